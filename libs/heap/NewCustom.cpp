@@ -1,0 +1,89 @@
+#include "heap/NewCustom.h"
+
+#include <cstddef>
+#include <new>
+
+#include "core/Report.h"
+#include "core/ThreadRecord.h"
+#include "heap/AllocatorStack.h"
+
+namespace mrth {
+
+void* AllocateAligned(std::uint64_t size, std::uint64_t alignment) {
+    void* pMem = AllocatorStack::Allocate(size, alignment);
+    if (pMem == nullptr) {
+        ReportAssert("pMem", "libs/heap/NewCustom", 105, 0,
+                     "Failed to allocate %llu bytes with alignment %llu",
+                     static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(alignment));
+        StopProgram();
+    }
+    return pMem;
+}
+
+void* Allocate(std::uint64_t size) {
+    return AllocateAligned(size, DefaultAllocationAlignment);
+}
+
+namespace {
+
+std::uint64_t AlignmentOf(std::align_val_t alignment) {
+    const auto value = static_cast<std::uint64_t>(alignment);
+    return value < DefaultAllocationAlignment ? DefaultAllocationAlignment : value;
+}
+
+struct HeapStartup {
+    HeapStartup() { SetMainThreadId(CurrentThreadId()); }
+};
+
+// Runs before ordinary static initialisers: the thread that runs static
+// initialisation is the main thread.
+__attribute__((init_priority(101))) HeapStartup s_heapStartup;
+
+}  // namespace
+}  // namespace mrth
+
+// Named by the core's link options so every program links this file.
+extern "C" {
+extern const int mrth_heap_link_anchor;
+const int mrth_heap_link_anchor = 0;
+}
+
+// Global allocation goes to the program's heap, so standard containers do too.
+void* operator new(std::size_t size) { return mrth::Allocate(size); }
+void* operator new[](std::size_t size) { return mrth::Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return mrth::Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return mrth::Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    return mrth::AllocateAligned(size, mrth::AlignmentOf(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+    return mrth::AllocateAligned(size, mrth::AlignmentOf(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return mrth::AllocateAligned(size, mrth::AlignmentOf(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return mrth::AllocateAligned(size, mrth::AlignmentOf(alignment));
+}
+
+void operator delete(void* block) noexcept {
+    if (block != nullptr) mrth::AllocatorStack::Free(block);
+}
+void operator delete[](void* block) noexcept {
+    if (block != nullptr) mrth::AllocatorStack::Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+void operator delete(void* block, std::align_val_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { operator delete(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { operator delete(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    operator delete(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    operator delete(block);
+}

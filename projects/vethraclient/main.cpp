@@ -1,0 +1,5 @@
+// Program entry of the client.
+
+int main() {
+    return 0;
+}
