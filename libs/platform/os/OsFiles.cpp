@@ -1,0 +1,199 @@
+#include "platform/os/OsFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mrth::os {
+
+namespace {
+
+void FillStatus(const struct stat& st, FileStatus& out) {
+    out.isDirectory = S_ISDIR(st.st_mode);
+    out.isSymlink = S_ISLNK(st.st_mode);
+    out.mode = static_cast<std::uint32_t>(st.st_mode);
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    out.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
+int OpenFlagsFor(std::uint32_t flags) {
+    int result = O_CLOEXEC;
+    if (flags & OpenReadWrite) {
+        result |= O_RDWR;
+    } else if (flags & OpenWrite) {
+        result |= O_WRONLY;
+    } else {
+        result |= O_RDONLY;
+    }
+    if (flags & OpenCreate) result |= O_CREAT;
+    if (flags & OpenTruncate) result |= O_TRUNC;
+    if (flags & OpenAppend) result |= O_APPEND;
+    if (flags & OpenExclusive) result |= O_EXCL;
+    return result;
+}
+
+}  // namespace
+
+int StatPath(const char* path, FollowLinks follow, FileStatus& out) {
+    struct stat st {};
+    const int result = follow == FollowLinks::Yes ? ::stat(path, &st) : ::lstat(path, &st);
+    if (result != 0) return errno;
+    FillStatus(st, out);
+    return 0;
+}
+
+int StatAt(int dirFd, const char* name, FileStatus& out) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    FillStatus(st, out);
+    return 0;
+}
+
+int MakeDirectory(const char* path, std::uint32_t mode) {
+    return ::mkdir(path, static_cast<mode_t>(mode)) == 0 ? 0 : errno;
+}
+
+int RemoveEmptyDirectory(const char* path) {
+    return ::rmdir(path) == 0 ? 0 : errno;
+}
+
+int UnlinkFile(const char* path) {
+    return ::unlink(path) == 0 ? 0 : errno;
+}
+
+int RenameNoReplace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;
+    // A file system without RENAME_NOREPLACE: check, then rename.
+    struct stat st {};
+    if (::lstat(to, &st) == 0) return EEXIST;
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+int OpenFile(const char* path, std::uint32_t flags, int& fd) {
+    do {
+        fd = ::open(path, OpenFlagsFor(flags), static_cast<mode_t>(PrivateFileMode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    if (flags & OpenRandomAccess) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return 0;
+}
+
+int CloseFile(int fd) {
+    // Linux releases the descriptor even when close reports EINTR: never retry.
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::read(fd, out + done, bytes - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (got == 0) break;
+        done += static_cast<std::uint64_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes) {
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t put = ::write(fd, in + done, bytes - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (put == 0) break;
+        done += static_cast<std::uint64_t>(put);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t SeekFile(int fd, std::int64_t offset, SeekFrom from) {
+    const int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    const off_t position = ::lseek(fd, static_cast<off_t>(offset), whence);
+    return position < 0 ? -errno : static_cast<std::int64_t>(position);
+}
+
+int FileSize(int fd, std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+}
+
+int OpenDirectory(const char* path, FollowLinks follow, int& fd) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow == FollowLinks::No ? O_NOFOLLOW : 0);
+    fd = ::open(path, flags);
+    return fd < 0 ? errno : 0;
+}
+
+int OpenDirectoryAt(int dirFd, const char* name, int& fd) {
+    fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? errno : 0;
+}
+
+int UnlinkAt(int dirFd, const char* name, bool isDirectory) {
+    return ::unlinkat(dirFd, name, isDirectory ? AT_REMOVEDIR : 0) == 0 ? 0 : errno;
+}
+
+int ChangeModeAt(int dirFd, const char* name, std::uint32_t mode) {
+    // Fails (ENOTSUP) on a link, and without /proc: never falls back to following.
+    return ::fchmodat(dirFd, name, static_cast<mode_t>(mode), AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+DirectoryStream::~DirectoryStream() {
+    if (m_dir != nullptr) ::closedir(static_cast<DIR*>(m_dir));
+}
+
+int DirectoryStream::Open(int dirFd) {
+    if (m_dir != nullptr) {
+        ::closedir(static_cast<DIR*>(m_dir));
+        m_dir = nullptr;
+    }
+    // fdopendir takes the descriptor it is given; give it a copy so the
+    // caller's stays usable for the *at calls.
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(copy);
+        return error;
+    }
+    // The copy shares the read position with the original: start at the top.
+    ::rewinddir(dir);
+    m_dir = dir;
+    return 0;
+}
+
+const char* DirectoryStream::Next(int& error) {
+    error = 0;
+    if (m_dir == nullptr) {
+        error = EBADF;
+        return nullptr;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(static_cast<DIR*>(m_dir));
+        if (entry == nullptr) {
+            error = errno;
+            return nullptr;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        return name;
+    }
+}
+
+}  // namespace mrth::os

@@ -1,0 +1,87 @@
+#pragma once
+// Files and folders on the host: thin POSIX calls that answer 0 or an errno.
+// Descriptors are opened with O_CLOEXEC; new folders get 0700 and new files
+// 0600, so the data we keep stays private to the user.
+
+#include <cstdint>
+
+namespace mrth::os {
+
+constexpr std::uint32_t PrivateFolderMode = 0700;
+constexpr std::uint32_t PrivateFileMode = 0600;
+constexpr std::uint32_t PermissionBits = 07777;
+constexpr std::uint32_t OwnerWriteBit = 0200;
+constexpr std::uint32_t OwnerAllBits = 0700;
+
+struct FileStatus {
+    bool isDirectory = false;
+    bool isSymlink = false;
+    std::uint32_t mode = 0;               // permission bits and type, as st_mode
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;     // since 1970
+};
+
+enum class FollowLinks { Yes, No };
+
+// 0 or errno.
+int StatPath(const char* path, FollowLinks follow, FileStatus& out);
+// The entry itself, never what a link points at.
+int StatAt(int dirFd, const char* name, FileStatus& out);
+
+int MakeDirectory(const char* path, std::uint32_t mode);
+int RemoveEmptyDirectory(const char* path);
+int UnlinkFile(const char* path);
+// Fails with EEXIST when the target exists.
+int RenameNoReplace(const char* from, const char* to);
+
+// Open flags of our own, mapped to open(2)'s.
+enum OpenFlag : std::uint32_t {
+    OpenRead = 0,
+    OpenWrite = 1u << 0,
+    OpenReadWrite = 1u << 1,
+    OpenCreate = 1u << 2,
+    OpenTruncate = 1u << 3,
+    OpenAppend = 1u << 4,
+    OpenExclusive = 1u << 5,
+    OpenRandomAccess = 1u << 6,   // read-ahead off
+};
+
+// 0 and a descriptor, or errno. Files are created with PrivateFileMode.
+int OpenFile(const char* path, std::uint32_t flags, int& fd);
+int CloseFile(int fd);
+// Bytes done, or -errno. Retries interrupted and short transfers.
+std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes);
+std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes);
+
+enum class SeekFrom { Start, Current, End };
+// The new position, or -errno.
+std::int64_t SeekFile(int fd, std::int64_t offset, SeekFrom from);
+int FileSize(int fd, std::uint64_t& size);
+
+// A folder descriptor for listing and *at calls. A link in the last place is
+// followed only when asked; deletion never asks.
+int OpenDirectory(const char* path, FollowLinks follow, int& fd);
+int OpenDirectoryAt(int dirFd, const char* name, int& fd);
+// Removes a name in a folder: the link or file itself, or an empty folder.
+int UnlinkAt(int dirFd, const char* name, bool isDirectory);
+// Changes the permissions of a name in a folder without following a link there.
+int ChangeModeAt(int dirFd, const char* name, std::uint32_t mode);
+
+// Reads the names of one folder, "." and ".." skipped.
+class DirectoryStream {
+public:
+    DirectoryStream() = default;
+    ~DirectoryStream();
+    DirectoryStream(const DirectoryStream&) = delete;
+    DirectoryStream& operator=(const DirectoryStream&) = delete;
+
+    // Reads the folder behind dirFd (which stays the caller's). 0 or errno.
+    int Open(int dirFd);
+    // The next name, or null at the end or on error (then error is set).
+    const char* Next(int& error);
+
+private:
+    void* m_dir = nullptr;  // DIR*
+};
+
+}  // namespace mrth::os

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/File.h"
+#include "platform/FileLocations.h"
+#include "platform/UserFiles.h"
+#include "testsupport/TempDir.h"
+
+namespace mrth {
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(File, ReadLineEndsAtEveryLineEnd) {
+    const std::string longLine(File::MaxLineBytes + 100, 'z');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;  // successive ReadLine results, then ""
+    };
+    const Case cases[] = {
+        {"CR LF", "ab\r\ncd", {"ab", "cd"}},
+        {"LF", "ab\ncd\n", {"ab", "cd"}},
+        {"CR", "ab\rcd", {"ab", "cd"}},
+        {"LF CR is two ends", "ab\n\rcd", {"ab", "", "cd"}},
+        {"empty lines", "\n\nx", {"", "", "x"}},
+        {"longer than the window", longLine + "\nend",
+         {longLine.substr(0, File::MaxLineBytes), longLine.substr(File::MaxLineBytes), "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir temp;
+        WriteBytes(temp / "lines", c.bytes);
+        FileError error;
+        File file(FilePath(temp / "lines"), FileOpenRead, error);
+        ASSERT_TRUE(file.IsOpen());
+        for (const std::string& line : c.lines) EXPECT_EQ(file.ReadLine(), line);
+        EXPECT_EQ(file.ReadLine(), "");
+    }
+}
+
+TEST(File, OpenReportsErrnoAndWriteTextCountsBytes) {
+    test::TempDir temp;
+    FileError error;
+    File missing(FilePath(temp / "no/such"), FileOpenRead, error);
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.Descriptor(), -1);
+    EXPECT_EQ(error.crtError, ENOENT);
+    EXPECT_EQ(error.systemCode, 0);
+    EXPECT_FALSE(missing.Close());
+
+    File file(FilePath(temp / "out"), FileOpenWrite | FileOpenCreate | FileOpenTruncate, error);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_EQ(error.crtError, 0);
+    EXPECT_EQ(file.WriteText(""), 0u);
+    EXPECT_EQ(file.WriteText("a\nb"), 3u);  // binary: no translation
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadBytes(temp / "out"), "a\nb");
+    struct stat st {};
+    ASSERT_EQ(::stat((temp / "out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(UserFiles, WriteUserFileCreatesFoldersReplacesContentAndWritesCrLf) {
+    test::TempDir temp;
+    const FilePath userFiles(temp / "user");
+    FilePath full;
+    FileError error;
+    ASSERT_TRUE(writeUserFile(userFiles, FilePath("logs/deep/notes.txt"), full, "one\ntwo\n", error));
+    EXPECT_EQ(full.View(), temp / "user/logs/deep/notes.txt");
+    EXPECT_EQ(ReadBytes(full.CStr()), "one\r\ntwo\r\n");
+
+    ASSERT_TRUE(writeUserFile(userFiles, FilePath("logs/deep/notes.txt"), full, "x", error));
+    EXPECT_EQ(ReadBytes(full.CStr()), "x");  // the whole content replaced
+
+    // A file standing where a folder must go.
+    WriteBytes(temp / "blocker", "");
+    EXPECT_FALSE(writeUserFile(FilePath(temp / "blocker"), FilePath("a/b.txt"), full, "x", error));
+    EXPECT_NE(error.systemCode, 0);
+}
+
+TEST(UserFiles, WriteProductFileGoesBelowTheProductFolder) {
+    test::TempDir temp;
+    FilePath full;
+    FileError error;
+    ASSERT_TRUE(WriteProductFile(FilePath(temp.Path()), FilePath("logs/buildinfo.txt"), "a\nb", full, error));
+    EXPECT_EQ(full.View(), temp / "Vethra Valdrenn/logs/buildinfo.txt");
+    EXPECT_EQ(ReadBytes(full.CStr()), "a\r\nb");
+}
+
+TEST(FileLocations, SetFileLocationsFixesDataFolderAndTruncatesMachineId) {
+    test::TempDir temp;
+    WriteBytes(temp / "random.dat", "old identifier");
+    ASSERT_TRUE(SetFileLocations(FilePath(temp / "data"), FilePath(temp / "random.dat")));
+    EXPECT_EQ(GetDataFolder().View(), temp / "data");
+    EXPECT_EQ(GetProductDataFolder().View(), temp / "data/Vethra Valdrenn");
+    EXPECT_EQ(ReadBytes(temp / "random.dat"), "");  // starts empty every run
+
+    const std::shared_ptr<File> held = GetMachineIdFile();
+    ASSERT_NE(held, nullptr);
+    const char id[24] = "0123456789abcdefghijklm";
+    EXPECT_EQ(held->Write(id, sizeof(id)), 24);
+    ASSERT_TRUE(held->Seek(0));
+    char back[24] = {};
+    EXPECT_EQ(held->Read(back, sizeof(back)), 24);
+    EXPECT_EQ(std::string(back, 24), std::string(id, 24));
+
+    // A folder that cannot hold the file: no identifier file, and the one a
+    // caller still holds stays usable.
+    EXPECT_FALSE(SetFileLocations(FilePath(temp / "data2"), FilePath(temp / "no/such/random.dat")));
+    EXPECT_EQ(GetMachineIdFile(), nullptr);
+    EXPECT_EQ(GetDataFolder().View(), temp / "data2");
+    EXPECT_TRUE(held->Seek(0));
+}
+
+}  // namespace
+}  // namespace mrth
