@@ -25,7 +25,7 @@ constexpr std::array<std::uint32_t, 256> MakeCrc32Table() {
 // 0xFFFFFFFF and inverted at the end.
 inline constexpr std::array<std::uint32_t, 256> Crc32Table = detail::MakeCrc32Table();
 
-// The CRC-32 of length bytes; 0 for length 0. Equal to zlib's crc32(0, bytes, length).
+// The CRC-32 of length bytes (zlib's crc32 of them); 0 for length 0.
 [[nodiscard]] std::uint32_t Crc32(const void* bytes, std::size_t length);
 
 }  // namespace mrth

@@ -90,9 +90,11 @@ void ProcessBlock(const std::uint8_t* bytes, std::uint64_t (&hash)[8]) {
     }
     std::uint64_t next[8];
     for (int round = 1; round <= Rounds; ++round) {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) next[i] = Column(key, i);
         next[0] ^= WhirlpoolTables.roundConstants[round];
         std::memcpy(key, next, sizeof key);
+#pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) next[i] = Column(state, i) ^ key[i];
         std::memcpy(state, next, sizeof state);
     }

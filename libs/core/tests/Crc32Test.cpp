@@ -37,6 +37,11 @@ TEST(Crc32, EqualsZlibOnRandomBuffers) {
                   crc32(0, bytes.data() + 3, static_cast<uInt>(bytes.size() - 3))));
 }
 
+TEST(Crc32, TableEqualsZlibs) {
+    const z_crc_t* zlibTable = get_crc_table();
+    for (std::size_t i = 0; i < Crc32Table.size(); ++i) ASSERT_EQ(Crc32Table[i], zlibTable[i]) << i;
+}
+
 TEST(Crc32, InlineTableUpdateMatches) {
     const std::uint8_t bytes[] = {0x00, 0xFF, 0x10, 0x80, 0x7F, 0x01};
     std::uint32_t crc = 0xFFFFFFFFu;
