@@ -1,0 +1,24 @@
+#include "platform/os/OsLocalTime.h"
+
+#include <time.h>
+
+#include <vector>
+
+namespace mrth::os {
+
+std::int64_t WallClockSeconds() {
+    return static_cast<std::int64_t>(::time(nullptr));
+}
+
+std::string FormatLocalTime(std::int64_t seconds, const char* format, std::size_t maxChars) {
+    // localtime_r need not read TZ again; tzset makes a changed zone count.
+    ::tzset();
+    const time_t moment = static_cast<time_t>(seconds);
+    tm local{};
+    if (::localtime_r(&moment, &local) == nullptr) return {};
+    std::vector<char> text(maxChars + 1);
+    const std::size_t length = ::strftime(text.data(), text.size(), format, &local);
+    return std::string(text.data(), length);
+}
+
+}  // namespace mrth::os
