@@ -1,0 +1,52 @@
+#include "platform/Utf16.h"
+
+#include <cstdint>
+
+namespace mrth {
+namespace {
+
+void AppendUtf8(std::uint32_t codePoint, std::string& out) {
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (codePoint >> 18));
+        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::size_t Utf16ToUtf8(const char16_t* units, std::size_t count, std::string& out) {
+    out.clear();
+    if (units == nullptr) return 0;
+    out.reserve(count);
+    std::uint32_t pending = 0;
+    std::size_t consumed = 0;
+    for (; consumed < count; ++consumed) {
+        const std::uint32_t unit = units[consumed];
+        if (unit == 0) break;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            pending = (unit - 0xD800) * 1024 + 0x10000;
+            continue;
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            pending |= unit - 0xDC00;
+        } else {
+            pending = unit;
+        }
+        AppendUtf8(pending, out);
+        pending = 0;
+    }
+    return consumed;
+}
+
+}  // namespace mrth
