@@ -1,5 +1,23 @@
 // Program entry of the client.
 
-int main() {
-    return 0;
+#include "IdleApplication.h"
+#include "core/MainFunction.h"
+#include "platform/ProgramEntry.h"
+
+namespace {
+
+mrth::Application* CreateApplication() {
+    return new mrth::IdleApplication;
+}
+
+void DestroyApplication(mrth::Application* application) {
+    delete application;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Crash reports give main's address in their header.
+    mrth::SetMainFunctionAddress(reinterpret_cast<const void*>(&main));
+    return mrth::RunProgram(argc, argv, &CreateApplication, &DestroyApplication);
 }
