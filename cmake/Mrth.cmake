@@ -125,8 +125,17 @@ function(mrth_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES
             LABELS "${A_LABEL}"
-            TIMEOUT ${A_TIMEOUT}
-            ENVIRONMENT "${MRTH_TEST_ENVIRONMENT};${A_ENVIRONMENT}")
+            TIMEOUT ${A_TIMEOUT})
+    # The environment is a list, and gtest_discover_tests splits list values
+    # of PROPERTIES into separate arguments (only the first variable would
+    # arrive). Set it from a file ctest reads after the discovered tests.
+    set(environment ${MRTH_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
+    set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE "${environment_file}"
+        "if(DEFINED ${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
 
 # mrth_add_benchmark(<name> SOURCES <file>... [DEPS <target>...])
