@@ -106,7 +106,7 @@ void Buffer::writeLong48(std::int64_t value) {
 }
 
 void Buffer::writeBytesTerminated(const void* bytes, std::uint64_t count) {
-    if (count == ~std::uint64_t{0} || !canWrite(count + 1)) {
+    if (count >= MaxPosition || !canWrite(count + 1)) {
         m_overrun = true;
         return;
     }

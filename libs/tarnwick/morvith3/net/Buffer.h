@@ -38,6 +38,8 @@ public:
 
     enum class LeadingZero { No, Yes };
 
+    static constexpr std::uint64_t MaxPosition = std::uint64_t{1} << 60;
+
     Buffer() = default;
     // A new block of capacity bytes with its contents unset.
     explicit Buffer(std::uint64_t capacity, const BufferAllocator& allocator = HeapBufferAllocator());
@@ -64,7 +66,9 @@ public:
     std::uint8_t* data() { return m_data; }
     const std::uint8_t* data() const { return m_data; }
     std::uint64_t position() const { return m_position; }
-    void setPosition(std::uint64_t position) { m_position = position; }
+    // Any position past MaxPosition is kept as MaxPosition: reads and writes
+    // there overrun all the same, and the end checks stay one comparison.
+    void setPosition(std::uint64_t position) { m_position = position < MaxPosition ? position : MaxPosition; }
 
     // The readable end is min(capacity, data length); without a data length
     // it is the capacity.
@@ -171,7 +175,21 @@ public:
     }
 
     // CP1252 bytes up to a 0 byte, as UTF-8; a missing terminator is an overrun.
-    std::string readString();
+    std::string readString() {
+        const std::uint64_t available = remaining();
+        const std::uint8_t* start = m_data + m_position;
+        const void* terminator = available == 0 ? nullptr : std::memchr(start, 0, available);
+        if (terminator == nullptr) [[unlikely]] {
+            m_overrun = true;
+            return {};
+        }
+        const auto length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(terminator) - start);
+        m_position += length + 1;
+        std::uint8_t any = 0;
+        for (std::size_t i = 0; i < length; ++i) any |= start[i];
+        if (any < 0x80) return std::string(reinterpret_cast<const char*>(start), length);
+        return textOf(start, length);
+    }
     // One byte: 0 continues as readString, anything else gives an empty text.
     std::string readPrefixedString();
     // The packet type deciphered with the stream's words (one word per byte):
@@ -252,11 +270,13 @@ public:
     [[nodiscard]] bool checkCrc32();
 
 private:
+    // Positions and capacities stay below MaxPosition, so the difference of
+    // two of them is exact as a signed value.
     bool canRead(std::uint64_t count) const {
-        return __builtin_expect(m_position <= m_readEnd && m_readEnd - m_position >= count, 1);
+        return __builtin_expect(static_cast<std::int64_t>(m_readEnd - m_position) >= static_cast<std::int64_t>(count), 1);
     }
     bool canWrite(std::uint64_t count) const {
-        return __builtin_expect(m_position <= m_capacity && m_capacity - m_position >= count, 1);
+        return __builtin_expect(static_cast<std::int64_t>(m_capacity - m_position) >= static_cast<std::int64_t>(count), 1);
     }
     int overrun() {
         m_overrun = true;
@@ -309,6 +329,8 @@ private:
         }
         ((m_data[m_position++] = static_cast<std::uint8_t>(values)), ...);
     }
+    // UTF-8 of CP1252 bytes that are not all ASCII.
+    static std::string textOf(const std::uint8_t* bytes, std::size_t length);
     void patchLength(int length, std::uint64_t width);
     void updateReadEnd();
     void releaseStorage();

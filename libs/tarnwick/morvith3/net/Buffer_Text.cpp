@@ -50,30 +50,11 @@ void ForEachCp1252Byte(std::string_view text, Emit&& emit) {
     }
 }
 
-bool IsAscii(const std::uint8_t* bytes, std::size_t length) {
-    std::uint8_t any = 0;
-    for (std::size_t i = 0; i < length; ++i) any |= bytes[i];
-    return any < 0x80;
-}
-
 }  // namespace
 
-std::string Buffer::readString() {
-    if (!canRead(1)) {
-        m_overrun = true;
-        return {};
-    }
-    const std::uint8_t* start = m_data + m_position;
-    const auto* terminator = static_cast<const std::uint8_t*>(std::memchr(start, 0, m_readEnd - m_position));
-    if (terminator == nullptr) {
-        m_overrun = true;
-        return {};
-    }
-    const auto length = static_cast<std::size_t>(terminator - start);
-    m_position += length + 1;
-    if (IsAscii(start, length)) return std::string(reinterpret_cast<const char*>(start), length);
+std::string Buffer::textOf(const std::uint8_t* bytes, std::size_t length) {
     std::string text;
-    Cp1252ToUtf8(reinterpret_cast<const char*>(start), length, text);
+    Cp1252ToUtf8(reinterpret_cast<const char*>(bytes), length, text);
     return text;
 }
 

@@ -91,11 +91,14 @@ TEST(BufferOverrun, SmartsWhoseFirstByteAsksForMore) {
 TEST(BufferOverrun, OverrunPastAPositionBeyondTheEnd) {
     Buffer buffer = BufferOf(Bytes(8, 1));
     buffer.setPosition(~std::uint64_t{0} - 1);
+    EXPECT_EQ(buffer.position(), Buffer::MaxPosition);
     EXPECT_EQ(buffer.readInt(), 0);
     EXPECT_EQ(buffer.readString(), "");
     EXPECT_TRUE(buffer.hasOverrun());
     buffer.writeLong(5);
     buffer.appendBytes("ab", 2);
+    buffer.setPosition(0);
+    buffer.writeBytesTerminated("ab", ~std::uint64_t{0});
     EXPECT_EQ(Contents(buffer), Bytes(8, 1));
 }
 
