@@ -1,0 +1,55 @@
+#include "hal/render/GlDispatch.h"
+
+#include <iterator>
+#include <mutex>
+
+namespace mrth::render {
+
+GlDispatch gl;
+
+namespace {
+
+constexpr const char* EntryNames[] = {
+#define MRTH_GL_NAME(member, glName) #glName,
+    MRTH_GL_FUNCTIONS(MRTH_GL_NAME)
+#undef MRTH_GL_NAME
+};
+
+std::mutex s_loadLock;
+bool s_loaded = false;
+
+void FillFromGlew() {
+#define MRTH_GL_FILL(member, glName) gl.member = glName;
+    MRTH_GL_FUNCTIONS(MRTH_GL_FILL)
+#undef MRTH_GL_FILL
+}
+
+}  // namespace
+
+const char* GlEntryName(GlEntry entry) {
+    static_assert(std::size(EntryNames) == GlEntryCount);
+    const auto index = static_cast<std::size_t>(entry);
+    return index < GlEntryCount ? EntryNames[index] : "";
+}
+
+unsigned LoadGlEntryPointsWithGlew() {
+    glewExperimental = GL_TRUE;
+    const GLenum code = glewInit();
+    if (code != GLEW_OK) return code;
+    // glewInit asks for the extension string in a way core contexts refuse;
+    // leave no error behind for the caller.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const std::lock_guard lock(s_loadLock);
+    if (!s_loaded) {
+        FillFromGlew();
+        s_loaded = true;
+    }
+    return 0;
+}
+
+const char* GlewErrorText(unsigned code) {
+    return reinterpret_cast<const char*>(glewGetErrorString(code > 4 ? 4 : code));
+}
+
+}  // namespace mrth::render

@@ -1,0 +1,183 @@
+#pragma once
+// Every GL entry point the render device calls, as X(Member, glName). The
+// dispatch table (GlDispatch.h) has one member per row; adding a call to the
+// device means adding its row here.
+
+#define MRTH_GL_FUNCTIONS(X)                                         \
+    /* queries and errors */                                         \
+    X(GetError, glGetError)                                          \
+    X(GetIntegerv, glGetIntegerv)                                    \
+    X(GetInteger64v, glGetInteger64v)                                \
+    X(GetFloatv, glGetFloatv)                                        \
+    X(GetBooleanv, glGetBooleanv)                                    \
+    X(GetString, glGetString)                                        \
+    X(GetStringi, glGetStringi)                                      \
+    X(IsEnabled, glIsEnabled)                                        \
+    X(Flush, glFlush)                                                \
+    X(Finish, glFinish)                                              \
+    X(Hint, glHint)                                                  \
+    /* fixed-function state */                                       \
+    X(Enable, glEnable)                                              \
+    X(Disable, glDisable)                                            \
+    X(Viewport, glViewport)                                          \
+    X(DepthRange, glDepthRange)                                      \
+    X(DepthRangef, glDepthRangef)                                    \
+    X(Scissor, glScissor)                                            \
+    X(ClearColor, glClearColor)                                      \
+    X(ClearDepth, glClearDepth)                                      \
+    X(ClearDepthf, glClearDepthf)                                    \
+    X(ClearStencil, glClearStencil)                                  \
+    X(Clear, glClear)                                                \
+    X(ColorMask, glColorMask)                                        \
+    X(DepthMask, glDepthMask)                                        \
+    X(DepthFunc, glDepthFunc)                                        \
+    X(DepthBoundsEXT, glDepthBoundsEXT)                              \
+    X(StencilMask, glStencilMask)                                    \
+    X(StencilFuncSeparate, glStencilFuncSeparate)                    \
+    X(StencilOpSeparate, glStencilOpSeparate)                        \
+    X(CullFace, glCullFace)                                          \
+    X(PolygonOffset, glPolygonOffset)                                \
+    X(PolygonMode, glPolygonMode)                                    \
+    X(LineWidth, glLineWidth)                                        \
+    X(BlendFuncSeparate, glBlendFuncSeparate)                        \
+    X(BlendEquationSeparate, glBlendEquationSeparate)                \
+    X(PixelStorei, glPixelStorei)                                    \
+    X(ReadPixels, glReadPixels)                                      \
+    X(ReadBuffer, glReadBuffer)                                      \
+    X(DrawBuffer, glDrawBuffer)                                      \
+    X(DrawBuffers, glDrawBuffers)                                    \
+    /* textures */                                                   \
+    X(GenTextures, glGenTextures)                                    \
+    X(DeleteTextures, glDeleteTextures)                              \
+    X(IsTexture, glIsTexture)                                        \
+    X(BindTexture, glBindTexture)                                    \
+    X(ActiveTexture, glActiveTexture)                                \
+    X(TexImage2D, glTexImage2D)                                      \
+    X(TexImage3D, glTexImage3D)                                      \
+    X(TexSubImage2D, glTexSubImage2D)                                \
+    X(TexSubImage3D, glTexSubImage3D)                                \
+    X(CompressedTexImage2D, glCompressedTexImage2D)                  \
+    X(CompressedTexImage3D, glCompressedTexImage3D)                  \
+    X(CompressedTexSubImage2D, glCompressedTexSubImage2D)            \
+    X(CompressedTexSubImage3D, glCompressedTexSubImage3D)            \
+    X(TexStorage2D, glTexStorage2D)                                  \
+    X(TexStorage3D, glTexStorage3D)                                  \
+    X(TexStorage2DMultisample, glTexStorage2DMultisample)            \
+    X(TexImage2DMultisample, glTexImage2DMultisample)                \
+    X(TexParameteri, glTexParameteri)                                \
+    X(TexParameterf, glTexParameterf)                                \
+    X(TexParameterfv, glTexParameterfv)                              \
+    X(GetTexParameteriv, glGetTexParameteriv)                        \
+    X(GenerateMipmap, glGenerateMipmap)                              \
+    X(GetTexImage, glGetTexImage)                                    \
+    X(GetTexLevelParameteriv, glGetTexLevelParameteriv)              \
+    X(CopyImageSubData, glCopyImageSubData)                          \
+    X(InvalidateTexImage, glInvalidateTexImage)                      \
+    X(BindImageTexture, glBindImageTexture)                          \
+    X(TextureBarrierNV, glTextureBarrierNV)                          \
+    /* buffers */                                                    \
+    X(GenBuffers, glGenBuffers)                                      \
+    X(DeleteBuffers, glDeleteBuffers)                                \
+    X(IsBuffer, glIsBuffer)                                          \
+    X(BindBuffer, glBindBuffer)                                      \
+    X(BindBufferBase, glBindBufferBase)                              \
+    X(BindBufferRange, glBindBufferRange)                            \
+    X(BufferData, glBufferData)                                      \
+    X(BufferSubData, glBufferSubData)                                \
+    X(BufferStorage, glBufferStorage)                                \
+    X(MapBuffer, glMapBuffer)                                        \
+    X(MapBufferRange, glMapBufferRange)                              \
+    X(UnmapBuffer, glUnmapBuffer)                                    \
+    X(FlushMappedBufferRange, glFlushMappedBufferRange)              \
+    X(GetBufferSubData, glGetBufferSubData)                          \
+    X(GetBufferParameteriv, glGetBufferParameteriv)                  \
+    /* vertex arrays and drawing */                                  \
+    X(GenVertexArrays, glGenVertexArrays)                            \
+    X(DeleteVertexArrays, glDeleteVertexArrays)                      \
+    X(BindVertexArray, glBindVertexArray)                            \
+    X(IsVertexArray, glIsVertexArray)                                \
+    X(EnableVertexAttribArray, glEnableVertexAttribArray)            \
+    X(DisableVertexAttribArray, glDisableVertexAttribArray)          \
+    X(VertexAttribPointer, glVertexAttribPointer)                    \
+    X(VertexAttribIPointer, glVertexAttribIPointer)                  \
+    X(VertexAttribDivisor, glVertexAttribDivisor)                    \
+    X(GetVertexAttribiv, glGetVertexAttribiv)                        \
+    X(DrawArrays, glDrawArrays)                                      \
+    X(DrawElements, glDrawElements)                                  \
+    X(DrawArraysInstanced, glDrawArraysInstanced)                    \
+    X(DrawElementsInstanced, glDrawElementsInstanced)                \
+    /* framebuffers */                                               \
+    X(GenFramebuffers, glGenFramebuffers)                            \
+    X(DeleteFramebuffers, glDeleteFramebuffers)                      \
+    X(IsFramebuffer, glIsFramebuffer)                                \
+    X(BindFramebuffer, glBindFramebuffer)                            \
+    X(FramebufferTexture, glFramebufferTexture)                      \
+    X(FramebufferTexture2D, glFramebufferTexture2D)                  \
+    X(FramebufferTextureLayer, glFramebufferTextureLayer)            \
+    X(FramebufferRenderbuffer, glFramebufferRenderbuffer)            \
+    X(CheckFramebufferStatus, glCheckFramebufferStatus)              \
+    X(GetFramebufferAttachmentParameteriv,                           \
+      glGetFramebufferAttachmentParameteriv)                         \
+    X(BlitFramebuffer, glBlitFramebuffer)                            \
+    X(InvalidateFramebuffer, glInvalidateFramebuffer)                \
+    X(GenRenderbuffers, glGenRenderbuffers)                          \
+    X(DeleteRenderbuffers, glDeleteRenderbuffers)                    \
+    X(BindRenderbuffer, glBindRenderbuffer)                          \
+    X(RenderbufferStorage, glRenderbufferStorage)                    \
+    X(RenderbufferStorageMultisample, glRenderbufferStorageMultisample) \
+    /* shaders and programs */                                       \
+    X(CreateShader, glCreateShader)                                  \
+    X(DeleteShader, glDeleteShader)                                  \
+    X(ShaderSource, glShaderSource)                                  \
+    X(CompileShader, glCompileShader)                                \
+    X(GetShaderiv, glGetShaderiv)                                    \
+    X(GetShaderInfoLog, glGetShaderInfoLog)                          \
+    X(CreateProgram, glCreateProgram)                                \
+    X(DeleteProgram, glDeleteProgram)                                \
+    X(IsProgram, glIsProgram)                                        \
+    X(AttachShader, glAttachShader)                                  \
+    X(DetachShader, glDetachShader)                                  \
+    X(LinkProgram, glLinkProgram)                                    \
+    X(GetProgramiv, glGetProgramiv)                                  \
+    X(GetProgramInfoLog, glGetProgramInfoLog)                        \
+    X(ProgramParameteri, glProgramParameteri)                        \
+    X(GetProgramBinary, glGetProgramBinary)                          \
+    X(ProgramBinary, glProgramBinary)                                \
+    X(UseProgram, glUseProgram)                                      \
+    X(BindAttribLocation, glBindAttribLocation)                      \
+    X(BindFragDataLocation, glBindFragDataLocation)                  \
+    X(GetUniformLocation, glGetUniformLocation)                      \
+    X(GetUniformBlockIndex, glGetUniformBlockIndex)                  \
+    X(UniformBlockBinding, glUniformBlockBinding)                    \
+    X(Uniform1i, glUniform1i)                                        \
+    X(Uniform1iv, glUniform1iv)                                      \
+    X(Uniform2iv, glUniform2iv)                                      \
+    X(Uniform3iv, glUniform3iv)                                      \
+    X(Uniform4iv, glUniform4iv)                                      \
+    X(Uniform1uiv, glUniform1uiv)                                    \
+    X(Uniform1f, glUniform1f)                                        \
+    X(Uniform4f, glUniform4f)                                        \
+    X(Uniform1fv, glUniform1fv)                                      \
+    X(Uniform2fv, glUniform2fv)                                      \
+    X(Uniform3fv, glUniform3fv)                                      \
+    X(Uniform4fv, glUniform4fv)                                      \
+    X(UniformMatrix3fv, glUniformMatrix3fv)                          \
+    X(UniformMatrix4fv, glUniformMatrix4fv)                          \
+    X(MaxShaderCompilerThreadsKHR, glMaxShaderCompilerThreadsKHR)    \
+    X(DispatchCompute, glDispatchCompute)                            \
+    X(MemoryBarrier, glMemoryBarrier)                                \
+    /* sync objects and queries */                                   \
+    X(FenceSync, glFenceSync)                                        \
+    X(DeleteSync, glDeleteSync)                                      \
+    X(ClientWaitSync, glClientWaitSync)                              \
+    X(WaitSync, glWaitSync)                                          \
+    X(GetSynciv, glGetSynciv)                                        \
+    X(GenQueries, glGenQueries)                                      \
+    X(DeleteQueries, glDeleteQueries)                                \
+    X(BeginQuery, glBeginQuery)                                      \
+    X(EndQuery, glEndQuery)                                          \
+    X(GetQueryObjectuiv, glGetQueryObjectuiv)                        \
+    /* debug output */                                               \
+    X(DebugMessageCallback, glDebugMessageCallback)                  \
+    X(DebugMessageControl, glDebugMessageControl)                    \
+    X(ObjectLabel, glObjectLabel)

@@ -1,0 +1,177 @@
+#pragma once
+// The one OpenGL device of the process, reached through GetRenderDevice().
+// It owns the main render context, keeps the per-thread context slot, the
+// registry of device resources by kind, the listeners and the frame-end
+// hooks, holds what the probe learned about the driver, and sizes the
+// memory budget.
+//
+// The device lives from Create to Destroy; creating a second one destroys
+// the first. The registry, hooks and thread slot may be used from any
+// thread; the capability record is written once by the probe, before other
+// threads use the device, and read without a lock afterwards.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "hal/render/ContextParams.h"
+#include "hal/render/DeviceCapabilities.h"
+#include "hal/render/DeviceResource.h"
+#include "hal/render/DriverDescription.h"
+#include "hal/render/GlDispatch.h"
+#include "hal/render/MemoryBudget.h"
+#include "platform/os/OsGlContextLayer.h"
+
+namespace mrth::render {
+
+class DeviceListener;
+class FrameEndHook;
+class GlStateCache;
+class ImmediateRenderContext;
+
+// Reservation counts of the device-wide caches; the application passes
+// these values.
+struct GlobalCacheCounts {
+    std::uint32_t vertexStages = 512;
+    std::uint32_t fragmentStages = 512;
+    std::uint32_t computeStages = 32;
+    std::uint32_t sharedResources = 512;
+    std::uint32_t smallEntries = 32;
+    std::uint32_t unused = 2048;
+};
+
+// What the device needs of the system description.
+struct HostDescription {
+    std::uint32_t systemMemoryMegabytes = 0;
+    std::uint32_t dedicatedVideoMemoryMegabytes = 0;
+    std::int32_t driverYear = 0;  // 0: no driver date known
+};
+
+class RenderDevice {
+public:
+    // Constructs the device and publishes it, destroying a previous one.
+    static RenderDevice& Create();
+    // Destroys the published device, if any.
+    static void Destroy();
+
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // The platform contexts are made through, and the loader of GL entry
+    // points; SDL's layer and GLEW unless a test hands in fakes. Set before
+    // CreateMainContext.
+    void SetGlPlatform(os::OsGlContextLayer& layer, GlEntryPointLoader loader);
+    os::OsGlContextLayer& ContextLayer() const { return *m_layer; }
+    GlEntryPointLoader EntryPointLoader() const { return m_loader; }
+    void SetHostDescription(const HostDescription& host) { m_host = host; }
+    const HostDescription& Host() const { return m_host; }
+
+    // Creates the device-wide caches that do not exist yet.
+    void InitGlobalCaches(const GlobalCacheCounts& counts);
+    const GlobalCacheCounts& CacheCounts() const { return m_cacheCounts; }
+
+    // Creates and initialises the main context on the calling thread.
+    [[nodiscard]] bool CreateMainContext(const ContextParams& params);
+    ImmediateRenderContext* MainContext() const { return m_mainContext.get(); }
+    // True on the owner thread of the main context; false without one.
+    bool IsRenderThread() const;
+
+    // The calling thread's own context (null when it has none).
+    ImmediateRenderContext* ThreadContext() const;
+    void SetThreadContext(ImmediateRenderContext* context);
+
+    // Registry. Null is ignored; a resource is listed once in its kind's set.
+    void RegisterResource(DeviceResource* resource);
+    // While ReleaseAllResources walks the registry this only marks the
+    // resource; it leaves when the walk ends.
+    void UnregisterResource(DeviceResource* resource);
+    // Lets every registered resource release its GL objects, kind by kind in
+    // registration order, then the main context its own.
+    void ReleaseAllResources();
+    std::vector<DeviceResource*> ResourcesOfKind(std::int32_t kind) const;
+    std::size_t PendingUnregisterCount() const;
+
+    void AddListener(DeviceListener* listener);
+    void RemoveListener(DeviceListener* listener);
+
+    // Calls every frame-end hook, last added first; nothing without an
+    // initialised main context.
+    void RunFrameEndHooks();
+    std::size_t FrameEndHookCount() const;
+
+    // The capability probe, run once by the first context's set-up with that
+    // context current. hook, when given, sees the record once its limits and
+    // flags are known.
+    void ProbeCapabilities(GlStateCache& context,
+                           const std::function<void(const DeviceCapabilities&)>& hook);
+    // Memory budget and tiers from the driver's memory queries and the host.
+    void QueryMemoryBudget();
+    // glGetString of name into text; false (text empty) when the driver has none.
+    static bool ReadGlString(std::uint32_t name, std::string& text);
+
+    const std::string& RendererString() const { return m_driver.renderer; }
+    const std::string& VendorString() const { return m_driver.vendor; }
+    const std::string& VersionString() const { return m_driver.version; }
+    std::int32_t VendorCode() const { return m_vendorClass; }
+    const DeviceCapabilities& Caps() const { return m_caps; }
+    // For settings that override switches, and for tests.
+    DeviceCapabilities& MutableCaps() { return m_caps; }
+    const DriverDescription& Driver() const { return m_driver; }
+    const MemoryBudget& Memory() const { return m_memory; }
+    std::size_t ExtensionCount() const { return m_driver.glExtensions.size(); }
+    // 3 when the GLSL version is at least 1.30, else 2.
+    std::uint32_t ShaderLevel() const { return m_caps.shaderDialect; }
+
+private:
+    friend class FrameEndHook;
+    RenderDevice();
+    void AddFrameEndHook(FrameEndHook* hook);
+    void RemoveFrameEndHook(FrameEndHook* hook);
+    bool IsPending(DeviceResource* resource) const;
+
+    struct ResourceSet {
+        std::unordered_set<DeviceResource*> members;
+        std::vector<DeviceResource*> order;
+    };
+
+    // Tells the thread slot apart from a later device at the same address.
+    const std::uint64_t m_serial;
+    os::OsGlContextLayer* m_layer;
+    GlEntryPointLoader m_loader;
+    HostDescription m_host;
+
+    DriverDescription m_driver;  // strings empty until probed
+    std::int32_t m_vendorClass = VendorOther;
+    DeviceCapabilities m_caps;
+    MemoryBudget m_memory;
+    GlobalCacheCounts m_cacheCounts;
+
+    std::unique_ptr<ImmediateRenderContext> m_mainContext;
+
+    mutable std::mutex m_deviceLock;  // the four sets and the pending set
+    std::array<ResourceSet, DeviceResourceKindCount> m_resources;
+    // Resources unregistered while ReleaseAllResources walks the sets.
+    mutable std::mutex m_pendingLock;
+    std::unordered_set<DeviceResource*> m_pending;
+    std::atomic<bool> m_releasing{false};
+    std::atomic<bool> m_tearingDown{false};
+
+    mutable std::recursive_mutex m_hookLock;  // hooks, scratch; re-entered from OnFrameEnd
+    std::vector<FrameEndHook*> m_hooks;
+    std::vector<FrameEndHook*> m_hookScratch;
+    bool m_runningHooks = false;
+
+    std::vector<DeviceListener*> m_listeners;
+};
+
+// The published device, or null.
+RenderDevice* GetRenderDevice();
+
+}  // namespace mrth::render
