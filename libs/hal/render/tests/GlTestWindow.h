@@ -1,0 +1,49 @@
+#pragma once
+// A hidden window with a render device whose contexts go through a counting
+// layer over SDL's, for the tests that run on Mesa under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDevice.h"
+#include "platform/os/OsGlWindow.h"
+#include "rendertest/CountingGlContextLayer.h"
+
+namespace mrth::render {
+
+class GlDeviceTest : public testing::Test {
+protected:
+    static constexpr int WindowSize = 64;
+
+    void SetUp() override {
+        std::string error;
+        m_window = os::OsGlWindow::CreateHidden(WindowSize, WindowSize, {}, error);
+        ASSERT_NE(m_window, nullptr) << error;
+        m_device = &RenderDevice::Create();
+        m_device->SetGlPlatform(m_layer, &LoadGlEntryPointsWithGlew);
+    }
+
+    void TearDown() override {
+        RenderDevice::Destroy();
+        m_window.reset();
+    }
+
+    ContextParams Params() const {
+        ContextParams params;
+        params.width = WindowSize;
+        params.height = WindowSize;
+        params.window = m_window->Handle();
+        return params;
+    }
+
+    ImmediateRenderContext& Main() { return *m_device->MainContext(); }
+
+    test::CountingGlContextLayer m_layer{os::SdlGlContextLayer()};
+    std::unique_ptr<os::OsGlWindow> m_window;
+    RenderDevice* m_device = nullptr;
+};
+
+}  // namespace mrth::render
