@@ -30,6 +30,9 @@ public:
     }
     os::GlContextHandle CurrentContext() override { return m_inner.CurrentContext(); }
     os::GlWindowHandle CurrentWindow() override { return m_inner.CurrentWindow(); }
+    void GetDrawableSize(os::GlWindowHandle window, int& width, int& height) override {
+        m_inner.GetDrawableSize(window, width, height);
+    }
     bool SwapWindow(os::GlWindowHandle window) override {
         ++swaps;
         return m_inner.SwapWindow(window);

@@ -38,7 +38,9 @@ const GLubyte* FakeGetString(GLenum name) {
     return reinterpret_cast<const GLubyte*>(text.c_str());
 }
 
-GLenum FakeGetError() { return GL_NO_ERROR; }
+GLenum FakeGetError() {
+    return GL_NO_ERROR;
+}
 void FakeNoArgs() {}
 void FakeClear(GLbitfield) {}
 
@@ -81,8 +83,8 @@ bool FakeGlContextLayer::SetPixelFormat(os::GlWindowHandle window, const os::GlP
 
 os::GlContextHandle FakeGlContextLayer::CreateContext(os::GlWindowHandle,
                                                       const os::GlContextRequest& request) {
-    m_requests.push_back({request.major, request.minor, request.debug,
-                          request.shareWith != nullptr});
+    m_requests.push_back(
+        {request.major, request.minor, request.debug, request.shareWith != nullptr});
     const bool legacy = request.major == 0;
     const bool above = request.major > m_driver.maxMajor ||
                        (request.major == m_driver.maxMajor && request.minor > m_driver.maxMinor);
@@ -121,6 +123,11 @@ bool FakeGlContextLayer::DeleteContext(os::GlContextHandle context) {
     }
     if (m_current == context) m_current = nullptr;
     return true;
+}
+
+void FakeGlContextLayer::GetDrawableSize(os::GlWindowHandle window, int& width, int& height) {
+    width = window ? 640 : 0;
+    height = window ? 480 : 0;
 }
 
 bool FakeGlContextLayer::SwapWindow(os::GlWindowHandle) {

@@ -24,10 +24,10 @@ struct FakeDriver {
     int reportMinor = -1;
     bool createContextExtension = true;  // GLX_ARB_create_context listed
     bool refuseLegacy = false;
-    bool refuseCore = false;  // every core attempt comes back null
+    bool refuseCore = false;        // every core attempt comes back null
     bool refuseBelowThree = false;  // core attempts below 3.0 come back null
-    unsigned glewError = 0;   // what LoadEntryPoints returns
-    bool nullEntryPoints = false;  // LoadEntryPoints leaves the table empty
+    unsigned glewError = 0;         // what LoadEntryPoints returns
+    bool nullEntryPoints = false;   // LoadEntryPoints leaves the table empty
     std::string renderer = "Fake Renderer";
     std::string vendor = "Fake Vendor";
 };
@@ -54,6 +54,7 @@ public:
     bool DeleteContext(os::GlContextHandle context) override;
     os::GlContextHandle CurrentContext() override { return m_current; }
     os::GlWindowHandle CurrentWindow() override { return m_currentWindow; }
+    void GetDrawableSize(os::GlWindowHandle window, int& width, int& height) override;
     bool SwapWindow(os::GlWindowHandle window) override;
     bool SetSwapInterval(int interval) override;
     std::string PlatformExtensions() override;

@@ -25,17 +25,19 @@ struct Thunk<Index, Result (*)(Args...)> {
 
 GlCallCounter::GlCallCounter() : m_saved(render::gl) {
     Reset();
-#define MRTH_GL_WRAP(member, glName)                                                        \
-    if (render::gl.member != nullptr) {                                                     \
-        constexpr auto index = static_cast<std::size_t>(render::GlEntry::member);           \
-        s_forward[index] = reinterpret_cast<AnyFunction>(render::gl.member);                \
-        render::gl.member = &Thunk<index, decltype(render::GlDispatch::member)>::Call;      \
+#define MRTH_GL_WRAP(member, glName)                                                   \
+    if (render::gl.member != nullptr) {                                                \
+        constexpr auto index = static_cast<std::size_t>(render::GlEntry::member);      \
+        s_forward[index] = reinterpret_cast<AnyFunction>(render::gl.member);           \
+        render::gl.member = &Thunk<index, decltype(render::GlDispatch::member)>::Call; \
     }
     MRTH_GL_FUNCTIONS(MRTH_GL_WRAP)
 #undef MRTH_GL_WRAP
 }
 
-GlCallCounter::~GlCallCounter() { render::gl = m_saved; }
+GlCallCounter::~GlCallCounter() {
+    render::gl = m_saved;
+}
 
 std::uint64_t GlCallCounter::Calls(render::GlEntry entry) const {
     return s_counts[static_cast<std::size_t>(entry)].load(std::memory_order_relaxed);

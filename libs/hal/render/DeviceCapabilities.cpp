@@ -158,8 +158,7 @@ DeviceCapabilities DeriveCapabilities(const DriverDescription& driver) {
     caps.programBinaries = ext("GL_ARB_get_program_binary") || atLeast(4, 1);
 
     // Worker contexts.
-    bool shared =
-        (ext("WGL_ARB_create_context") || major >= 3) && !driver.forbidSharedContexts;
+    bool shared = (ext("WGL_ARB_create_context") || major >= 3) && !driver.forbidSharedContexts;
     if (amd && (major < 4 || year < 2020)) shared = false;
     caps.sharedWorkerContexts = shared;
     caps.workerContextUseB = shared && !(intel && major < 4);
@@ -176,17 +175,17 @@ DeviceCapabilities DeriveCapabilities(const DriverDescription& driver) {
     caps.framebufferObjects = ext("GL_ARB_framebuffer_object") || major >= 3;
     caps.extFramebufferObjects = ext("GL_EXT_framebuffer_object");
     caps.seamlessCubeMaps = atLeast(3, 2);
-    const bool vertexArrays = (ext("GL_ARB_vertex_array_object") || major >= 3) &&
-                              !(intel && year < 2015 && major < 3);
+    const bool vertexArrays =
+        (ext("GL_ARB_vertex_array_object") || major >= 3) && !(intel && year < 2015 && major < 3);
     caps.vertexArrayObjects = vertexArrays;
     caps.vertexArrayCaching = vertexArrays;
     caps.multiBind = ext("GL_ARB_multi_bind") || atLeast(4, 4);
     caps.pixelBufferObjects = ext("GL_ARB_pixel_buffer_object") || atLeast(2, 1);
     caps.pixelBufferObjectsSecond = caps.pixelBufferObjects;
-    caps.storageBuffers = ((ext("GL_ARB_shader_storage_buffer_object") &&
-                            ext("GL_ARB_program_interface_query")) ||
-                           atLeast(4, 3)) &&
-                          (limits.maxVertexStorageBlocks > 0 || limits.maxFragmentStorageBlocks > 0);
+    caps.storageBuffers =
+        ((ext("GL_ARB_shader_storage_buffer_object") && ext("GL_ARB_program_interface_query")) ||
+         atLeast(4, 3)) &&
+        (limits.maxVertexStorageBlocks > 0 || limits.maxFragmentStorageBlocks > 0);
     caps.bufferStorage = ext("GL_ARB_buffer_storage") || atLeast(4, 4);
     caps.persistentBufferMapping = caps.bufferRangeMapping && caps.bufferStorage;
     caps.textureMemoryLayout = ext("GL_INTEL_map_texture");

@@ -107,9 +107,8 @@ DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedCo
     driver.describedDriverYear = describedDriverYear;
     driver.glExtensions = ReadGlExtensions(driver.glMajor);
     const RenderDevice* const device = GetRenderDevice();
-    driver.platformExtensions = (device != nullptr ? device->ContextLayer()
-                                                   : os::SdlGlContextLayer())
-                                    .PlatformExtensions();
+    driver.platformExtensions =
+        (device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer()).PlatformExtensions();
 
     DriverLimits& limits = driver.limits;
     limits.maxColourAttachments = ReadLimit(GL_MAX_COLOR_ATTACHMENTS);

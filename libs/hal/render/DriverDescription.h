@@ -66,7 +66,7 @@ struct DriverDescription {
     // From the system description; 0 when it has no driver date.
     std::int32_t describedDriverYear = 0;
     std::vector<std::string> glExtensions;
-    std::string platformExtensions;         // GLX's, blank-separated
+    std::string platformExtensions;  // GLX's, blank-separated
     DriverLimits limits;
     CompressedUploadResults uploads;
 

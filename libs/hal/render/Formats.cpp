@@ -31,12 +31,12 @@ constexpr TextureFormatInfo TextureFormats[MaxTextureFormatCode + 1] = {
     {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_DEPTH_COMPONENT16, 16},
     {GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_R8, 8},
     {GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_R8, 8},
-    {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGB, GL_UNSIGNED_BYTE,
-     GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, true},
+    {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGB, GL_UNSIGNED_BYTE, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
+     4, true},
     {GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT, GL_RGB, GL_UNSIGNED_BYTE,
      GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT, 4, true},
-    {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE,
-     GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 8, true},
+    {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT,
+     8, true},
     {GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE,
      GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT5_EXT, 8, true},
     {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, GL_RGB5_A1, 16},
@@ -48,40 +48,23 @@ constexpr TextureFormatInfo TextureFormats[MaxTextureFormatCode + 1] = {
 };
 
 constexpr VertexFormatInfo VertexFormats[MaxVertexFormatCode + 1] = {
-    {4, GL_FLOAT, 1, "float"},
-    {8, GL_FLOAT, 2, "vec2"},
-    {12, GL_FLOAT, 3, "vec3"},
-    {16, GL_FLOAT, 4, "vec4"},
-    {4, GL_UNSIGNED_INT, 1, "float"},
-    {1, GL_BYTE, 1, "float"},
-    {2, GL_BYTE, 2, "vec2"},
-    {3, GL_BYTE, 3, "vec3"},
-    {4, GL_BYTE, 4, "vec4"},
-    {1, GL_UNSIGNED_BYTE, 1, "float"},
-    {2, GL_UNSIGNED_BYTE, 2, "vec2"},
-    {3, GL_UNSIGNED_BYTE, 3, "vec3"},
-    {4, GL_UNSIGNED_BYTE, 4, "vec4"},
-    {2, GL_SHORT, 1, "float"},
-    {4, GL_SHORT, 2, "vec2"},
-    {6, GL_SHORT, 3, "vec3"},
-    {8, GL_SHORT, 4, "vec4"},
-    {2, GL_UNSIGNED_SHORT, 1, "float"},
-    {4, GL_UNSIGNED_SHORT, 2, "vec2"},
-    {6, GL_UNSIGNED_SHORT, 3, "vec3"},
-    {8, GL_UNSIGNED_SHORT, 4, "vec4"},
-    {4, GL_UNSIGNED_BYTE, 4, "vec4"},
-    {4, GL_SHORT, 2, "vec2"},
-    {8, GL_SHORT, 4, "vec4"},
-    {4, GL_UNSIGNED_SHORT, 2, "vec2"},
-    {8, GL_UNSIGNED_SHORT, 4, "vec4"},
-    {4, GL_HALF_FLOAT, 2, "vec2"},
-    {8, GL_HALF_FLOAT, 4, "vec4"},
-    {36, GL_FLOAT, 9, "mat3"},
-    {64, GL_FLOAT, 16, "mat4"},
-    {4, GL_UNSIGNED_INT, 1, "uint"},
-    {8, GL_UNSIGNED_INT, 2, "uvec2"},
-    {12, GL_UNSIGNED_INT, 3, "uvec3"},
-    {16, GL_UNSIGNED_INT, 4, "uvec4"},
+    {4, GL_FLOAT, 1, "float"},         {8, GL_FLOAT, 2, "vec2"},
+    {12, GL_FLOAT, 3, "vec3"},         {16, GL_FLOAT, 4, "vec4"},
+    {4, GL_UNSIGNED_INT, 1, "float"},  {1, GL_BYTE, 1, "float"},
+    {2, GL_BYTE, 2, "vec2"},           {3, GL_BYTE, 3, "vec3"},
+    {4, GL_BYTE, 4, "vec4"},           {1, GL_UNSIGNED_BYTE, 1, "float"},
+    {2, GL_UNSIGNED_BYTE, 2, "vec2"},  {3, GL_UNSIGNED_BYTE, 3, "vec3"},
+    {4, GL_UNSIGNED_BYTE, 4, "vec4"},  {2, GL_SHORT, 1, "float"},
+    {4, GL_SHORT, 2, "vec2"},          {6, GL_SHORT, 3, "vec3"},
+    {8, GL_SHORT, 4, "vec4"},          {2, GL_UNSIGNED_SHORT, 1, "float"},
+    {4, GL_UNSIGNED_SHORT, 2, "vec2"}, {6, GL_UNSIGNED_SHORT, 3, "vec3"},
+    {8, GL_UNSIGNED_SHORT, 4, "vec4"}, {4, GL_UNSIGNED_BYTE, 4, "vec4"},
+    {4, GL_SHORT, 2, "vec2"},          {8, GL_SHORT, 4, "vec4"},
+    {4, GL_UNSIGNED_SHORT, 2, "vec2"}, {8, GL_UNSIGNED_SHORT, 4, "vec4"},
+    {4, GL_HALF_FLOAT, 2, "vec2"},     {8, GL_HALF_FLOAT, 4, "vec4"},
+    {36, GL_FLOAT, 9, "mat3"},         {64, GL_FLOAT, 16, "mat4"},
+    {4, GL_UNSIGNED_INT, 1, "uint"},   {8, GL_UNSIGNED_INT, 2, "uvec2"},
+    {12, GL_UNSIGNED_INT, 3, "uvec3"}, {16, GL_UNSIGNED_INT, 4, "uvec4"},
 };
 
 constexpr TextureFormatInfo NoTextureFormat{};
@@ -102,8 +85,7 @@ bool IsBlockCompressedFormat(std::uint32_t formatCode) {
     return GetTextureFormatInfo(formatCode).blockCompressed;
 }
 
-std::size_t GetImageByteSize(std::uint32_t formatCode, std::uint32_t width,
-                             std::uint32_t height) {
+std::size_t GetImageByteSize(std::uint32_t formatCode, std::uint32_t width, std::uint32_t height) {
     const TextureFormatInfo& info = GetTextureFormatInfo(formatCode);
     if (info.blockCompressed) {
         // Whole blocks: a 6x6 image needs 2x2 blocks, not 6x6 pixels' worth.

@@ -32,8 +32,7 @@ bool IsBlockCompressedFormat(std::uint32_t formatCode);
 // Bytes of one width x height image (one mip level, one layer) of a format.
 // Block-compressed formats count whole 4x4 blocks: 8 bytes a block for the
 // 4-bit formats, 16 for the 8-bit ones. 0 for no format.
-std::size_t GetImageByteSize(std::uint32_t formatCode, std::uint32_t width,
-                             std::uint32_t height);
+std::size_t GetImageByteSize(std::uint32_t formatCode, std::uint32_t width, std::uint32_t height);
 
 struct VertexFormatInfo {
     std::uint32_t bytes = 0;

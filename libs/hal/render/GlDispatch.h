@@ -28,7 +28,7 @@ enum class GlEntry : std::size_t {
 #define MRTH_GL_ENUM(member, glName) member,
     MRTH_GL_FUNCTIONS(MRTH_GL_ENUM)
 #undef MRTH_GL_ENUM
-    Count
+        Count
 };
 
 constexpr std::size_t GlEntryCount = static_cast<std::size_t>(GlEntry::Count);

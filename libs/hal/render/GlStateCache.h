@@ -49,6 +49,10 @@ public:
     // Deletes the platform context and lets go of the surface.
     void DestroyContext();
 
+    // Moves the context to another window and makes it current there; the
+    // size follows the new window. Nothing for a null or the same window.
+    bool SetWindow(os::GlWindowHandle window);
+
     // Makes the context current on the calling thread (counted). Threads
     // other than the main and render threads flush GL around lock and unlock.
     [[nodiscard]] bool Lock();

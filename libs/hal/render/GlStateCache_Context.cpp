@@ -39,9 +39,8 @@ ContextParams UninitialisedParams() {
 }
 
 bool RendersInSoftware(const char* renderer) {
-    return renderer != nullptr &&
-           (std::strstr(renderer, "llvmpipe") != nullptr ||
-            std::strstr(renderer, "softpipe") != nullptr);
+    return renderer != nullptr && (std::strstr(renderer, "llvmpipe") != nullptr ||
+                                   std::strstr(renderer, "softpipe") != nullptr);
 }
 
 }  // namespace
@@ -223,6 +222,34 @@ void GlStateCache::DestroyContext() {
         m_context = nullptr;
     }
     m_holder.reset();
+}
+
+bool GlStateCache::SetWindow(os::GlWindowHandle window) {
+    if (!window || window == m_params.window) return true;
+    m_params.window = window;
+    const std::lock_guard lock(GlContextMutex());
+    os::OsGlContextLayer& layer = Layer();
+    if (!layer.MakeCurrent(window, nullptr)) {
+        ReportContextFailure(__FILE__, __LINE__, "MakeCurrent", layer.LastError());
+    }
+    if (m_params.shared) {
+        m_holder = GetRenderDevice()->MainContext()->Gl().Holder();
+    } else {
+        auto holder = std::make_shared<DeviceContextHolder>();
+        if (!SetupPixelFormat(*holder, m_params)) {
+            ReportContextFatal(__FILE__, __LINE__, "WGL: Failed to initialise device context");
+        }
+        m_holder = std::move(holder);
+        int width = 0;
+        int height = 0;
+        layer.GetDrawableSize(window, width, height);
+        m_params.width = static_cast<std::uint32_t>(width);
+        m_params.height = static_cast<std::uint32_t>(height);
+    }
+    if (!layer.MakeCurrent(m_holder->window, m_context)) {
+        ReportContextFailure(__FILE__, __LINE__, "MakeCurrent", layer.LastError());
+    }
+    return true;
 }
 
 bool GlStateCache::Lock() {

@@ -38,15 +38,14 @@ MemoryBudget ComputeMemoryBudget(const MemoryBudgetInputs& inputs) {
     budget.gpuBudget = budget.gpuMemory;
     if (inputs.vendorClass == VendorIntel || budget.gpuMemory == 0) {
         // Shared memory: the GPU gets a third of the system's.
-        budget.gpuBudget = static_cast<std::uint32_t>(
-            static_cast<float>(budget.systemMemory) * IntegratedGpuShare);
+        budget.gpuBudget = static_cast<std::uint32_t>(static_cast<float>(budget.systemMemory) *
+                                                      IntegratedGpuShare);
         budget.systemBudget = budget.systemMemory - budget.gpuBudget;
     }
     budget.systemTier = TierOf(budget.systemBudget, SystemThresholds);
     budget.gpuTier = TierOf(budget.gpuBudget, GpuThresholds);
 
-    if (inputs.vendorClass == VendorIntel && inputs.hasMainContext &&
-        inputs.mainContextMajor < 4) {
+    if (inputs.vendorClass == VendorIntel && inputs.hasMainContext && inputs.mainContextMajor < 4) {
         budget.gpuTier = 0;
         budget.lowEnd = true;
     }

@@ -17,9 +17,9 @@ struct MemoryBudget {
 
 struct MemoryBudgetInputs {
     std::int32_t vendorClass = -1;
-    std::uint32_t systemMemoryMegabytes = 0;         // system description
+    std::uint32_t systemMemoryMegabytes = 0;          // system description
     std::uint32_t dedicatedVideoMemoryMegabytes = 0;  // system description
-    std::uint32_t gpuMemoryKilobytes = 0;            // from the driver
+    std::uint32_t gpuMemoryKilobytes = 0;             // from the driver
     bool hasMainContext = false;
     std::int32_t mainContextMajor = 0;
     std::uint32_t shaderLevel = 0;

@@ -23,18 +23,24 @@ struct ThreadSlot {
 };
 thread_local ThreadSlot t_slot;
 
-bool ValidKind(std::int32_t kind) { return kind >= 0 && kind < DeviceResourceKindCount; }
+bool ValidKind(std::int32_t kind) {
+    return kind >= 0 && kind < DeviceResourceKindCount;
+}
 
 }  // namespace
 
-RenderDevice* GetRenderDevice() { return s_device.load(std::memory_order_acquire); }
+RenderDevice* GetRenderDevice() {
+    return s_device.load(std::memory_order_acquire);
+}
 
 RenderDevice& RenderDevice::Create() {
     // The constructor publishes the device and destroys a previous one.
     return *new RenderDevice();
 }
 
-void RenderDevice::Destroy() { delete s_device.load(std::memory_order_acquire); }
+void RenderDevice::Destroy() {
+    delete s_device.load(std::memory_order_acquire);
+}
 
 RenderDevice::RenderDevice()
     : m_serial(s_nextSerial.fetch_add(1)),
@@ -49,6 +55,11 @@ RenderDevice::RenderDevice()
 RenderDevice::~RenderDevice() {
     // Stays published while its contexts are torn down: they reach the
     // device's platform through the global pointer.
+    //
+    // Order: the standard state presets go first (with the state cache),
+    // then the listeners hear of the end, the worker threads' contexts go
+    // (with the render thread's contexts), the calling thread leaves its
+    // slot, and the main context goes last.
     std::vector<DeviceListener*> listeners;
     {
         const std::lock_guard lock(m_deviceLock);

@@ -9,8 +9,8 @@ void RenderDevice::ProbeCapabilities(GlStateCache& context,
                                      const std::function<void(const DeviceCapabilities&)>& hook) {
     // The device-wide built-in resources are made here, when missing, once
     // their subsystem exists.
-    m_driver = ReadDriverDescription(context, context.Params().forbidSharedContexts,
-                                     m_host.driverYear);
+    m_driver =
+        ReadDriverDescription(context, context.Params().forbidSharedContexts, m_host.driverYear);
     m_vendorClass = ClassifyVendor(m_driver.vendor, m_driver.renderer);
     m_caps = DeriveCapabilities(m_driver);
     if (hook) hook(m_caps);

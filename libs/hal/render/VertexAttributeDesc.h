@@ -20,8 +20,7 @@ struct VertexAttributeDesc {
 
     // A descriptor with its hash computed.
     static VertexAttributeDesc Make(std::int32_t stream, std::string name, std::uint32_t format,
-                                    bool normalised, std::uint32_t usage,
-                                    std::int32_t usageIndex);
+                                    bool normalised, std::uint32_t usage, std::int32_t usageIndex);
     std::uint32_t ComputeHash() const;
 };
 

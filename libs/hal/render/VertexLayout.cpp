@@ -4,14 +4,15 @@
 
 namespace mrth::render {
 
-VertexLayout::VertexLayout(const VertexLayout& other) { *this = other; }
+VertexLayout::VertexLayout(const VertexLayout& other) {
+    *this = other;
+}
 
 VertexLayout& VertexLayout::operator=(const VertexLayout& other) {
     if (this == &other) return *this;
     if (m_count != other.m_count) {
-        m_attributes = other.m_count != 0
-                           ? std::make_unique<VertexAttributeDesc[]>(other.m_count)
-                           : nullptr;
+        m_attributes =
+            other.m_count != 0 ? std::make_unique<VertexAttributeDesc[]>(other.m_count) : nullptr;
     }
     for (std::size_t i = 0; i < other.m_count; ++i) m_attributes[i] = other.m_attributes[i];
     m_count = other.m_count;

@@ -18,8 +18,7 @@ public:
         return true;
     }
 
-    GlContextHandle CreateContext(GlWindowHandle window,
-                                  const GlContextRequest& request) override {
+    GlContextHandle CreateContext(GlWindowHandle window, const GlContextRequest& request) override {
         if (!window) {
             Fail("no window");
             return nullptr;
@@ -66,6 +65,12 @@ public:
     GlContextHandle CurrentContext() override { return SDL_GL_GetCurrentContext(); }
 
     GlWindowHandle CurrentWindow() override { return GlWindowHandle(SDL_GL_GetCurrentWindow()); }
+
+    void GetDrawableSize(GlWindowHandle window, int& width, int& height) override {
+        width = 0;
+        height = 0;
+        if (window) SDL_GL_GetDrawableSize(window.Sdl(), &width, &height);
+    }
 
     bool SwapWindow(GlWindowHandle window) override {
         // SDL reports no swap failure; a swap without this window's context

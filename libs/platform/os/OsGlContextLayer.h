@@ -46,6 +46,8 @@ public:
     [[nodiscard]] virtual bool DeleteContext(GlContextHandle context) = 0;
     virtual GlContextHandle CurrentContext() = 0;
     virtual GlWindowHandle CurrentWindow() = 0;
+    // The window's drawable size in pixels (0 x 0 without a window).
+    virtual void GetDrawableSize(GlWindowHandle window, int& width, int& height) = 0;
     // Presents the back buffer of window, whose context is current here.
     [[nodiscard]] virtual bool SwapWindow(GlWindowHandle window) = 0;
     // 0 immediate, n every n-th vertical blank, -1 late swaps tear.

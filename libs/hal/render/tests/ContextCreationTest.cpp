@@ -13,7 +13,9 @@
 #include "rendertest/GlCallCounter.h"
 
 // Our stop at address 0 must reach the death tests as SIGSEGV.
-extern "C" const char* __asan_default_options() { return "handle_segv=0"; }
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0";
+}
 
 namespace mrth::render {
 namespace {
@@ -64,8 +66,7 @@ TEST_F(ContextCreation, VersionLoopSettlesOnTheFirstHonouredVersion) {
     const Case cases[] = {
         {"a 3.3 driver refuses seven requests, then takes 3.3", upTo33, false, 3, 3, 9},
         {"4.1 satisfies a 3.3 request", reports41, false, 3, 3, 9},
-        {"a context reporting less is refused and the loop goes on", reportsLower, false, 4, 2,
-         6},
+        {"a context reporting less is refused and the loop goes on", reportsLower, false, 4, 2, 6},
         {"4.5 at once", test::FakeDriver{}, false, 4, 5, 3},
         {"no create-context extension keeps the legacy context", noExtension, false, 0, 0, 1},
         {"legacy only keeps the legacy context", test::FakeDriver{}, true, 0, 0, 1},

@@ -14,7 +14,9 @@
 #include "rendertest/GlCallCounter.h"
 
 // Our stop at address 0 must reach the death tests as SIGSEGV.
-extern "C" const char* __asan_default_options() { return "handle_segv=0"; }
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0";
+}
 
 namespace mrth::render {
 namespace {
@@ -168,6 +170,33 @@ TEST_F(GlDeviceTest, FrameEndHooksSurviveHooksDestroyedMidWalk) {
     Main().Shutdown();
     m_device->RunFrameEndHooks();
     EXPECT_TRUE(calls.empty());  // the context is no longer initialised
+}
+
+TEST_F(GlDeviceTest, ContextMovesToAnotherWindow) {
+    ASSERT_TRUE(m_device->CreateMainContext(Params()));
+    std::string error;
+    const auto other = os::OsGlWindow::CreateHidden(32, 16, {}, error);
+    ASSERT_NE(other, nullptr) << error;
+    GlStateCache& cache = Main().Gl();
+    ASSERT_TRUE(cache.SetWindow(other->Handle()));
+    EXPECT_EQ(os::SdlGlContextLayer().CurrentWindow(), other->Handle());
+    EXPECT_EQ(cache.Window(), other->Handle());
+    EXPECT_EQ(cache.Width(), 32u);
+    EXPECT_EQ(cache.Height(), 16u);
+
+    GLubyte pixel[4] = {};
+    gl.ClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.ReadPixels(31, 15, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+
+    m_layer.makeCurrents = 0;
+    ASSERT_TRUE(cache.SetWindow(other->Handle()));  // the same window: nothing
+    ASSERT_TRUE(cache.SetWindow({}));
+    EXPECT_EQ(m_layer.makeCurrents, 0);
+    // Back to the first window before the second one goes.
+    ASSERT_TRUE(cache.SetWindow(m_window->Handle()));
+    EXPECT_EQ(cache.Width(), static_cast<std::uint32_t>(WindowSize));
 }
 
 using GlDeviceDeathTest = GlDeviceTest;

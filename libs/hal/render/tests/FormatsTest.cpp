@@ -40,7 +40,8 @@ TEST(VertexLayout, LaysOutStreamsAsListed) {
         VertexLayout layout;
         ASSERT_TRUE(layout.SetAttributes(c.attributes));
         ASSERT_EQ(layout.Count(), c.attributes.size());
-        for (std::size_t i = 0; i < c.offsets.size(); ++i) EXPECT_EQ(layout.Offset(i), c.offsets[i]);
+        for (std::size_t i = 0; i < c.offsets.size(); ++i)
+            EXPECT_EQ(layout.Offset(i), c.offsets[i]);
         EXPECT_EQ(layout.Stride(0), c.stride0);
         EXPECT_EQ(layout.StreamCount(), c.streamCount);
         EXPECT_EQ(layout.Attribute(0).name, c.attributes[0].name);
@@ -70,10 +71,11 @@ TEST(VertexLayout, HashFollowsOffsetsStridesAndDescriptors) {
         {"second attribute in its own stream",
          {Attribute(0, "aPosition", 2), Attribute(1, "aUv", 1)}},
         {"a renamed attribute", {Attribute(0, "aPosition", 2), Attribute(0, "aTexCoord", 1)}},
-        {"normalised", {Attribute(0, "aPosition", 2),
-                        VertexAttributeDesc::Make(0, "aUv", 1, true, 0, 0)}},
-        {"unused usage", {Attribute(0, "aPosition", 2),
-                          VertexAttributeDesc::Make(0, "aUv", 1, false, UnusedAttributeUsage, 0)}},
+        {"normalised",
+         {Attribute(0, "aPosition", 2), VertexAttributeDesc::Make(0, "aUv", 1, true, 0, 0)}},
+        {"unused usage",
+         {Attribute(0, "aPosition", 2),
+          VertexAttributeDesc::Make(0, "aUv", 1, false, UnusedAttributeUsage, 0)}},
         {"one attribute fewer", {Attribute(0, "aPosition", 2)}},
     };
     for (const Variant& v : variants) {
@@ -108,8 +110,8 @@ TEST(Formats, BitsPerPixel) {
         std::uint32_t code;
         std::uint32_t bits;
     };
-    const Case cases[] = {{0, 0},  {1, 128}, {6, 32}, {16, 24}, {22, 16}, {24, 8},
-                          {25, 4}, {27, 8},  {30, 32}, {32, 8}, {33, 0}, {1000, 0}};
+    const Case cases[] = {{0, 0},  {1, 128}, {6, 32},  {16, 24}, {22, 16}, {24, 8},
+                          {25, 4}, {27, 8},  {30, 32}, {32, 8},  {33, 0},  {1000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(GetFormatBitsPerPixel(c.code), c.bits);

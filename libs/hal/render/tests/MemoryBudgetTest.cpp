@@ -51,8 +51,7 @@ TEST(MemoryBudget, TiersFromBudgets) {
     oldShaders.shaderLevel = 2;
     const Case cases[] = {
         {"discrete 8 GB", Inputs(VendorNvidia, 16384, 8192 * 1024), 8192, 8192, 4, 4, false},
-        {"driver says 0: the system description's video memory", fallback, 1024, 1024, 4, 2,
-         false},
+        {"driver says 0: the system description's video memory", fallback, 1024, 1024, 4, 2, false},
         {"no video memory known: a third of the system's", nothing, 0, 675, 0, 1, false},
         {"shader level 2 is low end", oldShaders, 8192, 8192, 4, 0, true},
         {"1.5 GB system", Inputs(VendorAmd, 1536, 512 * 1024), 512, 512, 1, 1, false},
@@ -88,7 +87,9 @@ void MemoryQueries(GLenum name, GLint* values) {
             break;
     }
 }
-GLenum NoError() { return GL_NO_ERROR; }
+GLenum NoError() {
+    return GL_NO_ERROR;
+}
 
 TEST(MemoryBudget, ReadsTheDriversMemoryQueries) {
     test::ScopedGlDispatch restore;
