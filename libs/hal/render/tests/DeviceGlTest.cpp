@@ -1,6 +1,7 @@
 // The render device on a real context: Mesa's llvmpipe under Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -85,6 +86,19 @@ TEST_F(GlDeviceTest, LiveRecordIsTheFunctionOfTheLiveDescription) {
     EXPECT_EQ(held.maxViewportWidth, derived.maxViewportWidth);
     EXPECT_EQ(held.shadingLanguage, derived.shadingLanguage);
     EXPECT_EQ(live.renderer, m_device->RendererString());
+    // The queries behind the description.
+    GlStateCache& cache = Main().Gl();
+    const std::vector<std::string> names = cache.ListExtensions(4);
+    EXPECT_NE(std::find(names.begin(), names.end(), "GL_ARB_sync"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "GLX_ARB_create_context"), names.end());
+    EXPECT_TRUE(cache.IsExtensionSupported("WGL_ARB_create_context", 4));
+    EXPECT_TRUE(cache.IsExtensionSupported("GL_ARB_sync", 4));
+    EXPECT_FALSE(cache.IsExtensionSupported("GL_ARB_sync_", 4));
+    bool srgb = true;
+    bool wideSubImage = false;
+    EXPECT_TRUE(cache.ProbeEtc2Support(srgb, wideSubImage));
+    EXPECT_TRUE(srgb);
+    EXPECT_FALSE(wideSubImage);
     // The probe leaves no error and no texture behind.
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
     GLint bound = -1;
