@@ -74,6 +74,12 @@ bool File::Close() {
     return result == 0;
 }
 
+void File::Adopt(int fd) {
+    Close();
+    m_fd = fd;
+    m_textMode = false;
+}
+
 std::string File::ReadLine() {
     if (m_fd < 0) return {};
     const std::int64_t start = os::SeekFile(m_fd, 0, os::SeekFrom::Current);
@@ -146,6 +152,10 @@ std::int64_t File::Position() const {
 
 bool File::Size(std::uint64_t& size) const {
     return m_fd >= 0 && os::FileSize(m_fd, size) == 0;
+}
+
+bool File::Sync() {
+    return m_fd >= 0 && os::SyncFile(m_fd) == 0;
 }
 
 }  // namespace mrth

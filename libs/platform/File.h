@@ -48,6 +48,8 @@ public:
     [[nodiscard]] bool OpenReadWrite(FileError& error);
     // False when nothing was open or the close failed.
     bool Close();
+    // Takes an open descriptor (binary) as this file's, closing any open one.
+    void Adopt(int fd);
 
     // The bytes up to the first CR or LF within the next MaxLineBytes; the
     // position moves past the line end (CR LF is one end). Without a line end
@@ -64,6 +66,8 @@ public:
     // The current position, -1 when closed.
     std::int64_t Position() const;
     [[nodiscard]] bool Size(std::uint64_t& size) const;
+    // Waits until the written data is on the disk.
+    [[nodiscard]] bool Sync();
 
 private:
     std::uint64_t WriteTranslated(const char* text, std::uint64_t length);

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "core/StringUtils.h"
+#include "platform/LauncherFolders.h"
 #include "platform/UserFiles.h"
 
 namespace mrth {
@@ -11,7 +13,9 @@ namespace {
 
 struct Locations {
     std::mutex lock;
+    bool dataFolderSet = false;
     FilePath dataFolder;
+    std::string userIdText;
     std::shared_ptr<File> machineIdFile;
 };
 
@@ -27,6 +31,7 @@ bool SetFileLocations(const FilePath& dataFolder, const FilePath& machineIdFileP
     {
         const std::lock_guard<std::mutex> guard(locations.lock);
         locations.dataFolder = dataFolder;
+        locations.dataFolderSet = true;
     }
     FileError error;
     auto file = std::make_shared<File>(
@@ -42,14 +47,45 @@ bool SetFileLocations(const FilePath& dataFolder, const FilePath& machineIdFileP
 
 FilePath GetDataFolder() {
     Locations& locations = TheLocations();
-    const std::lock_guard<std::mutex> guard(locations.lock);
-    return locations.dataFolder;
+    {
+        const std::lock_guard<std::mutex> guard(locations.lock);
+        if (locations.dataFolderSet) return locations.dataFolder;
+    }
+    return LauncherFolders::setup().userFolder();
 }
 
 FilePath GetProductDataFolder() {
     FilePath folder = GetDataFolder();
     folder.Append(ProductFolderName);
     return folder;
+}
+
+FilePath GetUserDataFolder() {
+    FilePath folder = GetProductDataFolder();
+    folder.Append("users");
+    const std::string id = GetUserIdText();
+    if (!id.empty()) folder.Append(id.c_str());
+    return folder;
+}
+
+void SetUserAccountId(std::uint64_t accountId) {
+    std::string text;
+    AssignFormat(text, "%llu", static_cast<unsigned long long>(accountId));
+    Locations& locations = TheLocations();
+    const std::lock_guard<std::mutex> guard(locations.lock);
+    locations.userIdText = std::move(text);
+}
+
+void ClearUserAccountId() {
+    Locations& locations = TheLocations();
+    const std::lock_guard<std::mutex> guard(locations.lock);
+    locations.userIdText.clear();
+}
+
+std::string GetUserIdText() {
+    Locations& locations = TheLocations();
+    const std::lock_guard<std::mutex> guard(locations.lock);
+    return locations.userIdText;
 }
 
 std::shared_ptr<File> GetMachineIdFile() {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,10 @@ int RenameNoReplace(const char* from, const char* to) {
     return ::rename(from, to) == 0 ? 0 : errno;
 }
 
+int RenameReplace(const char* from, const char* to) {
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
 int OpenFile(const char* path, std::uint32_t flags, int& fd) {
     do {
         fd = ::open(path, OpenFlagsFor(flags), static_cast<mode_t>(PrivateFileMode));
@@ -117,6 +122,36 @@ std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes) {
         done += static_cast<std::uint64_t>(put);
     }
     return static_cast<std::int64_t>(done);
+}
+
+int CreateUniqueFile(char* pathTemplate, int& fd) {
+    // mkostemp creates the file 0600.
+    do {
+        fd = ::mkostemp(pathTemplate, O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? errno : 0;
+}
+
+int SyncFile(int fd) {
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+int SyncFolder(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int LockByteNoWait(int fd, std::uint64_t offset) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = 1;
+    lock.l_pid = 0;  // must be 0 for open-file-description locks
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
 std::int64_t SeekFile(int fd, std::int64_t offset, SeekFrom from) {

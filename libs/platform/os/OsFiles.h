@@ -33,6 +33,8 @@ int RemoveEmptyDirectory(const char* path);
 int UnlinkFile(const char* path);
 // Fails with EEXIST when the target exists.
 int RenameNoReplace(const char* from, const char* to);
+// Replaces the target in one step: a reader sees the old file or the new one.
+int RenameReplace(const char* from, const char* to);
 
 // Open flags of our own, mapped to open(2)'s.
 enum OpenFlag : std::uint32_t {
@@ -52,6 +54,21 @@ int CloseFile(int fd);
 // Bytes done, or -errno. Retries interrupted and short transfers.
 std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes);
 std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes);
+
+// Creates a new file, read-write with PrivateFileMode, named pathTemplate
+// with its last six characters ("XXXXXX") replaced so that the name is new;
+// pathTemplate receives the name. 0 and a descriptor, or errno.
+int CreateUniqueFile(char* pathTemplate, int& fd);
+// Waits until the file's data and size are on the disk.
+int SyncFile(int fd);
+// Writes a folder's entries (a rename into it) to the disk.
+int SyncFolder(const char* path);
+
+// Takes an exclusive lock of one byte without waiting; EAGAIN (or EACCES)
+// when another open file holds it. The lock belongs to the open file, not to
+// the process: closing another descriptor of the same file keeps it, and it
+// goes when this descriptor is closed or the process ends.
+int LockByteNoWait(int fd, std::uint64_t offset);
 
 enum class SeekFrom { Start, Current, End };
 // The new position, or -errno.

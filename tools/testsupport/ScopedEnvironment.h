@@ -1,0 +1,31 @@
+#pragma once
+// Environment variables changed for a scope and put back afterwards (tests
+// of code that reads HOME and the XDG folders). Not for tests with threads.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mrth::test {
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void Set(const std::string& name, const std::string& value);
+    void Unset(const std::string& name);
+
+private:
+    void Remember(const std::string& name);
+
+    struct Saved {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+}  // namespace mrth::test
