@@ -59,6 +59,7 @@ const char* BuildCommitHash() { return MRTH_BUILD_COMMIT_HASH; }
 std::int32_t ClientVersionMajor() { return MRTH_CLIENT_VERSION_MAJOR; }
 std::int32_t ClientVersionMinor() { return MRTH_CLIENT_VERSION_MINOR; }
 const char* BuildKind() { return MRTH_BUILD_KIND; }
+std::int32_t BuildFlavour() { return MRTH_BUILD_FLAVOUR; }
 
 std::string GetServerInfoText(const ClientBuildInfo& client) {
     return FormatCut<ServerTextBytes>(

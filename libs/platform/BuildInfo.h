@@ -22,6 +22,8 @@ const char* BuildCommitHash();
 std::int32_t ClientVersionMajor();
 std::int32_t ClientVersionMinor();
 const char* BuildKind();
+// The build flavour number fixed when the program was built (0: release).
+std::int32_t BuildFlavour();
 
 // What the texts read of the game client. A plain record until the client
 // object carries these fields itself.
