@@ -53,6 +53,9 @@ std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const c
 }
 
 std::unique_ptr<ReplacementFile> PreferencesFile::openForWrite(const FilePath& path, FileError& error) {
+    // A first start has no product folder yet.
+    const FilePath folder = path.GetParent();
+    if (!folder.IsEmpty() && !folder.IsDirectory() && !folder.CreateDirectories(error)) return nullptr;
     return ReplacementFile::Create(path, error);
 }
 

@@ -48,8 +48,9 @@ public:
                                                            const char* flavourSuffix);
 
     // A new content for path, written beside it; nothing changes on disk
-    // until the caller commits it. Null when the temporary file cannot be
-    // made (error holds why).
+    // until the caller commits it. Missing folders above it are made (0700).
+    // Null when the folder or the temporary file cannot be made (error
+    // holds why).
     [[nodiscard]] static std::unique_ptr<ReplacementFile> openForWrite(const FilePath& path, FileError& error);
 };
 

@@ -122,7 +122,13 @@ TEST(PreferencesFile, OpenForWriteReplacesTheFileOnCommit) {
     ASSERT_TRUE(replacement->Commit(error));
     File file(path, FileOpenRead, error);
     EXPECT_EQ(ReadAll(file), "new");
-    EXPECT_EQ(PreferencesFile::openForWrite(FilePath(temp / "no/such/file.dat"), error), nullptr);
+    // Missing folders are made on the way (a first start has none).
+    replacement = PreferencesFile::openForWrite(FilePath(temp / "new/folder/file.dat"), error);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_TRUE(replacement->Commit(error));
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "new/folder/file.dat"));
+    WriteBytes(temp / "plain", "");
+    EXPECT_EQ(PreferencesFile::openForWrite(FilePath(temp / "plain/file.dat"), error), nullptr);
 }
 
 TEST(UserIdTemplate, ReplacesTheFirstMarker) {
