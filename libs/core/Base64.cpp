@@ -8,7 +8,8 @@ namespace {
 
 // The 6-bit value at index, or -1 (all bits set) past the end or outside the
 // alphabet.
-std::int32_t ValueAt(const Base64Codec& codec, const char* text, std::size_t length, std::size_t index) {
+std::int32_t ValueAt(const Base64Codec& codec, const char* text, std::size_t length,
+                     std::size_t index) {
     return index < length ? codec.DecodeValue(static_cast<unsigned char>(text[index])) : -1;
 }
 
@@ -25,7 +26,8 @@ bool DecodeInto(const Base64Codec& codec, std::uint8_t* out, std::size_t outSize
         if (c0 < 0) return false;
         const auto u1 = static_cast<std::uint32_t>(ValueAt(codec, text, length, i + 1));
         const std::int32_t c2 = ValueAt(codec, text, length, i + 2);
-        put(static_cast<std::uint32_t>(c0) << 2 | static_cast<std::uint32_t>(static_cast<std::int32_t>(u1) >> 4));
+        put(static_cast<std::uint32_t>(c0) << 2 |
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(u1) >> 4));
         if (c2 < 0) return true;
         const auto u2 = static_cast<std::uint32_t>(c2);
         put(u2 >> 2 | u1 << 4);
@@ -45,7 +47,8 @@ std::size_t TextLength(const char* first, const char* last) {
 bool Decode(const Base64Codec& codec, std::string& output, const char* first, const char* last) {
     const std::size_t length = TextLength(first, last);
     output.assign(length * 3 / 4, '\0');
-    return DecodeInto(codec, reinterpret_cast<std::uint8_t*>(output.data()), output.size(), first, length);
+    return DecodeInto(codec, reinterpret_cast<std::uint8_t*>(output.data()), output.size(), first,
+                      length);
 }
 
 bool DecodeBytes(const Base64Codec& codec, std::vector<std::uint8_t>& output, const char* first,

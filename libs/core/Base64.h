@@ -20,8 +20,9 @@
 
 namespace mrth::Base64 {
 
-[[nodiscard]] bool Decode(const Base64Codec& codec, std::string& output, const char* first, const char* last);
-[[nodiscard]] bool DecodeBytes(const Base64Codec& codec, std::vector<std::uint8_t>& output, const char* first,
-                               const char* last);
+[[nodiscard]] bool Decode(const Base64Codec& codec, std::string& output, const char* first,
+                          const char* last);
+[[nodiscard]] bool DecodeBytes(const Base64Codec& codec, std::vector<std::uint8_t>& output,
+                               const char* first, const char* last);
 
 }  // namespace mrth::Base64

@@ -78,7 +78,8 @@ void LauncherFolders::readLauncherPreferences(const FilePath& path) {
 void LauncherFolders::ensureCacheFolder() const {
     if (m_cacheFolder.IsEmpty() || m_cacheFolder.IsDirectory()) return;
     FilePath topmostMissing;
-    for (FilePath parent = m_cacheFolder.GetParent(); !parent.IsEmpty(); parent = parent.GetParent()) {
+    for (FilePath parent = m_cacheFolder.GetParent(); !parent.IsEmpty();
+         parent = parent.GetParent()) {
         if (parent.Exists()) break;
         topmostMissing = parent;
     }

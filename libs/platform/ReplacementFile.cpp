@@ -79,7 +79,8 @@ bool ReplacementFile::Commit(FileError& error) {
     // The rename itself reaches the disk with the folder; the new file is
     // whole whether or not this succeeds.
     const FilePath folder = m_target.GetParent();
-    const char* folderName = folder.IsEmpty() ? (m_target.View().starts_with('/') ? "/" : ".") : folder.CStr();
+    const char* folderName =
+        folder.IsEmpty() ? (m_target.View().starts_with('/') ? "/" : ".") : folder.CStr();
     static_cast<void>(os::SyncFolder(folderName));
     return true;
 }

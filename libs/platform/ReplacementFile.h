@@ -19,7 +19,8 @@ public:
 
     // Creates "<target>.XXXXXX" (0600, read-write) beside the target. Null
     // when that fails; error.crtError holds why.
-    [[nodiscard]] static std::unique_ptr<ReplacementFile> Create(const FilePath& target, FileError& error);
+    [[nodiscard]] static std::unique_ptr<ReplacementFile> Create(const FilePath& target,
+                                                                 FileError& error);
 
     // Without a commit, the temporary file is removed and the target stays.
     ~ReplacementFile();

@@ -49,7 +49,8 @@ std::string_view Unquote(std::string_view value) {
 void ForEachLine(File& file, const std::function<void(const std::string&)>& callback) {
     std::uint64_t length = 0;
     if (!file.Size(length) || !file.Seek(0)) return;
-    for (std::int64_t position = file.Position(); position >= 0 && static_cast<std::uint64_t>(position) < length;) {
+    for (std::int64_t position = file.Position();
+         position >= 0 && static_cast<std::uint64_t>(position) < length;) {
         const std::string line = file.ReadLine();
         const std::int64_t next = file.Position();
         // A read error returns nothing and leaves the position: stop rather than loop.
@@ -62,18 +63,23 @@ void ForEachLine(File& file, const std::function<void(const std::string&)>& call
 }  // namespace
 
 ClientPreferences::ClientPreferences(Access access, std::string variantWord, FilePath path)
-    : m_path(std::move(path)), m_variantWord(std::move(variantWord)), m_restricted(access == Access::Restricted) {}
+    : m_path(std::move(path)),
+      m_variantWord(std::move(variantWord)),
+      m_restricted(access == Access::Restricted) {}
 
 FilePath ClientPreferences::defaultPath() {
-    return FilePath::Combine(GetProductDataFolder(), PreferencesFile::fileName(PreferencesFile::ClientSuffix).c_str());
+    return FilePath::Combine(GetProductDataFolder(),
+                             PreferencesFile::fileName(PreferencesFile::ClientSuffix).c_str());
 }
 
 void ClientPreferences::open() {
-    if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix, m_variantWord.c_str())) {
+    if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
+                                                 m_variantWord.c_str())) {
         load(*file);
         return;
     }
-    auto older = PreferencesFile::openForRead(m_path, PreferencesFile::CombinedSuffix, m_variantWord.c_str());
+    auto older = PreferencesFile::openForRead(m_path, PreferencesFile::CombinedSuffix,
+                                              m_variantWord.c_str());
     if (!older) {
         static_cast<void>(save());
         return;
@@ -113,7 +119,8 @@ void ClientPreferences::load(File& file) {
 bool ClientPreferences::save() {
     std::vector<std::string> kept;
     if (m_restricted) {
-        if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix, m_variantWord.c_str())) {
+        if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
+                                                     m_variantWord.c_str())) {
             ForEachLine(*file, [this, &kept](const std::string& line) {
                 KeyValue pair;
                 if (SplitLine(line, pair) && !ownsKey(pair.key)) kept.push_back(line);
@@ -138,7 +145,8 @@ bool ClientPreferences::save() {
         text += line;
         text += "\r\n";
     }
-    if (replacement->Content().Write(text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+    if (replacement->Content().Write(text.data(), text.size()) !=
+        static_cast<std::int64_t>(text.size())) {
         return false;
     }
     return replacement->Commit(error);

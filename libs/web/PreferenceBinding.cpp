@@ -51,7 +51,8 @@ bool IntBinding::getRange(std::int32_t& min, std::int32_t& max) {
 }
 
 void ChoiceBinding::setInt(std::int32_t value) {
-    if (value >= 0 && value <= ChoicePreference::MaxChoice) static_cast<void>(m_item.set(value, Notify::Yes));
+    if (value >= 0 && value <= ChoicePreference::MaxChoice)
+        static_cast<void>(m_item.set(value, Notify::Yes));
 }
 
 std::int32_t ChoiceBinding::getInt() {

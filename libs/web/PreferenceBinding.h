@@ -35,7 +35,8 @@ private:
 
 class BoolBinding final : public PreferenceBinding {
 public:
-    BoolBinding(std::int32_t id, TypedPreference<bool>& item) : PreferenceBinding(id), m_item(item) {}
+    BoolBinding(std::int32_t id, TypedPreference<bool>& item)
+        : PreferenceBinding(id), m_item(item) {}
     void setInt(std::int32_t value) override;
     std::int32_t getInt() override;
     bool getRange(std::int32_t& min, std::int32_t& max) override;
@@ -47,7 +48,8 @@ private:
 // For plain and ranged integer items.
 class IntBinding final : public PreferenceBinding {
 public:
-    IntBinding(std::int32_t id, TypedPreference<std::int32_t>& item) : PreferenceBinding(id), m_item(item) {}
+    IntBinding(std::int32_t id, TypedPreference<std::int32_t>& item)
+        : PreferenceBinding(id), m_item(item) {}
     void setInt(std::int32_t value) override;
     std::int32_t getInt() override;
     bool getRange(std::int32_t& min, std::int32_t& max) override;
@@ -69,7 +71,8 @@ private:
 
 class FloatBinding final : public PreferenceBinding {
 public:
-    FloatBinding(std::int32_t id, TypedPreference<float>& item) : PreferenceBinding(id), m_item(item) {}
+    FloatBinding(std::int32_t id, TypedPreference<float>& item)
+        : PreferenceBinding(id), m_item(item) {}
     void setInt(std::int32_t value) override;
     std::int32_t getInt() override;
     bool getRange(std::int32_t& min, std::int32_t& max) override;

@@ -151,7 +151,8 @@ std::string BlobPreference::formatValue(const std::vector<std::uint8_t>& value) 
 }
 
 bool BlobPreference::convert(std::string_view text, std::vector<std::uint8_t>& out) const {
-    return Base64::DecodeBytes(Base64Codec::Instance(), out, text.data(), text.data() + text.size());
+    return Base64::DecodeBytes(Base64Codec::Instance(), out, text.data(),
+                               text.data() + text.size());
 }
 
 }  // namespace mrth::tarnwick

@@ -38,7 +38,8 @@ protected:
 
 class IntPreference : public TypedPreference<std::int32_t> {
 public:
-    IntPreference(PreferenceSet& owner, const char* name, std::int32_t flags, std::int32_t defaultValue)
+    IntPreference(PreferenceSet& owner, const char* name, std::int32_t flags,
+                  std::int32_t defaultValue)
         : TypedPreference(owner, name, flags, defaultValue) {}
 
 protected:
@@ -48,8 +49,8 @@ protected:
 
 class RangedIntPreference : public IntPreference {
 public:
-    RangedIntPreference(PreferenceSet& owner, const char* name, std::int32_t flags, std::int32_t defaultValue,
-                        std::int32_t min, std::int32_t max)
+    RangedIntPreference(PreferenceSet& owner, const char* name, std::int32_t flags,
+                        std::int32_t defaultValue, std::int32_t min, std::int32_t max)
         : IntPreference(owner, name, flags, defaultValue), m_min(min), m_max(max) {}
     bool validate(const std::int32_t& candidate) const override;
     bool getRange(std::int32_t& min, std::int32_t& max) const override;
@@ -94,8 +95,8 @@ protected:
 
 class RangedFloatPreference : public FloatPreference {
 public:
-    RangedFloatPreference(PreferenceSet& owner, const char* name, std::int32_t flags, float defaultValue,
-                          float min, float max)
+    RangedFloatPreference(PreferenceSet& owner, const char* name, std::int32_t flags,
+                          float defaultValue, float min, float max)
         : FloatPreference(owner, name, flags, defaultValue), m_min(min), m_max(max) {}
     bool validate(const float& candidate) const override;
     bool getRange(float& min, float& max) const override;
@@ -111,7 +112,8 @@ private:
 
 class StringPreference : public TypedPreference<std::string> {
 public:
-    StringPreference(PreferenceSet& owner, const char* name, std::int32_t flags, std::string defaultValue)
+    StringPreference(PreferenceSet& owner, const char* name, std::int32_t flags,
+                     std::string defaultValue)
         : TypedPreference(owner, name, flags, std::move(defaultValue)) {}
 
 protected:

@@ -26,36 +26,45 @@ std::string PreferencesFile::fileName(const char* suffix) {
 
 const char* PreferencesFile::buildFlavourSuffix(std::int32_t flavour) {
     switch (flavour) {
-        case 33: return "_rc";
-        case 34: return "_wip";
-        default: return "";
+        case 33:
+            return "_rc";
+        case 34:
+            return "_wip";
+        default:
+            return "";
     }
 }
 
-FilePath PreferencesFile::olderPath(const FilePath& baseDataFolder, const char* variantWord, const char* suffix,
-                                    const char* flavourSuffix) {
+FilePath PreferencesFile::olderPath(const FilePath& baseDataFolder, const char* variantWord,
+                                    const char* suffix, const char* flavourSuffix) {
     if (variantWord == nullptr || suffix == nullptr || flavourSuffix == nullptr) return {};
     // The variant word comes from the command line or the web configuration.
     if (std::strchr(variantWord, '/') != nullptr) return {};
-    return FilePath(MakeFormatted("%smorvith_%s_preferences%s%s.dat", baseDataFolder.CStr(), variantWord, suffix,
-                                  flavourSuffix));
+    return FilePath(MakeFormatted("%smorvith_%s_preferences%s%s.dat", baseDataFolder.CStr(),
+                                  variantWord, suffix, flavourSuffix));
 }
 
 std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const char* suffix,
                                                    const char* variantWord) {
-    return openForRead(path, suffix, variantWord, GetDataFolder(), buildFlavourSuffix(BuildFlavour()));
+    return openForRead(path, suffix, variantWord, GetDataFolder(),
+                       buildFlavourSuffix(BuildFlavour()));
 }
 
-std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const char* suffix, const char* variantWord,
-                                                   const FilePath& baseDataFolder, const char* flavourSuffix) {
+std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const char* suffix,
+                                                   const char* variantWord,
+                                                   const FilePath& baseDataFolder,
+                                                   const char* flavourSuffix) {
     if (auto current = OpenIfPossible(path, FileOpenRead)) return current;
-    return OpenIfPossible(olderPath(baseDataFolder, variantWord, suffix, flavourSuffix), FileOpenReadWrite);
+    return OpenIfPossible(olderPath(baseDataFolder, variantWord, suffix, flavourSuffix),
+                          FileOpenReadWrite);
 }
 
-std::unique_ptr<ReplacementFile> PreferencesFile::openForWrite(const FilePath& path, FileError& error) {
+std::unique_ptr<ReplacementFile> PreferencesFile::openForWrite(const FilePath& path,
+                                                               FileError& error) {
     // A first start has no product folder yet.
     const FilePath folder = path.GetParent();
-    if (!folder.IsEmpty() && !folder.IsDirectory() && !folder.CreateDirectories(error)) return nullptr;
+    if (!folder.IsEmpty() && !folder.IsDirectory() && !folder.CreateDirectories(error))
+        return nullptr;
     return ReplacementFile::Create(path, error);
 }
 

@@ -17,10 +17,10 @@ namespace mrth::tarnwick {
 
 class PreferencesFile {
 public:
-    static constexpr const char* ClientSuffix = "_client";        // text lines, product data folder
-    static constexpr const char* TotpSuffix = "_totp";            // trust tokens, product data folder
-    static constexpr const char* ClientVarsSuffix = "2";          // client variables, user folder
-    static constexpr const char* CombinedSuffix = "";             // the older combined file
+    static constexpr const char* ClientSuffix = "_client";  // text lines, product data folder
+    static constexpr const char* TotpSuffix = "_totp";      // trust tokens, product data folder
+    static constexpr const char* ClientVarsSuffix = "2";    // client variables, user folder
+    static constexpr const char* CombinedSuffix = "";       // the older combined file
 
     // "preferences" + suffix + ".dat".
     static std::string fileName(const char* suffix);
@@ -31,8 +31,8 @@ public:
     // separator) "morvith_", the variant word, "_preferences", the suffix and
     // the flavour suffix, then ".dat". Empty when the variant word could leave
     // the folder (it holds '/'): such a file is never looked for.
-    static FilePath olderPath(const FilePath& baseDataFolder, const char* variantWord, const char* suffix,
-                              const char* flavourSuffix);
+    static FilePath olderPath(const FilePath& baseDataFolder, const char* variantWord,
+                              const char* suffix, const char* flavourSuffix);
 
     // Opens path read-only. When that fails, the older name of the suffix
     // (below the process's data folder, this build's flavour) is opened read
@@ -51,7 +51,8 @@ public:
     // until the caller commits it. Missing folders above it are made (0700).
     // Null when the folder or the temporary file cannot be made (error
     // holds why).
-    [[nodiscard]] static std::unique_ptr<ReplacementFile> openForWrite(const FilePath& path, FileError& error);
+    [[nodiscard]] static std::unique_ptr<ReplacementFile> openForWrite(const FilePath& path,
+                                                                       FileError& error);
 };
 
 }  // namespace mrth::tarnwick

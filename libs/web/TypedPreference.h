@@ -22,7 +22,9 @@ public:
     using Callback = std::function<void(const T&)>;
 
     TypedPreference(PreferenceSet& owner, const char* name, std::int32_t flags, T defaultValue)
-        : Preference(owner, name, flags), m_value(defaultValue), m_default(std::move(defaultValue)) {}
+        : Preference(owner, name, flags),
+          m_value(defaultValue),
+          m_default(std::move(defaultValue)) {}
 
     virtual const T& defaultValue() const { return m_default; }
     // Whether a candidate may be stored (no clamping).
@@ -83,7 +85,8 @@ public:
 
     std::string describe(std::uint32_t colour) override {
         accessed();
-        std::string text = MakeFormatted("%s <col=%06x>%s</col>", name(), colour, formatValue(m_value).c_str());
+        std::string text =
+            MakeFormatted("%s <col=%06x>%s</col>", name(), colour, formatValue(m_value).c_str());
         appendRange(text, colour);
         return text;
     }
@@ -103,7 +106,8 @@ protected:
     // Ranged kinds add " [min: ..., max: ...]".
     virtual void appendRange(std::string& /*text*/, std::uint32_t /*colour*/) const {}
 
-    void appendRangeText(std::string& text, std::uint32_t colour, const T& min, const T& max) const {
+    void appendRangeText(std::string& text, std::uint32_t colour, const T& min,
+                         const T& max) const {
         text += MakeFormatted(" [min: <col=%06x>%s</col>, max: <col=%06x>%s</col>]", colour,
                               formatValue(min).c_str(), colour, formatValue(max).c_str());
     }

@@ -15,7 +15,8 @@ public:
     // A text holding the marker gets its first one replaced by the account id
     // in decimal; with no account (NoAccount) nothing is written and the
     // answer is false. A text without the marker is copied unchanged.
-    [[nodiscard]] static bool expand(std::string_view text, std::uint64_t accountId, std::string& out);
+    [[nodiscard]] static bool expand(std::string_view text, std::uint64_t accountId,
+                                     std::string& out);
 };
 
 }  // namespace mrth::tarnwick

@@ -40,7 +40,8 @@ TEST(Base64, DecodesAsStoredTextsExpect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> bytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
-        EXPECT_EQ(Base64::DecodeBytes(codec, bytes, c.text.data(), c.text.data() + c.text.size()), c.ok);
+        EXPECT_EQ(Base64::DecodeBytes(codec, bytes, c.text.data(), c.text.data() + c.text.size()),
+                  c.ok);
         EXPECT_EQ(bytes, Bytes(c.bytes));
         std::string text = "leftover";
         EXPECT_EQ(Base64::Decode(codec, text, c.text.data(), c.text.data() + c.text.size()), c.ok);
@@ -55,7 +56,8 @@ TEST(Base64, WritesStayInsideTheOutputForEveryLength) {
     const Base64Codec& codec = Base64Codec::Instance();
     for (std::size_t length = 1; length <= full.size(); ++length) {
         SCOPED_TRACE(length);
-        const std::vector<char> text(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        const std::vector<char> text(full.begin(),
+                                     full.begin() + static_cast<std::ptrdiff_t>(length));
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(Base64::DecodeBytes(codec, bytes, text.data(), text.data() + text.size()));
         ASSERT_EQ(bytes.size(), length * 3 / 4);

@@ -48,10 +48,10 @@ std::string HomeFolder() {
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     if (size <= 0) size = 16384;
     std::vector<char> buffer(static_cast<std::size_t>(size));
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
         return {};
     }
     return found->pw_dir;
@@ -70,7 +70,8 @@ std::string UserDataFolder() {
 std::string UserPicturesFolder() {
     const std::string home = HomeFolder();
     ChildOutput answer;
-    if (RunCapturingOutput({"xdg-user-dir", "PICTURES"}, MaxToolAnswerBytes, answer) == ChildRun::Exited &&
+    if (RunCapturingOutput({"xdg-user-dir", "PICTURES"}, MaxToolAnswerBytes, answer) ==
+            ChildRun::Exited &&
         answer.exitCode == 0 && !answer.truncated) {
         std::string path = answer.output;
         while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();

@@ -41,7 +41,9 @@ protected:
 
     std::string CacheMaker() const { return m_temp / "cache/Morvith"; }
     std::string UserDefault() const { return m_temp / "data/Morvith"; }
-    std::string PreferencesPath() const { return m_temp / "cache/Morvith/launcher/preferences.cfg"; }
+    std::string PreferencesPath() const {
+        return m_temp / "cache/Morvith/launcher/preferences.cfg";
+    }
 
     test::TempDir m_temp;
     test::ScopedEnvironment m_env;
@@ -76,18 +78,22 @@ TEST_F(LauncherFoldersTest, LauncherPreferencesAreTakenExactlyAndOnlyForFolders)
     const Case cases[] = {
         {"existing cache folder", "cache_folder=" + existing + "\n", existing, UserDefault()},
         {"missing cache folder", "cache_folder=" + missing + "\n", CacheMaker(), UserDefault()},
-        {"both, CR LF", "cache_folder=" + existing + "\r\nuser_folder=" + existingUser + "\r\n", existing,
+        {"both, CR LF", "cache_folder=" + existing + "\r\nuser_folder=" + existingUser + "\r\n",
+         existing, existingUser},
+        {"CR alone", "user_folder=" + existingUser + "\rcache_folder=" + existing, existing,
          existingUser},
-        {"CR alone", "user_folder=" + existingUser + "\rcache_folder=" + existing, existing, existingUser},
         {"space before '='", "cache_folder =" + existing + "\n", CacheMaker(), UserDefault()},
         {"space after '='", "cache_folder= " + existing + "\n", CacheMaker(), UserDefault()},
         {"key case differs", "Cache_Folder=" + existing + "\n", CacheMaker(), UserDefault()},
-        {"trailing space in the value", "cache_folder=" + existing + " \n", CacheMaker(), UserDefault()},
-        {"blank line stops the reading", "cache_folder=" + existing + "\n\nuser_folder=" + existingUser + "\n",
-         existing, UserDefault()},
-        {"lines without '=' are skipped", "# launcher\nuser_folder=" + existingUser + "\n", CacheMaker(),
-         existingUser},
-        {"the value runs past a second '='", "user_folder=" + existingUser + "=x\n", CacheMaker(), UserDefault()},
+        {"trailing space in the value", "cache_folder=" + existing + " \n", CacheMaker(),
+         UserDefault()},
+        {"blank line stops the reading",
+         "cache_folder=" + existing + "\n\nuser_folder=" + existingUser + "\n", existing,
+         UserDefault()},
+        {"lines without '=' are skipped", "# launcher\nuser_folder=" + existingUser + "\n",
+         CacheMaker(), existingUser},
+        {"the value runs past a second '='", "user_folder=" + existingUser + "=x\n", CacheMaker(),
+         UserDefault()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,15 +214,18 @@ TEST_F(LauncherFoldersTest, ProcessSetupRunsOnceAndFeedsTheDataFolders) {
         const LauncherFolders& first = LauncherFolders::setup();
         if (first.userFolder().View() != temp + "/data/Morvith") failures |= 1;
         ::setenv("XDG_DATA_HOME", (temp + "/other").c_str(), 1);
-        if (&LauncherFolders::setup() != &first || first.userFolder().View() != temp + "/data/Morvith") {
+        if (&LauncherFolders::setup() != &first ||
+            first.userFolder().View() != temp + "/data/Morvith") {
             failures |= 2;
         }
         // Before the start-up hands a data folder over, the product folders
         // sit below the launcher's user folder.
         if (GetProductDataFolder().View() != temp + "/data/Morvith/Vethra Valdrenn") failures |= 4;
-        if (GetUserDataFolder().View() != temp + "/data/Morvith/Vethra Valdrenn/users") failures |= 8;
+        if (GetUserDataFolder().View() != temp + "/data/Morvith/Vethra Valdrenn/users")
+            failures |= 8;
         SetUserAccountId(1234567890123ull);
-        if (GetUserDataFolder().View() != temp + "/data/Morvith/Vethra Valdrenn/users/1234567890123") {
+        if (GetUserDataFolder().View() !=
+            temp + "/data/Morvith/Vethra Valdrenn/users/1234567890123") {
             failures |= 16;
         }
         ClearUserAccountId();

@@ -28,7 +28,8 @@ std::size_t EntriesIn(const std::string& folder) {
 }
 
 void WriteContent(ReplacementFile& replacement, const std::string& text) {
-    ASSERT_EQ(replacement.Content().Write(text.data(), text.size()), static_cast<std::int64_t>(text.size()));
+    ASSERT_EQ(replacement.Content().Write(text.data(), text.size()),
+              static_cast<std::int64_t>(text.size()));
 }
 
 TEST(ReplacementFile, CommitSwapsTheWholeFileIn) {

@@ -26,7 +26,7 @@ std::vector<Field> Fields() {
         {1, {1}, "MuteTitleScreen", "1"},
         {3, {1}, "WindowMode", "1"},
         {2, {2, 1, 2, 3, 4, 5, 6, 7, 8, 8, 7, 6, 5, 4, 3, 2, 1}, "", ""},  // two trust pairs
-        {4, {'A', 'n', 'n', 0xE9, 0}, "CachedUserName", "Ann\xc3\xa9"},  // CP1252 to UTF-8
+        {4, {'A', 'n', 'n', 0xE9, 0}, "CachedUserName", "Ann\xc3\xa9"},    // CP1252 to UTF-8
         {5, {1}, "HideUserName", "1"},
         {6, {0x55}, "", ""},
         {7, {'/', 's', 'h', 'o', 't', 's', 0}, "ScreenshotPath", "/shots"},
@@ -53,7 +53,8 @@ std::vector<std::uint8_t> FileOf(int version, std::vector<std::size_t>& ends) {
     return bytes;
 }
 
-void ExpectFields(TestClientPreferences& prefs, const std::vector<std::size_t>& ends, std::size_t length) {
+void ExpectFields(TestClientPreferences& prefs, const std::vector<std::size_t>& ends,
+                  std::size_t length) {
     TestClientPreferences defaults(Access::Full, FilePath());
     const std::vector<Field> fields = Fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -69,7 +70,8 @@ void ExpectFields(TestClientPreferences& prefs, const std::vector<std::size_t>& 
 class ClientPreferencesLegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SetFileLocations(FilePath(m_temp / "Morvith"), FilePath(m_temp / "random.dat")));
+        ASSERT_TRUE(
+            SetFileLocations(FilePath(m_temp / "Morvith"), FilePath(m_temp / "random.dat")));
     }
     mrth::test::TempDir m_temp;
 };
@@ -91,7 +93,8 @@ TEST_F(ClientPreferencesLegacyTest, FileCutShortAppliesWhatItHolds) {
     for (std::size_t length = 1; length < full.size(); ++length) {
         SCOPED_TRACE(length);
         // A copy of exactly that length, so a read past it is a read past the data.
-        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        const std::vector<std::uint8_t> cut(full.begin(),
+                                            full.begin() + static_cast<std::ptrdiff_t>(length));
         TestClientPreferences prefs(Access::Full, FilePath());
         EXPECT_TRUE(prefs.importLegacy(cut));
         ExpectFields(prefs, ends, length);

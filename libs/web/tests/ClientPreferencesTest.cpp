@@ -34,14 +34,19 @@ std::string ReadBytes(const std::string& path) {
 class ClientPreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(SetFileLocations(FilePath(m_temp / "Morvith"), FilePath(m_temp / "random.dat")));
+        ASSERT_TRUE(
+            SetFileLocations(FilePath(m_temp / "Morvith"), FilePath(m_temp / "random.dat")));
     }
     void TearDown() override { ReplacementFile::SetBeforeRenameHook(nullptr); }
 
     FilePath Path() const { return ClientPreferences::defaultPath(); }
     std::string Current() const { return Path().CStr(); }
-    std::string OlderClientFile() const { return m_temp / "Morvithmorvith_tarnwick_preferences_client.dat"; }
-    std::string OlderCombinedFile() const { return m_temp / "Morvithmorvith_tarnwick_preferences.dat"; }
+    std::string OlderClientFile() const {
+        return m_temp / "Morvithmorvith_tarnwick_preferences_client.dat";
+    }
+    std::string OlderCombinedFile() const {
+        return m_temp / "Morvithmorvith_tarnwick_preferences.dat";
+    }
 
     mrth::test::TempDir m_temp;
 };
@@ -80,7 +85,8 @@ TEST_F(ClientPreferencesTest, LoadTakesEachLineAsWritten) {
         {"TRUE is false", "HideUserName TRUE", "HideUserName", "0"},
         {"nothing after the separator", "ScreenshotPath ", "ScreenshotPath", "/pictures"},
         {"an empty quoted value", "ScreenshotPath ''", "ScreenshotPath", "/pictures"},
-        {"blanks then trailing spaces kept", "ScreenshotPath \t /a b  ", "ScreenshotPath", "/a b  "},
+        {"blanks then trailing spaces kept", "ScreenshotPath \t /a b  ", "ScreenshotPath",
+         "/a b  "},
         {"no separator", "LastWorldId", "LastWorldId", "-1"},
         {"unknown key", "Unknown 5\nBrightness 9", "Brightness", "9"},
         {"blob", "WindowSavedPosition AQID", "WindowSavedPosition", "AQID"},

@@ -27,15 +27,24 @@ enum class Kind { Bool, Int, Ranged, Choice, WindowMode, Float, RangedFloat, Str
 
 std::unique_ptr<Preference> Make(PreferenceSet& set, Kind kind) {
     switch (kind) {
-        case Kind::Bool: return std::make_unique<BoolPreference>(set, "Flag", 0, false);
-        case Kind::Int: return std::make_unique<IntPreference>(set, "Count", 0, 5);
-        case Kind::Ranged: return std::make_unique<RangedIntPreference>(set, "Level", 0, 50, 0, 100);
-        case Kind::Choice: return std::make_unique<ChoicePreference>(set, "Pick", 0, 1);
-        case Kind::WindowMode: return std::make_unique<WindowModePreference>(set, "Mode", 0, 2);
-        case Kind::Float: return std::make_unique<FloatPreference>(set, "Scale", 0, 1.5f);
-        case Kind::RangedFloat: return std::make_unique<RangedFloatPreference>(set, "Zoom", 0, 1.0f, 0.5f, 4.0f);
-        case Kind::String: return std::make_unique<StringPreference>(set, "Path", 0, "default");
-        case Kind::Blob: return std::make_unique<BlobPreference>(set, "Bytes", 0);
+        case Kind::Bool:
+            return std::make_unique<BoolPreference>(set, "Flag", 0, false);
+        case Kind::Int:
+            return std::make_unique<IntPreference>(set, "Count", 0, 5);
+        case Kind::Ranged:
+            return std::make_unique<RangedIntPreference>(set, "Level", 0, 50, 0, 100);
+        case Kind::Choice:
+            return std::make_unique<ChoicePreference>(set, "Pick", 0, 1);
+        case Kind::WindowMode:
+            return std::make_unique<WindowModePreference>(set, "Mode", 0, 2);
+        case Kind::Float:
+            return std::make_unique<FloatPreference>(set, "Scale", 0, 1.5f);
+        case Kind::RangedFloat:
+            return std::make_unique<RangedFloatPreference>(set, "Zoom", 0, 1.0f, 0.5f, 4.0f);
+        case Kind::String:
+            return std::make_unique<StringPreference>(set, "Path", 0, "default");
+        case Kind::Blob:
+            return std::make_unique<BlobPreference>(set, "Bytes", 0);
     }
     return nullptr;
 }

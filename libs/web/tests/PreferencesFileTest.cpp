@@ -41,19 +41,28 @@ TEST(PreferencesFile, NamesOfEachFileAndFlavour) {
         const char* expected;
     };
     const Case cases[] = {
-        {"client, release", "tarnwick", "_client", 0, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client.dat"},
-        {"client, rc", "tarnwick", "_client", 33, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client_rc.dat"},
-        {"client, wip", "tarnwick", "_client", 34, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client_wip.dat"},
-        {"other flavour", "tarnwick", "_client", 35, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client.dat"},
-        {"trust tokens", "tarnwick", "_totp", 0, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_totp.dat"},
-        {"client variables, build type RC", BuildTypeName(1), "2", 34, "/home/ann/.local/share/Morvithmorvith_RC_preferences2_wip.dat"},
-        {"client variables, unknown build type", BuildTypeName(9), "2", 0, "/home/ann/.local/share/Morvithmorvith_INVALID_preferences2.dat"},
-        {"combined file", "tarnwick", "", 0, "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences.dat"},
+        {"client, release", "tarnwick", "_client", 0,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client.dat"},
+        {"client, rc", "tarnwick", "_client", 33,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client_rc.dat"},
+        {"client, wip", "tarnwick", "_client", 34,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client_wip.dat"},
+        {"other flavour", "tarnwick", "_client", 35,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_client.dat"},
+        {"trust tokens", "tarnwick", "_totp", 0,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences_totp.dat"},
+        {"client variables, build type RC", BuildTypeName(1), "2", 34,
+         "/home/ann/.local/share/Morvithmorvith_RC_preferences2_wip.dat"},
+        {"client variables, unknown build type", BuildTypeName(9), "2", 0,
+         "/home/ann/.local/share/Morvithmorvith_INVALID_preferences2.dat"},
+        {"combined file", "tarnwick", "", 0,
+         "/home/ann/.local/share/Morvithmorvith_tarnwick_preferences.dat"},
         {"variant word with a slash", "../../x", "_client", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PreferencesFile::olderPath(base, c.variant, c.suffix, PreferencesFile::buildFlavourSuffix(c.flavour))
+        EXPECT_EQ(PreferencesFile::olderPath(base, c.variant, c.suffix,
+                                             PreferencesFile::buildFlavourSuffix(c.flavour))
                       .View(),
                   c.expected);
     }
@@ -75,7 +84,8 @@ TEST(PreferencesFile, OpenForReadFallsBackToTheOlderName) {
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(ReadAll(*file), "older");
         EXPECT_EQ(PreferencesFile::openForRead(current, "_client", "other", base, ""), nullptr);
-        EXPECT_EQ(PreferencesFile::openForRead(current, "_client", "tarnwick", base, "_rc"), nullptr);
+        EXPECT_EQ(PreferencesFile::openForRead(current, "_client", "tarnwick", base, "_rc"),
+                  nullptr);
     }
     WriteBytes(current.CStr(), "current");
     {
@@ -100,12 +110,13 @@ TEST(PreferencesFile, ReadOnlyOlderFileCountsAsAbsent) {
             for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
                 if (::chown(entry.path().c_str(), nobody, nobody) != 0) return 10;
             }
-            if (::chown(folder.c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+            if (::chown(folder.c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
+                ::setuid(nobody) != 0) {
                 return 11;
             }
         }
-        const auto file = PreferencesFile::openForRead(FilePath(folder + "/current.dat"), "", "tarnwick",
-                                                       FilePath(folder + "/Morvith"), "");
+        const auto file = PreferencesFile::openForRead(
+            FilePath(folder + "/current.dat"), "", "tarnwick", FilePath(folder + "/Morvith"), "");
         return file == nullptr ? 0 : 1;
     });
     EXPECT_EQ(child.Wait(), 0);

@@ -10,7 +10,8 @@ namespace mrth::tarnwick {
 
 class TestClientPreferences : public ClientPreferences {
 public:
-    TestClientPreferences(Access access, const FilePath& path) : ClientPreferences(access, "tarnwick", path) {
+    TestClientPreferences(Access access, const FilePath& path)
+        : ClientPreferences(access, "tarnwick", path) {
         open();
     }
 
