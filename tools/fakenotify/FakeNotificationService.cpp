@@ -180,7 +180,8 @@ void FakeNotificationService::Handle(DBusMessage* message) {
             return;
         }
         notification.id = notification.replacesId != 0 ? notification.replacesId : m_nextId++;
-        m_open.insert(notification.id);
+        const char* caller = dbus_message_get_sender(message);
+        m_open[notification.id] = caller != nullptr ? caller : "";
         DBusMessage* reply = dbus_message_new_method_return(message);
         const dbus_uint32_t id = notification.id;
         dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
@@ -192,7 +193,7 @@ void FakeNotificationService::Handle(DBusMessage* message) {
     } else if (dbus_message_is_method_call(message, Interface, "CloseNotification")) {
         dbus_uint32_t id = 0;
         if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID) ||
-            m_open.erase(id) == 0) {
+            m_open.count(id) == 0) {
             Reply(bus, dbus_message_new_error(message, "org.freedesktop.Notifications.Error",
                                               "no such notification"));
         } else {
@@ -226,23 +227,70 @@ void FakeNotificationService::Handle(DBusMessage* message) {
 }
 
 void FakeNotificationService::Send(const Signal& signal) {
-    const bool closed = signal.closed;
-    DBusMessage* message =
-        dbus_message_new_signal(Path, Interface, closed ? "NotificationClosed" : "ActionInvoked");
+    DBusMessage* message = dbus_message_new_signal(
+        Path, Interface, signal.closed ? "NotificationClosed" : "ActionInvoked");
     if (message == nullptr) return;
     const dbus_uint32_t id = signal.id;
-    if (closed) {
+    if (signal.closed) {
         const dbus_uint32_t reason = signal.reason;
         dbus_message_append_args(message, DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32, &reason,
                                  DBUS_TYPE_INVALID);
-        m_open.erase(signal.id);
     } else {
         const char* key = signal.actionKey.c_str();
         dbus_message_append_args(message, DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING, &key,
                                  DBUS_TYPE_INVALID);
     }
+    const auto shown = m_open.find(signal.id);
+    if (m_options.signalsToCaller && shown != m_open.end() && !shown->second.empty()) {
+        dbus_message_set_destination(message, shown->second.c_str());
+    }
+    if (signal.closed && shown != m_open.end()) m_open.erase(shown);
     dbus_connection_send(m_connection->bus, message, nullptr);
     dbus_message_unref(message);
+}
+
+bool FakeNotificationService::ForgeClosed(const std::string& address, std::uint32_t id,
+                                          std::uint32_t reason) {
+    Connection connection;
+    connection.bus = dbus_connection_open_private(address.c_str(), nullptr);
+    if (connection.bus == nullptr) return false;
+    dbus_connection_set_exit_on_disconnect(connection.bus, FALSE);
+    if (!dbus_bus_register(connection.bus, nullptr)) return false;
+    DBusMessage* list = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                     DBUS_INTERFACE_DBUS, "ListNames");
+    DBusMessage* names =
+        dbus_connection_send_with_reply_and_block(connection.bus, list, 5000, nullptr);
+    dbus_message_unref(list);
+    if (names == nullptr) return false;
+    char** all = nullptr;
+    int count = 0;
+    const bool listed = dbus_message_get_args(names, nullptr, DBUS_TYPE_ARRAY, DBUS_TYPE_STRING,
+                                              &all, &count, DBUS_TYPE_INVALID);
+    dbus_message_unref(names);
+    if (!listed) return false;
+    const std::string self = dbus_bus_get_unique_name(connection.bus);
+    for (int i = 0; i < count; ++i) {
+        if (all[i][0] != ':' || self == all[i]) continue;
+        DBusMessage* forged = dbus_message_new_signal(Path, Interface, "NotificationClosed");
+        const dbus_uint32_t forgedId = id;
+        const dbus_uint32_t forgedReason = reason;
+        dbus_message_append_args(forged, DBUS_TYPE_UINT32, &forgedId, DBUS_TYPE_UINT32,
+                                 &forgedReason, DBUS_TYPE_INVALID);
+        dbus_message_set_destination(forged, all[i]);
+        dbus_connection_send(connection.bus, forged, nullptr);
+        dbus_message_unref(forged);
+    }
+    dbus_free_string_array(all);
+    // A round trip through the bus: the forged signals are on their way
+    // before anything sent after this returns.
+    DBusMessage* ping = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                     DBUS_INTERFACE_DBUS, "GetId");
+    DBusMessage* pong =
+        dbus_connection_send_with_reply_and_block(connection.bus, ping, 5000, nullptr);
+    dbus_message_unref(ping);
+    if (pong == nullptr) return false;
+    dbus_message_unref(pong);
+    return true;
 }
 
 }  // namespace mrth::test

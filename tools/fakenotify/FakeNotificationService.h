@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +36,9 @@ public:
     struct Options {
         std::uint32_t firstId = 1;
         bool bodyMarkup = false;  // announce the "body-markup" capability
+        // Signals go to the client that showed the notification (as some
+        // services do), or to everyone (as the protocol describes).
+        bool signalsToCaller = true;
         // Called on the serving thread for each notification.
         std::function<void(const ReceivedNotification&)> onNotification;
     };
@@ -60,6 +62,10 @@ public:
     void EmitActionInvoked(std::uint32_t id, const std::string& actionKey);
     void EmitClosed(std::uint32_t id, std::uint32_t reason);
 
+    // An impostor: from a connection of its own, sends NotificationClosed to
+    // every other client on the bus. False when it could not.
+    static bool ForgeClosed(const std::string& address, std::uint32_t id, std::uint32_t reason);
+
 private:
     struct Connection;
     struct Signal {
@@ -77,7 +83,7 @@ private:
     const Options m_options;
     std::unique_ptr<Connection> m_connection;  // used by the serving thread only
     std::uint32_t m_nextId;
-    std::set<std::uint32_t> m_open;
+    std::map<std::uint32_t, std::string> m_open;  // id → the client that showed it
 
     std::mutex m_lock;
     std::condition_variable m_changed;

@@ -2,15 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <vector>
-
-extern char** environ;
 
 namespace mrth::test {
 namespace {
@@ -68,23 +66,27 @@ std::unique_ptr<PrivateSessionBus> PrivateSessionBus::Start(std::string& error) 
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const int spawned =
-        ::posix_spawnp(&bus->m_daemon, "dbus-daemon", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    bus->m_daemon = ::fork();
+    if (bus->m_daemon == 0) {
+        // The daemon goes with the test, even when the test dies first.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        if (::dup2(out[1], 1) < 0 || quiet < 0 || ::dup2(quiet, 2) < 0) ::_exit(127);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
     ::close(out[1]);
-    if (spawned != 0) {
+    if (bus->m_daemon < 0) {
         ::close(out[0]);
-        bus->m_daemon = -1;
-        error = "cannot start dbus-daemon (is the dbus-daemon package installed?)";
+        error = "fork failed";
         return nullptr;
     }
     bus->m_address = ReadLine(out[0]);
     ::close(out[0]);
     if (bus->m_address.empty()) {
-        error = "dbus-daemon printed no address";
+        error = "dbus-daemon printed no address (is the dbus-daemon package installed?)";
         return nullptr;
     }
     return bus;

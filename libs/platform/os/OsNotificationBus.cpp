@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace mrth::os {
 namespace {
@@ -172,42 +173,44 @@ bool BuildNotify(DBusMessage* message, const DesktopNotification& notification, 
     return dbus_message_iter_append_basic(&args, DBUS_TYPE_INT32, &timeout);
 }
 
+bool IsServiceSignal(DBusMessage* message) {
+    return dbus_message_is_signal(message, ServiceInterface, "ActionInvoked") ||
+           dbus_message_is_signal(message, ServiceInterface, "NotificationClosed");
+}
+
+// One connection, used by one thread at a time: a caller for its call, or
+// the event thread for reading. Services send their signals to the caller
+// of Notify or to everyone; both arrive here.
 class DbusNotificationBus final : public NotificationBus {
 public:
-    DbusNotificationBus(NotificationEvents& events, Connection calls, Connection signals,
-                        int signalFd, int wakeFd)
-        : m_events(events),
-          m_calls(std::move(calls)),
-          m_signals(std::move(signals)),
-          m_signalFd(signalFd),
-          m_wakeFd(wakeFd) {
+    DbusNotificationBus(NotificationEvents& events, Connection connection, int busFd, int wakeFd)
+        : m_events(events), m_connection(std::move(connection)), m_busFd(busFd), m_wakeFd(wakeFd) {
         m_bodyMarkup = ServiceReadsMarkup();
     }
 
     ~DbusNotificationBus() override {
-        m_signals.reset();
-        m_calls.reset();
+        m_unread.clear();
+        m_connection.reset();
         ::close(m_wakeFd);
     }
 
     bool Connected() override {
-        const std::lock_guard lock(m_callLock);
-        return dbus_connection_get_is_connected(m_calls.get()) &&
-               dbus_connection_get_is_connected(m_signals.get());
+        const std::lock_guard lock(m_io);
+        return dbus_connection_get_is_connected(m_connection.get());
     }
 
     bool ServicePresent() override {
-        const std::lock_guard lock(m_callLock);
+        const std::lock_guard lock(m_io);
         ScopedError error;
-        const bool owned = dbus_bus_name_has_owner(m_calls.get(), ServiceName, error.Get());
-        DropQueuedMessages();
+        const bool owned = dbus_bus_name_has_owner(m_connection.get(), ServiceName, error.Get());
+        KeepUnreadSignals();
         return owned;
     }
 
     bool Notify(const DesktopNotification& notification, std::uint32_t& id) override {
         const Message call = NewCall("Notify");
         if (!call || !BuildNotify(call.get(), notification, m_bodyMarkup)) return false;
-        const Message reply = Call(call.get());
+        const Message reply = CallService(call.get());
         if (!reply) return false;
         ScopedError error;
         dbus_uint32_t replyId = 0;
@@ -226,23 +229,33 @@ public:
             !dbus_message_append_args(call.get(), DBUS_TYPE_UINT32, &value, DBUS_TYPE_INVALID)) {
             return false;
         }
-        return Call(call.get()) != nullptr;
+        return CallService(call.get()) != nullptr;
     }
 
     bool DispatchSignals() override {
-        DeliverQueuedSignals();
-        if (!dbus_connection_get_is_connected(m_signals.get())) return false;
-        pollfd fds[2] = {{m_signalFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) return errno == EINTR;
+        {
+            const std::lock_guard lock(m_io);
+            if (!dbus_connection_get_is_connected(m_connection.get())) return false;
+        }
+        pollfd fds[2] = {{m_busFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR) return false;
         if (fds[1].revents != 0) {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = ::read(m_wakeFd, &count, sizeof count);
         }
-        if (fds[0].revents != 0) {
-            if (!dbus_connection_read_write(m_signals.get(), 0)) return false;
-            DeliverQueuedSignals();
+        std::vector<Message> signals;
+        std::string service;
+        bool connected = false;
+        {
+            const std::lock_guard lock(m_io);
+            if (fds[0].revents != 0) dbus_connection_read_write(m_connection.get(), 0);
+            KeepUnreadSignals();
+            signals.swap(m_unread);
+            service = m_service;
+            connected = dbus_connection_get_is_connected(m_connection.get());
         }
-        return dbus_connection_get_is_connected(m_signals.get());
+        for (const Message& signal : signals) Deliver(signal.get(), service);
+        return connected;
     }
 
     void InterruptDispatch() override {
@@ -251,26 +264,37 @@ public:
     }
 
 private:
-    Message Call(DBusMessage* call) {
-        const std::lock_guard lock(m_callLock);
+    // A call to the service; remembers who answered, the only sender whose
+    // signals are taken.
+    Message CallService(DBusMessage* call) {
+        const std::lock_guard lock(m_io);
         ScopedError error;
         Message reply(dbus_connection_send_with_reply_and_block(
-            m_calls.get(), call, CallTimeoutMilliseconds, error.Get()));
-        DropQueuedMessages();
+            m_connection.get(), call, CallTimeoutMilliseconds, error.Get()));
+        if (reply && dbus_message_get_sender(reply.get()) != nullptr) {
+            m_service = dbus_message_get_sender(reply.get());
+        }
+        KeepUnreadSignals();
         return reply;
     }
 
-    // The call connection subscribes to nothing, but the bus still greets it.
-    void DropQueuedMessages() {
-        while (DBusMessage* message = dbus_connection_pop_message(m_calls.get())) {
-            dbus_message_unref(message);
+    // With m_io held: moves the signals read so far (also those a call read
+    // while waiting for its reply) to m_unread and wakes the event thread.
+    void KeepUnreadSignals() {
+        bool kept = false;
+        while (DBusMessage* raw = dbus_connection_pop_message(m_connection.get())) {
+            Message message(raw);
+            if (!IsServiceSignal(raw)) continue;
+            m_unread.push_back(std::move(message));
+            kept = true;
         }
+        if (kept) InterruptDispatch();
     }
 
     bool ServiceReadsMarkup() {
         const Message call = NewCall("GetCapabilities");
         if (!call) return false;
-        const Message reply = Call(call.get());
+        const Message reply = CallService(call.get());
         if (!reply) return false;
         ScopedError error;
         char** capabilities = nullptr;
@@ -287,34 +311,35 @@ private:
         return markup;
     }
 
-    void DeliverQueuedSignals() {
-        while (DBusMessage* raw = dbus_connection_pop_message(m_signals.get())) {
-            const Message message(raw);
-            ScopedError error;
-            dbus_uint32_t id = 0;
-            if (dbus_message_is_signal(raw, ServiceInterface, "ActionInvoked")) {
-                const char* key = nullptr;
-                if (dbus_message_get_args(raw, error.Get(), DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING,
-                                          &key, DBUS_TYPE_INVALID)) {
-                    m_events.OnActionInvoked(id, key);
-                }
-            } else if (dbus_message_is_signal(raw, ServiceInterface, "NotificationClosed")) {
-                dbus_uint32_t reason = 0;
-                if (dbus_message_get_args(raw, error.Get(), DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32,
-                                          &reason, DBUS_TYPE_INVALID)) {
-                    m_events.OnClosed(id, reason);
-                }
+    // Any client may send us a signal; only the service's count.
+    void Deliver(DBusMessage* signal, const std::string& service) {
+        const char* sender = dbus_message_get_sender(signal);
+        if (service.empty() || sender == nullptr || service != sender) return;
+        ScopedError error;
+        dbus_uint32_t id = 0;
+        if (dbus_message_is_signal(signal, ServiceInterface, "ActionInvoked")) {
+            const char* key = nullptr;
+            if (dbus_message_get_args(signal, error.Get(), DBUS_TYPE_UINT32, &id, DBUS_TYPE_STRING,
+                                      &key, DBUS_TYPE_INVALID)) {
+                m_events.OnActionInvoked(id, key);
+            }
+        } else {
+            dbus_uint32_t reason = 0;
+            if (dbus_message_get_args(signal, error.Get(), DBUS_TYPE_UINT32, &id, DBUS_TYPE_UINT32,
+                                      &reason, DBUS_TYPE_INVALID)) {
+                m_events.OnClosed(id, reason);
             }
         }
     }
 
     NotificationEvents& m_events;
-    std::mutex m_callLock;  // guards m_calls
-    Connection m_calls;
-    Connection m_signals;  // only DispatchSignals reads it after construction
-    int m_signalFd;
+    std::mutex m_io;  // guards everything below
+    Connection m_connection;
+    int m_busFd;
     int m_wakeFd;
     bool m_bodyMarkup = false;
+    std::string m_service;          // unique name of the service that last answered
+    std::vector<Message> m_unread;  // signals waiting for the event thread
 };
 
 bool SubscribeSignal(DBusConnection* connection, const char* member) {
@@ -332,20 +357,17 @@ std::unique_ptr<NotificationBus> ConnectNotificationBus(NotificationEvents& even
     dbus_threads_init_default();
     const std::string address = SessionBusAddress();
     if (address.empty()) return nullptr;
-    Connection calls = OpenBusConnection(address);
-    Connection signals = calls ? OpenBusConnection(address) : Connection();
-    if (!signals) return nullptr;
-    // Only signals from the name's owner reach the events.
-    if (!SubscribeSignal(signals.get(), "ActionInvoked") ||
-        !SubscribeSignal(signals.get(), "NotificationClosed")) {
+    Connection connection = OpenBusConnection(address);
+    // Services that broadcast their signals reach us through these.
+    if (!connection || !SubscribeSignal(connection.get(), "ActionInvoked") ||
+        !SubscribeSignal(connection.get(), "NotificationClosed")) {
         return nullptr;
     }
-    int signalFd = -1;
-    if (!dbus_connection_get_unix_fd(signals.get(), &signalFd)) return nullptr;
+    int busFd = -1;
+    if (!dbus_connection_get_unix_fd(connection.get(), &busFd)) return nullptr;
     const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) return nullptr;
-    return std::make_unique<DbusNotificationBus>(events, std::move(calls), std::move(signals),
-                                                 signalFd, wakeFd);
+    return std::make_unique<DbusNotificationBus>(events, std::move(connection), busFd, wakeFd);
 }
 
 }  // namespace mrth::os

@@ -31,13 +31,14 @@ public:
     virtual void OnClosed(std::uint32_t id, std::uint32_t reason) = 0;
 };
 
-// Two connections to the session bus: one for calls, used by any thread
-// (calls are serialised), and one for signals, read only by DispatchSignals.
+// A connection to the session bus. Any thread may call (calls are
+// serialised); one thread runs DispatchSignals, which delivers the signals of
+// the service that answered the calls.
 class NotificationBus {
 public:
     virtual ~NotificationBus() = default;
 
-    // True while both connections are open.
+    // True while the connection is open.
     [[nodiscard]] virtual bool Connected() = 0;
     // True when some client owns org.freedesktop.Notifications.
     [[nodiscard]] virtual bool ServicePresent() = 0;
@@ -48,7 +49,7 @@ public:
     [[nodiscard]] virtual bool Close(std::uint32_t id) = 0;
 
     // Waits for signals or InterruptDispatch and delivers the signals that
-    // arrived to the events. Returns false once the signal connection is lost.
+    // arrived to the events. Returns false once the connection is lost.
     [[nodiscard]] virtual bool DispatchSignals() = 0;
     // Makes a waiting (or the next) DispatchSignals return; any thread.
     virtual void InterruptDispatch() = 0;

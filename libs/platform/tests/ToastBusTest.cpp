@@ -33,9 +33,15 @@ protected:
         ASSERT_TRUE(m_daemon) << error;
         m_address =
             std::make_unique<ScopedEnvironment>("DBUS_SESSION_BUS_ADDRESS", m_daemon->Address());
+    }
+
+    // Signals go to the client that showed the toast, or to everyone.
+    void StartService(bool signalsToCaller) {
         FakeNotificationService::Options options;
         options.firstId = FirstServiceId;
         options.bodyMarkup = true;
+        options.signalsToCaller = signalsToCaller;
+        std::string error;
         m_service = FakeNotificationService::Start(m_daemon->Address(), options, error);
         ASSERT_TRUE(m_service) << error;
     }
@@ -54,6 +60,7 @@ protected:
 };
 
 TEST_F(ToastBusTest, ShowsHidesAndHearsBack) {
+    StartService(true);
     const auto manager = MakeManager();
     ToastError error = ToastError::ShowFailed;
     ASSERT_TRUE(manager->initialize(error));
@@ -86,11 +93,13 @@ TEST_F(ToastBusTest, ShowsHidesAndHearsBack) {
     EXPECT_TRUE(manager->hideToast(id));
     EXPECT_EQ(m_service->WaitForCloseRequests(1, Patience),
               std::vector<std::uint32_t>{FirstServiceId});
-    EXPECT_EQ(handler->WaitFor(3).back(), "dismissed 1");
+    EXPECT_EQ(handler->WaitFor(3),
+              (std::vector<std::string>{"action 0", "activated", "dismissed 1"}));
     EXPECT_FALSE(manager->hideToast(id));
 }
 
-TEST_F(ToastBusTest, ExpiryAndDismissalAreReported) {
+TEST_F(ToastBusTest, BroadcastSignalsAreHeardAndForgedOnesIgnored) {
+    StartService(false);
     const auto manager = MakeManager();
     ToastError error = ToastError::None;
     ASSERT_TRUE(manager->initialize(error));
@@ -103,6 +112,9 @@ TEST_F(ToastBusTest, ExpiryAndDismissalAreReported) {
     const std::int64_t dismissedId = manager->showToast(toast, dismissed, &error);
     ASSERT_GT(expiredId, 0);
     ASSERT_GT(dismissedId, 0);
+    // Another client on the bus cannot close our toasts in the service's name.
+    ASSERT_TRUE(FakeNotificationService::ForgeClosed(m_daemon->Address(),
+                                                     static_cast<std::uint32_t>(expiredId), 2));
     m_service->EmitClosed(static_cast<std::uint32_t>(expiredId), 1);
     m_service->EmitClosed(static_cast<std::uint32_t>(dismissedId), 2);
     EXPECT_EQ(expired->WaitFor(1), std::vector<std::string>{"dismissed 2"});
@@ -110,6 +122,7 @@ TEST_F(ToastBusTest, ExpiryAndDismissalAreReported) {
 }
 
 TEST_F(ToastBusTest, UnshowableTextReachesTheBusAsReplacement) {
+    StartService(true);
     const auto manager = MakeManager();
     ToastError error = ToastError::None;
     ASSERT_TRUE(manager->initialize(error));
@@ -133,7 +146,6 @@ TEST_F(ToastBusTest, UnshowableTextReachesTheBusAsReplacement) {
 }
 
 TEST_F(ToastBusTest, BusWithoutServiceHasNoEntryPoints) {
-    m_service.reset();
     const auto manager = MakeManager();
     ToastError error = ToastError::None;
     EXPECT_FALSE(manager->initialize(error));
