@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileError.h"
+#include "platform/FilePath.h"
+#include "platform/os/OsProcess.h"
 #include "platform/os/OsShortcutFiles.h"
 
 namespace mrth {
@@ -119,7 +122,7 @@ std::optional<ShortcutResult> CheckExisting(const std::string& path, std::string
 }
 
 ShortcutResult Create(const std::string& path, std::string_view name, std::string_view id) {
-    const std::string program = os::RunningProgramPath();
+    const std::string program = os::ExecutablePath();
     if (program.empty() || HasControlCharacter(program)) return ShortcutResult::CreateFailed;
     const std::string folder = program.substr(0, program.rfind('/'));
     const std::string contents = std::string(EntryGroup) + "\n" +
@@ -129,8 +132,9 @@ ShortcutResult Create(const std::string& path, std::string_view name, std::strin
                                  "Path=" + EscapeValue(folder.empty() ? "/" : folder) + "\n" +
                                  "Terminal=false\n" + std::string(IdKey) + "=" + EscapeValue(id) +
                                  "\n";
-    const std::string applications = path.substr(0, path.rfind('/'));
-    if (!os::MakeFolders(applications) || !os::ReplaceFileContents(path, contents, ShortcutMode)) {
+    FileError error;
+    if (!FilePath(path).GetParent().CreateDirectories(error) ||
+        !os::ReplaceFileContents(path, contents, ShortcutMode)) {
         return ShortcutResult::CreateFailed;
     }
     return ShortcutResult::Created;

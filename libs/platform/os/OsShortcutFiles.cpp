@@ -1,7 +1,6 @@
 #include "platform/os/OsShortcutFiles.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +35,6 @@ std::string UserApplicationsFolder() {
     return {};
 }
 
-std::string RunningProgramPath() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return {};
-    return std::string(path, static_cast<std::size_t>(length));
-}
-
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
     contents.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -64,17 +56,6 @@ SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::
     ::close(fd);
     if (!ok) contents.clear();
     return ok ? SmallFileRead::Read : SmallFileRead::Failed;
-}
-
-bool MakeFolders(const std::string& path) {
-    if (path.empty()) return false;
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view contents, unsigned mode) {

@@ -1,7 +1,7 @@
 #pragma once
-// The few file operations the desktop shortcut needs: where the user's
-// application entries live, the running program, and small text files
-// read whole and replaced whole.
+// The few file operations the desktop shortcut needs beyond the file layer:
+// where the user's application entries live, and small text files read
+// whole and replaced whole.
 
 #include <cstddef>
 #include <string>
@@ -13,18 +13,12 @@ namespace mrth::os {
 // when neither variable holds an absolute path.
 std::string UserApplicationsFolder();
 
-// Absolute path of the running program; empty when it cannot be read.
-std::string RunningProgramPath();
-
 enum class SmallFileRead { Read, Missing, Failed };
 
 // Reads a regular file of at most maxBytes. A larger file, or any other
 // failure than a missing file, is Failed.
 [[nodiscard]] SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes,
                                           std::string& contents);
-
-// Creates the folder and any missing parents (new ones private to the user).
-[[nodiscard]] bool MakeFolders(const std::string& path);
 
 // Writes the contents to a new file beside path, then renames it over path,
 // so a reader never sees half a file.
