@@ -49,4 +49,37 @@ std::size_t Utf16ToUtf8(const char16_t* units, std::size_t count, std::string& o
     return consumed;
 }
 
+std::size_t Utf8ToUtf16(const char* bytes, std::size_t count, std::u16string& out) {
+    out.clear();
+    if (bytes == nullptr) return 0;
+    out.reserve(count + 1);
+    const auto isContinuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+    std::uint32_t value = 0;
+    std::size_t i = 0;
+    for (; i < count; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0) break;
+        if (byte < 0x80) {
+            value = byte;
+        } else if (byte < 0xC0) {
+            value = value << 6 | (byte & 0x3Fu);
+        } else if (byte < 0xE0) {
+            value = byte & 0x1Fu;
+        } else if (byte < 0xF0) {
+            value = byte & 0x0Fu;
+        } else {
+            value = byte & 0x07u;
+        }
+        const bool more = i + 1 < count && isContinuation(static_cast<unsigned char>(bytes[i + 1]));
+        if (more || value > 0x10FFFF) continue;
+        if (value > 0xFFFF) {
+            out += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else if (value < 0xD800 || value > 0xDFFF) {
+            out += static_cast<char16_t>(value);
+        }
+    }
+    return i;
+}
+
 }  // namespace mrth

@@ -1,0 +1,56 @@
+#include "platform/os/OsVideo.h"
+
+#include <SDL.h>
+
+namespace mrth::os {
+
+bool StartVideo(std::string& error) {
+    // Set before every start: the hint is read when a window closes.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+void StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::vector<DisplayArea> ListDisplays() {
+    std::vector<DisplayArea> displays;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
+        displays.push_back({{bounds.x, bounds.y, bounds.w, bounds.h},
+                            {usable.x, usable.y, usable.w, usable.h}});
+    }
+    return displays;
+}
+
+bool SetClipboardUtf8(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
+}
+
+CursorHandle CreateArrowCursor() {
+    return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+}
+
+void ShowCursorShape(CursorHandle cursor) {
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+}
+
+void FreeCursor(CursorHandle cursor) {
+    if (cursor != nullptr) SDL_FreeCursor(cursor);
+}
+
+void CaptureMouse(bool on) {
+    // Refused while the window lacks the focus; nothing to do then.
+    (void)SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+}  // namespace mrth::os
