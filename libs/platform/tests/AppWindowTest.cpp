@@ -1,0 +1,356 @@
+// A real window on the X display (run under xvfb-run): creation, placement,
+// fullscreen, and host events pushed into the queue reaching the handlers.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AppWindow.h"
+#include "platform/ShellServices.h"
+#include "platform/Application.h"
+#include "platform/Window.h"
+#include "platform/WindowInputRouter.h"
+#include "platform/os/OsEvents.h"
+#include "platform/tests/RecordingInput.h"
+
+namespace mrth {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class TestApplication final : public Application {
+public:
+    TestApplication() {
+        router.SetCaptureSeam([](bool) {});
+        router.Link(input);
+    }
+    InputRouter* GetInput() override { return &router; }
+    void OnFrame() override {}
+
+    WindowInputRouter router;
+    WindowInput input;
+};
+
+void Pump() {
+    (void)os::PumpEvents();
+}
+
+// Pumps until done() holds or two seconds passed; the X server answers
+// window changes asynchronously.
+template <typename Done>
+bool PumpUntil(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Pump();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+// Gives the window the keyboard focus and lets the desktop's focus events
+// arrive, so that none lands among the events a test pushes.
+void SettleFocus(AppWindow& window) {
+    SDL_SetWindowInputFocus(window.NativeHandle());
+    (void)PumpUntil([&window] { return window.HasInputFocus(); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void Push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+SDL_Event KeyEvent(Uint32 type, Uint32 window, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = window;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event MotionEvent(Uint32 window, int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window;
+    event.motion.x = x;
+    event.motion.y = y;
+    return event;
+}
+
+SDL_Event ButtonEvent(Uint32 type, Uint32 window, Uint8 button, Uint8 clicks, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = window;
+    event.button.button = button;
+    event.button.clicks = clicks;
+    event.button.x = x;
+    event.button.y = y;
+    return event;
+}
+
+SDL_Event WindowChange(Uint32 window, SDL_WindowEventID change) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = window;
+    event.window.event = static_cast<Uint8>(change);
+    return event;
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(os::StartEvents(error)) << error;
+        params.clientWidth = 640;
+        params.clientHeight = 480;
+    }
+    void TearDown() override { os::StopEvents(); }
+
+    std::unique_ptr<AppWindow> MakeWindow() {
+        auto window = std::make_unique<AppWindow>(app, params);
+        EXPECT_TRUE(window->IsCreated()) << window->CreationError();
+        return window;
+    }
+
+    WindowParams params;
+    TestApplication app;
+};
+
+TEST_F(AppWindowTest, OpensShownWithDefaultTitleAndMinimumSize) {
+    params.title = "Unused without a saved placement";
+    const auto window = MakeWindow();
+    ASSERT_TRUE(window->IsCreated());
+    SDL_Window* native = window->NativeHandle();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(window->Title(), DefaultWindowTitle);
+    EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL, 0u);
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowMinimumSize(native, &w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(window->ClientWidth(), 640.0f);
+    EXPECT_EQ(window->ClientHeight(), 480.0f);
+    EXPECT_TRUE(window->TakeWindowChanged());
+    EXPECT_FALSE(window->TakeWindowChanged());
+
+    window->SetTitle("Vethra Valdrenn");
+    EXPECT_EQ(window->Title(), "Vethra Valdrenn");
+
+    // The own resize handler sizes the client area.
+    EXPECT_TRUE(window->RequestClientSize(800.4f, 600.5f));
+    EXPECT_EQ(window->Params().clientWidth, 800);
+    EXPECT_EQ(window->Params().clientHeight, 601);
+    SDL_GetWindowSize(native, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 601);
+}
+
+TEST_F(AppWindowTest, SavedPlacementIsReadAndFitted) {
+    // Show maximised, outer rectangle far off the 1280x1024 screen, 900x500,
+    // fullscreen saved.
+    std::vector<std::uint8_t> record(PlacementRecordBytes, 0);
+    record[1] = 3;
+    const std::int32_t edges[4] = {5000, 5000, 5900, 5500};
+    for (int i = 0; i < 4; ++i) {
+        const auto v = static_cast<std::uint32_t>(edges[i]);
+        for (int b = 0; b < 4; ++b) record[18 + 4 * i + b] = static_cast<std::uint8_t>(v >> (24 - 8 * b));
+    }
+    record[34] = 1;
+    params.hasSavedPlacement = true;
+    params.savedPlacement = record;
+    params.title = "Saved";
+    const auto window = MakeWindow();
+    SDL_Window* native = window->NativeHandle();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(window->Title(), "Saved");
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_SHOWN, 0u);  // hidden until shown
+    EXPECT_EQ(window->ShowState(), ShowMaximised);
+    EXPECT_TRUE(window->SavedFullscreen());
+    EXPECT_FALSE(window->IsFullscreen());
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(native, &w, &h);
+    EXPECT_EQ(w, 900);
+    EXPECT_EQ(h, 500);
+
+    // Too short a record is ignored: hidden, default size.
+    params.savedPlacement.resize(33);
+    const auto ignored = MakeWindow();
+    EXPECT_EQ(ignored->ShowState(), ShowDefault);
+    EXPECT_FALSE(ignored->SavedFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(ignored->NativeHandle()) & SDL_WINDOW_SHOWN, 0u);
+}
+
+TEST_F(AppWindowTest, FullscreenAndBackToTheRectangle) {
+    const auto window = MakeWindow();
+    SDL_Window* native = window->NativeHandle();
+    ASSERT_NE(native, nullptr);
+    SDL_SetWindowPosition(native, 40, 30);
+    ASSERT_TRUE(PumpUntil([&] { return window->OuterRect() == Rect(40, 30, 640, 480); }))
+        << window->OuterRect().x << "," << window->OuterRect().y;
+
+    auto view = Window::Create(*window, app.GetInput());
+    window->SetView(view);
+    std::vector<SurfaceSize> sizes;
+    view->fullscreenSizes(sizes);
+    EXPECT_EQ(sizes, (std::vector<SurfaceSize>{{1280, 1024}, {1706, 1365}, {640, 512}}));
+
+    EXPECT_TRUE(window->setFullscreen(true));
+    EXPECT_TRUE(window->IsFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+              static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    EXPECT_TRUE(PumpUntil([&] { return window->ClientWidth() == 1280.0f; }));
+    EXPECT_EQ(window->ClientHeight(), 1024.0f);
+
+    EXPECT_TRUE(window->setFullscreen(false));
+    EXPECT_FALSE(window->IsFullscreen());
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_TRUE(PumpUntil([&] {
+        return window->OuterRect() == Rect(40, 30, 640, 480) && window->ClientWidth() == 640.0f;
+    }));
+    const SavedPlacement placement = window->GetPlacement();
+    EXPECT_EQ(placement.outer, Rect(40, 30, 640, 480));
+    EXPECT_EQ(placement.showCommand, ShowNormal);
+    EXPECT_FALSE(placement.fullscreen);
+
+    // A fixed content size narrower than the client area is centred,
+    // except in fullscreen.
+    view->SetFixedContentSize({320, 240});
+    window->layoutView();
+    EXPECT_EQ(view->LayoutRect(), Rect(160, 0, 320, 240));
+    EXPECT_EQ(window->ContentWidth(), 320);
+    view->SetFixedContentSize({});
+    window->layoutView();
+    EXPECT_EQ(view->LayoutRect(), Rect(0, 0, 640, 480));
+
+    SurfaceInfo info;
+    EXPECT_TRUE(view->UpdateSurfaceInfo(info));
+    EXPECT_EQ(info.width, 640u);
+    EXPECT_EQ(info.height, 480u);
+    EXPECT_EQ(info.window, view);
+    EXPECT_FALSE(view->UpdateSurfaceInfo(info));
+    window->SetView(nullptr);
+}
+
+TEST_F(AppWindowTest, PushedEventsReachListsHookAndCloseHandlers) {
+    const auto window = MakeWindow();
+    ASSERT_NE(window->NativeHandle(), nullptr);
+    window->SetView(Window::Create(*window, app.GetInput()));
+    SettleFocus(*window);
+    test::RecordingInput recorder(app.input);
+    const Uint32 id = window->NativeId();
+
+    Push(WindowChange(id, SDL_WINDOWEVENT_FOCUS_GAINED));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_GRAVE));
+    Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_GRAVE));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = id;
+    SDL_strlcpy(text.text.text, "\xE2\x82\xAC", sizeof(text.text.text));
+    Push(text);
+    Push(MotionEvent(id, 640, 480));  // on the right and bottom edges: hooked
+    Push(MotionEvent(id, 641, 10));   // outside: not hooked
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 2, 10, 12));
+    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 2, 10, 12));
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.windowID = id;
+    finger.tfinger.touchId = 1;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.25f;
+    Push(finger);
+    Pump();
+    EXPECT_EQ(recorder.calls,
+              (Calls{"keyDown 7331", "keyDown 192", "keyUp 7331", "keyUp 192", "character 8364",
+                     "hookMove 640,480,512,0", "move 640,480", "move 641,10",
+                     "hookButton 10,12,515,0", "leftDown 10,12", "leftUp 10,12",
+                     "touchDown 0,320,120"}));
+
+    int closes = 0;
+    const AppWindow::CloseHandler close = [&closes] {
+        ++closes;
+        return true;
+    };
+    window->CloseHandlerList().Add(&close);
+    window->CloseHandlerList().Add(&close);  // once only
+    recorder.calls.clear();
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_F4, KMOD_LALT));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_F4));
+    Push(WindowChange(id, SDL_WINDOWEVENT_CLOSE));
+    Pump();
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(recorder.calls, (Calls{"keyDown 115"}));
+    EXPECT_FALSE(window->IsClosing());
+
+    // Without a handler that takes it the window hides and the program stops.
+    window->CloseHandlerList().Remove(&close);
+    app.SetRunning(true);
+    Push(WindowChange(id, SDL_WINDOWEVENT_CLOSE));
+    Pump();
+    EXPECT_TRUE(window->IsClosing());
+    EXPECT_FALSE(app.IsRunning());
+    EXPECT_EQ(SDL_GetWindowFlags(window->NativeHandle()) & SDL_WINDOW_SHOWN, 0u);
+    window->SetView(nullptr);
+}
+
+TEST_F(AppWindowTest, SecondWindowLeavesTheFirstWorking) {
+    const auto first = MakeWindow();
+    first->SetView(Window::Create(*first, app.GetInput()));
+    {
+        const auto second = MakeWindow();
+        ASSERT_NE(first->NativeId(), second->NativeId());
+    }
+    SettleFocus(*first);
+    test::RecordingInput recorder(app.input);
+    Push(KeyEvent(SDL_KEYDOWN, first->NativeId(), SDL_SCANCODE_W));
+    Pump();
+    EXPECT_EQ(recorder.calls, (Calls{"keyDown 87"}));
+
+    // A cursor handed to the view shows once the main thread handled it.
+    SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    ASSERT_NE(hand, nullptr);
+    first->View()->SetPendingCursor(hand);
+    Pump();
+    EXPECT_EQ(SDL_GetCursor(), hand);
+    first->View()->ResetCursor();
+    Pump();
+    EXPECT_NE(SDL_GetCursor(), hand);
+    first->SetView(nullptr);
+}
+
+TEST_F(AppWindowTest, ClipboardTakesCp1252TextFromAnyThread) {
+    const auto window = MakeWindow();
+    ASSERT_TRUE(SetClipboardText("a\x80", 2));
+    char* text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "a\xE2\x82\xAC");
+    SDL_free(text);
+
+    Application::SetCurrent(&app);
+    bool queued = false;
+    std::thread other([&queued] { queued = SetClipboardText("from a worker", 13); });
+    other.join();
+    EXPECT_TRUE(queued);
+    app.DrainMainThreadQueue();
+    text = SDL_GetClipboardText();
+    EXPECT_STREQ(text, "from a worker");
+    SDL_free(text);
+    Application::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace mrth
