@@ -108,7 +108,8 @@ void Window::StoreClientRect() {
     const float width = m_parent.ClientWidth();
     const float height = m_parent.ClientHeight();
     if (width >= 1.0f && height >= 1.0f) {
-        m_clientRect = Rect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+        m_clientRect =
+            Rect(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     }
 }
 

@@ -34,28 +34,28 @@ public:
     WindowInputRouter* Owner() const { return m_owner; }
     void SetOwner(WindowInputRouter* owner) { m_owner = owner; }
 
-    PointList& LeftDownListeners() { return m_leftDown; }          // 0
-    PointList& LeftUpListeners() { return m_leftUp; }              // 1
-    PointList& MiddleDownListeners() { return m_middleDown; }      // 2
-    PointList& MiddleUpListeners() { return m_middleUp; }          // 3
-    PointList& RightDownListeners() { return m_rightDown; }        // 4
-    PointList& RightUpListeners() { return m_rightUp; }            // 5
-    PointList& MouseMoveListeners() { return m_mouseMove; }        // 6
-    WheelList& WheelListeners() { return m_wheel; }                // 7
-    KeyList& KeyDownListeners() { return m_keyDown; }              // 8
-    KeyList& KeyUpListeners() { return m_keyUp; }                  // 9
-    KeyList& CharacterListeners() { return m_character; }          // 10
-    SignalList& FirstSpareListeners() { return m_firstSpare; }     // 11, nothing fires it
-    TouchList& TouchDownListeners() { return m_touchDown; }        // 12
-    TouchList& TouchMoveListeners() { return m_touchMove; }        // 13
-    TouchList& TouchUpListeners() { return m_touchUp; }            // 14
-    SignalList& SecondSpareListeners() { return m_secondSpare; }   // 15, nothing fires it
-    PadButtonList& PadButtonListeners() { return m_padButton; }    // 16
-    PadValueList& PadAxisListeners() { return m_padAxis; }         // 17
-    PadValueList& PadTriggerListeners() { return m_padTrigger; }   // 18
-    SignalList& DeviceArrivalListeners() { return m_deviceArrival; }  // 19
-    HookList& HookButtonListeners() { return m_hookButton; }       // 20
-    HookList& HookMoveListeners() { return m_hookMove; }           // 21
+    PointList& LeftDownListeners() { return m_leftDown; }              // 0
+    PointList& LeftUpListeners() { return m_leftUp; }                  // 1
+    PointList& MiddleDownListeners() { return m_middleDown; }          // 2
+    PointList& MiddleUpListeners() { return m_middleUp; }              // 3
+    PointList& RightDownListeners() { return m_rightDown; }            // 4
+    PointList& RightUpListeners() { return m_rightUp; }                // 5
+    PointList& MouseMoveListeners() { return m_mouseMove; }            // 6
+    WheelList& WheelListeners() { return m_wheel; }                    // 7
+    KeyList& KeyDownListeners() { return m_keyDown; }                  // 8
+    KeyList& KeyUpListeners() { return m_keyUp; }                      // 9
+    KeyList& CharacterListeners() { return m_character; }              // 10
+    SignalList& FirstSpareListeners() { return m_firstSpare; }         // 11, nothing fires it
+    TouchList& TouchDownListeners() { return m_touchDown; }            // 12
+    TouchList& TouchMoveListeners() { return m_touchMove; }            // 13
+    TouchList& TouchUpListeners() { return m_touchUp; }                // 14
+    SignalList& SecondSpareListeners() { return m_secondSpare; }       // 15, nothing fires it
+    PadButtonList& PadButtonListeners() { return m_padButton; }        // 16
+    PadValueList& PadAxisListeners() { return m_padAxis; }             // 17
+    PadValueList& PadTriggerListeners() { return m_padTrigger; }       // 18
+    SignalList& DeviceArrivalListeners() { return m_deviceArrival; }   // 19
+    HookList& HookButtonListeners() { return m_hookButton; }           // 20
+    HookList& HookMoveListeners() { return m_hookMove; }               // 21
     TextCommandList& TextCommandListeners() { return m_textCommand; }  // 22
 
     TouchTracker& Touches() { return m_touches; }

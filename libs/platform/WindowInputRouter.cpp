@@ -145,7 +145,8 @@ bool WindowInputRouter::OnButton(const os::WindowEvent& event) {
             m_rightHeld = down;
             m_lastButtonX = x;
             m_lastButtonY = y;
-            FireDefault(down ? &WindowInput::RightDownListeners : &WindowInput::RightUpListeners, x, y);
+            FireDefault(down ? &WindowInput::RightDownListeners : &WindowInput::RightUpListeners, x,
+                        y);
             return true;
         case os::MouseButton::Middle:
             if (down) {

@@ -12,13 +12,13 @@ struct ButtonBit {
 };
 
 constexpr ButtonBit ButtonBits[] = {
-    {GamepadButton::DpadUp, 0},        {GamepadButton::DpadDown, 1},
-    {GamepadButton::DpadLeft, 2},      {GamepadButton::DpadRight, 3},
-    {GamepadButton::Start, 4},         {GamepadButton::Back, 5},
-    {GamepadButton::LeftStick, 6},     {GamepadButton::RightStick, 7},
-    {GamepadButton::LeftShoulder, 8},  {GamepadButton::RightShoulder, 9},
-    {GamepadButton::A, 12},            {GamepadButton::B, 13},
-    {GamepadButton::X, 14},            {GamepadButton::Y, 15},
+    {GamepadButton::DpadUp, 0},       {GamepadButton::DpadDown, 1},
+    {GamepadButton::DpadLeft, 2},     {GamepadButton::DpadRight, 3},
+    {GamepadButton::Start, 4},        {GamepadButton::Back, 5},
+    {GamepadButton::LeftStick, 6},    {GamepadButton::RightStick, 7},
+    {GamepadButton::LeftShoulder, 8}, {GamepadButton::RightShoulder, 9},
+    {GamepadButton::A, 12},           {GamepadButton::B, 13},
+    {GamepadButton::X, 14},           {GamepadButton::Y, 15},
 };
 
 std::int16_t Axis(const os::RawGamepadState& raw, GamepadAxis axis) {

@@ -107,7 +107,8 @@ Rect FitToDisplays(const Rect& outer, std::span<const os::DisplayArea> displays)
         if (right - left > area.width) left = area.x;
         if (bottom - top > area.height) top = area.y;
     }
-    return Rect(ClampToInt32(left), ClampToInt32(top), ClampToInt32(std::max<std::int64_t>(right - left, 0)),
+    return Rect(ClampToInt32(left), ClampToInt32(top),
+                ClampToInt32(std::max<std::int64_t>(right - left, 0)),
                 ClampToInt32(std::max<std::int64_t>(bottom - top, 0)));
 }
 

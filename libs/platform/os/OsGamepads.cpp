@@ -63,7 +63,8 @@ GamepadRead OsGamepads::Read(int slot, RawGamepadState& state) {
 
     SDL_GameController* controller = AsController(held);
     for (int button = 0; button < GamepadButtonCount; ++button) {
-        if (SDL_GameControllerGetButton(controller, static_cast<SDL_GameControllerButton>(button))) {
+        if (SDL_GameControllerGetButton(controller,
+                                        static_cast<SDL_GameControllerButton>(button))) {
             state.buttons |= 1u << button;
         }
     }

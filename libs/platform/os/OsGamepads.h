@@ -12,13 +12,31 @@ constexpr int GamepadSlots = 4;
 
 // Buttons in the host's order; bit i of RawGamepadState::buttons is button i.
 enum class GamepadButton : std::uint8_t {
-    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
-    DpadUp, DpadDown, DpadLeft, DpadRight,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
 };
 constexpr int GamepadButtonCount = 15;
 
 enum class GamepadAxis : std::uint8_t {
-    LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight,
+    LeftX,
+    LeftY,
+    RightX,
+    RightY,
+    TriggerLeft,
+    TriggerRight,
 };
 constexpr int GamepadAxisCount = 6;
 

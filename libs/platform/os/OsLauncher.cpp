@@ -85,7 +85,8 @@ bool SpawnReaped(const std::vector<std::string>& argv, int& pid) {
     if (argv.empty() || argv[0].empty()) return false;
     std::vector<char*> arguments;
     arguments.reserve(argv.size() + 1);
-    for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
 
     pid_t child = 0;

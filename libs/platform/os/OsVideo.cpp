@@ -26,8 +26,8 @@ std::vector<DisplayArea> ListDisplays() {
         if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(i, &usable) != 0) usable = bounds;
-        displays.push_back({{bounds.x, bounds.y, bounds.w, bounds.h},
-                            {usable.x, usable.y, usable.w, usable.h}});
+        displays.push_back(
+            {{bounds.x, bounds.y, bounds.w, bounds.h}, {usable.x, usable.y, usable.w, usable.h}});
     }
     return displays;
 }

@@ -22,19 +22,29 @@ Uint32 CursorEventType() {
 
 MouseButton ButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        default: return MouseButton::Other;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        default:
+            return MouseButton::Other;
     }
 }
 
 bool TranslateWindowChange(const SDL_WindowEvent& window, WindowEvent& out) {
     out.windowId = window.windowID;
     switch (window.event) {
-        case SDL_WINDOWEVENT_CLOSE: out.kind = WindowEventKind::Close; return true;
-        case SDL_WINDOWEVENT_SHOWN: out.kind = WindowEventKind::Shown; return true;
-        case SDL_WINDOWEVENT_HIDDEN: out.kind = WindowEventKind::Hidden; return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            out.kind = WindowEventKind::Close;
+            return true;
+        case SDL_WINDOWEVENT_SHOWN:
+            out.kind = WindowEventKind::Shown;
+            return true;
+        case SDL_WINDOWEVENT_HIDDEN:
+            out.kind = WindowEventKind::Hidden;
+            return true;
         case SDL_WINDOWEVENT_MOVED:
             out.kind = WindowEventKind::Moved;
             out.x = window.data1;
@@ -45,12 +55,23 @@ bool TranslateWindowChange(const SDL_WindowEvent& window, WindowEvent& out) {
             out.x = window.data1;
             out.y = window.data2;
             return true;
-        case SDL_WINDOWEVENT_MINIMIZED: out.kind = WindowEventKind::Minimised; return true;
-        case SDL_WINDOWEVENT_MAXIMIZED: out.kind = WindowEventKind::Maximised; return true;
-        case SDL_WINDOWEVENT_RESTORED: out.kind = WindowEventKind::Restored; return true;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.kind = WindowEventKind::FocusGained; return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out.kind = WindowEventKind::FocusLost; return true;
-        default: return false;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            out.kind = WindowEventKind::Minimised;
+            return true;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            out.kind = WindowEventKind::Maximised;
+            return true;
+        case SDL_WINDOWEVENT_RESTORED:
+            out.kind = WindowEventKind::Restored;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = WindowEventKind::FocusGained;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            out.kind = WindowEventKind::FocusLost;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -75,10 +96,12 @@ void Dispatch(const SDL_Event& event, void*) {
 bool TranslateWindowEvent(const SDL_Event& event, WindowEvent& out) {
     out = WindowEvent{};
     switch (event.type) {
-        case SDL_WINDOWEVENT: return TranslateWindowChange(event.window, out);
+        case SDL_WINDOWEVENT:
+            return TranslateWindowChange(event.window, out);
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            out.kind = event.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
+            out.kind =
+                event.type == SDL_KEYDOWN ? WindowEventKind::KeyDown : WindowEventKind::KeyUp;
             out.windowId = event.key.windowID;
             out.virtualKey = VirtualKeyForScancode(event.key.keysym.scancode,
                                                    (event.key.keysym.mod & KMOD_NUM) != 0);
@@ -89,7 +112,8 @@ bool TranslateWindowEvent(const SDL_Event& event, WindowEvent& out) {
             out.kind = WindowEventKind::Text;
             out.windowId = event.text.windowID;
             const std::size_t length = strnlen(event.text.text, sizeof(event.text.text));
-            const std::size_t kept = length < WindowEventTextBytes ? length : WindowEventTextBytes - 1;
+            const std::size_t kept =
+                length < WindowEventTextBytes ? length : WindowEventTextBytes - 1;
             std::memcpy(out.text, event.text.text, kept);
             out.text[kept] = '\0';
             return true;
@@ -114,13 +138,23 @@ bool TranslateWindowEvent(const SDL_Event& event, WindowEvent& out) {
             out.kind = WindowEventKind::Wheel;
             out.windowId = event.wheel.windowID;
             out.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.preciseY
-                                                                         : event.wheel.preciseY;
+                                                                        : event.wheel.preciseY;
             return true;
-        case SDL_FINGERDOWN: TranslateFinger(event.tfinger, WindowEventKind::FingerDown, out); return true;
-        case SDL_FINGERMOTION: TranslateFinger(event.tfinger, WindowEventKind::FingerMove, out); return true;
-        case SDL_FINGERUP: TranslateFinger(event.tfinger, WindowEventKind::FingerUp, out); return true;
-        case SDL_CONTROLLERDEVICEADDED: out.kind = WindowEventKind::PadAdded; return true;
-        case SDL_CONTROLLERDEVICEREMOVED: out.kind = WindowEventKind::PadRemoved; return true;
+        case SDL_FINGERDOWN:
+            TranslateFinger(event.tfinger, WindowEventKind::FingerDown, out);
+            return true;
+        case SDL_FINGERMOTION:
+            TranslateFinger(event.tfinger, WindowEventKind::FingerMove, out);
+            return true;
+        case SDL_FINGERUP:
+            TranslateFinger(event.tfinger, WindowEventKind::FingerUp, out);
+            return true;
+        case SDL_CONTROLLERDEVICEADDED:
+            out.kind = WindowEventKind::PadAdded;
+            return true;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            out.kind = WindowEventKind::PadRemoved;
+            return true;
         default:
             if (event.type == CursorEventType() && event.type != static_cast<Uint32>(-1)) {
                 out.kind = WindowEventKind::CursorRefresh;

@@ -11,27 +11,27 @@ namespace mrth::os {
 
 enum class WindowEventKind : std::uint8_t {
     Unknown,
-    Close,          // the user asked to close the window
+    Close,  // the user asked to close the window
     Shown,
     Hidden,
-    Moved,          // x, y: new client position
-    SizeChanged,    // x, y: new client width and height
+    Moved,        // x, y: new client position
+    SizeChanged,  // x, y: new client width and height
     Minimised,
     Maximised,
     Restored,
-    FocusGained,    // keyboard focus
+    FocusGained,  // keyboard focus
     FocusLost,
-    KeyDown,        // virtualKey, repeat, altHeld
+    KeyDown,  // virtualKey, repeat, altHeld
     KeyUp,
-    Text,           // text
-    MouseMove,      // x, y
-    MouseDown,      // button, clicks, x, y
+    Text,       // text
+    MouseMove,  // x, y
+    MouseDown,  // button, clicks, x, y
     MouseUp,
-    Wheel,          // wheel
-    FingerDown,     // touchDevice, fingerId, touchX, touchY
+    Wheel,       // wheel
+    FingerDown,  // touchDevice, fingerId, touchX, touchY
     FingerMove,
     FingerUp,
-    PadAdded,       // a game controller was connected
+    PadAdded,  // a game controller was connected
     PadRemoved,
     CursorRefresh,  // a cursor change was posted for the window
 };

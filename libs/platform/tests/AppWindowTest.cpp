@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/AppWindow.h"
-#include "platform/ShellServices.h"
 #include "platform/Application.h"
+#include "platform/ShellServices.h"
 #include "platform/Window.h"
 #include "platform/WindowInputRouter.h"
 #include "platform/os/OsEvents.h"
@@ -167,7 +167,8 @@ TEST_F(AppWindowTest, SavedPlacementIsReadAndFitted) {
     const std::int32_t edges[4] = {5000, 5000, 5900, 5500};
     for (int i = 0; i < 4; ++i) {
         const auto v = static_cast<std::uint32_t>(edges[i]);
-        for (int b = 0; b < 4; ++b) record[18 + 4 * i + b] = static_cast<std::uint8_t>(v >> (24 - 8 * b));
+        for (int b = 0; b < 4; ++b)
+            record[18 + 4 * i + b] = static_cast<std::uint8_t>(v >> (24 - 8 * b));
     }
     record[34] = 1;
     params.hasSavedPlacement = true;
@@ -275,11 +276,10 @@ TEST_F(AppWindowTest, PushedEventsReachListsHookAndCloseHandlers) {
     finger.tfinger.y = 0.25f;
     Push(finger);
     Pump();
-    EXPECT_EQ(recorder.calls,
-              (Calls{"keyDown 7331", "keyDown 192", "keyUp 7331", "keyUp 192", "character 8364",
-                     "hookMove 640,480,512,0", "move 640,480", "move 641,10",
-                     "hookButton 10,12,515,0", "leftDown 10,12", "leftUp 10,12",
-                     "touchDown 0,320,120"}));
+    EXPECT_EQ(recorder.calls, (Calls{"keyDown 7331", "keyDown 192", "keyUp 7331", "keyUp 192",
+                                     "character 8364", "hookMove 640,480,512,0", "move 640,480",
+                                     "move 641,10", "hookButton 10,12,515,0", "leftDown 10,12",
+                                     "leftUp 10,12", "touchDown 0,320,120"}));
 
     int closes = 0;
     const AppWindow::CloseHandler close = [&closes] {

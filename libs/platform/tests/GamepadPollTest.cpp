@@ -36,12 +36,19 @@ void SetAxis(os::RawGamepadState& state, GamepadAxis axis, std::int16_t value) {
 }
 
 TEST(PadMapping, ButtonBitsSignsAndTriggers) {
-    struct Case { std::uint32_t buttons; std::uint16_t bits; };
+    struct Case {
+        std::uint32_t buttons;
+        std::uint16_t bits;
+    };
     const Case buttons[] = {
-        {Bit(GamepadButton::DpadUp), 1u << 0},       {Bit(GamepadButton::DpadRight), 1u << 3},
-        {Bit(GamepadButton::Start), 1u << 4},        {Bit(GamepadButton::Back), 1u << 5},
-        {Bit(GamepadButton::RightStick), 1u << 7},   {Bit(GamepadButton::LeftShoulder), 1u << 8},
-        {Bit(GamepadButton::A), 1u << 12},           {Bit(GamepadButton::Y), 1u << 15},
+        {Bit(GamepadButton::DpadUp), 1u << 0},
+        {Bit(GamepadButton::DpadRight), 1u << 3},
+        {Bit(GamepadButton::Start), 1u << 4},
+        {Bit(GamepadButton::Back), 1u << 5},
+        {Bit(GamepadButton::RightStick), 1u << 7},
+        {Bit(GamepadButton::LeftShoulder), 1u << 8},
+        {Bit(GamepadButton::A), 1u << 12},
+        {Bit(GamepadButton::Y), 1u << 15},
         {Bit(GamepadButton::Guide), 0},
     };
     for (const Case& c : buttons) {
@@ -93,7 +100,8 @@ protected:
 TEST_F(PollTest, ChangesReachTheListsHighBitFirst) {
     router.Link(input);
     pads.connected[1] = true;
-    pads.pads[1].buttons = Bit(GamepadButton::A) | Bit(GamepadButton::Y) | Bit(GamepadButton::DpadUp);
+    pads.pads[1].buttons =
+        Bit(GamepadButton::A) | Bit(GamepadButton::Y) | Bit(GamepadButton::DpadUp);
     SetAxis(pads.pads[1], GamepadAxis::LeftY, 1000);
     SetAxis(pads.pads[1], GamepadAxis::TriggerRight, 32767);
     Arrive();

@@ -44,27 +44,37 @@ private:
         m_point[4] = [this](float x, float y) { return Record("rightDown", x, y); };
         m_point[5] = [this](float x, float y) { return Record("rightUp", x, y); };
         m_point[6] = [this](float x, float y) { return Record("move", x, y); };
-        m_wheel = [this](float x, float y, float h, float v) { return Record("wheel", x, y, h, v); };
+        m_wheel = [this](float x, float y, float h, float v) {
+            return Record("wheel", x, y, h, v);
+        };
         m_key[0] = [this](std::int32_t key) { return Record("keyDown", key); };
         m_key[1] = [this](std::int32_t key) { return Record("keyUp", key); };
         m_key[2] = [this](std::int32_t unit) { return Record("character", unit); };
-        m_touch[0] = [this](std::uint64_t id, float x, float y) { return Record("touchDown", id, x, y); };
-        m_touch[1] = [this](std::uint64_t id, float x, float y) { return Record("touchMove", id, x, y); };
-        m_touch[2] = [this](std::uint64_t id, float x, float y) { return Record("touchUp", id, x, y); };
+        m_touch[0] = [this](std::uint64_t id, float x, float y) {
+            return Record("touchDown", id, x, y);
+        };
+        m_touch[1] = [this](std::uint64_t id, float x, float y) {
+            return Record("touchMove", id, x, y);
+        };
+        m_touch[2] = [this](std::uint64_t id, float x, float y) {
+            return Record("touchUp", id, x, y);
+        };
         m_padButton = [this](int pad, int bit, bool pressed) {
             return Record("padButton", pad, bit, pressed ? 1 : 0);
         };
-        m_padValue[0] = [this](int pad, int axis, int value) { return Record("padAxis", pad, axis, value); };
+        m_padValue[0] = [this](int pad, int axis, int value) {
+            return Record("padAxis", pad, axis, value);
+        };
         m_padValue[1] = [this](int pad, int trigger, int value) {
             return Record("padTrigger", pad, trigger, value);
         };
         m_arrival = [this] { return Record("deviceArrival"); };
-        m_hook[0] = [this](std::int32_t x, std::int32_t y, std::uint32_t message, std::uint32_t data) {
+        m_hook[0] = [this](std::int32_t x, std::int32_t y, std::uint32_t message,
+                           std::uint32_t data) {
             return Record("hookButton", x, y, message, data);
         };
-        m_hook[1] = [this](std::int32_t x, std::int32_t y, std::uint32_t message, std::uint32_t data) {
-            return Record("hookMove", x, y, message, data);
-        };
+        m_hook[1] = [this](std::int32_t x, std::int32_t y, std::uint32_t message,
+                           std::uint32_t data) { return Record("hookMove", x, y, message, data); };
 
         m_input.LeftDownListeners().Add(&m_point[0]);
         m_input.LeftUpListeners().Add(&m_point[1]);

@@ -52,14 +52,14 @@ public:
 };
 
 TEST(OpenUrlInBrowser, OpensOnlyWebLinksWithArgvOnly) {
-    struct Case { const char* url; bool opened; };
+    struct Case {
+        const char* url;
+        bool opened;
+    };
     const Case cases[] = {
-        {"http://example.test/a b", true},
-        {"https://example.test/?q=1;rm -rf", true},
-        {"HTTP://example.test/", false},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"", false},
+        {"http://example.test/a b", true}, {"https://example.test/?q=1;rm -rf", true},
+        {"HTTP://example.test/", false},   {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},    {"", false},
         {" http://example.test/", false},
     };
     for (const Case& c : cases) {

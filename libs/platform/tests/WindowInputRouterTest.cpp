@@ -66,25 +66,28 @@ protected:
 
 TEST(Scancodes, MapToUsPositions) {
     // SDL scancodes are the USB usage numbers.
-    struct Case { int scancode; bool numLock; int virtualKey; };
+    struct Case {
+        int scancode;
+        bool numLock;
+        int virtualKey;
+    };
     const Case cases[] = {
-        {4, true, 'A'},      // A
-        {26, true, 'W'},     // W
-        {39, true, '0'},     // 0
-        {53, true, 192},     // the key left of 1
-        {58, true, 0x70},    // F1
-        {61, true, 0x73},    // F4
-        {104, true, 0x7C},   // F13
-        {225, true, 0x10},   // left shift, generic code
-        {229, true, 0x10},   // right shift
-        {230, true, 0x12},   // right alt
-        {89, true, 0x61},    // keypad 1 with num lock
-        {89, false, 0x23},   // keypad 1 without: End
-        {99, false, 0x2E},   // keypad point without: Delete
-        {88, true, 0x0D},    // keypad enter
-        {0, true, 0},        // unknown
-        {-1, true, 0},
-        {300, true, 0},
+        {4, true, 'A'},     // A
+        {26, true, 'W'},    // W
+        {39, true, '0'},    // 0
+        {53, true, 192},    // the key left of 1
+        {58, true, 0x70},   // F1
+        {61, true, 0x73},   // F4
+        {104, true, 0x7C},  // F13
+        {225, true, 0x10},  // left shift, generic code
+        {229, true, 0x10},  // right shift
+        {230, true, 0x12},  // right alt
+        {89, true, 0x61},   // keypad 1 with num lock
+        {89, false, 0x23},  // keypad 1 without: End
+        {99, false, 0x2E},  // keypad point without: Delete
+        {88, true, 0x0D},   // keypad enter
+        {0, true, 0},       // unknown
+        {-1, true, 0},     {300, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scancode);
@@ -170,7 +173,8 @@ TEST_F(RouterTest, CaptureIsKeptWhileAnotherButtonIsDown) {
     EXPECT_EQ(captures, (std::vector<bool>{true, true}));
     router.onMessage(Mouse(WindowEventKind::MouseUp, os::MouseButton::Right, 4, 4));
     EXPECT_EQ(captures, (std::vector<bool>{true, true, false}));
-    EXPECT_EQ(recorder.calls, (Calls{"rightDown 1,1", "leftDown 2,2", "leftUp 3,3", "rightUp 4,4"}));
+    EXPECT_EQ(recorder.calls,
+              (Calls{"rightDown 1,1", "leftDown 2,2", "leftUp 3,3", "rightUp 4,4"}));
     // Buttons beyond the three are not the router's.
     EXPECT_FALSE(router.onMessage(Mouse(WindowEventKind::MouseDown, os::MouseButton::Other, 5, 5)));
 }

@@ -55,9 +55,12 @@ TEST(SavedPlacement, ReadsRecordsOf35And34BytesAndRefusesShorter) {
 }
 
 TEST(SavedPlacement, ShowCommandsAndHostileRectangles) {
-    struct Case { std::uint8_t show; std::int32_t expected; };
+    struct Case {
+        std::uint8_t show;
+        std::int32_t expected;
+    };
     const Case shows[] = {{1, ShowNormal}, {2, ShowMinimised}, {3, ShowMaximised},
-                          {0, ShowNormal}, {7, ShowNormal}, {255, ShowNormal}};
+                          {0, ShowNormal}, {7, ShowNormal},    {255, ShowNormal}};
     for (const Case& c : shows) {
         SCOPED_TRACE(int{c.show});
         SavedPlacement placement;
@@ -78,7 +81,11 @@ TEST(SavedPlacement, FitsOntoTheNearestDisplay) {
         {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}},
         {{1920, 100, 1280, 1024}, {1920, 130, 1280, 994}},
     };
-    struct Case { const char* name; Rect outer; Rect fitted; };
+    struct Case {
+        const char* name;
+        Rect outer;
+        Rect fitted;
+    };
     const Case cases[] = {
         {"inside stays", Rect(100, 50, 800, 600), Rect(100, 50, 800, 600)},
         {"partly off keeps its place", Rect(1800, 900, 800, 600), Rect(1800, 900, 800, 600)},
