@@ -46,8 +46,10 @@ public:
     bool IsCreated() const { return m_created; }
     const std::string& CreationError() const { return m_creationError; }
     const WindowParams& Params() const { return m_params; }
-    // The host window, for render contexts; null without a window.
+    // The host window; null without a window.
     os::NativeWindow NativeHandle() const;
+    // The same window as render contexts take it.
+    os::GlWindowHandle GlWindow() const { return os::GlWindowHandle(NativeHandle()); }
     std::uint32_t NativeId() const;
 
     // Handlers are registered by address and owned by their registrants.

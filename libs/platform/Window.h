@@ -50,6 +50,7 @@ public:
     WindowInputRouter* Router() const { return m_router; }
     // The host window render contexts are made on (the parent's).
     os::NativeWindow NativeHandle() const;
+    os::GlWindowHandle GlWindow() const { return os::GlWindowHandle(NativeHandle()); }
 
     // Writes the drawable size (the last non-empty client size while the
     // window has none) and this view into info. False when info already

@@ -3,25 +3,12 @@
 #include <SDL.h>
 
 namespace mrth::os {
-namespace {
-
-// The visual is chosen when the window is made, so the surface a render
-// context needs (8-bit colour channels, 24-bit depth, 8-bit stencil, double
-// buffered) is asked for here.
-void RequestGlSurface() {
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-}  // namespace
 
 std::unique_ptr<OsWindow> OsWindow::Create(const std::string& title, const HostRect& client,
                                            std::string& error) {
-    RequestGlSurface();
+    // The visual is chosen when the window is made: the surface render
+    // contexts ask for by default.
+    if (!ApplyGlPixelFormat(GlPixelFormat{}, error)) return nullptr;
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), client.x, client.y, client.width > 0 ? client.width : 1,

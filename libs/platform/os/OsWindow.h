@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/OsGlWindow.h"
 #include "platform/os/OsVideo.h"
 
 struct SDL_Window;
@@ -45,6 +46,7 @@ public:
     OsWindow& operator=(const OsWindow&) = delete;
 
     NativeWindow Native() const { return m_window; }
+    GlWindowHandle GlHandle() const { return GlWindowHandle(m_window); }
     // Events name their window by this number.
     std::uint32_t Id() const { return m_id; }
 

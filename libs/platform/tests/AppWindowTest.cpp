@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "platform/WindowInputRouter.h"
 #include "platform/os/OsEvents.h"
+#include "platform/os/OsGlContextLayer.h"
 #include "platform/tests/RecordingInput.h"
 
 namespace mrth {
@@ -331,6 +332,25 @@ TEST_F(AppWindowTest, SecondWindowLeavesTheFirstWorking) {
     Pump();
     EXPECT_NE(SDL_GetCursor(), hand);
     first->SetView(nullptr);
+}
+
+TEST_F(AppWindowTest, RenderContextsCanBeMadeOnTheWindow) {
+    const auto window = MakeWindow();
+    const auto view = Window::Create(*window, app.GetInput());
+    ASSERT_TRUE(view->GlWindow());
+    EXPECT_EQ(view->GlWindow(), window->GlWindow());
+    os::OsGlContextLayer& layer = os::SdlGlContextLayer();
+    ASSERT_TRUE(layer.SetPixelFormat(view->GlWindow(), os::GlPixelFormat{}));
+    const os::GlContextHandle context = layer.CreateContext(view->GlWindow(), {});
+    ASSERT_NE(context, nullptr) << layer.LastError();
+    EXPECT_TRUE(layer.SwapWindow(view->GlWindow()));
+    int width = 0;
+    int height = 0;
+    layer.GetDrawableSize(view->GlWindow(), width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_TRUE(layer.MakeCurrent(os::GlWindowHandle(), nullptr));
+    EXPECT_TRUE(layer.DeleteContext(context));
 }
 
 TEST_F(AppWindowTest, ClipboardTakesCp1252TextFromAnyThread) {
