@@ -1,5 +1,7 @@
 #include "systemheap/CRTHeapAllocatorProxy.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 
 #include "core/CallStackCapture.h"
@@ -39,6 +41,10 @@ void* CRTHeapAllocatorProxy::AllocateAligned(std::uint64_t size, std::uint32_t,
 void CRTHeapAllocatorProxy::Free(void* block, std::uint32_t) { std::free(block); }
 
 void CRTHeapAllocatorProxy::FreeAligned(void* block, std::uint32_t) { std::free(block); }
+
+std::uint64_t CRTHeapAllocatorProxy::UsableSize(const void* block) {
+    return block == nullptr ? 0 : ::malloc_usable_size(const_cast<void*>(block));
+}
 
 void CRTHeapAllocatorProxy::CaptureCallstack(void** buffer, std::uint32_t skip) {
     if (buffer == nullptr) return;

@@ -19,6 +19,9 @@ public:
 
     void SetCaptureEnabled(bool enabled) { m_captureEnabled = enabled; }
 
+    // The usable size of a block of the run-time heap; 0 for null.
+    static std::uint64_t UsableSize(const void* block);
+
 private:
     bool m_captureEnabled = true;
 };

@@ -2,12 +2,30 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 namespace mrth::os {
+namespace {
+
+// One record at the base of the mapping: the stack that was current before,
+// restored on removal.
+struct AlternateStack {
+    stack_t previous;
+    std::size_t mappedBytes;
+};
+
+std::size_t PageBytes() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
+}  // namespace
 
 std::uint64_t CurrentThreadId() {
     return static_cast<std::uint64_t>(::syscall(SYS_gettid));
@@ -22,6 +40,57 @@ void SetCurrentThreadOsName(const char* name) {
 
 void YieldThread() {
     ::sched_yield();
+}
+
+void* InstallAlternateSignalStack() {
+    std::size_t stackBytes = MinAlternateSignalStackBytes;
+    const long systemMinimum = ::sysconf(_SC_SIGSTKSZ);
+    if (systemMinimum > 0 && static_cast<std::size_t>(systemMinimum) > stackBytes) {
+        stackBytes = static_cast<std::size_t>(systemMinimum);
+    }
+    const std::size_t page = PageBytes();
+    stackBytes = (stackBytes + page - 1) / page * page;
+    // Layout: [record page][guard page][stack]. The guard page stops an
+    // overflowing handler before it reaches the record.
+    const std::size_t mappedBytes = 2 * page + stackBytes;
+    void* mapping = ::mmap(nullptr, mappedBytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    auto* base = static_cast<unsigned char*>(mapping);
+    if (::mprotect(base + page, page, PROT_NONE) != 0) {
+        ::munmap(mapping, mappedBytes);
+        return nullptr;
+    }
+    auto* record = new (mapping) AlternateStack{};
+    record->mappedBytes = mappedBytes;
+    stack_t ours{};
+    ours.ss_sp = base + 2 * page;
+    ours.ss_size = stackBytes;
+    ours.ss_flags = 0;
+    if (::sigaltstack(&ours, &record->previous) != 0) {
+        ::munmap(mapping, mappedBytes);
+        return nullptr;
+    }
+    return record;
+}
+
+void RemoveAlternateSignalStack(void* handle) {
+    if (handle == nullptr) return;
+    auto* record = static_cast<AlternateStack*>(handle);
+    stack_t previous = record->previous;
+    if ((previous.ss_flags & SS_DISABLE) != 0 || previous.ss_sp == nullptr) {
+        previous = stack_t{};
+        previous.ss_flags = SS_DISABLE;
+    }
+    // Fails only while a handler runs on our stack; then the mapping must stay.
+    if (::sigaltstack(&previous, nullptr) != 0) return;
+    ::munmap(record, record->mappedBytes);
+}
+
+bool SetCurrentThreadTimeCritical() {
+    sched_param parameters{};
+    parameters.sched_priority = ::sched_get_priority_max(SCHED_FIFO);
+    return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
 }
 
 }  // namespace mrth::os

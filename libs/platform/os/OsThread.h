@@ -18,4 +18,23 @@ void SetCurrentThreadOsName(const char* name);
 // Lets another thread run (sched_yield).
 void YieldThread();
 
+// Smallest alternate signal stack a thread we start gets; the crash handler
+// runs on it, so a stack overflow can still be reported.
+constexpr std::size_t MinAlternateSignalStackBytes = 64 * 1024;
+
+// Gives the calling thread an alternate signal stack of at least
+// MinAlternateSignalStackBytes (handlers installed with SA_ONSTACK run on it).
+// Returns a handle for RemoveAlternateSignalStack, or null when the stack
+// could not be made. The previous stack is kept and comes back on removal.
+[[nodiscard]] void* InstallAlternateSignalStack();
+
+// Restores the stack that was current before the install and releases ours.
+// Must run on the thread that installed it; null does nothing.
+void RemoveAlternateSignalStack(void* handle);
+
+// Moves the calling thread to real-time (SCHED_FIFO) scheduling at the top
+// priority. False when the process lacks the privilege; the thread then
+// keeps its normal priority.
+bool SetCurrentThreadTimeCritical();
+
 }  // namespace mrth::os
