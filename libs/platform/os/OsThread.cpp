@@ -74,6 +74,12 @@ void* InstallAlternateSignalStack() {
     return record;
 }
 
+std::size_t AlternateSignalStackBytes() {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) != 0) return 0;
+    return current.ss_size;
+}
+
 void RemoveAlternateSignalStack(void* handle) {
     if (handle == nullptr) return;
     auto* record = static_cast<AlternateStack*>(handle);

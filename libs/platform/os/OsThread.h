@@ -28,6 +28,9 @@ constexpr std::size_t MinAlternateSignalStackBytes = 64 * 1024;
 // could not be made. The previous stack is kept and comes back on removal.
 [[nodiscard]] void* InstallAlternateSignalStack();
 
+// The size of the calling thread's alternate signal stack; 0 when it has none.
+std::size_t AlternateSignalStackBytes();
+
 // Restores the stack that was current before the install and releases ours.
 // Must run on the thread that installed it; null does nothing.
 void RemoveAlternateSignalStack(void* handle);
