@@ -1,0 +1,218 @@
+#include "core/TPSingleton.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "core/Report.h"
+#include "core/ThreadRecord.h"
+#include "heap/ThreadHeap.h"
+
+namespace mrth {
+namespace {
+
+constexpr const char* WorkerBaseName = "TPSingleton";
+
+std::mutex s_publishMutex;
+std::atomic<TPSingleton*> s_published{nullptr};
+
+// The pool whose worker the calling thread is, if any.
+thread_local const TPSingleton* t_ownPool = nullptr;
+
+// A pool still published at exit is torn down then.
+struct TeardownAtExit {
+    TeardownAtExit() = default;
+    ~TeardownAtExit() { TPSingleton::Destroy(); }
+    TeardownAtExit(const TeardownAtExit&) = delete;
+    TeardownAtExit& operator=(const TeardownAtExit&) = delete;
+};
+TeardownAtExit s_teardownAtExit;
+
+}  // namespace
+
+unsigned TPSingleton::WorkerCountFor(unsigned hardwareThreads, unsigned limit) {
+    return std::max(1u, std::min(hardwareThreads, limit));
+}
+
+TPSingleton* TPSingleton::Current() {
+    return s_published.load(std::memory_order_acquire);
+}
+
+TPSingleton& TPSingleton::Create(unsigned workerCount) {
+    std::lock_guard lock(s_publishMutex);
+    TPSingleton* pool = s_published.load(std::memory_order_acquire);
+    if (pool == nullptr) {
+        pool = new TPSingleton(workerCount);
+        s_published.store(pool, std::memory_order_release);
+    }
+    return *pool;
+}
+
+TPSingleton& TPSingleton::Instance() {
+    if (TPSingleton* pool = Current()) return *pool;
+    return Create(WorkerCountFor(std::thread::hardware_concurrency(), InstanceWorkerLimit));
+}
+
+void TPSingleton::Destroy() {
+    TPSingleton* pool = nullptr;
+    {
+        std::lock_guard lock(s_publishMutex);
+        pool = s_published.exchange(nullptr, std::memory_order_acq_rel);
+    }
+    delete pool;
+}
+
+TPSingleton::TPSingleton(unsigned workerCount)
+    : m_workerCount(std::max(workerCount, 1u)), m_workers(new Worker[m_workerCount]) {
+    for (unsigned i = 0; i < m_workerCount; ++i) {
+        const std::string name = std::string(WorkerBaseName) + "-" + std::to_string(i);
+        if (!m_workers[i].thread.Start(name, [this, i] { WorkerBody(i); })) {
+            FatalError("libs/core/TPSingleton", __LINE__, "Cannot start worker thread %s",
+                       name.c_str());
+        }
+    }
+}
+
+TPSingleton::~TPSingleton() {
+    Shutdown();
+}
+
+std::uint64_t TPSingleton::WorkerThreadId(unsigned index) const {
+    return index < m_workerCount ? m_workers[index].thread.Id() : 0;
+}
+
+bool TPSingleton::Push(unsigned index, Job&& job) {
+    Worker& worker = m_workers[index];
+    std::lock_guard lock(worker.mutex);
+    // Checked under the queue mutex: the teardown passes every queue mutex
+    // after setting the flag, so a job queued here is seen by the workers.
+    if (m_stop.load(std::memory_order_relaxed)) return false;
+    const bool stealable = job.stealable;
+    worker.queue.push_back(std::move(job));
+    // Counted before the wake's test of the sleepers (both sequentially
+    // consistent): either the waker sees the sleeper or the sleeper sees the job.
+    worker.queued.fetch_add(1);
+    if (stealable) m_stealable.fetch_add(1);
+    return true;
+}
+
+void TPSingleton::WakeOne() {
+    if (m_sleepers.load() == 0) return;
+    // A worker between its test and its wait holds the pool mutex; taking it
+    // here makes the wake land after the worker is waiting.
+    { std::lock_guard lock(m_poolMutex); }
+    m_wake.notify_one();
+}
+
+void TPSingleton::WakeAll() {
+    if (m_sleepers.load() == 0) return;
+    { std::lock_guard lock(m_poolMutex); }
+    m_wake.notify_all();
+}
+
+bool TPSingleton::HasWorkFor(const Worker& worker) const {
+    return worker.queued.load() != 0 || m_stealable.load() != 0;
+}
+
+bool TPSingleton::TakeJob(unsigned index, unsigned& stealCursor, Job& job) {
+    Worker& self = m_workers[index];
+    std::lock_guard own(self.mutex);
+    if (!self.queue.empty()) {
+        job = std::move(self.queue.front());
+        self.queue.pop_front();
+        self.queued.fetch_sub(1);
+        if (job.stealable) m_stealable.fetch_sub(1);
+        return true;
+    }
+    // One sweep over the other workers, starting at the cursor.
+    for (unsigned tried = 0; tried < m_workerCount; ++tried) {
+        const unsigned victim = stealCursor;
+        stealCursor = (stealCursor + 1) % m_workerCount;
+        if (victim != index && StealFrom(m_workers[victim], job)) return true;
+    }
+    return false;
+}
+
+bool TPSingleton::StealFrom(Worker& victim, Job& job) {
+    // A busy victim is skipped rather than waited for.
+    std::unique_lock lock(victim.mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    // From the back: the owner takes from the front. Per-worker jobs stay.
+    for (auto entry = victim.queue.rbegin(); entry != victim.queue.rend(); ++entry) {
+        if (!entry->stealable) continue;
+        job = std::move(*entry);
+        victim.queue.erase(std::next(entry).base());
+        victim.queued.fetch_sub(1);
+        m_stealable.fetch_sub(1);
+        return true;
+    }
+    return false;
+}
+
+void TPSingleton::WorkerBody(unsigned index) {
+    t_ownPool = this;
+    SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
+    Worker& self = m_workers[index];
+    unsigned stealCursor = 0;
+    for (;;) {
+        if (!HasWorkFor(self)) {
+            std::unique_lock lock(m_poolMutex);
+            m_sleepers.fetch_add(1);
+            m_wake.wait(lock, [this, &self] { return m_exit || HasWorkFor(self); });
+            m_sleepers.fetch_sub(1);
+            if (m_exit && !HasWorkFor(self)) break;
+        }
+        Job job;
+        if (TakeJob(index, stealCursor, job)) {
+            job.callable();
+        } else {
+            // The jobs pending are another worker's to take or sit behind a
+            // busy lock: let that thread run.
+            std::this_thread::yield();
+        }
+    }
+    ShutdownThreadHeap();
+    t_ownPool = nullptr;
+}
+
+void TPSingleton::Shutdown() {
+    if (t_ownPool == this) {
+        FatalError("libs/core/TPSingleton", __LINE__,
+                   "The worker pool cannot be torn down from one of its workers");
+    }
+    std::lock_guard shutdown(m_shutdownMutex);
+    if (m_joined) return;
+    m_stop.store(true, std::memory_order_release);
+    // Every push that saw the flag clear has finished once each queue mutex
+    // has been passed, so the workers below see all of them.
+    for (unsigned i = 0; i < m_workerCount; ++i) {
+        std::lock_guard pass(m_workers[i].mutex);
+    }
+    {
+        std::lock_guard lock(m_poolMutex);
+        m_exit = true;
+        m_wake.notify_all();
+    }
+    for (unsigned i = 0; i < m_workerCount; ++i) {
+        static_cast<void>(m_workers[i].thread.Join());
+    }
+    m_joined = true;
+}
+
+IndexRangeList TPSingleton::SplitRange(std::uint64_t count) const {
+    IndexRangeList ranges;
+    const std::uint64_t workers = m_workerCount;
+    const std::uint64_t base = count / workers;
+    const std::uint64_t longer = count % workers;
+    ranges.reserve(std::min<std::uint64_t>(count, workers));
+    std::uint64_t begin = 0;
+    for (std::uint64_t i = 0; i < workers && begin < count; ++i) {
+        const std::uint64_t end = begin + base + (i < longer ? 1 : 0);
+        ranges.push_back({begin, end});
+        begin = end;
+    }
+    return ranges;
+}
+
+}  // namespace mrth
