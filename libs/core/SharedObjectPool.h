@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/ObjectPool.h"
+#include "core/SpinMutex.h"
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
 
@@ -61,7 +62,8 @@ public:
 private:
     SharedObjectPool() = default;
 
-    mutable std::mutex m_mutex;
+    // Held for a handful of instructions only.
+    mutable SpinMutex m_mutex;
     ObjectPool<CellBytes, Capacity> m_cells;
 };
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "core/Report.h"
+#include "core/SpinMutex.h"
 #include "core/ThreadRecord.h"
 #include "heap/ThreadHeap.h"
 
@@ -13,6 +14,7 @@ namespace mrth {
 namespace {
 
 constexpr const char* WorkerBaseName = "TPSingleton";
+constexpr int IdleSpins = 256;
 
 std::mutex s_publishMutex;
 std::atomic<TPSingleton*> s_published{nullptr};
@@ -117,13 +119,17 @@ bool TPSingleton::HasWorkFor(const Worker& worker) const {
 
 bool TPSingleton::TakeJob(unsigned index, unsigned& stealCursor, Job& job) {
     Worker& self = m_workers[index];
-    std::lock_guard own(self.mutex);
-    if (!self.queue.empty()) {
-        job = std::move(self.queue.front());
-        self.queue.pop_front();
-        self.queued.fetch_sub(1);
-        if (job.stealable) m_stealable.fetch_sub(1);
-        return true;
+    // The own queue is locked only when it holds something, and released
+    // before stealing, so an enqueuer is never held up by a search.
+    if (self.queued.load() != 0) {
+        std::lock_guard own(self.mutex);
+        if (!self.queue.empty()) {
+            job = std::move(self.queue.front());
+            self.queue.pop_front();
+            self.queued.fetch_sub(1);
+            if (job.stealable) m_stealable.fetch_sub(1);
+            return true;
+        }
     }
     // One sweep over the other workers, starting at the cursor.
     for (unsigned tried = 0; tried < m_workerCount; ++tried) {
@@ -135,7 +141,8 @@ bool TPSingleton::TakeJob(unsigned index, unsigned& stealCursor, Job& job) {
 }
 
 bool TPSingleton::StealFrom(Worker& victim, Job& job) {
-    // A busy victim is skipped rather than waited for.
+    // An empty queue is not locked at all; a busy one is skipped, not waited for.
+    if (victim.queued.load(std::memory_order_relaxed) == 0) return false;
     std::unique_lock lock(victim.mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;
     // From the back: the owner takes from the front. Per-worker jobs stay.
@@ -156,6 +163,9 @@ void TPSingleton::WorkerBody(unsigned index) {
     Worker& self = m_workers[index];
     unsigned stealCursor = 0;
     for (;;) {
+        // Jobs often come in bursts: look again for a moment before paying
+        // for a sleep and the wake that ends it.
+        for (int spin = 0; spin < IdleSpins && !HasWorkFor(self); ++spin) CpuRelax();
         if (!HasWorkFor(self)) {
             std::unique_lock lock(m_poolMutex);
             m_sleepers.fetch_add(1);

@@ -96,7 +96,8 @@ private:
         const char* label = "";
         bool stealable = true;
     };
-    struct Worker {
+    // A cache line each, so workers taking their own jobs do not contend.
+    struct alignas(64) Worker {
         std::mutex mutex;
         std::deque<Job> queue;
         std::atomic<std::uint32_t> queued{0};  // entries in queue
@@ -116,10 +117,10 @@ private:
     unsigned m_workerCount;
     std::unique_ptr<Worker[]> m_workers;
     std::atomic<bool> m_stop{false};
-    std::atomic<std::uint32_t> m_stealable{0};  // stealable jobs in all queues
-    std::atomic<std::uint32_t> m_sleepers{0};   // workers at or in the wait
-    std::atomic<std::uint32_t> m_roundRobin{0};
-    std::mutex m_poolMutex;
+    alignas(64) std::atomic<std::uint32_t> m_stealable{0};  // stealable jobs in all queues
+    alignas(64) std::atomic<std::uint32_t> m_sleepers{0};   // workers at or in the wait
+    alignas(64) std::atomic<std::uint32_t> m_roundRobin{0};
+    alignas(64) std::mutex m_poolMutex;
     std::condition_variable m_wake;
     bool m_exit = false;  // under m_poolMutex: workers leave once idle
     std::mutex m_shutdownMutex;

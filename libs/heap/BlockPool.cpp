@@ -38,7 +38,26 @@ private:
     std::mutex* m_mutex;
 };
 
+// The inverse of an odd number modulo 2^64 (Newton's iteration; each step
+// doubles the correct low bits, starting from 3 with x = d).
+std::uint64_t InverseOfOdd(std::uint64_t odd) {
+    std::uint64_t inverse = odd;
+    for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+    return inverse;
+}
+
 }  // namespace
+
+std::uint64_t BlockPool::IndexOfOffset(std::uint64_t offset) const {
+    // At a block start the product is the exact quotient. Any other offset
+    // whose low bits are clear gives a product of at least 2^64 / the odd
+    // factor, far above the block count; those divide the slow way.
+    if ((offset & ((std::uint64_t{1} << m_indexShift) - 1)) == 0) {
+        const std::uint64_t index = (offset >> m_indexShift) * m_indexInverse;
+        if (index < m_blockCount) return index;
+    }
+    return offset / m_blockSize;
+}
 
 void BlockPool::Init(std::uint64_t blockSize, std::uint64_t blockCount, std::uint64_t alignment,
                      std::uint32_t flags) {
@@ -70,6 +89,8 @@ void BlockPool::Init(std::uint64_t blockSize, std::uint64_t blockCount, std::uin
     m_slotBlockSize = blockSize;
     m_slotAlignment = alignment;
     m_slotFlags = flags;
+    m_indexShift = blockSize == 0 ? 0 : static_cast<std::uint32_t>(std::countr_zero(blockSize));
+    m_indexInverse = blockSize == 0 ? 1 : InverseOfOdd(blockSize >> m_indexShift);
 }
 
 BlockHandle BlockPool::Allocate() {
@@ -124,7 +145,7 @@ BlockHandle BlockPool::AllocateLocked() {
 BlockHandle BlockPool::Classify(const void* block) const {
     if (InStorage(block)) {
         const auto offset = reinterpret_cast<std::uintptr_t>(block) - m_rangeStart;
-        return {BlockKind::Storage, const_cast<void*>(block), offset / m_blockSize};
+        return {BlockKind::Storage, const_cast<void*>(block), IndexOfOffset(offset)};
     }
     if (HoldsOverflow(block)) return {BlockKind::Overflow, const_cast<void*>(block), m_blockCount};
     return {BlockKind::Unknown, const_cast<void*>(block), m_blockCount};
@@ -148,7 +169,7 @@ bool BlockPool::Free(void* block) {
 bool BlockPool::FreeLocked(void* block) {
     if (InStorage(block)) {
         const auto offset = reinterpret_cast<std::uintptr_t>(block) - m_rangeStart;
-        const std::uint64_t index = offset / m_blockSize;
+        const std::uint64_t index = IndexOfOffset(offset);
         std::uint32_t& word = m_bitmap[index / BitsPerWord];
         const std::uint32_t bit = 1u << (index % BitsPerWord);
         if ((word & bit) == 0) {

@@ -94,6 +94,9 @@ private:
     bool FreeLocked(void* block);
     BlockHandle Take(std::uint64_t index);
     void ReleaseBookkeeping();
+    // The block number of an offset into the storage, without a division
+    // for offsets at a block start.
+    std::uint64_t IndexOfOffset(std::uint64_t offset) const;
 
     std::uint64_t m_usedCount = 0;
     std::uint64_t m_blockCount = 0;
@@ -115,6 +118,9 @@ private:
     std::uint64_t m_slotBlockSize = 0;
     std::uint64_t m_slotAlignment = 0;
     std::uint32_t m_slotFlags = 0;
+    // Block size = odd factor << shift; inverse: the odd factor's inverse mod 2^64.
+    std::uint32_t m_indexShift = 0;
+    std::uint64_t m_indexInverse = 1;
 };
 
 }  // namespace mrth

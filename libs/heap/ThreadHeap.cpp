@@ -20,8 +20,15 @@ constexpr std::size_t SizeTableEntries = SizeTableMaxBytes + 1;
 // One thread's pools. Only the owning thread touches it, except for the
 // return list, which other threads push to.
 struct ThreadHeap {
+    struct Range {
+        std::uintptr_t start;
+        std::uintptr_t end;
+    };
     std::uint64_t poolCount = 0;
     std::array<std::uint8_t, SizeTableEntries> sizeTable{};
+    // The pools' storage ranges side by side, so finding a block's pool
+    // reads a few cache lines instead of every pool.
+    std::array<Range, MaxThreadPools> ranges{};
     std::array<BlockPool, MaxThreadPools> pools;
     BlockReturnList returns;
 };
@@ -49,9 +56,10 @@ ThreadHeap& CurrentHeap() {
 }
 
 BlockPool* FindPoolOf(ThreadHeap& heap, const void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
     for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
-        BlockPool& pool = heap.pools[i];
-        if (pool.IsSetUp() && pool.InStorage(block)) return &pool;
+        const ThreadHeap::Range& range = heap.ranges[i];
+        if (address >= range.start && address < range.end) return &heap.pools[i];
     }
     for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
         BlockPool& pool = heap.pools[i];
@@ -103,6 +111,7 @@ void SetUpPool(ThreadHeap& heap, std::uint32_t index, std::uint64_t blockSize,
                std::uint64_t blockCount, std::uint64_t alignment, std::uint32_t flags) {
     BlockPool& pool = heap.pools[index];
     pool.Init(blockSize, blockCount, alignment, flags);
+    heap.ranges[index] = {pool.RangeStart(), pool.RangeEnd()};
     PoolRegistry::Instance().AddRange(reinterpret_cast<const void*>(pool.RangeStart()),
                                       reinterpret_cast<const void*>(pool.RangeEnd()),
                                       &heap.returns, blockSize);

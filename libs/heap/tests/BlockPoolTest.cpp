@@ -95,6 +95,23 @@ TEST(BlockPool, ScanWrapsToFreedBlocksBeforeTheCursor) {
     EXPECT_FALSE(pool.Free(&pool));
 }
 
+TEST(BlockPool, ClassifiesEveryBlockAndInteriorPointers) {
+    const std::uint64_t sizes[] = {4, 48, 96, 352, 4608, 64};
+    for (const std::uint64_t size : sizes) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        BlockPool pool;
+        pool.Init(size, 70, 16, 0);
+        for (std::uint64_t i = 0; i < 70; ++i) {
+            const auto* block = reinterpret_cast<const unsigned char*>(pool.RangeStart() + i * size);
+            ASSERT_EQ(pool.Classify(block).index, i);
+            ASSERT_EQ(pool.Classify(block + size - 1).index, i);
+            if (size > 4) {
+                ASSERT_EQ(pool.Classify(block + 4).index, i);
+            }
+        }
+    }
+}
+
 TEST(BlockPool, StorageIsAlignedAndSharedPoolsWork) {
     struct Case {
         std::uint64_t size, count, alignment, expected;
