@@ -1,10 +1,10 @@
 #include "core/SleepPumpingMessages.h"
 
-#include <algorithm>
 #include <thread>
 
 #include "core/Clock.h"
 #include "core/MainThreadPump.h"
+#include "core/MainThreadWait.h"
 #include "core/ThreadRecord.h"
 
 namespace mrth {
@@ -15,25 +15,21 @@ constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 }  // namespace
 
 void SleepPumpingMessages(std::uint32_t milliseconds) {
-    Clock& clock = ProcessClock();
-    const bool mainThread = IsMainThread();
-    if (mainThread) PumpMainThread();
     if (milliseconds == 0) {
+        PumpMainThread();
         std::this_thread::yield();
         return;
     }
-    const std::uint64_t deadline = clock.NowNanoseconds() + milliseconds * NanosecondsPerMillisecond;
-    if (!mainThread) {
-        clock.SleepUntil(deadline);
+    const std::uint64_t deadline = NowNanoseconds() + milliseconds * NanosecondsPerMillisecond;
+    if (!IsMainThread()) {
+        ProcessClock().SleepUntil(deadline);
         return;
     }
-    for (;;) {
-        const std::uint64_t now = clock.NowNanoseconds();
-        if (now >= deadline) return;
-        clock.SleepUntil(std::min(deadline, now + MainThreadSleepSliceMilliseconds * NanosecondsPerMillisecond));
-        if (clock.NowNanoseconds() >= deadline) return;
-        PumpMainThread();
-    }
+    // Nothing to wait for but the time: pumps, then sleeps in slices with a
+    // pump after each, until the deadline.
+    static_cast<void>(WaitOnMainThread([] { return false; },
+                                       MainThreadSleepSliceMilliseconds * NanosecondsPerMillisecond,
+                                       deadline));
 }
 
 }  // namespace mrth

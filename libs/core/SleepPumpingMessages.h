@@ -9,9 +9,9 @@ namespace mrth {
 constexpr std::uint32_t MainThreadSleepSliceMilliseconds = 10;
 
 // Sleeps for the given time on the process clock. On the main thread the
-// installed pump runs first and again between slices of at most
-// MainThreadSleepSliceMilliseconds; other threads only sleep. 0 pumps (on
-// the main thread) and yields.
+// installed pump runs first and again after every slice of at most
+// MainThreadSleepSliceMilliseconds (core/MainThreadWait.h); other threads
+// only sleep. 0 pumps (on the main thread) and yields.
 void SleepPumpingMessages(std::uint32_t milliseconds);
 
 }  // namespace mrth

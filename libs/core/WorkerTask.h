@@ -8,8 +8,8 @@
 // (a message buffer goes back to position 0). Each job type specialises the
 // traits next to its own definition, for example:
 //
-//   template <> struct mrth::TaskJobTraits<Buffer> {
-//       static void Rewind(Buffer& job) { job.setPosition(0); }
+//   template <> struct mrth::TaskJobTraits<mrth::tarnwick::Buffer> {
+//       static void Rewind(mrth::tarnwick::Buffer& job) { job.setPosition(0); }
 //   };
 
 #include <memory>

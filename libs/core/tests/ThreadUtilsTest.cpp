@@ -159,7 +159,7 @@ TEST(SleepPumpingMessages, MainThreadPumpsBeforeAndBetweenSlices) {
     s_pumps.store(0);
     const std::uint64_t start = clock.NowNanoseconds();
     SleepPumpingMessages(25);
-    EXPECT_EQ(s_pumps.load(), 3);  // first, then after the 10 ms and 20 ms slices
+    EXPECT_EQ(s_pumps.load(), 4);  // first, then after each of the three slices
     EXPECT_EQ(clock.Sleeps(),
               (std::vector<std::uint64_t>{start + 10'000'000, start + 20'000'000, start + 25'000'000}));
 
