@@ -116,8 +116,8 @@ private:
 };
 
 template <class T>
-CostCache<T>::CostCache(std::int32_t budget, std::uint32_t reservedNodes,
-                        std::uint32_t bucketCount, Growth growth)
+CostCache<T>::CostCache(std::int32_t budget, std::uint32_t reservedNodes, std::uint32_t bucketCount,
+                        Growth growth)
     : m_budget(budget),
       m_remaining(budget),
       m_buckets(m_singleBucket),
@@ -127,7 +127,8 @@ CostCache<T>::CostCache(std::int32_t budget, std::uint32_t reservedNodes,
     m_recency.newer = &m_recency;
     m_recency.older = &m_recency;
     if (reservedNodes != 0) {
-        m_reserve = static_cast<Node*>(AllocateAligned(sizeof(Node) * reservedNodes, alignof(Node)));
+        m_reserve =
+            static_cast<Node*>(AllocateAligned(sizeof(Node) * reservedNodes, alignof(Node)));
         m_reserveNext = m_reserve;
         m_reserveEnd = m_reserve + reservedNodes;
     }
@@ -311,8 +312,8 @@ void CostCache<T>::GrowIfNeeded() {
         wanted = m_configuredBuckets;
     }
     if (m_growth == Growth::Rehash && m_entryCount + 1 > m_bucketCount) {
-        wanted = NextPrime(std::max<std::uint64_t>(std::uint64_t{m_bucketCount} * 2,
-                                                   m_entryCount + 1));
+        wanted =
+            NextPrime(std::max<std::uint64_t>(std::uint64_t{m_bucketCount} * 2, m_entryCount + 1));
     }
     if (wanted <= m_bucketCount) return;
     auto* buckets = static_cast<Node**>(AllocateAligned(sizeof(Node*) * wanted, 16));

@@ -18,9 +18,9 @@ public:
     MoveOnlyTask() = default;
 
     template <class Callable>
-        requires(!std::is_same_v<std::decay_t<Callable>, MoveOnlyTask> &&
-                 std::is_invocable_v<std::decay_t<Callable>&>)
-    explicit MoveOnlyTask(Callable&& callable) {
+    requires(
+        !std::is_same_v<std::decay_t<Callable>, MoveOnlyTask> &&
+        std::is_invocable_v<std::decay_t<Callable>&>) explicit MoveOnlyTask(Callable&& callable) {
         using Stored = std::decay_t<Callable>;
         if constexpr (FitsInline<Stored>()) {
             new (m_storage) Stored(std::forward<Callable>(callable));

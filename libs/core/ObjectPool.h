@@ -89,8 +89,8 @@ public:
 
 private:
     std::uint32_t CellOf(const void* address) const {
-        const auto offset = reinterpret_cast<std::uintptr_t>(address) -
-                            reinterpret_cast<std::uintptr_t>(m_storage);
+        const auto offset =
+            reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(m_storage);
         return static_cast<std::uint32_t>(offset / CellBytes);
     }
 

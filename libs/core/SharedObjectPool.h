@@ -32,7 +32,8 @@ public:
     static constexpr std::uint32_t Capacity = Tag::Capacity;
     static constexpr std::size_t CellBytes = Tag::CellBytes;
     // Cells sit CellBytes apart from a 16-byte aligned start.
-    static constexpr std::size_t CellAlignment = std::min<std::size_t>(CellBytes & (~CellBytes + 1), 16);
+    static constexpr std::size_t CellAlignment =
+        std::min<std::size_t>(CellBytes & (~CellBytes + 1), 16);
 
     static SharedObjectPool& Instance() {
         static SharedObjectPool* const s_pool = new SharedObjectPool;

@@ -40,10 +40,9 @@ bool TaskScheduler::StartTask(std::string name, const std::shared_ptr<WorkerTask
     }
     const std::uint64_t id = task->Id();
     std::lock_guard lock(m_taskMutex);
-    const auto at = std::lower_bound(m_tasks.begin(), m_tasks.end(), id,
-                                     [](const Listed& entry, std::uint64_t value) {
-                                         return entry.id < value;
-                                     });
+    const auto at =
+        std::lower_bound(m_tasks.begin(), m_tasks.end(), id,
+                         [](const Listed& entry, std::uint64_t value) { return entry.id < value; });
     if (at != m_tasks.end() && at->id == id) {
         at->task = task;
     } else {
@@ -56,10 +55,9 @@ bool TaskScheduler::RemoveTask(std::uint64_t id) {
     std::shared_ptr<WorkerTaskBase> removed;
     {
         std::lock_guard lock(m_taskMutex);
-        const auto at = std::lower_bound(m_tasks.begin(), m_tasks.end(), id,
-                                         [](const Listed& entry, std::uint64_t value) {
-                                             return entry.id < value;
-                                         });
+        const auto at = std::lower_bound(
+            m_tasks.begin(), m_tasks.end(), id,
+            [](const Listed& entry, std::uint64_t value) { return entry.id < value; });
         if (at == m_tasks.end() || at->id != id) return false;
         removed = std::move(at->task);
         m_tasks.erase(at);
@@ -70,10 +68,9 @@ bool TaskScheduler::RemoveTask(std::uint64_t id) {
 
 std::shared_ptr<WorkerTaskBase> TaskScheduler::FindTask(std::uint64_t id) const {
     std::lock_guard lock(m_taskMutex);
-    const auto at = std::lower_bound(m_tasks.begin(), m_tasks.end(), id,
-                                     [](const Listed& entry, std::uint64_t value) {
-                                         return entry.id < value;
-                                     });
+    const auto at =
+        std::lower_bound(m_tasks.begin(), m_tasks.end(), id,
+                         [](const Listed& entry, std::uint64_t value) { return entry.id < value; });
     return at != m_tasks.end() && at->id == id ? at->task : nullptr;
 }
 
@@ -84,11 +81,9 @@ std::size_t TaskScheduler::TaskCount() const {
 
 bool TaskScheduler::RegisterFactory(const std::string& name, Factory factory) {
     std::lock_guard lock(m_factoryMutex);
-    const auto at = std::lower_bound(
-        m_factories.begin(), m_factories.end(), name,
-        [](const std::pair<std::string, Factory>& entry, const std::string& value) {
-            return entry.first < value;
-        });
+    const auto at = std::lower_bound(m_factories.begin(), m_factories.end(), name,
+                                     [](const std::pair<std::string, Factory>& entry,
+                                        const std::string& value) { return entry.first < value; });
     if (at != m_factories.end() && at->first == name) {
         at->second = std::move(factory);
     } else {

@@ -76,8 +76,8 @@ void BlockPool::Init(std::uint64_t blockSize, std::uint64_t blockCount, std::uin
     MRTH_POISON(m_storage, blockCount * blockSize);
 
     m_bitmapWords = (blockCount + BitsPerWord - 1) / BitsPerWord;
-    m_bitmap = static_cast<std::uint32_t*>(
-        AllocateAligned(m_bitmapWords * sizeof(std::uint32_t), 16));
+    m_bitmap =
+        static_cast<std::uint32_t*>(AllocateAligned(m_bitmapWords * sizeof(std::uint32_t), 16));
     std::fill_n(m_bitmap, m_bitmapWords, 0u);
 
     // Reserved up front so that returning a storage block never allocates.

@@ -19,15 +19,13 @@ void PoolRegistry::AddRange(const void* start, const void* end, BlockReturnList*
     const auto last = reinterpret_cast<std::uintptr_t>(end);
     if (first == last) return;
     std::unique_lock lock(m_rangeMutex);
-    const auto at = std::upper_bound(m_ranges.begin(), m_ranges.end(), first,
-                                     [](std::uintptr_t value, const Range& range) {
-                                         return value < range.start;
-                                     });
+    const auto at = std::upper_bound(
+        m_ranges.begin(), m_ranges.end(), first,
+        [](std::uintptr_t value, const Range& range) { return value < range.start; });
     m_ranges.insert(at, Range{first, last, owner, blockSize, nullptr});
 }
 
-void PoolRegistry::AddOverflow(const void* block, BlockReturnList* owner,
-                               std::uint64_t blockSize) {
+void PoolRegistry::AddOverflow(const void* block, BlockReturnList* owner, std::uint64_t blockSize) {
     std::lock_guard lock(m_overflowMutex);
     m_overflow[block] = Overflow{owner, blockSize};
     m_overflowEntries.store(m_overflow.size(), std::memory_order_relaxed);
@@ -39,20 +37,18 @@ void PoolRegistry::RemoveOverflow(const void* block) {
 }
 
 const PoolRegistry::Range* PoolRegistry::FindRange(std::uintptr_t address) const {
-    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), address,
-                                        [](std::uintptr_t value, const Range& range) {
-                                            return value < range.start;
-                                        });
+    const auto after = std::upper_bound(
+        m_ranges.begin(), m_ranges.end(), address,
+        [](std::uintptr_t value, const Range& range) { return value < range.start; });
     if (after == m_ranges.begin()) return nullptr;
     const Range& range = *(after - 1);
     return address < range.end ? &range : nullptr;
 }
 
 PoolRegistry::Range* PoolRegistry::FindRangeStarting(std::uintptr_t start) {
-    const auto at = std::lower_bound(m_ranges.begin(), m_ranges.end(), start,
-                                     [](const Range& range, std::uintptr_t value) {
-                                         return range.start < value;
-                                     });
+    const auto at = std::lower_bound(
+        m_ranges.begin(), m_ranges.end(), start,
+        [](const Range& range, std::uintptr_t value) { return range.start < value; });
     return at != m_ranges.end() && at->start == start ? &*at : nullptr;
 }
 

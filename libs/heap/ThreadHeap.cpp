@@ -113,8 +113,8 @@ void SetUpPool(ThreadHeap& heap, std::uint32_t index, std::uint64_t blockSize,
     pool.Init(blockSize, blockCount, alignment, flags);
     heap.ranges[index] = {pool.RangeStart(), pool.RangeEnd()};
     PoolRegistry::Instance().AddRange(reinterpret_cast<const void*>(pool.RangeStart()),
-                                      reinterpret_cast<const void*>(pool.RangeEnd()),
-                                      &heap.returns, blockSize);
+                                      reinterpret_cast<const void*>(pool.RangeEnd()), &heap.returns,
+                                      blockSize);
 }
 
 void RetireThreadHeap() {
@@ -133,7 +133,8 @@ void RetireThreadHeap() {
                 continue;
             }
             registry.MarkRangeDeadLocked(start, pool.RawStorage());
-            pool.ForEachOverflow([&registry](void* block) { registry.MarkOverflowDeadLocked(block); });
+            pool.ForEachOverflow(
+                [&registry](void* block) { registry.MarkOverflowDeadLocked(block); });
         }
     });
     for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
@@ -259,17 +260,16 @@ void SetUpThreadHeap(ThreadHeapProfile profile) {
         std::uint64_t blockCount;
         std::uint64_t alignment;
     };
-    static constexpr Pool WorkerPools[] = {{4, 16, 4},  {8, 32, 8},  {16, 32, 16},
-                                           {32, 32, 32}, {48, 8, 16}, {64, 8, 64},
-                                           {96, 24, 32}, {128, 64, 64}};
+    static constexpr Pool WorkerPools[] = {{4, 16, 4},  {8, 32, 8},  {16, 32, 16}, {32, 32, 32},
+                                           {48, 8, 16}, {64, 8, 64}, {96, 24, 32}, {128, 64, 64}};
     static constexpr Pool RenderPools[] = {
-        {4, 4, 4},    {8, 4, 8},     {16, 4, 16},   {32, 4, 32},   {48, 4, 16},  {64, 4, 64},
-        {96, 4, 32},  {128, 4, 64},  {512, 4, 64},  {1024, 4, 64}, {2048, 4, 64}, {4096, 12, 64}};
+        {4, 4, 4},   {8, 4, 8},    {16, 4, 16},  {32, 4, 32},   {48, 4, 16},   {64, 4, 64},
+        {96, 4, 32}, {128, 4, 64}, {512, 4, 64}, {1024, 4, 64}, {2048, 4, 64}, {4096, 12, 64}};
     static constexpr Pool WriterPools[] = {
-        {4, 256, 4},      {8, 1024, 8},    {16, 768, 16},   {32, 512, 32},   {48, 256, 16},
-        {64, 128, 64},    {96, 128, 32},   {128, 512, 64},  {352, 128, 16},  {512, 16, 64},
-        {1024, 64, 64},   {2048, 32, 64},  {4096, 32, 64},  {4608, 2048, 64}, {8192, 8, 64},
-        {16384, 8, 64},   {32768, 2, 64},  {65536, 2, 64},  {131072, 4, 64}};
+        {4, 256, 4},    {8, 1024, 8},   {16, 768, 16},  {32, 512, 32},    {48, 256, 16},
+        {64, 128, 64},  {96, 128, 32},  {128, 512, 64}, {352, 128, 16},   {512, 16, 64},
+        {1024, 64, 64}, {2048, 32, 64}, {4096, 32, 64}, {4608, 2048, 64}, {8192, 8, 64},
+        {16384, 8, 64}, {32768, 2, 64}, {65536, 2, 64}, {131072, 4, 64}};
 
     auto addAll = [](const auto& pools) {
         for (const Pool& pool : pools) {

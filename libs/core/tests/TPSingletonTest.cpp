@@ -159,7 +159,8 @@ TEST_P(TPSingletonWakeStress, EnqueueAndWaitNeverStalls) {
     TPSingleton pool(GetParam());
     constexpr int Cycles = 100000;
     std::uint64_t sum = 0;
-    for (int i = 0; i < Cycles; ++i) sum += static_cast<std::uint64_t>(pool.Enqueue([i] { return i; }).get());
+    for (int i = 0; i < Cycles; ++i)
+        sum += static_cast<std::uint64_t>(pool.Enqueue([i] { return i; }).get());
     EXPECT_EQ(sum, std::uint64_t{Cycles} * (Cycles - 1) / 2);
 }
 

@@ -138,7 +138,8 @@ TEST(WorkerTask, PostsAndStopsAreNeverMissed) {
             case 1: {  // single posts, each waited for
                 for (int i = 1; i <= 20; ++i) {
                     task->Post(MakeJob(i));
-                    WaitUntil([&] { return task->processed().size() == static_cast<std::size_t>(i); });
+                    WaitUntil(
+                        [&] { return task->processed().size() == static_cast<std::size_t>(i); });
                 }
                 break;
             }
@@ -191,7 +192,8 @@ TEST(WorkerTask, TimedUpdatesKeepComingUnderAStreamOfPosts) {
     const auto updates = task->updates();
     ASSERT_GE(updates.size(), 20u);
     // The first update measures from the clock's origin.
-    EXPECT_FLOAT_EQ(updates[0].seconds, static_cast<float>(static_cast<double>(updates[0].now) * 1e-9));
+    EXPECT_FLOAT_EQ(updates[0].seconds,
+                    static_cast<float>(static_cast<double>(updates[0].now) * 1e-9));
     for (std::size_t i = 1; i < updates.size(); ++i) {
         SCOPED_TRACE(i);
         const std::uint64_t gap = updates[i].now - updates[i - 1].now;
@@ -286,7 +288,8 @@ TEST(TaskScheduler, FactoriesAreFoundByName) {
         ++made;
         return std::make_shared<RecordingTask>();
     }));
-    EXPECT_TRUE(scheduler.RegisterFactory("MixerWorker", [] { return std::make_shared<RecordingTask>(); }));
+    EXPECT_TRUE(
+        scheduler.RegisterFactory("MixerWorker", [] { return std::make_shared<RecordingTask>(); }));
     EXPECT_TRUE(scheduler.RegisterFactory("PCMPlayer::PlayerTask", nullptr));
     EXPECT_TRUE(scheduler.HasFactory("MixerWorker"));
     EXPECT_TRUE(scheduler.HasFactory("PCMPlayer::PlayerTask"));

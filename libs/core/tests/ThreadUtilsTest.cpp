@@ -102,7 +102,8 @@ TEST(Event, EventDestroyedRightAfterItsWaitSurvivesTheSetter) {
         auto event = std::make_unique<Event>();
         handed.store(event.get());
         // Arrive at the wait sometimes before the set, sometimes after it.
-        for (int spin = 0; spin < i % 64; ++spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+        for (int spin = 0; spin < i % 64; ++spin)
+            std::atomic_signal_fence(std::memory_order_seq_cst);
         event->Wait();
     }
     done.store(true);
@@ -110,7 +111,9 @@ TEST(Event, EventDestroyedRightAfterItsWaitSurvivesTheSetter) {
 }
 
 std::vector<int>* s_destroyed = nullptr;
-void RecordDestroy(void* value) { s_destroyed->push_back(*static_cast<int*>(value)); }
+void RecordDestroy(void* value) {
+    s_destroyed->push_back(*static_cast<int*>(value));
+}
 
 TEST(ThreadLocalValue, SetReplaceRemoveAndDestroyAtThreadEnd) {
     static const char keys[3] = {};
@@ -149,7 +152,9 @@ TEST(ThreadLocalValue, SetReplaceRemoveAndDestroyAtThreadEnd) {
 }
 
 std::atomic<int> s_pumps{0};
-void CountPump() { s_pumps.fetch_add(1); }
+void CountPump() {
+    s_pumps.fetch_add(1);
+}
 
 TEST(SleepPumpingMessages, MainThreadPumpsBeforeAndBetweenSlices) {
     ASSERT_TRUE(IsMainThread());
@@ -160,8 +165,8 @@ TEST(SleepPumpingMessages, MainThreadPumpsBeforeAndBetweenSlices) {
     const std::uint64_t start = clock.NowNanoseconds();
     SleepPumpingMessages(25);
     EXPECT_EQ(s_pumps.load(), 4);  // first, then after each of the three slices
-    EXPECT_EQ(clock.Sleeps(),
-              (std::vector<std::uint64_t>{start + 10'000'000, start + 20'000'000, start + 25'000'000}));
+    EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint64_t>{start + 10'000'000, start + 20'000'000,
+                                                          start + 25'000'000}));
 
     s_pumps.store(0);
     SleepPumpingMessages(0);

@@ -102,7 +102,8 @@ TEST(BlockPool, ClassifiesEveryBlockAndInteriorPointers) {
         BlockPool pool;
         pool.Init(size, 70, 16, 0);
         for (std::uint64_t i = 0; i < 70; ++i) {
-            const auto* block = reinterpret_cast<const unsigned char*>(pool.RangeStart() + i * size);
+            const auto* block =
+                reinterpret_cast<const unsigned char*>(pool.RangeStart() + i * size);
             ASSERT_EQ(pool.Classify(block).index, i);
             ASSERT_EQ(pool.Classify(block + size - 1).index, i);
             if (size > 4) {
@@ -117,7 +118,9 @@ TEST(BlockPool, StorageIsAlignedAndSharedPoolsWork) {
         std::uint64_t size, count, alignment, expected;
         std::uint32_t flags;
     };
-    const Case cases[] = {{4, 16, 4, 16, 0}, {64, 8, 64, 64, 0}, {48, 8, 16, 16, BlockPool::FlagShared},
+    const Case cases[] = {{4, 16, 4, 16, 0},
+                          {64, 8, 64, 64, 0},
+                          {48, 8, 16, 16, BlockPool::FlagShared},
                           {32, 0, 32, 32, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size << " alignment " << c.alignment);

@@ -47,7 +47,8 @@ TEST(ThreadHeap, SizeTableSendsRequestsToTheBestPool) {
             std::uint64_t size;
             std::uint64_t poolBlock;  // 0: the heap
         };
-        const Case cases[] = {{40, 48}, {48, 48}, {50, 64}, {64, 64}, {200, 256}, {256, 256}, {300, 0}};
+        const Case cases[] = {{40, 48},   {48, 48},   {50, 64}, {64, 64},
+                              {200, 256}, {256, 256}, {300, 0}};
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "size " << c.size);
             void* block = SmallAlloc(c.size);
@@ -78,8 +79,9 @@ TEST(ThreadHeap, WorkerProfileTable) {
         struct Case {
             std::uint64_t first, last, block;
         };
-        const Case cases[] = {{1, 4, 4},   {5, 8, 8},    {9, 16, 16},   {17, 32, 32}, {33, 48, 48},
-                              {49, 64, 64}, {65, 96, 96}, {97, 128, 128}, {129, 256, 256}};
+        const Case cases[] = {{1, 4, 4},    {5, 8, 8},      {9, 16, 16},
+                              {17, 32, 32}, {33, 48, 48},   {49, 64, 64},
+                              {65, 96, 96}, {97, 128, 128}, {129, 256, 256}};
         for (const Case& c : cases) {
             for (std::uint64_t size = c.first; size <= c.last; ++size) {
                 SCOPED_TRACE(testing::Message() << "size " << size);
