@@ -20,3 +20,12 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+
+# The LZMA SDK's decoder ships as source (Debian's lzma-dev) and is compiled
+# here as a small C library, without our warning flags: it is not our code.
+# Its headers are included as <lzma/LzmaDec.h>; the folder itself is not put
+# on the include path because liblzma's headers sit in it too.
+find_file(MRTH_LZMADEC_SOURCE LzmaDec.c PATHS /usr/include/lzma NO_DEFAULT_PATH REQUIRED)
+add_library(mrth_lzmadec STATIC "${MRTH_LZMADEC_SOURCE}")
+set_target_properties(mrth_lzmadec PROPERTIES LINKER_LANGUAGE C EXCLUDE_FROM_ALL ON)
+add_library(LzmaSdk::LzmaDec ALIAS mrth_lzmadec)

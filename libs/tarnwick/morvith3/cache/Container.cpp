@@ -1,0 +1,183 @@
+#include "tarnwick/morvith3/cache/Container.h"
+
+#include <bzlib.h>
+#include <lzma/LzmaDec.h>
+#include <zlib.h>
+
+#include <cstring>
+
+#include "heap/AllocatorStack.h"
+#include "heap/NewCustom.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+std::uint32_t ReadU32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// A stand-in for the output of an empty result: the libraries refuse a null
+// output pointer even when there is no room to write.
+std::uint8_t g_emptyOutput = 0;
+
+ContainerStatus DecodeBzip2(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    bz_stream stream{};
+    if (BZ2_bzDecompressInit(&stream, 0, 0) != BZ_OK) return ContainerStatus::CorruptStream;
+    stream.next_in = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
+    stream.avail_in = static_cast<unsigned>(in.size());
+    stream.next_out = reinterpret_cast<char*>(out.empty() ? &g_emptyOutput : out.data());
+    stream.avail_out = static_cast<unsigned>(out.size());
+    ContainerStatus status = ContainerStatus::Ok;
+    for (;;) {
+        const unsigned inBefore = stream.avail_in;
+        const unsigned outBefore = stream.avail_out;
+        const int result = BZ2_bzDecompress(&stream);
+        if (result == BZ_STREAM_END) break;
+        if (result != BZ_OK) {
+            status = ContainerStatus::CorruptStream;
+            break;
+        }
+        // The library returns after a full output or an empty input; either
+        // before the end of the stream means D is wrong or the data are cut.
+        if (stream.avail_out == 0) {
+            status = ContainerStatus::WrongLength;
+            break;
+        }
+        if (stream.avail_in == 0 ||
+            (stream.avail_in == inBefore && stream.avail_out == outBefore)) {
+            status = ContainerStatus::CorruptStream;
+            break;
+        }
+    }
+    if (status == ContainerStatus::Ok && stream.avail_out != 0)
+        status = ContainerStatus::WrongLength;
+    BZ2_bzDecompressEnd(&stream);
+    return status;
+}
+
+ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::uint8_t> out) {
+    if (member.size() < Container::GzipHeaderBytes + Container::GzipTrailerBytes ||
+        member[0] != 0x1F || member[1] != 0x8B) {
+        return ContainerStatus::BadGzipHeader;
+    }
+    const auto deflate =
+        member.subspan(Container::GzipHeaderBytes,
+                       member.size() - Container::GzipHeaderBytes - Container::GzipTrailerBytes);
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return ContainerStatus::CorruptStream;
+    stream.next_in = const_cast<Bytef*>(deflate.data());
+    stream.avail_in = static_cast<uInt>(deflate.size());
+    stream.next_out = out.empty() ? &g_emptyOutput : out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    ContainerStatus status = ContainerStatus::Ok;
+    if (result == Z_BUF_ERROR) {
+        status = ContainerStatus::WrongLength;  // output full, or input cut short
+        if (stream.avail_out != 0) status = ContainerStatus::CorruptStream;
+    } else if (result != Z_STREAM_END) {
+        status = ContainerStatus::CorruptStream;
+    } else if (stream.avail_in != 0 || stream.avail_out != 0) {
+        status = ContainerStatus::WrongLength;
+    }
+    inflateEnd(&stream);
+    return status;
+}
+
+void* LzmaAllocate(void*, size_t size) {
+    return AllocateAligned(size == 0 ? 1 : size, DefaultAllocationAlignment);
+}
+
+void LzmaFree(void*, void* address) {
+    AllocatorStack::Free(address);
+}
+
+ISzAlloc g_lzmaHeap{&LzmaAllocate, &LzmaFree};
+
+ContainerStatus DecodeLzma(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
+    if (in.size() < Container::LzmaPropertyBytes) return ContainerStatus::BadLzmaHeader;
+    // The output itself serves as the decoder's window, so only the
+    // probability tables are allocated, whatever dictionary size the
+    // properties announce.
+    SizeT outLength = out.size();
+    SizeT inLength = in.size() - Container::LzmaPropertyBytes;
+    ELzmaStatus lzmaStatus = LZMA_STATUS_NOT_SPECIFIED;
+    const SRes result =
+        LzmaDecode(out.empty() ? &g_emptyOutput : out.data(), &outLength,
+                   in.data() + Container::LzmaPropertyBytes, &inLength, in.data(),
+                   Container::LzmaPropertyBytes, LZMA_FINISH_ANY, &lzmaStatus, &g_lzmaHeap);
+    if (result == SZ_ERROR_UNSUPPORTED) return ContainerStatus::BadLzmaHeader;
+    if (result != SZ_OK) return ContainerStatus::CorruptStream;
+    if (outLength != out.size()) return ContainerStatus::WrongLength;
+    return ContainerStatus::Ok;
+}
+
+}  // namespace
+
+const char* describeContainerStatus(ContainerStatus status) {
+    switch (status) {
+        case ContainerStatus::Ok:
+            return "decoded";
+        case ContainerStatus::Truncated:
+            return "container is cut short";
+        case ContainerStatus::UnknownType:
+            return "unknown compression type";
+        case ContainerStatus::TooLarge:
+            return "decoded length above the limit";
+        case ContainerStatus::BadGzipHeader:
+            return "not a gzip member";
+        case ContainerStatus::BadLzmaHeader:
+            return "bad LZMA properties";
+        case ContainerStatus::CorruptStream:
+            return "compressed stream is corrupt";
+        case ContainerStatus::WrongLength:
+            return "stream does not match its declared lengths";
+    }
+    return "unknown container status";
+}
+
+ContainerStatus Container::readHeader(std::span<const std::uint8_t> bytes,
+                                      const CacheLimits& limits, ContainerHeader& header) {
+    header = {};
+    if (bytes.size() < PlainHeaderBytes) return ContainerStatus::Truncated;
+    header.type = bytes[0];
+    if (header.type > 3) return ContainerStatus::UnknownType;
+    header.packedLength = ReadU32(bytes.data() + 1);
+    if (header.type == 0) {
+        header.dataOffset = PlainHeaderBytes;
+        header.decodedLength = header.packedLength;
+    } else {
+        if (bytes.size() < CompressedHeaderBytes) return ContainerStatus::Truncated;
+        header.dataOffset = CompressedHeaderBytes;
+        header.decodedLength = ReadU32(bytes.data() + PlainHeaderBytes);
+    }
+    if (header.containerLength() > bytes.size()) return ContainerStatus::Truncated;
+    if (header.type != 0 && header.decodedLength > limits.maxDecodedBytes) {
+        return ContainerStatus::TooLarge;
+    }
+    return ContainerStatus::Ok;
+}
+
+ContainerStatus Container::decodeInto(const ContainerHeader& header,
+                                      std::span<const std::uint8_t> bytes,
+                                      std::span<std::uint8_t> out) {
+    if (header.containerLength() > bytes.size() || out.size() != header.decodedLength) {
+        return ContainerStatus::Truncated;
+    }
+    const auto data = bytes.subspan(header.dataOffset, header.packedLength);
+    switch (header.type) {
+        case 0:
+            if (!data.empty()) std::memcpy(out.data(), data.data(), data.size());
+            return ContainerStatus::Ok;
+        case 1:
+            return DecodeBzip2(data, out);
+        case 2:
+            return DecodeGzip(data, out);
+        case 3:
+            return DecodeLzma(data, out);
+        default:
+            return ContainerStatus::UnknownType;
+    }
+}
+
+}  // namespace mrth::tarnwick

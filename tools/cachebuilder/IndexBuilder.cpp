@@ -1,0 +1,61 @@
+#include "cachebuilder/IndexBuilder.h"
+
+#include "cachebuilder/ByteWriter.h"
+#include "cachebuilder/ContainerBuilder.h"
+
+namespace mrth::test {
+namespace {
+
+void WriteCount(ByteWriter& out, const IndexSpec& spec, std::uint32_t value) {
+    if (spec.protocol >= 7 && (spec.countForm == CountForm::Wide || value >= 0x8000)) {
+        out.u32(value | 0x80000000u);
+    } else {
+        out.u16(value);
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeIndex(const IndexSpec& spec) {
+    ByteWriter out;
+    out.u8(spec.protocol);
+    if (spec.protocol >= 6) out.u32(static_cast<std::uint32_t>(spec.revision));
+    out.u8(spec.flagsOverride.value_or(spec.named ? 1 : 0));
+    WriteCount(out, spec, static_cast<std::uint32_t>(spec.groups.size()));
+    std::uint32_t previous = 0;
+    for (const IndexGroup& group : spec.groups) {
+        WriteCount(out, spec, group.id - previous);
+        previous = group.id;
+    }
+    if (spec.named) {
+        for (const IndexGroup& group : spec.groups) out.u32(group.nameHash);
+    }
+    for (const IndexGroup& group : spec.groups) out.u32(group.crc);
+    for (const IndexGroup& group : spec.groups) out.u32(static_cast<std::uint32_t>(group.version));
+    for (const IndexGroup& group : spec.groups)
+        out.u16(static_cast<std::uint32_t>(group.files.size()));
+    for (const IndexGroup& group : spec.groups) {
+        std::uint32_t previousFile = 0;
+        for (const IndexFile& file : group.files) {
+            WriteCount(out, spec, file.id - previousFile);
+            previousFile = file.id;
+        }
+    }
+    if (spec.named) {
+        for (const IndexGroup& group : spec.groups) {
+            for (const IndexFile& file : group.files) out.u32(file.nameHash);
+        }
+    }
+    return out.take();
+}
+
+std::vector<std::uint8_t> BuildMasterIndex(const std::vector<MasterEntry>& entries) {
+    ByteWriter data;
+    for (const MasterEntry& entry : entries) {
+        data.u32(entry.crc);
+        data.u32(entry.version);
+    }
+    return BuildContainer(Compression::None, data.data());
+}
+
+}  // namespace mrth::test
