@@ -8,6 +8,8 @@
 
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
+#include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -178,6 +180,18 @@ ContainerStatus Container::decodeInto(const ContainerHeader& header,
         default:
             return ContainerStatus::UnknownType;
     }
+}
+
+ContainerStatus Container::decompress(std::span<const std::uint8_t> bytes, const CacheLimits& limits,
+                                      std::shared_ptr<Buffer>& out) {
+    out.reset();
+    ContainerHeader header;
+    ContainerStatus status = readHeader(bytes, limits, header);
+    if (status != ContainerStatus::Ok) return status;
+    std::shared_ptr<Buffer> decoded = SharedBuffer::create(header.decodedLength);
+    status = decodeInto(header, bytes, std::span<std::uint8_t>(decoded->data(), header.decodedLength));
+    if (status == ContainerStatus::Ok) out = std::move(decoded);
+    return status;
 }
 
 }  // namespace mrth::tarnwick

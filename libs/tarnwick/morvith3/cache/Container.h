@@ -10,11 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "tarnwick/morvith3/cache/CacheLimits.h"
 
 namespace mrth::tarnwick {
+
+class Buffer;
 
 enum class ContainerStatus {
     Ok,
@@ -62,6 +65,13 @@ public:
     [[nodiscard]] static ContainerStatus decodeInto(const ContainerHeader& header,
                                                     std::span<const std::uint8_t> bytes,
                                                     std::span<std::uint8_t> out);
+
+    // The container at the start of bytes, decoded into a new shared buffer
+    // of exactly D bytes (L for type 0) at position 0. The header is checked
+    // before anything is allocated; on failure out is empty.
+    [[nodiscard]] static ContainerStatus decompress(std::span<const std::uint8_t> bytes,
+                                                    const CacheLimits& limits,
+                                                    std::shared_ptr<Buffer>& out);
 };
 
 }  // namespace mrth::tarnwick
