@@ -1,0 +1,71 @@
+// Writes a synthetic sample cache, or the cache fuzzer's seed inputs.
+//   cachebuilder --out <folder> [--seed <n>] [--groups <n>]
+//   cachebuilder --corpus <folder> [--seed <n>]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cachebuilder/FuzzSeeds.h"
+#include "cachebuilder/SampleCache.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: cachebuilder --out <folder> [--seed <n>] [--groups <n>]\n"
+                 "       cachebuilder --corpus <folder> [--seed <n>]\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, std::uint64_t& value) {
+    char* end = nullptr;
+    value = std::strtoull(text, &end, 10);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out;
+    std::string corpus;
+    mrth::test::SampleCacheOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        std::uint64_t number = 0;
+        if (arg == "--out") {
+            out = argv[++i];
+        } else if (arg == "--corpus") {
+            corpus = argv[++i];
+        } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
+            options.seed = number;
+            ++i;
+        } else if (arg == "--groups" && ParseNumber(argv[i + 1], number) && number > 0 && number <= 1000) {
+            options.groupsPerArchive = static_cast<std::uint32_t>(number);
+            ++i;
+        } else {
+            return Usage();
+        }
+    }
+    if (out.empty() == corpus.empty()) return Usage();
+
+    std::string error;
+    if (!corpus.empty()) {
+        const auto seeds = mrth::test::BuildFuzzSeeds(options.seed);
+        if (!mrth::test::WriteFuzzSeeds(seeds, corpus, error)) {
+            std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote %zu seeds to %s\n", seeds.size(), corpus.c_str());
+        return 0;
+    }
+    const mrth::test::SampleCache cache = mrth::test::BuildSampleCache(options);
+    if (!mrth::test::WriteSampleCache(cache, out, error)) {
+        std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("wrote %zu archives, %zu groups and %zu files to %s\n", cache.archives.size(),
+                cache.groups.size(), cache.files.size(), out.c_str());
+    return 0;
+}
