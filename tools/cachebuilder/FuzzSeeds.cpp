@@ -23,10 +23,12 @@ std::vector<std::uint8_t> Tagged(FuzzTarget target, const std::vector<std::uint8
 std::vector<std::vector<std::uint8_t>> BuildFuzzSeeds(std::uint64_t seed) {
     SeededRandom random(seed);
     std::vector<std::vector<std::uint8_t>> seeds;
-    const Compression types[] = {Compression::None, Compression::Bzip2, Compression::Gzip, Compression::Lzma};
+    const Compression types[] = {Compression::None, Compression::Bzip2, Compression::Gzip,
+                                 Compression::Lzma};
     for (const Compression type : types) {
         for (const std::size_t length : {std::size_t{0}, std::size_t{40}, std::size_t{700}}) {
-            seeds.push_back(Tagged(FuzzTarget::Container, BuildContainer(type, random.payload(length))));
+            seeds.push_back(
+                Tagged(FuzzTarget::Container, BuildContainer(type, random.payload(length))));
         }
     }
     for (const std::uint8_t protocol : {5, 6, 7}) {
@@ -43,7 +45,8 @@ std::vector<std::vector<std::uint8_t>> BuildFuzzSeeds(std::uint64_t seed) {
                 group.nameHash = static_cast<std::uint32_t>(random.next());
                 group.crc = static_cast<std::uint32_t>(random.next());
                 group.version = static_cast<std::int32_t>(random.below(100));
-                for (std::uint32_t f = 0; f < g; ++f) group.files.push_back({f * 2, static_cast<std::uint32_t>(random.next())});
+                for (std::uint32_t f = 0; f < g; ++f)
+                    group.files.push_back({f * 2, static_cast<std::uint32_t>(random.next())});
             }
             const Compression type = types[random.below(4)];
             seeds.push_back(Tagged(FuzzTarget::Index, BuildContainer(type, EncodeIndex(spec))));
@@ -51,9 +54,12 @@ std::vector<std::vector<std::uint8_t>> BuildFuzzSeeds(std::uint64_t seed) {
     }
     for (const std::uint32_t files : {2u, 3u, 7u}) {
         std::vector<std::vector<std::uint8_t>> contents;
-        for (std::uint32_t f = 0; f < files; ++f) contents.push_back(random.payload(random.below(60)));
-        std::vector<std::uint8_t> body{static_cast<std::uint8_t>(files >> 8), static_cast<std::uint8_t>(files)};
-        const std::vector<std::uint8_t> data = BuildGroupData(contents, random.between(1, 3), random.next());
+        for (std::uint32_t f = 0; f < files; ++f)
+            contents.push_back(random.payload(random.below(60)));
+        std::vector<std::uint8_t> body{static_cast<std::uint8_t>(files >> 8),
+                                       static_cast<std::uint8_t>(files)};
+        const std::vector<std::uint8_t> data =
+            BuildGroupData(contents, random.between(1, 3), random.next());
         body.insert(body.end(), data.begin(), data.end());
         seeds.push_back(Tagged(FuzzTarget::Split, body));
     }
@@ -73,7 +79,8 @@ bool WriteFuzzSeeds(const std::vector<std::vector<std::uint8_t>>& seeds, const s
         std::snprintf(name, sizeof name, "seed-%02zu", i);
         const std::filesystem::path path = std::filesystem::path(folder) / name;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+        out.write(reinterpret_cast<const char*>(seeds[i].data()),
+                  static_cast<std::streamsize>(seeds[i].size()));
         if (!out) {
             error = "cannot write " + path.string();
             return false;

@@ -14,7 +14,8 @@
 
 namespace mrth::tarnwick {
 class Archive;
-}
+class Buffer;
+}  // namespace mrth::tarnwick
 
 namespace mrth::test {
 
@@ -35,7 +36,8 @@ public:
     // Archives that local groups are delivered to (not owned).
     void attach(tarnwick::Archive& archive);
     // A group container held locally; urgent requests deliver a fresh copy.
-    void storeLocally(std::int32_t archiveId, std::int32_t groupId, std::vector<std::uint8_t> container);
+    void storeLocally(std::int32_t archiveId, std::int32_t groupId,
+                      std::vector<std::uint8_t> container);
     void forget(std::int32_t archiveId, std::int32_t groupId);
     // Delivers a locally held group now, as a finished download would.
     bool deliver(std::int32_t archiveId, std::int32_t groupId);

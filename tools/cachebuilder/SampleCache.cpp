@@ -36,7 +36,8 @@ const ArchivePlan Plans[] = {
 
 std::string GroupName(std::int32_t archive, std::int32_t group) {
     // Accented letters exercise the code page 1252 case table.
-    return (group % 3 == 0 ? "Élan_" : "group_") + std::to_string(archive) + "_" + std::to_string(group);
+    return (group % 3 == 0 ? "Élan_" : "group_") + std::to_string(archive) + "_" +
+           std::to_string(group);
 }
 
 std::string FileName(std::int32_t group, std::int32_t file) {
@@ -49,9 +50,11 @@ std::string Hex(std::uint32_t value) {
     return out.str();
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+               std::string& error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         error = "cannot write " + path.string();
         return false;
@@ -59,7 +62,8 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     return true;
 }
 
-bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+              std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read " + path.string();
@@ -80,7 +84,8 @@ SampleCache BuildSampleCache(const SampleCacheOptions& options) {
         SampleArchive& archive = cache.archives.emplace_back();
         archive.id = plan.id;
         archive.index.protocol = plan.protocol;
-        archive.index.revision = plan.protocol >= 6 ? static_cast<std::int32_t>(random.below(100000)) : 0;
+        archive.index.revision =
+            plan.protocol >= 6 ? static_cast<std::int32_t>(random.below(100000)) : 0;
         archive.index.named = plan.named;
         archive.index.countForm = plan.countForm;
 
@@ -120,8 +125,8 @@ SampleCache BuildSampleCache(const SampleCacheOptions& options) {
             cache.groups.push_back({plan.id, id, groupName, fileCount});
 
             const std::uint32_t chunks = random.between(1, 4);
-            std::vector<std::uint8_t> container = BuildContainer(
-                plan.groupCompression, BuildGroupData(files, chunks, random.next()));
+            std::vector<std::uint8_t> container =
+                BuildContainer(plan.groupCompression, BuildGroupData(files, chunks, random.next()));
             // Every fourth group of a keyed archive stays in clear.
             if (plan.enciphered && g % 4 != 3) {
                 const tarnwick::XteaKey key{static_cast<std::uint32_t>(random.next()) | 1,
@@ -158,7 +163,8 @@ bool WriteSampleCache(const SampleCache& cache, const std::string& folder, std::
     for (const SampleArchive& archive : cache.archives) {
         manifest << "archive " << archive.id << ' ' << int(archive.index.protocol) << ' '
                  << (archive.index.named ? 1 : 0) << "\n";
-        if (!WriteFile(root / "255" / (std::to_string(archive.id) + ".dat"), archive.indexContainer, error)) {
+        if (!WriteFile(root / "255" / (std::to_string(archive.id) + ".dat"), archive.indexContainer,
+                       error)) {
             return false;
         }
         const fs::path groups = root / std::to_string(archive.id);
@@ -168,11 +174,12 @@ bool WriteSampleCache(const SampleCache& cache, const std::string& folder, std::
             return false;
         }
         for (const auto& [group, container] : archive.groups) {
-            if (!WriteFile(groups / (std::to_string(group) + ".dat"), container, error)) return false;
+            if (!WriteFile(groups / (std::to_string(group) + ".dat"), container, error))
+                return false;
         }
         for (const auto& [group, key] : archive.keys) {
-            manifest << "key " << archive.id << ' ' << group << ' ' << key[0] << ' ' << key[1] << ' '
-                     << key[2] << ' ' << key[3] << "\n";
+            manifest << "key " << archive.id << ' ' << group << ' ' << key[0] << ' ' << key[1]
+                     << ' ' << key[2] << ' ' << key[3] << "\n";
         }
     }
     for (const SampleGroup& group : cache.groups) {
@@ -180,11 +187,13 @@ bool WriteSampleCache(const SampleCache& cache, const std::string& folder, std::
                  << (group.name.empty() ? "-" : group.name) << ' ' << group.fileCount << "\n";
     }
     for (const SampleFile& file : cache.files) {
-        manifest << "file " << file.archive << ' ' << file.group << ' ' << file.file << ' ' << file.length
-                 << ' ' << Hex(file.crc) << ' ' << (file.name.empty() ? "-" : file.name) << "\n";
+        manifest << "file " << file.archive << ' ' << file.group << ' ' << file.file << ' '
+                 << file.length << ' ' << Hex(file.crc) << ' '
+                 << (file.name.empty() ? "-" : file.name) << "\n";
     }
     const std::string text = manifest.str();
-    return WriteFile(root / "manifest.txt", std::vector<std::uint8_t>(text.begin(), text.end()), error);
+    return WriteFile(root / "manifest.txt", std::vector<std::uint8_t>(text.begin(), text.end()),
+                     error);
 }
 
 bool ReadSampleCache(const std::string& folder, SampleCache& cache, std::string& error) {
@@ -225,7 +234,8 @@ bool ReadSampleCache(const std::string& folder, SampleCache& cache, std::string&
             std::string crc;
             fields >> file.archive >> file.group >> file.file >> file.length >> crc >> file.name;
             const auto parsed = std::from_chars(crc.data(), crc.data() + crc.size(), file.crc, 16);
-            if (parsed.ec != std::errc() || parsed.ptr != crc.data() + crc.size()) fields.setstate(std::ios::failbit);
+            if (parsed.ec != std::errc() || parsed.ptr != crc.data() + crc.size())
+                fields.setstate(std::ios::failbit);
             if (file.name == "-") file.name.clear();
         } else {
             error = "unknown manifest line: " + line;
@@ -237,15 +247,17 @@ bool ReadSampleCache(const std::string& folder, SampleCache& cache, std::string&
         }
     }
     for (SampleArchive& archive : cache.archives) {
-        if (!ReadFile(root / "255" / (std::to_string(archive.id) + ".dat"), archive.indexContainer, error)) {
+        if (!ReadFile(root / "255" / (std::to_string(archive.id) + ".dat"), archive.indexContainer,
+                      error)) {
             return false;
         }
     }
     for (const SampleGroup& group : cache.groups) {
         for (SampleArchive& archive : cache.archives) {
             if (archive.id != group.archive) continue;
-            if (!ReadFile(root / std::to_string(group.archive) / (std::to_string(group.group) + ".dat"),
-                          archive.groups[group.group], error)) {
+            if (!ReadFile(
+                    root / std::to_string(group.archive) / (std::to_string(group.group) + ".dat"),
+                    archive.groups[group.group], error)) {
                 return false;
             }
         }

@@ -70,8 +70,10 @@ struct SampleCacheOptions {
 [[nodiscard]] SampleCache BuildSampleCache(const SampleCacheOptions& options);
 
 // False with a message when a folder or file cannot be made.
-[[nodiscard]] bool WriteSampleCache(const SampleCache& cache, const std::string& folder, std::string& error);
+[[nodiscard]] bool WriteSampleCache(const SampleCache& cache, const std::string& folder,
+                                    std::string& error);
 // Reads back what WriteSampleCache wrote (files without their data).
-[[nodiscard]] bool ReadSampleCache(const std::string& folder, SampleCache& cache, std::string& error);
+[[nodiscard]] bool ReadSampleCache(const std::string& folder, SampleCache& cache,
+                                   std::string& error);
 
 }  // namespace mrth::test

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
             options.seed = number;
             ++i;
-        } else if (arg == "--groups" && ParseNumber(argv[i + 1], number) && number > 0 && number <= 1000) {
+        } else if (arg == "--groups" && ParseNumber(argv[i + 1], number) && number > 0 &&
+                   number <= 1000) {
             options.groupsPerArchive = static_cast<std::uint32_t>(number);
             ++i;
         } else {

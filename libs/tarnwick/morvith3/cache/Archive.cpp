@@ -40,7 +40,8 @@ const CacheResult& Archive::getFile(std::shared_ptr<Buffer>& out, std::int32_t g
                                     std::int32_t fileId, const XteaKey* key, bool keep) {
     const bool moveOut = m_options.discardUnpacked && !keep;
     ArchiveGroup* entry = presentGroup(groupId);
-    if (entry == nullptr || fileId < 0 || static_cast<std::uint64_t>(fileId) >= entry->m_files.size()) {
+    if (entry == nullptr || fileId < 0 ||
+        static_cast<std::uint64_t>(fileId) >= entry->m_files.size()) {
         return CacheResult::NotFound;
     }
     ArchiveFile& file = entry->m_files[static_cast<std::size_t>(fileId)];
@@ -124,7 +125,8 @@ const CacheResult& Archive::getFileIds(std::vector<std::int32_t>& out, std::int3
 const CacheResult& Archive::requestGroup(std::int32_t groupId) {
     ArchiveGroup* entry = presentGroup(groupId);
     if (entry == nullptr) return CacheResult::NotFound;
-    if (entry->m_packed || entry->m_files.empty() || allFilesUnpacked(*entry)) return CacheResult::Ready;
+    if (entry->m_packed || entry->m_files.empty() || allFilesUnpacked(*entry))
+        return CacheResult::Ready;
     const ProviderRequest request{ArchiveProvider::Urgent, entry->m_crc,
                                   static_cast<std::uint32_t>(entry->m_version)};
     (void)m_provider->requestGroup(m_archiveId, groupId, request);
@@ -170,8 +172,8 @@ std::int32_t Archive::percent() {
         const ArchiveGroup& entry = m_groups[id];
         if (entry.m_version == -1) continue;
         const std::uint64_t files = entry.m_files.size();
-        const auto progress =
-            static_cast<std::uint64_t>(std::clamp(groupPercent(static_cast<std::int32_t>(id)), 0, 100));
+        const auto progress = static_cast<std::uint64_t>(
+            std::clamp(groupPercent(static_cast<std::int32_t>(id)), 0, 100));
         numerator += progress * 1000 * files / 100;
         denominator += 1000 * files;
     }

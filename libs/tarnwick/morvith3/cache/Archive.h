@@ -65,7 +65,8 @@ public:
 
     // Ids of the present groups, or of the present files of a group, ascending.
     [[nodiscard]] const CacheResult& getGroupIds(std::vector<std::int32_t>& out) const;
-    [[nodiscard]] const CacheResult& getFileIds(std::vector<std::int32_t>& out, std::int32_t group) const;
+    [[nodiscard]] const CacheResult& getFileIds(std::vector<std::int32_t>& out,
+                                                std::int32_t group) const;
 
     // Asks the provider for a group whose files are not all in memory.
     const CacheResult& requestGroup(std::int32_t group);

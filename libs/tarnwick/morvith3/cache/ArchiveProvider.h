@@ -26,12 +26,14 @@ public:
 
     // Queues (or, for urgent requests, may serve at once from local storage)
     // a group. Ready means the group was delivered during the call.
-    [[nodiscard]] virtual const CacheResult& requestGroup(std::int32_t archiveId, std::int32_t groupId,
+    [[nodiscard]] virtual const CacheResult& requestGroup(std::int32_t archiveId,
+                                                          std::int32_t groupId,
                                                           const ProviderRequest& request) = 0;
     // Moves a queued background request to the front as urgent.
     virtual void prioritise(std::int32_t archiveId, std::int32_t groupId) = 0;
     // Download progress, 0..100.
-    [[nodiscard]] virtual std::int32_t groupPercent(std::int32_t archiveId, std::int32_t groupId) = 0;
+    [[nodiscard]] virtual std::int32_t groupPercent(std::int32_t archiveId,
+                                                    std::int32_t groupId) = 0;
     [[nodiscard]] virtual std::int32_t indexPercent(std::int32_t archiveId) = 0;
 
 protected:

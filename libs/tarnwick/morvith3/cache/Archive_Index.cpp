@@ -46,8 +46,9 @@ bool Archive::decodeIndex(Buffer& buffer) {
     std::shared_ptr<Buffer> decoded;
     const std::uint64_t start = buffer.position();
     if (start > buffer.readableEnd() ||
-        Container::decompress(std::span<const std::uint8_t>(buffer.data() + start, buffer.readableEnd() - start),
-                              m_limits, decoded) != ContainerStatus::Ok) {
+        Container::decompress(
+            std::span<const std::uint8_t>(buffer.data() + start, buffer.readableEnd() - start),
+            m_limits, decoded) != ContainerStatus::Ok) {
         m_protocol = UndecodableIndex;
         return false;
     }
@@ -84,10 +85,12 @@ bool Archive::decodeIndex(Buffer& buffer) {
             groupNames.emplace_back(groups[id].m_nameHash, id);
         }
     }
-    for (const std::uint32_t id : groupIds) groups[id].m_crc = static_cast<std::uint32_t>(in.readInt());
+    for (const std::uint32_t id : groupIds)
+        groups[id].m_crc = static_cast<std::uint32_t>(in.readInt());
     for (const std::uint32_t id : groupIds) groups[id].m_version = in.readInt();
     std::vector<std::uint32_t> fileCounts(listed);
-    for (std::uint32_t& count : fileCounts) count = static_cast<std::uint32_t>(in.readUnsignedShort());
+    for (std::uint32_t& count : fileCounts)
+        count = static_cast<std::uint32_t>(in.readUnsignedShort());
     if (in.hasOverrun()) return false;
 
     std::uint64_t fileSlots = 0;

@@ -182,14 +182,15 @@ ContainerStatus Container::decodeInto(const ContainerHeader& header,
     }
 }
 
-ContainerStatus Container::decompress(std::span<const std::uint8_t> bytes, const CacheLimits& limits,
-                                      std::shared_ptr<Buffer>& out) {
+ContainerStatus Container::decompress(std::span<const std::uint8_t> bytes,
+                                      const CacheLimits& limits, std::shared_ptr<Buffer>& out) {
     out.reset();
     ContainerHeader header;
     ContainerStatus status = readHeader(bytes, limits, header);
     if (status != ContainerStatus::Ok) return status;
     std::shared_ptr<Buffer> decoded = SharedBuffer::create(header.decodedLength);
-    status = decodeInto(header, bytes, std::span<std::uint8_t>(decoded->data(), header.decodedLength));
+    status =
+        decodeInto(header, bytes, std::span<std::uint8_t>(decoded->data(), header.decodedLength));
     if (status == ContainerStatus::Ok) out = std::move(decoded);
     return status;
 }

@@ -18,7 +18,8 @@ std::uint32_t MasterIndex::entryCount(std::span<const std::uint8_t> bytes) {
 bool MasterIndex::readEntry(std::span<const std::uint8_t> bytes, std::int32_t archiveId,
                             MasterIndexEntry& entry) {
     if (archiveId < 0 || static_cast<std::uint32_t>(archiveId) >= entryCount(bytes)) return false;
-    const std::uint8_t* at = bytes.data() + FirstEntryOffset + EntryBytes * static_cast<std::uint32_t>(archiveId);
+    const std::uint8_t* at =
+        bytes.data() + FirstEntryOffset + EntryBytes * static_cast<std::uint32_t>(archiveId);
     entry.crc = ReadU32(at);
     entry.version = ReadU32(at + 4);
     return true;

@@ -23,8 +23,9 @@ void NameIndex::assign(std::vector<Entry> entries) {
 }
 
 std::int32_t NameIndex::find(std::uint32_t hash) const {
-    const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), hash,
-                                     [](const Entry& entry, std::uint32_t h) { return entry.first < h; });
+    const auto it =
+        std::lower_bound(m_entries.begin(), m_entries.end(), hash,
+                         [](const Entry& entry, std::uint32_t h) { return entry.first < h; });
     if (it == m_entries.end() || it->first != hash) return -1;
     return static_cast<std::int32_t>(it->second);
 }

@@ -74,9 +74,11 @@ TEST_F(ArchiveIndexTest, ProtocolsAndCountForms) {
         ASSERT_EQ(m_archive->groupCount(), c.secondId + 1u);
         EXPECT_EQ(m_archive->getGroupVersion(static_cast<std::int32_t>(c.secondId)),
                   static_cast<std::int32_t>(c.secondId * 10 + 1));
-        EXPECT_EQ(m_archive->getGroupCrc(static_cast<std::int32_t>(c.secondId)), 0xC0000000u + c.secondId);
+        EXPECT_EQ(m_archive->getGroupCrc(static_cast<std::int32_t>(c.secondId)),
+                  0xC0000000u + c.secondId);
         std::vector<std::int32_t> ids;
-        EXPECT_EQ(m_archive->getFileIds(ids, static_cast<std::int32_t>(c.secondId)), CacheResult::Ready);
+        EXPECT_EQ(m_archive->getFileIds(ids, static_cast<std::int32_t>(c.secondId)),
+                  CacheResult::Ready);
         EXPECT_EQ(ids, (std::vector<std::int32_t>{1, 40000}));
     }
 }
@@ -114,7 +116,8 @@ TEST_F(ArchiveIndexTest, NoGroupsDecodes) {
 TEST_F(ArchiveIndexTest, NamesAndTheLaterOfTwoEqualHashes) {
     IndexSpec spec;
     spec.named = true;
-    spec.groups = {Group(1, {0, 1}, archiveNameHash("walls")), Group(2, {0}, archiveNameHash("floors")),
+    spec.groups = {Group(1, {0, 1}, archiveNameHash("walls")),
+                   Group(2, {0}, archiveNameHash("floors")),
                    Group(3, {4}, archiveNameHash("walls"))};
     spec.groups[0].files[1].nameHash = archiveNameHash("gate");
     ASSERT_TRUE(DecodeSpec(spec, Compression::Bzip2));
@@ -133,7 +136,8 @@ TEST_F(ArchiveIndexTest, IndexCrcCoversTheWholeContainer) {
     spec.groups = {Group(0, {0})};
     const auto container = test::BuildContainer(Compression::Lzma, test::EncodeIndex(spec));
     ASSERT_TRUE(Decode(container));
-    EXPECT_EQ(m_archive->indexCrc(), crc32(0, container.data(), static_cast<uInt>(container.size())));
+    EXPECT_EQ(m_archive->indexCrc(),
+              crc32(0, container.data(), static_cast<uInt>(container.size())));
 }
 
 TEST_F(ArchiveIndexTest, RefusedIndexesLeaveTheTablesEmpty) {
@@ -147,7 +151,8 @@ TEST_F(ArchiveIndexTest, RefusedIndexesLeaveTheTablesEmpty) {
         std::int32_t protocol;  // afterwards
     };
     const Case cases[] = {
-        {"container does not decode", test::WithContainerType(test::BuildContainer(Compression::None, index), 9),
+        {"container does not decode",
+         test::WithContainerType(test::BuildContainer(Compression::None, index), 9),
          Archive::UndecodableIndex},
         {"protocol 4", test::BuildContainer(Compression::None, test::WithByte(index, 0, 4)), 0},
         {"protocol 8", test::BuildContainer(Compression::None, test::WithByte(index, 0, 8)), 0},
@@ -168,12 +173,15 @@ TEST_F(ArchiveIndexTest, EveryPrefixOfAValidIndexIsRefused) {
         IndexSpec spec;
         spec.protocol = protocol;
         spec.named = true;
-        spec.groups = {Group(2, {0, 3}, 11), Group(protocol == 7 ? 40000 : 9, {5}, 12), Group(40001, {}, 13)};
+        spec.countForm = test::CountForm::Wide;  // four-byte counts in protocol 7
+        spec.groups = {Group(2, {0, 3}, 11), Group(9, {}, 12), Group(10, {5}, 13)};
         const auto index = test::EncodeIndex(spec);
         for (std::size_t length = 0; length < index.size(); ++length) {
-            SCOPED_TRACE(testing::Message() << "protocol " << int(protocol) << ", " << length << " bytes");
+            SCOPED_TRACE(testing::Message()
+                         << "protocol " << int(protocol) << ", " << length << " bytes");
             // Exactly sized data: ASan catches any read past them.
-            EXPECT_FALSE(Decode(test::BuildContainer(Compression::None, test::Truncated(index, length))));
+            EXPECT_FALSE(
+                Decode(test::BuildContainer(Compression::None, test::Truncated(index, length))));
             EXPECT_EQ(m_archive->groupCount(), 0u);
         }
         EXPECT_TRUE(Decode(test::BuildContainer(Compression::None, index)));
@@ -197,7 +205,9 @@ TEST_F(ArchiveIndexTest, IdsMustIncreaseAndStayWithinTheCaps) {
         {"group ids decreasing", {Group(5, {0}), Group(4, {0})}, false},
         {"file id at the cap", {Group(0, {50})}, false},
         {"file id repeated", {Group(0, {1, 1})}, false},
-        {"file tables above the archive's total", {Group(0, {49}), Group(1, {49}), Group(2, {49})}, false},
+        {"file tables above the archive's total",
+         {Group(0, {49}), Group(1, {49}), Group(2, {49})},
+         false},
         {"group id wrapping past 2^32", {Group(5, {0}), Group(1, {0})}, false},
     };
     for (const Case& c : cases) {
@@ -205,7 +215,8 @@ TEST_F(ArchiveIndexTest, IdsMustIncreaseAndStayWithinTheCaps) {
         IndexSpec spec;
         spec.protocol = 7;
         spec.groups = c.groups;
-        EXPECT_EQ(Decode(test::BuildContainer(Compression::None, test::EncodeIndex(spec)), small), c.ok);
+        EXPECT_EQ(Decode(test::BuildContainer(Compression::None, test::EncodeIndex(spec)), small),
+                  c.ok);
         EXPECT_EQ(m_archive->groupCount() != 0, c.ok);
     }
 }
@@ -244,10 +255,8 @@ TEST(ReadGroupCount, TwoOrFourBytesByProtocol) {
         std::uint64_t position;
     };
     const Case cases[] = {
-        {{0x9C, 0x40, 0, 0}, 6, 40000, 2},
-        {{0x9C, 0x40, 0, 0}, 5, 40000, 2},
-        {{0x80, 0x00, 0x9C, 0x40}, 7, 40000, 4},
-        {{0xFF, 0xFF, 0xFF, 0xFF}, 7, 0x7FFFFFFF, 4},
+        {{0x9C, 0x40, 0, 0}, 6, 40000, 2},       {{0x9C, 0x40, 0, 0}, 5, 40000, 2},
+        {{0x80, 0x00, 0x9C, 0x40}, 7, 40000, 4}, {{0xFF, 0xFF, 0xFF, 0xFF}, 7, 0x7FFFFFFF, 4},
         {{0x7F, 0xFF, 0, 0}, 7, 0x7FFF, 2},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -263,7 +272,8 @@ TEST(ReadGroupCount, TwoOrFourBytesByProtocol) {
 }
 
 TEST(MasterIndex, EntriesWhollyWithinTheData) {
-    const auto master = test::BuildMasterIndex({{0x11111111, 1}, {0x22222222, 2}, {0x33333333, 3}, {0x44444444, 4}});
+    const auto master = test::BuildMasterIndex(
+        {{0x11111111, 1}, {0x22222222, 2}, {0x33333333, 3}, {0x44444444, 4}});
     // Cut in the middle of archive 3's entry: archives 0 to 2 only.
     const auto cut = test::Truncated(master, master.size() - 3);
     EXPECT_EQ(MasterIndex::entryCount(cut), 3u);

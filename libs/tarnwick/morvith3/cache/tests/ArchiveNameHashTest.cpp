@@ -15,7 +15,7 @@ std::uint32_t Fold(const std::vector<std::uint8_t>& lowered) {
 
 TEST(ArchiveNameHash, LowerCasedCodePage1252Bytes) {
     struct Case {
-        const char* name;  // UTF-8
+        const char* name;                   // UTF-8
         std::vector<std::uint8_t> lowered;  // the code page 1252 bytes after the case table
     };
     const Case cases[] = {
@@ -23,13 +23,13 @@ TEST(ArchiveNameHash, LowerCasedCodePage1252Bytes) {
         {"abc", {'a', 'b', 'c'}},
         {"ABC", {'a', 'b', 'c'}},
         {"Logo_2", {'l', 'o', 'g', 'o', '_', '2'}},
-        {"\xC3\x89lan", {0xE9, 'l', 'a', 'n'}},      // É → é
-        {"\xC5\xA0", {0x9A}},                          // Š → š
-        {"\xC5\x92\xC5\xBD", {0x9C, 0x9E}},            // Œ Ž → œ ž
-        {"\xC5\xB8", {0xFF}},                          // Ÿ → ÿ
+        {"\xC3\x89lan", {0xE9, 'l', 'a', 'n'}},            // É → é
+        {"\xC5\xA0", {0x9A}},                              // Š → š
+        {"\xC5\x92\xC5\xBD", {0x9C, 0x9E}},                // Œ Ž → œ ž
+        {"\xC5\xB8", {0xFF}},                              // Ÿ → ÿ
         {"\xC3\x97\xC3\x9E\xC3\x9F", {0xD7, 0xFE, 0xDF}},  // × stays, Þ → þ, ß stays
-        {"\xE2\x82\xAC", {0x80}},                      // € has no case
-        {"\xC4\x80", {'?'}},                           // Ā is not in code page 1252
+        {"\xE2\x82\xAC", {0x80}},                          // € has no case
+        {"\xC4\x80", {'?'}},                               // Ā is not in code page 1252
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,7 +30,8 @@ protected:
         m_single = random.payload(300);
         m_files = {random.payload(40), random.payload(0), random.payload(900)};
         m_containers[0] = test::BuildContainer(Compression::None, m_single);
-        m_containers[2] = test::BuildContainer(Compression::Gzip, test::BuildGroupData(m_files, 2, 5));
+        m_containers[2] =
+            test::BuildContainer(Compression::Gzip, test::BuildGroupData(m_files, 2, 5));
         m_containers[3] = test::BuildContainer(Compression::None, {});
         m_index.protocol = 6;
         m_index.named = true;
@@ -44,10 +45,13 @@ protected:
         m_provider.attach(*m_archive);
     }
     void LoadIndex() {
-        auto index = test::MakeBuffer(test::BuildContainer(Compression::Gzip, test::EncodeIndex(m_index)));
+        auto index =
+            test::MakeBuffer(test::BuildContainer(Compression::Gzip, test::EncodeIndex(m_index)));
         ASSERT_TRUE(m_archive->decodeIndex(*index));
     }
-    void Deliver(std::int32_t group) { m_archive->setGroupData(group, test::MakeBuffer(m_containers[group])); }
+    void Deliver(std::int32_t group) {
+        m_archive->setGroupData(group, test::MakeBuffer(m_containers[group]));
+    }
 
     const CacheResult& Get(std::int32_t group, std::int32_t file, bool keep = true) {
         return m_archive->getFile(m_out, group, file, nullptr, keep);

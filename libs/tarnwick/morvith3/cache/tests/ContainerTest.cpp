@@ -5,7 +5,10 @@
 #include "cachebuilder/ContainerBuilder.h"
 #include "cachebuilder/Corruptions.h"
 #include "cachebuilder/SeededRandom.h"
+#include "heap/AllocatorStack.h"
 #include "tarnwick/morvith3/cache/Container.h"
+#include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
+#include "testsupport/CountingAllocator.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -36,9 +39,11 @@ TEST(Container, EveryTypeAndSizeDecodesToItsPayload) {
                 test::ContainerOptions options;
                 options.lzmaEndMarker = endMarker;
                 const auto container = test::BuildContainer(type, payload, options);
-                std::vector<std::uint8_t> out;
-                ASSERT_EQ(Decode(container, out), ContainerStatus::Ok);
-                EXPECT_EQ(out, payload);
+                std::shared_ptr<Buffer> out;
+                ASSERT_EQ(Container::decompress(container, {}, out), ContainerStatus::Ok);
+                EXPECT_EQ(out->position(), 0u);
+                EXPECT_EQ(out->capacity(), size);
+                EXPECT_EQ(BytesFrom(out), payload);
             }
         }
     }
@@ -133,6 +138,46 @@ TEST(Container, StreamsMustGiveExactlyTheDeclaredLength) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> out;
         EXPECT_EQ(Decode(c.bytes, out), c.status);
+    }
+}
+
+// Broken containers fail before or after sizing their output, never with an
+// allocation larger than the output they declare (and none for a D beyond
+// the cap).
+TEST(Container, BrokenContainersFailWithoutLargeAllocations) {
+    test::SeededRandom random(9);
+    const auto payload = random.payload(3000);
+    const auto bzip2 = test::BuildContainer(Compression::Bzip2, payload);
+    const auto gzip = test::BuildContainer(Compression::Gzip, payload);
+    const auto lzma = test::BuildContainer(Compression::Lzma, payload);
+    const std::uint8_t extra[] = {1, 2};
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"wrong gzip magic", test::WithByte(gzip, 9, 0x1E)},
+        {"bytes between the deflate end and the trailer",
+         test::WithBytesBeforeGzipTrailer(gzip, extra)},
+        {"D too small for the bzip2 stream", test::WithDecodedLength(bzip2, 2999)},
+        {"LZMA stream shorter than D", test::WithDecodedLength(lzma, 3500)},
+        {"L past the buffer",
+         test::WithPackedLength(lzma, static_cast<std::uint32_t>(lzma.size()))},
+        {"type 4", test::WithContainerType(gzip, 4)},
+        {"D = 0xFFFFFFF0", test::WithDecodedLength(bzip2, 0xFFFFFFF0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CountingAllocator counting;
+        std::shared_ptr<Buffer> out;
+        ContainerStatus status;
+        {
+            ScopedAllocator scope(counting);
+            status = Container::decompress(c.bytes, {}, out);
+        }
+        EXPECT_NE(status, ContainerStatus::Ok);
+        EXPECT_FALSE(out);
+        EXPECT_LE(counting.LargestRequest(), 64u * 1024);
     }
 }
 

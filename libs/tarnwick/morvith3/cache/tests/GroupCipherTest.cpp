@@ -89,7 +89,8 @@ TEST(GroupCipher, WrongKeyThenRightKey) {
         SCOPED_TRACE(shared ? "shared packed buffer" : "unshared packed buffer");
         test::RecordingProvider provider;
         Archive archive(provider, 5, {});
-        auto index = test::MakeBuffer(test::BuildContainer(test::Compression::None, test::EncodeIndex(spec)));
+        auto index = test::MakeBuffer(
+            test::BuildContainer(test::Compression::None, test::EncodeIndex(spec)));
         ASSERT_TRUE(archive.decodeIndex(*index));
         std::shared_ptr<Buffer> delivered = test::MakeBuffer(packed);
         archive.setGroupData(0, delivered);
@@ -109,7 +110,10 @@ TEST(GroupCipher, WrongKeyThenRightKey) {
         // In place, the data are now in clear; a shared buffer stays as its
         // holders know it and keeps the flag.
         EXPECT_EQ(archive.group(0)->m_maybeEnciphered, shared);
-        if (shared) EXPECT_EQ(Bytes(delivered->data(), delivered->data() + delivered->readableEnd()), packed);
+        if (shared) {
+            EXPECT_EQ(Bytes(delivered->data(), delivered->data() + delivered->readableEnd()),
+                      packed);
+        }
         ASSERT_EQ(archive.getFile(out, 0, 0, nullptr, true), CacheResult::Ready);
         EXPECT_EQ(BytesFrom(out), files[0]);
     }

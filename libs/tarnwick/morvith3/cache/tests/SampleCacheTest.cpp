@@ -22,9 +22,11 @@ void ExpectEveryManifestFileAnswers(const test::SampleCache& cache) {
     for (const test::SampleArchive& sample : cache.archives) {
         SCOPED_TRACE(testing::Message() << "archive " << sample.id);
         auto& archive = archives[sample.id];
-        archive = std::make_unique<Archive>(provider, sample.id, ArchiveOptions{.discardPacked = true});
+        archive =
+            std::make_unique<Archive>(provider, sample.id, ArchiveOptions{.discardPacked = true});
         provider.attach(*archive);
-        for (const auto& [group, container] : sample.groups) provider.storeLocally(sample.id, group, container);
+        for (const auto& [group, container] : sample.groups)
+            provider.storeLocally(sample.id, group, container);
         auto index = test::MakeBuffer(sample.indexContainer);
         ASSERT_TRUE(archive->decodeIndex(*index));
         EXPECT_EQ(archive->protocol(), sample.index.protocol);
@@ -41,21 +43,28 @@ void ExpectEveryManifestFileAnswers(const test::SampleCache& cache) {
         std::vector<std::int32_t> ids;
         ASSERT_EQ(archive.getFileIds(ids, group.group), CacheResult::Ready);
         EXPECT_EQ(ids.size(), group.fileCount);
-        if (!group.name.empty()) EXPECT_EQ(archive.getGroupId(group.name), group.group);
+        if (!group.name.empty()) {
+            EXPECT_EQ(archive.getGroupId(group.name), group.group);
+        }
     }
     for (const test::SampleFile& file : cache.files) {
-        SCOPED_TRACE(testing::Message() << "file " << file.archive << "/" << file.group << "/" << file.file);
+        SCOPED_TRACE(testing::Message()
+                     << "file " << file.archive << "/" << file.group << "/" << file.file);
         Archive& archive = *archives.at(file.archive);
-        const test::SampleArchive& sample = *std::find_if(cache.archives.begin(), cache.archives.end(),
-                                                          [&](const auto& a) { return a.id == file.archive; });
+        const test::SampleArchive& sample =
+            *std::find_if(cache.archives.begin(), cache.archives.end(),
+                          [&](const auto& a) { return a.id == file.archive; });
         const auto key = sample.keys.find(file.group);
         std::shared_ptr<Buffer> out;
-        ASSERT_EQ(archive.getFile(out, file.group, file.file, key == sample.keys.end() ? nullptr : &key->second, true),
+        ASSERT_EQ(archive.getFile(out, file.group, file.file,
+                                  key == sample.keys.end() ? nullptr : &key->second, true),
                   CacheResult::Ready);
         const auto bytes = BytesFrom(out);
         EXPECT_EQ(bytes.size(), file.length);
         EXPECT_EQ(Crc32(bytes.data(), bytes.size()), file.crc);
-        if (!file.name.empty()) EXPECT_EQ(archive.getFileId(file.group, file.name), file.file);
+        if (!file.name.empty()) {
+            EXPECT_EQ(archive.getFileId(file.group, file.name), file.file);
+        }
     }
 }
 
@@ -66,7 +75,8 @@ TEST(SampleCache, SameSeedSameCache) {
     EXPECT_EQ(a.masterIndex, b.masterIndex);
     EXPECT_NE(a.masterIndex, c.masterIndex);
     ASSERT_EQ(a.archives.size(), 4u);
-    for (std::size_t i = 0; i < a.archives.size(); ++i) EXPECT_EQ(a.archives[i].groups, b.archives[i].groups);
+    for (std::size_t i = 0; i < a.archives.size(); ++i)
+        EXPECT_EQ(a.archives[i].groups, b.archives[i].groups);
 }
 
 TEST(SampleCache, ArchivesAnswerEveryFileBuiltInMemory) {
@@ -77,8 +87,8 @@ TEST(SampleCache, ArchivesAnswerEveryFileBuiltInMemory) {
 // and archives over that folder answer every file of its manifest.
 TEST(SampleCache, ArchivesAnswerEveryFileTheBuilderWrote) {
     test::TempDir folder;
-    const std::string command =
-        std::string(CACHEBUILDER_PROGRAM) + " --out '" + folder.Path() + "/cache' --seed 77 --groups 14 >/dev/null";
+    const std::string command = std::string(CACHEBUILDER_PROGRAM) + " --out '" + folder.Path() +
+                                "/cache' --seed 77 --groups 14 >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     test::SampleCache cache;
     std::string error;

@@ -1,0 +1,106 @@
+// Hostile bytes through container decoding, index decoding (followed by
+// unpacking groups through the archive) and the group split. The first byte
+// selects the target, as the builder's seeds are laid out:
+//   0: a container; 1: an index container, then groups; 2: a 16-bit file
+//   count and a group's decoded data.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/cache/ArchiveProvider.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/cache/Container.h"
+#include "tarnwick/morvith3/cache/GroupLayout.h"
+#include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace {
+
+using namespace mrth::tarnwick;
+
+class SilentProvider final : public ArchiveProvider {
+public:
+    const CacheResult& requestGroup(std::int32_t, std::int32_t, const ProviderRequest&) override {
+        return CacheResult::Pending;
+    }
+    void prioritise(std::int32_t, std::int32_t) override {}
+    std::int32_t groupPercent(std::int32_t, std::int32_t) override { return 0; }
+    std::int32_t indexPercent(std::int32_t) override { return 0; }
+};
+
+// Small enough caps that a hostile input cannot exhaust the fuzzer's memory.
+CacheLimits FuzzLimits() {
+    CacheLimits limits;
+    limits.maxDecodedBytes = 1u << 20;
+    limits.maxGroupsPerArchive = 1u << 12;
+    limits.maxFileSlotsPerArchive = 1u << 16;
+    return limits;
+}
+
+std::shared_ptr<Buffer> Copy(std::span<const std::uint8_t> bytes) {
+    auto buffer = SharedBuffer::create(bytes.size());
+    if (!bytes.empty()) std::memcpy(buffer->data(), bytes.data(), bytes.size());
+    buffer->setPosition(0);
+    return buffer;
+}
+
+void FuzzIndex(std::span<const std::uint8_t> bytes) {
+    SilentProvider provider;
+    Archive archive(provider, 0, {}, FuzzLimits());
+    auto index = Copy(bytes);
+    if (!archive.decodeIndex(*index)) return;
+    // Deliver the same bytes as the packed data of a few groups and unpack
+    // them, with and without a key.
+    std::vector<std::int32_t> groups;
+    if (archive.getGroupIds(groups) != CacheResult::Ready) return;
+    const XteaKey key{1, 2, 3, 4};
+    for (std::size_t i = 0; i < groups.size() && i < 4; ++i) {
+        archive.setGroupData(groups[i], Copy(bytes));
+        std::vector<std::int32_t> files;
+        if (archive.getFileIds(files, groups[i]) != CacheResult::Ready || files.empty()) continue;
+        std::shared_ptr<Buffer> out;
+        (void)archive.getFile(out, groups[i], files.front(), i % 2 == 0 ? &key : nullptr, false);
+        (void)archive.getFile(out, groups[i], files.back(), nullptr, true);
+    }
+    (void)archive.percent();
+}
+
+void FuzzSplit(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2) return;
+    const std::uint32_t fileCount = std::uint32_t{bytes[0]} << 8 | bytes[1];
+    const auto data = bytes.subspan(2);
+    std::vector<std::uint64_t> lengths;
+    if (!GroupLayout::measure(data, fileCount, lengths)) return;
+    std::vector<std::vector<std::uint8_t>> files(fileCount);
+    std::vector<std::uint8_t*> destinations;
+    for (std::uint32_t i = 0; i < fileCount; ++i) {
+        files[i].resize(lengths[i]);
+        destinations.push_back(files[i].data());
+    }
+    GroupLayout::gather(data, fileCount, destinations);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::span<const std::uint8_t> rest(data + 1, size - 1);
+    switch (data[0] % 3) {
+        case 0: {
+            std::shared_ptr<Buffer> out;
+            (void)Container::decompress(rest, FuzzLimits(), out);
+            break;
+        }
+        case 1:
+            FuzzIndex(rest);
+            break;
+        default:
+            FuzzSplit(rest);
+            break;
+    }
+    return 0;
+}
