@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-#include "heap/AllocatorStack.h"
-#include "heap/NewCustom.h"
+#include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
@@ -86,12 +85,14 @@ ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::
     return status;
 }
 
+// The decoder's tables come from the calling thread's block pools (the heap
+// for sizes no pool serves, or on a thread without pools).
 void* LzmaAllocate(void*, size_t size) {
-    return AllocateAligned(size == 0 ? 1 : size, DefaultAllocationAlignment);
+    return SmallAlloc(size == 0 ? 1 : size);
 }
 
 void LzmaFree(void*, void* address) {
-    AllocatorStack::Free(address);
+    PoolFree(address);
 }
 
 ISzAlloc g_lzmaHeap{&LzmaAllocate, &LzmaFree};
