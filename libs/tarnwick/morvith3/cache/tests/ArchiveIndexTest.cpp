@@ -222,6 +222,7 @@ TEST_F(ArchiveIndexTest, IdsMustIncreaseAndStayWithinTheCaps) {
 }
 
 TEST_F(ArchiveIndexTest, HugeIdsAllocateNothingLarge) {
+    MakeBufferPoolNow();
     // One id near 2^31 must be refused before any table is sized from it.
     for (const std::uint32_t id : {0x7FFFFFFFu, 1u << 20}) {
         SCOPED_TRACE(id);

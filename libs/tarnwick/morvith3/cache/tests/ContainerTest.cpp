@@ -168,6 +168,7 @@ TEST(Container, BrokenContainersFailWithoutLargeAllocations) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        MakeBufferPoolNow();
         test::CountingAllocator counting;
         std::shared_ptr<Buffer> out;
         ContainerStatus status;
