@@ -7,7 +7,9 @@
 namespace mrth::os {
 
 std::int64_t WallClockSeconds() {
-    return static_cast<std::int64_t>(::time(nullptr));
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
 }
 
 std::string FormatLocalTime(std::int64_t seconds, const char* format, std::size_t maxChars) {

@@ -8,7 +8,7 @@
 
 namespace mrth::os {
 
-// Whole seconds since the epoch.
+// Whole seconds since the epoch (CLOCK_REALTIME).
 std::int64_t WallClockSeconds();
 
 // The local time of a moment (seconds since the epoch, in the zone TZ names)

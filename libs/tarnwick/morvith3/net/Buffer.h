@@ -223,6 +223,9 @@ public:
     // A character outside CP1252, a 4-byte sequence and a sequence cut off by
     // the end of the text each become '?'; the text ends at an embedded 0.
     void writeString(std::string_view text, LeadingZero leadingZero = LeadingZero::No);
+    // The bytes writeString writes for the text (without a leading zero),
+    // the terminator included: files sized ahead of writing use it.
+    static std::uint64_t stringBytes(std::string_view text);
     // The bytes as they are, then a 0 byte.
     void writeBytesTerminated(const void* bytes, std::uint64_t count);
     // Raw bytes, cut at the capacity (a cut sets the flag).

@@ -71,6 +71,12 @@ std::string Buffer::readPrefixedString() {
     return text;
 }
 
+std::uint64_t Buffer::stringBytes(std::string_view text) {
+    std::uint64_t length = 1;
+    ForEachCp1252Byte(text, [&length](std::uint8_t) { ++length; });
+    return length;
+}
+
 void Buffer::writeString(std::string_view text, LeadingZero leadingZero) {
     std::uint64_t length = leadingZero == LeadingZero::Yes ? 2 : 1;
     ForEachCp1252Byte(text, [&length](std::uint8_t) { ++length; });

@@ -63,6 +63,8 @@ TEST(BufferText, WritesUtf8AsCp1252) {
         buffer.writeString(c.text, c.leadingZero);
         EXPECT_EQ(Written(buffer), c.bytes);
         EXPECT_FALSE(buffer.hasOverrun());
+        const std::uint64_t leading = c.leadingZero == Buffer::LeadingZero::Yes ? 1 : 0;
+        EXPECT_EQ(Buffer::stringBytes(c.text) + leading, c.bytes.size());
     }
 }
 
