@@ -3,15 +3,15 @@
 // and the owned WindowSavedPosition, built before the file is opened.
 
 #include "platform/FilePath.h"
-#include "web/ClientPreferences.h"
+#include "web/ClientPreferencesBase.h"
 #include "web/PreferenceKinds.h"
 
 namespace mrth::tarnwick {
 
-class TestClientPreferences : public ClientPreferences {
+class TestClientPreferences : public ClientPreferencesBase {
 public:
     TestClientPreferences(Access access, const FilePath& path)
-        : ClientPreferences(access, "tarnwick", path) {
+        : ClientPreferencesBase(access, "tarnwick", path) {
         open();
     }
 

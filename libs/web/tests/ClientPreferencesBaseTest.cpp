@@ -17,7 +17,7 @@
 namespace mrth::tarnwick {
 namespace {
 
-using Access = ClientPreferences::Access;
+using Access = ClientPreferencesBase::Access;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -31,7 +31,7 @@ std::string ReadBytes(const std::string& path) {
 
 // A data folder of its own: the current file sits in its product folder and
 // older files beside the data folder.
-class ClientPreferencesTest : public ::testing::Test {
+class ClientPreferencesBaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override { ReplacementFile::SetBeforeRenameHook(nullptr); }
 
-    FilePath Path() const { return ClientPreferences::defaultPath(); }
+    FilePath Path() const { return ClientPreferencesBase::defaultPath(); }
     std::string Current() const { return Path().CStr(); }
     std::string OlderClientFile() const {
         return m_temp / "Morvithmorvith_tarnwick_preferences_client.dat";
@@ -64,11 +64,11 @@ const char* const Fixture =
     "\r\n"
     "WindowSavedPosition AQID\r\n";
 
-TEST_F(ClientPreferencesTest, DefaultPathIsInTheProductFolder) {
+TEST_F(ClientPreferencesBaseTest, DefaultPathIsInTheProductFolder) {
     EXPECT_EQ(Path().View(), m_temp / "Morvith/Vethra Valdrenn/preferences_client.dat");
 }
 
-TEST_F(ClientPreferencesTest, LoadTakesEachLineAsWritten) {
+TEST_F(ClientPreferencesBaseTest, LoadTakesEachLineAsWritten) {
     const std::string longValue(1100, 'x');
     struct Case {
         const char* name;
@@ -104,7 +104,7 @@ TEST_F(ClientPreferencesTest, LoadTakesEachLineAsWritten) {
     }
 }
 
-TEST_F(ClientPreferencesTest, FullSetWritesOnlyItsItemsInNameOrder) {
+TEST_F(ClientPreferencesBaseTest, FullSetWritesOnlyItsItemsInNameOrder) {
     WriteBytes(Current(), Fixture);
     TestClientPreferences prefs(Access::Full, Path());
     EXPECT_EQ(ReadBytes(Current()), Fixture);  // loading writes nothing
@@ -132,7 +132,7 @@ TEST_F(ClientPreferencesTest, FullSetWritesOnlyItsItemsInNameOrder) {
     EXPECT_NE(ReadBytes(Current()).find("UIQuality 2\r\n"), std::string::npos);
 }
 
-TEST_F(ClientPreferencesTest, RestrictedSetRewritesOnlyItsOwnLine) {
+TEST_F(ClientPreferencesBaseTest, RestrictedSetRewritesOnlyItsOwnLine) {
     WriteBytes(Current(), std::string(Fixture) + "windowsavedposition AQID\r\n");
     TestClientPreferences prefs(Access::Restricted, Path());
     EXPECT_EQ(prefs.brightness.value(), 55);  // not an owned key: not read
@@ -150,7 +150,7 @@ TEST_F(ClientPreferencesTest, RestrictedSetRewritesOnlyItsOwnLine) {
               "windowsavedposition AQID\r\n");
 }
 
-TEST_F(ClientPreferencesTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
+TEST_F(ClientPreferencesBaseTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
     WriteBytes(Current(), Fixture);
     TestClientPreferences prefs(Access::Full, Path());
     ASSERT_TRUE(prefs.brightness.set(10, Notify::No));
@@ -168,7 +168,7 @@ TEST_F(ClientPreferencesTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(Current()).rfind("Brightness 11\r\n", 0), 0u);
 }
 
-TEST_F(ClientPreferencesTest, BuildingFindsTheFileOrWritesTheDefaults) {
+TEST_F(ClientPreferencesBaseTest, BuildingFindsTheFileOrWritesTheDefaults) {
     {
         SCOPED_TRACE("no file at all: the defaults are written");
         TestClientPreferences prefs(Access::Full, Path());
@@ -216,7 +216,7 @@ TEST_F(ClientPreferencesTest, BuildingFindsTheFileOrWritesTheDefaults) {
 
 // A new user's first start and second start, each a process of its own with
 // the folders taken from a temporary HOME and XDG environment.
-TEST(ClientPreferencesStart, FirstStartWritesTheFileASecondReadsIt) {
+TEST(ClientPreferencesBaseStart, FirstStartWritesTheFileASecondReadsIt) {
     mrth::test::TempDir temp;
     mrth::test::ScopedEnvironment env;
     env.Set("HOME", temp / "home");
@@ -225,7 +225,7 @@ TEST(ClientPreferencesStart, FirstStartWritesTheFileASecondReadsIt) {
     env.Set("XDG_CONFIG_HOME", temp / "config");
     const std::string file = temp / "data/Morvith/Vethra Valdrenn/preferences_client.dat";
     mrth::test::ForkedProcess first([&file](mrth::test::ForkedProcess::Channel&) {
-        TestClientPreferences prefs(Access::Full, ClientPreferences::defaultPath());
+        TestClientPreferences prefs(Access::Full, ClientPreferencesBase::defaultPath());
         if (prefs.path().View() != file || !std::filesystem::exists(file)) return 1;
         if (!prefs.brightness.set(70, Notify::Yes)) return 2;
         prefs.update();
@@ -239,7 +239,7 @@ TEST(ClientPreferencesStart, FirstStartWritesTheFileASecondReadsIt) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 
     mrth::test::ForkedProcess second([](mrth::test::ForkedProcess::Channel&) {
-        TestClientPreferences prefs(Access::Full, ClientPreferences::defaultPath());
+        TestClientPreferences prefs(Access::Full, ClientPreferencesBase::defaultPath());
         return prefs.brightness.value() == 70 ? 0 : 1;
     });
     EXPECT_EQ(second.Wait(), 0);

@@ -8,8 +8,8 @@
 // exists; it only knows WindowSavedPosition, rewrites only that line and
 // keeps the other lines of the file.
 //
-// The set has no items of its own here: the class that declares the items
-// builds them first and then calls open().
+// The base has no items of its own: the class that declares the items
+// (ClientPreferences) builds them first and then calls open().
 
 #include <cstdint>
 #include <span>
@@ -23,13 +23,13 @@
 
 namespace mrth::tarnwick {
 
-class ClientPreferences : public PreferenceSet {
+class ClientPreferencesBase : public PreferenceSet {
 public:
     static constexpr const char* WindowSavedPositionKey = "WindowSavedPosition";
     enum class Access { Full, Restricted };
 
     // variantWord: the client's game-variant word (names the older files).
-    ClientPreferences(Access access, std::string variantWord, FilePath path = defaultPath());
+    ClientPreferencesBase(Access access, std::string variantWord, FilePath path = defaultPath());
 
     // The product data folder joined with "preferences_client.dat".
     static FilePath defaultPath();

@@ -10,7 +10,7 @@
 namespace mrth::tarnwick {
 namespace {
 
-using Access = ClientPreferences::Access;
+using Access = ClientPreferencesBase::Access;
 
 // One field of the older combined file: the lowest version that has it, its
 // bytes, and the value its item then shows (empty: a field that is skipped).
@@ -67,7 +67,7 @@ void ExpectFields(TestClientPreferences& prefs, const std::vector<std::size_t>& 
     }
 }
 
-class ClientPreferencesLegacyTest : public ::testing::Test {
+class ClientPreferencesBaseLegacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(
@@ -76,7 +76,7 @@ protected:
     mrth::test::TempDir m_temp;
 };
 
-TEST_F(ClientPreferencesLegacyTest, EachVersionReadsItsFields) {
+TEST_F(ClientPreferencesBaseLegacyTest, EachVersionReadsItsFields) {
     for (int version = 0; version <= 13; ++version) {
         SCOPED_TRACE(version);
         std::vector<std::size_t> ends;
@@ -87,7 +87,7 @@ TEST_F(ClientPreferencesLegacyTest, EachVersionReadsItsFields) {
     }
 }
 
-TEST_F(ClientPreferencesLegacyTest, FileCutShortAppliesWhatItHolds) {
+TEST_F(ClientPreferencesBaseLegacyTest, FileCutShortAppliesWhatItHolds) {
     std::vector<std::size_t> ends;
     const std::vector<std::uint8_t> full = FileOf(12, ends);
     for (std::size_t length = 1; length < full.size(); ++length) {
@@ -101,7 +101,7 @@ TEST_F(ClientPreferencesLegacyTest, FileCutShortAppliesWhatItHolds) {
     }
 }
 
-TEST_F(ClientPreferencesLegacyTest, RefusedAndOddFields) {
+TEST_F(ClientPreferencesBaseLegacyTest, RefusedAndOddFields) {
     {
         SCOPED_TRACE("empty file fails");
         TestClientPreferences prefs(Access::Full, FilePath());

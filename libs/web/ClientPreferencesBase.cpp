@@ -1,4 +1,4 @@
-#include "web/ClientPreferences.h"
+#include "web/ClientPreferencesBase.h"
 
 #include <functional>
 #include <string>
@@ -62,17 +62,17 @@ void ForEachLine(File& file, const std::function<void(const std::string&)>& call
 
 }  // namespace
 
-ClientPreferences::ClientPreferences(Access access, std::string variantWord, FilePath path)
+ClientPreferencesBase::ClientPreferencesBase(Access access, std::string variantWord, FilePath path)
     : m_path(std::move(path)),
       m_variantWord(std::move(variantWord)),
       m_restricted(access == Access::Restricted) {}
 
-FilePath ClientPreferences::defaultPath() {
+FilePath ClientPreferencesBase::defaultPath() {
     return FilePath::Combine(GetProductDataFolder(),
                              PreferencesFile::fileName(PreferencesFile::ClientSuffix).c_str());
 }
 
-void ClientPreferences::open() {
+void ClientPreferencesBase::open() {
     if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
                                                  m_variantWord.c_str())) {
         load(*file);
@@ -94,18 +94,18 @@ void ClientPreferences::open() {
     if (!read || !importLegacy(bytes)) static_cast<void>(save());
 }
 
-void ClientPreferences::update() {
+void ClientPreferencesBase::update() {
     PreferenceSet::update();
     if (!m_changed) return;
     static_cast<void>(save());
     m_changed = false;
 }
 
-void ClientPreferences::markChanged(Preference& /*item*/) {
+void ClientPreferencesBase::markChanged(Preference& /*item*/) {
     m_changed = true;
 }
 
-void ClientPreferences::load(File& file) {
+void ClientPreferencesBase::load(File& file) {
     ForEachLine(file, [this](const std::string& line) {
         KeyValue pair;
         if (!SplitLine(line, pair)) return;
@@ -116,7 +116,7 @@ void ClientPreferences::load(File& file) {
     });
 }
 
-bool ClientPreferences::save() {
+bool ClientPreferencesBase::save() {
     std::vector<std::string> kept;
     if (m_restricted) {
         if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
