@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -352,6 +354,11 @@ TEST_F(PersistentClientVarsTest, AccountsKeepTheirOwnValues) {
         ASSERT_TRUE(vars->save());
     }
     EXPECT_FALSE(std::filesystem::exists(Users() + "/preferences2.dat"));
+    struct stat st {};
+    ASSERT_EQ(::stat(fileA.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat((Users() + "/111").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(ReadFile(fileB), FileBytes().u8(3).u16(1).u16(5).u8(0).i32(9).u16(0).bytes());
 
     auto restarted = Open(Users());
