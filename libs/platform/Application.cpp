@@ -70,6 +70,10 @@ void Application::OnAudioMute() {}
 
 void Application::OnAudioUnmute() {}
 
+TextInputHook* Application::GetTextInputHook() {
+    return nullptr;
+}
+
 MessagePump Application::SetMessagePump(MessagePump) {
     return {};
 }

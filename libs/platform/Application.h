@@ -20,6 +20,7 @@ namespace mrth {
 
 class AppWindow;
 class InputRouter;
+class TextInputHook;
 class Window;
 
 // Drains the main thread's host events; false once a quit request arrived.
@@ -56,6 +57,10 @@ public:
     virtual void ResetInputState();
     virtual void OnAudioMute();
     virtual void OnAudioUnmute();
+    // The platform's own text entry (an on-screen keyboard), which the title
+    // screen's text-input requests reach on the main thread; null where
+    // there is none, as on this desktop.
+    virtual TextInputHook* GetTextInputHook();
     // Installs the pump and hands back the one held before (the base holds
     // none and drops the given one).
     virtual MessagePump SetMessagePump(MessagePump pump);

@@ -1,0 +1,54 @@
+#include "platform/SteamSettings.h"
+
+#include <memory>
+#include <mutex>
+
+#include "platform/LauncherFolders.h"
+
+namespace mrth {
+
+namespace {
+
+std::mutex& SettingsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+os::SteamStandInSettings& Settings() {
+    static os::SteamStandInSettings settings;
+    return settings;
+}
+
+}  // namespace
+
+void SetSteamSettings(const os::SteamStandInSettings& settings) {
+    const std::lock_guard<std::mutex> guard(SettingsLock());
+    Settings() = settings;
+}
+
+os::SteamStandInSettings GetSteamSettings() {
+    const std::lock_guard<std::mutex> guard(SettingsLock());
+    return Settings();
+}
+
+FilePath DefaultSteamStatsFile() {
+    const FilePath& dataFolder = LauncherFolders::setup().userFolder();
+    // Never a name relative to wherever the program was started.
+    if (dataFolder.IsEmpty()) return FilePath();
+    return FilePath::Combine(dataFolder, SteamStatsFileName);
+}
+
+os::SteamApi& HostSteam() {
+    // Never destroyed: registrations of a bridge may outlive static
+    // destruction order.
+    static os::SteamApi* const steam = [] {
+        os::SteamStandInSettings settings = GetSteamSettings();
+        if (settings.statsFilePath.empty()) {
+            settings.statsFilePath = std::string(DefaultSteamStatsFile().View());
+        }
+        return new os::SteamStandIn(std::move(settings));
+    }();
+    return *steam;
+}
+
+}  // namespace mrth
