@@ -68,9 +68,9 @@ void AppContext::createPlatformServices(std::string first, std::string second, s
                                         std::string fourth) {
     std::unique_ptr<PlatformServices> services;
     if (m_steamSlot && m_steamSlot->isInitialised()) {
-        services = std::make_unique<SteamPlatformServices>(*this, std::move(first), std::move(second),
-                                                           std::move(third), std::move(fourth),
-                                                           m_steamSlot);
+        services = std::make_unique<SteamPlatformServices>(*this, std::move(first),
+                                                           std::move(second), std::move(third),
+                                                           std::move(fourth), m_steamSlot);
     } else {
         services = std::make_unique<DefaultPlatformServices>(
             *this, std::move(first), std::move(second), std::move(third), std::move(fourth));

@@ -52,9 +52,9 @@ public:
     AppContext& operator=(const AppContext&) = delete;
 
     virtual FilePath getCacheFolderPath();  // 0
-    virtual FilePath getUserFolderPath();  // 1
+    virtual FilePath getUserFolderPath();   // 1
     // The cache folder joined with "random.dat".
-    virtual FilePath getMachineIdFilePath();  // 2
+    virtual FilePath getMachineIdFilePath();    // 2
     virtual FilePath getUserFilesFolderPath();  // 3
     // May be empty: not every desktop names a pictures folder.
     virtual FilePath getPicturesFolderPath();  // 4
@@ -63,7 +63,7 @@ public:
     // with the reason in error, when the folders or the file cannot be made.
     [[nodiscard]] virtual bool writeUserFile(const FilePath& relativePath, FilePath& fullPath,
                                              const char* text, FileError& error);  // 5
-    virtual void muteAudio();  // 6
+    virtual void muteAudio();                                                      // 6
     // The launcher folders' cache folder, copied at the first call (the
     // folders set up then) and kept from then on.
     virtual std::string getCacheFolder();  // 7

@@ -45,12 +45,13 @@ public:
     PlatformServices& operator=(const PlatformServices&) = delete;
 
     // Items the platform keeps for the client: none on either platform.
-    virtual bool hasStoredItem(const std::string& key);  // 1
+    virtual bool hasStoredItem(const std::string& key);     // 1
     virtual void forgetStoredItem(const std::string& key);  // 2
     virtual void reserved03() {}
-    virtual bool requestSignInToken(std::int32_t) { return false; }  // 4
+    virtual bool requestSignInToken(std::int32_t) { return false; }              // 4
     virtual const SignInTokenResult& getSignInToken() const { return m_token; }  // 5
-    virtual SignInTokenResult makeTokenResult(const std::string& text, std::int32_t code) const;  // 6
+    virtual SignInTokenResult makeTokenResult(const std::string& text,
+                                              std::int32_t code) const;  // 6
     virtual void reserved07() {}
     virtual void reserved08() {}
     // kind: 0 check, 1 create, 2 link; value: the attempt limit.
@@ -60,7 +61,7 @@ public:
     virtual bool reserved12() { return false; }
     virtual bool reserved13() { return false; }
     virtual bool isPlatformSignIn() const = 0;  // 14
-    virtual void openAccountCreationPage() {}  // 15
+    virtual void openAccountCreationPage() {}   // 15
     virtual void reserved16() {}
     // False when the page was not opened.
     virtual bool openMembershipPage(std::int32_t provider, const std::string& storePath);  // 17
@@ -115,7 +116,7 @@ public:
     // SignInStateTokenReady, another value from 20 up when finished without
     // a token, below 20 while running.
     virtual std::int32_t getSignInState() const = 0;  // 63
-    virtual void resetSignInToken();  // 64
+    virtual void resetSignInToken();                  // 64
     virtual void reserved65() {}
     virtual bool isTwoFactorEnabled() const { return false; }  // 66
 

@@ -6,7 +6,9 @@
 namespace mrth {
 
 SteamOverlayListener::SteamOverlayListener(os::SteamApi& steam, os::Launcher& launcher)
-    : m_steam(steam), m_launcher(launcher), m_registration(*this, &SteamOverlayListener::OnActivated) {
+    : m_steam(steam),
+      m_launcher(launcher),
+      m_registration(*this, &SteamOverlayListener::OnActivated) {
     m_steam.RegisterCallback(m_registration, os::SteamOverlayActivatedId);
 }
 

@@ -18,14 +18,15 @@ bool SteamSessionTicket::Request() {
     // Requested before the call: the answer may be delivered on the main
     // thread before the call has returned here.
     exchangeState(Requested);
-    const std::uint32_t handle =
-        m_steam.GetAuthSessionTicket(m_buffer.data(), static_cast<std::int32_t>(BufferBytes), &m_length);
+    const std::uint32_t handle = m_steam.GetAuthSessionTicket(
+        m_buffer.data(), static_cast<std::int32_t>(BufferBytes), &m_length);
     m_handle.store(handle, std::memory_order_release);
     return handle != os::SteamInvalidTicket;
 }
 
 void SteamSessionTicket::Cancel() {
-    const std::uint32_t handle = m_handle.exchange(os::SteamInvalidTicket, std::memory_order_acq_rel);
+    const std::uint32_t handle =
+        m_handle.exchange(os::SteamInvalidTicket, std::memory_order_acq_rel);
     if (handle != os::SteamInvalidTicket) m_steam.CancelAuthTicket(handle);
     exchangeState(Idle);
 }

@@ -24,7 +24,8 @@ bool IsValidName(std::string_view name) {
 }
 
 bool IsValidName(const char* name) {
-    return name != nullptr && IsValidName(std::string_view(name, strnlen(name, SteamStandIn::MaxNameBytes + 1)));
+    return name != nullptr &&
+           IsValidName(std::string_view(name, strnlen(name, SteamStandIn::MaxNameBytes + 1)));
 }
 
 bool ParseInt32(std::string_view text, std::int32_t& value) {
@@ -52,6 +53,8 @@ int MakeParentFolders(const std::string& path) {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         const std::string folder = path.substr(0, slash);
+        FileStatus status;
+        if (StatPath(folder.c_str(), FollowLinks::Yes, status) == 0 && status.isDirectory) continue;
         const int error = MakeDirectory(folder.c_str(), PrivateFolderMode);
         if (error != 0 && error != EEXIST) return error;
     }
