@@ -13,7 +13,7 @@ SteamPlatformServices::SteamPlatformServices(AppContext& owner, std::string firs
       m_steamSlot(steamSlot) {}
 
 SteamPlatformServices::~SteamPlatformServices() {
-    // The token goes before the attempt, as the attempt may still look at it.
+    // The token, then the attempt; the texts go with the base.
     m_token = SignInTokenResult{};
     m_request.reset();
 }

@@ -23,6 +23,10 @@ void SteamApi::RegisterCallback(SteamCallback& callback, std::int32_t id) {
 void SteamApi::UnregisterCallback(SteamCallback& callback) {
     if (!callback.IsRegistered() || callback.m_registeredWith != this) return;
     RemoveRegistration(callback);
+    Detach(callback);
+}
+
+void SteamApi::Detach(SteamCallback& callback) {
     callback.m_flags &= static_cast<std::uint8_t>(~SteamCallback::RegisteredFlag);
     callback.m_registeredWith = nullptr;
 }

@@ -128,6 +128,9 @@ protected:
     // The registration table of the implementation.
     virtual void AddRegistration(SteamCallback& callback) = 0;
     virtual void RemoveRegistration(SteamCallback& callback) = 0;
+    // Marks a registration unregistered without calling back (an
+    // implementation going away while registrations remain).
+    static void Detach(SteamCallback& callback);
 };
 
 }  // namespace mrth::os

@@ -11,6 +11,7 @@ SteamStandIn::SteamStandIn(SteamStandInSettings settings) : m_settings(std::move
 SteamStandIn::~SteamStandIn() {
     // Registrations that outlive the stand-in must not call back into it.
     const std::lock_guard<std::mutex> guard(m_lock);
+    for (SteamCallback* registration : m_registrations) Detach(*registration);
     m_registrations.clear();
 }
 

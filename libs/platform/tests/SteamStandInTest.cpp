@@ -86,6 +86,15 @@ TEST(SteamStandIn, DeliversCallbacksOnlyInsideRunCallbacks) {
     EXPECT_EQ(steam.RegisteredCallbackCount(), 0u);
 }
 
+TEST(SteamStandIn, RegistrationsOutlivingItAreLetGo) {
+    Recorder<os::SteamTicketResponse> tickets;
+    {
+        os::SteamStandIn steam(Settings(""));
+        steam.RegisterCallback(tickets, os::SteamTicketResponseId);
+    }
+    EXPECT_FALSE(tickets.IsRegistered());  // and its destructor calls no one
+}
+
 TEST(SteamStandIn, StatsAndAchievementsSurviveARestartThroughTheFile) {
     test::TempDir dir;
     // The data folder may not exist yet.
