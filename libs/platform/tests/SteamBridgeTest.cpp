@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/OverlayHandler.h"
 #include "platform/SteamBridge.h"
 #include "platform/tests/FakeSteam.h"
 
@@ -225,6 +226,25 @@ TEST(SteamOverlay, ApplicationCallableSetBeforehandIsNotHandedOver) {
     installOverlayHandler(slot, applicationCallable, [](bool) {});
     EXPECT_FALSE(slot->overlayListener()->HasCallable());
     EXPECT_EQ(steam.OverlayNotificationPosition(), 0);
+}
+
+TEST(SteamOverlay, HandlerDisablesTheViewWhileTheOverlayShows) {
+    class RecordingWindows final : public OverlayWindowControl {
+    public:
+        void SetRenderViewEnabled(bool enabled) override {
+            calls.push_back(enabled ? "enable view" : "disable view");
+        }
+        void FocusTopLevelWindow() override { calls.push_back("focus window"); }
+        void FocusRenderView() override { calls.push_back("focus view"); }
+        std::vector<std::string> calls;
+    };
+    RecordingWindows windows;
+    const OverlayCallable handler = MakeOverlayHandler(windows);
+    handler(true);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"disable view", "focus window"}));
+    windows.calls.clear();
+    handler(false);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"enable view", "focus view"}));
 }
 
 TEST(SteamTables, LanguagesAndRichPresenceKeys) {
