@@ -1,0 +1,258 @@
+#include "web/HttpRequest.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <mutex>
+#include <type_traits>
+
+#include "core/MonotonicTime.h"
+#include "core/TPSingleton.h"
+#include "web/HttpTestSettings.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+static_assert(std::is_same_v<curl_off_t, std::int64_t>, "OnProgress takes curl_off_t");
+
+// Addresses reach requests from downloaded documents: never let one make
+// libcurl read a local file or speak another protocol.
+constexpr const char* AllowedProtocols = "http,https";
+constexpr const char* FailureText = "Error";
+
+// The easy handle and the lists it points at, freed together.
+class Transfer {
+public:
+    Transfer() : m_curl(curl_easy_init()) {}
+    ~Transfer() {
+        if (m_curl != nullptr) curl_easy_cleanup(m_curl);
+        curl_slist_free_all(m_headers);
+        curl_slist_free_all(m_resolve);
+    }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    CURL* Handle() const { return m_curl; }
+    CURLcode Result() const { return m_result; }
+
+    // Each setter keeps the first failure; later ones do nothing after it.
+    void SetLong(CURLoption option, long value) {
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, value);
+    }
+    void SetText(CURLoption option, const char* value) {
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, value);
+    }
+    void SetPointer(CURLoption option, void* value) {
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, value);
+    }
+    void SetSize(CURLoption option, curl_off_t value) {
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, value);
+    }
+    void SetWriter(CURLoption option, curl_write_callback callback) {
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, callback);
+    }
+    void SetProgress(curl_xferinfo_callback callback) {
+        if (m_result == CURLE_OK) {
+            m_result = curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, callback);
+        }
+    }
+    // Copies the lines into lists owned by the transfer.
+    void SetHeaders(const std::vector<std::string>& lines) {
+        SetList(CURLOPT_HTTPHEADER, m_headers, lines);
+    }
+    void SetResolve(const std::vector<std::string>& lines) {
+        SetList(CURLOPT_RESOLVE, m_resolve, lines);
+    }
+
+private:
+    CURL* m_curl;
+    curl_slist* m_headers = nullptr;
+    curl_slist* m_resolve = nullptr;
+    CURLcode m_result = CURLE_OK;
+
+    void SetList(CURLoption option, curl_slist*& list, const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            curl_slist* const grown = curl_slist_append(list, line.c_str());
+            if (grown == nullptr) {
+                if (m_result == CURLE_OK) m_result = CURLE_OUT_OF_MEMORY;
+                return;
+            }
+            list = grown;
+        }
+        if (m_result == CURLE_OK) m_result = curl_easy_setopt(m_curl, option, list);
+    }
+};
+
+void Append(std::vector<std::uint8_t>& bytes, const char* data, std::size_t count) {
+    const auto* const first = reinterpret_cast<const std::uint8_t*>(data);
+    bytes.insert(bytes.end(), first, first + count);
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest(std::uint64_t trailingZeroBytes)
+    : m_trailingZeroBytes(trailingZeroBytes) {
+    InitializeLibrary();
+}
+
+HttpRequest::~HttpRequest() {
+    // A refused job's future is ready at once (broken promise), so this only
+    // waits for a transfer that will end.
+    if (m_task.valid()) m_task.wait();
+}
+
+void HttpRequest::InitializeLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A failure shows later as no easy handle, and each request fails.
+        static_cast<void>(curl_global_init(CURL_GLOBAL_DEFAULT));
+    });
+}
+
+void HttpRequest::AddHeader(const std::string& name, const std::string& value) {
+    m_headers.push_back(name + ": " + value);
+}
+
+void HttpRequest::Start(const std::string& url, const std::string& postBody) {
+    m_state.exchange(Running, std::memory_order_acq_rel);
+    m_url = url;
+    m_postBody = postBody;
+    m_task = TPSingleton::Instance().Enqueue([this] { Perform(); }, "HttpRequest").share();
+    // Perform stores 1 or 2 before its job completes, so a ready job with
+    // the state still 3 never ran: the pool refused it while stopping.
+    if (m_task.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+        m_state.load(std::memory_order_acquire) == Running) {
+        Finish(Failed);
+    }
+}
+
+void HttpRequest::Perform() {
+    InitializeLibrary();
+    m_httpCode = 0;
+    m_curlCode = 0;
+    if (m_url.empty()) {
+        Finish(Failed);
+        return;
+    }
+    Transfer transfer;
+    if (transfer.Handle() == nullptr) {
+        Finish(Failed);
+        return;
+    }
+
+    transfer.SetText(CURLOPT_URL, m_url.c_str());
+    transfer.SetText(CURLOPT_PROTOCOLS_STR, AllowedProtocols);
+    transfer.SetText(CURLOPT_REDIR_PROTOCOLS_STR, AllowedProtocols);
+    if (!m_postBody.empty()) {
+        transfer.SetText(CURLOPT_POSTFIELDS, m_postBody.c_str());
+        // Every byte of the body, also past a zero byte.
+        transfer.SetSize(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_postBody.size()));
+    }
+    transfer.SetLong(CURLOPT_NOPROGRESS, 0);
+    transfer.SetProgress(&HttpRequest::OnProgress);
+    transfer.SetPointer(CURLOPT_XFERINFODATA, this);
+    transfer.SetLong(CURLOPT_NOSIGNAL, 1);  // transfers run on worker threads
+    transfer.SetWriter(CURLOPT_WRITEFUNCTION, &HttpRequest::WriteBody);
+    transfer.SetPointer(CURLOPT_WRITEDATA, this);
+    transfer.SetWriter(CURLOPT_HEADERFUNCTION, &HttpRequest::WriteHeader);
+    transfer.SetPointer(CURLOPT_HEADERDATA, this);
+    transfer.SetLong(CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1 : 0);
+    transfer.SetLong(CURLOPT_TIMEOUT, m_timeoutSeconds > 0 ? m_timeoutSeconds : 0);
+    const std::string credentials = m_user + ":" + m_password;
+    if (!m_user.empty()) {
+        transfer.SetText(CURLOPT_PROXYUSERPWD, credentials.c_str());
+    } else {
+        transfer.SetText(CURLOPT_PROXY, "");  // direct, whatever the environment says
+    }
+    if (!m_headers.empty()) transfer.SetHeaders(m_headers);
+
+    const HttpTestSettings test = CurrentHttpTestSettings();
+    if (!test.extraCaFile.empty()) {
+        // libcurl keeps the system CA folder beside this file.
+        transfer.SetText(CURLOPT_CAINFO, test.extraCaFile.c_str());
+    }
+    if (!test.loopbackHosts.empty()) {
+        std::vector<std::string> entries;
+        for (const HttpTestSettings::LoopbackHost& entry : test.loopbackHosts) {
+            entries.push_back(entry.host + ":" + std::to_string(entry.port) + ":127.0.0.1");
+        }
+        transfer.SetResolve(entries);
+    }
+
+    m_lastProgressClock = GetMonotonicTimeMs();
+    CURLcode result = transfer.Result();
+    if (result == CURLE_OK) result = curl_easy_perform(transfer.Handle());
+    m_curlCode = static_cast<std::int32_t>(result);
+
+    if (result != CURLE_OK) {
+        m_errorText = FailureText;
+        if (result == CURLE_OPERATION_TIMEDOUT) m_timedOut = true;
+        Finish(Failed);
+        return;
+    }
+    long code = 0;
+    if (curl_easy_getinfo(transfer.Handle(), CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) {
+        Finish(Failed);
+        return;
+    }
+    m_httpCode = static_cast<std::int32_t>(code);
+    if (code >= 200 && code <= 299) {
+        const char* contentType = nullptr;
+        if (curl_easy_getinfo(transfer.Handle(), CURLINFO_CONTENT_TYPE, &contentType) != CURLE_OK) {
+            Finish(Failed);
+            return;
+        }
+        if (contentType != nullptr) {
+            m_contentType = contentType;
+            m_body.insert(m_body.end(), m_trailingZeroBytes, std::uint8_t{0});
+        }
+        Finish(Done);
+    } else if (code >= 300 && code <= 399) {
+        const char* target = nullptr;
+        if (curl_easy_getinfo(transfer.Handle(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK) {
+            Finish(Failed);
+            return;
+        }
+        if (target != nullptr) m_redirectUrl = target;
+        Finish(Done);
+    } else {
+        Finish(Failed);
+    }
+    // The owner may free the request from here on; the transfer's own
+    // handle and lists go with `transfer`.
+}
+
+void HttpRequest::Finish(State state) {
+    m_state.exchange(state, std::memory_order_acq_rel);
+}
+
+std::size_t HttpRequest::WriteBody(char* data, std::size_t size, std::size_t count, void* self) {
+    const std::size_t bytes = size * count;
+    Append(static_cast<HttpRequest*>(self)->m_body, data, bytes);
+    return bytes;
+}
+
+std::size_t HttpRequest::WriteHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    const std::size_t bytes = size * count;
+    Append(static_cast<HttpRequest*>(self)->m_responseHeaders, data, bytes);
+    return bytes;
+}
+
+int HttpRequest::OnProgress(void* self, std::int64_t downloadTotal, std::int64_t downloadNow,
+                            std::int64_t /*uploadTotal*/, std::int64_t /*uploadNow*/) {
+    HttpRequest& request = *static_cast<HttpRequest*>(self);
+    const std::uint64_t now = GetMonotonicTimeMs();
+    const std::uint64_t received = downloadNow > 0 ? static_cast<std::uint64_t>(downloadNow) : 0;
+    if (received > request.m_downloaded) {
+        request.m_lastProgressClock = now;
+    } else if (request.m_stallLimitSeconds > 0 &&
+               now > static_cast<std::uint64_t>(request.m_stallLimitSeconds) * 1000 +
+                         request.m_lastProgressClock) {
+        request.m_aborted = true;
+    }
+    request.m_downloaded = received;
+    request.m_downloadTotal = downloadTotal > 0 ? static_cast<std::uint64_t>(downloadTotal) : 0;
+    return request.m_aborted ? 1 : 0;
+}
+
+}  // namespace mrth::tarnwick

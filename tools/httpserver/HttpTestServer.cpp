@@ -1,0 +1,369 @@
+#include "httpserver/HttpTestServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "core/StringUtils.h"
+#include "httpserver/HttpTestStream.h"
+
+namespace mrth::test {
+namespace {
+
+constexpr std::size_t MaxHeadBytes = 64 * 1024;
+constexpr std::size_t MaxBodyBytes = 16 * 1024 * 1024;
+constexpr std::size_t ReadChunkBytes = 16 * 1024;
+
+const char* ReasonPhrase(int status) {
+    switch (status) {
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Status";
+    }
+}
+
+std::string_view Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Hex(std::size_t value) {
+    char digits[2 * sizeof value + 1];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    return std::string(digits, end);
+}
+
+void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+ssl_ctx_st* MakeTlsContext(const TlsIdentity& identity, std::string& error) {
+    SSL_CTX* const context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr) {
+        error = "SSL_CTX_new failed";
+        return nullptr;
+    }
+    BIO* const certificateBio =
+        BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
+    BIO* const keyBio =
+        BIO_new_mem_buf(identity.privateKeyPem.data(), static_cast<int>(identity.privateKeyPem.size()));
+    X509* const certificate =
+        certificateBio != nullptr ? PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr) : nullptr;
+    EVP_PKEY* const key =
+        keyBio != nullptr ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
+    const bool loaded = certificate != nullptr && key != nullptr &&
+                        SSL_CTX_use_certificate(context, certificate) == 1 &&
+                        SSL_CTX_use_PrivateKey(context, key) == 1 &&
+                        SSL_CTX_check_private_key(context) == 1;
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    BIO_free(certificateBio);
+    BIO_free(keyBio);
+    ERR_clear_error();
+    if (!loaded) {
+        SSL_CTX_free(context);
+        error = "the TLS identity does not load";
+        return nullptr;
+    }
+    return context;
+}
+
+}  // namespace
+
+std::unique_ptr<HttpTestServer> HttpTestServer::Start(Options options, std::string& error) {
+    ssl_ctx_st* tls = nullptr;
+    if (options.tls) {
+        tls = MakeTlsContext(*options.tls, error);
+        if (tls == nullptr) return nullptr;
+    }
+    int listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int wake[2] = {-1, -1};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    const bool listening =
+        listenFd >= 0 &&
+        bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        listen(listenFd, 128) == 0 &&
+        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
+        pipe2(wake, O_CLOEXEC) == 0;
+    if (!listening) {
+        error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
+        CloseFd(listenFd);
+        CloseFd(wake[0]);
+        CloseFd(wake[1]);
+        SSL_CTX_free(tls);
+        return nullptr;
+    }
+    std::unique_ptr<HttpTestServer> server(new HttpTestServer(
+        std::move(options), listenFd, ntohs(address.sin_port), wake[0], wake[1], tls));
+    if (!server->m_acceptThread.Start("HttpTestAccept", [raw = server.get()] { raw->AcceptLoop(); })) {
+        error = "cannot start the accepting thread";
+        return nullptr;
+    }
+    return server;
+}
+
+HttpTestServer::HttpTestServer(Options options, int listenFd, std::uint16_t port, int wakeRead,
+                               int wakeWrite, ssl_ctx_st* tls)
+    : m_options(std::move(options)),
+      m_listenFd(listenFd),
+      m_port(port),
+      m_wakeRead(wakeRead),
+      m_wakeWrite(wakeWrite),
+      m_tls(tls) {}
+
+HttpTestServer::~HttpTestServer() {
+    Stop();
+    close(m_listenFd);
+    close(m_wakeRead);
+    close(m_wakeWrite);
+    SSL_CTX_free(m_tls);
+}
+
+void HttpTestServer::Stop() {
+    std::lock_guard stopLock(m_stopMutex);
+    if (m_stopped) return;
+    m_stopped = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        // Wakes reads blocked on a connection, plain or TLS.
+        for (Connection& connection : m_connections) {
+            if (connection.fd >= 0) shutdown(connection.fd, SHUT_RDWR);
+        }
+    }
+    const char byte = 0;
+    while (write(m_wakeWrite, &byte, 1) < 0 && errno == EINTR) {
+    }
+    static_cast<void>(m_acceptThread.Join());
+    // No connection starts after the accepting thread has gone.
+    for (Connection& connection : m_connections) static_cast<void>(connection.thread.Join());
+    std::lock_guard lock(m_mutex);
+    m_connections.clear();
+}
+
+std::string HttpTestServer::Url(const std::string& path) const {
+    return UrlFor("127.0.0.1", path);
+}
+
+std::string HttpTestServer::UrlFor(const std::string& host, const std::string& path) const {
+    return std::string(m_tls != nullptr ? "https://" : "http://") + host + ":" +
+           std::to_string(m_port) + path;
+}
+
+void HttpTestServer::SetRoute(const std::string& path, HttpRoute route) {
+    std::lock_guard lock(m_mutex);
+    m_routes[path] = std::move(route);
+}
+
+std::vector<RecordedHttpRequest> HttpTestServer::Requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<RecordedHttpRequest> HttpTestServer::WaitForRequests(
+    std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_mutex);
+    m_requestArrived.wait_for(lock, timeout, [&] { return m_requests.size() >= count; });
+    return m_requests;
+}
+
+std::size_t HttpTestServer::ConnectionCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_connectionCount;
+}
+
+void HttpTestServer::ReapFinished() {
+    std::list<Connection> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            const auto next = std::next(it);
+            if (it->done) finished.splice(finished.end(), m_connections, it);
+            it = next;
+        }
+    }
+    for (Connection& connection : finished) static_cast<void>(connection.thread.Join());
+}
+
+void HttpTestServer::AcceptLoop() {
+    pollfd watched[2] = {{m_listenFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
+    for (;;) {
+        const int ready = poll(watched, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 || (watched[1].revents & POLLIN) != 0) return;
+        ReapFinished();
+        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        std::unique_lock lock(m_mutex);
+        if (m_stopping) {
+            close(fd);
+            return;
+        }
+        ++m_connectionCount;
+        Connection& connection = m_connections.emplace_back();
+        connection.fd = fd;
+        lock.unlock();
+        // The list is only shrunk by this thread and by Stop after joining
+        // it, so the element stays put while its thread runs.
+        if (!connection.thread.Start("HttpTestConn", [this, &connection] { Serve(connection); })) {
+            std::lock_guard relock(m_mutex);
+            close(connection.fd);
+            connection.fd = -1;
+            connection.done = true;
+        }
+    }
+}
+
+void HttpTestServer::Serve(Connection& connection) {
+    // A TLS write to a closed peer raises SIGPIPE; keep it off this thread.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    {
+        HttpTestStream stream(connection.fd, m_tls, m_wakeRead);
+        RecordedHttpRequest request;
+        if (stream.Accept() && ReadRequest(stream, request)) {
+            Answer(stream, request);
+            stream.Close();
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    close(connection.fd);
+    connection.fd = -1;
+    connection.done = true;
+}
+
+bool HttpTestServer::ReadRequest(HttpTestStream& stream, RecordedHttpRequest& request) {
+    std::string received;
+    char chunk[ReadChunkBytes];
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = received.find("\r\n\r\n")) == std::string::npos) {
+        if (received.size() > MaxHeadBytes) return false;
+        const std::size_t read = stream.Read(chunk, sizeof chunk);
+        if (read == 0) return false;
+        received.append(chunk, read);
+    }
+    const std::string_view head = std::string_view(received).substr(0, headEnd);
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string_view requestLine = head.substr(0, lineEnd);
+    const std::size_t firstSpace = requestLine.find(' ');
+    const std::size_t secondSpace = requestLine.rfind(' ');
+    if (firstSpace == std::string_view::npos || secondSpace == firstSpace) return false;
+    request.method = requestLine.substr(0, firstSpace);
+    request.target = requestLine.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    request.version = requestLine.substr(secondSpace + 1);
+    request.path = request.target.substr(0, request.target.find('?'));
+    request.tls = stream.Tls();
+    std::size_t contentLength = 0;
+    bool expectContinue = false;
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string_view line = head.substr(start, lineEnd - start);
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) return false;
+        const std::string_view name = Trim(line.substr(0, colon));
+        const std::string_view value = Trim(line.substr(colon + 1));
+        request.headers.emplace_back(name, value);
+        if (EqualsIgnoreCase(name, "Content-Length")) {
+            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), contentLength);
+            if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
+                contentLength > MaxBodyBytes) {
+                return false;
+            }
+        }
+        if (EqualsIgnoreCase(name, "Expect") && EqualsIgnoreCase(value, "100-continue")) {
+            expectContinue = true;
+        }
+    }
+    request.body = received.substr(headEnd + 4);
+    if (expectContinue && request.body.size() < contentLength &&
+        !stream.WriteAll("HTTP/1.1 100 Continue\r\n\r\n")) {
+        return false;
+    }
+    while (request.body.size() < contentLength) {
+        const std::size_t read =
+            stream.Read(chunk, std::min(sizeof chunk, contentLength - request.body.size()));
+        if (read == 0) return false;
+        request.body.append(chunk, read);
+    }
+    if (request.body.size() > contentLength) request.body.resize(contentLength);
+    std::lock_guard lock(m_mutex);
+    m_requests.push_back(request);
+    m_requestArrived.notify_all();
+    return true;
+}
+
+void HttpTestServer::Answer(HttpTestStream& stream, const RecordedHttpRequest& request) {
+    HttpRoute route;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_routes.find(request.path);
+        route = found != m_routes.end() ? found->second : m_options.fallback;
+    }
+    if (route.silent) {
+        stream.HoldUntilClosed();
+        return;
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " +
+                       (route.reason.empty() ? ReasonPhrase(route.status) : route.reason) + "\r\n";
+    if (!route.contentType.empty()) head += "Content-Type: " + route.contentType + "\r\n";
+    for (const auto& [name, value] : route.headers) head += name + ": " + value + "\r\n";
+    if (route.chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+    } else {
+        head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+    }
+    head += "Connection: close\r\n\r\n";
+    if (!stream.WriteAll(head)) return;
+
+    const std::size_t limit = std::min(route.body.size(), route.stallAfterBytes.value_or(route.body.size()));
+    const std::size_t piece = route.trickleBytes != 0 ? route.trickleBytes : std::max<std::size_t>(limit, 1);
+    std::size_t sent = 0;
+    while (sent < limit) {
+        if (sent != 0 && route.trickleBytes != 0 && !stream.WaitQuiet(route.trickleInterval)) return;
+        const std::string_view bytes = std::string_view(route.body).substr(sent, std::min(piece, limit - sent));
+        const std::string framed =
+            route.chunked ? Hex(bytes.size()) + "\r\n" + std::string(bytes) + "\r\n" : std::string(bytes);
+        if (!stream.WriteAll(framed)) return;
+        sent += bytes.size();
+    }
+    if (route.stallAfterBytes && *route.stallAfterBytes < route.body.size()) {
+        stream.HoldUntilClosed();
+        return;
+    }
+    if (route.chunked) static_cast<void>(stream.WriteAll("0\r\n\r\n"));
+}
+
+}  // namespace mrth::test
