@@ -90,8 +90,7 @@ void Append(std::vector<std::uint8_t>& bytes, const char* data, std::size_t coun
 
 }  // namespace
 
-HttpRequest::HttpRequest(std::uint64_t trailingZeroBytes)
-    : m_trailingZeroBytes(trailingZeroBytes) {
+HttpRequest::HttpRequest(std::uint64_t trailingZeroBytes) : m_trailingZeroBytes(trailingZeroBytes) {
     InitializeLibrary();
 }
 

@@ -25,7 +25,7 @@ namespace mrth::tarnwick {
 class HttpRequest {
 public:
     enum State : std::int32_t {
-        Idle = 0,     // never started
+        Idle = 0,  // never started
         Done = 1,
         Failed = 2,
         Running = 3,
@@ -60,7 +60,9 @@ public:
     // m_postBody themselves and call this.
     void Perform();
 
-    State CurrentState() const { return static_cast<State>(m_state.load(std::memory_order_acquire)); }
+    State CurrentState() const {
+        return static_cast<State>(m_state.load(std::memory_order_acquire));
+    }
     bool Finished() const {
         const std::int32_t state = m_state.load(std::memory_order_acquire);
         return state == Done || state == Failed;
@@ -78,21 +80,21 @@ public:
 
     // Inputs, written by the owner before starting.
     std::string m_url;
-    std::string m_user;      // proxy credentials; empty = go direct, ignoring any proxy
+    std::string m_user;  // proxy credentials; empty = go direct, ignoring any proxy
     std::string m_password;
-    std::vector<std::string> m_headers;  // "name: value" lines in the order added
-    std::int32_t m_stallLimitSeconds = 0;  // 0 = no stall limit
-    std::int32_t m_timeoutSeconds = DefaultTimeoutSeconds;  // whole transfer; 0 = none
+    std::vector<std::string> m_headers;    // "name: value" lines in the order added
+    std::int32_t m_stallLimitSeconds = 0;  // 0 or less = no stall limit
+    std::int32_t m_timeoutSeconds = DefaultTimeoutSeconds;  // whole transfer; 0 or less = none
     bool m_followRedirects = true;
     std::string m_postBody;  // empty = a GET
 
     // Outputs, final once the state is 1 or 2.
-    std::vector<std::uint8_t> m_body;  // bytes received, then the trailing zero bytes
+    std::vector<std::uint8_t> m_body;             // bytes received, then the trailing zero bytes
     std::vector<std::uint8_t> m_responseHeaders;  // raw header lines as received
     std::uint64_t m_trailingZeroBytes = 0;
-    std::string m_contentType;  // 2xx answers only
-    std::string m_redirectUrl;  // 3xx answers only
-    std::string m_errorText;    // "Error" after a failed transfer
+    std::string m_contentType;          // 2xx answers only
+    std::string m_redirectUrl;          // 3xx answers only
+    std::string m_errorText;            // "Error" after a failed transfer
     std::uint64_t m_downloaded = 0;     // as last reported by the progress
     std::uint64_t m_downloadTotal = 0;  // 0 while the size is not announced
     bool m_timedOut = false;            // ended because m_timeoutSeconds ran out

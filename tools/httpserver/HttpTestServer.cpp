@@ -29,20 +29,34 @@ constexpr std::size_t ReadChunkBytes = 16 * 1024;
 
 const char* ReasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 303: return "See Other";
-        case 307: return "Temporary Redirect";
-        case 308: return "Permanent Redirect";
-        case 400: return "Bad Request";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -69,12 +83,13 @@ ssl_ctx_st* MakeTlsContext(const TlsIdentity& identity, std::string& error) {
         error = "SSL_CTX_new failed";
         return nullptr;
     }
-    BIO* const certificateBio =
-        BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
-    BIO* const keyBio =
-        BIO_new_mem_buf(identity.privateKeyPem.data(), static_cast<int>(identity.privateKeyPem.size()));
-    X509* const certificate =
-        certificateBio != nullptr ? PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr) : nullptr;
+    BIO* const certificateBio = BIO_new_mem_buf(identity.certificatePem.data(),
+                                                static_cast<int>(identity.certificatePem.size()));
+    BIO* const keyBio = BIO_new_mem_buf(identity.privateKeyPem.data(),
+                                        static_cast<int>(identity.privateKeyPem.size()));
+    X509* const certificate = certificateBio != nullptr
+                                  ? PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr)
+                                  : nullptr;
     EVP_PKEY* const key =
         keyBio != nullptr ? PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr) : nullptr;
     const bool loaded = certificate != nullptr && key != nullptr &&
@@ -125,7 +140,8 @@ std::unique_ptr<HttpTestServer> HttpTestServer::Start(Options options, std::stri
     }
     std::unique_ptr<HttpTestServer> server(new HttpTestServer(
         std::move(options), listenFd, ntohs(address.sin_port), wake[0], wake[1], tls));
-    if (!server->m_acceptThread.Start("HttpTestAccept", [raw = server.get()] { raw->AcceptLoop(); })) {
+    if (!server->m_acceptThread.Start("HttpTestAccept",
+                                      [raw = server.get()] { raw->AcceptLoop(); })) {
         error = "cannot start the accepting thread";
         return nullptr;
     }
@@ -297,7 +313,8 @@ bool HttpTestServer::ReadRequest(HttpTestStream& stream, RecordedHttpRequest& re
         const std::string_view value = Trim(line.substr(colon + 1));
         request.headers.emplace_back(name, value);
         if (EqualsIgnoreCase(name, "Content-Length")) {
-            const auto parsed = std::from_chars(value.data(), value.data() + value.size(), contentLength);
+            const auto parsed =
+                std::from_chars(value.data(), value.data() + value.size(), contentLength);
             if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
                 contentLength > MaxBodyBytes) {
                 return false;
@@ -348,14 +365,19 @@ void HttpTestServer::Answer(HttpTestStream& stream, const RecordedHttpRequest& r
     head += "Connection: close\r\n\r\n";
     if (!stream.WriteAll(head)) return;
 
-    const std::size_t limit = std::min(route.body.size(), route.stallAfterBytes.value_or(route.body.size()));
-    const std::size_t piece = route.trickleBytes != 0 ? route.trickleBytes : std::max<std::size_t>(limit, 1);
+    const std::size_t limit =
+        std::min(route.body.size(), route.stallAfterBytes.value_or(route.body.size()));
+    const std::size_t piece =
+        route.trickleBytes != 0 ? route.trickleBytes : std::max<std::size_t>(limit, 1);
     std::size_t sent = 0;
     while (sent < limit) {
-        if (sent != 0 && route.trickleBytes != 0 && !stream.WaitQuiet(route.trickleInterval)) return;
-        const std::string_view bytes = std::string_view(route.body).substr(sent, std::min(piece, limit - sent));
-        const std::string framed =
-            route.chunked ? Hex(bytes.size()) + "\r\n" + std::string(bytes) + "\r\n" : std::string(bytes);
+        if (sent != 0 && route.trickleBytes != 0 && !stream.WaitQuiet(route.trickleInterval))
+            return;
+        const std::string_view bytes =
+            std::string_view(route.body).substr(sent, std::min(piece, limit - sent));
+        const std::string framed = route.chunked
+                                       ? Hex(bytes.size()) + "\r\n" + std::string(bytes) + "\r\n"
+                                       : std::string(bytes);
         if (!stream.WriteAll(framed)) return;
         sent += bytes.size();
     }

@@ -83,7 +83,7 @@ private:
     const Options m_options;
     const int m_listenFd;
     const std::uint16_t m_port;
-    const int m_wakeRead;   // readable once the server stops
+    const int m_wakeRead;  // readable once the server stops
     const int m_wakeWrite;
     ssl_ctx_st* const m_tls;
 

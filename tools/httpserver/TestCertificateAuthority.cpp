@@ -13,7 +13,7 @@
 namespace mrth::test {
 namespace {
 
-constexpr long ValidBeforeNowSeconds = 60 * 60;       // leeway for clocks
+constexpr long ValidBeforeNowSeconds = 60 * 60;          // leeway for clocks
 constexpr long ValidAfterNowSeconds = 2 * 24 * 60 * 60;  // far beyond any test
 
 using KeyPointer = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -151,16 +151,14 @@ std::unique_ptr<TestCertificateAuthority> TestCertificateAuthority::Create(
         new TestCertificateAuthority(std::move(keys), std::move(pem.certificatePem)));
 }
 
-bool TestCertificateAuthority::WriteCertificate(const std::string& path,
-                                                std::string& error) const {
+bool TestCertificateAuthority::WriteCertificate(const std::string& path, std::string& error) const {
     std::FILE* const file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         error = "cannot create " + path;
         return false;
     }
-    const bool written =
-        std::fwrite(m_certificatePem.data(), 1, m_certificatePem.size(), file) ==
-        m_certificatePem.size();
+    const bool written = std::fwrite(m_certificatePem.data(), 1, m_certificatePem.size(), file) ==
+                         m_certificatePem.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) error = "cannot write " + path;
     return written && closed;

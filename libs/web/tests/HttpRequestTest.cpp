@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "HttpTestUtil.h"
 #include "core/TPSingleton.h"
 #include "httpserver/HttpTestServer.h"
-#include "HttpTestUtil.h"
 #include "testsupport/TempDir.h"
 #include "web/HttpRequest.h"
 
@@ -222,7 +222,8 @@ TEST_F(HttpRequestTest, OnlyHttpAndHttpsAreFetched) {
     };
     const Case cases[] = {
         {"file", "file://" + secretPath, CURLE_UNSUPPORTED_PROTOCOL},
-        {"ftp", "ftp://127.0.0.1:" + std::to_string(m_server->Port()) + "/", CURLE_UNSUPPORTED_PROTOCOL},
+        {"ftp", "ftp://127.0.0.1:" + std::to_string(m_server->Port()) + "/",
+         CURLE_UNSUPPORTED_PROTOCOL},
         {"redirect to file", m_server->Url("/to-file"), CURLE_UNSUPPORTED_PROTOCOL},
     };
     for (const Case& c : cases) {
@@ -266,7 +267,8 @@ TEST(HttpRequestPool, RequestRefusedByAStoppingPoolFailsAtOnce) {
 TEST_F(HttpRequestTest, FiftyConcurrentRequests) {
     constexpr int Count = 50;
     for (int i = 0; i < Count; ++i) {
-        m_server->SetRoute("/item" + std::to_string(i), HttpRoute::Text("item " + std::to_string(i)));
+        m_server->SetRoute("/item" + std::to_string(i),
+                           HttpRoute::Text("item " + std::to_string(i)));
     }
     std::vector<std::unique_ptr<HttpRequest>> requests;
     for (int i = 0; i < Count; ++i) {

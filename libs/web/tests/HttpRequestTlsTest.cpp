@@ -50,8 +50,9 @@ TEST(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
         const bool issued =
             c.identity == Identity::SelfSigned
                 ? TestCertificateAuthority::SelfSigned({TestHost}, identity, error)
-                : authority->Issue({c.identity == Identity::OtherHost ? "other.mrth.test" : TestHost},
-                                   identity, error);
+                : authority->Issue(
+                      {c.identity == Identity::OtherHost ? "other.mrth.test" : TestHost}, identity,
+                      error);
         ASSERT_TRUE(issued) << error;
         mrth::test::HttpTestServer::Options options;
         options.tls = identity;
@@ -95,7 +96,8 @@ TEST(HttpRequestStallCheck, HoldsOnALongRunningClock) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"aborts once the limit has passed without bytes", 2,
+        {"aborts once the limit has passed without bytes",
+         2,
          {{0, 10, 0}, {1500, 10, 0}, {500, 10, 0}, {1, 10, 1}, {0, 20, 1}}},
         {"new bytes restart the wait", 2, {{0, 10, 0}, {1900, 10, 0}, {100, 11, 0}, {1900, 11, 0}}},
         {"no limit never aborts", 0, {{0, 10, 0}, {100000, 10, 0}}},

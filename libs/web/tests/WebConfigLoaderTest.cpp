@@ -96,7 +96,8 @@ TEST(WebConfigLoader, PollAfterFinishingDownloadsAgainKeepingEarlierKeys) {
     ASSERT_GT(PollUntilDone(loader), 0);
     server->SetRoute("/client_config.ws", HttpRoute::Text("b=2\nc=3\n"));
     ASSERT_GT(PollUntilDone(loader), 0);
-    EXPECT_EQ(Sorted(loader.defaultSection().m_settings), (Table{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
+    EXPECT_EQ(Sorted(loader.defaultSection().m_settings),
+              (Table{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
     EXPECT_EQ(Sorted(loader.defaultSection().m_params), (Table{{"1", "x"}}));
     EXPECT_EQ(server->Requests().size(), 2u);
 }
@@ -124,7 +125,8 @@ TEST(WebConfigLoader, FetchesOverHttpsUnderATestHostName) {
     ExpectDocumentTables(loader);
     ASSERT_EQ(server->Requests().size(), 1u);
     EXPECT_TRUE(server->Requests()[0].tls);
-    EXPECT_EQ(server->Requests()[0].Header("Host"), std::string(Host) + ":" + std::to_string(server->Port()));
+    EXPECT_EQ(server->Requests()[0].Header("Host"),
+              std::string(Host) + ":" + std::to_string(server->Port()));
 }
 
 }  // namespace

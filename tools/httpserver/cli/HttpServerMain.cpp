@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!tlsHost.empty()) {
-        const auto authority = mrth::test::TestCertificateAuthority::Create("httpserver test CA", error);
+        const auto authority =
+            mrth::test::TestCertificateAuthority::Create("httpserver test CA", error);
         mrth::test::TlsIdentity identity;
         if (!authority || !authority->WriteCertificate(caFile, error) ||
             !authority->Issue({tlsHost}, identity, error)) {
