@@ -124,6 +124,36 @@ std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes) {
     return static_cast<std::int64_t>(done);
 }
 
+std::int64_t ReadFileAt(int fd, void* buffer, std::uint64_t bytes, std::uint64_t offset) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::pread(fd, out + done, bytes - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (got == 0) break;
+        done += static_cast<std::uint64_t>(got);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t WriteFileAt(int fd, const void* buffer, std::uint64_t bytes, std::uint64_t offset) {
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t put = ::pwrite(fd, in + done, bytes - done, static_cast<off_t>(offset + done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (put == 0) break;
+        done += static_cast<std::uint64_t>(put);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 int CreateUniqueFile(char* pathTemplate, int& fd) {
     // mkostemp creates the file 0600.
     do {

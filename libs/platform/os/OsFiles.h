@@ -54,6 +54,10 @@ int CloseFile(int fd);
 // Bytes done, or -errno. Retries interrupted and short transfers.
 std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes);
 std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes);
+// The same at an offset, leaving the file position alone (pread/pwrite), so
+// one descriptor serves random access without a seek per call.
+std::int64_t ReadFileAt(int fd, void* buffer, std::uint64_t bytes, std::uint64_t offset);
+std::int64_t WriteFileAt(int fd, const void* buffer, std::uint64_t bytes, std::uint64_t offset);
 
 // Creates a new file, read-write with PrivateFileMode, named pathTemplate
 // with its last six characters ("XXXXXX") replaced so that the name is new;
