@@ -25,8 +25,21 @@ const CacheResult& RecordingProvider::requestGroup(std::int32_t archiveId, std::
     return CacheResult::Pending;
 }
 
-void RecordingProvider::prioritise(std::int32_t archiveId, std::int32_t groupId) {
+std::shared_ptr<tarnwick::Archive> RecordingProvider::openArchive(std::int32_t,
+                                                                  const tarnwick::ArchiveOptions&,
+                                                                  std::int32_t& errorCode) {
+    errorCode = OpenRefused;
+    return nullptr;
+}
+
+bool RecordingProvider::prioritise(std::int32_t archiveId, std::int32_t groupId) {
     prioritised.emplace_back(archiveId, groupId);
+    return true;
+}
+
+const CacheResult& RecordingProvider::readLocal(std::int32_t archiveId, std::int32_t groupId,
+                                                const tarnwick::ProviderRequest&) {
+    return deliver(archiveId, groupId) ? CacheResult::Ready : CacheResult::NotFound;
 }
 
 std::int32_t RecordingProvider::groupPercent(std::int32_t, std::int32_t) {

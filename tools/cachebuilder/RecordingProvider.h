@@ -27,11 +27,20 @@ public:
         tarnwick::ProviderRequest request;
     };
 
+    void update() override {}
+    // Opening is not recorded: tests build their archives over this provider.
+    std::shared_ptr<tarnwick::Archive> openArchive(std::int32_t archiveId,
+                                                   const tarnwick::ArchiveOptions& options,
+                                                   std::int32_t& errorCode) override;
+    void shutdown() override {}
     const tarnwick::CacheResult& requestGroup(std::int32_t archiveId, std::int32_t groupId,
                                               const tarnwick::ProviderRequest& request) override;
-    void prioritise(std::int32_t archiveId, std::int32_t groupId) override;
+    bool prioritise(std::int32_t archiveId, std::int32_t groupId) override;
     std::int32_t groupPercent(std::int32_t archiveId, std::int32_t groupId) override;
+    std::int32_t reserved() override { return -1; }
     std::int32_t indexPercent(std::int32_t archiveId) override;
+    const tarnwick::CacheResult& readLocal(std::int32_t archiveId, std::int32_t groupId,
+                                           const tarnwick::ProviderRequest& request) override;
 
     // Archives that local groups are delivered to (not owned).
     void attach(tarnwick::Archive& archive);

@@ -1,5 +1,6 @@
-// Writes a synthetic sample cache, or the cache fuzzer's seed inputs.
-//   cachebuilder --out <folder> [--seed <n>] [--groups <n>]
+// Writes a synthetic sample cache (as loose files with a manifest, and/or as
+// the client's data-and-index file store), or the cache fuzzer's seed inputs.
+//   cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]
 //   cachebuilder --corpus <folder> [--seed <n>]
 #include <cstdio>
 #include <cstdlib>
@@ -8,13 +9,15 @@
 
 #include "cachebuilder/FuzzSeeds.h"
 #include "cachebuilder/SampleCache.h"
+#include "cachebuilder/SampleStore.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: cachebuilder --out <folder> [--seed <n>] [--groups <n>]\n"
-                 "       cachebuilder --corpus <folder> [--seed <n>]\n");
+    std::fprintf(
+        stderr,
+        "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
+        "       cachebuilder --corpus <folder> [--seed <n>]\n");
     return 2;
 }
 
@@ -28,6 +31,7 @@ bool ParseNumber(const char* text, std::uint64_t& value) {
 
 int main(int argc, char** argv) {
     std::string out;
+    std::string store;
     std::string corpus;
     mrth::test::SampleCacheOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -36,6 +40,8 @@ int main(int argc, char** argv) {
         std::uint64_t number = 0;
         if (arg == "--out") {
             out = argv[++i];
+        } else if (arg == "--store") {
+            store = argv[++i];
         } else if (arg == "--corpus") {
             corpus = argv[++i];
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
@@ -49,7 +55,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (out.empty() == corpus.empty()) return Usage();
+    const bool sample = !out.empty() || !store.empty();
+    if (sample == !corpus.empty()) return Usage();
 
     std::string error;
     if (!corpus.empty()) {
@@ -62,11 +69,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     const mrth::test::SampleCache cache = mrth::test::BuildSampleCache(options);
-    if (!mrth::test::WriteSampleCache(cache, out, error)) {
-        std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
-        return 1;
+    if (!out.empty()) {
+        if (!mrth::test::WriteSampleCache(cache, out, error)) {
+            std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote %zu archives, %zu groups and %zu files to %s\n", cache.archives.size(),
+                    cache.groups.size(), cache.files.size(), out.c_str());
     }
-    std::printf("wrote %zu archives, %zu groups and %zu files to %s\n", cache.archives.size(),
-                cache.groups.size(), cache.files.size(), out.c_str());
+    if (!store.empty()) {
+        if (!mrth::test::WriteSampleStore(cache, store, error)) {
+            std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote a file store of %zu archives and %zu groups to %s\n",
+                    cache.archives.size(), cache.groups.size(), store.c_str());
+    }
     return 0;
 }

@@ -24,12 +24,23 @@ using namespace mrth::tarnwick;
 
 class SilentProvider final : public ArchiveProvider {
 public:
+    void update() override {}
+    std::shared_ptr<Archive> openArchive(std::int32_t, const ArchiveOptions&,
+                                         std::int32_t& errorCode) override {
+        errorCode = OpenRefused;
+        return nullptr;
+    }
+    void shutdown() override {}
     const CacheResult& requestGroup(std::int32_t, std::int32_t, const ProviderRequest&) override {
         return CacheResult::Pending;
     }
-    void prioritise(std::int32_t, std::int32_t) override {}
+    bool prioritise(std::int32_t, std::int32_t) override { return false; }
     std::int32_t groupPercent(std::int32_t, std::int32_t) override { return 0; }
+    std::int32_t reserved() override { return -1; }
     std::int32_t indexPercent(std::int32_t) override { return 0; }
+    const CacheResult& readLocal(std::int32_t, std::int32_t, const ProviderRequest&) override {
+        return CacheResult::NotFound;
+    }
 };
 
 // Small enough caps that a hostile input cannot exhaust the fuzzer's memory.

@@ -1,0 +1,104 @@
+#include "cachebuilder/SampleStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace mrth::test {
+
+namespace {
+
+constexpr std::int32_t IndexArchive = 255;
+
+void PutMedium(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value >> 16);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+    at[2] = static_cast<std::uint8_t>(value);
+}
+
+}  // namespace
+
+StoreImage::StoreImage() : m_data(SectorBytes, 0) {}
+
+std::vector<std::uint8_t>& StoreImage::indexOf(std::int32_t archive) {
+    for (auto& [id, bytes] : m_indexes) {
+        if (id == archive) return bytes;
+    }
+    return m_indexes.emplace_back(archive, std::vector<std::uint8_t>()).second;
+}
+
+void StoreImage::add(std::int32_t archive, std::int32_t group,
+                     const std::vector<std::uint8_t>& container) {
+    const auto size = static_cast<std::uint32_t>(container.size());
+    const std::uint32_t pieces = std::max<std::uint32_t>(1, (size + DataBytes - 1) / DataBytes);
+    const auto first = static_cast<std::uint32_t>(m_data.size() / SectorBytes);
+    for (std::uint32_t part = 0; part < pieces; ++part) {
+        const std::uint32_t sector = first + part;
+        const std::uint32_t next = part + 1 == pieces ? 0 : sector + 1;
+        std::uint8_t header[8] = {static_cast<std::uint8_t>(group >> 8),
+                                  static_cast<std::uint8_t>(group),
+                                  static_cast<std::uint8_t>(part >> 8),
+                                  static_cast<std::uint8_t>(part),
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<std::uint8_t>(archive)};
+        PutMedium(header + 4, next);
+        m_data.insert(m_data.end(), header, header + 8);
+        const std::uint32_t start = part * DataBytes;
+        const std::uint32_t chunk = std::min(DataBytes, size - start);
+        m_data.insert(m_data.end(), container.begin() + start, container.begin() + start + chunk);
+        m_data.resize(m_data.size() + (DataBytes - chunk), 0);
+    }
+    std::vector<std::uint8_t>& index = indexOf(archive);
+    const std::size_t at = static_cast<std::size_t>(group) * 6;
+    if (index.size() < at + 6) index.resize(at + 6, 0);
+    PutMedium(index.data() + at, size);
+    PutMedium(index.data() + at + 3, first);
+}
+
+bool StoreImage::write(const std::string& folder, std::string& error) const {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::create_directories(folder, code);
+    if (code) {
+        error = "cannot create " + folder + ": " + code.message();
+        return false;
+    }
+    const auto put = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream out(fs::path(folder) / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) error = "cannot write " + (fs::path(folder) / name).string();
+        return static_cast<bool>(out);
+    };
+    if (!put("content_cache.dat2", m_data)) return false;
+    for (const auto& [archive, bytes] : m_indexes) {
+        if (!put("content_cache.idx" + std::to_string(archive), bytes)) return false;
+    }
+    return true;
+}
+
+bool ReadStoreSectorHeader(const std::vector<std::uint8_t>& dataFile, std::uint32_t sector,
+                           StoreSectorHeader& header) {
+    const std::uint64_t at = std::uint64_t{sector} * StoreImage::SectorBytes;
+    if (at + 8 > dataFile.size()) return false;
+    const std::uint8_t* p = dataFile.data() + at;
+    header.group = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+    header.part = static_cast<std::uint32_t>(p[2] << 8 | p[3]);
+    header.next = static_cast<std::uint32_t>(p[4] << 16 | p[5] << 8 | p[6]);
+    header.archive = p[7];
+    return true;
+}
+
+bool WriteSampleStore(const SampleCache& cache, const std::string& folder, std::string& error) {
+    StoreImage image;
+    for (const SampleArchive& archive : cache.archives) {
+        image.add(IndexArchive, archive.id, archive.indexContainer);
+        for (const auto& [group, container] : archive.groups)
+            image.add(archive.id, group, container);
+    }
+    return image.write(folder, error);
+}
+
+}  // namespace mrth::test

@@ -1,0 +1,60 @@
+#pragma once
+// Writes a sample cache as the client's data-and-index file store, the way
+// a finished download leaves it: "content_cache.dat2" with sector 0 zeroed
+// and every archive index and group as a chain of 520-byte sectors, one
+// after another; "content_cache.idx255" with the archive indexes' entries
+// and "content_cache.idx<archive>" with each archive's group entries. The
+// master index is not in a store: it always comes from the network.
+//
+// Written independently of the client's store code, so that a test reading
+// it back checks the format, not the code against itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cachebuilder/SampleCache.h"
+
+namespace mrth::test {
+
+struct StoreSectorHeader {
+    std::uint32_t group = 0;
+    std::uint32_t part = 0;
+    std::uint32_t next = 0;
+    std::uint32_t archive = 0;
+};
+
+// The store's files in memory.
+class StoreImage {
+public:
+    static constexpr std::uint32_t SectorBytes = 520;
+    static constexpr std::uint32_t DataBytes = 512;
+
+    StoreImage();
+    // Appends the container as a chain of new sectors and records its entry.
+    void add(std::int32_t archive, std::int32_t group, const std::vector<std::uint8_t>& container);
+    [[nodiscard]] bool write(const std::string& folder, std::string& error) const;
+
+    [[nodiscard]] const std::vector<std::uint8_t>& dataFile() const { return m_data; }
+    // archive -> the bytes of its index file
+    [[nodiscard]] const std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>>&
+    indexFiles() const {
+        return m_indexes;
+    }
+
+private:
+    std::vector<std::uint8_t>& indexOf(std::int32_t archive);
+
+    std::vector<std::uint8_t> m_data;
+    std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> m_indexes;
+};
+
+// Reads the header of sector n out of a data file's bytes.
+[[nodiscard]] bool ReadStoreSectorHeader(const std::vector<std::uint8_t>& dataFile,
+                                         std::uint32_t sector, StoreSectorHeader& header);
+
+// The whole sample cache (every index and group) as a store in folder.
+[[nodiscard]] bool WriteSampleStore(const SampleCache& cache, const std::string& folder,
+                                    std::string& error);
+
+}  // namespace mrth::test
