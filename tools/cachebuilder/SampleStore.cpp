@@ -79,18 +79,6 @@ bool StoreImage::write(const std::string& folder, std::string& error) const {
     return true;
 }
 
-bool ReadStoreSectorHeader(const std::vector<std::uint8_t>& dataFile, std::uint32_t sector,
-                           StoreSectorHeader& header) {
-    const std::uint64_t at = std::uint64_t{sector} * StoreImage::SectorBytes;
-    if (at + 8 > dataFile.size()) return false;
-    const std::uint8_t* p = dataFile.data() + at;
-    header.group = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
-    header.part = static_cast<std::uint32_t>(p[2] << 8 | p[3]);
-    header.next = static_cast<std::uint32_t>(p[4] << 16 | p[5] << 8 | p[6]);
-    header.archive = p[7];
-    return true;
-}
-
 bool WriteSampleStore(const SampleCache& cache, const std::string& folder, std::string& error) {
     StoreImage image;
     for (const SampleArchive& archive : cache.archives) {

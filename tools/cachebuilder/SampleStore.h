@@ -11,18 +11,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cachebuilder/SampleCache.h"
 
 namespace mrth::test {
-
-struct StoreSectorHeader {
-    std::uint32_t group = 0;
-    std::uint32_t part = 0;
-    std::uint32_t next = 0;
-    std::uint32_t archive = 0;
-};
 
 // The store's files in memory.
 class StoreImage {
@@ -36,22 +30,13 @@ public:
     [[nodiscard]] bool write(const std::string& folder, std::string& error) const;
 
     [[nodiscard]] const std::vector<std::uint8_t>& dataFile() const { return m_data; }
-    // archive -> the bytes of its index file
-    [[nodiscard]] const std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>>&
-    indexFiles() const {
-        return m_indexes;
-    }
 
 private:
     std::vector<std::uint8_t>& indexOf(std::int32_t archive);
 
     std::vector<std::uint8_t> m_data;
-    std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> m_indexes;
+    std::vector<std::pair<std::int32_t, std::vector<std::uint8_t>>> m_indexes;  // per archive
 };
-
-// Reads the header of sector n out of a data file's bytes.
-[[nodiscard]] bool ReadStoreSectorHeader(const std::vector<std::uint8_t>& dataFile,
-                                         std::uint32_t sector, StoreSectorHeader& header);
 
 // The whole sample cache (every index and group) as a store in folder.
 [[nodiscard]] bool WriteSampleStore(const SampleCache& cache, const std::string& folder,
