@@ -8,11 +8,13 @@
 // (each entry is offered to the store, which does not have it).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <list>
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cachebuilder/ContainerBuilder.h"
@@ -59,7 +61,12 @@ struct QueuedClient {
         std::int32_t error = 0;
         archive = client->openArchive(0, {}, error);
         network->pushConnectionEvent(DornRequest::Ok);
-        for (int frame = 0; frame < 1000 && archive->groupCount() == 0; ++frame) client->update();
+        // The index is written by the store thread first: wait for it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (archive->groupCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+            client->update();
+            std::this_thread::yield();
+        }
         if (archive->groupCount() == 0) std::abort();
         network->setServeOnSubmit(false);
 
@@ -132,7 +139,8 @@ struct WarmStore {
         std::string error;
         if (!image.write(dir / "data", error)) std::abort();
         store = std::make_unique<DornLocalCache>(completions);
-        if (store->open(mrth::FilePath((dir / "data").c_str())) != 0 || store->openArchiveIndex(0) != 0)
+        if (store->open(mrth::FilePath((dir / "data").c_str())) != 0 ||
+            store->openArchiveIndex(0) != 0)
             std::abort();
     }
     ~WarmStore() { store->stop(); }
@@ -156,7 +164,8 @@ void BM_ReadNow10KB(benchmark::State& state) {
 void BM_PreadAndCrc10KB(benchmark::State& state) {
     WarmStore warm;
     int fd = -1;
-    if (mrth::os::OpenFile((warm.dir / "data/content_cache.dat2").c_str(), mrth::os::OpenRead, fd) != 0)
+    if (mrth::os::OpenFile((warm.dir / "data/content_cache.dat2").c_str(), mrth::os::OpenRead,
+                           fd) != 0)
         std::abort();
     // The group's 20 sectors lie one after another: one read covers them.
     std::vector<std::uint8_t> span(20 * 520);
@@ -174,3 +183,4 @@ BENCHMARK(BM_ReadNow10KB);
 BENCHMARK(BM_PreadAndCrc10KB);
 
 }  // namespace
+BENCHMARK_MAIN();
