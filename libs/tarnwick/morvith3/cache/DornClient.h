@@ -75,6 +75,7 @@ private:
     void processCompletions();
     void issueRequests();
     bool isEligible(const ProviderRequestList::Entry& entry) const;
+    void noteCrcMismatch(std::int32_t archive, std::int32_t group);
     void deliver(DornRequest& record);
     void applyMasterIndex(const Buffer& data);
     std::int32_t percentOf(std::int32_t archive, std::int32_t group) const;

@@ -41,16 +41,8 @@ void DornClient::processCompletions() {
             if (record.status != DornRequest::Ok) {
                 if (record.type == DornRequest::StoreRead) {
                     m_store->markBad(record.archive, record.group);
-                } else if (record.status == DornRequest::CrcMismatch &&
-                           m_crcMismatchLogged
-                               .insert(std::uint64_t{static_cast<std::uint32_t>(record.archive)}
-                                           << 32 |
-                                       static_cast<std::uint32_t>(record.group))
-                               .second) {
-                    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                               "cache download: group %d of archive %d fails its "
-                                               "CRC check; asking again",
-                                               record.group, record.archive);
+                } else if (record.status == DornRequest::CrcMismatch) {
+                    noteCrcMismatch(record.archive, record.group);
                 }
                 // Stays queued, no longer in flight: the walk issues it again.
                 m_requestList.setKind(*queued, record.kind);
@@ -68,6 +60,17 @@ void DornClient::processCompletions() {
         m_connectionState = Disconnected;
         m_network->requestConnect();
     }
+}
+
+void DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
+    // Sent again each time, as a damaged transfer should be; logged once.
+    const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(archive)} << 32 |
+                              static_cast<std::uint32_t>(group);
+    if (!m_crcMismatchLogged.insert(key).second) return;
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "cache download: group %d of archive %d fails its CRC check; "
+                               "asking again",
+                               group, archive);
 }
 
 bool DornClient::isEligible(const ProviderRequestList::Entry& entry) const {
