@@ -52,10 +52,10 @@ struct QueuedClient {
         client = std::make_unique<DornClient>(ScriptedDornNetwork::factory(network, false, true));
         const std::vector<std::string> hosts{"127.0.0.1:1"};
         if (client->start(mrth::FilePath((dir / "data").c_str()), hosts) != 0) std::abort();
-        mrth::test::IndexSpec spec;
-        spec.groups.push_back({0, 0, 1, 1, {{0, 0}}});
+        mrth::test::IndexPlan plan;
+        plan.groups.push_back({0, 0, 1, 1, {{0, 0}}});
         const auto index = mrth::test::BuildContainer(mrth::test::Compression::None,
-                                                      mrth::test::EncodeIndex(spec));
+                                                      mrth::test::EncodeIndex(plan));
         network->addGroup(255, 255, mrth::test::BuildMasterIndex({{CrcOf(index), 1}}));
         network->addGroup(255, 0, index);
         std::int32_t error = 0;

@@ -33,14 +33,14 @@ std::vector<std::vector<std::uint8_t>> BuildFuzzSeeds(std::uint64_t seed) {
     }
     for (const std::uint8_t protocol : {5, 6, 7}) {
         for (const bool named : {false, true}) {
-            IndexSpec spec;
-            spec.protocol = protocol;
-            spec.revision = 3;
-            spec.named = named;
+            IndexPlan plan;
+            plan.protocol = protocol;
+            plan.revision = 3;
+            plan.named = named;
             std::uint32_t id = 0;
             for (std::uint32_t g = 0; g < 4; ++g) {
                 id += random.between(1, protocol == 7 && g == 2 ? 40000 : 3);
-                IndexGroup& group = spec.groups.emplace_back();
+                IndexGroup& group = plan.groups.emplace_back();
                 group.id = id;
                 group.nameHash = static_cast<std::uint32_t>(random.next());
                 group.crc = static_cast<std::uint32_t>(random.next());
@@ -49,7 +49,7 @@ std::vector<std::vector<std::uint8_t>> BuildFuzzSeeds(std::uint64_t seed) {
                     group.files.push_back({f * 2, static_cast<std::uint32_t>(random.next())});
             }
             const Compression type = types[random.below(4)];
-            seeds.push_back(Tagged(FuzzTarget::Index, BuildContainer(type, EncodeIndex(spec))));
+            seeds.push_back(Tagged(FuzzTarget::Index, BuildContainer(type, EncodeIndex(plan))));
         }
     }
     for (const std::uint32_t files : {2u, 3u, 7u}) {

@@ -26,7 +26,7 @@ enum class CountForm {
     Wide,      // protocol 7: always four bytes (bit 31 set)
 };
 
-struct IndexSpec {
+struct IndexPlan {
     std::uint8_t protocol = 6;
     std::int32_t revision = 0;  // written for protocols 6 and 7
     bool named = false;
@@ -37,7 +37,7 @@ struct IndexSpec {
 
 // The decoded index. Ids are written as differences from the previous id
 // (32-bit wrap), so ids that do not increase can be written too.
-[[nodiscard]] std::vector<std::uint8_t> EncodeIndex(const IndexSpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> EncodeIndex(const IndexPlan& plan);
 
 struct MasterEntry {
     std::uint32_t crc = 0;

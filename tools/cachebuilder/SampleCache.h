@@ -46,7 +46,7 @@ struct SampleGroup {
 
 struct SampleArchive {
     std::int32_t id = 0;
-    IndexSpec index;
+    IndexPlan index;
     std::vector<std::uint8_t> indexContainer;
     std::map<std::int32_t, std::vector<std::uint8_t>> groups;  // containers as delivered
     std::map<std::int32_t, tarnwick::XteaKey> keys;

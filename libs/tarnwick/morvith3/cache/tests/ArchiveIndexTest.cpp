@@ -19,7 +19,7 @@ namespace {
 
 using test::Compression;
 using test::IndexGroup;
-using test::IndexSpec;
+using test::IndexPlan;
 
 IndexGroup Group(std::uint32_t id, std::vector<std::uint32_t> files, std::uint32_t nameHash = 0) {
     IndexGroup group;
@@ -38,8 +38,8 @@ protected:
         auto buffer = test::MakeBuffer(container);
         return m_archive->decodeIndex(*buffer);
     }
-    bool DecodeSpec(const IndexSpec& spec, Compression type = Compression::None) {
-        return Decode(test::BuildContainer(type, test::EncodeIndex(spec)));
+    bool DecodePlan(const IndexPlan& plan, Compression type = Compression::None) {
+        return Decode(test::BuildContainer(type, test::EncodeIndex(plan)));
     }
 
     test::RecordingProvider m_provider;
@@ -63,12 +63,12 @@ TEST_F(ArchiveIndexTest, ProtocolsAndCountForms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IndexSpec spec;
-        spec.protocol = c.protocol;
-        spec.revision = 1234;
-        spec.countForm = c.form;
-        spec.groups = {Group(0, {0}), Group(c.secondId, {1, 40000})};
-        ASSERT_TRUE(DecodeSpec(spec, Compression::Gzip));
+        IndexPlan plan;
+        plan.protocol = c.protocol;
+        plan.revision = 1234;
+        plan.countForm = c.form;
+        plan.groups = {Group(0, {0}), Group(c.secondId, {1, 40000})};
+        ASSERT_TRUE(DecodePlan(plan, Compression::Gzip));
         EXPECT_EQ(m_archive->protocol(), c.protocol);
         EXPECT_EQ(m_archive->revision(), c.protocol == 5 ? 0 : 1234);
         ASSERT_EQ(m_archive->groupCount(), c.secondId + 1u);
@@ -84,9 +84,9 @@ TEST_F(ArchiveIndexTest, ProtocolsAndCountForms) {
 }
 
 TEST_F(ArchiveIndexTest, UnlistedIdsAreAbsentSlots) {
-    IndexSpec spec;
-    spec.groups = {Group(0, {0}), Group(5, {2, 3}), Group(6, {})};
-    ASSERT_TRUE(DecodeSpec(spec));
+    IndexPlan plan;
+    plan.groups = {Group(0, {0}), Group(5, {2, 3}), Group(6, {})};
+    ASSERT_TRUE(DecodePlan(plan));
     ASSERT_EQ(m_archive->groupCount(), 7u);
     for (std::int32_t id = 1; id <= 4; ++id) {
         SCOPED_TRACE(id);
@@ -106,21 +106,21 @@ TEST_F(ArchiveIndexTest, UnlistedIdsAreAbsentSlots) {
 }
 
 TEST_F(ArchiveIndexTest, NoGroupsDecodes) {
-    IndexSpec spec;
-    spec.protocol = 7;
-    ASSERT_TRUE(DecodeSpec(spec));
+    IndexPlan plan;
+    plan.protocol = 7;
+    ASSERT_TRUE(DecodePlan(plan));
     EXPECT_EQ(m_archive->groupCount(), 0u);
     EXPECT_EQ(m_archive->protocol(), 7);
 }
 
 TEST_F(ArchiveIndexTest, NamesAndTheLaterOfTwoEqualHashes) {
-    IndexSpec spec;
-    spec.named = true;
-    spec.groups = {Group(1, {0, 1}, archiveNameHash("walls")),
+    IndexPlan plan;
+    plan.named = true;
+    plan.groups = {Group(1, {0, 1}, archiveNameHash("walls")),
                    Group(2, {0}, archiveNameHash("floors")),
                    Group(3, {4}, archiveNameHash("walls"))};
-    spec.groups[0].files[1].nameHash = archiveNameHash("gate");
-    ASSERT_TRUE(DecodeSpec(spec, Compression::Bzip2));
+    plan.groups[0].files[1].nameHash = archiveNameHash("gate");
+    ASSERT_TRUE(DecodePlan(plan, Compression::Bzip2));
     EXPECT_EQ(m_archive->getGroupId("walls"), 3);
     EXPECT_EQ(m_archive->getGroupId("WALLS"), 3);
     EXPECT_EQ(m_archive->getGroupId("floors"), 2);
@@ -132,16 +132,16 @@ TEST_F(ArchiveIndexTest, NamesAndTheLaterOfTwoEqualHashes) {
 }
 
 TEST_F(ArchiveIndexTest, IndexCrcCoversTheWholeContainer) {
-    IndexSpec spec;
-    spec.groups = {Group(0, {0})};
-    const auto container = test::BuildContainer(Compression::Lzma, test::EncodeIndex(spec));
+    IndexPlan plan;
+    plan.groups = {Group(0, {0})};
+    const auto container = test::BuildContainer(Compression::Lzma, test::EncodeIndex(plan));
     ASSERT_TRUE(Decode(container));
     EXPECT_EQ(m_archive->indexCrc(),
               crc32(0, container.data(), static_cast<uInt>(container.size())));
 }
 
 TEST_F(ArchiveIndexTest, RefusedIndexesLeaveTheTablesEmpty) {
-    IndexSpec valid;
+    IndexPlan valid;
     valid.protocol = 6;
     valid.groups = {Group(0, {0}), Group(3, {1, 2})};
     const auto index = test::EncodeIndex(valid);
@@ -170,12 +170,12 @@ TEST_F(ArchiveIndexTest, RefusedIndexesLeaveTheTablesEmpty) {
 
 TEST_F(ArchiveIndexTest, EveryPrefixOfAValidIndexIsRefused) {
     for (const std::uint8_t protocol : {5, 6, 7}) {
-        IndexSpec spec;
-        spec.protocol = protocol;
-        spec.named = true;
-        spec.countForm = test::CountForm::Wide;  // four-byte counts in protocol 7
-        spec.groups = {Group(2, {0, 3}, 11), Group(9, {}, 12), Group(10, {5}, 13)};
-        const auto index = test::EncodeIndex(spec);
+        IndexPlan plan;
+        plan.protocol = protocol;
+        plan.named = true;
+        plan.countForm = test::CountForm::Wide;  // four-byte counts in protocol 7
+        plan.groups = {Group(2, {0, 3}, 11), Group(9, {}, 12), Group(10, {5}, 13)};
+        const auto index = test::EncodeIndex(plan);
         for (std::size_t length = 0; length < index.size(); ++length) {
             SCOPED_TRACE(testing::Message()
                          << "protocol " << int(protocol) << ", " << length << " bytes");
@@ -212,10 +212,10 @@ TEST_F(ArchiveIndexTest, IdsMustIncreaseAndStayWithinTheCaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        IndexSpec spec;
-        spec.protocol = 7;
-        spec.groups = c.groups;
-        EXPECT_EQ(Decode(test::BuildContainer(Compression::None, test::EncodeIndex(spec)), small),
+        IndexPlan plan;
+        plan.protocol = 7;
+        plan.groups = c.groups;
+        EXPECT_EQ(Decode(test::BuildContainer(Compression::None, test::EncodeIndex(plan)), small),
                   c.ok);
         EXPECT_EQ(m_archive->groupCount() != 0, c.ok);
     }
@@ -226,10 +226,10 @@ TEST_F(ArchiveIndexTest, HugeIdsAllocateNothingLarge) {
     // One id near 2^31 must be refused before any table is sized from it.
     for (const std::uint32_t id : {0x7FFFFFFFu, 1u << 20}) {
         SCOPED_TRACE(id);
-        IndexSpec spec;
-        spec.protocol = 7;
-        spec.groups = {Group(id, {0})};
-        const auto container = test::BuildContainer(Compression::None, test::EncodeIndex(spec));
+        IndexPlan plan;
+        plan.protocol = 7;
+        plan.groups = {Group(id, {0})};
+        const auto container = test::BuildContainer(Compression::None, test::EncodeIndex(plan));
         test::CountingAllocator counting;
         {
             ScopedAllocator scope(counting);
@@ -237,7 +237,7 @@ TEST_F(ArchiveIndexTest, HugeIdsAllocateNothingLarge) {
         }
         EXPECT_LT(counting.LargestRequest(), 4096u);
     }
-    IndexSpec files;
+    IndexPlan files;
     files.protocol = 7;
     files.groups = {Group(0, {0xFFFF, 0x7FFFFFFE})};
     test::CountingAllocator counting;

@@ -59,7 +59,7 @@ protected:
 
     test::RecordingProvider m_provider;
     std::unique_ptr<Archive> m_archive;
-    test::IndexSpec m_index;
+    test::IndexPlan m_index;
     std::map<std::int32_t, Bytes> m_containers;
     Bytes m_single;
     std::vector<Bytes> m_files;

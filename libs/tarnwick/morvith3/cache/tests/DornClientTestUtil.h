@@ -32,13 +32,13 @@ struct BuiltArchive {
 inline BuiltArchive BuildArchive(std::int32_t id, std::int32_t groupCount) {
     BuiltArchive built;
     built.id = id;
-    test::IndexSpec spec;
-    spec.protocol = 6;
+    test::IndexPlan plan;
+    plan.protocol = 6;
     for (std::int32_t g = 0; g < groupCount; ++g) {
         auto file = Payload(static_cast<std::size_t>(20 + (g * 37 + id * 11) % 900),
                             static_cast<std::uint64_t>(id * 100000 + g));
         auto container = test::BuildContainer(test::Compression::None, file);
-        test::IndexGroup& group = spec.groups.emplace_back();
+        test::IndexGroup& group = plan.groups.emplace_back();
         group.id = static_cast<std::uint32_t>(g);
         group.crc = CrcOf(container);
         group.version = g + 1;
@@ -46,7 +46,7 @@ inline BuiltArchive BuildArchive(std::int32_t id, std::int32_t groupCount) {
         built.files[g] = std::move(file);
         built.groups[g] = std::move(container);
     }
-    built.index = test::BuildContainer(test::Compression::None, test::EncodeIndex(spec));
+    built.index = test::BuildContainer(test::Compression::None, test::EncodeIndex(plan));
     built.indexVersion = static_cast<std::uint32_t>(id + 40);
     return built;
 }

@@ -81,8 +81,8 @@ TEST(GroupCipher, WrongKeyThenRightKey) {
     const std::vector<Bytes> files = {random.payload(500), random.payload(70)};
     const Bytes packed = ReferenceEncipherGroup(
         test::BuildContainer(test::Compression::Gzip, test::BuildGroupData(files, 3, 2)), Key);
-    test::IndexSpec spec;
-    spec.groups = {{0, 0, 0, 1, {{0, 0}, {1, 0}}}};
+    test::IndexPlan plan;
+    plan.groups = {{0, 0, 0, 1, {{0, 0}, {1, 0}}}};
     const XteaKey wrong{1, 2, 3, 4};
 
     for (const bool shared : {false, true}) {
@@ -90,7 +90,7 @@ TEST(GroupCipher, WrongKeyThenRightKey) {
         test::RecordingProvider provider;
         Archive archive(provider, 5, {});
         auto index = test::MakeBuffer(
-            test::BuildContainer(test::Compression::None, test::EncodeIndex(spec)));
+            test::BuildContainer(test::Compression::None, test::EncodeIndex(plan)));
         ASSERT_TRUE(archive.decodeIndex(*index));
         std::shared_ptr<Buffer> delivered = test::MakeBuffer(packed);
         archive.setGroupData(0, delivered);
