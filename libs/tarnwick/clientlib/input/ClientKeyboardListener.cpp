@@ -14,23 +14,32 @@ namespace {
 
 // Virtual key to game key code, in insertion order: a key already present
 // keeps its first code.
+// clang-format off
 constexpr std::pair<std::int32_t, std::int32_t> KeyPairs[] = {
-    {0x70, 1},   {0x71, 2},   {0x72, 3},   {0x73, 4},   {0x74, 5},   {0x75, 6},
-    {0x76, 7},   {0x77, 8},   {0x78, 9},   {0x79, 10},  {0x7A, 11},  {0x7B, 12},
-    {0x1B, 13},  {'1', 16},   {'2', 17},   {'3', 18},   {'4', 19},   {'5', 20},
-    {'6', 21},   {'7', 22},   {'8', 23},   {'9', 24},   {'0', 25},   {0xBD, 26},
-    {0xBB, 27},  {'Q', 32},   {'W', 33},   {'E', 34},   {'R', 35},   {'T', 36},
-    {'Y', 37},   {'U', 38},   {'I', 39},   {'O', 40},   {'P', 41},   {0xDB, 42},
-    {0xDD, 43},  {'A', 48},   {'S', 49},   {'D', 50},   {'F', 51},   {'G', 52},
-    {'H', 53},   {'J', 54},   {'K', 55},   {'L', 56},   {0xBA, 57},  {0xC0, 58},
-    {'Z', 64},   {'X', 65},   {'C', 66},   {'V', 67},   {'B', 68},   {'N', 69},
-    {'M', 70},   {0xBC, 71},  {0xBE, 72},  {0xBF, 73},  {0x09, 80},  {0x10, 81},
-    {0x10, 81},  {0x11, 82},  {0x11, 82},  {0x20, 83},  {0x0D, 84},  {0x08, 85},
-    {0x12, 86},  {0x12, 86},  {0xDE, 59},  {0xDC, 74},  {0x6B, 87},  {0x6D, 88},
-    {0x6A, 89},  {0x6F, 90},  {0x65, 91},  {0x25, 96},  {0x27, 97},  {0x26, 98},
-    {0x28, 99},  {0x2D, 100}, {0x2E, 101}, {0x24, 102}, {0x23, 103}, {0x21, 104},
-    {0x22, 105}, {ConsoleKeyCode, 106},    {0x5B, 107}, {0x5C, 107},
+    {0x70, 1}, {0x71, 2}, {0x72, 3}, {0x73, 4}, {0x74, 5}, {0x75, 6},  // F1-F12
+    {0x76, 7}, {0x77, 8}, {0x78, 9}, {0x79, 10}, {0x7A, 11}, {0x7B, 12},
+    {0x1B, 13},  // Esc
+    {'1', 16}, {'2', 17}, {'3', 18}, {'4', 19}, {'5', 20}, {'6', 21}, {'7', 22}, {'8', 23},
+    {'9', 24}, {'0', 25}, {0xBD, 26}, {0xBB, 27},
+    {'Q', 32}, {'W', 33}, {'E', 34}, {'R', 35}, {'T', 36}, {'Y', 37}, {'U', 38}, {'I', 39},
+    {'O', 40}, {'P', 41}, {0xDB, 42}, {0xDD, 43},
+    {'A', 48}, {'S', 49}, {'D', 50}, {'F', 51}, {'G', 52}, {'H', 53}, {'J', 54}, {'K', 55},
+    {'L', 56}, {0xBA, 57}, {0xC0, 58},
+    {'Z', 64}, {'X', 65}, {'C', 66}, {'V', 67}, {'B', 68}, {'N', 69}, {'M', 70},
+    {0xBC, 71}, {0xBE, 72}, {0xBF, 73},
+    {0x09, 80},               // Tab
+    {0x10, 81}, {0x10, 81},   // Shift
+    {0x11, 82}, {0x11, 82},   // Control
+    {0x20, 83}, {0x0D, 84}, {0x08, 85},  // Space, Return, Backspace
+    {0x12, 86}, {0x12, 86},   // Alt
+    {0xDE, 59}, {0xDC, 74},
+    {0x6B, 87}, {0x6D, 88}, {0x6A, 89}, {0x6F, 90}, {0x65, 91},  // numpad + - * / 5
+    {0x25, 96}, {0x27, 97}, {0x26, 98}, {0x28, 99},  // left, right, up, down
+    {0x2D, 100}, {0x2E, 101}, {0x24, 102}, {0x23, 103}, {0x21, 104}, {0x22, 105},
+    {ConsoleKeyCode, 106},
+    {0x5B, 107}, {0x5C, 107},  // the two Windows keys
 };
+// clang-format on
 static_assert(std::size(KeyPairs) == 88);
 
 // One map per process, built on first use (thread-safe), never changed.
@@ -51,7 +60,9 @@ bool InRange(std::int32_t code) {
 
 ClientKeyboardListener::ClientKeyboardListener() : m_target(&NullInputListener::instance()) {}
 
-ClientKeyboardListener::~ClientKeyboardListener() { detach(); }
+ClientKeyboardListener::~ClientKeyboardListener() {
+    detach();
+}
 
 std::int32_t ClientKeyboardListener::gameKeyCode(std::int32_t virtualKey) {
     const auto& map = KeyMap();

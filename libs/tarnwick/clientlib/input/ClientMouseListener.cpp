@@ -26,7 +26,9 @@ std::int32_t PointerOf(std::uint64_t touchId) {
 
 ClientMouseListener::ClientMouseListener() : m_target(&NullInputListener::instance()) {}
 
-ClientMouseListener::~ClientMouseListener() { detach(); }
+ClientMouseListener::~ClientMouseListener() {
+    detach();
+}
 
 std::int32_t ClientMouseListener::toPosition(float value) {
     // The range test is false for NaN as well.

@@ -22,7 +22,9 @@ void InputEventQueue::AddListener(InputListener* listener, std::uint8_t priority
     m_consumers[priority] = listener;
 }
 
-void InputEventQueue::RemoveListener(std::uint8_t priority) { m_consumers.erase(priority); }
+void InputEventQueue::RemoveListener(std::uint8_t priority) {
+    m_consumers.erase(priority);
+}
 
 void InputEventQueue::push(const InputEvent& event) {
     std::lock_guard<std::mutex> guard(m_mutex);

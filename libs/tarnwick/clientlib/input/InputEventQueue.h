@@ -46,8 +46,8 @@ public:
     bool keyTyped(std::uint16_t character, std::uint64_t timeMs) override;
     bool pointerPressed(std::int32_t pointer, std::int32_t buttons, std::int32_t x, std::int32_t y,
                         std::uint64_t timeMs) override;
-    bool pointerReleased(std::int32_t pointer, std::int32_t buttons, std::int32_t x,
-                         std::int32_t y, std::uint64_t timeMs) override;
+    bool pointerReleased(std::int32_t pointer, std::int32_t buttons, std::int32_t x, std::int32_t y,
+                         std::uint64_t timeMs) override;
     bool pointerDragged(std::int32_t pointer, std::int32_t x, std::int32_t y,
                         std::uint64_t timeMs) override;
     bool mouseMoved(std::int32_t x, std::int32_t y, std::uint64_t timeMs) override;

@@ -4,6 +4,8 @@
 
 namespace mrth::tarnwick::input {
 
-std::uint64_t InputTimeMs() { return NowNanoseconds() / 1'000'000; }
+std::uint64_t InputTimeMs() {
+    return NowNanoseconds() / 1'000'000;
+}
 
 }  // namespace mrth::tarnwick::input

@@ -200,7 +200,8 @@ void TouchGestureHandler::updateLongPress() {
         if (m_longPressEnabled && m_pointersDown == 1) {
             const std::uint64_t now = InputTimeMs();
             const std::int32_t longPressMs = m_client.longPressTimeMs();
-            const std::uint64_t wait = longPressMs > 0 ? static_cast<std::uint64_t>(longPressMs) : 0;
+            const std::uint64_t wait =
+                longPressMs > 0 ? static_cast<std::uint64_t>(longPressMs) : 0;
             if (now >= m_firstDownMs && now - m_firstDownMs >= wait) {
                 setState(m_suppressLongPress ? 17 : 4);
             }
@@ -222,8 +223,12 @@ void TouchGestureHandler::clearTrail() {
     m_press.message = -1;
 }
 
-std::int32_t TouchGestureHandler::takeAverageMoveX() { return m_horizontalMoves.takeAverage(); }
+std::int32_t TouchGestureHandler::takeAverageMoveX() {
+    return m_horizontalMoves.takeAverage();
+}
 
-std::int32_t TouchGestureHandler::takeAverageMoveY() { return m_verticalMoves.takeAverage(); }
+std::int32_t TouchGestureHandler::takeAverageMoveY() {
+    return m_verticalMoves.takeAverage();
+}
 
 }  // namespace mrth::tarnwick::input

@@ -46,8 +46,8 @@ void TouchGestureHandler::addTrailSample(std::int32_t x, std::int32_t y, std::ui
     ++m_trailCount;
 }
 
-bool TouchGestureHandler::pointerPressed(std::int32_t pointer, std::int32_t buttons,
-                                         std::int32_t x, std::int32_t y, std::uint64_t timeMs) {
+bool TouchGestureHandler::pointerPressed(std::int32_t pointer, std::int32_t buttons, std::int32_t x,
+                                         std::int32_t y, std::uint64_t timeMs) {
     if (pointer < 0 || pointer >= MaxPointers || pointer > m_pointerCount) return true;
     toCanvas(x, y);
     if (pointer == 0) m_firstDownMs = timeMs;
@@ -187,7 +187,8 @@ bool TouchGestureHandler::pointerDragged(std::int32_t pointer, std::int32_t x, s
     if (m_pointersDown == 2) {
         // Every 5 pixels of spread is one step of the amount.
         if (m_state == 13) {
-            const auto steps = static_cast<std::int32_t>((pointerDistance() - m_spreadRunning) * 0.2);
+            const auto steps =
+                static_cast<std::int32_t>((pointerDistance() - m_spreadRunning) * 0.2);
             m_spreadRunning += 5.0 * steps;
             fields.spreadAmount -= steps;
         } else if (m_state == 15) {

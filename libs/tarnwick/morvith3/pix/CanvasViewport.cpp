@@ -25,7 +25,9 @@ std::int32_t RoundAway(float value) {
                                  : static_cast<double>(value) - 0.5);
 }
 
-std::int32_t Down(float value) { return ToInt32(std::floor(static_cast<double>(value))); }
+std::int32_t Down(float value) {
+    return ToInt32(std::floor(static_cast<double>(value)));
+}
 
 // (a * b + c / 2) / c in whole numbers: b scaled by a / c, to the nearest.
 std::int32_t ScaleNearest(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -72,8 +74,8 @@ void CanvasViewport::SetGameViewRect(const Rect& rect) {
 void CanvasViewport::UpdateCanvasSize() {
     const auto displayWidth = static_cast<float>(m_displayWidth);
     const auto displayHeight = static_cast<float>(m_displayHeight);
-    const std::int32_t minimumWidth =
-        Down(displayWidth / static_cast<float>(m_gameView.width) * static_cast<float>(m_minimumWidth));
+    const std::int32_t minimumWidth = Down(displayWidth / static_cast<float>(m_gameView.width) *
+                                           static_cast<float>(m_minimumWidth));
     const std::int32_t minimumHeight = Down(displayHeight / static_cast<float>(m_gameView.height) *
                                             static_cast<float>(m_minimumHeight));
     const float inverse = 1.0f / m_zoom;

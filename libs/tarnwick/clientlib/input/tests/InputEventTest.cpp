@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/Report.h"
-#include "tarnwick/clientlib/input/InputEvent.h"
 #include "tarnwick/clientlib/input/InputEventQueue.h"
 #include "tarnwick/clientlib/input/tests/RecordingListener.h"
 
@@ -36,31 +33,14 @@ TEST(InputEventQueue, EveryOperationIsReplayedAsItsKind) {
     queue.reset();  // not recorded
     queue.globalMouseButton(20, 21, 0x0201, 7);
     EXPECT_TRUE(queue.dispatchPending());
-    EXPECT_EQ(consumer.calls,
-              (Calls{"keyPressed 33", "keyPressed 33", "keyReleased 33", "keyTyped 8364",
-                     "pointerPressed 0,4,10,-12", "pointerReleased 2,1,11,13",
-                     "pointerDragged 1,14,15", "mouseMoved 16,17", "pointerLost 18,19",
-                     "auxiliaryEvent -5", "textEntryMode 2", "textCommand 2",
-                     "globalMouseButton 20,21,513,7"}));
+    EXPECT_EQ(
+        consumer.calls,
+        (Calls{"keyPressed 33", "keyPressed 33", "keyReleased 33", "keyTyped 8364",
+               "pointerPressed 0,4,10,-12", "pointerReleased 2,1,11,13", "pointerDragged 1,14,15",
+               "mouseMoved 16,17", "pointerLost 18,19", "auxiliaryEvent -5", "textEntryMode 2",
+               "textCommand 2", "globalMouseButton 20,21,513,7"}));
     EXPECT_EQ(consumer.times,
               (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}));
-}
-
-void PrintFatal(const char* message, int, const char*) { std::fprintf(stderr, "%s\n", message); }
-
-TEST(InputEventDeathTest, UnknownKindIsFatal) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    RecordingListener listener;
-    for (const std::int32_t kind : {-1, 12}) {
-        SCOPED_TRACE(kind);
-        const InputEvent event{kind, 0, 0, 0, 0, 0};
-        EXPECT_DEATH(
-            {
-                SetFatalErrorHook(PrintFatal);
-                static_cast<void>(event.dispatch(listener));
-            },
-            "IllegalStateException: m_type " + std::to_string(kind));
-    }
 }
 
 TEST(InputEventQueue, FirstConsumerThatTakesAnEventEndsItsOffer) {

@@ -41,9 +41,13 @@ public:
     WindowInput input;
 };
 
-void Pump() { static_cast<void>(os::PumpEvents()); }
+void Pump() {
+    static_cast<void>(os::PumpEvents());
+}
 
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+void Push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
 
 SDL_Event Key(Uint32 type, Uint32 window, SDL_Scancode scancode, bool repeat = false) {
     SDL_Event event{};
@@ -181,14 +185,14 @@ TEST_F(InputWindowTest, KeysButtonsWheelAndTextReachTheConsumerInOrder) {
     EXPECT_TRUE(consumer.calls.empty());  // nothing before the tick
     EXPECT_TRUE(LogicTick());
     EXPECT_EQ(wheelSteps, 3);
-    EXPECT_EQ(consumer.calls,
-              (Calls{"keyPressed 33", "keyPressed 33", "keyReleased 33", "keyPressed 106",
-                     "keyPressed 58", "keyReleased 106", "keyReleased 58", "keyTyped 97",
-                     "keyTyped 8364", "mouseMoved 100,100", "globalMouseButton 100,100,513,0",
-                     "pointerPressed 0,1,100,100", "pointerDragged 0,110,101",
-                     "pointerReleased 0,1,110,101", "keyPressed 86",
-                     "globalMouseButton 110,101,516,0", "pointerPressed 0,4,110,101",
-                     "keyReleased 86", "pointerReleased 0,4,110,101"}));
+    EXPECT_EQ(
+        consumer.calls,
+        (Calls{"keyPressed 33", "keyPressed 33", "keyReleased 33", "keyPressed 106",
+               "keyPressed 58", "keyReleased 106", "keyReleased 58", "keyTyped 97", "keyTyped 8364",
+               "mouseMoved 100,100", "globalMouseButton 100,100,513,0",
+               "pointerPressed 0,1,100,100", "pointerDragged 0,110,101",
+               "pointerReleased 0,1,110,101", "keyPressed 86", "globalMouseButton 110,101,516,0",
+               "pointerPressed 0,4,110,101", "keyReleased 86", "pointerReleased 0,4,110,101"}));
     EXPECT_FALSE(LogicTick());
 }
 

@@ -33,15 +33,16 @@ std::vector<std::pair<std::int32_t, std::int32_t>> ExpectedKeys() {
             keys.emplace_back(rows[r][i], rowStart[r] + static_cast<int>(i));
         }
     }
+    // clang-format off
     const std::pair<std::int32_t, std::int32_t> others[] = {
-        {0xBD, 26}, {0xBB, 27},  {0xDB, 42},  {0xDD, 43},  {0xBA, 57},  {0xC0, 58},
-        {0xBC, 71}, {0xBE, 72},  {0xBF, 73},  {0x09, 80},  {0x10, 81},  {0x11, 82},
-        {0x20, 83}, {0x0D, 84},  {0x08, 85},  {0x12, 86},  {0xDE, 59},  {0xDC, 74},
-        {0x6B, 87}, {0x6D, 88},  {0x6A, 89},  {0x6F, 90},  {0x65, 91},  {0x25, 96},
-        {0x27, 97}, {0x26, 98},  {0x28, 99},  {0x2D, 100}, {0x2E, 101}, {0x24, 102},
-        {0x23, 103}, {0x21, 104}, {0x22, 105}, {ConsoleKeyCode, 106}, {0x5B, 107},
-        {0x5C, 107},
+        {0xBD, 26}, {0xBB, 27}, {0xDB, 42}, {0xDD, 43}, {0xBA, 57}, {0xC0, 58}, {0xBC, 71},
+        {0xBE, 72}, {0xBF, 73}, {0x09, 80}, {0x10, 81}, {0x11, 82}, {0x20, 83}, {0x0D, 84},
+        {0x08, 85}, {0x12, 86}, {0xDE, 59}, {0xDC, 74}, {0x6B, 87}, {0x6D, 88}, {0x6A, 89},
+        {0x6F, 90}, {0x65, 91}, {0x25, 96}, {0x27, 97}, {0x26, 98}, {0x28, 99}, {0x2D, 100},
+        {0x2E, 101}, {0x24, 102}, {0x23, 103}, {0x21, 104}, {0x22, 105}, {ConsoleKeyCode, 106},
+        {0x5B, 107}, {0x5C, 107},
     };
+    // clang-format on
     keys.insert(keys.end(), std::begin(others), std::end(others));
     return keys;
 }
@@ -132,9 +133,9 @@ TEST_F(KeyboardListenerTest, CharactersCodePage1252CannotHoldAreLeftToOthers) {
         bool accepted;
     };
     const Case cases[] = {
-        {0x20AC, true}, {0x00A0, true}, {0x0100, false}, {0, false},     {1, true},
-        {127, true},    {160, true},    {255, true},     {0x0081, false}, {0x2122, true},
-        {0x3042, false}, {0xFFFF, false}, {0x10000, false}, {-5, false},  {'?', true},
+        {0x20AC, true},  {0x00A0, true},  {0x0100, false},  {0, false},      {1, true},
+        {127, true},     {160, true},     {255, true},      {0x0081, false}, {0x2122, true},
+        {0x3042, false}, {0xFFFF, false}, {0x10000, false}, {-5, false},     {'?', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);

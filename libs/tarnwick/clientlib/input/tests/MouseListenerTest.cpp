@@ -57,11 +57,10 @@ TEST_F(MouseListenerTest, ButtonMasksAndTheirReleases) {
     input.LeftUpListeners().Fire(7.0f, 8.0f);
     input.LeftUpListeners().Fire(7.0f, 8.0f);
     input.RightUpListeners().Fire(4.0f, 4.0f);
-    EXPECT_EQ(target.calls,
-              (Calls{"pointerPressed 0,4,10,20", "pointerReleased 0,4,11,21",
-                     "pointerPressed 0,4,1,1", "pointerReleased 0,4,3,3",
-                     "pointerPressed 0,2,4,4", "pointerPressed 0,1,-5,6",
-                     "pointerReleased 0,1,7,8", "pointerReleased 0,2,4,4"}));
+    EXPECT_EQ(target.calls, (Calls{"pointerPressed 0,4,10,20", "pointerReleased 0,4,11,21",
+                                   "pointerPressed 0,4,1,1", "pointerReleased 0,4,3,3",
+                                   "pointerPressed 0,2,4,4", "pointerPressed 0,1,-5,6",
+                                   "pointerReleased 0,1,7,8", "pointerReleased 0,2,4,4"}));
 }
 
 TEST_F(MouseListenerTest, OnlyLeftAndMiddleDrag) {
@@ -75,9 +74,8 @@ TEST_F(MouseListenerTest, OnlyLeftAndMiddleDrag) {
     input.MouseMoveListeners().Fire(7.0f, 8.0f);
     EXPECT_EQ(target.calls,
               (Calls{"mouseMoved 1,2", "pointerPressed 0,2,1,2", "mouseMoved 3,4",
-                     "pointerPressed 0,1,3,4", "pointerDragged 0,5,6",
-                     "pointerReleased 0,1,5,6", "pointerPressed 0,4,5,6",
-                     "pointerDragged 0,7,8"}));
+                     "pointerPressed 0,1,3,4", "pointerDragged 0,5,6", "pointerReleased 0,1,5,6",
+                     "pointerPressed 0,4,5,6", "pointerDragged 0,7,8"}));
 }
 
 TEST_F(MouseListenerTest, TouchesArePointersWithoutMasks) {
@@ -88,9 +86,9 @@ TEST_F(MouseListenerTest, TouchesArePointersWithoutMasks) {
     // The held mask is untouched: the right button is still down.
     input.RightDownListeners().Fire(0.0f, 0.0f);
     input.RightUpListeners().Fire(1.0f, 1.0f);
-    EXPECT_EQ(target.calls, (Calls{"pointerPressed 0,2,0,0", "pointerPressed 2,0,10,20",
-                                   "pointerDragged 2,11,21", "pointerReleased 2,0,12,22",
-                                   "pointerReleased 0,2,1,1"}));
+    EXPECT_EQ(target.calls,
+              (Calls{"pointerPressed 0,2,0,0", "pointerPressed 2,0,10,20", "pointerDragged 2,11,21",
+                     "pointerReleased 2,0,12,22", "pointerReleased 0,2,1,1"}));
 }
 
 TEST_F(MouseListenerTest, WheelSumsWholeNotchesTowardTheUser) {
@@ -102,8 +100,8 @@ TEST_F(MouseListenerTest, WheelSumsWholeNotchesTowardTheUser) {
         std::int32_t steps;
     };
     const Case cases[] = {
-        {-0.5f, 1},  {0.5f, -1},   {-0.499f, 0}, {0.499f, 0}, {2.0f, -2},
-        {-1.6f, 2},  {-1.4f, 1},   {std::nanf(""), 0}, {1e12f, 0},
+        {-0.5f, 1}, {0.5f, -1}, {-0.499f, 0},       {0.499f, 0}, {2.0f, -2},
+        {-1.6f, 2}, {-1.4f, 1}, {std::nanf(""), 0}, {1e12f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.notches);

@@ -36,8 +36,7 @@ public:
                          std::uint64_t t) override {
         return Record(t, "pointerReleased", p, b, x, y);
     }
-    bool pointerDragged(std::int32_t p, std::int32_t x, std::int32_t y,
-                        std::uint64_t t) override {
+    bool pointerDragged(std::int32_t p, std::int32_t x, std::int32_t y, std::uint64_t t) override {
         return Record(t, "pointerDragged", p, x, y);
     }
     bool mouseMoved(std::int32_t x, std::int32_t y, std::uint64_t t) override {

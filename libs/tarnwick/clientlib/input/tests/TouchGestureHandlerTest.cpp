@@ -47,7 +47,7 @@ struct Step {
     std::int32_t buttons = 0;
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t state = 0;     // expected after the step
+    std::int32_t state = 0;      // expected after the step
     std::int32_t previous = -1;  // expected previous state; -1 unchecked
 };
 
@@ -61,12 +61,16 @@ struct Sequence {
 
 TEST_F(GestureTest, EventSequencesGiveTheirStates) {
     const Sequence sequences[] = {
-        {"mouse click on an empty spot", false, false,
+        {"mouse click on an empty spot",
+         false,
+         false,
          {{Op::Press, 0, 1, 10, 10, 1},
           {Op::UpdateLongPress, 0, 0, 0, 0, 2},
           {Op::Release, 0, 1, 10, 10, 2}},
          false},
-        {"mouse press on a drag source", false, false,
+        {"mouse press on a drag source",
+         false,
+         false,
          {{Op::Press, 0, 1, 10, 10, 1},
           {Op::DragSource, 0, 0, 0, 0, 1},
           {Op::UpdateLongPress, 0, 0, 0, 0, 7},
@@ -74,7 +78,9 @@ TEST_F(GestureTest, EventSequencesGiveTheirStates) {
           {Op::Release, 0, 1, 60, 10, 8},
           {Op::BeginTick, 0, 0, 0, 0, 0, 17}},
          false},
-        {"touch held for the long-press time", true, false,
+        {"touch held for the long-press time",
+         true,
+         false,
          {{Op::Press, 0, 0, 10, 10, 1},
           {Op::Wait, 599, 0, 0, 0, 1},
           {Op::UpdateLongPress, 0, 0, 0, 0, 1},
@@ -82,31 +88,41 @@ TEST_F(GestureTest, EventSequencesGiveTheirStates) {
           {Op::UpdateLongPress, 0, 0, 0, 0, 4},
           {Op::Release, 0, 0, 10, 10, 5}},
          false},
-        {"touch dragged out of the slop square", true, false,
+        {"touch dragged out of the slop square",
+         true,
+         false,
          {{Op::Press, 0, 0, 10, 10, 1},
           {Op::Drag, 0, 0, 22, 22, 1},  // still inside
           {Op::Drag, 0, 0, 23, 10, 1},  // outside, but the press was this tick
           {Op::UpdateLongPress, 0, 0, 0, 0, 17},
           {Op::Release, 0, 0, 23, 10, 0, 17}},
          false},
-        {"touch on a drag source drags at once", true, false,
+        {"touch on a drag source drags at once",
+         true,
+         false,
          {{Op::Press, 0, 0, 10, 10, 1},
           {Op::BeginTick, 0, 0, 0, 0, 1},
           {Op::DragSource, 0, 0, 0, 0, 1},
           {Op::Drag, 0, 0, 40, 10, 7},
           {Op::Release, 0, 0, 40, 10, 8}},
          true},
-        {"right click opens the menu at once", false, false,
+        {"right click opens the menu at once",
+         false,
+         false,
          {{Op::Press, 0, 2, 10, 10, 5, 0},
           {Op::Release, 0, 2, 10, 10, 5},
           {Op::Press, 0, 1, 10, 10, 2}},
          false},
-        {"button 4 drags anchored", false, true,
+        {"button 4 drags anchored",
+         false,
+         true,
          {{Op::Press, 0, 4, 30, 40, 12},
           {Op::Drag, 0, 0, 35, 40, 12},
           {Op::Release, 0, 4, 35, 40, 0, 17}},
          false},
-        {"a fifth touch is ignored", true, false,
+        {"a fifth touch is ignored",
+         true,
+         false,
          {{Op::Press, 0, 0, 10, 10, 1},
           {Op::Press, 1, 0, 50, 10, 13},
           {Op::Press, 2, 0, 90, 10, 13},
@@ -232,7 +248,10 @@ TEST_F(GestureTest, AverageMovesIgnoreJitter) {
         std::vector<std::int32_t> moves;
         std::int32_t average;
     };
-    const Case cases[] = {{{3, 3, 3}, 0}, {{10, 10}, 10}, {{-5, -6}, -5}, {{}, 0},
+    const Case cases[] = {{{3, 3, 3}, 0},
+                          {{10, 10}, 10},
+                          {{-5, -6}, -5},
+                          {{}, 0},
                           // Only the last five count.
                           {{100, 100, 10, 10, 10, 10, 10}, 10}};
     for (const Case& c : cases) {
@@ -260,7 +279,8 @@ TEST_F(GestureTest, TrailKeepsOneSamplePer50Milliseconds) {
     EXPECT_EQ(handler.trailX(0), 2);
     EXPECT_EQ(handler.trailTimeMs(0), 1049u);
     EXPECT_EQ(handler.trailX(1), 3);
-    for (int i = 0; i < 600; ++i) handler.mouseMoved(i, i, 2000 + 50 * static_cast<std::uint64_t>(i));
+    for (int i = 0; i < 600; ++i)
+        handler.mouseMoved(i, i, 2000 + 50 * static_cast<std::uint64_t>(i));
     EXPECT_EQ(handler.trailCount(), TouchGestureHandler::TrailSamples);
     EXPECT_EQ(handler.trailX(499), 497);
     handler.clearTrail();
