@@ -1,0 +1,4 @@
+n1
+#include "A.inc"
+#include "Sub/Deep.inc"
+n2

@@ -1,0 +1,2 @@
+u
+#include "C.inc

@@ -1,0 +1,5 @@
+k1
+#include "C.inc"
+#include "Missing.inc"
+#include "C.inc"
+k2
