@@ -125,9 +125,8 @@ std::vector<std::string> ReadManifest(const std::string& path) {
             Fail(path + ":" + std::to_string(number) + ": not a plain relative name: " + line);
         }
         if (!names.empty() && !(names.back() < line)) {
-            Fail(path + ":" + std::to_string(number) + ": \"" + line +
-                 "\" is not after \"" + names.back() +
-                 "\" in byte order; ids must follow the byte order of the names");
+            Fail(path + ":" + std::to_string(number) + ": \"" + line + "\" is not after \"" +
+                 names.back() + "\" in byte order; ids must follow the byte order of the names");
         }
         names.push_back(line);
     }
@@ -137,8 +136,7 @@ std::vector<std::string> ReadManifest(const std::string& path) {
 
 // The directives as the store finds them; false for one without an opening
 // or closing quote.
-bool ScanIncludes(const std::string& text, std::vector<std::string>& names,
-                  std::string& problem) {
+bool ScanIncludes(const std::string& text, std::vector<std::string>& names, std::string& problem) {
     static const std::string Directive = "#include";
     std::size_t position = 0;
     while ((position = text.find(Directive, position)) != std::string::npos) {

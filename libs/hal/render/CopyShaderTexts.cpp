@@ -204,16 +204,20 @@ const char* Name(std::int32_t index) {
 bool IsAvailable(std::int32_t index, const DeviceCapabilities& caps) {
     if (!InRange(index)) return false;
     switch (Programs[static_cast<std::size_t>(index)].needs) {
-        case Needs::Nothing: return true;
-        case Needs::DepthTextures: return caps.depthTextures;
-        case Needs::Multisample: return caps.multisampleTextures;
+        case Needs::Nothing:
+            return true;
+        case Needs::DepthTextures:
+            return caps.depthTextures;
+        case Needs::Multisample:
+            return caps.multisampleTextures;
     }
     return false;
 }
 
 const VertexLayout& Layout() {
     static const VertexLayout layout = [] {
-        const VertexAttributeDesc attribute = VertexAttributeDesc::Make(0, "aTexCoord", 1, false, 5, 0);
+        const VertexAttributeDesc attribute =
+            VertexAttributeDesc::Make(0, "aTexCoord", 1, false, 5, 0);
         VertexLayout made;
         const bool ok = made.SetAttributes(&attribute, 1);
         (void)ok;  // stream 0 always fits

@@ -34,10 +34,10 @@ enum CopyShaderIndex : std::int32_t {
 
 // The storage set: element type and value written per texel.
 enum StorageCopyIndex : std::int32_t {
-    StorageCopyRed,   // float: red
-    StorageCopyTexel, // vec4: the texel
-    StorageCopyAbgr,  // uint: a << 24 | b << 16 | g << 8 | r, channels x 255
-    StorageCopyArgb,  // uint: a << 24 | r << 16 | g << 8 | b, channels x 255
+    StorageCopyRed,    // float: red
+    StorageCopyTexel,  // vec4: the texel
+    StorageCopyAbgr,   // uint: a << 24 | b << 16 | g << 8 | r, channels x 255
+    StorageCopyArgb,   // uint: a << 24 | r << 16 | g << 8 | b, channels x 255
     StorageCopyCount
 };
 

@@ -16,9 +16,7 @@ struct EmbeddedTextTable {
     // Both lookups answer "ResourceNotFound" for an id outside the table.
     const char* Name(std::int32_t id) const { return Contains(id) ? names[id] : NotFound; }
     const char* Content(std::int32_t id) const { return Contains(id) ? contents[id] : NotFound; }
-    bool Contains(std::int32_t id) const {
-        return id >= 0 && static_cast<std::size_t>(id) < count;
-    }
+    bool Contains(std::int32_t id) const { return id >= 0 && static_cast<std::size_t>(id) < count; }
 
     static constexpr const char* NotFound = "ResourceNotFound";
 };

@@ -12,15 +12,15 @@ namespace {
 enum class Needs { Nothing, Multisample, ImageLoadStore, TextureArrays, DepthTextures, Textures3d };
 
 enum class VertexForm {
-    Colour,               // vVertexAlbedo = aColour
-    ColourUniform,        // vVertexAlbedo = aColour * uColour
-    Texture,              // vTexCoord
-    TextureExplicitDepth, // clip z = uExplicitDepth * clip w
-    TextureColour,        // vTexCoord, vVertexAlbedo
-    TextureColourAsColour,// vTexCoord, vColour
+    Colour,                 // vVertexAlbedo = aColour
+    ColourUniform,          // vVertexAlbedo = aColour * uColour
+    Texture,                // vTexCoord
+    TextureExplicitDepth,   // clip z = uExplicitDepth * clip w
+    TextureColour,          // vTexCoord, vVertexAlbedo
+    TextureColourAsColour,  // vTexCoord, vColour
     FourTextures,
-    TextureClipSpace,     // no matrices: aPos is the clip position
-    TextureColourSlice,   // vTexCoord = (aTexCoord, uSliceZ)
+    TextureClipSpace,    // no matrices: aPos is the clip position
+    TextureColourSlice,  // vTexCoord = (aTexCoord, uSliceZ)
 };
 
 struct Program {
@@ -298,10 +298,11 @@ std::string VertexBody(VertexForm form) {
             text += "    vTexCoord = aTexCoord;\n";
             break;
         case VertexForm::TextureClipSpace:
-            text = "attribute vec3 aPos;\nattribute vec2 aTexCoord;\n"
-                   "out vec2 vTexCoord;\nvoid main()\n{\n"
-                   "    gl_Position = vec4(aPos, 1.0);\n"
-                   "    vTexCoord = aTexCoord;\n";
+            text =
+                "attribute vec3 aPos;\nattribute vec2 aTexCoord;\n"
+                "out vec2 vTexCoord;\nvoid main()\n{\n"
+                "    gl_Position = vec4(aPos, 1.0);\n"
+                "    vTexCoord = aTexCoord;\n";
             break;
         case VertexForm::TextureColour:
         case VertexForm::TextureColourAsColour:
@@ -324,18 +325,21 @@ std::string VertexBody(VertexForm form) {
             break;
         }
         case VertexForm::FourTextures:
-            text = "attribute vec3 aPos;\n"
-                   "attribute vec2 aTexCoord0;\nattribute vec2 aTexCoord1;\n"
-                   "attribute vec2 aTexCoord2;\nattribute vec2 aTexCoord3;\n"
-                   "attribute vec4 aTexBlendWeights;\nattribute vec4 aColour;\n";
+            text =
+                "attribute vec3 aPos;\n"
+                "attribute vec2 aTexCoord0;\nattribute vec2 aTexCoord1;\n"
+                "attribute vec2 aTexCoord2;\nattribute vec2 aTexCoord3;\n"
+                "attribute vec4 aTexBlendWeights;\nattribute vec4 aColour;\n";
             text += Transform;
-            text += "out vec2 vTexCoord0;\nout vec2 vTexCoord1;\n"
-                    "out vec2 vTexCoord2;\nout vec2 vTexCoord3;\n"
-                    "out vec4 vTexBlendWeights;\nout vec4 vColour;\nvoid main()\n{\n";
+            text +=
+                "out vec2 vTexCoord0;\nout vec2 vTexCoord1;\n"
+                "out vec2 vTexCoord2;\nout vec2 vTexCoord3;\n"
+                "out vec4 vTexBlendWeights;\nout vec4 vColour;\nvoid main()\n{\n";
             text += TransformedPosition;
-            text += "    vTexCoord0 = aTexCoord0;\n    vTexCoord1 = aTexCoord1;\n"
-                    "    vTexCoord2 = aTexCoord2;\n    vTexCoord3 = aTexCoord3;\n"
-                    "    vTexBlendWeights = aTexBlendWeights;\n    vColour = aColour;\n";
+            text +=
+                "    vTexCoord0 = aTexCoord0;\n    vTexCoord1 = aTexCoord1;\n"
+                "    vTexCoord2 = aTexCoord2;\n    vTexCoord3 = aTexCoord3;\n"
+                "    vTexBlendWeights = aTexBlendWeights;\n    vColour = aColour;\n";
             break;
     }
     text += "}\n";
@@ -368,12 +372,18 @@ const char* Name(std::int32_t index) {
 bool IsAvailable(std::int32_t index, const DeviceCapabilities& caps) {
     if (!InRange(index)) return false;
     switch (Programs[static_cast<std::size_t>(index)].needs) {
-        case Needs::Nothing: return true;
-        case Needs::Multisample: return caps.multisampleTextures;
-        case Needs::ImageLoadStore: return caps.imageLoadStore;
-        case Needs::TextureArrays: return caps.textureArrays;
-        case Needs::DepthTextures: return caps.depthTextures;
-        case Needs::Textures3d: return caps.textures3d;
+        case Needs::Nothing:
+            return true;
+        case Needs::Multisample:
+            return caps.multisampleTextures;
+        case Needs::ImageLoadStore:
+            return caps.imageLoadStore;
+        case Needs::TextureArrays:
+            return caps.textureArrays;
+        case Needs::DepthTextures:
+            return caps.depthTextures;
+        case Needs::Textures3d:
+            return caps.textures3d;
     }
     return false;
 }
@@ -406,10 +416,14 @@ const VertexLayout& Layout(PrimLayout layout) {
         Attribute("aColour", Float4, UsageColour),
     });
     switch (layout) {
-        case PrimLayout::Colour: return Colour;
-        case PrimLayout::Texture: return Texture;
-        case PrimLayout::TextureColour: return TextureColour;
-        case PrimLayout::FourTextures: return FourTextures;
+        case PrimLayout::Colour:
+            return Colour;
+        case PrimLayout::Texture:
+            return Texture;
+        case PrimLayout::TextureColour:
+            return TextureColour;
+        case PrimLayout::FourTextures:
+            return FourTextures;
     }
     return Colour;
 }

@@ -20,26 +20,40 @@ void WriteVersionLine(std::string& out, std::int32_t major, std::int32_t minor) 
     switch (major) {
         case 1:
             switch (minor) {
-                case 10: return line("110");
-                case 20: return line("120");
-                case 30: return line("130");
-                case 40: return line("140");
-                case 50: return line("150");
-                default: ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
+                case 10:
+                    return line("110");
+                case 20:
+                    return line("120");
+                case 30:
+                    return line("130");
+                case 40:
+                    return line("140");
+                case 50:
+                    return line("150");
+                default:
+                    ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
             }
         case 3:
             if (minor == 30) return line("330");
             ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
         case 4:
             switch (minor) {
-                case 0: return line("400");
-                case 10: return line("410");
-                case 20: return line("420");
-                case 30: return line("430");
-                case 40: return line("440");
-                case 50: return line("450");
-                case 60: return line("460");
-                default: ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
+                case 0:
+                    return line("400");
+                case 10:
+                    return line("410");
+                case 20:
+                    return line("420");
+                case 30:
+                    return line("430");
+                case 40:
+                    return line("440");
+                case 50:
+                    return line("450");
+                case 60:
+                    return line("460");
+                default:
+                    ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
             }
         default:
             ReportContextFatal(__FILE__, __LINE__, UnsupportedVersion);
@@ -75,32 +89,39 @@ void Rename(std::string& out, const char* from, const char* to) {
 void WriteSamplingMacros(std::string& out, const GlslDialect& dialect, std::int32_t version) {
     if (!dialect.shaderTextureLod || version < 120) {
         // Without explicit levels the level is ignored.
-        out += "#define shadow2DLodCompat(shadowMap, texCoord, lod) "
-               "shadow2DCompat(shadowMap, texCoord)\n";
+        out +=
+            "#define shadow2DLodCompat(shadowMap, texCoord, lod) "
+            "shadow2DCompat(shadowMap, texCoord)\n";
     } else {
         out += "#define shadow2DLodCompat texture2DLod\n";
     }
     if (dialect.shaderTextureLod) {
-        out += "#define texture2DLodCompat texture2DLod\n"
-               "#define textureCubeLodCompat textureCubeLod\n";
+        out +=
+            "#define texture2DLodCompat texture2DLod\n"
+            "#define textureCubeLodCompat textureCubeLod\n";
     } else {
         // The level becomes a bias.
-        out += "#define texture2DLodCompat(sampler, texCoord, lod) "
-               "texture2D(sampler, texCoord, lod)\n"
-               "#define textureCubeLodCompat(sampler, texCoord, lod) "
-               "textureCube(sampler, texCoord, lod)\n";
+        out +=
+            "#define texture2DLodCompat(sampler, texCoord, lod) "
+            "texture2D(sampler, texCoord, lod)\n"
+            "#define textureCubeLodCompat(sampler, texCoord, lod) "
+            "textureCube(sampler, texCoord, lod)\n";
     }
     if (dialect.textureGather) {
-        out += "#define textureGatherCompat(sampler, texCoord, viewportScale) "
-               "textureGather(sampler, texCoord).wzxy\n";
+        out +=
+            "#define textureGatherCompat(sampler, texCoord, viewportScale) "
+            "textureGather(sampler, texCoord).wzxy\n";
     } else {
-        out += "vec4 textureGatherCompat(sampler2D tex, vec2 texCoord, vec2 viewportScale)\n"
-               "{\n"
-               "    return vec4(texture2DLodCompat(tex, texCoord, 0.0).x,\n"
-               "                texture2DLodCompat(tex, texCoord + vec2(viewportScale.x, 0.0), 0.0).x,\n"
-               "                texture2DLodCompat(tex, texCoord + vec2(0.0, viewportScale.y), 0.0).x,\n"
-               "                texture2DLodCompat(tex, texCoord + viewportScale.xy, 0.0).x);\n"
-               "}\n";
+        out +=
+            "vec4 textureGatherCompat(sampler2D tex, vec2 texCoord, vec2 viewportScale)\n"
+            "{\n"
+            "    return vec4(texture2DLodCompat(tex, texCoord, 0.0).x,\n"
+            "                texture2DLodCompat(tex, texCoord + vec2(viewportScale.x, 0.0), "
+            "0.0).x,\n"
+            "                texture2DLodCompat(tex, texCoord + vec2(0.0, viewportScale.y), "
+            "0.0).x,\n"
+            "                texture2DLodCompat(tex, texCoord + viewportScale.xy, 0.0).x);\n"
+            "}\n";
     }
 }
 
@@ -156,10 +177,11 @@ std::string BuildGlslHeader(const GlslDialect& dialect, std::uint32_t stage) {
     }
 
     if (v < 120) {
-        out += "float shadow2DCompat(sampler2DShadow shadowMap, vec3 texCoord)\n"
-               "{\n"
-               "    return shadow2D(shadowMap, texCoord).x;\n"
-               "}\n";
+        out +=
+            "float shadow2DCompat(sampler2DShadow shadowMap, vec3 texCoord)\n"
+            "{\n"
+            "    return shadow2D(shadowMap, texCoord).x;\n"
+            "}\n";
     } else {
         out += "#define shadow2DCompat texture\n";
     }
@@ -186,16 +208,18 @@ std::string BuildGlslHeader(const GlslDialect& dialect, std::uint32_t stage) {
     DefineEmptyUnlessDefined(out, "lowp");
     DefineEmptyUnlessDefined(out, "mediump");
     DefineEmptyUnlessDefined(out, "highp");
-    out += "#define GRAPHICS_QUALITY_LOW 0\n"
-           "#define GRAPHICS_QUALITY_MEDIUM 1\n"
-           "#define GRAPHICS_QUALITY_HIGH 2\n"
-           "#define GRAPHICS_QUALITY_ULTRA 3\n";
+    out +=
+        "#define GRAPHICS_QUALITY_LOW 0\n"
+        "#define GRAPHICS_QUALITY_MEDIUM 1\n"
+        "#define GRAPHICS_QUALITY_HIGH 2\n"
+        "#define GRAPHICS_QUALITY_ULTRA 3\n";
 
     if (dialect.major < 4) {
         out += "#define precise\n";
         for (const char* type : {"float", "int", "vec2", "vec3", "vec4", "uint"}) {
             const std::string t = type;
-            out += t + " fma(" + t + " a, " + t + " b, " + t + " c)\n{\n    return (a * b) + c;\n}\n";
+            out +=
+                t + " fma(" + t + " a, " + t + " b, " + t + " c)\n{\n    return (a * b) + c;\n}\n";
         }
     }
 
@@ -207,46 +231,53 @@ std::string BuildGlslHeader(const GlslDialect& dialect, std::uint32_t stage) {
         }
     }
     if (stage == ComputeStage) {
-        out += "#define SHADER_TYPE_COMPUTE\n"
-               "#define sampler _UNDEFINED_SAMPLER_TYPE\n";
+        out +=
+            "#define SHADER_TYPE_COMPUTE\n"
+            "#define sampler _UNDEFINED_SAMPLER_TYPE\n";
     }
 
     if (dialect.uniformBuffers && v >= 140) {
-        out += "#define UNIFORM_BUFFER_BEGIN(name) layout (std140) uniform name { \n"
-               "#define UNIFORM_BUFFER_END }; \n";
+        out +=
+            "#define UNIFORM_BUFFER_BEGIN(name) layout (std140) uniform name { \n"
+            "#define UNIFORM_BUFFER_END }; \n";
     } else {
-        out += "#define UNIFORM_BUFFER_BEGIN(name)\n"
-               "#define UNIFORM_BUFFER_END\n";
+        out +=
+            "#define UNIFORM_BUFFER_BEGIN(name)\n"
+            "#define UNIFORM_BUFFER_END\n";
     }
 
     if (v < 120) {
-        out += "mat3 Mat4ToMat3(const mat4 inputMatrix)\n"
-               "{\n"
-               "    return mat3(inputMatrix[0][0], inputMatrix[0][1], inputMatrix[0][2],\n"
-               "                inputMatrix[1][0], inputMatrix[1][1], inputMatrix[1][2],\n"
-               "                inputMatrix[2][0], inputMatrix[2][1], inputMatrix[2][2]);\n"
-               "}\n";
+        out +=
+            "mat3 Mat4ToMat3(const mat4 inputMatrix)\n"
+            "{\n"
+            "    return mat3(inputMatrix[0][0], inputMatrix[0][1], inputMatrix[0][2],\n"
+            "                inputMatrix[1][0], inputMatrix[1][1], inputMatrix[1][2],\n"
+            "                inputMatrix[2][0], inputMatrix[2][1], inputMatrix[2][2]);\n"
+            "}\n";
     } else {
-        out += "mat3 Mat4ToMat3(const mat4 inputMatrix)\n"
-               "{\n"
-               "    return mat3(inputMatrix);\n"
-               "}\n";
+        out +=
+            "mat3 Mat4ToMat3(const mat4 inputMatrix)\n"
+            "{\n"
+            "    return mat3(inputMatrix);\n"
+            "}\n";
     }
 
     if (v <= 120) {
-        out += "bool isNaN(float val)\n"
-               "{\n"
-               "    return (val < 0.0 || 0.0 < val || val == 0.0) ? false : true;\n"
-               "}\n";
+        out +=
+            "bool isNaN(float val)\n"
+            "{\n"
+            "    return (val < 0.0 || 0.0 < val || val == 0.0) ? false : true;\n"
+            "}\n";
     } else {
         out += "#define isNaN isnan\n";
     }
 
-    out += "#ifndef GL_ARB_derivative_control\n"
-           "#define dFdxFine dFdx\n"
-           "#define dFdyFine dFdy\n"
-           "#define fwidthFine fwidth\n"
-           "#endif\n";
+    out +=
+        "#ifndef GL_ARB_derivative_control\n"
+        "#define dFdxFine dFdx\n"
+        "#define dFdyFine dFdy\n"
+        "#define fwidthFine fwidth\n"
+        "#endif\n";
 
     out += RuleLine;
     out += '\n';
@@ -276,19 +307,23 @@ std::string GetVaryingCompatUndefs() {
 
 std::string BuildCubeSrgbFunctions(bool hardwareSrgb) {
     // The texture decodes sRGB itself, or the texel is converted here.
-    const char* const result =
-        hardwareSrgb ? "    return texel;\n" : "    return vec4(SRGBToLinear(texel.rgb), texel.a);\n";
+    const char* const result = hardwareSrgb
+                                   ? "    return texel;\n"
+                                   : "    return vec4(SRGBToLinear(texel.rgb), texel.a);\n";
     std::string out = ShaderLibrary::GetSource(ShaderLibrary::ConversionUtilsId);
-    out += "\nvec4 textureCubeSRGB(samplerCube sampler, vec3 reflDir)\n{\n"
-           "    vec4 texel = textureCube(sampler, reflDir);\n";
+    out +=
+        "\nvec4 textureCubeSRGB(samplerCube sampler, vec3 reflDir)\n{\n"
+        "    vec4 texel = textureCube(sampler, reflDir);\n";
     out += result;
-    out += "}\n"
-           "vec4 textureCubeSRGB(samplerCube sampler, vec3 reflDir, float lod)\n{\n"
-           "    vec4 texel = textureCube(sampler, reflDir, lod);\n";
+    out +=
+        "}\n"
+        "vec4 textureCubeSRGB(samplerCube sampler, vec3 reflDir, float lod)\n{\n"
+        "    vec4 texel = textureCube(sampler, reflDir, lod);\n";
     out += result;
-    out += "}\n"
-           "vec4 textureCubeLodSRGB(samplerCube sampler, vec3 reflDir, float lod)\n{\n"
-           "    vec4 texel = textureCubeLodCompat(sampler, reflDir, lod);\n";
+    out +=
+        "}\n"
+        "vec4 textureCubeLodSRGB(samplerCube sampler, vec3 reflDir, float lod)\n{\n"
+        "    vec4 texel = textureCubeLodCompat(sampler, reflDir, lod);\n";
     out += result;
     out += "}\n";
     return out;

@@ -70,7 +70,8 @@ TEST_F(StoreTest, KeepsOneTextPerFile) {
     // Nested, A, B, C and Deep decoded once each.
     EXPECT_EQ(decodes, 5u);
     EXPECT_EQ(m_store.GetSource(nested), first);
-    EXPECT_EQ(m_store.GetSource(m_store.FindName("A.inc")), m_store.GetSource(m_store.FindName("A.inc")));
+    EXPECT_EQ(m_store.GetSource(m_store.FindName("A.inc")),
+              m_store.GetSource(m_store.FindName("A.inc")));
     EXPECT_EQ(m_store.DecodeCount(), decodes);
 }
 
@@ -96,7 +97,8 @@ TEST_F(StoreTest, ThreadsAskingFirstShareOneText) {
     std::vector<const char*> seen(Threads, nullptr);
     std::vector<std::thread> threads;
     for (int i = 0; i < Threads; ++i) {
-        threads.emplace_back([&, i] { seen[static_cast<std::size_t>(i)] = m_store.GetSource(nested); });
+        threads.emplace_back(
+            [&, i] { seen[static_cast<std::size_t>(i)] = m_store.GetSource(nested); });
     }
     for (std::thread& thread : threads) thread.join();
     for (const char* text : seen) EXPECT_EQ(text, seen.front());
@@ -127,8 +129,8 @@ TEST(ShaderLibrary, HoldsTheConversionFunctionsAndTheEmptyFiles) {
 }
 
 TEST(ClientShaderStore, NamesItsSevenFiles) {
-    const char* const names[] = {"Quad.fs", "Quad.vs", "Triangle.fs", "Triangle.vs",
-                                 "UI.fs", "UIBilinear.fs", "UILanczos2.fs"};
+    const char* const names[] = {"Quad.fs", "Quad.vs",       "Triangle.fs",  "Triangle.vs",
+                                 "UI.fs",   "UIBilinear.fs", "UILanczos2.fs"};
     for (std::int32_t id = 0; id < ClientShaderStore::FileCount; ++id) {
         SCOPED_TRACE(names[id]);
         EXPECT_EQ(ClientShaderStore::Store().Name(id), names[id]);

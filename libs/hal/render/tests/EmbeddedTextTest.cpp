@@ -28,9 +28,9 @@ std::string Encode(const std::string& bytes) {
 // windowBits 15: zlib wrapper; -15: raw deflate without header or check.
 std::string Deflate(const std::string& bytes, int windowBits) {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8,
-                           Z_DEFAULT_STRATEGY),
-              Z_OK);
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY),
+        Z_OK);
     std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());
@@ -60,11 +60,13 @@ TEST(DecodeEmbeddedText, GivesTheFileOrNothing) {
     };
     const Case cases[] = {
         {"whole stream", Encode(stream), text},
-        {"second alphabet", [&] {
+        {"second alphabet",
+         [&] {
              std::string e = Encode(stream);
              for (char& c : e) c = c == '+' ? '*' : c == '/' ? '-' : c;
              return e;
-         }(), text},
+         }(),
+         text},
         {"empty file", Encode(Deflate("", 15)), ""},
         {"corrupt data", Encode(corrupt), ""},
         {"wrong Adler-32", Encode(badCheck), ""},

@@ -63,34 +63,47 @@ TEST(GlslHeader, MatchesTheGoldenTexts) {
         std::vector<std::string> absent;
     };
     const Case cases[] = {
-        {"header_120_fragment.glsl", Dialect(1, 20), FragmentStage,
+        {"header_120_fragment.glsl",
+         Dialect(1, 20),
+         FragmentStage,
          {"\n#version 120\n", "#define shadow2DCompat texture\n", "#define in varying\n",
           "#define out varying\n", "bool isNaN(float val)", "return mat3(inputMatrix);",
           "#define SHADER_TYPE_PIXEL\n", "#define precise\n"},
          {"#define texture2D texture", "out vec4 gl_FragColor;", "layout (std140)"}},
-        {"header_110_fragment.glsl", Dialect(1, 10), FragmentStage,
-         {"\n#version 110\n", "return shadow2D(shadowMap, texCoord).x;",
-          "inputMatrix[2][2]",
+        {"header_110_fragment.glsl",
+         Dialect(1, 10),
+         FragmentStage,
+         {"\n#version 110\n", "return shadow2D(shadowMap, texCoord).x;", "inputMatrix[2][2]",
           // The level is ignored, whatever the device supports.
-          "#define shadow2DLodCompat(shadowMap, texCoord, lod) shadow2DCompat(shadowMap, texCoord)"},
+          "#define shadow2DLodCompat(shadowMap, texCoord, lod) shadow2DCompat(shadowMap, "
+          "texCoord)"},
          {"return mat3(inputMatrix);"}},
-        {"header_130_fragment.glsl", Dialect(1, 30), FragmentStage,
+        {"header_130_fragment.glsl",
+         Dialect(1, 30),
+         FragmentStage,
          {"\n#version 130\n", "#define texture2DLod textureLod\n", "#define attribute in\n",
           "#define gl_FragColor FragColor\n", "out vec4 gl_FragColor;\n",
           "#define UNIFORM_BUFFER_BEGIN(name)\n", "#define isNaN isnan\n"},
          {"#define in varying", "layout (std140)"}},
-        {"header_460_compute.glsl", Dialect(4, 60), ComputeStage,
+        {"header_460_compute.glsl",
+         Dialect(4, 60),
+         ComputeStage,
          {"\n#version 460\n", "#define SHADER_TYPE_COMPUTE\n",
           "#define sampler _UNDEFINED_SAMPLER_TYPE\n",
           "#define UNIFORM_BUFFER_BEGIN(name) layout (std140) uniform name { \n"},
          {"#define precise", "fma(", "texture2DLodCompat", "textureGatherCompat",
           "SHADER_TYPE_PIXEL"}},
-        {"header_330_vertex.glsl", Dialect(3, 30), VertexStage,
-         {"\n#version 330\n", "#define UNIFORM_BUFFER_BEGIN(name) layout (std140) uniform name { \n",
+        {"header_330_vertex.glsl",
+         Dialect(3, 30),
+         VertexStage,
+         {"\n#version 330\n",
+          "#define UNIFORM_BUFFER_BEGIN(name) layout (std140) uniform name { \n",
           "#define UNIFORM_BUFFER_END }; \n", "uint fma(uint a, uint b, uint c)",
           "textureGather(sampler, texCoord).wzxy"},
          {"SHADER_TYPE_PIXEL", "out vec4 gl_FragColor;"}},
-        {"header_450_fragment_bare.glsl", Dialect(4, 50, false), FragmentStage,
+        {"header_450_fragment_bare.glsl",
+         Dialect(4, 50, false),
+         FragmentStage,
          {"vec4 textureGatherCompat(sampler2D tex, vec2 texCoord, vec2 viewportScale)",
           "#define texture2DLodCompat(sampler, texCoord, lod) texture2D(sampler, texCoord, lod)",
           "#define UNIFORM_BUFFER_END\n"},
@@ -112,7 +125,8 @@ TEST(GlslHeader, EverySupportedVersionHasItsLine) {
     for (const auto& [major, minor] : versions) {
         const std::string line = "\n#version " + std::to_string(major * 100 + minor) + "\n";
         SCOPED_TRACE(line);
-        EXPECT_EQ(ShaderUtils::BuildGlslHeader(Dialect(major, minor), VertexStage).rfind(line, 0), 0u);
+        EXPECT_EQ(ShaderUtils::BuildGlslHeader(Dialect(major, minor), VertexStage).rfind(line, 0),
+                  0u);
     }
 }
 
@@ -121,8 +135,9 @@ TEST(GlslHeaderDeathTest, RefusesOtherVersions) {
     const std::pair<int, int> versions[] = {{3, 20}, {2, 0}, {2, 10}, {1, 60}, {4, 5}, {0, 0}};
     for (const auto& [major, minor] : versions) {
         SCOPED_TRACE(std::to_string(major) + "." + std::to_string(minor));
-        EXPECT_DEATH((void)ShaderUtils::BuildGlslHeader(Dialect(major, minor), FragmentStage),
-                     "Unsupported GLSL shader language version[^/]*libs/hal/render/ShaderUtils\\.cpp\\(");
+        EXPECT_DEATH(
+            (void)ShaderUtils::BuildGlslHeader(Dialect(major, minor), FragmentStage),
+            "Unsupported GLSL shader language version[^/]*libs/hal/render/ShaderUtils\\.cpp\\(");
     }
 }
 
@@ -176,11 +191,12 @@ protected:
 
 TEST_F(DeviceDialectTest, ClientStageTextsAreHeaderAndFile) {
     EXPECT_EQ(m_dialect.Version(), 450);
-    EXPECT_EQ(ClientShaderStore::CreateShaderSource(1),
-              ShaderUtils::BuildGlslHeader(m_dialect, VertexStage) + ClientShaderStore::GetSource(1));
-    EXPECT_EQ(ClientShaderStore::CreateShaderSource(4),
-              ShaderUtils::BuildGlslHeader(m_dialect, FragmentStage) +
-                  ClientShaderStore::GetSource(4));
+    EXPECT_EQ(
+        ClientShaderStore::CreateShaderSource(1),
+        ShaderUtils::BuildGlslHeader(m_dialect, VertexStage) + ClientShaderStore::GetSource(1));
+    EXPECT_EQ(
+        ClientShaderStore::CreateShaderSource(4),
+        ShaderUtils::BuildGlslHeader(m_dialect, FragmentStage) + ClientShaderStore::GetSource(4));
     EXPECT_EQ(ClientShaderStore::CreateShaderSource(7), "");
     EXPECT_EQ(ClientShaderStore::CreateShaderSource(-1), "");
 }
@@ -189,8 +205,10 @@ TEST_F(DeviceDialectTest, SourcesStartWithTheDeviceHeader) {
     ShaderSource vertex = ShaderSource::MakeVertex();
     vertex << "void main() {}\n" << 42;
     EXPECT_EQ(vertex.Stage(), VertexStage);
-    EXPECT_EQ(vertex.Text(), ShaderUtils::BuildGlslHeader(4, 50, VertexStage) + "void main() {}\n42");
-    EXPECT_EQ(ShaderSource::MakeFragment().Text(), ShaderUtils::BuildGlslHeader(m_dialect, FragmentStage));
+    EXPECT_EQ(vertex.Text(),
+              ShaderUtils::BuildGlslHeader(4, 50, VertexStage) + "void main() {}\n42");
+    EXPECT_EQ(ShaderSource::MakeFragment().Text(),
+              ShaderUtils::BuildGlslHeader(m_dialect, FragmentStage));
     EXPECT_EQ(ShaderUtils::GetVaryingCompatDefines(), "");
 }
 

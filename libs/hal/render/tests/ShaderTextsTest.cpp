@@ -61,7 +61,8 @@ TEST(PrimShaderTexts, DevicesWithoutFeaturesGetElevenPrograms) {
     EXPECT_EQ(skipped, (std::vector<std::int32_t>{4, 6, 7, 8, 14, 16}));
 
     caps.multisampleTextures = caps.imageLoadStore = caps.textureArrays = caps.textures3d = true;
-    for (std::int32_t i = 0; i < PRIM_SHADER_COUNT; ++i) EXPECT_TRUE(PrimShaderTexts::IsAvailable(i, caps));
+    for (std::int32_t i = 0; i < PRIM_SHADER_COUNT; ++i)
+        EXPECT_TRUE(PrimShaderTexts::IsAvailable(i, caps));
     EXPECT_FALSE(PrimShaderTexts::IsAvailable(PRIM_SHADER_COUNT, caps));
 
     EXPECT_STREQ(PrimShaderTexts::Name(PRIM_SHADER_COLOUR), "PRIM_SHADER_COLOUR");
@@ -85,7 +86,8 @@ TEST(CopyShaderTexts, ProgramsFollowTheirCapabilities) {
                          "textureDepthDownsampleCopyShader"}));
     caps.multisampleTextures = true;
     EXPECT_TRUE(CopyShaderTexts::IsAvailable(TextureDepthDownsampleMSCopy, caps));
-    EXPECT_STREQ(CopyShaderTexts::Name(TextureDepthDownsampleMSCopy), "textureDepthDownsampleMSCopyShader");
+    EXPECT_STREQ(CopyShaderTexts::Name(TextureDepthDownsampleMSCopy),
+                 "textureDepthDownsampleMSCopyShader");
     EXPECT_EQ(CopyShaderTexts::Layout().Count(), 1u);
     EXPECT_EQ(CopyShaderTexts::Layout().Stride(0), 8u);
     EXPECT_EQ(sizeof(kCopyQuadVertices), 32u);
@@ -120,28 +122,36 @@ TEST(CopyShaderTexts, CopyChoosesItsProgram) {
     };
     const Case cases[] = {
         {"colour", CopyColourBit, colour, none, 1024, 768, true, TextureColourCopy},
-        {"colour multisampled", CopyColourBit, colourMs, none, 1024, 768, true, TextureColourMSCopy},
-        {"colour into a smaller target", CopyColourBit, colour, none, 512, 384, true, TextureColourCopy},
+        {"colour multisampled", CopyColourBit, colourMs, none, 1024, 768, true,
+         TextureColourMSCopy},
+        {"colour into a smaller target", CopyColourBit, colour, none, 512, 384, true,
+         TextureColourCopy},
         {"depth", CopyDepthBit, none, depth, 1024, 768, true, TextureDepthCopy},
-        {"depth downsampled", CopyDepthBit, none, bigDepth, 512, 384, true, TextureDepthDownsampleCopy},
-        {"depth narrower only", CopyDepthBit, none, bigDepth, 1023, 768, true, TextureDepthDownsampleCopy},
+        {"depth downsampled", CopyDepthBit, none, bigDepth, 512, 384, true,
+         TextureDepthDownsampleCopy},
+        {"depth narrower only", CopyDepthBit, none, bigDepth, 1023, 768, true,
+         TextureDepthDownsampleCopy},
         {"depth multisampled", CopyDepthBit, none, depthMs, 1024, 768, true, TextureDepthMSCopy},
         {"depth multisampled downsampled", CopyDepthBit, none, depthMs, 512, 384, true,
          TextureDepthDownsampleMSCopy},
-        {"depth bit, no depth source", CopyDepthBit, colour, none, 512, 384, true, TextureDepthCopy},
+        {"depth bit, no depth source", CopyDepthBit, colour, none, 512, 384, true,
+         TextureDepthCopy},
         {"both", Both, colour, depth, 1024, 768, true, TextureColourDepthCopy},
-        {"both downsampled", Both, colour, bigDepth, 512, 384, true, TextureColourDepthDownsampleCopy},
+        {"both downsampled", Both, colour, bigDepth, 512, 384, true,
+         TextureColourDepthDownsampleCopy},
         {"both multisampled", Both, colourMs, depthMs, 1024, 768, true, TextureColourDepthMSCopy},
         {"both multisampled downsampled", Both, colourMs, depthMs, 512, 384, true,
          TextureColourDepthDownsampleMSCopy},
-        {"only colour multisampled", Both, colourMs, depth, 1024, 768, true, TextureColourDepthCopy},
+        {"only colour multisampled", Both, colourMs, depth, 1024, 768, true,
+         TextureColourDepthCopy},
         {"only depth multisampled", Both, colour, depthMs, 512, 384, true,
          TextureColourDepthDownsampleCopy},
         {"neither bit", 0x1, colour, depth, 512, 384, false, TextureColourCopy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TextureCopyPlan plan = CopyShaderTexts::Plan(c.flags, c.colour, c.depth, c.width, c.height, 0);
+        const TextureCopyPlan plan =
+            CopyShaderTexts::Plan(c.flags, c.colour, c.depth, c.width, c.height, 0);
         EXPECT_EQ(plan.draw, c.draw);
         if (c.draw) {
             EXPECT_EQ(plan.program, c.program);
@@ -155,7 +165,8 @@ TEST(CopyShaderTexts, CopyBindsAndClearsWhatItDraws) {
     EXPECT_TRUE(plan.bindDepth);
     EXPECT_FALSE(plan.bindColour);
     EXPECT_FALSE(plan.clearStencil);
-    EXPECT_EQ(plan.viewportLookupScale, (std::array<float, 4>{1024.0f, 768.0f, 1.0f / 1024, 1.0f / 768}));
+    EXPECT_EQ(plan.viewportLookupScale,
+              (std::array<float, 4>{1024.0f, 768.0f, 1.0f / 1024, 1.0f / 768}));
 
     plan = CopyShaderTexts::Plan(CopyDepthBit, {}, depth, 512, 384, DepthStencilFormatCode);
     EXPECT_TRUE(plan.clearStencil);
