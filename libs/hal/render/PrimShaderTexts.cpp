@@ -1,6 +1,7 @@
 #include "hal/render/PrimShaderTexts.h"
 
 #include <array>
+#include <vector>
 
 #include "hal/render/DeviceCapabilities.h"
 #include "hal/render/ShaderSource.h"
@@ -351,13 +352,6 @@ constexpr std::uint32_t Float2 = 1, Float3 = 2, Float4 = 3;
 constexpr std::uint32_t UsagePosition = 0, UsageTexCoord = 5, UsageColour = 10,
                         UsageBlendWeights = 14;
 
-VertexLayout MakeLayout(std::initializer_list<VertexAttributeDesc> attributes) {
-    VertexLayout layout;
-    const bool ok = layout.SetAttributes(attributes.begin(), attributes.size());
-    (void)ok;  // stream 0 always fits
-    return layout;
-}
-
 VertexAttributeDesc Attribute(const char* name, std::uint32_t format, std::uint32_t usage,
                               std::int32_t usageIndex = 0) {
     return VertexAttributeDesc::Make(0, name, format, false, usage, usageIndex);
@@ -392,21 +386,21 @@ PrimLayout LayoutOf(std::int32_t index) {
     return InRange(index) ? Programs[static_cast<std::size_t>(index)].layout : PrimLayout::Colour;
 }
 
-const VertexLayout& Layout(PrimLayout layout) {
-    static const VertexLayout Colour = MakeLayout({
+std::span<const VertexAttributeDesc> Attributes(PrimLayout layout) {
+    static const std::vector<VertexAttributeDesc> Colour = {
         Attribute("aPos", Float3, UsagePosition),
         Attribute("aColour", Float4, UsageColour),
-    });
-    static const VertexLayout Texture = MakeLayout({
+    };
+    static const std::vector<VertexAttributeDesc> Texture = {
         Attribute("aPos", Float3, UsagePosition),
         Attribute("aTexCoord", Float2, UsageTexCoord),
-    });
-    static const VertexLayout TextureColour = MakeLayout({
+    };
+    static const std::vector<VertexAttributeDesc> TextureColour = {
         Attribute("aPos", Float3, UsagePosition),
         Attribute("aTexCoord", Float2, UsageTexCoord),
         Attribute("aColour", Float4, UsageColour),
-    });
-    static const VertexLayout FourTextures = MakeLayout({
+    };
+    static const std::vector<VertexAttributeDesc> FourTextures = {
         Attribute("aPos", Float3, UsagePosition),
         Attribute("aTexCoord0", Float2, UsageTexCoord, 0),
         Attribute("aTexCoord1", Float2, UsageTexCoord, 1),
@@ -414,7 +408,7 @@ const VertexLayout& Layout(PrimLayout layout) {
         Attribute("aTexCoord3", Float2, UsageTexCoord, 3),
         Attribute("aTexBlendWeights", Float4, UsageBlendWeights),
         Attribute("aColour", Float4, UsageColour),
-    });
+    };
     switch (layout) {
         case PrimLayout::Colour:
             return Colour;
@@ -426,6 +420,19 @@ const VertexLayout& Layout(PrimLayout layout) {
             return FourTextures;
     }
     return Colour;
+}
+
+const VertexLayout& Layout(PrimLayout layout) {
+    static const std::array<VertexLayout, 4> Layouts = [] {
+        std::array<VertexLayout, 4> made;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const auto attributes = Attributes(static_cast<PrimLayout>(i));
+            const bool ok = made[i].SetAttributes(attributes);
+            (void)ok;  // stream 0 always fits
+        }
+        return made;
+    }();
+    return Layouts[static_cast<std::size_t>(layout)];
 }
 
 std::uint8_t CompileFlags(const DeviceCapabilities& caps) {

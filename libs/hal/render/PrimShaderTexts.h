@@ -5,6 +5,7 @@
 // the inline bodies). PrimShaderSet makes its programs from these.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "hal/render/ShaderUtils.h"
@@ -59,6 +60,8 @@ const char* Name(std::int32_t index);
 // Whether a device with these capabilities gets the program.
 bool IsAvailable(std::int32_t index, const DeviceCapabilities& caps);
 PrimLayout LayoutOf(std::int32_t index);
+// The layout's attribute descriptors, and the layout made from them.
+std::span<const VertexAttributeDesc> Attributes(PrimLayout layout);
 const VertexLayout& Layout(PrimLayout layout);
 // Asynchronous when the device compiles programs on worker threads.
 std::uint8_t CompileFlags(const DeviceCapabilities& caps);
