@@ -12,6 +12,7 @@
 #include "hal/render/ShaderUtils.h"
 #include "hal/render/tests/GlTestWindow.h"
 #include "hal/render/tests/ShaderGlHarness.h"
+#include "rendertest/GlDriverPin.h"
 
 namespace mrth::render {
 
@@ -20,6 +21,7 @@ protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
         ASSERT_TRUE(m_device->CreateMainContext(Params()));
+        mrth::test::KeepGlDriverLoaded();
         m_dialect = GlslDialect::FromCaps(m_device->Caps());
     }
 
