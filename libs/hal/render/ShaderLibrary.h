@@ -2,7 +2,7 @@
 // The render device's library of GLSL files: 119 files addressed by id
 // (0..118, in the byte order of their names) and by relative path name.
 // ".fs" files are fragment-stage bodies, ".vs" vertex-stage bodies, ".inc"
-// pieces pulled in by #include "name". The id list in
+// shared texts pulled in by #include "name". The id list in
 // shaders/library/manifest.txt is the contract with the scene renderer.
 
 #include <cstdint>
