@@ -76,6 +76,11 @@ public:
     // wants 32 bytes for a 4x4 sub-image block.
     bool ProbeEtc2Support(bool& srgb, bool& wideSubImage);
 
+    // The cache's own vertex array, unless it is bound.
+    void BindVertexArray();
+    std::uint32_t BoundVertexArray() const { return m_vertexArray; }
+    std::uint32_t OwnVertexArray() const { return m_ownVertexArray; }
+
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
     void MarkUninitialised() { m_notInitialised.store(1, std::memory_order_release); }
     std::uint64_t OwnerThread() const { return m_ownerThread; }
@@ -109,6 +114,8 @@ private:
     std::shared_ptr<DeviceContextHolder> m_holder;
     os::GlContextHandle m_context = nullptr;
     std::int32_t m_swapMode = 0;
+    std::uint32_t m_vertexArray = 0;
+    std::uint32_t m_ownVertexArray = 0;
 };
 
 }  // namespace mrth::render

@@ -196,6 +196,16 @@ void GlStateCache::InitState() {
         device->ProbeCapabilities(*this, nullptr);
     }
     ++m_generation;
+    if (device != nullptr && device->Caps().vertexArrayObjects && gl.GenVertexArrays != nullptr) {
+        gl.GenVertexArrays(1, &m_ownVertexArray);
+        BindVertexArray();
+    }
+}
+
+void GlStateCache::BindVertexArray() {
+    if (m_ownVertexArray == 0 || m_vertexArray == m_ownVertexArray) return;
+    gl.BindVertexArray(m_ownVertexArray);
+    m_vertexArray = m_ownVertexArray;
 }
 
 void GlStateCache::ClearAndSwap() {
