@@ -2,6 +2,11 @@
 // One GL buffer object (vertex, index, pixel-transfer or storage data) and
 // its mapping state. BufferInterface creates, maps, updates and destroys it;
 // the creator fills size, allocated size and usage flags after creation.
+//
+// Dynamic buffers (kind 1) are listed by a main context that replays on a
+// render thread of its own, so that recorded updates can tell whether the
+// buffer still exists. This client's main context runs on the main thread,
+// updates every buffer at once and keeps no such list.
 
 #include <atomic>
 #include <cstdint>
@@ -20,6 +25,24 @@ constexpr std::uint32_t DynamicBufferKind = 1;
 constexpr std::uint32_t StaticBufferKind = 3;
 
 struct GpuBuffer {
+    // Stamped with the current generation, everything else empty.
+    GpuBuffer();
+    // Leaves the context's list; the GL buffer goes only with BufferInterface::Destroy.
+    ~GpuBuffer();
+    GpuBuffer(const GpuBuffer&) = delete;
+    GpuBuffer& operator=(const GpuBuffer&) = delete;
+    // Copies every field and takes the GL name and the persistent mapping:
+    // the source keeps neither and leaves the context's list, this one joins it.
+    GpuBuffer(GpuBuffer&& other) noexcept;
+    GpuBuffer& operator=(GpuBuffer&&) = delete;
+
+    void RegisterWithContext();
+    void UnregisterFromContext();
+
+    bool IsPersistentlyMapped() const { return mappedPointer != nullptr; }
+    bool WantsPersistent() const { return (usageFlags & BufferUsagePersistent) != 0; }
+    bool IsBusy() const { return busy.load(std::memory_order_acquire) != 0; }
+
     // The main context's generation at creation; 2 without a device or main context.
     std::uint64_t generation = 2;
     std::uint32_t kind = StaticBufferKind;

@@ -123,6 +123,7 @@ public:
     const DeviceCapabilities& Caps() const { return m_caps; }
     // For settings that override switches, and for tests.
     DeviceCapabilities& MutableCaps() { return m_caps; }
+    void OverrideVendorCode(std::int32_t code) { m_vendorClass = code; }
     const DriverDescription& Driver() const { return m_driver; }
     const MemoryBudget& Memory() const { return m_memory; }
     std::size_t ExtensionCount() const { return m_driver.glExtensions.size(); }
