@@ -81,6 +81,16 @@ public:
     std::uint32_t BoundVertexArray() const { return m_vertexArray; }
     std::uint32_t OwnVertexArray() const { return m_ownVertexArray; }
 
+    // Texture units: glActiveTexture only when the unit differs; a texture
+    // is bound unless the unit holds its name already.
+    void ActivateUnit(std::uint32_t unit);
+    void BindTexture(std::uint32_t target, std::uint32_t name, std::uint32_t unit);
+    std::uint32_t ActiveUnit() const { return m_activeUnit; }
+    std::uint32_t UnitTexture(std::uint32_t unit) const {
+        return unit < m_unitTextures.size() ? m_unitTextures[unit] : 0;
+    }
+    std::size_t UnitCount() const { return m_unitTextures.size(); }
+
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
     void MarkUninitialised() { m_notInitialised.store(1, std::memory_order_release); }
     std::uint64_t OwnerThread() const { return m_ownerThread; }
@@ -116,6 +126,9 @@ private:
     std::int32_t m_swapMode = 0;
     std::uint32_t m_vertexArray = 0;
     std::uint32_t m_ownVertexArray = 0;
+    std::uint32_t m_activeUnit = 0;
+    std::vector<std::uint32_t> m_unitTextures;
+    std::vector<std::uint32_t> m_unitTargets;
 };
 
 }  // namespace mrth::render
