@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "hal/render/BufferInterface.h"
@@ -66,6 +67,7 @@ protected:
     void SetUp() override {
         GlDeviceTest::SetUp();
         ASSERT_TRUE(m_device->CreateMainContext(Params()));
+        m_dispatch.emplace();
         m_saved = m_device->Caps();
         m_savedVendor = m_device->VendorCode();
     }
@@ -82,7 +84,8 @@ protected:
         m_device->OverrideVendorCode(vendor);
     }
 
-    test::ScopedGlDispatch m_dispatch;
+    // Made once the table is filled, so that it restores a filled table.
+    std::optional<test::ScopedGlDispatch> m_dispatch;
     DeviceCapabilities m_saved;
     std::int32_t m_savedVendor = VendorOther;
 };
