@@ -64,6 +64,8 @@
     X(TexStorage3D, glTexStorage3D)                                               \
     X(TexStorage2DMultisample, glTexStorage2DMultisample)                         \
     X(TexImage2DMultisample, glTexImage2DMultisample)                             \
+    X(TexStorage3DMultisample, glTexStorage3DMultisample)                         \
+    X(TexImage3DMultisample, glTexImage3DMultisample)                             \
     X(TexParameteri, glTexParameteri)                                             \
     X(TexParameterf, glTexParameterf)                                             \
     X(TexParameterfv, glTexParameterfv)                                           \
@@ -113,6 +115,7 @@
     X(BindFramebuffer, glBindFramebuffer)                                         \
     X(FramebufferTexture, glFramebufferTexture)                                   \
     X(FramebufferTexture2D, glFramebufferTexture2D)                               \
+    X(FramebufferTexture3D, glFramebufferTexture3D)                               \
     X(FramebufferTextureLayer, glFramebufferTextureLayer)                         \
     X(FramebufferRenderbuffer, glFramebufferRenderbuffer)                         \
     X(CheckFramebufferStatus, glCheckFramebufferStatus)                           \

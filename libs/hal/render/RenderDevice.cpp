@@ -6,6 +6,7 @@
 #include "hal/render/DeviceListener.h"
 #include "hal/render/FrameEndHook.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDeviceBuiltins.h"
 
 namespace mrth::render {
 namespace {

@@ -34,6 +34,7 @@ class DeviceListener;
 class FrameEndHook;
 class GlStateCache;
 class ImmediateRenderContext;
+struct RenderDeviceBuiltins;
 
 // Reservation counts of the device-wide caches; the application passes
 // these values.
@@ -111,6 +112,8 @@ public:
     // flags are known.
     void ProbeCapabilities(GlStateCache& context,
                            const std::function<void(const DeviceCapabilities&)>& hook);
+    // The built-in resources; null until the first probe made them.
+    const RenderDeviceBuiltins* Builtins() const { return m_builtins.get(); }
     // Memory budget and tiers from the driver's memory queries and the host.
     void QueryMemoryBudget();
     // glGetString of name into text; false (text empty) when the driver has none.
@@ -154,6 +157,7 @@ private:
     MemoryBudget m_memory;
     GlobalCacheCounts m_cacheCounts;
 
+    std::unique_ptr<RenderDeviceBuiltins> m_builtins;
     std::unique_ptr<ImmediateRenderContext> m_mainContext;
 
     mutable std::mutex m_deviceLock;  // the four sets and the pending set

@@ -2,13 +2,13 @@
 #include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/RenderDeviceBuiltins.h"
 
 namespace mrth::render {
 
 void RenderDevice::ProbeCapabilities(GlStateCache& context,
                                      const std::function<void(const DeviceCapabilities&)>& hook) {
-    // The device-wide built-in resources are made here, when missing, once
-    // their subsystem exists.
+    if (m_builtins == nullptr) m_builtins = std::make_unique<RenderDeviceBuiltins>();
     m_driver =
         ReadDriverDescription(context, context.Params().forbidSharedContexts, m_host.driverYear);
     m_vendorClass = ClassifyVendor(m_driver.vendor, m_driver.renderer);
