@@ -7,6 +7,7 @@
 #include "hal/render/FrameEndHook.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDeviceBuiltins.h"
+#include "hal/render/StandardStates.h"
 
 namespace mrth::render {
 namespace {
@@ -61,6 +62,8 @@ RenderDevice::~RenderDevice() {
     // then the listeners hear of the end, the worker threads' contexts go
     // (with the render thread's contexts), the calling thread leaves its
     // slot, and the main context goes last.
+    DestroyStandardStates();
+
     std::vector<DeviceListener*> listeners;
     {
         const std::lock_guard lock(m_deviceLock);

@@ -3,12 +3,14 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderDeviceBuiltins.h"
+#include "hal/render/StandardStates.h"
 
 namespace mrth::render {
 
 void RenderDevice::ProbeCapabilities(GlStateCache& context,
                                      const std::function<void(const DeviceCapabilities&)>& hook) {
     if (m_builtins == nullptr) m_builtins = std::make_unique<RenderDeviceBuiltins>();
+    EnsureStandardStates();
     m_driver =
         ReadDriverDescription(context, context.Params().forbidSharedContexts, m_host.driverYear);
     m_vendorClass = ClassifyVendor(m_driver.vendor, m_driver.renderer);
