@@ -6,19 +6,26 @@
 #include <cstring>
 
 namespace mrth::test {
+namespace {
+
+bool IsDriverLibrary(const char* path) {
+    return std::strstr(path, "/dri/") != nullptr || std::strstr(path, "libLLVM") != nullptr ||
+           std::strstr(path, "libgallium") != nullptr;
+}
+
+int PinDriverLibrary(dl_phdr_info* info, std::size_t, void*) {
+    const char* const path = info->dlpi_name;
+    if (path != nullptr && path[0] != '\0' && IsDriverLibrary(path)) {
+        // Takes a reference that is never given back.
+        (void)dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+}  // namespace
 
 void KeepGlDriverLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) -> int {
-            const char* const name = info->dlpi_name;
-            if (name != nullptr && std::strstr(name, "_dri.so") != nullptr) {
-                // Already loaded: this only takes a reference and marks it
-                // never to be unloaded.
-                (void)dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
+    dl_iterate_phdr(&PinDriverLibrary, nullptr);
 }
 
 }  // namespace mrth::test

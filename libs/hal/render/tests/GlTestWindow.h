@@ -11,6 +11,7 @@
 #include "hal/render/RenderDevice.h"
 #include "platform/os/OsGlWindow.h"
 #include "rendertest/CountingGlContextLayer.h"
+#include "rendertest/GlDriverPin.h"
 
 namespace mrth::render {
 
@@ -27,6 +28,7 @@ protected:
     }
 
     void TearDown() override {
+        test::KeepGlDriverLoaded();
         RenderDevice::Destroy();
         m_window.reset();
     }
