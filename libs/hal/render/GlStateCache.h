@@ -19,6 +19,8 @@
 
 namespace mrth::render {
 
+class RenderTarget;
+
 // The surface a context draws to, shared by a main context and its
 // secondary contexts.
 struct DeviceContextHolder {
@@ -91,6 +93,12 @@ public:
     }
     std::size_t UnitCount() const { return m_unitTextures.size(); }
 
+    // Binds a render target's framebuffer (marking the target used); null
+    // binds the back buffer.
+    void BindRenderTarget(RenderTarget* target);
+    std::uint32_t BoundFramebuffer() const { return m_framebuffer; }
+    RenderTarget* BoundTarget() const { return m_renderTarget; }
+
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
     void MarkUninitialised() { m_notInitialised.store(1, std::memory_order_release); }
     std::uint64_t OwnerThread() const { return m_ownerThread; }
@@ -129,6 +137,8 @@ private:
     std::uint32_t m_activeUnit = 0;
     std::vector<std::uint32_t> m_unitTextures;
     std::vector<std::uint32_t> m_unitTargets;
+    RenderTarget* m_renderTarget = nullptr;
+    std::uint32_t m_framebuffer = 0;
 };
 
 }  // namespace mrth::render
