@@ -70,6 +70,23 @@ void PrintRecord(const RenderDevice& device, bool extensions) {
     });
     std::printf("  compilerThreadsOverride = %d\n", caps.compilerThreadsOverride ? 1 : 0);
 
+    // The rows the probe decides by building a 1x1 render target.
+    std::printf("render-target rows (%s):\n",
+                device.RenderTargetsTested() ? "tested" : "not tested");
+    const struct {
+        const char* format;
+        bool renderable;
+    } rows[] = {
+        {"1 RGBA32F", caps.rgba32fRenderable},
+        {"3 RGBA16F", caps.rgba16fRenderable},
+        {"6 R11F_G11F_B10F", caps.r11g11b10fRenderable},
+        {"24 R8", caps.r8Renderable},
+        {"15 DEPTH_COMPONENT24", caps.depth24Renderable},
+        {"14 DEPTH24_STENCIL8", caps.packedDepthStencil},
+        {"12 DEPTH_COMPONENT32", caps.depth32Renderable},
+    };
+    for (const auto& row : rows) std::printf("  %s = %d\n", row.format, row.renderable ? 1 : 0);
+
     const auto& memory = device.Memory();
     std::printf("memory: system %u MB (budget %u, tier %u), GPU %u MB (budget %u, tier %u)%s\n",
                 memory.systemMemory, memory.systemBudget, memory.systemTier, memory.gpuMemory,

@@ -112,6 +112,9 @@ public:
     // flags are known.
     void ProbeCapabilities(GlStateCache& context,
                            const std::function<void(const DeviceCapabilities&)>& hook);
+    // Whether the probe built its render targets (the renderable-format flags
+    // are then the targets' results).
+    bool RenderTargetsTested() const { return m_renderTargetsTested; }
     // The built-in resources; null until the first probe made them.
     const RenderDeviceBuiltins* Builtins() const { return m_builtins.get(); }
     // Memory budget and tiers from the driver's memory queries and the host.
@@ -136,6 +139,8 @@ public:
 private:
     friend class FrameEndHook;
     RenderDevice();
+    // Builds a 1x1 target of each renderable-format row and keeps the result.
+    void TestRenderTargetFormats();
     void AddFrameEndHook(FrameEndHook* hook);
     void RemoveFrameEndHook(FrameEndHook* hook);
     bool IsPending(DeviceResource* resource) const;
@@ -158,6 +163,7 @@ private:
     GlobalCacheCounts m_cacheCounts;
 
     std::unique_ptr<RenderDeviceBuiltins> m_builtins;
+    bool m_renderTargetsTested = false;
     std::unique_ptr<ImmediateRenderContext> m_mainContext;
 
     mutable std::mutex m_deviceLock;  // the four sets and the pending set

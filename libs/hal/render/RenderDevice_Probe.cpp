@@ -4,8 +4,17 @@
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderDeviceBuiltins.h"
 #include "hal/render/StandardStates.h"
+#include "hal/render/RenderTarget.h"
+#include "hal/render/Texture.h"
 
 namespace mrth::render {
+namespace {
+
+constexpr const char* ProbeTargetName = "CapsTestRT";
+// Quiet, and a value the target only stores.
+constexpr std::uint32_t ProbeTargetFlags = 12;
+
+}  // namespace
 
 void RenderDevice::ProbeCapabilities(GlStateCache& context,
                                      const std::function<void(const DeviceCapabilities&)>& hook) {
@@ -16,9 +25,50 @@ void RenderDevice::ProbeCapabilities(GlStateCache& context,
     m_vendorClass = ClassifyVendor(m_driver.vendor, m_driver.renderer);
     m_caps = DeriveCapabilities(m_driver);
     if (hook) hook(m_caps);
-    // The render-target rows test their formats here once render targets
-    // exist; until then those flags keep the values derived above.
+    TestRenderTargetFormats();
     QueryMemoryBudget();
+}
+
+void RenderDevice::TestRenderTargetFormats() {
+    DeviceCapabilities& caps = m_caps;
+    const bool oldAmdHd4 = caps.glMajor <= 3 && m_vendorClass == VendorAmd &&
+                           m_driver.renderer.find("HD 4") != std::string::npos;
+    struct Row {
+        std::uint32_t format;
+        bool gate;
+        bool& result;
+    };
+    const Row rows[] = {
+        {1, caps.floatTextures, caps.rgba32fRenderable},
+        {3, caps.halfFloatTextures, caps.rgba16fRenderable},
+        {6, caps.packedFloatColour && !oldAmdHd4, caps.r11g11b10fRenderable},
+        {24, true, caps.r8Renderable},
+        {15, caps.depth24Renderable, caps.depth24Renderable},
+        {14, caps.packedDepthStencil, caps.packedDepthStencil},
+        {12, caps.depth32Renderable, caps.depth32Renderable},
+    };
+    for (const Row& row : rows) {
+        if (!row.gate) {
+            row.result = false;
+            continue;
+        }
+        // A 1x1 target of the format alone: quiet, so a format that cannot
+        // be rendered to only clears its flag.
+        TextureDesc desc;
+        desc.width = 1;
+        desc.height = 1;
+        desc.format = row.format;
+        const bool depth = Texture::IsDepthFormat(row.format);
+        const std::shared_ptr<RenderTarget> target = RenderTarget::Create();
+        row.result =
+            target->InitWithTextures(ProbeTargetName, GL_TEXTURE_2D, depth ? nullptr : &desc,
+                                     depth ? 0 : 1, depth ? desc : TextureDesc{}, ProbeTargetFlags);
+        target->Destroy();
+    }
+    // Refused formats leave errors behind; the probe leaves none.
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+    m_renderTargetsTested = true;
 }
 
 void RenderDevice::QueryMemoryBudget() {

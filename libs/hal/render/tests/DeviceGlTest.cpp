@@ -74,12 +74,23 @@ TEST_F(GlDeviceTest, LiveRecordIsTheFunctionOfTheLiveDescription) {
     const DeviceCapabilities derived = DeriveCapabilities(live);
     const DeviceCapabilities& held = m_device->Caps();
 
+    // The renderable-format rows are the probe's render targets' results.
+    const std::vector<std::string> tested = {
+        "rgba32fRenderable", "rgba16fRenderable",  "r11g11b10fRenderable", "r8Renderable",
+        "depth24Renderable", "packedDepthStencil", "depth32Renderable"};
+    const auto untested = [&](const char* name) {
+        return std::find(tested.begin(), tested.end(), name) == tested.end();
+    };
     std::vector<std::pair<std::string, bool>> heldFlags;
     std::vector<std::pair<std::string, bool>> derivedFlags;
-    ForEachCapabilityFlag(held, [&](const char* name, bool v) { heldFlags.emplace_back(name, v); });
-    ForEachCapabilityFlag(derived,
-                          [&](const char* name, bool v) { derivedFlags.emplace_back(name, v); });
+    ForEachCapabilityFlag(held, [&](const char* name, bool v) {
+        if (untested(name)) heldFlags.emplace_back(name, v);
+    });
+    ForEachCapabilityFlag(derived, [&](const char* name, bool v) {
+        if (untested(name)) derivedFlags.emplace_back(name, v);
+    });
     EXPECT_EQ(heldFlags, derivedFlags);
+    EXPECT_TRUE(m_device->RenderTargetsTested());
     EXPECT_EQ(held.maxTextureSize, derived.maxTextureSize);
     EXPECT_EQ(held.maxImageUnits, derived.maxImageUnits);
     EXPECT_EQ(held.vertexUniformVectors, derived.vertexUniformVectors);
