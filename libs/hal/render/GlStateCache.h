@@ -20,6 +20,7 @@
 namespace mrth::render {
 
 class RenderTarget;
+class Texture;
 
 // The surface a context draws to, shared by a main context and its
 // secondary contexts.
@@ -97,6 +98,12 @@ public:
     // binds the back buffer.
     void BindRenderTarget(RenderTarget* target);
     std::uint32_t BoundFramebuffer() const { return m_framebuffer; }
+
+    // The 1x1 magenta texture unit 0 holds after set-up and full resets.
+    void CreateFallbackTexture();
+    void ReleaseFallbackTexture();
+    void BindFallbackTexture();
+    const Texture* FallbackTexture() const { return m_fallbackTexture.get(); }
     RenderTarget* BoundTarget() const { return m_renderTarget; }
 
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
@@ -139,6 +146,7 @@ private:
     std::vector<std::uint32_t> m_unitTargets;
     RenderTarget* m_renderTarget = nullptr;
     std::uint32_t m_framebuffer = 0;
+    std::unique_ptr<Texture> m_fallbackTexture;
 };
 
 }  // namespace mrth::render

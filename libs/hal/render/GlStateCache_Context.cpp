@@ -9,6 +9,7 @@
 #include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/Texture.h"
 
 namespace mrth::render {
 namespace {
@@ -200,6 +201,7 @@ void GlStateCache::InitState() {
         gl.GenVertexArrays(1, &m_ownVertexArray);
         BindVertexArray();
     }
+    if (!m_params.shared) CreateFallbackTexture();
 }
 
 void GlStateCache::BindVertexArray() {
@@ -221,6 +223,7 @@ void GlStateCache::ClearAndSwap() {
 }
 
 void GlStateCache::DestroyContext() {
+    ReleaseFallbackTexture();
     const std::lock_guard lock(GlContextMutex());
     if (m_context != nullptr) {
         os::OsGlContextLayer& layer = Layer();

@@ -470,6 +470,21 @@ TEST_F(TextureTest, ReleaseForgetsTheNameOnEveryUnit) {
     EXPECT_EQ(second.MipCount(), 0u);
 }
 
+TEST_F(TextureTest, UnitZeroStartsWithTheMagentaFallback) {
+    const Texture* const fallback = Main().Gl().FallbackTexture();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(Main().Gl().ActiveUnit(), 0u);
+    EXPECT_EQ(Main().Gl().UnitTexture(0), fallback->GlName());
+    GLint bound = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    ASSERT_EQ(static_cast<std::uint32_t>(bound), fallback->GlName());
+    std::uint8_t pixel[4] = {};
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 255);
+}
+
 TEST_F(TextureTest, InvalidateTouchesEveryLevel) {
     TextureDesc desc = Desc(8, 8);
     desc.fullMipChain = true;
