@@ -1,7 +1,10 @@
 #pragma once
 // The GL side of a render context: the platform context and its window, the
-// owner thread, the version obtained, and (with the state cache proper) the
-// GL state currently set on the context so draws change only what differs.
+// owner thread, the version obtained, and the GL state currently set on the
+// context, so that draws change only what differs: the depth-stencil,
+// raster and blend blocks, the bound framebuffer, program, vertex array and
+// buffers, uniform-buffer bindings, textures per unit, viewport and scissor.
+// It also owns the context's default objects (its own vertex array).
 //
 // Creation and initialisation run on the thread that will own the context;
 // everything else runs on the owner thread, except Lock/Unlock, which any
@@ -15,12 +18,35 @@
 #include <vector>
 
 #include "hal/render/ContextParams.h"
+#include "hal/render/SmallVector.h"
+#include "hal/render/StateRecords.h"
+#include "hal/render/Viewport.h"
 #include "platform/os/OsGlContextLayer.h"
 
 namespace mrth::render {
 
+struct GpuBuffer;
+struct PipelineBinding;
 class RenderTarget;
+class ShaderProgram;
 class Texture;
+class VertexInputBinding;
+class VertexLayout;
+struct SamplerState;
+struct TextureBinding;
+
+// Flags of ClearDepthStencil.
+constexpr std::uint32_t ClearDepthFlag = 2;
+constexpr std::uint32_t ClearStencilFlag = 4;
+
+// Flags of Blit.
+constexpr std::uint32_t BlitDepth = 0x100;
+constexpr std::uint32_t BlitColour = 0x4000;
+constexpr std::uint32_t BlitNoResolve = 0x10000000;
+constexpr std::uint32_t BlitNoFramebufferBlit = 0x40000000;
+
+// Vertex streams a draw reads, and the index buffer slot after them.
+constexpr std::size_t VertexStreamSlots = 8;
 
 // The surface a context draws to, shared by a main context and its
 // secondary contexts.
@@ -46,10 +72,20 @@ public:
     // readies it (probe, cleared swaps, swap interval). false leaves the
     // cache uninitialised.
     [[nodiscard]] bool Initialise(const ContextParams& params);
-    // Set-up after the context exists: version, driver strings, the device's
-    // capability probe for the first context, a new generation.
+    // Set-up after the context exists: version, the device's capability
+    // probe for the first context, a new generation and the default objects,
+    // then a reset of the fixed-function state.
     void InitState();
-    // Deletes the platform context and lets go of the surface.
+    // Back to the defaults: the first standard presets applied outright,
+    // scissor and dither off, the viewport over the back buffer, pack and
+    // unpack alignment 1. full also clears every binding: no program,
+    // buffers or textures, the default framebuffer, unit 0 active.
+    void ResetState(bool full);
+    // Lets go of the default objects and of the device's vertex arrays;
+    // before the context goes away.
+    void ReleaseGpuObjects();
+    // Forgets the cached state, deletes the platform context and lets go of
+    // the surface.
     void DestroyContext();
 
     // Moves the context to another window and makes it current there; the
@@ -79,32 +115,92 @@ public:
     // wants 32 bytes for a 4x4 sub-image block.
     bool ProbeEtc2Support(bool& srgb, bool& wideSubImage);
 
+    // The fixed-function blocks: applied outright, or only when some field
+    // differs from the cached record.
+    void ApplyDepthStencil(const DepthStencilState& state);
+    void ApplyRaster(const RasterState& state);
+    void ApplyBlend(const BlendState& state);
+    void ApplyDepthStencilIfChanged(const DepthStencilState& state);
+    void ApplyRasterIfChanged(const RasterState& state);
+    void ApplyBlendIfChanged(const BlendState& state);
+
+    // Blocks, program, buffer bindings and textures of a pipeline; null
+    // applies a default one.
+    void ApplyPipeline(const PipelineBinding* binding);
+    // Null unbinds. The program's last use is stamped with application time.
+    void UseProgram(ShaderProgram* program);
+
+    // A draw's vertex input: null binds the cache's own vertex array; a
+    // binding through a cached vertex array where the device has them.
+    void BindVertexInput(VertexInputBinding* binding);
+    // The buffers and attributes of a binding on the own vertex array,
+    // bypassing the device's vertex-array cache.
+    void BindVertexInputDirect(const VertexInputBinding& binding);
+    // Attribute arrays of a layout on the own vertex array, from the stream
+    // buffers last bound through BindVertexInput.
+    void SetupVertexAttributes(const VertexLayout& layout);
     // The cache's own vertex array, unless it is bound.
     void BindVertexArray();
+    // Binds a vertex array unless it is the bound one.
+    void BindVertexArray(std::uint32_t name);
     std::uint32_t BoundVertexArray() const { return m_vertexArray; }
     std::uint32_t OwnVertexArray() const { return m_ownVertexArray; }
 
-    // Texture units: glActiveTexture only when the unit differs; a texture
-    // is bound unless the unit holds its name already.
-    void ActivateUnit(std::uint32_t unit);
+    // Null binds 0. Rebinding the bound buffer is skipped only where the
+    // device caches these bindings.
+    void BindUniformBuffer(std::uint32_t index, const GpuBuffer* buffer);
+
+    // Binds a texture on a unit unless the unit holds it already.
+    void BindTexture(const Texture* texture, std::uint32_t unit);
     void BindTexture(std::uint32_t target, std::uint32_t name, std::uint32_t unit);
+    // One entry of a pipeline's texture list: the texture goes to unit
+    // index + 1 (unit 0 stays the cache's), with its sampler state and the
+    // program's sampler uniform. Nothing for a texture without a GL name,
+    // or past the device's texture units.
+    void BindTextureEntry(std::uint32_t index, const TextureBinding& entry, ShaderProgram* program);
+    void ActivateUnit(std::uint32_t unit);
+
+    // Binds a render target's framebuffer; null binds the back buffer.
+    void BindRenderTarget(RenderTarget* target);
+
+    // One viewport slot: further viewports of a list are not applied.
+    void SetViewports(const Viewport* viewports, std::size_t count);
+    void SetScissor(bool enable, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height);
+    // ClearDepthFlag: depth. ClearStencilFlag: stencil, where the bound
+    // target has a stencil format (or the back buffer stencil bits).
+    void ClearDepthStencil(float depth, std::int32_t stencil, std::uint32_t flags);
+    // glDrawArrays, counted.
+    void DrawArrays(std::uint32_t mode, std::int32_t first, std::int32_t count);
+    // Copies the bound target (or back buffer) to the destination (null:
+    // the back buffer) at x, y: an image copy where both sides match, else
+    // a framebuffer blit. Returns false when neither applies (a shader copy
+    // is needed).
+    bool Blit(RenderTarget* destination, std::uint32_t flags, std::int32_t x, std::int32_t y);
+
+    // Cached state, for tests and the frame logic.
+    const DepthStencilState& CachedDepthStencil() const { return m_depthStencil; }
+    const RasterState& CachedRaster() const { return m_raster; }
+    const BlendState& CachedBlend() const { return m_blend; }
+    std::uint32_t BoundProgram() const { return m_program; }
+    std::uint32_t BoundFramebuffer() const { return m_framebuffer; }
+    RenderTarget* BoundTarget() const { return m_renderTarget; }
     std::uint32_t ActiveUnit() const { return m_activeUnit; }
     std::uint32_t UnitTexture(std::uint32_t unit) const {
         return unit < m_unitTextures.size() ? m_unitTextures[unit] : 0;
     }
     std::size_t UnitCount() const { return m_unitTextures.size(); }
-
-    // Binds a render target's framebuffer (marking the target used); null
-    // binds the back buffer.
-    void BindRenderTarget(RenderTarget* target);
-    std::uint32_t BoundFramebuffer() const { return m_framebuffer; }
+    std::uint32_t EnabledAttributeCount() const { return m_enabledAttributes; }
+    const Viewport& CachedViewport() const { return m_viewport; }
+    std::uint64_t DrawCount() const { return m_drawCount; }
+    std::uint64_t TriangleCount() const { return m_triangleCount; }
+    std::uint64_t LineCount() const { return m_lineCount; }
 
     // The 1x1 magenta texture unit 0 holds after set-up and full resets.
     void CreateFallbackTexture();
     void ReleaseFallbackTexture();
     void BindFallbackTexture();
     const Texture* FallbackTexture() const { return m_fallbackTexture.get(); }
-    RenderTarget* BoundTarget() const { return m_renderTarget; }
 
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
     void MarkUninitialised() { m_notInitialised.store(1, std::memory_order_release); }
@@ -126,6 +222,11 @@ private:
     bool SetupPixelFormat(DeviceContextHolder& holder, const ContextParams& params);
     void TryCoreVersions(const ContextParams& params);
     void ClearAndSwap();
+    void CreateDefaultObjects();
+    void EnableDriverFeatures();
+    // The cached state back to its defaults, without GL calls.
+    void ResetCachedState(bool full);
+    void SizeUnitTables();
 
     bool m_inFrame = false;
     // Until initialised: size 0, interval 0, 32/24/8 bits, threaded.
@@ -139,14 +240,38 @@ private:
     std::shared_ptr<DeviceContextHolder> m_holder;
     os::GlContextHandle m_context = nullptr;
     std::int32_t m_swapMode = 0;
-    std::uint32_t m_vertexArray = 0;
-    std::uint32_t m_ownVertexArray = 0;
-    std::uint32_t m_activeUnit = 0;
-    std::vector<std::uint32_t> m_unitTextures;
-    std::vector<std::uint32_t> m_unitTargets;
+
+    // Cached GL state. The render target is null for the back buffer.
     RenderTarget* m_renderTarget = nullptr;
     std::uint32_t m_framebuffer = 0;
+    std::uint32_t m_program = 0;
+    // Attribute arrays enabled on the own vertex array.
+    std::uint32_t m_enabledAttributes = 0;
+    // Stream and index buffer names of the last uncached vertex input.
+    std::uint32_t m_streamBuffers[VertexStreamSlots] = {};
+    std::uint32_t m_indexBuffer = 0;
+    SmallVector<std::uint32_t, 24> m_uniformBuffers;
+    DepthStencilState m_depthStencil;
+    RasterState m_raster;
+    BlendState m_blend;
+    std::uint32_t m_activeUnit = 0;
+    SmallVector<std::uint32_t, 32> m_unitTextures;
+    SmallVector<std::uint32_t, 32> m_unitTargets;
+    Viewport m_viewport;
+    bool m_scissorEnabled = false;
+    ScissorRect m_scissor;
+    std::uint32_t m_vertexArray = 0;
+
+    // Default objects.
+    std::uint32_t m_ownVertexArray = 0;
     std::unique_ptr<Texture> m_fallbackTexture;
+
+    // What the device offers, read once the probe has run.
+    bool m_hasDepthBounds = false;
+
+    std::uint64_t m_drawCount = 0;
+    std::uint64_t m_triangleCount = 0;
+    std::uint64_t m_lineCount = 0;
 };
 
 }  // namespace mrth::render

@@ -9,6 +9,7 @@
 #include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
 
 namespace mrth::render {
@@ -179,6 +180,7 @@ bool GlStateCache::Initialise(const ContextParams& params) {
     if (!Lock()) return false;
     InitState();
     if (!params.shared) {
+        ResetState(true);
         // Two cleared frames, so the window shows black rather than whatever
         // its buffers held.
         ClearAndSwap();
@@ -191,32 +193,27 @@ bool GlStateCache::Initialise(const ContextParams& params) {
 
 void GlStateCache::InitState() {
     if (m_major == 0) GetGlVersion(m_major, m_minor);
-    if (m_params.shared) return;
     RenderDevice* const device = GetRenderDevice();
-    if (device != nullptr && device->VendorString().empty()) {
-        device->ProbeCapabilities(*this, nullptr);
+    if (!m_params.shared) {
+        if (device != nullptr && device->VendorString().empty()) {
+            device->ProbeCapabilities(*this, nullptr);
+        }
+        SizeUnitTables();
+        CreateDefaultObjects();
+    } else {
+        SizeUnitTables();
     }
-    ++m_generation;
-    if (device != nullptr && device->Caps().vertexArrayObjects && gl.GenVertexArrays != nullptr) {
-        gl.GenVertexArrays(1, &m_ownVertexArray);
-        BindVertexArray();
-    }
-    if (!m_params.shared) CreateFallbackTexture();
-}
-
-void GlStateCache::BindVertexArray() {
-    if (m_ownVertexArray == 0 || m_vertexArray == m_ownVertexArray) return;
-    gl.BindVertexArray(m_ownVertexArray);
-    m_vertexArray = m_ownVertexArray;
+    m_hasDepthBounds = device != nullptr && gl.DepthBoundsEXT != nullptr &&
+                       device->Driver().HasExtension("GL_EXT_depth_bounds_test");
+    EnableDriverFeatures();
+    ResetState(false);
 }
 
 void GlStateCache::ClearAndSwap() {
-    GLint bound = 0;
-    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
-    if (bound != 0) gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Disable(GL_SCISSOR_TEST);
-    gl.Disable(GL_BLEND);
-    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    BindRenderTarget(nullptr);
+    const StandardStates* const presets = GetStandardStates();
+    ApplyBlendIfChanged(presets != nullptr ? presets->blend[0] : BlendState());
+    SetScissor(false, 0, 0, 0, 0);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     SwapBuffers();
@@ -224,6 +221,7 @@ void GlStateCache::ClearAndSwap() {
 
 void GlStateCache::DestroyContext() {
     ReleaseFallbackTexture();
+    ResetCachedState(true);
     const std::lock_guard lock(GlContextMutex());
     if (m_context != nullptr) {
         os::OsGlContextLayer& layer = Layer();

@@ -22,8 +22,8 @@ bool ImmediateRenderContext::Initialise(const ContextParams& params) {
 void ImmediateRenderContext::Shutdown() {
     m_shuttingDown.store(true, std::memory_order_release);
     if (RenderDevice* const device = GetRenderDevice()) device->ReleaseAllResources();
-    // The state cache's own default objects are released here once it has
-    // them; a render thread, once contexts may have one, is stopped here.
+    // A render thread, once contexts may have one, is stopped here instead.
+    m_gl.ReleaseGpuObjects();
     m_shuttingDown.store(false, std::memory_order_release);
 }
 

@@ -23,9 +23,12 @@ public:
     // there. Contexts on a render thread of their own are not made here:
     // threaded parameters give false.
     [[nodiscard]] bool Initialise(const ContextParams& params);
-    // Lets every device resource release its GL objects; the context stays
-    // until destroyed.
+    // Lets every device resource release its GL objects, then the state
+    // cache its own; the context stays until destroyed.
     void Shutdown();
+    // The state cache's default objects and the device's vertex arrays, on
+    // the owner thread.
+    void ReleaseGpuObjects() override { m_gl.ReleaseGpuObjects(); }
 
     [[nodiscard]] bool Lock() { return m_gl.Lock(); }
     void Unlock() { m_gl.Unlock(); }

@@ -8,6 +8,7 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDeviceBuiltins.h"
 #include "hal/render/StandardStates.h"
+#include "hal/render/VertexArrayCache.h"
 
 namespace mrth::render {
 namespace {
@@ -71,8 +72,10 @@ RenderDevice::~RenderDevice() {
     }
     for (DeviceListener* const listener : listeners) listener->OnDeviceDestroyed();
 
-    // Worker threads' contexts are torn down here once they exist; the
-    // calling thread lets go of its own slot.
+    // Worker threads' contexts are torn down here once they exist. The
+    // vertex arrays go while the calling thread's context can still delete
+    // them; then the calling thread lets go of its own slot.
+    m_vertexArrays.reset();
     if (t_slot.deviceSerial == m_serial) t_slot = {};
 
     m_mainContext.reset();
@@ -98,9 +101,10 @@ void RenderDevice::SetGlPlatform(os::OsGlContextLayer& layer, GlEntryPointLoader
 }
 
 void RenderDevice::InitGlobalCaches(const GlobalCacheCounts& counts) {
-    // The stage-shader caches, the shared-resource list and the vertex-array
-    // cache are made here, each when missing, as their subsystems arrive.
+    // The stage-shader caches and the shared-resource list are made here,
+    // each when missing, as their subsystems arrive.
     m_cacheCounts = counts;
+    if (m_vertexArrays == nullptr) m_vertexArrays = std::make_unique<VertexArrayCache>();
 }
 
 bool RenderDevice::IsRenderThread() const {

@@ -35,6 +35,7 @@ class FrameEndHook;
 class GlStateCache;
 class ImmediateRenderContext;
 struct RenderDeviceBuiltins;
+class VertexArrayCache;
 
 // Reservation counts of the device-wide caches; the application passes
 // these values.
@@ -77,6 +78,8 @@ public:
     // Creates the device-wide caches that do not exist yet.
     void InitGlobalCaches(const GlobalCacheCounts& counts);
     const GlobalCacheCounts& CacheCounts() const { return m_cacheCounts; }
+    // The vertex-array cache; null before InitGlobalCaches.
+    VertexArrayCache* VertexArrays() const { return m_vertexArrays.get(); }
 
     // Creates and initialises the main context on the calling thread.
     [[nodiscard]] bool CreateMainContext(const ContextParams& params);
@@ -164,6 +167,7 @@ private:
 
     std::unique_ptr<RenderDeviceBuiltins> m_builtins;
     bool m_renderTargetsTested = false;
+    std::unique_ptr<VertexArrayCache> m_vertexArrays;
     std::unique_ptr<ImmediateRenderContext> m_mainContext;
 
     mutable std::mutex m_deviceLock;  // the four sets and the pending set

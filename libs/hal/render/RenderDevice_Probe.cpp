@@ -3,8 +3,8 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderDeviceBuiltins.h"
-#include "hal/render/StandardStates.h"
 #include "hal/render/RenderTarget.h"
+#include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
 
 namespace mrth::render {

@@ -1,0 +1,34 @@
+#include "hal/render/PipelineBinding.h"
+
+#include "hal/render/StandardStates.h"
+
+namespace mrth::render {
+namespace {
+
+// Before the device's probe made the presets, their defaults stand in.
+struct DefaultRecords {
+    BlendState blend;
+    DepthStencilState depthStencil;
+    RasterState raster;
+};
+
+const DefaultRecords& Defaults() {
+    static const DefaultRecords records;
+    return records;
+}
+
+}  // namespace
+
+PipelineBinding::PipelineBinding() {
+    if (const StandardStates* const presets = GetStandardStates()) {
+        blend = &presets->blend[0];
+        depthStencil = &presets->depthStencil[0];
+        raster = &presets->raster[0];
+    } else {
+        blend = &Defaults().blend;
+        depthStencil = &Defaults().depthStencil;
+        raster = &Defaults().raster;
+    }
+}
+
+}  // namespace mrth::render
