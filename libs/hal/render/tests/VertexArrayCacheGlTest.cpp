@@ -110,6 +110,29 @@ TEST_F(VertexArrays, DestroyedBufferLosesItsObjectsAtTheNextSweep) {
     EXPECT_EQ(State().BoundVertexArray(), a->VertexArray()->Name());
 }
 
+TEST_F(VertexArrays, DestroyedIndexBufferLosesItsObjectsToo) {
+    GpuBuffer indices;
+    State().BindVertexArray();  // the upload's element binding lands on the own array
+    drawtest::FillBuffer(indices, std::vector<std::uint16_t>{0, 1, 2}, GL_ELEMENT_ARRAY_BUFFER);
+    VertexInputBinding indexed;
+    GpuBuffer* buffers[] = {&m_buffer};
+    indexed.SetLayout(&m_layout, 1, buffers);
+    indexed.SetIndexBuffer(&indices);
+    State().BindVertexInput(&indexed);
+    const auto plain = Bound(m_layout);
+    ASSERT_NE(indexed.VertexArray(), plain->VertexArray());
+    GLint elementBinding = 0;
+    State().BindVertexArray(indexed.VertexArray()->Name());
+    gl.GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBinding);
+    EXPECT_EQ(static_cast<GLuint>(elementBinding), indices.name);
+
+    IndexBuffer::Destroy(indices);
+    EXPECT_EQ(indices.name, 0u);
+    Cache().Sweep();
+    EXPECT_EQ(indexed.VertexArray()->Name(), 0u);
+    EXPECT_NE(plain->VertexArray()->Name(), 0u);  // no index buffer of its own
+}
+
 TEST_F(VertexArrays, DestroyedNameIsRecordedOnce) {
     Cache().NoteDestroyedVertexBuffer(7, &m_buffer);
     Cache().NoteDestroyedVertexBuffer(7, &m_buffer);
