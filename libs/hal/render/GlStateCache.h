@@ -4,7 +4,8 @@
 // context, so that draws change only what differs: the depth-stencil,
 // raster and blend blocks, the bound framebuffer, program, vertex array and
 // buffers, uniform-buffer bindings, textures per unit, viewport and scissor.
-// It also owns the context's default objects (its own vertex array).
+// It also owns the context's default objects: its own vertex array and the
+// fallback texture on unit 0.
 //
 // Creation and initialisation run on the thread that will own the context;
 // everything else runs on the owner thread, except Lock/Unlock, which any
@@ -32,7 +33,6 @@ class ShaderProgram;
 class Texture;
 class VertexInputBinding;
 class VertexLayout;
-struct SamplerState;
 struct TextureBinding;
 
 // Flags of ClearDepthStencil.
@@ -45,7 +45,7 @@ constexpr std::uint32_t BlitColour = 0x4000;
 constexpr std::uint32_t BlitNoResolve = 0x10000000;
 constexpr std::uint32_t BlitNoFramebufferBlit = 0x40000000;
 
-// Vertex streams a draw reads, and the index buffer slot after them.
+// Vertex buffer slots of a draw, one per stream.
 constexpr std::size_t VertexStreamSlots = 8;
 
 // The surface a context draws to, shared by a main context and its
