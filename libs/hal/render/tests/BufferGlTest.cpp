@@ -417,5 +417,39 @@ TEST_F(BufferTest, VertexAndIndexBuffersTellTheListenerOnce) {
     EXPECT_EQ(gl.IsBuffer(indexName), GL_FALSE);
 }
 
+TEST_F(BufferTest, BufferBindsLeaveADrawsVertexArrayAlone) {
+    GlStateCache& cache = Main().Gl();
+    GpuBuffer drawIndices;
+    ASSERT_NE(BufferInterface::Create(drawIndices, "draw", GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW,
+                                      GL_DYNAMIC_DRAW, 64, 0, nullptr),
+              0u);
+    GLuint drawArray = 0;
+    gl.GenVertexArrays(1, &drawArray);
+    cache.BindVertexArray(drawArray);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, drawIndices.name);
+
+    // With a draw's array bound, making, updating and deleting index
+    // buffers goes through the context's own array.
+    GpuBuffer other;
+    ASSERT_NE(BufferInterface::Create(other, "other", GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW,
+                                      GL_DYNAMIC_DRAW, 64, 0, nullptr),
+              0u);
+    EXPECT_EQ(cache.BoundVertexArray(), cache.OwnVertexArray());
+    cache.BindVertexArray(drawArray);
+    const std::vector<std::uint8_t> bytes = Pattern(16, 0);
+    BufferInterface::Update(other, "other", GL_ELEMENT_ARRAY_BUFFER, GL_DYNAMIC_DRAW, 0, 16,
+                            bytes.data(), BufferUpdateType::InvalidateRange);
+    cache.BindVertexArray(drawArray);
+    BufferInterface::Destroy(other, GL_ELEMENT_ARRAY_BUFFER);
+
+    cache.BindVertexArray(drawArray);
+    GLint element = 0;
+    gl.GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &element);
+    EXPECT_EQ(static_cast<std::uint32_t>(element), drawIndices.name);
+    cache.BindVertexArray();
+    gl.DeleteVertexArrays(1, &drawArray);
+    BufferInterface::Destroy(drawIndices, GL_ELEMENT_ARRAY_BUFFER);
+}
+
 }  // namespace
 }  // namespace mrth::render

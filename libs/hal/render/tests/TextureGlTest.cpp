@@ -485,6 +485,26 @@ TEST_F(TextureTest, UnitZeroStartsWithTheMagentaFallback) {
     EXPECT_EQ(pixel[2], 255);
 }
 
+TEST_F(TextureTest, AFullResetPutsTheFallbackBackOnUnitZero) {
+    GlStateCache& cache = Main().Gl();
+    Texture other;
+    ASSERT_TRUE(other.Create2D(Desc(2, 2)));
+    cache.BindTexture(GL_TEXTURE_2D, other.GlName(), 0);
+    cache.ActivateUnit(2);
+    cache.ResetState(true);
+    EXPECT_EQ(cache.ActiveUnit(), 0u);
+    ASSERT_NE(cache.FallbackTexture(), nullptr);
+    EXPECT_EQ(cache.UnitTexture(0), cache.FallbackTexture()->GlName());
+    GLint active = 0;
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
+    std::uint8_t pixel[4] = {};
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 255);
+}
+
 TEST_F(TextureTest, InvalidateTouchesEveryLevel) {
     TextureDesc desc = Desc(8, 8);
     desc.fullMipChain = true;
