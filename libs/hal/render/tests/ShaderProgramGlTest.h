@@ -22,6 +22,12 @@ protected:
         GlDeviceTest::SetUp();
         ASSERT_TRUE(m_device->CreateMainContext(Params()));
         mrth::test::KeepGlDriverLoaded();
+        // These tests drive GL directly: back to GL's own defaults from the
+        // context's first presets.
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_BLEND);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         m_dialect = GlslDialect::FromCaps(m_device->Caps());
     }
 
