@@ -2,7 +2,10 @@
 
 #include <csignal>
 
+#include "core/CallStackCapture.h"
+#include "core/CrashHandler.h"
 #include "core/CrashListener.h"
+#include "core/CrashReport.h"
 #include "core/LogManager.h"
 #include "core/StringUtils.h"
 
@@ -52,9 +55,15 @@ void AppReportHandler::Fatal(const char* expression, const char* file, unsigned 
         StderrReporter().Fatal(expression, file, line, skip, format, args);
         return;
     }
-    // Building the crash report and handing it to the listener belongs to
-    // the crash handler; until it is installed the report goes to stderr.
-    StderrReporter().Fatal(expression, file, line, skip, format, args);
+    const std::string text = ComposeText(expression, format, args, "Fatal error occured!");
+    // Leaves out this function and ReportAssert (or ReportMessage): the stack
+    // starts at the code that reported.
+    void* frames[CrashReport::MaxFrames];
+    const int count = CaptureStackBackTrace(skip + 2, CrashReport::MaxFrames, frames);
+    CrashReport report(frames, count, file, static_cast<int>(line), text.c_str());
+    listener->OnCrash(report);
+    // The caller's stop that follows must end the process without a second report.
+    CrashHandler::RemoveHandlers();
 }
 
 void AppReportHandler::Trap(const char*, const char*, unsigned, const char*, std::va_list) {

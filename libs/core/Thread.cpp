@@ -1,5 +1,6 @@
 #include "core/Thread.h"
 
+#include "core/CrashHandler.h"
 #include "core/ThreadRecord.h"
 #include "platform/os/OsThread.h"
 
@@ -23,6 +24,7 @@ void Thread::Enter(Launch& launch) {
     // Without a stack of its own the thread still runs; a crash on it is then
     // reported from the thread's normal stack.
     t_signalStack.handle = os::InstallAlternateSignalStack();
+    CrashHandler::PrepareThread();
     SetCurrentThreadName(launch.name);
     launch.id = CurrentThreadId();
     launch.started.Set();

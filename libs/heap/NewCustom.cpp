@@ -1,8 +1,10 @@
 #include "heap/NewCustom.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
+#include "core/CrashHandler.h"
 #include "core/Report.h"
 #include "core/ThreadRecord.h"
 #include "heap/AllocatorStack.h"
@@ -32,8 +34,18 @@ std::uint64_t AlignmentOf(std::align_val_t alignment) {
     return value < DefaultAllocationAlignment ? DefaultAllocationAlignment : value;
 }
 
+void ExitStep() {
+    CrashHandler::Uninstall();
+}
+
+// The allocator stack and its run-time proxy are constinit, ready before
+// this runs; the crash handler is installed with them.
 struct HeapStartup {
-    HeapStartup() { SetMainThreadId(CurrentThreadId()); }
+    HeapStartup() {
+        std::atexit(&ExitStep);
+        SetMainThreadId(CurrentThreadId());
+        CrashHandler::Install();
+    }
 };
 
 // Runs before ordinary static initialisers: the thread that runs static

@@ -1,0 +1,194 @@
+#include "platform/os/OsSignals.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace mrth::os {
+namespace {
+
+static_assert(SignalIllegalInstruction == SIGILL && SignalTrap == SIGTRAP &&
+              SignalAbort == SIGABRT && SignalBus == SIGBUS && SignalFloatingPoint == SIGFPE &&
+              SignalSegmentation == SIGSEGV);
+
+constexpr int SignalSlots = 65;
+
+// Written while installing (static initialisation, one thread), read by the
+// trampoline on any thread.
+std::atomic<CrashSignalHandler> s_handlers[SignalSlots];
+struct sigaction s_previous[SignalSlots];
+std::atomic<bool> s_hasPrevious[SignalSlots];
+
+bool ValidSlot(int signal) {
+    return signal > 0 && signal < SignalSlots;
+}
+
+std::uintptr_t PageBytes() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::uintptr_t>(page) : 4096;
+}
+
+void ReadContext(const void* context, FaultInfo& info) {
+    if (context == nullptr) return;
+    const auto* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    info.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    info.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    info.pageFaultBits = static_cast<std::uint64_t>(uc->uc_mcontext.gregs[REG_ERR]);
+#elif defined(__aarch64__)
+    info.pc = static_cast<std::uintptr_t>(uc->uc_mcontext.pc);
+    info.sp = static_cast<std::uintptr_t>(uc->uc_mcontext.sp);
+#else
+    (void)uc;
+#endif
+}
+
+extern "C" void CrashSignalTrampoline(int signal, siginfo_t* siginfo, void* context) {
+    const int savedErrno = errno;
+    const CrashSignalHandler handler =
+        ValidSlot(signal) ? s_handlers[signal].load(std::memory_order_acquire) : nullptr;
+    FaultInfo info;
+    info.signal = signal;
+    if (siginfo != nullptr) {
+        info.code = siginfo->si_code;
+        info.address = reinterpret_cast<std::uintptr_t>(siginfo->si_addr);
+    }
+    ReadContext(context, info);
+    info.kind = DecodeFaultKind(signal, info.code);
+    info.access = DecodeFaultAccess(signal, info.code, info.pageFaultBits);
+    info.refaultsOnReturn = info.code > 0 && signal != SIGTRAP && signal != SIGABRT;
+    if (handler != nullptr) {
+        handler(info);
+    } else {
+        // Installed for no one: end as the system would.
+        RestoreDefaultSignalAction(signal);
+        if (!info.refaultsOnReturn) RaiseSignal(signal);
+    }
+    errno = savedErrno;
+}
+
+}  // namespace
+
+FaultKind DecodeFaultKind(int signal, int code) {
+    switch (signal) {
+        case SIGSEGV:
+            return FaultKind::AccessViolation;
+        case SIGBUS:
+            if (code == BUS_ADRALN) return FaultKind::Misalignment;
+            if (code == BUS_ADRERR) return FaultKind::InPageError;
+            return FaultKind::Unknown;
+        case SIGILL:
+            return code == ILL_PRVOPC ? FaultKind::PrivateInstruction
+                                      : FaultKind::IllegalInstruction;
+        case SIGFPE:
+            switch (code) {
+                case FPE_INTDIV:
+                    return FaultKind::IntegerDivideByZero;
+                case FPE_INTOVF:
+                    return FaultKind::IntegerOverflow;
+                case FPE_FLTDIV:
+                    return FaultKind::FloatDivideByZero;
+                case FPE_FLTOVF:
+                    return FaultKind::FloatOverflow;
+                case FPE_FLTUND:
+                    return FaultKind::FloatUnderflow;
+                case FPE_FLTRES:
+                    return FaultKind::FloatInexact;
+                case FPE_FLTINV:
+                    return FaultKind::FloatInvalid;
+                case FPE_FLTSUB:
+                    return FaultKind::SubscriptOutOfRange;
+                default:
+                    return FaultKind::Unknown;
+            }
+        case SIGTRAP:
+            // x86 reports int3 as SI_KERNEL rather than TRAP_BRKPT.
+            if (code == TRAP_BRKPT || code == SI_KERNEL) return FaultKind::Breakpoint;
+            if (code == TRAP_TRACE) return FaultKind::SingleStep;
+            return FaultKind::Unknown;
+        default:
+            return FaultKind::Unknown;
+    }
+}
+
+FaultAccess DecodeFaultAccess(int signal, int code, std::uint64_t pageFaultBits) {
+    // Only a page fault carries the error code; SI_KERNEL is a protection
+    // fault without one, and a sent signal has none.
+    if (signal != SIGSEGV || code <= 0 || code == SI_KERNEL) return FaultAccess::Other;
+    if ((pageFaultBits & (1u << 4)) != 0) return FaultAccess::Execute;
+    if ((pageFaultBits & (1u << 1)) != 0) return FaultAccess::Write;
+    return FaultAccess::Read;
+}
+
+bool InstallCrashSignalHandler(int signal, CrashSignalHandler handler) {
+    if (!ValidSlot(signal) || handler == nullptr) return false;
+    s_handlers[signal].store(handler, std::memory_order_release);
+    struct sigaction action {};
+    action.sa_sigaction = &CrashSignalTrampoline;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    if (::sigaction(signal, &action, &previous) != 0) return false;
+    // Installing twice must not keep our own trampoline as "previous".
+    if (!s_hasPrevious[signal].load(std::memory_order_acquire)) {
+        s_previous[signal] = previous;
+        s_hasPrevious[signal].store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+void RestoreDefaultSignalAction(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+void RestorePreviousSignalAction(int signal) {
+    if (!ValidSlot(signal) || !s_hasPrevious[signal].load(std::memory_order_acquire)) {
+        RestoreDefaultSignalAction(signal);
+        return;
+    }
+    ::sigaction(signal, &s_previous[signal], nullptr);
+}
+
+bool HasDefaultSignalAction(int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0) return false;
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+}
+
+void RaiseSignal(int signal) {
+    ::raise(signal);
+}
+
+void ArmProcessAlarm(unsigned seconds) {
+    RestoreDefaultSignalAction(SIGALRM);
+    ::alarm(seconds);
+}
+
+bool CurrentThreadStackGuard(std::uintptr_t& low, std::uintptr_t& high) {
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0) return false;
+    void* stackLow = nullptr;
+    std::size_t stackBytes = 0;
+    std::size_t guardBytes = 0;
+    const bool known = ::pthread_attr_getstack(&attributes, &stackLow, &stackBytes) == 0 &&
+                       ::pthread_attr_getguardsize(&attributes, &guardBytes) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (!known || stackLow == nullptr) return false;
+    // The guard lies just below the usable stack. The main thread reports no
+    // guard size: the system refuses to grow its stack past the limit, so the
+    // page below the lowest usable address is where an overflow lands.
+    const std::uintptr_t page = PageBytes();
+    const std::uintptr_t guard = guardBytes > page ? guardBytes : page;
+    high = reinterpret_cast<std::uintptr_t>(stackLow);
+    low = high > guard ? high - guard : 0;
+    return true;
+}
+
+}  // namespace mrth::os
