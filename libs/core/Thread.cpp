@@ -24,6 +24,7 @@ void Thread::Enter(Launch& launch) {
     // Without a stack of its own the thread still runs; a crash on it is then
     // reported from the thread's normal stack.
     t_signalStack.handle = os::InstallAlternateSignalStack();
+    // So that running into the stack's guard reads as a stack overflow.
     CrashHandler::PrepareThread();
     SetCurrentThreadName(launch.name);
     launch.id = CurrentThreadId();
