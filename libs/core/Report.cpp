@@ -71,9 +71,10 @@ void FatalError(const char* file, unsigned line, const char* format, ...) {
 
 __attribute__((no_sanitize("null", "address"))) void StopProgram() {
     // A volatile pointer keeps the compiler from seeing the null store (GCC
-    // would turn a literal one into an illegal instruction); the crash
-    // handler needs an access fault at address 0.
-    int* volatile target = nullptr;
+    // would turn a literal one into an illegal instruction), and a volatile
+    // store keeps an optimised build from dropping it as dead before the
+    // abort; the crash handler needs an access fault at address 0.
+    volatile int* volatile target = nullptr;
     *target = static_cast<int>(0xf0faf0fa);
     std::abort();
 }

@@ -62,7 +62,7 @@ private:
 
 // Named functions, kept out of line and exported, so the stack names them.
 __attribute__((noinline, no_sanitize("null", "address"))) void WriteNull() {
-    int* volatile target = nullptr;
+    volatile int* volatile target = nullptr;
     *target = 1;
 }
 
