@@ -6,10 +6,8 @@
 #include <cerrno>
 #include <deque>
 #include <string>
-#include <system_error>
-#include <thread>
 
-#include "core/ThreadRecord.h"
+#include "core/Thread.h"
 #include "platform/FileEntry.h"
 #include "platform/FilePath.h"
 #include "platform/os/OsFiles.h"
@@ -120,7 +118,7 @@ public:
 private:
     struct SubFolder {
         std::string name;
-        std::thread thread;
+        Thread thread;
         std::uint64_t deleted = 0;
     };
 
@@ -171,22 +169,17 @@ std::uint64_t TreeRemoval::RemoveContents(int dirFd) {
             folder.name = name;
             bool started = false;
             if (TakeThread()) {
-                try {
-                    folder.thread = std::thread([this, dirFd, &folder] {
-                        SetCurrentThreadName("RemoveTree");
-                        RemoveSubFolder(dirFd, folder);
-                        ReleaseThread();
-                    });
-                    started = true;
-                } catch (const std::system_error&) {
-                    ReleaseThread();  // no thread to be had: remove it here
-                }
+                started = folder.thread.Start("RemoveTree", [this, dirFd, &folder] {
+                    RemoveSubFolder(dirFd, folder);
+                    ReleaseThread();
+                });
+                if (!started) ReleaseThread();  // no thread to be had: remove it here
             }
             if (!started) RemoveSubFolder(dirFd, folder);
         }
     }
     for (SubFolder& folder : folders) {
-        if (folder.thread.joinable()) folder.thread.join();
+        if (folder.thread.Joinable()) static_cast<void>(folder.thread.Join());
         deleted += folder.deleted;
     }
     return deleted;
