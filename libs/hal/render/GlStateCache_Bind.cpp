@@ -91,24 +91,7 @@ void GlStateCache::BindVertexInputDirect(const VertexInputBinding& binding) {
 void GlStateCache::SetupVertexAttributes(const VertexLayout& layout) {
     BindVertexArray();
     const std::size_t count = layout.Count();
-    std::uint32_t boundBuffer = ~0u;
-    for (std::size_t j = 0; j < count; ++j) {
-        const VertexAttributeDesc& attribute = layout.Attribute(j);
-        const auto location = static_cast<std::uint32_t>(j);
-        // Unused by the program: its array stays off, and the next
-        // attribute still takes the next location.
-        if (attribute.usage == UnusedAttributeUsage) {
-            gl.DisableVertexAttribArray(location);
-            continue;
-        }
-        const auto stream = static_cast<std::size_t>(attribute.stream);
-        if (m_streamBuffers[stream] != boundBuffer) {
-            boundBuffer = m_streamBuffers[stream];
-            gl.BindBuffer(GL_ARRAY_BUFFER, boundBuffer);
-        }
-        gl.EnableVertexAttribArray(location);
-        SetVertexAttributePointer(location, attribute, layout.Stride(stream), layout.Offset(j));
-    }
+    PointVertexAttributes(layout, m_streamBuffers);
     // Arrays this layout leaves out, enabled for an earlier one.
     for (auto j = static_cast<std::uint32_t>(count); j < m_enabledAttributes; ++j) {
         gl.DisableVertexAttribArray(j);

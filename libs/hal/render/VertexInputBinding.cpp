@@ -51,6 +51,25 @@ void SetVertexAttributePointer(std::uint32_t location, const VertexAttributeDesc
                            pointer);
 }
 
+void PointVertexAttributes(const VertexLayout& layout, const std::uint32_t* streamBuffers) {
+    std::uint32_t boundBuffer = ~0u;
+    for (std::size_t j = 0; j < layout.Count(); ++j) {
+        const VertexAttributeDesc& attribute = layout.Attribute(j);
+        const auto location = static_cast<std::uint32_t>(j);
+        if (attribute.usage == UnusedAttributeUsage) {
+            gl.DisableVertexAttribArray(location);
+            continue;
+        }
+        const auto stream = static_cast<std::size_t>(attribute.stream);
+        if (streamBuffers[stream] != boundBuffer) {
+            boundBuffer = streamBuffers[stream];
+            gl.BindBuffer(GL_ARRAY_BUFFER, boundBuffer);
+        }
+        gl.EnableVertexAttribArray(location);
+        SetVertexAttributePointer(location, attribute, layout.Stride(stream), layout.Offset(j));
+    }
+}
+
 std::size_t VertexInputBinding::BufferCount() const {
     std::size_t count = 0;
     for (const GpuBuffer* const buffer : m_vertexBuffers) count += buffer != nullptr ? 1 : 0;
@@ -131,24 +150,7 @@ void VertexInputBinding::BindUncached(GlStateCache& state) {
         return;
     }
     const VertexLayout& layout = *m_layout;
-    std::uint32_t boundBuffer = ~0u;
-    for (std::size_t j = 0; j < layout.Count(); ++j) {
-        const VertexAttributeDesc& attribute = layout.Attribute(j);
-        const auto location = static_cast<std::uint32_t>(j);
-        // Unused by the program: its array stays off, and the next
-        // attribute still takes the next location.
-        if (attribute.usage == UnusedAttributeUsage) {
-            gl.DisableVertexAttribArray(location);
-            continue;
-        }
-        const auto stream = static_cast<std::size_t>(attribute.stream);
-        if (m_vertexNames[stream] != boundBuffer) {
-            boundBuffer = m_vertexNames[stream];
-            gl.BindBuffer(GL_ARRAY_BUFFER, boundBuffer);
-        }
-        gl.EnableVertexAttribArray(location);
-        SetVertexAttributePointer(location, attribute, layout.Stride(stream), layout.Offset(j));
-    }
+    PointVertexAttributes(layout, m_vertexNames);
     const std::int32_t limit = device != nullptr ? device->Caps().maxVertexAttributes : 0;
     for (auto j = static_cast<std::int32_t>(layout.Count()); j < limit; ++j) {
         gl.DisableVertexAttribArray(static_cast<GLuint>(j));

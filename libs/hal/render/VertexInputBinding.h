@@ -81,4 +81,9 @@ bool SameVertexLayout(const VertexLayout* a, const VertexLayout* b);
 void SetVertexAttributePointer(std::uint32_t location, const VertexAttributeDesc& attribute,
                                std::uint32_t stride, std::uint32_t offset);
 
+// Points every attribute of layout at its stream's buffer (streamBuffers is
+// indexed by stream slot) and turns its array on; an attribute the program
+// does not use has its array turned off and still takes its location.
+void PointVertexAttributes(const VertexLayout& layout, const std::uint32_t* streamBuffers);
+
 }  // namespace mrth::render
