@@ -1,0 +1,23 @@
+#pragma once
+// libpng from memory to 8-bit RGBA rows, whatever the file holds. Shared by
+// Image::decodePng and decodePngSprite, which decode straight into their own
+// pixel storage.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace mrth::tarnwick {
+
+// Asked once the header has been read and checked against CurrentPngLimits:
+// the destination of width x height x 4 bytes, rows top to bottom.
+using PngPixelAllocator = std::function<std::uint8_t*(std::uint32_t width, std::uint32_t height)>;
+
+// True when the whole image was decoded into the allocated pixels. False for
+// a corrupt, truncated or over-limit file (nothing allocated in the last
+// case), or when allocate answered null; the pixels are then unspecified.
+// Never reads outside bytes. Safe on any thread.
+[[nodiscard]] bool DecodePngRgba(std::span<const std::uint8_t> bytes,
+                                 const PngPixelAllocator& allocate);
+
+}  // namespace mrth::tarnwick

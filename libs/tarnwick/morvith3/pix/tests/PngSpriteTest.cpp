@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "heap/AllocatorStack.h"
+#include "pngfixture/PngFixture.h"
+#include "tarnwick/morvith3/pix/Image.h"
+#include "tarnwick/morvith3/pix/PngLimits.h"
+#include "tarnwick/morvith3/pix/PngSprite.h"
+#include "testsupport/CountingAllocator.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ScopedPngLimits {
+public:
+    explicit ScopedPngLimits(PngLimits limits) { SetPngLimits(limits); }
+    ~ScopedPngLimits() { SetPngLimits(PngLimits()); }
+};
+
+Bytes TransparentPalettePixel() {
+    test::PngSpec spec;
+    spec.colourType = 3;
+    spec.bitDepth = 8;
+    spec.palette = {{0x12, 0x34, 0x56}};
+    spec.paletteAlpha = {0};
+    spec.rows = {0};
+    return test::BuildPng(spec);
+}
+
+TEST(PngDecode, ConvertsEveryLayoutToRgbaAndArgb) {
+    test::PngSpec grey16;
+    grey16.width = 2;
+    grey16.colourType = 0;
+    grey16.bitDepth = 16;
+    grey16.rows = {0xAB, 0xCD, 0x10, 0x00};
+    test::PngSpec rgb;
+    rgb.width = 2;
+    rgb.colourType = 2;
+    rgb.rows = {1, 2, 3, 4, 5, 6};
+    test::PngSpec grey1;
+    grey1.width = 3;
+    grey1.colourType = 0;
+    grey1.bitDepth = 1;
+    grey1.rows = {0b10100000};
+    test::PngSpec interlaced;
+    interlaced.width = 2;
+    interlaced.height = 2;
+    interlaced.interlaced = true;
+    interlaced.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+
+    struct Case {
+        const char* name;
+        Bytes png;
+        std::uint32_t width, height;
+        Bytes rgba;
+        std::vector<std::uint32_t> argb;
+    };
+    const Case cases[] = {
+        {"palette pixel made transparent by tRNS", TransparentPalettePixel(), 1, 1,
+         {0x12, 0x34, 0x56, 0}, {0}},
+        {"16-bit grey to 8-bit opaque", test::BuildPng(grey16), 2, 1,
+         {0xAB, 0xAB, 0xAB, 255, 0x10, 0x10, 0x10, 255}, {0xFFABABAB, 0xFF101010}},
+        {"RGB gets alpha 255, red and blue swap", test::BuildPng(rgb), 2, 1,
+         {1, 2, 3, 255, 4, 5, 6, 255}, {0xFF010203, 0xFF040506}},
+        {"1-bit grey expanded", test::BuildPng(grey1), 3, 1,
+         {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255},
+         {0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}},
+        {"interlaced RGBA; colour under alpha 0 dropped", test::BuildPng(interlaced), 2, 2,
+         interlaced.rows, {0x04010203, 0x08050607, 0x0C090A0B, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.png.empty());
+        Image image;
+        ASSERT_TRUE(image.decodePng(c.png));
+        EXPECT_EQ(image.m_width, c.width);
+        EXPECT_EQ(image.m_height, c.height);
+        EXPECT_EQ(image.m_pixels, c.rgba);
+        EXPECT_EQ(image.m_rectangle, (std::array<std::int32_t, 4>{}));
+
+        const std::shared_ptr<Sprite> sprite = decodePngSprite(c.png);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->m_width, static_cast<std::int32_t>(c.width));
+        EXPECT_EQ(sprite->m_height, static_cast<std::int32_t>(c.height));
+        EXPECT_EQ(sprite->m_fullWidth, sprite->m_width);
+        EXPECT_EQ(sprite->m_fullHeight, sprite->m_height);
+        EXPECT_EQ(sprite->m_xOffset, 0);
+        EXPECT_EQ(sprite->m_yOffset, 0);
+        EXPECT_EQ(sprite->m_pixels, c.argb);
+    }
+}
+
+TEST(PngDecode, TruncatedOrCorruptFilesDecodeToNothing) {
+    const Bytes whole = test::BuildRgbaPng(2, 2, Bytes(16, 0x7F));
+    ASSERT_FALSE(whole.empty());
+    Bytes badCrc = whole;
+    badCrc[29] ^= 0xFF;  // the header's CRC
+    std::vector<Bytes> inputs = {{}, badCrc, Bytes(whole.begin(), whole.begin() + 8)};
+    // Every cut short of the end: each copy is exactly its own size, so a read
+    // past the data is caught by the address sanitizer.
+    for (std::size_t cut = 1; cut < whole.size(); cut += 3) {
+        inputs.emplace_back(whole.begin(), whole.begin() + cut);
+    }
+    for (const Bytes& input : inputs) {
+        SCOPED_TRACE(input.size());
+        Image image;
+        ASSERT_TRUE(image.create(1, 1));
+        EXPECT_FALSE(image.decodePng(input));
+        EXPECT_EQ(image.m_width, 0u);
+        EXPECT_EQ(image.m_height, 0u);
+        EXPECT_TRUE(image.m_pixels.empty());
+        EXPECT_EQ(decodePngSprite(input), nullptr);
+    }
+}
+
+TEST(PngDecode, RefusesImagesOverTheLimitBeforeAllocating) {
+    const Bytes small = test::BuildRgbaPng(3, 2, Bytes(24, 0xFF));
+    ASSERT_FALSE(small.empty());
+    const Bytes huge = test::WithHeaderSize(small, 100000, 100000);
+
+    test::CountingAllocator counting;
+    {
+        ScopedAllocator scope(counting);
+        EXPECT_EQ(decodePngSprite(huge), nullptr);
+        Image image;
+        EXPECT_FALSE(image.decodePng(huge));
+    }
+    EXPECT_LT(counting.LargestRequest(), 64u * 1024);
+
+    {
+        ScopedPngLimits limits({.maxWidth = 2, .maxHeight = 16});
+        EXPECT_EQ(decodePngSprite(small), nullptr);
+    }
+    {
+        ScopedPngLimits limits({.maxWidth = 3, .maxHeight = 2});
+        EXPECT_NE(decodePngSprite(small), nullptr);
+    }
+}
+
+TEST(Image, CreateChecksTheGivenPixels) {
+    Image image;
+    EXPECT_TRUE(image.create(1, 2, Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(image.m_pixels, (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(image.create(2, 2, Bytes{1, 2, 3}));
+    EXPECT_EQ(image.m_width, 0u);
+    EXPECT_TRUE(image.m_pixels.empty());
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,35 @@
+#pragma once
+// PNG files for tests, written by libpng into memory.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace mrth::test {
+
+struct PngSpec {
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    int colourType = 6;  // libpng's PNG_COLOR_TYPE_*: 6 RGBA, 3 palette, 0 grey
+    int bitDepth = 8;
+    bool interlaced = false;
+    // Packed rows as the file stores them, top to bottom, each
+    // ceil(width x channels x bitDepth / 8) bytes (16-bit samples big-endian).
+    std::vector<std::uint8_t> rows;
+    std::vector<std::array<std::uint8_t, 3>> palette;  // colour type 3
+    std::vector<std::uint8_t> paletteAlpha;            // the tRNS chunk of a palette image
+};
+
+// The file's bytes; empty when libpng refused the spec.
+std::vector<std::uint8_t> BuildPng(const PngSpec& spec);
+
+// An 8-bit RGBA file of width x height from rgba (4 bytes a pixel).
+std::vector<std::uint8_t> BuildRgbaPng(std::uint32_t width, std::uint32_t height,
+                                       const std::vector<std::uint8_t>& rgba);
+
+// The same file with the header's width and height replaced and its CRC
+// made right again, so only the size lies.
+std::vector<std::uint8_t> WithHeaderSize(std::vector<std::uint8_t> png, std::uint32_t width,
+                                         std::uint32_t height);
+
+}  // namespace mrth::test
