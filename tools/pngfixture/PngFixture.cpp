@@ -32,8 +32,8 @@ bool Write(png_structp png, png_infop info, Writer& writer) {
         png_set_PLTE(png, info, writer.palette.data(), static_cast<int>(writer.palette.size()));
     }
     if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()),
-                     nullptr);
+        png_set_tRNS(png, info, spec.paletteAlpha.data(),
+                     static_cast<int>(spec.paletteAlpha.size()), nullptr);
     }
     png_write_info(png, info);
     png_write_image(png, writer.rows.data());
@@ -54,7 +54,8 @@ std::vector<std::uint8_t> BuildPng(const PngSpec& spec) {
     if (spec.height == 0 || spec.rows.size() % spec.height != 0) return {};
     Writer writer;
     writer.spec = &spec;
-    for (const auto& colour : spec.palette) writer.palette.push_back({colour[0], colour[1], colour[2]});
+    for (const auto& colour : spec.palette)
+        writer.palette.push_back({colour[0], colour[1], colour[2]});
     const std::size_t rowBytes = spec.rows.size() / spec.height;
     auto* base = const_cast<std::uint8_t*>(spec.rows.data());  // libpng's API is not const
     for (std::uint32_t y = 0; y < spec.height; ++y) writer.rows.push_back(base + y * rowBytes);

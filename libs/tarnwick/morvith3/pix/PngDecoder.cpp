@@ -33,7 +33,9 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 // Downloaded images may be anything: no stderr noise per bad file.
 void IgnoreWarning(png_structp, png_const_charp) {}
-void JumpOnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void JumpOnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 
 // A libpng error jumps back to the setjmp below; no object with a destructor
 // is made in this frame after it.
@@ -84,8 +86,7 @@ bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
 bool DecodePngRgba(std::span<const std::uint8_t> bytes, const PngPixelAllocator& allocate) {
     PngReader reader;
     reader.data = bytes;
-    reader.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
     if (reader.png == nullptr) return false;
     reader.info = png_create_info_struct(reader.png);
     if (reader.info == nullptr) {

@@ -1,0 +1,37 @@
+#include "web/WebImage.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+#include "tarnwick/morvith3/pix/PngSprite.h"
+
+namespace mrth::tarnwick {
+
+WebImage::WebImage(const std::string& address) {
+    if (address.empty()) return;
+    m_request = std::make_unique<HttpRequest>();
+    m_request->Get(address);
+}
+
+WebImage::WebImage(std::unique_ptr<HttpRequest> request) : m_request(std::move(request)) {
+    static_cast<void>(poll());
+}
+
+WebImage::Status WebImage::poll() {
+    if (m_sprite != nullptr) return Ready;
+    if (m_request == nullptr) return None;
+    const HttpRequest::State state = m_request->CurrentState();
+    if (state == HttpRequest::Running) return Loading;
+    if (state == HttpRequest::Done && m_request->m_contentType == "image/png") {
+        const std::vector<std::uint8_t>& body = m_request->m_body;
+        // The request's trailing zero bytes are not part of the file.
+        const std::size_t fileBytes =
+            body.size() - std::min<std::uint64_t>(m_request->m_trailingZeroBytes, body.size());
+        m_sprite = decodePngSprite(std::span<const std::uint8_t>(body.data(), fileBytes));
+    }
+    m_request.reset();
+    return m_sprite != nullptr ? Ready : None;
+}
+
+}  // namespace mrth::tarnwick
