@@ -9,7 +9,7 @@ namespace mrth::test {
 namespace {
 
 struct Writer {
-    const PngSpec* spec = nullptr;
+    const PngPlan* plan = nullptr;
     std::vector<std::uint8_t> out;
     std::vector<png_color> palette;
     std::vector<png_bytep> rows;
@@ -23,17 +23,17 @@ void Flush(png_structp) {}
 
 bool Write(png_structp png, png_infop info, Writer& writer) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
-    const PngSpec& spec = *writer.spec;
+    const PngPlan& plan = *writer.plan;
     png_set_write_fn(png, &writer, Append, Flush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, plan.width, plan.height, plan.bitDepth, plan.colourType,
+                 plan.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!writer.palette.empty()) {
         png_set_PLTE(png, info, writer.palette.data(), static_cast<int>(writer.palette.size()));
     }
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(),
-                     static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    if (!plan.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, plan.paletteAlpha.data(),
+                     static_cast<int>(plan.paletteAlpha.size()), nullptr);
     }
     png_write_info(png, info);
     png_write_image(png, writer.rows.data());
@@ -50,15 +50,15 @@ void PutU32(std::uint8_t* at, std::uint32_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> BuildPng(const PngSpec& spec) {
-    if (spec.height == 0 || spec.rows.size() % spec.height != 0) return {};
+std::vector<std::uint8_t> BuildPng(const PngPlan& plan) {
+    if (plan.height == 0 || plan.rows.size() % plan.height != 0) return {};
     Writer writer;
-    writer.spec = &spec;
-    for (const auto& colour : spec.palette)
+    writer.plan = &plan;
+    for (const auto& colour : plan.palette)
         writer.palette.push_back({colour[0], colour[1], colour[2]});
-    const std::size_t rowBytes = spec.rows.size() / spec.height;
-    auto* base = const_cast<std::uint8_t*>(spec.rows.data());  // libpng's API is not const
-    for (std::uint32_t y = 0; y < spec.height; ++y) writer.rows.push_back(base + y * rowBytes);
+    const std::size_t rowBytes = plan.rows.size() / plan.height;
+    auto* base = const_cast<std::uint8_t*>(plan.rows.data());  // libpng's API is not const
+    for (std::uint32_t y = 0; y < plan.height; ++y) writer.rows.push_back(base + y * rowBytes);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -69,11 +69,11 @@ std::vector<std::uint8_t> BuildPng(const PngSpec& spec) {
 
 std::vector<std::uint8_t> BuildRgbaPng(std::uint32_t width, std::uint32_t height,
                                        const std::vector<std::uint8_t>& rgba) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.rows = rgba;
-    return BuildPng(spec);
+    PngPlan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.rows = rgba;
+    return BuildPng(plan);
 }
 
 std::vector<std::uint8_t> WithHeaderSize(std::vector<std::uint8_t> png, std::uint32_t width,

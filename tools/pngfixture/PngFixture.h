@@ -7,7 +7,7 @@
 
 namespace mrth::test {
 
-struct PngSpec {
+struct PngPlan {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     int colourType = 6;  // libpng's PNG_COLOR_TYPE_*: 6 RGBA, 3 palette, 0 grey
@@ -20,8 +20,8 @@ struct PngSpec {
     std::vector<std::uint8_t> paletteAlpha;            // the tRNS chunk of a palette image
 };
 
-// The file's bytes; empty when libpng refused the spec.
-std::vector<std::uint8_t> BuildPng(const PngSpec& spec);
+// The file's bytes; empty when libpng refused the plan.
+std::vector<std::uint8_t> BuildPng(const PngPlan& plan);
 
 // An 8-bit RGBA file of width x height from rgba (4 bytes a pixel).
 std::vector<std::uint8_t> BuildRgbaPng(std::uint32_t width, std::uint32_t height,

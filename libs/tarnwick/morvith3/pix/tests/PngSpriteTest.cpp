@@ -23,31 +23,31 @@ public:
 };
 
 Bytes TransparentPalettePixel() {
-    test::PngSpec spec;
-    spec.colourType = 3;
-    spec.bitDepth = 8;
-    spec.palette = {{0x12, 0x34, 0x56}};
-    spec.paletteAlpha = {0};
-    spec.rows = {0};
-    return test::BuildPng(spec);
+    test::PngPlan plan;
+    plan.colourType = 3;
+    plan.bitDepth = 8;
+    plan.palette = {{0x12, 0x34, 0x56}};
+    plan.paletteAlpha = {0};
+    plan.rows = {0};
+    return test::BuildPng(plan);
 }
 
 TEST(PngDecode, ConvertsEveryLayoutToRgbaAndArgb) {
-    test::PngSpec grey16;
+    test::PngPlan grey16;
     grey16.width = 2;
     grey16.colourType = 0;
     grey16.bitDepth = 16;
     grey16.rows = {0xAB, 0xCD, 0x10, 0x00};
-    test::PngSpec rgb;
+    test::PngPlan rgb;
     rgb.width = 2;
     rgb.colourType = 2;
     rgb.rows = {1, 2, 3, 4, 5, 6};
-    test::PngSpec grey1;
+    test::PngPlan grey1;
     grey1.width = 3;
     grey1.colourType = 0;
     grey1.bitDepth = 1;
     grey1.rows = {0b10100000};
-    test::PngSpec interlaced;
+    test::PngPlan interlaced;
     interlaced.width = 2;
     interlaced.height = 2;
     interlaced.interlaced = true;
