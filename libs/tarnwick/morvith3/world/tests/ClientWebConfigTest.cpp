@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "WorldTestSupport.h"
+#include "httpserver/HttpTestServer.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "web/ErrorReporter.h"
+#include "web/HttpTestSettings.h"
+#include "web/WebConfigLoader.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using mrth::test::HttpRoute;
+using mrth::test::HttpTestServer;
+using worldtest::StartList;
+
+constexpr const char* TrustedHost = "config.mrth.test";
+constexpr const char* UntrustedHost = "config.elsewhere.test";
+
+std::unique_ptr<HttpTestServer> StartServer() {
+    std::string error;
+    auto server = HttpTestServer::Start({}, error);
+    EXPECT_NE(server, nullptr) << error;
+    return server;
+}
+
+// The maker's domains are test names; the given names reach the server.
+HttpTestSettings LoopbackTo(const HttpTestServer& server) {
+    HttpTestSettings settings;
+    for (const char* host : {TrustedHost, UntrustedHost, "game.mrth.test"}) {
+        settings.loopbackHosts.push_back({host, server.Port()});
+    }
+    return settings;
+}
+
+WebServiceSettings TestDomains() {
+    WebServiceSettings settings;
+    settings.makerDomains = {"mrth.test", "mrth-games.test"};
+    return settings;
+}
+
+// Ticks state 0 like the game shell (a few milliseconds apart) until the
+// client leaves it; the number of ticks, or 0 when it never did.
+int TickUntilLeavingStateZero(Client& client) {
+    for (int ticks = 1; ticks < 15000; ++ticks) {
+        client.tickWebConfig();
+        if (client.gameState() != Client::GameStateFetchConfig) return ticks;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
+
+TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
+    const auto server = StartServer();
+    ASSERT_NE(server, nullptr);
+    server->SetRoute("/client_config.ws",
+                     HttpRoute::Text("codebase=http://game.mrth.test:43594/\n"
+                                     "pricedigesturl=ftp://prices.mrth.test/digest\n"
+                                     "param=12=9\nparam=007=2\nparam=3=false\nparam=9=sess\n"
+                                     "param=6=2\nparam=25=213\nparam=15=0\nparam=99=x\n"));
+    const ScopedHttpTestSettings loopback(LoopbackTo(*server));
+    const worldtest::ScopedWebSettings domains(TestDomains());
+    ErrorReporter reporter;
+    Client client(reporter);
+    const std::string address = server->UrlFor(TrustedHost, "/client_config.ws");
+    ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
+
+    ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+    EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
+    EXPECT_EQ(client.statusText(), "Reading server config...");
+    EXPECT_EQ(client.configState(), Client::ConfigDone);
+    EXPECT_EQ(client.worldId(), 9);
+    EXPECT_EQ(client.contentMode(), 2);  // "007" reads as 7
+    EXPECT_FALSE(client.members());
+    EXPECT_EQ(client.sessionText(), "sess");
+    EXPECT_STREQ(client.language().code, "fr");
+    EXPECT_EQ(client.clientVersionMajor(), 213);
+    EXPECT_EQ(client.clientVersionMinor(), 1);
+    EXPECT_EQ(client.getWebParam("99"), "x");
+    EXPECT_EQ(client.codebase(), "http://game.mrth.test:43594/");
+    EXPECT_EQ(client.gameServerAddress(), "game.mrth.test");
+    EXPECT_EQ(client.priceDigestUrl(), "");  // not an http address
+    // A trusted maker host turns reports on, below the document's folder.
+    EXPECT_EQ(reporter.BaseUrl(), server->UrlFor(TrustedHost, "/"));
+    EXPECT_EQ(server->Requests().size(), 1u);
+}
+
+TEST(ClientWebConfig, DocumentWithoutCodebaseEndsInTheErrorState) {
+    const auto server = StartServer();
+    ASSERT_NE(server, nullptr);
+    server->SetRoute("/client_config.ws", HttpRoute::Text("param=3=true\n"));
+    const ScopedHttpTestSettings loopback(LoopbackTo(*server));
+    const worldtest::ScopedWebSettings domains(TestDomains());
+    ErrorReporter reporter;
+    Client client(reporter);
+    ASSERT_TRUE(client.parseStartupArguments(
+        StartList({}, {"--configURI", server->UrlFor(TrustedHost, "/client_config.ws")})));
+    ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+    EXPECT_EQ(client.gameState(), Client::GameStateError);
+    EXPECT_EQ(client.configState(), Client::ConfigFailed);
+    EXPECT_EQ(client.statusText(),
+              "Error connecting to server.<br>Please check your network connection and try again");
+    EXPECT_EQ(client.getWebParam("3"), "true");  // copied all the same
+}
+
+TEST(ClientWebConfig, UntrustedHostIsRejectedWhenTheStartIsLive) {
+    const auto server = StartServer();
+    ASSERT_NE(server, nullptr);
+    // The document claims a test environment to escape the check.
+    server->SetRoute("/client_config.ws",
+                     HttpRoute::Text("codebase=http://game.mrth.test/\nparam=15=1\nparam=12=4\n"));
+    const ScopedHttpTestSettings loopback(LoopbackTo(*server));
+    const worldtest::ScopedWebSettings domains(TestDomains());
+    const std::string address = server->UrlFor(UntrustedHost, "/client_config.ws");
+    {
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
+        ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+        EXPECT_EQ(client.gameState(), Client::GameStateError);
+        EXPECT_EQ(client.statusText(), "Error connecting to server.");
+        EXPECT_EQ(client.worldId(), 1);  // nothing applied
+        EXPECT_EQ(reporter.BaseUrl(), "");
+    }
+    {
+        // A test environment may use its own host, without reports.
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "wtqa"}, {"--configURI", address})));
+        ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+        EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
+        EXPECT_EQ(client.worldId(), 4);
+        EXPECT_EQ(reporter.BaseUrl(), "");
+    }
+}
+
+TEST(ClientWebConfig, TestEnvironmentRetriesOnceOverPlainHttp) {
+    // No HTTPS listener: the port of a server that has gone.
+    std::uint16_t closedPort = 0;
+    {
+        const auto gone = StartServer();
+        ASSERT_NE(gone, nullptr);
+        closedPort = gone->Port();
+    }
+    const auto server = StartServer();
+    ASSERT_NE(server, nullptr);
+    server->SetRoute("/client_config.ws",
+                     HttpRoute::Text("codebase=http://elsewhere.test/\nparam=14=3\n"
+                                     "pricedigesturl=https://prices.test/digest\n"));
+    constexpr std::int32_t World = 5;
+    WebServiceSettings settings = TestDomains();
+    settings.configHttpsPortBase = closedPort - World;
+    settings.configHttpPortBase = server->Port() - World;
+    const worldtest::ScopedWebSettings scoped(settings);
+    HttpTestSettings loopback;
+    loopback.loopbackHosts = {{"cfg.test", closedPort}, {"cfg.test", server->Port()}};
+    const ScopedHttpTestSettings resolved(loopback);
+
+    ErrorReporter reporter;
+    Client client(reporter);
+    ASSERT_TRUE(client.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
+    ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+    EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
+    EXPECT_EQ(client.fetchStage(), 2);
+    ASSERT_NE(client.webConfigLoader(), nullptr);
+    EXPECT_EQ(client.webConfigLoader()->url(),
+              "http://cfg.test:" + std::to_string(server->Port()) + "/client_config.ws");
+    EXPECT_EQ(client.websiteNumber(), 3);
+    EXPECT_EQ(client.gameServerAddress(), "cfg.test");  // given at start
+    EXPECT_EQ(client.priceDigestUrl(), "https://prices.test/digest");
+    EXPECT_EQ(server->Requests().size(), 1u);
+
+    // A retry that fails as well still moves on.
+    server->SetRoute("/client_config.ws", HttpRoute::Status(500, "down"));
+    Client failing(reporter);
+    ASSERT_TRUE(failing.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
+    ASSERT_GT(TickUntilLeavingStateZero(failing), 0);
+    EXPECT_EQ(failing.gameState(), Client::GameStateOpenArchives);
+    EXPECT_EQ(failing.configState(), Client::ConfigFailed);
+}
+
+TEST(ClientWebConfig, LocalStartFetchesNothing) {
+    ErrorReporter reporter;
+    Client client(reporter);
+    ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"})));
+    EXPECT_EQ(TickUntilLeavingStateZero(client), 1);
+    EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
+    EXPECT_EQ(client.webConfigLoader(), nullptr);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,58 @@
+#pragma once
+// Helpers of the game-client tests: private launcher folders for the
+// process, web settings for a scope, and start lists.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/TPSingleton.h"
+#include "testsupport/TempDir.h"
+#include "web/WebServiceSettings.h"
+
+namespace mrth::tarnwick::worldtest {
+
+// The launcher folders (fixed once per process) lie in a temporary home;
+// the worker pool ends before the process's exit handlers.
+class PrivateFolders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        m_home = std::make_unique<mrth::test::TempDir>();
+        const std::string home = m_home->Path();
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    }
+    void TearDown() override { TPSingleton::Destroy(); }
+
+private:
+    std::unique_ptr<mrth::test::TempDir> m_home;
+};
+inline ::testing::Environment* const g_privateFolders =
+    ::testing::AddGlobalTestEnvironment(new PrivateFolders);
+
+class ScopedWebSettings {
+public:
+    explicit ScopedWebSettings(WebServiceSettings settings) {
+        SetWebServiceSettings(std::move(settings));
+    }
+    ~ScopedWebSettings() { SetWebServiceSettings(WebServiceSettings()); }
+    ScopedWebSettings(const ScopedWebSettings&) = delete;
+    ScopedWebSettings& operator=(const ScopedWebSettings&) = delete;
+};
+
+// The seven defaults with the given replacements at the front, then extras.
+inline std::vector<std::string> StartList(std::vector<std::string> front,
+                                          std::vector<std::string> extras = {}) {
+    std::vector<std::string> list{"1", "live", "live", "highmem", "members", "english", "tarnwick"};
+    for (std::size_t i = 0; i < front.size() && i < list.size(); ++i) list[i] = std::move(front[i]);
+    for (std::string& extra : extras) list.push_back(std::move(extra));
+    return list;
+}
+
+}  // namespace mrth::tarnwick::worldtest

@@ -1,0 +1,81 @@
+#include "web/ConfigHost.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/StringUtils.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+struct UrlHandleFree {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+
+// Four decimal parts of 0..255 with no signs, spaces or leading zeros.
+bool ParseIpv4(std::string_view text, std::array<int, 4>& parts) {
+    std::size_t position = 0;
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        if (index > 0) {
+            if (position >= text.size() || text[position] != '.') return false;
+            ++position;
+        }
+        const std::size_t start = position;
+        int value = 0;
+        while (position < text.size() && text[position] >= '0' && text[position] <= '9' &&
+               position - start < 3) {
+            value = value * 10 + (text[position] - '0');
+            ++position;
+        }
+        const std::size_t digits = position - start;
+        if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0')) return false;
+        parts[index] = value;
+    }
+    return position == text.size();
+}
+
+bool EndsWithDomain(std::string_view host, std::string_view domain) {
+    if (domain.empty()) return false;
+    if (EqualsIgnoreCase(host, domain)) return true;
+    if (host.size() <= domain.size() + 1) return false;
+    const std::size_t dot = host.size() - domain.size() - 1;
+    return host[dot] == '.' && EqualsIgnoreCase(host.substr(dot + 1), domain);
+}
+
+}  // namespace
+
+std::string HostFromUrl(std::string_view url) {
+    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
+    if (!handle) return std::string();
+    const std::string text(url);
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
+                     CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return std::string();
+    }
+    char* host = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) {
+        return std::string();
+    }
+    std::string result(host);
+    curl_free(host);
+    return result;
+}
+
+ConfigHostTrust classifyConfigHost(std::string_view url, std::span<const std::string> makerDomains) {
+    const std::string host = HostFromUrl(url);
+    if (host.empty()) return ConfigHostTrust::Untrusted;
+    for (const std::string& domain : makerDomains) {
+        if (EndsWithDomain(host, domain)) return ConfigHostTrust::Maker;
+    }
+    std::array<int, 4> parts{};
+    if (ParseIpv4(host, parts)) {
+        if (parts == std::array<int, 4>{127, 0, 0, 1}) return ConfigHostTrust::Local;
+        if (parts[0] == 192 && parts[1] == 168 && parts[2] == 1) return ConfigHostTrust::Local;
+    }
+    return ConfigHostTrust::Untrusted;
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,28 @@
+#pragma once
+// Which configuration hosts the client trusts. The host is taken with
+// libcurl's URL parser, the same one that makes the request, so user
+// information, queries and ports cannot disguise it.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mrth::tarnwick {
+
+enum class ConfigHostTrust {
+    Untrusted,
+    Maker,  // one of the maker's domains or below one: error reports go there
+    Local,  // 127.0.0.1 or a 192.168.1.x address: trusted, no reports
+};
+
+// The trust of the host of url. A maker domain matches exactly or as the
+// end of the host after a '.', ignoring case; the local forms only as IPv4
+// literals.
+[[nodiscard]] ConfigHostTrust classifyConfigHost(std::string_view url,
+                                                 std::span<const std::string> makerDomains);
+
+// The host of url (a missing scheme reads as http); empty when url has none
+// or does not parse.
+std::string HostFromUrl(std::string_view url);
+
+}  // namespace mrth::tarnwick
