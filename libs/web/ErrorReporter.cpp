@@ -1,6 +1,7 @@
 #include "web/ErrorReporter.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -39,12 +40,25 @@ ErrorReporter& ErrorReporter::Instance() {
 
 bool ErrorReporter::IsEnabled() { return s_enabled.load(std::memory_order_acquire); }
 
+std::shared_ptr<const ErrorReporter::Snapshot> ErrorReporter::Current() const {
+    const std::lock_guard<std::mutex> guard(m_pointerLock);
+    return m_snapshot;
+}
+
 template <typename Change>
 void ErrorReporter::Publish(Change change) {
     const std::lock_guard<std::mutex> guard(m_writeLock);
-    auto next = std::make_shared<Snapshot>(*m_snapshot.load(std::memory_order_acquire));
-    change(*next);
-    m_snapshot.store(std::move(next), std::memory_order_release);
+    std::shared_ptr<const Snapshot> next = [&] {
+        auto copy = std::make_shared<Snapshot>(*Current());
+        change(*copy);
+        return copy;
+    }();
+    {
+        const std::lock_guard<std::mutex> pointerGuard(m_pointerLock);
+        m_snapshot.swap(next);
+    }
+    // The previous snapshot goes here, outside the pointer lock, unless a
+    // report still holds it.
 }
 
 void ErrorReporter::SetBaseUrl(std::string_view address) {
@@ -77,12 +91,12 @@ void ErrorReporter::SetClientType(std::int32_t clientType) {
 }
 
 std::string ErrorReporter::BaseUrl() const {
-    return m_snapshot.load(std::memory_order_acquire)->baseUrl;
+    return Current()->baseUrl;
 }
 
 std::string ErrorReporter::BuildReportUrl(const char* text, std::span<void* const> frames) const {
     // One copy for the whole report: later changes do not reach it.
-    const std::shared_ptr<const Snapshot> snapshot = m_snapshot.load(std::memory_order_acquire);
+    const std::shared_ptr<const Snapshot> snapshot = Current();
     if (snapshot->baseUrl.empty()) return std::string();
     std::string message = FormatCallStack(frames);
     if (text != nullptr) {

@@ -5,11 +5,13 @@
 // it for a trusted maker host.
 //
 // Any thread may report. The logic thread changes the base, user text and
-// client type; each change publishes a new immutable snapshot that reports
-// copy before building their request, so a report never sees a half-written
-// text.
+// client type; each change publishes a new immutable snapshot, and a report
+// takes its own reference to the current one before building its request,
+// so it never sees a half-written text. The pointer itself is swapped and
+// copied under a lock held for nothing else (libstdc++'s atomic shared
+// pointer releases its load lock with a relaxed store, which the thread
+// checker cannot follow).
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,11 +73,13 @@ private:
         std::int32_t clientType = 0;
     };
 
+    std::shared_ptr<const Snapshot> Current() const;
     // Writers copy the current snapshot, change the copy and publish it.
     template <typename Change>
     void Publish(Change change);
 
-    std::atomic<std::shared_ptr<const Snapshot>> m_snapshot;
+    mutable std::mutex m_pointerLock;  // held only to copy or swap m_snapshot
+    std::shared_ptr<const Snapshot> m_snapshot;
     std::mutex m_writeLock;  // writers only; reports never take it
 };
 
