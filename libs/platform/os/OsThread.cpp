@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -97,6 +98,11 @@ bool SetCurrentThreadTimeCritical() {
     sched_param parameters{};
     parameters.sched_priority = ::sched_get_priority_max(SCHED_FIFO);
     return ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &parameters) == 0;
+}
+
+bool SetThreadNice(std::uint64_t threadId, int nice) {
+    // On Linux PRIO_PROCESS with a thread id applies to that thread alone.
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) == 0;
 }
 
 }  // namespace mrth::os

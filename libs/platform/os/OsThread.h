@@ -40,4 +40,9 @@ void RemoveAlternateSignalStack(void* handle);
 // keeps its normal priority.
 bool SetCurrentThreadTimeCritical();
 
+// Sets the nice value of one thread (a kernel thread id, as CurrentThreadId
+// gives) with setpriority: background threads go below normal priority.
+// False when the OS refuses it.
+bool SetThreadNice(std::uint64_t threadId, int nice);
+
 }  // namespace mrth::os

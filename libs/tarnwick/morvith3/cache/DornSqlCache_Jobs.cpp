@@ -1,0 +1,208 @@
+// The store's jobs: reads, batched writes, deletes and ends of transactions.
+#include "core/MonotonicTime.h"
+#include "tarnwick/morvith3/cache/ArchiveIndex.h"
+#include "tarnwick/morvith3/cache/DornSqlCache.h"
+#include "tarnwick/morvith3/cache/StoredGroupForm.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// What a row's CRC column holds: the index CRC plus the form, wrapping.
+std::int32_t StoredCrc(std::int32_t crc, std::uint8_t form) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(crc) + form);
+}
+
+}  // namespace
+
+void DornSqlCache::runJob(SqlCacheJob& job) {
+    SqlArchiveDb& db =
+        job.core && job.kind == SqlCacheJob::Read ? m_core[job.archive] : m_writable[job.archive];
+    const bool open = db.ensureOpen();
+    if (!open) {
+        // The database cannot be used now: the group is missing as far as
+        // the worker is concerned, and it fetches it elsewhere.
+        setGroupState(job.archive, job.group, Missing);
+        if (job.kind == SqlCacheJob::Read) {
+            SqlReadResult result;
+            result.job = std::move(job);
+            result.state = SqlReadResult::Error;
+            pushResult(std::move(result));
+        }
+        return;
+    }
+    switch (job.kind) {
+        case SqlCacheJob::Read:
+            readJob(job, db);
+            break;
+        case SqlCacheJob::Write:
+            writeBatch(job, db);
+            break;
+        case SqlCacheJob::Delete:
+            static_cast<void>(deleteJob(job, db));
+            break;
+        case SqlCacheJob::EndTransaction:
+            static_cast<void>(endTransaction(job, db));
+            break;
+        default:
+            break;
+    }
+    if (db.recreateWanted() && !db.isReadOnly()) static_cast<void>(ensureOpen(db));
+}
+
+bool DornSqlCache::decodeRow(const SqlArchiveDb::Row& row, std::int32_t archive, std::int32_t group,
+                             std::uint8_t form, std::uint32_t crc, const ArchiveIndex* index,
+                             std::shared_ptr<Buffer>& out) const {
+    std::uint32_t fileCount = 1;
+    if (group != -1) {
+        std::shared_ptr<const ArchiveIndex> current;
+        if (index == nullptr) {
+            current = indexOf(archive);
+            index = current.get();
+        }
+        if (index != nullptr) fileCount = index->listedFileCount(group);
+        return decodeStoredGroup(row.data, form, crc, fileCount, m_settings.limits, out);
+    }
+    return decodeStoredGroup(row.data, StoredFormDeflated, crc, fileCount, m_settings.limits, out);
+}
+
+void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
+    setGroupState(job.archive, job.group, Queued);
+    SqlArchiveDb::Row row;
+    const int code = job.group == -1 ? db.selectIndex(row) : db.selectGroup(job.group, row);
+    if (SqlArchiveDb::isBusyCode(code)) {
+        requeue(job, false);
+        return;
+    }
+    SqlReadResult result;
+    result.state = SqlReadResult::Missing;
+    if (code == SQLITE_ROW) {
+        const bool anyIndex = job.group == -1 && job.core;
+        const bool matches =
+            anyIndex || (row.crc == StoredCrc(job.crc, job.form) && row.version == job.version);
+        std::shared_ptr<Buffer> data;
+        if (matches && decodeRow(row, job.archive, job.group, job.form,
+                                 static_cast<std::uint32_t>(job.crc), nullptr, data)) {
+            result.state = SqlReadResult::Found;
+            if (anyIndex) job.version = row.version;
+            job.data = std::move(data);
+        } else {
+            // Stale, of the wrong form, or damaged: it goes, and the group
+            // is fetched again.
+            const int deleted = job.group == -1 ? db.deleteIndex() : db.deleteGroup(job.group);
+            static_cast<void>(deleted);
+        }
+    } else if (code != SQLITE_DONE) {
+        result.state = SqlReadResult::Error;
+    }
+    setGroupState(job.archive, job.group, result.state == SqlReadResult::Found ? Stored : Missing);
+    result.job = std::move(job);
+    pushResult(std::move(result));
+}
+
+void DornSqlCache::writeBatch(SqlCacheJob& first, SqlArchiveDb& db) {
+    if (!db.inTransaction()) static_cast<void>(db.begin());
+    bool ok = writeJob(first, db);
+    while (ok && !m_moving.load() && !m_stopping.load()) {
+        if (first.priority == 2) {
+            std::lock_guard lock(m_incomingMutex);
+            if (m_incoming.countAtPriority(0) + m_incoming.countAtPriority(1) != 0) break;
+        }
+        SqlCacheJob next;
+        bool found = false;
+        {
+            std::lock_guard lock(m_workMutex);
+            for (SqlJobList::Node* node = m_work.head(); node != nullptr; node = node->next) {
+                const SqlCacheJob& candidate = node->job;
+                if (candidate.archive == first.archive && !candidate.core &&
+                    (candidate.kind == SqlCacheJob::Write ||
+                     candidate.kind == SqlCacheJob::Delete)) {
+                    next = m_work.take(node);
+                    if (next.retry) m_retries.fetch_sub(1);
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) break;
+        ok = next.kind == SqlCacheJob::Write ? writeJob(next, db) : deleteJob(next, db);
+    }
+    SqlCacheJob end;
+    end.kind = SqlCacheJob::EndTransaction;
+    end.archive = first.archive;
+    end.priority = 0;
+    if (endTransaction(end, db)) static_cast<void>(db.refreshPageFigure());
+}
+
+bool DornSqlCache::writeJob(SqlCacheJob& job, SqlArchiveDb& db) {
+    setGroupState(job.archive, job.group, Queued);
+    if (!m_settings.writable || db.isReadOnly() || !job.data) {
+        setGroupState(job.archive, job.group, Missing);
+        return true;
+    }
+    const Buffer& data = *job.data;
+    const std::span<const std::uint8_t> payload(data.data(), data.readableEnd());
+    std::vector<std::uint8_t> deflated;
+    std::span<const std::uint8_t> stored = payload;
+    if (job.form == StoredFormDeflated) {
+        if (!encodeDeflatedForm(payload, deflated)) {
+            setGroupState(job.archive, job.group, Missing);
+            return false;
+        }
+        stored = deflated;
+    }
+    const std::int32_t crc = StoredCrc(job.crc, job.form);
+    const int code = job.group == -1 ? db.insertIndex(stored, job.version, crc)
+                                     : db.insertGroup(job.group, stored, job.version, crc);
+    if (code == SQLITE_DONE) {
+        setGroupState(job.archive, job.group, Stored);
+        return true;
+    }
+    if (SqlArchiveDb::isBusyCode(code)) {
+        requeue(job, false);
+        return true;
+    }
+    setGroupState(job.archive, job.group, Missing);
+    return false;
+}
+
+bool DornSqlCache::deleteJob(SqlCacheJob& job, SqlArchiveDb& db) {
+    if (db.isReadOnly() || !m_settings.writable) return true;
+    setGroupState(job.archive, job.group, Queued);
+    const int code = job.group == -1 ? db.deleteIndex() : db.deleteGroup(job.group);
+    setGroupState(job.archive, job.group, Missing);
+    if (SqlArchiveDb::isBusyCode(code)) {
+        requeue(job, false);
+        return true;
+    }
+    return code == SQLITE_DONE;
+}
+
+bool DornSqlCache::endTransaction(SqlCacheJob& job, SqlArchiveDb& db) {
+    if (!db.inTransaction()) return true;
+    const int code = db.end();
+    if (code == SQLITE_DONE) return true;
+    if (SqlArchiveDb::isBusyCode(code)) {
+        SqlCacheJob retry;
+        retry.kind = SqlCacheJob::EndTransaction;
+        retry.archive = job.archive;
+        retry.priority = 0;
+        requeue(retry, false);
+    }
+    return false;
+}
+
+void DornSqlCache::requeue(const SqlCacheJob& job, bool workLocked) {
+    SqlCacheJob copy = job;
+    copy.retry = true;
+    m_retries.fetch_add(1);
+    m_requeuedThisRound.store(true);
+    if (workLocked) {
+        m_work.pushBack(std::move(copy));
+    } else {
+        std::lock_guard lock(m_workMutex);
+        m_work.pushBack(std::move(copy));
+    }
+}
+
+}  // namespace mrth::tarnwick
