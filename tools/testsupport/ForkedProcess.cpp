@@ -1,6 +1,7 @@
 #include "testsupport/ForkedProcess.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +97,10 @@ bool ForkedProcess::Receive(std::int32_t& value) {
 
 void ForkedProcess::Release() {
     CloseParentEnd(m_writeFd);
+}
+
+void ForkedProcess::Kill() {
+    if (m_pid > 0) ::kill(m_pid, SIGKILL);
 }
 
 int ForkedProcess::Wait() {

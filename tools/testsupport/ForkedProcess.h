@@ -36,6 +36,8 @@ public:
     // The next value the child sent; false when it exited without one.
     bool Receive(std::int32_t& value);
     void Release();
+    // Ends the child at once (SIGKILL); Wait then answers -1.
+    void Kill();
     // Releases the child and waits for it: its exit code, or -1 when a
     // signal ended it.
     int Wait();

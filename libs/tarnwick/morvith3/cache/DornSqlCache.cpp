@@ -220,6 +220,7 @@ void DornSqlCache::queueRead(std::int32_t archive, std::int32_t group, const Arc
     job.interactive = interactive;
     job.core = core;
     job.form = group == -1 ? 1 : form;
+    job.fileCount = group == -1 ? 1 : index.listedFileCount(group);
     queueJob(std::move(job));
 }
 

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,6 +140,7 @@ public:
 
 private:
     friend class SqlArchiveDb;
+    friend class SqlCacheTestAccess;
 
     struct ArchiveSlot {
         bool listed = false;
@@ -189,9 +191,9 @@ private:
     void requeue(const SqlCacheJob& job, bool workLocked);
     enum class JobPick { Taken, ListEmpty, NoneFree, Deferred };
     [[nodiscard]] JobPick takeNextJob(SqlCacheJob& job);
-    [[nodiscard]] bool decodeRow(const SqlArchiveDb::Row& row, std::int32_t archive,
-                                 std::int32_t group, std::uint8_t form, std::uint32_t crc,
-                                 const ArchiveIndex* index, std::shared_ptr<Buffer>& out) const;
+    [[nodiscard]] bool decodeRow(const SqlArchiveDb::Row& row, std::int32_t group,
+                                 std::uint8_t form, std::uint32_t crc, std::uint32_t fileCount,
+                                 std::shared_ptr<Buffer>& out) const;
 
     // Maintenance (DornSqlCache_Maintenance.cpp).
     void scanArchive(std::int32_t archive);
@@ -234,6 +236,9 @@ private:
     std::uint64_t m_lastSizes = 0;  // store thread
     std::atomic<std::uint64_t> m_totalBytes{0};
     std::atomic<bool> m_requeuedThisRound{false};
+
+    // Called for each row the verification walks (tests interrupt it here).
+    std::function<void(std::int32_t group)> m_verifyRowHook;
 
     Thread m_thread;
     std::mutex m_moveMutex;  // guards m_moveThread

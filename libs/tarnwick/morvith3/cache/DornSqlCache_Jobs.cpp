@@ -19,6 +19,11 @@ void DornSqlCache::runJob(SqlCacheJob& job) {
     SqlArchiveDb& db =
         job.core && job.kind == SqlCacheJob::Read ? m_core[job.archive] : m_writable[job.archive];
     const bool open = db.ensureOpen();
+    if (!open && SqlArchiveDb::isBusyCode(db.lastOpenCode())) {
+        // Another connection holds the file: as with a busy statement, later.
+        requeue(job, false);
+        return;
+    }
     if (!open) {
         // The database cannot be used now: the group is missing as far as
         // the worker is concerned, and it fetches it elsewhere.
@@ -50,20 +55,12 @@ void DornSqlCache::runJob(SqlCacheJob& job) {
     if (db.recreateWanted() && !db.isReadOnly()) static_cast<void>(ensureOpen(db));
 }
 
-bool DornSqlCache::decodeRow(const SqlArchiveDb::Row& row, std::int32_t archive, std::int32_t group,
-                             std::uint8_t form, std::uint32_t crc, const ArchiveIndex* index,
+bool DornSqlCache::decodeRow(const SqlArchiveDb::Row& row, std::int32_t group, std::uint8_t form,
+                             std::uint32_t crc, std::uint32_t fileCount,
                              std::shared_ptr<Buffer>& out) const {
-    std::uint32_t fileCount = 1;
-    if (group != -1) {
-        std::shared_ptr<const ArchiveIndex> current;
-        if (index == nullptr) {
-            current = indexOf(archive);
-            index = current.get();
-        }
-        if (index != nullptr) fileCount = index->listedFileCount(group);
-        return decodeStoredGroup(row.data, form, crc, fileCount, m_settings.limits, out);
-    }
-    return decodeStoredGroup(row.data, StoredFormDeflated, crc, fileCount, m_settings.limits, out);
+    // The index is always kept in form 1.
+    return decodeStoredGroup(row.data, group == -1 ? StoredFormDeflated : form, crc,
+                             group == -1 ? 1 : fileCount, m_settings.limits, out);
 }
 
 void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
@@ -81,8 +78,8 @@ void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
         const bool matches =
             anyIndex || (row.crc == StoredCrc(job.crc, job.form) && row.version == job.version);
         std::shared_ptr<Buffer> data;
-        if (matches && decodeRow(row, job.archive, job.group, job.form,
-                                 static_cast<std::uint32_t>(job.crc), nullptr, data)) {
+        if (matches && decodeRow(row, job.group, job.form, static_cast<std::uint32_t>(job.crc),
+                                 job.fileCount, data)) {
             result.state = SqlReadResult::Found;
             if (anyIndex) job.version = row.version;
             job.data = std::move(data);

@@ -43,8 +43,8 @@ void DornSqlCache::scanArchive(std::int32_t archive) {
                 return !m_stopping.load();
             }
             std::shared_ptr<Buffer> data;
-            if (!decodeRow(row, archive, key, form,
-                           static_cast<std::uint32_t>(index->groupCrc(key)), index.get(), data)) {
+            if (!decodeRow(row, key, form, static_cast<std::uint32_t>(index->groupCrc(key)),
+                           index->listedFileCount(key), data)) {
                 unlisted.push_back(key);  // damaged: deleted like a stale row
                 return !m_stopping.load();
             }
@@ -107,6 +107,7 @@ void DornSqlCache::verifyArchive(std::int32_t archive) {
     const std::uint64_t quietAtStart = m_quietUntil.load();
     bool interrupted = false;
     const int code = db.scanKeys([&](std::int32_t key, std::int32_t crc, std::int32_t version) {
+        if (m_verifyRowHook) m_verifyRowHook(key);
         if (m_quietUntil.load() != quietAtStart || m_stopping.load()) {
             interrupted = true;
             return false;
@@ -138,7 +139,7 @@ void DornSqlCache::verifyArchive(std::int32_t archive) {
 bool DornSqlCache::anythingToVerify() const {
     if (!m_settings.writable || !m_settings.verifyEnabled) return false;
     for (std::int32_t i = 0; i < MaxArchives; ++i) {
-        if (m_writable[i].isOpen() && m_writable[i].needsVerify()) return true;
+        if (m_writable[i].wasOpened() && m_writable[i].needsVerify()) return true;
     }
     return false;
 }
@@ -147,7 +148,7 @@ bool DornSqlCache::runMaintenance() {
     if (m_settings.writable && m_settings.verifyEnabled && !m_moving.load()) {
         for (std::int32_t i = 0; i < MaxArchives; ++i) {
             SqlArchiveDb& db = m_writable[i];
-            if (!m_archives[i].listed || !db.isOpen() || !db.needsVerify() || !tryClaim(i))
+            if (!m_archives[i].listed || !db.wasOpened() || !db.needsVerify() || !tryClaim(i))
                 continue;
             recordClaim(i);
             verifyArchive(i);
@@ -168,7 +169,7 @@ bool DornSqlCache::runMaintenance() {
 void DornSqlCache::vacuum(SqlArchiveDb& db) {
     {
         std::lock_guard lock(m_vacuumMutex);
-        if (db.isOpen() && db.vacuum() == SQLITE_OK) m_sizesDirty.store(true);
+        if (ensureOpen(db) && db.vacuum() == SQLITE_OK) m_sizesDirty.store(true);
     }
     if (db.recreateWanted()) static_cast<void>(ensureOpen(db));
     m_vacuumDue.store(GetMonotonicTimeMs() + VacuumPeriodMilliseconds);
@@ -183,7 +184,8 @@ SqlArchiveDb* DornSqlCache::pickVacuum() {
     std::int64_t bestPercent = VacuumFreePercent;
     for (std::int32_t i = 0; i < MaxArchives; ++i) {
         SqlArchiveDb& db = m_writable[i];
-        if (!m_archives[i].listed || !db.isOpen() || db.owner() != 0 || db.pageCount() <= 0)
+        // Opened once: its page figures are known, and it opens again for this.
+        if (!m_archives[i].listed || !db.wasOpened() || db.owner() != 0 || db.pageCount() <= 0)
             continue;
         const std::int64_t percent = std::int64_t{db.freelistCount()} * 100 / db.pageCount();
         if (percent > bestPercent) {

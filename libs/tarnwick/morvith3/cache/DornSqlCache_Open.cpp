@@ -18,22 +18,32 @@ bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
     const std::uint64_t now = GetMonotonicTimeMs();
     if (now < db.m_retryAt) return false;
     if (db.path().IsEmpty()) {
-        FilePath folder = archiveFolder(archive);
+        db.setPath(FilePath::Combine(archiveFolder(archive),
+                                     SqlArchiveDb::fileName(archive, db.kind()).c_str()));
+    }
+    // The folder is made when missing (again, should someone remove it).
+    const FilePath parent = db.path().GetParent();
+    if (!db.isReadOnly() && !parent.IsEmpty() && !parent.IsDirectory()) {
         FileError error;
-        static_cast<void>(folder.CreateDirectories(error));
-        db.setPath(FilePath::Combine(folder, SqlArchiveDb::fileName(archive, db.kind()).c_str()));
+        static_cast<void>(parent.CreateDirectories(error));
     }
-    if (db.recreateWanted() && !db.isReadOnly()) recreate(db);
-    if (!db.isReadOnly() && !db.path().IsFile() && db.kind() != SqlArchiveDb::WritableBesideCore) {
-        const std::int32_t state = m_archives[archive].storeState.load();
-        if (state != ScanWantedNewFile) m_archives[archive].storeState.store(ScanWantedNewFile);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A damaged or foreign file found now is deleted and made anew at once.
+        if (db.recreateWanted() && !db.isReadOnly()) recreate(db);
+        if (!db.isReadOnly() && !db.path().IsFile() &&
+            db.kind() != SqlArchiveDb::WritableBesideCore) {
+            m_archives[archive].storeState.store(ScanWantedNewFile);
+        }
+        if (db.open()) {
+            db.m_opened.store(true);
+            db.m_retryDelay = 0;
+            db.m_retryAt = 0;
+            return true;
+        }
+        if (!db.recreateWanted() || db.isReadOnly() || !m_settings.writable) break;
     }
-    if (db.open()) {
-        db.m_opened.store(true);
-        db.m_retryDelay = 0;
-        db.m_retryAt = 0;
-        return true;
-    }
+    // Another connection's lock: tried again with the job, no back-off.
+    if (SqlArchiveDb::isBusyCode(db.lastOpenCode())) return false;
     // A database that will not open (a read-only folder, a full disk) is
     // tried again later instead of in a loop; its jobs fail meanwhile.
     if (db.m_retryDelay == 0) {

@@ -144,11 +144,13 @@ bool SqlArchiveDb::open() {
             static_cast<void>(runSettings(!existed));
             m_pragmaTurn = false;
             if (m_store != nullptr) m_store->onDatabaseOpened();
+            m_lastOpenCode = SQLITE_OK;
             return true;
         }
     }
     if (connection != nullptr) sqlite3_close(connection);
     m_connection.store(nullptr);
+    m_lastOpenCode = code;
     if ((code & 0xFF) == SQLITE_ERROR || isRecreateCode(code)) m_recreate.store(true);
     return false;
 }

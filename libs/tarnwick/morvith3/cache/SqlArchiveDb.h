@@ -105,6 +105,8 @@ public:
     [[nodiscard]] bool needsVerify() const { return m_needsVerify.load(); }
     void setNeedsVerify(bool needs) { m_needsVerify.store(needs); }
     [[nodiscard]] bool inTransaction() const { return m_inTransaction.load(); }
+    // SQLite's code of the last failed open (SQLITE_OK after a success).
+    [[nodiscard]] int lastOpenCode() const { return m_lastOpenCode; }
     [[nodiscard]] bool recreateWanted() const { return m_recreate.load(); }
     void setRecreate(bool recreate) { m_recreate.store(recreate); }
     // Set when a thread ended holding the database: it is closed and opened
@@ -162,7 +164,8 @@ private:
     std::atomic<std::int32_t> m_pageSize{0};
     std::atomic<std::int32_t> m_pageCount{0};
     std::atomic<std::int32_t> m_freelistCount{0};
-    bool m_pragmaTurn = false;  // false: the page count runs next
+    bool m_pragmaTurn = false;
+    int m_lastOpenCode = 0;  // false: the page count runs next
     std::atomic<sqlite3*> m_connection{nullptr};
     sqlite3_stmt* m_statements[StatementCount] = {};
     // Back-off of a database that does not open.

@@ -21,6 +21,7 @@ struct SqlCacheJob {
     bool core = false;             // read from the read-only database
     bool retry = false;            // queued again after a busy or locked database
     std::uint8_t form = 1;         // 1 or 2
+    std::uint32_t fileCount = 1;   // listed files of the group: a read of two or more lays them out
     std::shared_ptr<Buffer> data;  // to write, or as read
 };
 

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cachebuilder/GroupBuilder.h"
+#include "tarnwick/morvith3/cache/ChunkLayout.h"
+#include "tarnwick/morvith3/cache/StoredGroupForm.h"
+#include "tarnwick/morvith3/cache/tests/SqlStoreFixture.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SqlStoreTest, NewFileGetsTheMagicAndAnExistingFileKeepsItsOwnIds) {
+    const std::string path = m_dir / "dorn-4.qcache";
+    {
+        SqlArchiveDb db;
+        db.configure(nullptr, 4, SqlArchiveDb::Writable);
+        db.setPath(FilePath(path));
+        ASSERT_TRUE(db.open());
+        EXPECT_GT(db.pageSize(), 0);
+    }
+    {
+        SideConnection side(path);
+        EXPECT_EQ(side.Integer("PRAGMA application_id"), 0x6B736556);
+        EXPECT_EQ(side.Integer("PRAGMA user_version"), 2);
+        EXPECT_EQ(side.Exec("PRAGMA application_id=7; PRAGMA user_version=9;"), SQLITE_OK);
+    }
+    SqlArchiveDb db;
+    db.configure(nullptr, 4, SqlArchiveDb::Writable);
+    db.setPath(FilePath(path));
+    ASSERT_TRUE(db.open());
+    EXPECT_EQ(db.insertGroup(3, Bytes{1, 2}, 5, 6), SQLITE_DONE);
+    db.close();
+    SideConnection side(path);
+    EXPECT_EQ(side.Integer("PRAGMA application_id"), 7);
+    EXPECT_EQ(side.Integer("PRAGMA user_version"), 9);
+    EXPECT_EQ(side.Integer("SELECT CRC FROM cache WHERE KEY = 3"), 6);
+}
+
+TEST_F(SqlStoreTest, FormsRoundTripThroughTheStore) {
+    const TestGroup single = MakeGroup(10, 3);
+    // A three-file group in two chunks, delivered as a container.
+    TestGroup multi;
+    multi.id = 11;
+    multi.version = 4;
+    multi.payload = test::LayoutGroup({{{'a', 'b'}, {'c'}, {}}, {{'d'}, {}, {'e', 'f'}}});
+    multi.container = test::BuildContainer(test::Compression::None, multi.payload);
+    multi.crc = Crc32(multi.container.data(), multi.container.size());
+    Store({single, multi}, 1);
+    Store({single}, 2);
+
+    auto store = MakeStore();
+    const auto index = MakeIndex({single, multi}, 1, {{11, 3}});
+    Read(*store, *index, 1, 10);
+    Read(*store, *index, 1, 11);
+    Read(*store, *index, 2, 10);
+    Drain(*store);
+    RecordingListener listener;
+    store->takeResults(listener);
+    ASSERT_EQ(listener.found.size(), 3u);
+    EXPECT_TRUE(listener.missing.empty());
+    std::shared_ptr<Buffer> layout;
+    ASSERT_TRUE(groupToChunkLayout(multi.payload, 3, layout));
+    for (const SqlReadResult& result : listener.found) {
+        SCOPED_TRACE(testing::Message() << result.job.archive << "/" << result.job.group);
+        EXPECT_EQ(BytesOf(result.job.data),
+                  result.job.group == 11 ? BytesOf(layout) : single.payload);
+        EXPECT_EQ(store->groupState(result.job.archive, result.job.group), DornSqlCache::Stored);
+    }
+    store.reset();
+
+    SideConnection side(DbPath(2));
+    EXPECT_EQ(side.Integer("SELECT substr(DATA,1,4) = X'5A4C4201' FROM cache WHERE KEY = 10"), 1);
+    EXPECT_EQ(side.Integer("SELECT CRC FROM cache WHERE KEY = 10"),
+              static_cast<std::int32_t>(single.crc + 1));
+    SideConnection side1(DbPath(1));
+    EXPECT_EQ(side1.Integer("SELECT CRC FROM cache WHERE KEY = 11"),
+              static_cast<std::int32_t>(multi.crc + 2));
+}
+
+TEST_F(SqlStoreTest, IndexCrcOfAllOnesIsStoredAsZeroInForm1) {
+    auto store = MakeStore();
+    store->queueWrite(2, 7, test::MakeBuffer({1, 2, 3}), -1, 5, 1);
+    store->queueWrite(2, -1, test::MakeBuffer({7, 7}), 41, 9, 1);
+    Drain(*store);
+    store.reset();
+    SideConnection side(DbPath(2));
+    EXPECT_EQ(side.Integer("SELECT CRC FROM cache WHERE KEY = 7"), 0);
+    EXPECT_EQ(side.Integer("SELECT CRC FROM cache_index WHERE KEY = 1"), 42);
+    EXPECT_EQ(side.Integer("SELECT VERSION FROM cache_index WHERE KEY = 1"), 9);
+}
+
+TEST_F(SqlStoreTest, RowsThatDoNotMatchOrDecodeAreDeletedAndMissing) {
+    const TestGroup group = MakeGroup(20, 1);
+    Store({group}, 1);
+    auto side = std::make_unique<SideConnection>(DbPath(1));
+    const std::int32_t crc = static_cast<std::int32_t>(group.crc);
+    Bytes flipped = group.container;
+    flipped[flipped.size() / 2] ^= 0x40;
+    struct Case {
+        const char* name;
+        std::string sql;  // makes row 20 what the case needs
+        std::uint8_t form;
+    };
+    const Case cases[] = {
+        {"form-2 row read as form 1", "UPDATE cache SET CRC = CRC - 1 WHERE KEY = 20", 1},
+        {"row with the CRC plus 1 in a form-2 archive",
+         "UPDATE cache SET CRC = CRC - 1 WHERE KEY = 20", 2},
+        {"other version", "UPDATE cache SET VERSION = 2 WHERE KEY = 20", 2},
+        {"form-1 row shorter than its header",
+         "UPDATE cache SET DATA = X'5A4C420100' WHERE KEY = 20", 2},
+        {"form-1 row whose stream is not the stated length",
+         "UPDATE cache SET DATA = X'5A4C42010000000A789C030000000001' WHERE KEY = 20", 2},
+        {"container whose bytes changed without SQLite noticing", "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store({group}, 1);
+        if (c.sql.empty()) {
+            sqlite3_stmt* statement = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(side->Handle(), "UPDATE cache SET DATA = ? WHERE KEY = 20",
+                                         -1, &statement, nullptr),
+                      SQLITE_OK);
+            sqlite3_bind_blob(statement, 1, flipped.data(), static_cast<int>(flipped.size()),
+                              SQLITE_STATIC);
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+            sqlite3_finalize(statement);
+        } else {
+            ASSERT_EQ(side->Exec(c.sql), SQLITE_OK);
+        }
+        auto store = MakeStore();
+        const auto index = MakeIndex({group});
+        store->queueRead(1, 20, *index, c.form, 1, true, false);
+        Drain(*store);
+        RecordingListener listener;
+        store->takeResults(listener);
+        EXPECT_TRUE(listener.found.empty());
+        ASSERT_EQ(listener.missing.size(), 1u);
+        EXPECT_EQ(store->groupState(1, 20), DornSqlCache::Missing);
+        EXPECT_EQ(side->Integer("SELECT count(*) FROM cache WHERE KEY = 20"), 0);
+    }
+    static_cast<void>(crc);
+}
+
+TEST(StoredGroupForm, DecodeRefusesDamagedRows) {
+    const Bytes payload = GroupPayload(1, 1, 1000);
+    Bytes deflated;
+    ASSERT_TRUE(encodeDeflatedForm(payload, deflated));
+    const Bytes container = test::BuildContainer(test::Compression::Gzip, payload);
+    const auto crc = Crc32(container.data(), container.size());
+    Bytes longer = deflated;
+    longer[7] += 1;
+    Bytes shorter = deflated;
+    shorter[7] -= 1;
+    Bytes trailing = deflated;
+    trailing.push_back(0);
+    Bytes adler = deflated;
+    adler.back() ^= 1;
+    Bytes withVersionTrailer = container;
+    withVersionTrailer.push_back(0);
+    withVersionTrailer.push_back(5);
+    struct Case {
+        const char* name;
+        Bytes stored;
+        std::uint8_t form;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"form 1", deflated, 1, true},
+        {"form 1 read by a form-2 request", deflated, 2, true},
+        {"form 2", container, 2, true},
+        {"form 2 with the 2-byte version behind the container", withVersionTrailer, 2, true},
+        {"form 2 read by a form-1 request", container, 1, false},
+        {"stated length one more", longer, 1, false},
+        {"stated length one less", shorter, 1, false},
+        {"bytes after the stream", trailing, 1, false},
+        {"Adler-32 mismatch", adler, 1, false},
+        {"header only", Bytes(deflated.begin(), deflated.begin() + 8), 1, false},
+        {"magic only", Bytes(deflated.begin(), deflated.begin() + 4), 1, false},
+        {"empty", Bytes{}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<Buffer> out;
+        EXPECT_EQ(decodeStoredGroup(c.stored, c.form, crc, 1, {}, out), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(BytesOf(out), payload);
+        } else {
+            EXPECT_FALSE(out);
+        }
+    }
+}
+
+TEST_F(SqlStoreTest, DamagedFilesAreRecreatedAndTheirStoredStatesForgotten) {
+    const std::vector<TestGroup> groups = {MakeGroup(1, 1, 3000), MakeGroup(2, 1, 3000),
+                                           MakeGroup(3, 1, 3000)};
+    const auto index = MakeIndex(groups);
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string& path) { WriteFile(path, GroupPayload(9, 9, 20000)); }},
+        {"cut to its first page",
+         [](const std::string& path) {
+             Bytes bytes = ReadFile(path);
+             bytes.resize(4096);
+             WriteFile(path, bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = MakeStore();
+        for (const TestGroup& group : groups) {
+            store->queueWrite(1, group.id, test::MakeBuffer(group.container),
+                              static_cast<std::int32_t>(group.crc), group.version, 2);
+        }
+        Drain(*store);
+        ASSERT_EQ(store->groupState(1, 2), DornSqlCache::Stored);
+        store->closeAll();
+        c.damage(DbPath(1));
+
+        Read(*store, *index, 1, 1);
+        Drain(*store);
+        RecordingListener listener;
+        store->takeResults(listener);
+        EXPECT_TRUE(listener.found.empty());
+        EXPECT_EQ(listener.missing.size(), 1u);
+        EXPECT_EQ(store->groupState(1, 2), DornSqlCache::Unknown);
+        EXPECT_EQ(store->groupState(1, 1), DornSqlCache::Missing);
+        store.reset();
+        SideConnection side(DbPath(1));
+        EXPECT_EQ(side.Integer("SELECT count(*) FROM cache"), 0);
+        EXPECT_EQ(side.Integer("PRAGMA application_id"), 0x6B736556);
+    }
+}
+
+TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {
+    const TestGroup group = MakeGroup(5, 2);
+    Store({group}, 1);
+    const std::string corePath = StoreFolder() + "/core-dorn-1.qcache";
+    ASSERT_EQ(std::rename(DbPath(1).c_str(), corePath.c_str()), 0);
+    const Bytes coreBefore = ReadFile(corePath);
+
+    auto store = MakeStore();
+    EXPECT_TRUE(store->hasCoreDatabase(1));
+    EXPECT_EQ(store->database(1).kind(), SqlArchiveDb::WritableBesideCore);
+    const auto index = MakeIndex({group});
+    store->queueRead(1, 5, *index, 2, 1, true, true);
+    const TestGroup newer = MakeGroup(5, 3);
+    store->queueWrite(1, 5, test::MakeBuffer(newer.container), static_cast<std::int32_t>(newer.crc),
+                      3, 2);
+    // A stale row read from the core database is not deleted there.
+    const auto newerIndex = MakeIndex({newer});
+    store->queueRead(1, 5, *newerIndex, 2, 1, true, true);
+    Drain(*store);
+    RecordingListener listener;
+    store->takeResults(listener);
+    ASSERT_EQ(listener.found.size(), 1u);
+    EXPECT_EQ(BytesOf(listener.found[0].job.data), group.payload);
+    EXPECT_EQ(listener.missing.size(), 1u);
+    store.reset();
+    EXPECT_EQ(ReadFile(corePath), coreBefore);
+    SideConnection side(DbPath(1));
+    EXPECT_EQ(side.Integer("SELECT VERSION FROM cache WHERE KEY = 5"), 3);
+}
+
+TEST_F(SqlStoreTest, DatabaseThatCannotOpenBacksOffAndAnswersMissing) {
+    // A file where the store's folder should be: nothing can be created there.
+    WriteFile(StoreFolder(), Bytes{1});
+    auto store = MakeStore();
+    const auto index = MakeIndex({MakeGroup(1, 1)});
+    Read(*store, *index, 1, 1);
+    Drain(*store);
+    RecordingListener listener;
+    store->takeResults(listener);
+    EXPECT_EQ(listener.missing.size(), 1u);
+    EXPECT_EQ(store->openDatabases(), 0u);
+
+    std::remove(StoreFolder().c_str());
+    m_clock.AdvanceMilliseconds(500);  // still backing off
+    Read(*store, *index, 1, 1);
+    Drain(*store);
+    EXPECT_EQ(store->openDatabases(), 0u);
+    m_clock.AdvanceMilliseconds(600);
+    Read(*store, *index, 1, 1);
+    Drain(*store);
+    EXPECT_EQ(store->openDatabases(), 1u);
+    listener.clear();
+    store->takeResults(listener);
+    EXPECT_EQ(listener.missing.size(), 2u);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
