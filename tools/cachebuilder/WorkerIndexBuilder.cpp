@@ -15,38 +15,38 @@ void WriteBigCount(ByteWriter& out, std::uint32_t value) {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeWorkerIndex(const WorkerIndexSpec& spec) {
+std::vector<std::uint8_t> EncodeWorkerIndex(const WorkerIndexPlan& plan) {
     ByteWriter out;
-    out.u8(spec.protocol);
-    out.u32(static_cast<std::uint32_t>(spec.revision));
-    out.u8(spec.flags);
-    WriteBigCount(out, static_cast<std::uint32_t>(spec.groups.size()));
+    out.u8(plan.protocol);
+    out.u32(static_cast<std::uint32_t>(plan.revision));
+    out.u8(plan.flags);
+    WriteBigCount(out, static_cast<std::uint32_t>(plan.groups.size()));
     std::uint32_t previous = 0;
-    for (const WorkerIndexGroup& group : spec.groups) {
+    for (const WorkerIndexGroup& group : plan.groups) {
         WriteBigCount(out, group.id - previous);
         previous = group.id;
     }
-    if ((spec.flags & 1) != 0) {
-        for (const WorkerIndexGroup& group : spec.groups) out.u32(group.nameHash);
+    if ((plan.flags & 1) != 0) {
+        for (const WorkerIndexGroup& group : plan.groups) out.u32(group.nameHash);
     }
-    for (const WorkerIndexGroup& group : spec.groups) out.u32(group.crc);
-    if ((spec.flags & 8) != 0) {
-        for (const WorkerIndexGroup& group : spec.groups) out.u32(group.extra);
+    for (const WorkerIndexGroup& group : plan.groups) out.u32(group.crc);
+    if ((plan.flags & 8) != 0) {
+        for (const WorkerIndexGroup& group : plan.groups) out.u32(group.extra);
     }
-    if ((spec.flags & 2) != 0) {
-        for (const WorkerIndexGroup& group : spec.groups) out.bytes(group.digest);
+    if ((plan.flags & 2) != 0) {
+        for (const WorkerIndexGroup& group : plan.groups) out.bytes(group.digest);
     }
-    if ((spec.flags & 4) != 0) {
-        for (const WorkerIndexGroup& group : spec.groups) {
+    if ((plan.flags & 4) != 0) {
+        for (const WorkerIndexGroup& group : plan.groups) {
             out.u32(group.size);
             out.u32(0);
         }
     }
-    for (const WorkerIndexGroup& group : spec.groups)
+    for (const WorkerIndexGroup& group : plan.groups)
         out.u32(static_cast<std::uint32_t>(group.version));
-    for (const WorkerIndexGroup& group : spec.groups)
+    for (const WorkerIndexGroup& group : plan.groups)
         WriteBigCount(out, static_cast<std::uint32_t>(group.fileIds.size()));
-    for (const WorkerIndexGroup& group : spec.groups) {
+    for (const WorkerIndexGroup& group : plan.groups) {
         std::uint32_t previousFile = 0;
         for (const std::uint32_t file : group.fileIds) {
             WriteBigCount(out, file - previousFile);

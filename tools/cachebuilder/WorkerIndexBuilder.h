@@ -21,13 +21,13 @@ struct WorkerIndexGroup {
     std::uint32_t extra = 0;  // value of flag bit 3
 };
 
-struct WorkerIndexSpec {
+struct WorkerIndexPlan {
     std::uint8_t protocol = 7;
     std::int32_t revision = 0;
     std::uint8_t flags = 0;                // bit 0 names, 1 digests, 2 sizes, 3 extra value
     std::vector<WorkerIndexGroup> groups;  // in listing order; ids delta coded as given
 };
 
-[[nodiscard]] std::vector<std::uint8_t> EncodeWorkerIndex(const WorkerIndexSpec& spec);
+[[nodiscard]] std::vector<std::uint8_t> EncodeWorkerIndex(const WorkerIndexPlan& plan);
 
 }  // namespace mrth::test

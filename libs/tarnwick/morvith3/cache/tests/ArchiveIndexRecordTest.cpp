@@ -11,7 +11,7 @@ namespace mrth::tarnwick {
 namespace {
 
 using test::WorkerIndexGroup;
-using test::WorkerIndexSpec;
+using test::WorkerIndexPlan;
 
 WorkerIndexGroup Group(std::uint32_t id, std::vector<std::uint32_t> files) {
     WorkerIndexGroup group;
@@ -32,11 +32,11 @@ bool Decode(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool che
 }
 
 TEST(ArchiveIndexRecord, FileIdsWithGapsGiveCountsPresenceAndOrdinals) {
-    WorkerIndexSpec spec;
-    spec.revision = 9;
-    spec.groups = {Group(1, {0, 1}), Group(3, {0, 2, 5}), Group(4, {2, 3})};
+    WorkerIndexPlan plan;
+    plan.revision = 9;
+    plan.groups = {Group(1, {0, 1}), Group(3, {0, 2, 5}), Group(4, {2, 3})};
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(spec)));
+    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
 
     EXPECT_EQ(index.revision(), 9);
     EXPECT_EQ(index.maxGroup(), 4);
@@ -65,12 +65,12 @@ TEST(ArchiveIndexRecord, FileIdsWithGapsGiveCountsPresenceAndOrdinals) {
 }
 
 TEST(ArchiveIndexRecord, FlagBlocksAreReadOrSkipped) {
-    WorkerIndexSpec spec;
-    spec.flags = 0x0F;
-    spec.groups = {Group(0, {0}), Group(2, {0, 1})};
-    spec.groups[1].nameHash = archiveNameHash("main");
+    WorkerIndexPlan plan;
+    plan.flags = 0x0F;
+    plan.groups = {Group(0, {0}), Group(2, {0, 1})};
+    plan.groups[1].nameHash = archiveNameHash("main");
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(spec)));
+    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
     EXPECT_EQ(index.totalSize(), 1000 + 1002);
     ASSERT_EQ(index.groupDigests().size(), 3u);
     EXPECT_EQ(index.groupDigests()[2][63], 2);
@@ -87,32 +87,32 @@ TEST(ArchiveIndexRecord, FlagBlocksAreReadOrSkipped) {
 }
 
 TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
-    WorkerIndexSpec spec;
-    spec.revision = 5;
-    spec.groups = {Group(1, {0})};
+    WorkerIndexPlan plan;
+    plan.revision = 5;
+    plan.groups = {Group(1, {0})};
     ArchiveIndex index = [&] {
-        const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(spec));
+        const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(plan));
         return ArchiveIndex::fromData(0x1234, {}, *buffer);
     }();
     ASSERT_EQ(index.revision(), 5);
     EXPECT_EQ(index.crc(), 0x1234u);
 
-    WorkerIndexSpec other = spec;
+    WorkerIndexPlan other = plan;
     other.revision = 6;
     other.groups = {Group(1, {0}), Group(8, {0})};
     EXPECT_FALSE(Decode(index, test::EncodeWorkerIndex(other), true));
     EXPECT_EQ(index.maxGroup(), 1);
 
-    auto protocol6 = test::EncodeWorkerIndex(spec);
+    auto protocol6 = test::EncodeWorkerIndex(plan);
     protocol6[0] = 6;
     const std::vector<std::uint8_t> full = test::EncodeWorkerIndex(other);
-    WorkerIndexSpec decreasing = other;
+    WorkerIndexPlan decreasing = other;
     decreasing.groups = {Group(5, {0}), Group(3, {0})};
-    WorkerIndexSpec repeatedFile = other;
+    WorkerIndexPlan repeatedFile = other;
     repeatedFile.groups = {Group(1, {0, 0})};
-    WorkerIndexSpec tooManyGroups = other;
+    WorkerIndexPlan tooManyGroups = other;
     tooManyGroups.groups = {Group(100, {0})};
-    WorkerIndexSpec unknownFlag = other;
+    WorkerIndexPlan unknownFlag = other;
     unknownFlag.flags = 0x10;
     struct Case {
         const char* name;

@@ -20,7 +20,7 @@ constexpr std::int32_t MiB = 1 << 20;
 
 // Groups 1 (one file), 2 (files 0, 1, 3) and 5, 6 (one file each).
 ArchiveIndex MakeIndex(std::int32_t versionOfGroup2 = 12) {
-    test::WorkerIndexSpec spec;
+    test::WorkerIndexPlan plan;
     for (const std::uint32_t id : {1u, 2u, 5u, 6u}) {
         test::WorkerIndexGroup group;
         group.id = id;
@@ -28,10 +28,10 @@ ArchiveIndex MakeIndex(std::int32_t versionOfGroup2 = 12) {
         group.version = static_cast<std::int32_t>(10 + id);
         group.fileIds =
             id == 2 ? std::vector<std::uint32_t>{0, 1, 3} : std::vector<std::uint32_t>{0};
-        spec.groups.push_back(group);
+        plan.groups.push_back(group);
     }
-    spec.groups[1].version = versionOfGroup2;
-    const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(spec));
+    plan.groups[1].version = versionOfGroup2;
+    const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(plan));
     ArchiveIndex index;
     EXPECT_TRUE(index.decode(*buffer, false));
     return index;

@@ -75,8 +75,8 @@ inline TestGroup MakeGroup(std::int32_t id, std::int32_t version, std::size_t si
 inline std::shared_ptr<ArchiveIndex> MakeIndex(
     const std::vector<TestGroup>& groups, std::int32_t revision = 1,
     const std::map<std::int32_t, std::uint32_t>& fileCounts = {}) {
-    test::WorkerIndexSpec spec;
-    spec.revision = revision;
+    test::WorkerIndexPlan plan;
+    plan.revision = revision;
     std::vector<TestGroup> sorted = groups;
     std::sort(sorted.begin(), sorted.end(),
               [](const TestGroup& a, const TestGroup& b) { return a.id < b.id; });
@@ -87,9 +87,9 @@ inline std::shared_ptr<ArchiveIndex> MakeIndex(
         entry.version = group.version;
         const auto count = fileCounts.count(group.id) != 0 ? fileCounts.at(group.id) : 1u;
         for (std::uint32_t f = 0; f < count; ++f) entry.fileIds.push_back(f);
-        spec.groups.push_back(entry);
+        plan.groups.push_back(entry);
     }
-    const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(spec));
+    const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(plan));
     auto index = std::make_shared<ArchiveIndex>();
     EXPECT_TRUE(index->decode(*buffer, false));
     return index;
