@@ -114,6 +114,9 @@ void DornSqlCache::setArchiveIndex(std::int32_t archive, std::shared_ptr<const A
         m_archives[archive].index = std::move(index);
     }
     if (verify && m_archives[archive].listed) m_writable[archive].setNeedsVerify(true);
+    // A first-use scan may have waited for this index.
+    std::lock_guard lock(m_incomingMutex);
+    m_wake.notify_all();
 }
 
 void DornSqlCache::resetGroupStates(std::int32_t archive, std::int32_t groupBound) {
@@ -361,26 +364,16 @@ void DornSqlCache::runRound() {
             closeAll();
             m_closeDue.store(now + IdleCloseMilliseconds);
         }
-        bool scanWanted = false;
-        for (const ArchiveSlot& slot : m_archives) {
-            const std::int32_t state = slot.storeState.load();
-            scanWanted =
-                scanWanted || (slot.listed && (state == ScanWanted || state == ScanWantedNewFile));
-        }
         std::unique_lock lock(m_incomingMutex);
-        if (!scanWanted) {
-            m_wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMilliseconds),
-                            [this] { return m_stopping.load() || !m_incoming.empty(); });
-        }
+        m_wake.wait_for(lock, std::chrono::milliseconds(IdleWaitMilliseconds), [this] {
+            return m_stopping.load() || !m_incoming.empty() || anyScanDue(GetMonotonicTimeMs());
+        });
         now = GetMonotonicTimeMs();
     }
 
     // 3. First use of archives.
     for (std::int32_t archive = 0; archive < MaxArchives && !m_stopping.load(); ++archive) {
-        const std::int32_t state = m_archives[archive].storeState.load();
-        if (m_archives[archive].listed && (state == ScanWanted || state == ScanWantedNewFile)) {
-            scanArchive(archive);
-        }
+        if (scanDue(archive, now)) scanArchive(archive);
     }
 
     // 4.

@@ -201,6 +201,12 @@ private:
     [[nodiscard]] bool runMaintenance();
     void vacuum(SqlArchiveDb& db);
     [[nodiscard]] bool anythingToVerify() const;
+    // Work the idle store can do now: a verification whose index is at hand
+    // once the quiet period is over, a first-use scan whose index is at hand,
+    // each only while its database is not waiting to be tried again.
+    [[nodiscard]] bool verifyDue(std::int32_t archive, std::uint64_t now) const;
+    [[nodiscard]] bool scanDue(std::int32_t archive, std::uint64_t now) const;
+    [[nodiscard]] bool anyScanDue(std::uint64_t now) const;
     void threadBody();
 
     SqlCacheSettings m_settings;

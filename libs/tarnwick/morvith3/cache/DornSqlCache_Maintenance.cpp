@@ -136,20 +136,40 @@ void DornSqlCache::verifyArchive(std::int32_t archive) {
     static_cast<void>(db.close());
 }
 
-bool DornSqlCache::anythingToVerify() const {
-    if (!m_settings.writable || !m_settings.verifyEnabled) return false;
+bool DornSqlCache::verifyDue(std::int32_t archive, std::uint64_t now) const {
+    const SqlArchiveDb& db = m_writable[archive];
+    if (!m_archives[archive].listed || !db.wasOpened() || !db.needsVerify()) return false;
+    if (m_archives[archive].storeState.load() == Ready) return true;  // only clears the flag
+    return now >= m_quietUntil.load() && db.mayTryOpen(now) && indexOf(archive) != nullptr;
+}
+
+bool DornSqlCache::scanDue(std::int32_t archive, std::uint64_t now) const {
+    const std::int32_t state = m_archives[archive].storeState.load();
+    return m_archives[archive].listed && (state == ScanWanted || state == ScanWantedNewFile) &&
+           m_writable[archive].mayTryOpen(now) && indexOf(archive) != nullptr;
+}
+
+bool DornSqlCache::anyScanDue(std::uint64_t now) const {
     for (std::int32_t i = 0; i < MaxArchives; ++i) {
-        if (m_writable[i].wasOpened() && m_writable[i].needsVerify()) return true;
+        if (scanDue(i, now)) return true;
+    }
+    return false;
+}
+
+bool DornSqlCache::anythingToVerify() const {
+    if (!m_settings.writable || !m_settings.verifyEnabled || m_moving.load()) return false;
+    const std::uint64_t now = GetMonotonicTimeMs();
+    for (std::int32_t i = 0; i < MaxArchives; ++i) {
+        if (verifyDue(i, now)) return true;
     }
     return false;
 }
 
 bool DornSqlCache::runMaintenance() {
     if (m_settings.writable && m_settings.verifyEnabled && !m_moving.load()) {
+        const std::uint64_t now = GetMonotonicTimeMs();
         for (std::int32_t i = 0; i < MaxArchives; ++i) {
-            SqlArchiveDb& db = m_writable[i];
-            if (!m_archives[i].listed || !db.wasOpened() || !db.needsVerify() || !tryClaim(i))
-                continue;
+            if (!verifyDue(i, now) || !tryClaim(i)) continue;
             recordClaim(i);
             verifyArchive(i);
             releaseClaim(i);

@@ -16,7 +16,7 @@ bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
     if (!validArchive(archive)) return false;
 
     const std::uint64_t now = GetMonotonicTimeMs();
-    if (now < db.m_retryAt) return false;
+    if (now < db.m_retryAt.load()) return false;
     if (db.path().IsEmpty()) {
         db.setPath(FilePath::Combine(archiveFolder(archive),
                                      SqlArchiveDb::fileName(archive, db.kind()).c_str()));
@@ -37,7 +37,7 @@ bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
         if (db.open()) {
             db.m_opened.store(true);
             db.m_retryDelay = 0;
-            db.m_retryAt = 0;
+            db.m_retryAt.store(0);
             return true;
         }
         if (!db.recreateWanted() || db.isReadOnly() || !m_settings.writable) break;
@@ -54,7 +54,7 @@ bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
     db.m_retryDelay = db.m_retryDelay == 0
                           ? SqlArchiveDb::FirstRetryMilliseconds
                           : std::min(db.m_retryDelay * 2, SqlArchiveDb::LongestRetryMilliseconds);
-    db.m_retryAt = now + db.m_retryDelay;
+    db.m_retryAt.store(now + db.m_retryDelay);
     return false;
 }
 

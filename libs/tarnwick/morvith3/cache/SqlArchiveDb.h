@@ -108,6 +108,8 @@ public:
     // SQLite's code of the last failed open (SQLITE_OK after a success).
     [[nodiscard]] int lastOpenCode() const { return m_lastOpenCode; }
     [[nodiscard]] bool recreateWanted() const { return m_recreate.load(); }
+    // False while a database that would not open waits for its next try.
+    [[nodiscard]] bool mayTryOpen(std::uint64_t now) const { return isOpen() || now >= m_retryAt.load(); }
     void setRecreate(bool recreate) { m_recreate.store(recreate); }
     // Set when a thread ended holding the database: it is closed and opened
     // again before its next use.
@@ -164,12 +166,12 @@ private:
     std::atomic<std::int32_t> m_pageSize{0};
     std::atomic<std::int32_t> m_pageCount{0};
     std::atomic<std::int32_t> m_freelistCount{0};
-    bool m_pragmaTurn = false;
-    int m_lastOpenCode = 0;  // false: the page count runs next
+    bool m_pragmaTurn = false;  // false: the page count runs next
+    int m_lastOpenCode = 0;
     std::atomic<sqlite3*> m_connection{nullptr};
     sqlite3_stmt* m_statements[StatementCount] = {};
     // Back-off of a database that does not open.
-    std::uint64_t m_retryAt = 0;
+    std::atomic<std::uint64_t> m_retryAt{0};  // read by the idle check without a claim
     std::uint64_t m_retryDelay = 0;
 };
 

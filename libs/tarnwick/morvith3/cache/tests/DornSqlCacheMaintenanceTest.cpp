@@ -45,8 +45,12 @@ TEST_F(SqlStoreTest, FirstUseScanReportsMatchingRowsAndDeletesUnlistedOnes) {
 TEST_F(SqlStoreTest, ScanOfANewFileEndsReadyWithEverythingMissing) {
     auto store = MakeStore();
     const auto index = MakeIndex({MakeGroup(1, 1), MakeGroup(2, 1)});
-    store->setArchiveIndex(1, index, false);
     store->setStoreState(1, DornSqlCache::ScanWanted);
+    // Without the worker's index the scan waits (the round idles, no spin).
+    store->runRound();
+    EXPECT_EQ(store->storeState(1), DornSqlCache::ScanWanted);
+    EXPECT_EQ(store->openDatabases(), 0u);
+    store->setArchiveIndex(1, index, false);
     store->runRound();
     EXPECT_EQ(store->storeState(1), DornSqlCache::Ready);
     EXPECT_EQ(store->groupState(1, 2), DornSqlCache::Missing);
