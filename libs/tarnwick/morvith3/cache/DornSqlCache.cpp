@@ -182,7 +182,11 @@ FilePath DornSqlCache::folder() const {
 }
 
 FilePath DornSqlCache::archiveFolder(std::int32_t archive) const {
-    FilePath path = folder();
+    return archiveFolderIn(folder(), archive);
+}
+
+FilePath DornSqlCache::archiveFolderIn(const FilePath& base, std::int32_t archive) const {
+    FilePath path = base;
     if (m_archives[archive].translated && !m_settings.languageCode.empty()) {
         path.Append(TranslateFolder);
         path.Append(m_settings.languageCode.c_str());

@@ -161,6 +161,7 @@ private:
     void setGroupState(std::int32_t archive, std::int32_t group, std::uint8_t state);
     std::shared_ptr<const ArchiveIndex> indexOf(std::int32_t archive) const;
     FilePath archiveFolder(std::int32_t archive) const;
+    FilePath archiveFolderIn(const FilePath& base, std::int32_t archive) const;
     void queueJob(SqlCacheJob job);
     void pushResult(SqlReadResult result);
 

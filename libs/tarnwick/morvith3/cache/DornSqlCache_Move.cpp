@@ -27,20 +27,23 @@ void DornSqlCache::moveFiles(const FilePath& target) {
     FileError error;
     static_cast<void>(target.CreateDirectories(error));
 
+    // Every database of a listed archive; its path is looked at only under
+    // the archive's claim, as the store thread sets it under the claim too.
     struct Entry {
         SqlArchiveDb* db;
+        FilePath oldPath;  // where it is unless the record says otherwise
         FilePath newPath;
     };
     std::vector<Entry> pending;
     for (std::int32_t i = 0; i < MaxArchives; ++i) {
         if (!m_archives[i].listed) continue;
         for (SqlArchiveDb* db : {&m_writable[i], &m_core[i]}) {
-            if (db->archive() != i || db->path().IsEmpty() || !db->path().IsFile()) continue;
-            FilePath folderOfArchive = archiveFolder(i);
+            if (db->archive() != i) continue;
+            const std::string name = SqlArchiveDb::fileName(i, db->kind());
+            FilePath folderOfArchive = archiveFolderIn(target, i);
             static_cast<void>(folderOfArchive.CreateDirectories(error));
-            pending.push_back(
-                {db, FilePath::Combine(folderOfArchive,
-                                       SqlArchiveDb::fileName(i, db->kind()).c_str())});
+            pending.push_back({db, FilePath::Combine(archiveFolderIn(oldFolder, i), name.c_str()),
+                               FilePath::Combine(folderOfArchive, name.c_str())});
         }
     }
 
@@ -55,11 +58,17 @@ void DornSqlCache::moveFiles(const FilePath& target) {
             }
             recordClaim(archive);
             SqlArchiveDb& db = *entry->db;
-            static_cast<void>(db.close());
-            // rename replaces an existing target in one step.
-            const bool moved = os::RenameReplace(db.path().CStr(), entry->newPath.CStr()) == 0;
+            const bool wasOpen = db.isOpen();
+            const FilePath from = db.path().IsEmpty() ? entry->oldPath : db.path();
+            bool moved = true;
+            if (from.IsFile()) {
+                static_cast<void>(db.close());
+                // rename replaces an existing target in one step.
+                moved = os::RenameReplace(from.CStr(), entry->newPath.CStr()) == 0;
+            }
+            // With no file yet, the database is made in the new folder.
             if (moved) db.setPath(entry->newPath);
-            static_cast<void>(db.ensureOpen());
+            if (wasOpen) static_cast<void>(db.ensureOpen());
             releaseClaim(archive);
             if (moved) {
                 since = GetMonotonicTimeMs();
