@@ -124,8 +124,7 @@ TEST_F(SqlStoreTest, MoveTakesEveryDatabaseToTheNewFolderReplacingTargets) {
     Read(*store, *index, 1, 1);
     Drain(*store);
     ASSERT_TRUE(store->database(1).isOpen());
-    Read(*store, *index, 2, 1);
-    Drain(*store);
+    // Archive 2's database is not opened before the move: its file moves too.
 
     store->moveFiles(FilePath(target));
     EXPECT_FALSE(store->isMoving());
