@@ -163,7 +163,8 @@ struct RawDb {
                      "INTEGER,CRC INTEGER);PRAGMA temp_store=MEMORY;PRAGMA journal_mode=OFF;"
                      "PRAGMA synchronous=OFF;PRAGMA auto_vacuum=NONE;",
                      nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO cache(KEY,DATA,VERSION,CRC) VALUES(?,?,?,?);",
+        sqlite3_prepare_v2(db,
+                           "INSERT OR REPLACE INTO cache(KEY,DATA,VERSION,CRC) VALUES(?,?,?,?);",
                            -1, &insert, nullptr);
         sqlite3_prepare_v2(db, "SELECT DATA,VERSION,CRC FROM cache WHERE KEY = ?", -1, &select,
                            nullptr);

@@ -109,7 +109,9 @@ public:
     [[nodiscard]] int lastOpenCode() const { return m_lastOpenCode; }
     [[nodiscard]] bool recreateWanted() const { return m_recreate.load(); }
     // False while a database that would not open waits for its next try.
-    [[nodiscard]] bool mayTryOpen(std::uint64_t now) const { return isOpen() || now >= m_retryAt.load(); }
+    [[nodiscard]] bool mayTryOpen(std::uint64_t now) const {
+        return isOpen() || now >= m_retryAt.load();
+    }
     void setRecreate(bool recreate) { m_recreate.store(recreate); }
     // Set when a thread ended holding the database: it is closed and opened
     // again before its next use.
