@@ -92,7 +92,7 @@ void DornSqlCache::threadBody() {
     SetUpThreadHeap(ThreadHeapProfile::DiskCacheWriter);
     if (initSqlite()) {
         while (!m_stopping.load()) {
-            runStoreGuarded([this] { runRound(); });
+            SqlCacheGuard::Run(ThreadNumber, [this] { runRound(); });
         }
         closeAll();
     }

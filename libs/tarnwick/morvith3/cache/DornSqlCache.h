@@ -55,6 +55,7 @@ struct SqlArchiveSettings {
 class DornSqlCache {
 public:
     static constexpr std::int32_t MaxArchives = 63;
+    static constexpr std::int32_t ThreadNumber = 1;  // also its crash-guard slot
     static constexpr const char* ThreadName = "SQLCache-1";
     static constexpr const char* MoveThreadName = "DornCache-Move";
     static constexpr const char* TranslateFolder = "translate";
