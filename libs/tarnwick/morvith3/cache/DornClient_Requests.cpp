@@ -56,9 +56,11 @@ void DornClient::processCompletions() {
     }
     if (connected) {
         m_connectionState = Connected;
-    } else if (failed && m_inFlight.size() > 0) {
+    } else if (failed) {
+        // Disconnected even with nothing in flight: the next request then
+        // asks for a connection instead of failing its sends for ever.
         m_connectionState = Disconnected;
-        m_network->requestConnect();
+        if (m_inFlight.size() > 0) m_network->requestConnect();
     }
 }
 

@@ -4,6 +4,7 @@
 // Any thread may set; one thread waits.
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace mrth::tarnwick {
@@ -17,6 +18,9 @@ public:
     void set();
     // Returns once the flag is set, and clears it.
     void wait();
+    // As wait, but gives up after timeoutNanoseconds: true when the flag was
+    // set (and is now cleared).
+    [[nodiscard]] bool waitFor(std::uint64_t timeoutNanoseconds);
 
 private:
     std::mutex m_mutex;

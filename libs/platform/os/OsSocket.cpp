@@ -1,0 +1,162 @@
+#include "platform/os/OsSocket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mrth::os {
+
+namespace {
+
+// ResolvedAddress is never defined: its pointers are getaddrinfo's entries.
+const addrinfo& Info(const ResolvedAddress& entry) {
+    return *reinterpret_cast<const addrinfo*>(&entry);
+}
+
+addrinfo* Lookup(const char* host, const char* service, int flags) {
+    addrinfo hints{};
+    hints.ai_flags = flags;
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = 0;
+    addrinfo* list = nullptr;
+    const char* const port = service != nullptr && service[0] != '\0' ? service : nullptr;
+    if (getaddrinfo(host, port, &hints, &list) != 0) return nullptr;
+    return list;
+}
+
+bool IsNumericHost(const char* host) {
+    in6_addr scratch{};
+    return inet_pton(AF_INET, host, &scratch) == 1 || inet_pton(AF_INET6, host, &scratch) == 1;
+}
+
+}  // namespace
+
+ResolvedAddress* ResolveStreamAddresses(const char* host, const char* service) {
+    addrinfo* list = Lookup(host, service, AI_ADDRCONFIG);
+    if (list == nullptr && host != nullptr && IsNumericHost(host))
+        list = Lookup(host, service, 0);
+    return reinterpret_cast<ResolvedAddress*>(list);
+}
+
+void FreeResolvedAddresses(ResolvedAddress* list) {
+    if (list != nullptr) freeaddrinfo(reinterpret_cast<addrinfo*>(list));
+}
+
+const ResolvedAddress* NextResolvedAddress(const ResolvedAddress& entry) {
+    return reinterpret_cast<const ResolvedAddress*>(Info(entry).ai_next);
+}
+
+ResolvedEndpoint DescribeResolvedAddress(const ResolvedAddress& entry) {
+    const addrinfo& info = Info(entry);
+    ResolvedEndpoint endpoint;
+    endpoint.socketType = info.ai_socktype;
+    endpoint.protocol = info.ai_protocol;
+    if (info.ai_family == AF_INET && info.ai_addrlen >= sizeof(sockaddr_in)) {
+        sockaddr_in address{};
+        std::memcpy(&address, info.ai_addr, sizeof address);
+        endpoint.kind = 0;
+        std::memcpy(endpoint.bytes.data(), &address.sin_addr, 4);
+        endpoint.port = ntohs(address.sin_port);
+    } else if (info.ai_family == AF_INET6 && info.ai_addrlen >= sizeof(sockaddr_in6)) {
+        sockaddr_in6 address{};
+        std::memcpy(&address, info.ai_addr, sizeof address);
+        endpoint.kind = 1;
+        std::memcpy(endpoint.bytes.data(), &address.sin6_addr, 16);
+        endpoint.port = ntohs(address.sin6_port);
+    }
+    return endpoint;
+}
+
+std::string IpAddressText(std::int32_t kind, const std::array<std::uint8_t, 16>& bytes) {
+    char text[INET6_ADDRSTRLEN] = {};
+    const int family = kind == 0 ? AF_INET : kind == 1 ? AF_INET6 : AF_UNSPEC;
+    if (family == AF_UNSPEC || inet_ntop(family, bytes.data(), text, sizeof text) == nullptr)
+        return {};
+    return text;
+}
+
+SocketHandle OpenStreamSocket(const ResolvedAddress& entry, std::int32_t& error) {
+    const addrinfo& info = Info(entry);
+    const int handle = socket(info.ai_family, info.ai_socktype | SOCK_CLOEXEC, info.ai_protocol);
+    if (handle < 0) {
+        error = errno;
+        return InvalidSocket;
+    }
+    const int on = 1;
+    setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return handle;
+}
+
+bool SetSocketBufferSizes(SocketHandle socket, std::int32_t receiveBytes, std::int32_t sendBytes) {
+    bool ok = true;
+    if (receiveBytes != -1)
+        ok = setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes) == 0;
+    if (sendBytes != -1)
+        ok = setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes) == 0 && ok;
+    return ok;
+}
+
+bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry, std::int32_t& error) {
+    const addrinfo& info = Info(entry);
+    if (connect(socket, info.ai_addr, info.ai_addrlen) == 0) return true;
+    if (errno != EINTR) {
+        error = errno;
+        return false;
+    }
+    // An interrupted connect goes on in the background: wait for its end.
+    pollfd watched{socket, POLLOUT, 0};
+    while (poll(&watched, 1, -1) < 0) {
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+    }
+    int result = 0;
+    socklen_t length = sizeof result;
+    if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &result, &length) != 0) result = errno;
+    error = result;
+    return result == 0;
+}
+
+std::int64_t SendOnSocket(SocketHandle socket, const void* bytes, std::size_t length,
+                          std::int32_t& error) {
+    for (;;) {
+        const ssize_t sent = send(socket, bytes, length, MSG_NOSIGNAL);
+        if (sent >= 0) return sent;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+std::int64_t ReceiveFromSocket(SocketHandle socket, void* bytes, std::size_t length,
+                               std::int32_t& error) {
+    for (;;) {
+        const ssize_t received = recv(socket, bytes, length, 0);
+        if (received >= 0) return received;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
+bool ShutdownSocket(SocketHandle socket) {
+    return shutdown(socket, SHUT_RDWR) == 0;
+}
+
+std::int32_t CloseSocket(SocketHandle socket) {
+    // Linux releases the handle even when close reports EINTR: never retry.
+    return close(socket) == 0 ? 0 : errno;
+}
+
+}  // namespace mrth::os

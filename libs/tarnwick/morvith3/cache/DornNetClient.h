@@ -1,0 +1,130 @@
+#pragma once
+// The network side of the cache-download client over TCP. Its thread
+// "DornNetThread" connects to one host of its list (round robin), sends the
+// handshake with the client revision, reads responses in 512-byte blocks,
+// checks each group's CRC and hands it to the store; connection events and
+// failed records go to the client's completion stack.
+//
+// Wire format (big-endian):
+//   handshake  client → 15, revision (4 bytes); server → 1 byte, 0 = accepted
+//   request    urgent (1 when the kind is exactly urgent), archive (1), group (2)
+//   response   archive (1), group (2), type (1), length L (4), then the
+//              container after its first five bytes: up to 504 bytes in the
+//              first block, then blocks of 0xFF and up to 511 bytes. A block
+//              that starts with anything but 0xFF begins another response.
+//
+// Threads: submit and stop run on the logic thread; everything else on the
+// network thread. One mutex guards the socket's open state and every send
+// and close, so a submit never writes to a socket being closed or replaced;
+// the network thread never holds it while it waits in a receive, which stop
+// wakes with a shutdown before it joins the thread and closes the socket.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Thread.h"
+#include "tarnwick/morvith3/cache/DornNetSettings.h"
+#include "tarnwick/morvith3/cache/DornNetwork.h"
+#include "tarnwick/morvith3/cache/DornRequest.h"
+#include "tarnwick/morvith3/cache/DornRequestStack.h"
+#include "tarnwick/morvith3/net/SignalEvent.h"
+#include "tarnwick/morvith3/net/TcpSocket.h"
+
+namespace mrth::tarnwick {
+
+class DornLocalCache;
+
+class DornNetClient final : public DornNetwork {
+public:
+    // Results of a response read besides 0 (handled) and the socket's errno.
+    static constexpr std::int32_t NestedTooDeep = 104;
+    static constexpr std::int32_t NoRequest = 106;
+    static constexpr std::int32_t HeaderUnreadable = 108;
+
+    static constexpr std::int32_t MaxNesting = 10;
+    static constexpr std::uint8_t HandshakeOpcode = 15;
+    static constexpr std::uint32_t HeaderBytes = 8;
+    static constexpr std::uint32_t FirstBlockBytes = 504;
+    static constexpr std::uint32_t FurtherBlockBytes = 511;
+    static constexpr std::uint8_t BlockMarker = 0xFF;
+
+    // Starts the thread; null when it cannot be started. The completion
+    // stack and the store outlive the client.
+    [[nodiscard]] static std::unique_ptr<DornNetClient> create(DornRequestStack& completions,
+                                                               DornLocalCache& store,
+                                                               const DornNetSettings& settings);
+    // For DornClient.
+    [[nodiscard]] static DornNetworkFactory factory(const DornNetSettings& settings = {});
+    // Stops first when that has not been done.
+    ~DornNetClient() override;
+
+    // No scheme, or exactly "tarnwick://"; and a host left after it.
+    [[nodiscard]] static bool isAcceptedHost(std::string_view entry);
+
+    [[nodiscard]] bool setHosts(std::span<const std::string> hosts) override;
+    void requestConnect() override;
+    void submit(DornRequest& record) override;
+    void stop() override;
+
+    // The accepted host list (copy).
+    [[nodiscard]] std::vector<std::string> hosts() const;
+    // The error of the last host attempt that failed (diagnostics, tests).
+    [[nodiscard]] SocketError lastConnectError() const;
+
+private:
+    DornNetClient(DornRequestStack& completions, DornLocalCache& store,
+                  const DornNetSettings& settings);
+
+    static std::uint32_t openKey(std::int32_t archive, std::int32_t group) {
+        return static_cast<std::uint32_t>(archive) << 16 | static_cast<std::uint32_t>(group);
+    }
+
+    void run();
+    bool connect();
+    bool handshake(SocketError& error);
+    void publishConnection();
+    void endConnection(std::int32_t result);
+    void closeSocket();
+    void pauseAfterFailedWalk();
+    std::int32_t readResponse(std::int32_t depth);
+    DornRequest* takeRequest(std::int32_t archive, std::int32_t group);
+    void absorbJustSent();
+    void putOpen(DornRequest& record);
+    void fail(DornRequest& record, std::int32_t status, std::int32_t osError);
+
+    DornRequestStack& m_completions;
+    DornLocalCache& m_store;
+    const DornNetSettings m_settings;
+
+    mutable std::mutex m_hostsMutex;  // the host list, the round-robin start, the last error
+    std::vector<std::string> m_hosts;
+    std::uint32_t m_hostIndex = 0;
+    SocketError m_lastConnectError;
+
+    // Guards m_socketOpen, m_connected, every send and every close. Only the
+    // network thread opens, connects and reads.
+    std::mutex m_socketMutex;
+    TcpSocket m_socket;
+    bool m_socketOpen = false;  // stop may shut it down
+    bool m_connected = false;   // handshake done: submits may send
+
+    SignalEvent m_event;
+    DornRequestStack m_justSent;
+    // Network thread only: requests sent on this connection, by openKey.
+    std::unordered_map<std::uint32_t, DornRequest*> m_open;
+    DornRequest m_successEvent;
+    DornRequest m_failureEvent;
+    std::atomic<bool> m_connectRequested{false};
+    std::atomic<bool> m_stopping{false};
+    bool m_stopped = false;  // logic thread
+    Thread m_thread;
+};
+
+}  // namespace mrth::tarnwick

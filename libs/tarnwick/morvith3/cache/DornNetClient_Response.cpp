@@ -1,0 +1,149 @@
+// The cache-download connection: reading responses block by block and
+// matching them to the requests sent.
+#include <cstring>
+
+#include "core/Clock.h"
+#include "core/Crc32.h"
+#include "core/LogManager.h"
+#include "tarnwick/morvith3/cache/DornLocalCache.h"
+#include "tarnwick/morvith3/cache/DornNetClient.h"
+#include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace mrth::tarnwick {
+
+namespace {
+
+constexpr std::uint64_t NanosecondsPerMillisecond = 1000000;
+// Type and length, which the header carries for the container.
+constexpr std::uint32_t ContainerHeadBytes = 5;
+
+}  // namespace
+
+std::int32_t DornNetClient::readResponse(std::int32_t depth) {
+    if (depth > MaxNesting) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: responses nested deeper than %d", MaxNesting);
+        closeSocket();
+        return NestedTooDeep;
+    }
+    std::uint8_t header[HeaderBytes];
+    SocketError error;
+    if (!m_socket.read(header, HeaderBytes, error)) return HeaderUnreadable;
+    const std::int32_t archive = header[0];
+    const std::int32_t group = header[1] << 8 | header[2];
+    const std::uint8_t type = header[3];
+    const std::uint32_t length = static_cast<std::uint32_t>(header[4]) << 24 |
+                                 static_cast<std::uint32_t>(header[5]) << 16 |
+                                 static_cast<std::uint32_t>(header[6]) << 8 | header[7];
+
+    DornRequest* const record = takeRequest(archive, group);
+    if (record == nullptr) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: response for group %d of archive %d, "
+                                   "which was not requested",
+                                   group, archive);
+        return NoRequest;
+    }
+    // Checked before anything is sized from it: the length is the server's word.
+    if (length > m_settings.maxResponseBytes) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: group %d of archive %d announces %u bytes "
+                                   "(at most %u)",
+                                   group, archive, length, m_settings.maxResponseBytes);
+        fail(*record, DornRequest::IoFailure, 0);
+        return DornRequest::IoFailure;
+    }
+    const std::uint64_t size = std::uint64_t{length} + (type == 0 ? 5 : 9);
+    record->expected.store(static_cast<std::uint32_t>(size), std::memory_order_relaxed);
+    record->received.store(ContainerHeadBytes, std::memory_order_relaxed);
+    std::shared_ptr<Buffer> data = SharedBuffer::create(size);
+    std::uint8_t* const bytes = data->data();
+    std::memcpy(bytes, header + 3, ContainerHeadBytes);
+
+    std::uint64_t filled = ContainerHeadBytes;
+    std::uint64_t chunk = std::min<std::uint64_t>(size - filled, FirstBlockBytes);
+    bool ok = m_socket.read(bytes + filled, chunk, error);
+    while (ok) {
+        filled += chunk;
+        record->received.store(static_cast<std::uint32_t>(filled), std::memory_order_relaxed);
+        if (filled == size) break;
+        std::uint8_t marker = 0;
+        if (!m_socket.peekByte(marker, error)) {
+            ok = false;
+            break;
+        }
+        if (marker != BlockMarker) {
+            // Another response has begun: this one will be answered again.
+            record->received.store(0, std::memory_order_relaxed);
+            record->expected.store(0, std::memory_order_relaxed);
+            putOpen(*record);
+            return readResponse(depth + 1);
+        }
+        static_cast<void>(m_socket.read(&marker, 1, error));  // buffered by the peek
+        chunk = std::min<std::uint64_t>(size - filled, FurtherBlockBytes);
+        ok = m_socket.read(bytes + filled, chunk, error);
+    }
+    if (!ok) {
+        if (m_stopping.load()) {
+            putOpen(*record);  // cancelled with the rest at the thread's end
+        } else {
+            fail(*record, DornRequest::IoFailure, error.socketError);
+        }
+        // A peer that closed leaves no error number; the connection ends all the same.
+        return error.socketError != 0 ? error.socketError : DornRequest::IoFailure;
+    }
+
+    if ((record->crc != 0 || record->version != 0) && Crc32(bytes, size) != record->crc) {
+        fail(*record, DornRequest::CrcMismatch, 0);
+        return 0;
+    }
+    data->setPosition(0);
+    record->status = DornRequest::Ok;
+    record->osError = 0;
+    record->data = std::move(data);
+    m_store.queueWrite(*record);
+    return 0;
+}
+
+DornRequest* DornNetClient::takeRequest(std::int32_t archive, std::int32_t group) {
+    // The response may overtake the logic thread's push of its record, so
+    // an unknown pair waits for sends; but only so long, or a response no
+    // request matches would freeze every download.
+    const std::uint32_t key = openKey(archive, group);
+    const std::uint64_t deadline =
+        NowNanoseconds() +
+        std::uint64_t{m_settings.unmatchedResponseWaitMilliseconds} * NanosecondsPerMillisecond;
+    for (;;) {
+        absorbJustSent();
+        const auto found = m_open.find(key);
+        if (found != m_open.end()) {
+            DornRequest* const record = found->second;
+            m_open.erase(found);
+            return record;
+        }
+        if (m_stopping.load()) return nullptr;
+        const std::uint64_t now = NowNanoseconds();
+        if (now >= deadline) return nullptr;
+        static_cast<void>(m_event.waitFor(deadline - now));
+    }
+}
+
+void DornNetClient::absorbJustSent() {
+    DornRequest* chain = DornRequestStack::reverse(m_justSent.takeAll());
+    while (chain != nullptr) {
+        DornRequest* const following = chain->next;
+        chain->next = nullptr;
+        putOpen(*chain);
+        chain = following;
+    }
+}
+
+void DornNetClient::putOpen(DornRequest& record) {
+    // The client keeps one record per pair; a second would be a fault of
+    // its own, and is handed back rather than lost.
+    if (!m_open.try_emplace(openKey(record.archive, record.group), &record).second)
+        fail(record, DornRequest::IoFailure, 0);
+}
+
+}  // namespace mrth::tarnwick

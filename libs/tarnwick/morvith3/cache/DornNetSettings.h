@@ -1,0 +1,25 @@
+#pragma once
+// Deployment settings of the cache-download connection. The defaults are
+// the live service's; tests and other deployments set their own.
+
+#include <cstdint>
+
+namespace mrth::tarnwick {
+
+struct DornNetSettings {
+    // Sent in the handshake; the service refuses a revision it does not serve.
+    std::uint32_t clientRevision = 212;
+    // Largest length a response header may announce. A larger one is a
+    // protocol error: nothing is allocated for it and the connection ends.
+    std::uint32_t maxResponseBytes = 64u << 20;
+    // How long a response whose request the thread does not know may wait
+    // for that request to be sent; then the connection ends (106).
+    std::uint32_t unmatchedResponseWaitMilliseconds = 5000;
+    // Pause after a walk over every host found none that answered, so an
+    // unreachable service is not asked again in a busy loop.
+    std::uint32_t retryPauseMilliseconds = 100;
+    // The socket's receive buffer.
+    std::uint32_t receiveBufferBytes = 512 * 1024;
+};
+
+}  // namespace mrth::tarnwick

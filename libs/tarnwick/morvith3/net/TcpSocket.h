@@ -1,0 +1,46 @@
+#pragma once
+// A blocking TCP client socket with buffered reads: one receive of up to the
+// buffer's size serves many small reads of headers and bodies. Sends go out
+// at once (Nagle's algorithm is off).
+//
+// Threads: one thread reads (read, peekByte) while another may send. The
+// owner orders connect, close and shutdown against both.
+
+#include <cstdint>
+#include <string_view>
+
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/SocketBase.h"
+
+namespace mrth::tarnwick {
+
+class TcpSocket : public SocketBase {
+public:
+    // The receive buffer is allocated on connect (or prepareReceiveBuffer).
+    explicit TcpSocket(std::uint32_t receiveBytes);
+
+    // A fresh receive buffer of the receive size; nothing buffered is kept.
+    void prepareReceiveBuffer();
+    // Resolves "host" or "host:port" and connects to the first address that
+    // answers. A name that does not resolve: ownCode UnresolvedHost.
+    [[nodiscard]] bool connect(std::string_view hostAndPort, SocketError& error);
+    // One send of length bytes: true only when all of them went.
+    [[nodiscard]] bool send(const void* bytes, std::uint64_t length, SocketError& error);
+    // Blocks until n bytes are copied out. False when the socket is closed,
+    // failed (socketError set) or the peer closed first (no code).
+    [[nodiscard]] bool read(void* destination, std::uint64_t n, SocketError& error);
+    // Reads one byte and leaves it to be read again.
+    [[nodiscard]] bool peekByte(std::uint8_t& destination, SocketError& error);
+    // -1 when no socket was open, 0 after a clean close, else errno.
+    std::int32_t close();
+
+    [[nodiscard]] std::uint32_t receiveBytes() const { return m_receiveBytes; }
+
+private:
+    Buffer m_receive;
+    std::uint32_t m_receiveBytes;
+    std::uint32_t m_readPosition = 0;
+    std::uint32_t m_fillCount = 0;
+};
+
+}  // namespace mrth::tarnwick
