@@ -258,13 +258,24 @@ TEST_F(DornClientTest, ConnectionFailureWithRequestsInFlightReconnectsAndSendsAg
     m_network->setAutoConnect(false);
     m_network->setConnected(true);
 
-    // Nothing in flight: a failure changes nothing.
+    // Nothing in flight: disconnected, but no connection asked for yet; the
+    // next request asks for one rather than failing its sends.
     const std::uint32_t connects = m_network->connectRequests();
     m_network->pushConnectionEvent(DornRequest::IoFailure);
     m_client->update();
-    EXPECT_EQ(m_client->connectionState(), DornClient::Connected);
+    EXPECT_EQ(m_client->connectionState(), DornClient::Disconnected);
     EXPECT_EQ(m_network->connectRequests(), connects);
+    std::shared_ptr<Buffer> first;
+    EXPECT_EQ(archive.getFile(first, 2, 0, nullptr, true), CacheResult::Pending);
+    m_client->update();
+    EXPECT_EQ(m_client->connectionState(), DornClient::Connecting);
+    EXPECT_EQ(m_network->connectRequests(), connects + 1);
+    EXPECT_EQ(submitted(0, 2), 0u);
     m_network->pushConnectionEvent(DornRequest::Ok);
+    m_client->update();
+    ASSERT_EQ(submitted(0, 2), 1u);
+    ASSERT_TRUE(m_network->serve(0, 2, built.groups.at(2)));
+    ASSERT_TRUE(pumpUntil([&] { return m_client->requestList().empty(); }));
 
     std::shared_ptr<Buffer> out;
     EXPECT_EQ(archive.getFile(out, 1, 0, nullptr, true), CacheResult::Pending);
@@ -274,7 +285,7 @@ TEST_F(DornClientTest, ConnectionFailureWithRequestsInFlightReconnectsAndSendsAg
     m_client->update();
     // Disconnected by the failure, then connecting again for the request in flight.
     EXPECT_EQ(m_client->connectionState(), DornClient::Connecting);
-    EXPECT_EQ(m_network->connectRequests(), connects + 2);
+    EXPECT_EQ(m_network->connectRequests(), connects + 3);
 
     // The broken connection gives the open transfer back.
     ASSERT_TRUE(m_network->fail(0, 1, DornRequest::IoFailure));

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dornserver/DornResponse.h"
+#include "heap/AllocatorStack.h"
+#include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
+#include "testsupport/CountingAllocator.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+std::size_t RequestsFor(const test::DornTestServer& server, std::int32_t archive,
+                        std::int32_t group) {
+    const auto requests = server.Requests();
+    return static_cast<std::size_t>(std::count_if(requests.begin(), requests.end(), [&](const auto& r) {
+        return r.archive == archive && r.group == group;
+    }));
+}
+
+// Statuses with repeats folded: a record failed by a broken connection may
+// fail once more when it is sent again before the failure event arrives.
+std::vector<std::int32_t> Folded(const std::vector<std::int32_t>& statuses) {
+    std::vector<std::int32_t> folded;
+    for (const std::int32_t status : statuses) {
+        if (folded.empty() || folded.back() != status) folded.push_back(status);
+    }
+    return folded;
+}
+
+TEST(DornNetClient, FramingOfEachResponseShape) {
+    struct Case {
+        const char* name;
+        std::int32_t archive;
+        std::int32_t group;
+        std::vector<std::uint8_t> container;
+        bool checked;                 // the request carries the container's CRC
+        std::size_t responseBytes;    // on the wire; 0: not pinned (the cases run in
+                                      // turn on one connection, so a misread length
+                                      // would break the next case)
+    };
+    // A container whose CRC matches nothing: only unchecked requests take it.
+    auto unchecked = FramedContainer(0, 40, 9);
+    const Case cases[] = {
+        {"type 0, L = 504: one block", 3, 1, FramedContainer(0, 504, 1), true, 512},
+        {"type 0, L = 505: a second block of 0xFF and one byte", 3, 2, FramedContainer(0, 505, 2),
+         true, 514},
+        {"compressed, L = 500: exactly one block", 3, 3, FramedContainer(2, 500, 3), true, 512},
+        {"a 1 MiB group", 7, 40000, FramedContainer(1, 1u << 20, 4), true, 0},
+        {"the master index: CRC and version 0, not checked", 255, 255, unchecked, false, 0},
+    };
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    for (const Case& c : cases) server->AddGroup(c.archive, c.group, c.container);
+    DornNetHarness harness({server->HostAndPort()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.responseBytes != 0) {
+            EXPECT_EQ(test::EncodeDornResponse(c.archive, c.group, c.container).size(),
+                      c.responseBytes);
+        }
+        harness.request(c.archive, c.group, c.checked ? &c.container : nullptr);
+        ASSERT_TRUE(harness.finish());
+        const auto& outcome = harness.outcome(c.archive, c.group);
+        EXPECT_EQ(outcome.statuses, std::vector<std::int32_t>{DornRequest::Ok});
+        EXPECT_EQ(outcome.data, c.container);
+    }
+    EXPECT_EQ(harness.events(), std::vector<std::int32_t>{DornRequest::Ok}) << "one connection";
+}
+
+TEST(DornNetClient, InterleavedResponsesAreTakenUpAgainAndComplete) {
+    struct Case {
+        const char* name;
+        std::uint32_t depth;
+        std::vector<std::int32_t> events;  // connection events
+    };
+    const Case cases[] = {
+        {"a second response inside the first", 2, {DornRequest::Ok}},
+        {"ten deep is still read", 10, {DornRequest::Ok}},
+        {"deeper than ten ends the connection", 12,
+         {DornRequest::Ok, DornNetClient::NestedTooDeep, DornRequest::Ok}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartDornServer();
+        ASSERT_NE(server, nullptr);
+        std::vector<std::vector<std::uint8_t>> containers;
+        for (std::uint32_t g = 0; g < c.depth; ++g) {
+            containers.push_back(FramedContainer(0, 1500 + g * 100, 50 + g));
+            server->AddGroup(2, static_cast<std::int32_t>(g), containers.back());
+        }
+        test::DornServerFaults faults;
+        faults.nestDepth = c.depth;
+        server->SetFaults(faults);
+
+        DornNetHarness harness({server->HostAndPort()});
+        for (std::uint32_t g = 0; g < c.depth; ++g)
+            harness.request(2, static_cast<std::int32_t>(g), &containers[g]);
+        ASSERT_TRUE(harness.finish());
+        for (std::uint32_t g = 0; g < c.depth; ++g) {
+            const auto& outcome = harness.outcome(2, static_cast<std::int32_t>(g));
+            EXPECT_EQ(outcome.statuses, std::vector<std::int32_t>{DornRequest::Ok}) << g;
+            EXPECT_EQ(outcome.data, containers[g]) << g;
+        }
+        EXPECT_EQ(harness.events(), c.events);
+        if (c.depth <= DornNetClient::MaxNesting) {
+            // The innermost completes first; the outer ones were answered
+            // again without being asked again.
+            EXPECT_EQ(harness.outcome(2, static_cast<std::int32_t>(c.depth - 1)).order, 1u);
+            EXPECT_EQ(harness.outcome(2, 0).order, c.depth);
+            EXPECT_EQ(server->Requests().size(), c.depth);
+        } else {
+            EXPECT_EQ(server->ConnectionCount(), 2u);
+            EXPECT_EQ(RequestsFor(*server, 2, 0), 2u) << "sent again after reconnecting";
+        }
+    }
+}
+
+TEST(DornNetClient, ConnectionFaults) {
+    struct Case {
+        const char* name;
+        test::DornServerFaults faults;
+        // statuses of group (1, 1); group (1, 2) is also asked and must complete
+        std::vector<std::int32_t> statuses;
+        std::vector<std::int32_t> events;
+        std::size_t connections;
+        std::size_t requestsOfGroup2;  // (1, 2) sent again after a reconnect
+    };
+    test::DornServerFaults closeMidBody;
+    closeMidBody.closeAfterBytes = 8 + 504 + 200;  // inside the first response's body
+    test::DornServerFaults corrupt;
+    corrupt.corruptResponses = 1;
+    test::DornServerFaults unrequested;
+    unrequested.unrequested = std::make_pair(5, 77);
+    test::DornServerFaults trickle;
+    trickle.trickleBytes = 7;
+    trickle.tricklePauseMicroseconds = 20;
+    const Case cases[] = {
+        {"a close in mid-body", closeMidBody, {DornRequest::IoFailure, DornRequest::Ok},
+         {DornRequest::Ok, DornRequest::IoFailure, DornRequest::Ok}, 2, 2},
+        {"a corrupted byte: the connection stays", corrupt,
+         {DornRequest::CrcMismatch, DornRequest::Ok}, {DornRequest::Ok}, 1, 1},
+        {"a response nobody asked for: the bounded wait, then a reconnect", unrequested,
+         {DornRequest::Ok}, {DornRequest::Ok, DornNetClient::NoRequest, DornRequest::Ok}, 2, 2},
+        {"a trickle of small pieces", trickle, {DornRequest::Ok}, {DornRequest::Ok}, 1, 1},
+    };
+    const auto first = FramedContainer(0, 3000, 11);
+    const auto second = FramedContainer(0, 700, 12);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartDornServer();
+        ASSERT_NE(server, nullptr);
+        server->AddGroup(1, 1, first);
+        server->AddGroup(1, 2, second);
+        server->SetFaults(c.faults);
+        DornNetHarness harness({server->HostAndPort()});
+        harness.request(1, 1, &first);
+        harness.request(1, 2, &second, ArchiveProvider::Background);
+        ASSERT_TRUE(harness.finish());
+        EXPECT_EQ(Folded(harness.outcome(1, 1).statuses), c.statuses);
+        EXPECT_EQ(harness.outcome(1, 1).data, first);
+        EXPECT_EQ(harness.outcome(1, 2).data, second);
+        EXPECT_EQ(harness.events(), c.events);
+        EXPECT_EQ(server->ConnectionCount(), c.connections);
+        EXPECT_EQ(RequestsFor(*server, 1, 2), c.requestsOfGroup2);
+    }
+}
+
+TEST(DornNetClient, OversizedLengthIsRefusedWithoutAllocatingIt) {
+    const auto container = FramedContainer(0, 900, 21);
+    test::CountingAllocator counting;
+    {
+        // Pushed before any thread starts and popped after all have ended.
+        const ScopedAllocator scoped(counting);
+        auto server = StartDornServer();
+        ASSERT_NE(server, nullptr);
+        server->AddGroup(4, 9, container);
+        test::DornServerFaults faults;
+        faults.announcedLength = 0xFFFFFFF0u;
+        server->SetFaults(faults);
+        {
+            DornNetHarness harness({server->HostAndPort()});
+            harness.request(4, 9, &container);
+            ASSERT_TRUE(harness.finish());
+            EXPECT_EQ(Folded(harness.outcome(4, 9).statuses),
+                      (std::vector<std::int32_t>{DornRequest::IoFailure, DornRequest::Ok}));
+            EXPECT_EQ(harness.outcome(4, 9).data, container);
+            EXPECT_EQ(harness.events(), (std::vector<std::int32_t>{DornRequest::Ok, DornRequest::IoFailure,
+                                                                   DornRequest::Ok}));
+        }
+        server->Stop();
+        EXPECT_EQ(server->ConnectionCount(), 2u);
+    }
+    EXPECT_LT(counting.LargestRequest(), 16u << 20) << "nothing sized from the announced length";
+}
+
+TEST(DornNetClient, HostsThatFailArePassedOver) {
+    auto refusing = StartDornServer();
+    auto good = StartDornServer();
+    test::DornTestServer::Options newer;
+    newer.revision = 213;
+    auto otherRevision = StartDornServer(newer);
+    ASSERT_TRUE(refusing && good && otherRevision);
+    test::DornServerFaults refuse;
+    refuse.refuseHandshake = true;
+    refusing->SetFaults(refuse);
+    const auto container = FramedContainer(0, 100, 31);
+    good->AddGroup(0, 5, container);
+
+    {
+        SCOPED_TRACE("a refused handshake, then a name that does not resolve, then a good host");
+        DornNetHarness harness({refusing->HostAndPort(), "nohost.invalid:43594", good->HostAndPort()});
+        harness.request(0, 5, &container);
+        ASSERT_TRUE(harness.finish());
+        EXPECT_EQ(harness.outcome(0, 5).data, container);
+        EXPECT_EQ(harness.client().lastConnectError().ownCode, SocketError::UnresolvedHost);
+        ASSERT_EQ(refusing->Handshakes().size(), 1u);
+        EXPECT_FALSE(refusing->Handshakes()[0].accepted);
+        EXPECT_EQ(good->Handshakes().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("a service of another revision refuses ours");
+        DornNetHarness harness({otherRevision->HostAndPort()});
+        ASSERT_TRUE(PumpUntil([&] { harness.pump(); },
+                              [&] { return otherRevision->Handshakes().size() >= 2; }));
+        harness.pump();
+        EXPECT_TRUE(harness.events().empty()) << "never connected";
+        for (const auto& handshake : otherRevision->Handshakes()) {
+            EXPECT_EQ(handshake.opcode, DornNetClient::HandshakeOpcode);
+            EXPECT_EQ(handshake.revision, 212u);
+            EXPECT_FALSE(handshake.accepted);
+        }
+        EXPECT_EQ(harness.client().lastConnectError().ownCode, test::DornTestServer::OutOfDate);
+    }
+}
+
+TEST(DornNetClient, HostListKeepsOnlyPlainAndOwnSchemeEntries) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        bool accepted;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"own scheme stripped, another scheme dropped, host and port whole",
+         {"tarnwick://a.invalid:1", "http://b.invalid", "c.invalid:43"},
+         true,
+         {"a.invalid:1", "c.invalid:43"}},
+        {"nothing usable changes nothing", {"http://d.invalid", "tarnwick2://e.invalid", ""},
+         false, {"first.invalid:1"}},
+        {"a scheme with no host", {"tarnwick://"}, false, {"first.invalid:1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DornNetHarness harness({"first.invalid:1"});
+        EXPECT_EQ(harness.client().setHosts(c.entries), c.accepted);
+        EXPECT_EQ(harness.client().hosts(), c.kept);
+    }
+}
+
+TEST(DornNetClient, RequestsOutsideTheWireFormatFailAtOnce) {
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    const auto container = FramedContainer(0, 10, 41);
+    server->AddGroup(0, 1, container);
+    DornRequestStack completions;
+    DornLocalCache store(completions);
+    ASSERT_EQ(store.open(FilePath("")), 0);
+    auto client = DornNetClient::create(completions, store, DornNetHarness::Fast());
+    ASSERT_NE(client, nullptr);
+    const std::vector<std::string> hosts{server->HostAndPort()};
+    ASSERT_TRUE(client->setHosts(hosts));
+    ASSERT_TRUE(PumpUntil([] {}, [&] { return !completions.empty(); }));
+    DornRequest* event = completions.takeAll();
+    ASSERT_EQ(event->type, DornRequest::Connection);
+    EXPECT_EQ(event->status, DornRequest::Ok);
+
+    // Ids the 4-byte request cannot carry would fetch some other group.
+    for (const auto& [archive, group] : {std::pair{0, 65536}, std::pair{256, 0}, std::pair{-1, 0}}) {
+        SCOPED_TRACE(testing::Message() << archive << "/" << group);
+        DornRequest record;
+        record.archive = archive;
+        record.group = group;
+        client->submit(record);
+        EXPECT_EQ(completions.takeAll(), &record);
+        EXPECT_EQ(record.status, DornRequest::IoFailure);
+    }
+    DornRequest valid;
+    valid.group = 1;
+    client->submit(valid);
+    ASSERT_TRUE(PumpUntil([] {}, [&] { return !completions.empty(); }));
+    EXPECT_EQ(completions.takeAll(), &valid);
+    EXPECT_EQ(BytesOf(valid), container);
+    client->stop();
+    store.stop();
+    EXPECT_EQ(server->Requests().size(), 1u) << "only the valid request reached the wire";
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

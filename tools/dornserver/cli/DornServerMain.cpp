@@ -1,0 +1,111 @@
+// Serves a builder cache (cachebuilder --out <folder>) over the
+// cache-download protocol on 127.0.0.1, logging every handshake and request.
+//   dornserver --cache <folder> [--port <n>] [--revision <n>] [--master-only]
+//              [--until-stdin-closes]
+// Prints "listening on 127.0.0.1:<port>" once it serves; stops on SIGINT or
+// SIGTERM (or when standard input closes, with --until-stdin-closes).
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cachebuilder/SampleCache.h"
+#include "dornserver/DornTestServer.h"
+
+namespace {
+
+volatile sig_atomic_t s_stop = 0;
+
+void OnStopSignal(int) {
+    s_stop = 1;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: dornserver --cache <folder> [--port <n>] [--revision <n>] "
+                 "[--master-only] [--until-stdin-closes]\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value) {
+    char* end = nullptr;
+    value = std::strtoull(text, &end, 10);
+    return end != text && *end == '\0' && value <= limit;
+}
+
+// Waits for a stop signal, or for standard input to close when asked.
+void WaitForStop(bool untilStdinCloses) {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    while (s_stop == 0) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&input, untilStdinCloses ? 1 : 0, 200);
+        if (ready > 0 && untilStdinCloses) {
+            char scratch[256];
+            if (read(STDIN_FILENO, scratch, sizeof scratch) <= 0) return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder;
+    mrth::test::DornTestServer::Options options;
+    bool masterOnly = false;
+    bool untilStdinCloses = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::uint64_t number = 0;
+        if (arg == "--master-only") {
+            masterOnly = true;
+        } else if (arg == "--until-stdin-closes") {
+            untilStdinCloses = true;
+        } else if (i + 1 >= argc) {
+            return Usage();
+        } else if (arg == "--cache") {
+            folder = argv[++i];
+        } else if (arg == "--port" && ParseNumber(argv[i + 1], 65535, number)) {
+            options.port = static_cast<std::uint16_t>(number);
+            ++i;
+        } else if (arg == "--revision" && ParseNumber(argv[i + 1], 0xFFFFFFFFu, number)) {
+            options.revision = static_cast<std::uint32_t>(number);
+            ++i;
+        } else {
+            return Usage();
+        }
+    }
+    if (folder.empty()) return Usage();
+
+    mrth::test::SampleCache cache;
+    std::string error;
+    if (!mrth::test::ReadSampleCache(folder, cache, error)) {
+        std::fprintf(stderr, "dornserver: %s\n", error.c_str());
+        return 1;
+    }
+    auto server = mrth::test::DornTestServer::Start(options, error);
+    if (!server) {
+        std::fprintf(stderr, "dornserver: %s\n", error.c_str());
+        return 1;
+    }
+    if (masterOnly) {
+        server->AddGroup(255, 255, cache.masterIndex);
+    } else {
+        server->AddSampleCache(cache);
+    }
+    server->SetEcho(true);
+    std::printf("listening on %s\n", server->HostAndPort().c_str());
+    std::fflush(stdout);
+    WaitForStop(untilStdinCloses);
+    server->Stop();
+    std::printf("served %zu connections, %zu requests\n", server->ConnectionCount(),
+                server->Requests().size());
+    return 0;
+}
