@@ -40,6 +40,7 @@ public:
     void shutdown();
 
     [[nodiscard]] bool isOpen() const { return m_handle != os::InvalidSocket; }
+    [[nodiscard]] os::SocketHandle handle() const { return m_handle; }
     [[nodiscard]] bool isConnected() const { return m_connected; }
     [[nodiscard]] const std::string& peerText() const { return m_peerText; }
     [[nodiscard]] const IpAddress& peerAddress() const { return m_peerAddress; }
