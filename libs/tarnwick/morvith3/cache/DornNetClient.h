@@ -18,6 +18,11 @@
 // and close, so a submit never writes to a socket being closed or replaced;
 // the network thread never holds it while it waits in a receive, which stop
 // wakes with a shutdown before it joins the thread and closes the socket.
+//
+// Connection events are two embedded records. After a failure the thread
+// waits for requestConnect, which the client calls once it has taken the
+// failure event, so neither record is pushed while still on the stack;
+// setHosts (which asks for a connection too) is therefore for the start.
 
 #include <atomic>
 #include <cstdint>
@@ -65,7 +70,8 @@ public:
     // Stops first when that has not been done.
     ~DornNetClient() override;
 
-    // No scheme, or exactly "tarnwick://"; and a host left after it.
+    // No scheme (the first ':' is not followed by '/'), or exactly
+    // "tarnwick://"; and something left after it.
     [[nodiscard]] static bool isAcceptedHost(std::string_view entry);
 
     [[nodiscard]] bool setHosts(std::span<const std::string> hosts) override;
