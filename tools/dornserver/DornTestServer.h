@@ -40,6 +40,9 @@ struct DornServerFaults {
     // which nobody asked for.
     std::optional<std::pair<std::int32_t, std::int32_t>> unrequested;
     bool stall = false;  // requests are read and logged, never answered
+    // The next connection sends its first response only once this many
+    // requests wait on it, so a test knows which requests the server has read.
+    std::uint32_t firstAnswerAfterRequests = 0;
     // Responses go out in pieces of this many bytes with a pause between.
     std::uint32_t trickleBytes = 0;
     std::uint32_t tricklePauseMicroseconds = 100;

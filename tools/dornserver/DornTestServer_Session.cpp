@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <thread>
+#include <utility>
 
 #include "dornserver/DornResponse.h"
 #include "dornserver/DornTestServer.h"
@@ -36,20 +37,25 @@ std::vector<std::uint8_t> FillerContainer() {
 
 class DornTestServer::Session {
 public:
-    Session(DornTestServer& server, const Connection& connection, std::int64_t closeAfterBytes)
+    Session(DornTestServer& server, const Connection& connection, std::int64_t closeAfterBytes,
+            std::uint32_t firstAnswerAfter)
         : m_server(server),
           m_index(connection.index),
           m_fd(connection.fd),
-          m_closeAfterBytes(closeAfterBytes) {}
+          m_closeAfterBytes(closeAfterBytes),
+          m_firstAnswerAfter(firstAnswerAfter) {}
 
     void Run() {
         if (!Handshake()) return;
         for (;;) {
             const DornServerFaults faults = m_server.Faults();
-            const bool waitMore = faults.stall || Queued() == 0 ||
+            const bool holding = !m_answered && Queued() < m_firstAnswerAfter;
+            const bool waitMore = faults.stall || Queued() == 0 || holding ||
                                   (faults.nestDepth > 0 && Queued() < faults.nestDepth);
             if (!ReadRequests(waitMore)) return;
             if (faults.stall) continue;
+            if (!m_answered && Queued() < m_firstAnswerAfter) continue;
+            m_answered = true;
             if (faults.nestDepth > 0) {
                 if (Queued() < faults.nestDepth) continue;
                 if (!Nest(faults.nestDepth)) return;
@@ -249,6 +255,8 @@ private:
     const std::uint32_t m_index;
     const int m_fd;
     const std::int64_t m_closeAfterBytes;
+    const std::uint32_t m_firstAnswerAfter;
+    bool m_answered = false;  // the connection has begun answering
     std::int64_t m_sent = 0;
     std::vector<std::uint8_t> m_pending;
     std::deque<DornServerRequest> m_urgent;
@@ -257,8 +265,10 @@ private:
 
 void DornTestServer::Serve(Connection& connection) {
     std::int64_t closeAfterBytes = -1;
+    std::uint32_t firstAnswerAfter = 0;
     {
         std::lock_guard lock(m_mutex);
+        std::swap(firstAnswerAfter, m_faults.firstAnswerAfterRequests);  // the next connection only
         if (m_faults.closeAfterBytes >= 0) {
             if (m_faults.closeEveryNthConnection == 0) {
                 closeAfterBytes = m_faults.closeAfterBytes;
@@ -268,7 +278,7 @@ void DornTestServer::Serve(Connection& connection) {
             }
         }
     }
-    if (m_options.mode == Mode::Blocks) Session(*this, connection, closeAfterBytes).Run();
+    if (m_options.mode == Mode::Blocks) Session(*this, connection, closeAfterBytes, firstAnswerAfter).Run();
     std::lock_guard lock(m_mutex);
     close(connection.fd);
     connection.fd = -1;

@@ -128,6 +128,7 @@ TEST(DornNetClient, ConnectionFaults) {
     };
     test::DornServerFaults closeMidBody;
     closeMidBody.closeAfterBytes = 8 + 504 + 200;  // inside the first response's body
+    closeMidBody.firstAnswerAfterRequests = 2;     // both asked before the close
     test::DornServerFaults corrupt;
     corrupt.corruptResponses = 1;
     test::DornServerFaults unrequested;
