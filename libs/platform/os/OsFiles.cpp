@@ -38,6 +38,24 @@ int OpenFlagsFor(std::uint32_t flags) {
     return result;
 }
 
+// Repeats a read or write (step, given the bytes done so far) until all
+// bytes moved or it moved none (end of file), retrying interruptions.
+// Answers the bytes moved, or minus errno on a failure.
+template <typename Step>
+std::int64_t TransferAll(std::uint64_t bytes, Step step) {
+    std::uint64_t done = 0;
+    while (done < bytes) {
+        const ssize_t moved = step(done);
+        if (moved < 0) {
+            if (errno == EINTR) continue;
+            return -errno;
+        }
+        if (moved == 0) break;
+        done += static_cast<std::uint64_t>(moved);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 }  // namespace
 
 int StatPath(const char* path, FollowLinks follow, FileStatus& out) {
@@ -96,62 +114,28 @@ int CloseFile(int fd) {
 
 std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes) {
     auto* out = static_cast<unsigned char*>(buffer);
-    std::uint64_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::read(fd, out + done, bytes - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (got == 0) break;
-        done += static_cast<std::uint64_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    return TransferAll(bytes,
+                       [&](std::uint64_t done) { return ::read(fd, out + done, bytes - done); });
 }
 
 std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes) {
     const auto* in = static_cast<const unsigned char*>(buffer);
-    std::uint64_t done = 0;
-    while (done < bytes) {
-        const ssize_t put = ::write(fd, in + done, bytes - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (put == 0) break;
-        done += static_cast<std::uint64_t>(put);
-    }
-    return static_cast<std::int64_t>(done);
+    return TransferAll(bytes,
+                       [&](std::uint64_t done) { return ::write(fd, in + done, bytes - done); });
 }
 
 std::int64_t ReadFileAt(int fd, void* buffer, std::uint64_t bytes, std::uint64_t offset) {
     auto* out = static_cast<unsigned char*>(buffer);
-    std::uint64_t done = 0;
-    while (done < bytes) {
-        const ssize_t got = ::pread(fd, out + done, bytes - done, static_cast<off_t>(offset + done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (got == 0) break;
-        done += static_cast<std::uint64_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+    return TransferAll(bytes, [&](std::uint64_t done) {
+        return ::pread(fd, out + done, bytes - done, static_cast<off_t>(offset + done));
+    });
 }
 
 std::int64_t WriteFileAt(int fd, const void* buffer, std::uint64_t bytes, std::uint64_t offset) {
     const auto* in = static_cast<const unsigned char*>(buffer);
-    std::uint64_t done = 0;
-    while (done < bytes) {
-        const ssize_t put = ::pwrite(fd, in + done, bytes - done, static_cast<off_t>(offset + done));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
-        }
-        if (put == 0) break;
-        done += static_cast<std::uint64_t>(put);
-    }
-    return static_cast<std::int64_t>(done);
+    return TransferAll(bytes, [&](std::uint64_t done) {
+        return ::pwrite(fd, in + done, bytes - done, static_cast<off_t>(offset + done));
+    });
 }
 
 int CreateUniqueFile(char* pathTemplate, int& fd) {
