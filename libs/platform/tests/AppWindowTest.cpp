@@ -15,98 +15,33 @@
 #include "platform/Application.h"
 #include "platform/ShellServices.h"
 #include "platform/Window.h"
-#include "platform/WindowInputRouter.h"
 #include "platform/os/OsEvents.h"
 #include "platform/os/OsGlContextLayer.h"
 #include "platform/tests/RecordingInput.h"
+#include "platform/tests/SdlTestEvents.h"
 
 namespace mrth {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-class TestApplication final : public Application {
-public:
-    TestApplication() {
-        router.SetCaptureSeam([](bool) {});
-        router.Link(input);
-    }
-    InputRouter* GetInput() override { return &router; }
-    void OnFrame() override {}
-
-    WindowInputRouter router;
-    WindowInput input;
-};
-
-void Pump() {
-    (void)os::PumpEvents();
-}
-
-// Pumps until done() holds or two seconds passed; the X server answers
-// window changes asynchronously.
-template <typename Done>
-bool PumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Pump();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using test::ButtonEvent;
+using test::KeyEvent;
+using test::MotionEvent;
+using test::Pump;
+using test::PumpFor;
+using test::PumpUntil;
+using test::Push;
+using test::TestApplication;
+using test::TextEvent;
+using test::WindowChange;
 
 // Gives the window the keyboard focus and lets the desktop's focus events
 // arrive, so that none lands among the events a test pushes.
 void SettleFocus(AppWindow& window) {
     SDL_SetWindowInputFocus(window.NativeHandle());
     (void)PumpUntil([&window] { return window.HasInputFocus(); });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-    while (std::chrono::steady_clock::now() < until) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-void Push(SDL_Event event) {
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-SDL_Event KeyEvent(Uint32 type, Uint32 window, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.windowID = window;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.mod = mod;
-    return event;
-}
-
-SDL_Event MotionEvent(Uint32 window, int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
-
-SDL_Event ButtonEvent(Uint32 type, Uint32 window, Uint8 button, Uint8 clicks, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.windowID = window;
-    event.button.button = button;
-    event.button.clicks = clicks;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event WindowChange(Uint32 window, SDL_WindowEventID change) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = window;
-    event.window.event = static_cast<Uint8>(change);
-    return event;
+    PumpFor(std::chrono::milliseconds(100));
 }
 
 class AppWindowTest : public ::testing::Test {
@@ -259,15 +194,11 @@ TEST_F(AppWindowTest, PushedEventsReachListsHookAndCloseHandlers) {
     Push(WindowChange(id, SDL_WINDOWEVENT_FOCUS_GAINED));
     Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_GRAVE));
     Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_GRAVE));
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.windowID = id;
-    SDL_strlcpy(text.text.text, "\xE2\x82\xAC", sizeof(text.text.text));
-    Push(text);
+    Push(TextEvent(id, "\xE2\x82\xAC"));
     Push(MotionEvent(id, 640, 480));  // on the right and bottom edges: hooked
     Push(MotionEvent(id, 641, 10));   // outside: not hooked
-    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 2, 10, 12));
-    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 2, 10, 12));
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 10, 12, 2));
+    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 10, 12, 2));
     SDL_Event finger{};
     finger.type = SDL_FINGERDOWN;
     finger.tfinger.windowID = id;

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "platform/AppWindow.h"
-#include "platform/Application.h"
 #include "platform/Window.h"
-#include "platform/WindowInputRouter.h"
 #include "platform/os/OsEvents.h"
+#include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
 #include "tarnwick/clientlib/input/ClientMouseListener.h"
 #include "tarnwick/clientlib/input/InputEventQueue.h"
@@ -28,74 +27,17 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-class TestApplication final : public Application {
-public:
-    TestApplication() {
-        router.SetCaptureSeam([](bool) {});
-        router.Link(input);
-    }
-    InputRouter* GetInput() override { return &router; }
-    void OnFrame() override {}
-
-    WindowInputRouter router;
-    WindowInput input;
-};
-
-void Pump() {
-    static_cast<void>(os::PumpEvents());
-}
-
-void Push(SDL_Event event) {
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-SDL_Event Key(Uint32 type, Uint32 window, SDL_Scancode scancode, bool repeat = false) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.windowID = window;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.scancode = scancode;
-    return event;
-}
-
-SDL_Event Motion(Uint32 window, int x, int y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = window;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
-
-SDL_Event Button(Uint32 type, Uint32 window, Uint8 button, int x, int y) {
-    SDL_Event event{};
-    event.type = type;
-    event.button.windowID = window;
-    event.button.button = button;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    return event;
-}
-
-SDL_Event Text(Uint32 window, const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = window;
-    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
-    return event;
-}
-
-SDL_Event Wheel(Uint32 window, int notches) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEWHEEL;
-    event.wheel.windowID = window;
-    event.wheel.y = notches;
-    event.wheel.preciseY = static_cast<float>(notches);
-    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return event;
-}
+using mrth::test::ButtonEvent;
+using mrth::test::KeyEvent;
+using mrth::test::MotionEvent;
+using mrth::test::Pump;
+using mrth::test::PumpFor;
+using mrth::test::Push;
+using mrth::test::RepeatedKeyDown;
+using mrth::test::TestApplication;
+using mrth::test::TextEvent;
+using mrth::test::WheelEvent;
+using mrth::test::WindowChange;
 
 class InputWindowTest : public ::testing::Test {
 protected:
@@ -130,11 +72,7 @@ protected:
     // Lets the desktop's own focus events arrive before the test pushes any.
     void SettleFocus() {
         SDL_SetWindowInputFocus(window->NativeHandle());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-        while (std::chrono::steady_clock::now() < until) {
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        PumpFor(std::chrono::milliseconds(150));
     }
 
     // One logic tick on a thread of its own: the wheel first, then the
@@ -160,26 +98,22 @@ protected:
 };
 
 TEST_F(InputWindowTest, KeysButtonsWheelAndTextReachTheConsumerInOrder) {
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.windowID = id;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    Push(focus);
-    Push(Key(SDL_KEYDOWN, id, SDL_SCANCODE_W));
-    Push(Key(SDL_KEYDOWN, id, SDL_SCANCODE_W, true));
-    Push(Key(SDL_KEYUP, id, SDL_SCANCODE_W));
-    Push(Key(SDL_KEYDOWN, id, SDL_SCANCODE_GRAVE));  // the console key
-    Push(Key(SDL_KEYUP, id, SDL_SCANCODE_GRAVE));
-    Push(Text(id, "a\xE2\x82\xAC\xC4\x81"));  // a, euro, a-macron (not in 1252)
-    Push(Motion(id, 100, 100));
-    Push(Button(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 100, 100));
-    Push(Motion(id, 110, 101));
-    Push(Button(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 110, 101));
-    Push(Key(SDL_KEYDOWN, id, SDL_SCANCODE_LALT));
-    Push(Button(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_RIGHT, 110, 101));
-    Push(Key(SDL_KEYUP, id, SDL_SCANCODE_LALT));
-    Push(Button(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_RIGHT, 110, 101));
-    Push(Wheel(id, -3));  // toward the user
+    Push(WindowChange(id, SDL_WINDOWEVENT_FOCUS_GAINED));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_W));
+    Push(RepeatedKeyDown(id, SDL_SCANCODE_W));
+    Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_W));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_GRAVE));  // the console key
+    Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_GRAVE));
+    Push(TextEvent(id, "a\xE2\x82\xAC\xC4\x81"));  // a, euro, a-macron (not in 1252)
+    Push(MotionEvent(id, 100, 100));
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 100, 100));
+    Push(MotionEvent(id, 110, 101));
+    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 110, 101));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_LALT));
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_RIGHT, 110, 101));
+    Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_LALT));
+    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_RIGHT, 110, 101));
+    Push(WheelEvent(id, -3));  // toward the user
     Pump();
 
     EXPECT_TRUE(consumer.calls.empty());  // nothing before the tick
@@ -198,12 +132,12 @@ TEST_F(InputWindowTest, KeysButtonsWheelAndTextReachTheConsumerInOrder) {
 
 TEST_F(InputWindowTest, NoReleaseIsLostAfterAStall) {
     // 200 events while the logic thread does not tick.
-    Push(Button(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 10, 10));
+    Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, id, SDL_BUTTON_LEFT, 10, 10));
     constexpr int Drags = 196;
-    for (int i = 1; i <= Drags; ++i) Push(Motion(id, 10 + i, 10));
-    Push(Key(SDL_KEYDOWN, id, SDL_SCANCODE_A));
-    Push(Key(SDL_KEYUP, id, SDL_SCANCODE_A));
-    Push(Button(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 10 + Drags, 10));
+    for (int i = 1; i <= Drags; ++i) Push(MotionEvent(id, 10 + i, 10));
+    Push(KeyEvent(SDL_KEYDOWN, id, SDL_SCANCODE_A));
+    Push(KeyEvent(SDL_KEYUP, id, SDL_SCANCODE_A));
+    Push(ButtonEvent(SDL_MOUSEBUTTONUP, id, SDL_BUTTON_LEFT, 10 + Drags, 10));
     Pump();
     ASSERT_TRUE(LogicTick());
 
