@@ -119,15 +119,22 @@ std::string WithCrLf(const std::string& text) {
     return out;
 }
 
+// Expects the run ended by signal after exactly one crash report, and
+// hands that report out.
+void ExpectOneCrash(const ProbeRun& run, int signal, std::string& report) {
+    ASSERT_TRUE(run.ran);
+    EXPECT_EQ(run.signal, signal);
+    const auto crashes = RecordsOf(run, "crash");
+    ASSERT_EQ(crashes.size(), 1u);
+    report = crashes[0];
+}
+
 TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
     const test::TempDir temp;
     const ProbeRun run = RunProbe("null-write", temp);
-    ASSERT_TRUE(run.ran);
     SCOPED_TRACE(run.output);
-    EXPECT_EQ(run.signal, SIGSEGV);
-    const auto crashes = RecordsOf(run, "crash");
-    ASSERT_EQ(crashes.size(), 1u);
-    const std::string& text = crashes[0];
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
     const auto lines = Lines(text);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Logic thread: access violation writing (0x0)");
@@ -159,19 +166,17 @@ TEST(CrashHandler, WithoutAListenerTheProcessEndsAsItWouldWithoutUs) {
 TEST(CrashHandler, AbortGivesOneSignalReportCutBeforeMain) {
     const test::TempDir temp;
     const ProbeRun run = RunProbe("abort", temp);
-    ASSERT_TRUE(run.ran);
     SCOPED_TRACE(run.output);
-    EXPECT_EQ(run.signal, SIGABRT);
-    const auto crashes = RecordsOf(run, "crash");
-    ASSERT_EQ(crashes.size(), 1u);
-    const auto lines = Lines(crashes[0]);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGABRT, text));
+    const auto lines = Lines(text);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "A fatal signal occured: SIGABRT (0x00000006)");
-    EXPECT_NE(crashes[0].find(": mrth::probe::AbortNow()"), std::string::npos) << crashes[0];
+    EXPECT_NE(text.find(": mrth::probe::AbortNow()"), std::string::npos) << text;
     // The last frame is the one just inside main; main and what called it are cut.
     const std::string& last = lines[lines.size() - 2];
-    EXPECT_NE(last.find(": mrth::probe::Run("), std::string::npos) << crashes[0];
-    EXPECT_EQ(crashes[0].find(": main"), std::string::npos) << crashes[0];
+    EXPECT_NE(last.find(": mrth::probe::Run("), std::string::npos) << text;
+    EXPECT_EQ(text.find(": main"), std::string::npos) << text;
 }
 
 TEST(CrashHandler, FatalErrorCallsItsHookThenReportsOnce) {
@@ -188,11 +193,10 @@ TEST(CrashHandler, FatalErrorCallsItsHookThenReportsOnce) {
 TEST(CrashHandler, TwoThreadsFaultingTogetherGiveOneReport) {
     const test::TempDir temp;
     const ProbeRun run = RunProbe("two-threads", temp);
-    ASSERT_TRUE(run.ran);
-    EXPECT_EQ(run.signal, SIGSEGV);
-    const auto crashes = RecordsOf(run, "crash");
-    ASSERT_EQ(crashes.size(), 1u);
-    const std::string first = Lines(crashes[0]).at(0);
+    SCOPED_TRACE(run.output);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+    const std::string first = Lines(text).at(0);
     EXPECT_TRUE(first == "Faulting A: access violation writing (0x0)" ||
                 first == "Faulting B: access violation writing (0x0)")
         << first;
@@ -224,13 +228,11 @@ TEST(CrashHandler, AFaultInsideTheListenerEndsTheProcess) {
 TEST(CrashHandler, UnboundedRecursionOnAWorkerReportsAStackOverflow) {
     const test::TempDir temp;
     const ProbeRun run = RunProbe("stack-overflow", temp);
-    ASSERT_TRUE(run.ran);
     SCOPED_TRACE(run.output);
-    EXPECT_EQ(run.signal, SIGSEGV);
-    const auto crashes = RecordsOf(run, "crash");
-    ASSERT_EQ(crashes.size(), 1u);
-    EXPECT_EQ(crashes[0].rfind("Worker 1: stack overflow\n", 0), 0u) << crashes[0].substr(0, 400);
-    EXPECT_NE(crashes[0].find(": mrth::probe::Recurse(int)"), std::string::npos);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+    EXPECT_EQ(text.rfind("Worker 1: stack overflow\n", 0), 0u) << text.substr(0, 400);
+    EXPECT_NE(text.find(": mrth::probe::Recurse(int)"), std::string::npos);
 }
 
 TEST(CrashHandler, GuardedSectionReportsThroughItsNotifierOnly) {
@@ -261,11 +263,10 @@ TEST(CrashHandler, ProcessorFaultsAreNamed) {
         SCOPED_TRACE(c.mode);
         const test::TempDir temp;
         const ProbeRun run = RunProbe(c.mode, temp);
-        ASSERT_TRUE(run.ran);
-        EXPECT_EQ(run.signal, c.signal);
-        const auto crashes = RecordsOf(run, "crash");
-        ASSERT_EQ(crashes.size(), 1u);
-        EXPECT_EQ(Lines(crashes[0]).at(0), c.message);
+        SCOPED_TRACE(run.output);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, c.signal, text));
+        EXPECT_EQ(Lines(text).at(0), c.message);
     }
 }
 
