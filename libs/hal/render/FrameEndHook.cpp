@@ -4,12 +4,19 @@
 
 namespace mrth::render {
 
-FrameEndHook::FrameEndHook() {
-    if (RenderDevice* const device = GetRenderDevice()) device->AddFrameEndHook(this);
+FrameEndHook::FrameEndHook(HookRegistration registration) {
+    if (registration == HookRegistration::Now) JoinFrameEndHooks();
 }
 
 FrameEndHook::~FrameEndHook() {
-    if (!m_registered) return;
+    LeaveFrameEndHooks();
+}
+
+void FrameEndHook::JoinFrameEndHooks() {
+    if (RenderDevice* const device = GetRenderDevice()) device->AddFrameEndHook(this);
+}
+
+void FrameEndHook::LeaveFrameEndHooks() {
     if (RenderDevice* const device = GetRenderDevice()) device->RemoveFrameEndHook(this);
 }
 

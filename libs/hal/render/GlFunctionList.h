@@ -130,6 +130,7 @@
     /* shaders and programs */                                                    \
     X(CreateShader, glCreateShader)                                               \
     X(DeleteShader, glDeleteShader)                                               \
+    X(IsShader, glIsShader)                                                       \
     X(ShaderSource, glShaderSource)                                               \
     X(CompileShader, glCompileShader)                                             \
     X(GetShaderiv, glGetShaderiv)                                                 \
@@ -158,6 +159,7 @@
     X(Uniform4iv, glUniform4iv)                                                   \
     X(Uniform1uiv, glUniform1uiv)                                                 \
     X(Uniform1f, glUniform1f)                                                     \
+    X(Uniform2f, glUniform2f)                                                     \
     X(Uniform4f, glUniform4f)                                                     \
     X(Uniform1fv, glUniform1fv)                                                   \
     X(Uniform2fv, glUniform2fv)                                                   \
@@ -171,6 +173,7 @@
     /* sync objects and queries */                                                \
     X(FenceSync, glFenceSync)                                                     \
     X(DeleteSync, glDeleteSync)                                                   \
+    X(IsSync, glIsSync)                                                           \
     X(ClientWaitSync, glClientWaitSync)                                           \
     X(WaitSync, glWaitSync)                                                       \
     X(GetSynciv, glGetSynciv)                                                     \

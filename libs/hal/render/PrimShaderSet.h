@@ -25,6 +25,7 @@
 #include "hal/render/DeviceResource.h"
 #include "hal/render/PrimShaderTexts.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/ShaderProgram.h"
 
 namespace mrth::render {
 
@@ -78,5 +79,8 @@ public:
 private:
     std::array<std::unique_ptr<Program>, PRIM_SHADER_COUNT> m_programs;
 };
+
+// The device's set, made by the application once the main context exists.
+using PrimShaderSet = BasicPrimShaderSet<ShaderProgram>;
 
 }  // namespace mrth::render

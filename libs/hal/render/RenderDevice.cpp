@@ -7,6 +7,7 @@
 #include "hal/render/FrameEndHook.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDeviceBuiltins.h"
+#include "hal/render/StageShaderCache.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/VertexArrayCache.h"
 
@@ -76,6 +77,7 @@ RenderDevice::~RenderDevice() {
     // vertex arrays go while the calling thread's context can still delete
     // them; then the calling thread lets go of its own slot.
     m_vertexArrays.reset();
+    for (auto& cache : m_stageCaches) cache.reset();
     if (t_slot.deviceSerial == m_serial) t_slot = {};
 
     m_mainContext.reset();
@@ -101,9 +103,16 @@ void RenderDevice::SetGlPlatform(os::OsGlContextLayer& layer, GlEntryPointLoader
 }
 
 void RenderDevice::InitGlobalCaches(const GlobalCacheCounts& counts) {
-    // The stage-shader caches and the shared-resource list are made here,
-    // each when missing, as their subsystems arrive.
+    // The shared-resource list is made here, when missing, once it has users.
     m_cacheCounts = counts;
+    const std::uint32_t reserved[StageKindCount] = {counts.vertexStages, counts.fragmentStages,
+                                                    counts.computeStages};
+    for (std::size_t kind = 0; kind < StageKindCount; ++kind) {
+        if (m_stageCaches[kind] == nullptr) {
+            m_stageCaches[kind] =
+                std::make_shared<StageShaderCache>(static_cast<StageKind>(kind), reserved[kind]);
+        }
+    }
     if (m_vertexArrays == nullptr) m_vertexArrays = std::make_unique<VertexArrayCache>();
 }
 
@@ -183,6 +192,15 @@ std::vector<DeviceResource*> RenderDevice::ResourcesOfKind(std::int32_t kind) co
     return m_resources[static_cast<std::size_t>(kind)].order;
 }
 
+void RenderDevice::NotifyBackBufferResized(std::int32_t width, std::int32_t height) {
+    const std::lock_guard lock(m_deviceLock);
+    for (ResourceSet& set : m_resources) {
+        for (DeviceResource* const resource : set.order) {
+            resource->OnBackBufferResized(0, 0, width, height);
+        }
+    }
+}
+
 std::size_t RenderDevice::PendingUnregisterCount() const {
     const std::lock_guard lock(m_pendingLock);
     return m_pending.size();
@@ -208,12 +226,14 @@ void RenderDevice::RemoveListener(DeviceListener* listener) {
 
 void RenderDevice::AddFrameEndHook(FrameEndHook* hook) {
     const std::lock_guard lock(m_hookLock);
+    if (hook->m_registered) return;
     m_hooks.push_back(hook);
     hook->m_registered = true;
 }
 
 void RenderDevice::RemoveFrameEndHook(FrameEndHook* hook) {
     const std::lock_guard lock(m_hookLock);
+    if (!hook->m_registered) return;
     const auto at = std::find(m_hooks.begin(), m_hooks.end(), hook);
     if (at != m_hooks.end()) {
         *at = m_hooks.back();

@@ -26,6 +26,7 @@
 #include "hal/render/DriverDescription.h"
 #include "hal/render/GlDispatch.h"
 #include "hal/render/MemoryBudget.h"
+#include "hal/render/StageShader.h"
 #include "platform/os/OsGlContextLayer.h"
 
 namespace mrth::render {
@@ -34,6 +35,7 @@ class DeviceListener;
 class FrameEndHook;
 class GlStateCache;
 class ImmediateRenderContext;
+class StageShaderCache;
 struct RenderDeviceBuiltins;
 class VertexArrayCache;
 
@@ -80,6 +82,11 @@ public:
     const GlobalCacheCounts& CacheCounts() const { return m_cacheCounts; }
     // The vertex-array cache; null before InitGlobalCaches.
     VertexArrayCache* VertexArrays() const { return m_vertexArrays.get(); }
+    // The compiled stages of a kind; null before InitGlobalCaches. Programs
+    // hold the cache they took stages from while they hold the stages.
+    std::shared_ptr<StageShaderCache> StageShaders(StageKind kind) const {
+        return m_stageCaches[static_cast<std::size_t>(kind)];
+    }
 
     // Creates and initialises the main context on the calling thread.
     [[nodiscard]] bool CreateMainContext(const ContextParams& params);
@@ -100,6 +107,9 @@ public:
     // registration order, then the main context its own.
     void ReleaseAllResources();
     std::vector<DeviceResource*> ResourcesOfKind(std::int32_t kind) const;
+    // Tells every registered resource of the new back-buffer size, kind by
+    // kind in registration order, under the device mutex.
+    void NotifyBackBufferResized(std::int32_t width, std::int32_t height);
     std::size_t PendingUnregisterCount() const;
 
     void AddListener(DeviceListener* listener);
@@ -168,6 +178,7 @@ private:
     std::unique_ptr<RenderDeviceBuiltins> m_builtins;
     bool m_renderTargetsTested = false;
     std::unique_ptr<VertexArrayCache> m_vertexArrays;
+    std::array<std::shared_ptr<StageShaderCache>, StageKindCount> m_stageCaches;
     std::unique_ptr<ImmediateRenderContext> m_mainContext;
 
     mutable std::mutex m_deviceLock;  // the four sets and the pending set
