@@ -97,8 +97,32 @@ public:
     [[nodiscard]] bool Lock();
     void Unlock();
 
-    // Presents the back buffer; a failure stops the program.
+    // Presents the back buffer; a failure (the platform's, a lost context
+    // or a GL error raised by the swap) stops the program.
     void SwapBuffers();
+
+    // Per-frame counts of draws, triangles and copies.
+    struct FrameCounters {
+        std::uint64_t draws = 0;
+        std::uint64_t triangles = 0;
+        std::uint64_t copies = 0;
+    };
+    static constexpr std::uint32_t AverageWindowFrames = 60;
+    // Closes the last frame's counts (the averages move once per 60
+    // frames) and, when initialised, resets the state without bindings to
+    // the first presets. Returns whether the context is initialised.
+    [[nodiscard]] bool BeginFrame();
+    // Ends the used render targets' frame and binds the window's back
+    // buffer again (when initialised).
+    void EndFrame();
+    // The last complete frame's counts and lines, and the averages over the
+    // last complete window of 60 frames.
+    const FrameCounters& LastFrameCounts() const { return m_lastFrame; }
+    std::uint64_t LastFrameLines() const { return m_lastFrameLines; }
+    const FrameCounters& AverageCounts() const { return m_averages; }
+    // Reads the window's drawable size into the parameters; true when it
+    // changed.
+    bool RefreshSize();
     // Mode 1, 2, 3 give intervals 1, 2, 4; -1 gives -1 where late swaps may
     // tear, else 1; anything else 0. Only where swap control exists.
     void SetSwapInterval(std::int32_t mode);
@@ -192,9 +216,11 @@ public:
     std::size_t UnitCount() const { return m_unitTextures.size(); }
     std::uint32_t EnabledAttributeCount() const { return m_enabledAttributes; }
     const Viewport& CachedViewport() const { return m_viewport; }
+    // Counts of the frame so far.
     std::uint64_t DrawCount() const { return m_drawCount; }
     std::uint64_t TriangleCount() const { return m_triangleCount; }
     std::uint64_t LineCount() const { return m_lineCount; }
+    std::uint64_t CopyCount() const { return m_copyCount; }
 
     // The 1x1 magenta texture unit 0 holds after set-up and full resets.
     void CreateFallbackTexture();
@@ -272,6 +298,12 @@ private:
     std::uint64_t m_drawCount = 0;
     std::uint64_t m_triangleCount = 0;
     std::uint64_t m_lineCount = 0;
+    std::uint64_t m_copyCount = 0;
+    FrameCounters m_sums;
+    std::uint32_t m_framesSummed = 0;
+    FrameCounters m_averages;
+    FrameCounters m_lastFrame;
+    std::uint64_t m_lastFrameLines = 0;
 };
 
 }  // namespace mrth::render

@@ -34,6 +34,9 @@ GlEntryPointLoader Loader() {
     return device != nullptr ? device->EntryPointLoader() : &LoadGlEntryPointsWithGlew;
 }
 
+// GL keeps one flag per error kind; more than this means a lost context.
+constexpr int MaxPendingGlErrors = 16;
+
 ContextParams UninitialisedParams() {
     ContextParams params;
     params.threaded = true;
@@ -292,8 +295,20 @@ void GlStateCache::Unlock() {
 void GlStateCache::SwapBuffers() {
     os::OsGlContextLayer& layer = Layer();
     const os::GlWindowHandle window = m_holder != nullptr ? m_holder->window : os::GlWindowHandle();
+    // The platform's swap reports no failure of its own: a GL error after it
+    // (a lost context reads as one) is the swap's. Errors left by earlier
+    // calls are not, so they are taken first.
+    const bool checkErrors = gl.GetError != nullptr;
+    for (int i = 0; checkErrors && i < MaxPendingGlErrors && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
     if (!layer.SwapWindow(window)) {
-        ReportContextFailure(__FILE__, __LINE__, "SwapWindow", layer.LastError());
+        ReportContextFailure(__FILE__, __LINE__, "SwapBuffers", layer.LastError());
+    }
+    const GLenum error = checkErrors ? gl.GetError() : GLenum{GL_NO_ERROR};
+    if (error != GL_NO_ERROR) {
+        ReportContextFailure(__FILE__, __LINE__, "SwapBuffers",
+                             error == GL_CONTEXT_LOST ? std::string("the context was lost")
+                                                      : "GL error " + std::to_string(error));
     }
 }
 

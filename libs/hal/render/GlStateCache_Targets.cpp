@@ -121,6 +121,7 @@ bool GlStateCache::Blit(RenderTarget* destination, std::uint32_t flags, std::int
         copied = true;
     }
     // Otherwise the copy needs the texture copy shaders (false).
+    if (copied) ++m_copyCount;
     if (destination != nullptr) destination->MarkUsed();
     return copied;
 }

@@ -114,7 +114,9 @@ void RenderTarget::LeaveUsedSet() {
 void RenderTarget::EndFrameForUsedTargets() {
     UsedSet& used = Used();
     const std::lock_guard lock(used.mutex);
-    for (RenderTarget* const target : used.targets) target->EndFrame();
+    for (RenderTarget* const target : used.targets) {
+        if (target->FramebufferName() != 0) target->EndFrame();
+    }
     used.targets.clear();
 }
 

@@ -80,6 +80,9 @@ public:
             return Fail("no context is current on the window");
         }
         SDL_GL_SwapWindow(window.Sdl());
+        // Nor does it say when the context went with the swap; GL errors
+        // after the swap are the render device's to check.
+        if (SDL_GL_GetCurrentContext() == nullptr) return Fail("the context was lost in the swap");
         return true;
     }
 
