@@ -1,5 +1,6 @@
 #pragma once
-// A context layer that forwards to another and counts what passes through.
+// A context layer that forwards to another and counts what passes through;
+// it can also pretend the window has another drawable size.
 
 #include <atomic>
 
@@ -32,6 +33,9 @@ public:
     os::GlWindowHandle CurrentWindow() override { return m_inner.CurrentWindow(); }
     void GetDrawableSize(os::GlWindowHandle window, int& width, int& height) override {
         m_inner.GetDrawableSize(window, width, height);
+        // A size set by the test stands in for a resized window.
+        if (drawableWidth > 0) width = drawableWidth;
+        if (drawableHeight > 0) height = drawableHeight;
     }
     bool SwapWindow(os::GlWindowHandle window) override {
         ++swaps;
@@ -50,6 +54,8 @@ public:
     std::atomic<int> deletes{0};
     std::atomic<int> swaps{0};
     std::atomic<int> swapIntervals{0};
+    std::atomic<int> drawableWidth{0};  // 0: the window's own
+    std::atomic<int> drawableHeight{0};
 
 private:
     os::OsGlContextLayer& m_inner;

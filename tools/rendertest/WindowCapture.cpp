@@ -1,0 +1,73 @@
+#include "rendertest/WindowCapture.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace mrth::test {
+namespace {
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const unsigned long maximum = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / maximum);
+}
+
+}  // namespace
+
+void ShowTestWindow(os::GlWindowHandle window) {
+    SDL_ShowWindow(window.Sdl());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.Sdl(), &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        XSync(info.info.x11.display, False);
+    }
+    SDL_PumpEvents();
+}
+
+bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.Sdl(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        error = "not an X11 window";
+        return false;
+    }
+    Display* const display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    XSync(display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
+        error = "no window attributes";
+        return false;
+    }
+    XImage* const picture = XGetImage(display, xwindow, 0, 0,
+                                      static_cast<unsigned>(attributes.width),
+                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (picture == nullptr) {
+        error = "XGetImage failed (is the window mapped?)";
+        return false;
+    }
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.resize(static_cast<std::size_t>(image.width) *
+                        static_cast<std::size_t>(image.height) * 4);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(picture, x, y);
+            auto* const out = const_cast<std::uint8_t*>(image.At(x, y));
+            out[0] = Channel(pixel, picture->red_mask);
+            out[1] = Channel(pixel, picture->green_mask);
+            out[2] = Channel(pixel, picture->blue_mask);
+            out[3] = 255;
+        }
+    }
+    XDestroyImage(picture);
+    return true;
+}
+
+}  // namespace mrth::test
