@@ -211,15 +211,18 @@ bool ShaderProgram::FinishLink() {
     return true;
 }
 
+void ShaderProgram::WaitForCreation(bool buildLeftover) {
+    if ((m_flags & CompileOnWorker) == 0) return;
+    const State state = GetState();
+    if (state != Creating && state != Linking) return;
+    if (m_creation.valid()) m_creation.wait();
+    if (!buildLeftover) return;
+    const std::lock_guard lock(m_buildMutex);
+    if (GetState() == Creating) (void)Build();
+}
+
 void ShaderProgram::WaitUntilReady() {
-    if ((m_flags & CompileOnWorker) != 0) {
-        const State state = GetState();
-        if (state == Creating || state == Linking) {
-            if (m_creation.valid()) m_creation.wait();
-            const std::lock_guard lock(m_buildMutex);
-            if (GetState() == Creating) (void)Build();
-        }
-    }
+    WaitForCreation(true);
     if (!m_fencePending.load(std::memory_order_acquire)) return;
     const std::lock_guard lock(m_fenceMutex);
     m_fence.WaitAndDelete();
@@ -228,7 +231,12 @@ void ShaderProgram::WaitUntilReady() {
 
 ShaderProgram::State ShaderProgram::Release() {
     if (GetState() == None) return None;
-    WaitUntilReady();
+    // A build nobody ran is not run now just to be deleted.
+    WaitForCreation(false);
+    if (m_fencePending.exchange(false, std::memory_order_acq_rel)) {
+        const std::lock_guard lock(m_fenceMutex);
+        m_fence.WaitAndDelete();
+    }
     return ReleaseObjects();
 }
 

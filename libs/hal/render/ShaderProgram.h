@@ -146,6 +146,9 @@ private:
     // WaitUntilReady for a program whose build may not have finished;
     // false when it is not Ready.
     bool EnsureReady();
+    // Waits for the worker's task; a build it left undone (no context on
+    // the worker) runs here when buildLeftover is set.
+    void WaitForCreation(bool buildLeftover);
     bool UniformsShared() const { return (m_flags & CompileThreadShared) != 0; }
 
     GpuResourceHeader m_header;
