@@ -183,6 +183,10 @@ bool AppWindow::HasInputFocus() const {
     return m_window && m_window->State().inputFocus;
 }
 
+void AppWindow::TakeInputFocus() {
+    if (m_window) m_window->TakeInputFocus();
+}
+
 void AppWindow::GetDrawableSize(int& width, int& height) const {
     width = 0;
     height = 0;

@@ -92,6 +92,8 @@ public:
     // ShowNormal).
     void Show(std::int32_t command);
     bool HasInputFocus() const;
+    // Gives the window (and so its view) the keyboard focus.
+    void TakeInputFocus();
     void GetDrawableSize(int& width, int& height) const;
     // Bounds of the display the window is on; false when unknown.
     [[nodiscard]] bool DisplayBounds(Rect& bounds) const;

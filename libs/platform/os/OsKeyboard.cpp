@@ -1,5 +1,7 @@
 #include "platform/os/OsKeyboard.h"
 
+#include <SDL_events.h>
+#include <SDL_keyboard.h>
 #include <SDL_scancode.h>
 
 #include <array>
@@ -111,6 +113,16 @@ constexpr Table NavigationTable = BuildTable(false);
 int VirtualKeyForScancode(int scancode, bool numLock) {
     if (scancode < 0 || static_cast<std::size_t>(scancode) >= TableSize) return 0;
     return (numLock ? NumLockTable : NavigationTable)[static_cast<std::size_t>(scancode)];
+}
+
+bool IsEnterKeyDown() {
+    SDL_PumpEvents();
+    int count = 0;
+    const Uint8* const keys = SDL_GetKeyboardState(&count);
+    const auto down = [keys, count](SDL_Scancode key) {
+        return keys != nullptr && key < count && keys[key] != 0;
+    };
+    return down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER);
 }
 
 }  // namespace mrth::os

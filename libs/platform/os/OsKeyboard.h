@@ -10,4 +10,8 @@ namespace mrth::os {
 // keys they double as.
 int VirtualKeyForScancode(int scancode, bool numLock);
 
+// Whether the Enter key (either one) is down now; reads the host's
+// keyboard state after taking in its pending events.
+bool IsEnterKeyDown();
+
 }  // namespace mrth::os

@@ -72,6 +72,11 @@ void OsWindow::Show() {
     SDL_ShowWindow(m_window);
 }
 
+void OsWindow::TakeInputFocus() {
+    // An unmapped X window cannot take the focus; SDL checks that itself.
+    SDL_SetWindowInputFocus(m_window);
+}
+
 void OsWindow::Hide() {
     SDL_HideWindow(m_window);
 }

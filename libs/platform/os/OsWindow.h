@@ -66,6 +66,8 @@ public:
 
     void Show();
     void Hide();
+    // Gives the window the keyboard focus; nothing while it is not shown.
+    void TakeInputFocus();
     void Minimise();
     void Maximise();
     void Restore();

@@ -1,0 +1,126 @@
+// The main thread's frame: pacing, fixed steps, render tasks and the
+// device frame.
+
+#include "core/Clock.h"
+#include "platform/FrameClock.h"
+#include "platform/Window.h"
+#include "platform/graphics/GraphicsApp.h"
+
+namespace mrth {
+namespace {
+
+// The counters are 32-bit and read by other parts; they wrap rather than
+// overflow.
+void Increment(std::int32_t& counter) {
+    counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + 1u);
+}
+
+std::uint64_t Since(std::uint64_t now, std::uint64_t then) {
+    return now > then ? now - then : 0;
+}
+
+}  // namespace
+
+std::uint64_t GraphicsApp::WaitForNextFrame(std::uint32_t rate, std::uint64_t reference,
+                                            std::uint64_t now) {
+    if (rate == 0) return now;
+    const std::uint64_t period = NanosecondsPerSecond / rate;
+    // Unsigned: a reference ahead of now (a fresh one) counts as late too.
+    if (now - reference >= period) return now;
+    // The planned time, not the wake-up time: a late wake-up keeps the
+    // schedule, so the average rate stays exact.
+    const std::uint64_t planned = reference + period;
+    ProcessClock().SleepUntil(planned);
+    return planned;
+}
+
+void GraphicsApp::Update(float seconds) {
+    BeginMainThreadFrame();
+    DrainMainThreadQueue();
+    if (!m_firstFrameDone) {
+        OnFirstFrame();
+        m_device->SelectBackBuffer();
+        if (m_initLocked) {
+            m_device->UnlockThreadContext();
+            m_initLocked = false;
+        }
+        m_firstFrameDone = true;
+    }
+
+    const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
+    m_previousFrameStartNs = m_frameStartNs;
+    m_frameStartNs = NowNanoseconds();
+    const std::uint64_t frameNs =
+        WaitForNextFrame(rate > 0 ? static_cast<std::uint32_t>(rate) : 0, m_pacedNs, m_frameStartNs);
+    m_pacedNs = frameNs;
+    ++m_updateCount;
+    const std::uint32_t steps = StepsDue(frameNs);
+
+    const bool locked = m_device->LockThreadContext();
+    HandleWindowResize();
+    RunRenderTasks();
+    RunFixedSteps(steps);
+    DrawFrame(seconds);
+
+    const std::shared_ptr<Window> view = m_window ? m_window->View() : nullptr;
+    if (view && m_presentEnabled && m_device->HasMainContext() &&
+        view->GlWindow() == m_device->MainContextWindow()) {
+        m_device->Present();
+    }
+    Increment(m_framesDrawn);
+    m_device->RunFrameEndHooks();
+    if (locked) m_device->UnlockThreadContext();
+}
+
+std::uint32_t GraphicsApp::StepsDue(std::uint64_t frameNs) {
+    // Modulo 2^32 like the counters: a clock behind startMs gives a huge
+    // due count, which the limit below turns into exactly 100 steps.
+    const std::uint64_t elapsedMs = frameNs / NanosecondsPerMillisecond - m_startMs;
+    const auto due = static_cast<std::uint32_t>(elapsedMs / static_cast<std::uint64_t>(m_stepMs));
+    std::uint32_t count = due - static_cast<std::uint32_t>(m_stepsDone);
+    // Compared unsigned, so a negative count is large as well.
+    if (count > MaxStepsPerFrame) {
+        count = MaxStepsPerFrame;
+        m_stepsDone = static_cast<std::int32_t>(due - MaxStepsPerFrame);
+    }
+    return count;
+}
+
+void GraphicsApp::RunRenderTasks() {
+    MainThreadTask task;
+    while (m_device->IsMainContextUsable() && m_renderTasks.Pop(task)) {
+        task(*this);
+        task.Reset();
+    }
+}
+
+void GraphicsApp::RunFixedSteps(std::uint32_t count) {
+    m_inFixedStep = true;
+    for (std::uint32_t step = 0; step < count; ++step) {
+        const bool last = step + 1 == count;
+        FixedStep(last);
+        m_frameStats.AddStep();
+        Increment(m_totalSteps);
+        Increment(m_stepsDone);
+        if (!last && m_messagePump && !m_messagePump()) break;
+    }
+    m_inFixedStep = false;
+}
+
+void GraphicsApp::DrawFrame(float seconds) {
+    if (!m_device->BeginFrame()) return;
+    FrameClock& clock = FrameClock::Process();
+    clock.Tick();
+    const std::uint64_t clockNs = clock.NowNs();
+    const std::uint64_t intervalNs = Since(clockNs, m_previousClockNs);
+    const std::uint64_t idleNs = Since(clockNs, m_previousEndNs);
+    Render(seconds);
+    const std::uint64_t endNs = NowNanoseconds();
+    m_frameStats.AddFrame(intervalNs, Since(endNs, clockNs), idleNs);
+    m_frameStats.AddStepCount();
+    m_device->EndFrame();
+    m_previousClockNs = clockNs;
+    m_previousEndNs = endNs;
+}
+
+}  // namespace mrth

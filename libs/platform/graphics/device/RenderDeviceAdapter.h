@@ -1,0 +1,57 @@
+#pragma once
+// GraphicsApp's device over the process-wide RenderDevice and its main
+// context.
+
+#include <memory>
+
+#include "platform/graphics/GraphicsDevice.h"
+
+namespace mrth::render {
+class ShaderProgram;
+template <typename Program>
+class BasicPrimShaderSet;
+}  // namespace mrth::render
+
+namespace mrth {
+
+class RenderDeviceAdapter final : public GraphicsDevice {
+public:
+    RenderDeviceAdapter();
+    ~RenderDeviceAdapter() override;
+
+    void CreateDeviceIfMissing() override;
+    void InitGlobalCaches(const GlobalCacheSizes& sizes) override;
+    [[nodiscard]] bool CreateMainContext(const render::ContextParams& params) override;
+    bool HasMainContext() const override;
+    bool IsMainContextUsable() const override;
+    os::GlWindowHandle MainContextWindow() const override;
+    void RegisterResource(render::DeviceResource& resource) override;
+    void UnregisterResource(render::DeviceResource& resource) override;
+    bool HasPrimShaders() const override;
+    void CreatePrimShaders() override;
+    void DeletePrimShaders() override;
+    [[nodiscard]] bool LockThreadContext() override;
+    void UnlockThreadContext() override;
+    void SelectBackBuffer() override;
+    [[nodiscard]] bool BeginFrame() override;
+    void EndFrame() override;
+    void Present() override;
+    void UpdateBackBufferSize() override;
+    void RunFrameEndHooks() override;
+    bool SharesWorkerContexts() const override;
+    void MoveWorkerContexts(os::GlWindowHandle window) override;
+    void MoveThreadContext(os::GlWindowHandle window) override;
+    void MoveMainContext(os::GlWindowHandle window) override;
+    void ShutdownMainContext() override;
+    void DestroyDevice() override;
+    bool DeviceExists() const override;
+
+private:
+    using PrimShaderSet = render::BasicPrimShaderSet<render::ShaderProgram>;
+    struct PrimShaderSetDeleter {
+        void operator()(PrimShaderSet* set) const;
+    };
+    std::unique_ptr<PrimShaderSet, PrimShaderSetDeleter> m_primShaders;
+};
+
+}  // namespace mrth
