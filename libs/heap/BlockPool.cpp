@@ -7,6 +7,7 @@
 #include "core/Report.h"
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
+#include "heap/OptionalLock.h"
 
 #if defined(MRTH_ASAN)
 #include <sanitizer/asan_interface.h>
@@ -22,21 +23,6 @@ namespace {
 
 constexpr std::uint64_t BitsPerWord = 32;
 constexpr std::uint32_t FullWord = 0xFFFFFFFFu;
-
-class OptionalLock {
-public:
-    explicit OptionalLock(std::mutex* mutex) : m_mutex(mutex) {
-        if (m_mutex != nullptr) m_mutex->lock();
-    }
-    ~OptionalLock() {
-        if (m_mutex != nullptr) m_mutex->unlock();
-    }
-    OptionalLock(const OptionalLock&) = delete;
-    OptionalLock& operator=(const OptionalLock&) = delete;
-
-private:
-    std::mutex* m_mutex;
-};
 
 // The inverse of an odd number modulo 2^64 (Newton's iteration; each step
 // doubles the correct low bits, starting from 3 with x = d).

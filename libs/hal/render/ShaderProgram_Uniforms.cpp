@@ -6,25 +6,10 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/ShaderProgram.h"
+#include "heap/OptionalLock.h"
 
 namespace mrth::render {
 namespace {
-
-// Locks only for a program shared between threads.
-class OptionalLock {
-public:
-    OptionalLock(std::mutex& mutex, bool lock) : m_mutex(lock ? &mutex : nullptr) {
-        if (m_mutex != nullptr) m_mutex->lock();
-    }
-    ~OptionalLock() {
-        if (m_mutex != nullptr) m_mutex->unlock();
-    }
-    OptionalLock(const OptionalLock&) = delete;
-    OptionalLock& operator=(const OptionalLock&) = delete;
-
-private:
-    std::mutex* m_mutex;
-};
 
 // A uniform call reaches GL at once unless the caller's context records
 // for a render thread; the recorded form comes with that thread.

@@ -3,26 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "heap/OptionalLock.h"
+
 namespace mrth::render {
-namespace {
-
-// Locks only for a shared program.
-class OptionalLock {
-public:
-    OptionalLock(std::mutex& mutex, bool lock) : m_mutex(lock ? &mutex : nullptr) {
-        if (m_mutex != nullptr) m_mutex->lock();
-    }
-    ~OptionalLock() {
-        if (m_mutex != nullptr) m_mutex->unlock();
-    }
-    OptionalLock(const OptionalLock&) = delete;
-    OptionalLock& operator=(const OptionalLock&) = delete;
-
-private:
-    std::mutex* m_mutex;
-};
-
-}  // namespace
 
 void UniformCache::Clear() {
     const OptionalLock lock(m_mutex, m_threadSafe);
