@@ -37,6 +37,12 @@ RenderDevice* GetRenderDevice() {
     return s_device.load(std::memory_order_acquire);
 }
 
+const DeviceCapabilities& CurrentDeviceCaps() {
+    static const DeviceCapabilities none;
+    const RenderDevice* const device = GetRenderDevice();
+    return device != nullptr ? device->Caps() : none;
+}
+
 RenderDevice& RenderDevice::Create() {
     // The constructor publishes the device and destroys a previous one.
     return *new RenderDevice();

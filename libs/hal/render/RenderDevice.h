@@ -199,5 +199,7 @@ private:
 
 // The published device, or null.
 RenderDevice* GetRenderDevice();
+// The device's capabilities, or all-off ones while there is no device.
+const DeviceCapabilities& CurrentDeviceCaps();
 
 }  // namespace mrth::render

@@ -13,11 +13,7 @@
 namespace mrth::render {
 namespace {
 
-const DeviceCapabilities& Caps() {
-    static const DeviceCapabilities none;
-    const RenderDevice* const device = GetRenderDevice();
-    return device != nullptr ? device->Caps() : none;
-}
+const DeviceCapabilities& Caps() { return CurrentDeviceCaps(); }
 
 bool HasStorage() {
     return Caps().textureStorage && gl.TexStorage2D != nullptr && gl.TexStorage3D != nullptr;

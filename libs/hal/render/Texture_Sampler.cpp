@@ -98,9 +98,7 @@ void Texture::ApplySamplerState(const SamplerState& state, bool force) {
         m_sampler = state;
         return;
     }
-    const RenderDevice* const device = GetRenderDevice();
-    static const DeviceCapabilities none;
-    const DeviceCapabilities& caps = device != nullptr ? device->Caps() : none;
+    const DeviceCapabilities& caps = CurrentDeviceCaps();
     const TextureBindScope bind(m_target, m_name);
 
     const FilterRow row = RowFor(state.filterCode);

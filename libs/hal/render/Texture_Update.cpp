@@ -18,11 +18,7 @@
 namespace mrth::render {
 namespace {
 
-const DeviceCapabilities& Caps() {
-    static const DeviceCapabilities none;
-    const RenderDevice* const device = GetRenderDevice();
-    return device != nullptr ? device->Caps() : none;
-}
+const DeviceCapabilities& Caps() { return CurrentDeviceCaps(); }
 
 // Drivers of these classes corrupt concurrent uploads to one texture.
 bool SerialisesUploads() {
