@@ -381,3 +381,16 @@ inline std::uint64_t Buffer::bitsRemaining() const {
 }
 
 }  // namespace mrth::tarnwick
+
+namespace mrth {
+
+template <class Job>
+struct TaskJobTraits;
+
+// A worker task's message job is read from its start.
+template <>
+struct TaskJobTraits<tarnwick::Buffer> {
+    static void Rewind(tarnwick::Buffer& job) { job.setPosition(0); }
+};
+
+}  // namespace mrth
