@@ -7,7 +7,7 @@
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornLocalCache.h"
-#include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -155,8 +155,8 @@ void DornClient::applyMasterIndex(const Buffer& data) {
     for (std::int32_t id = 0; id < static_cast<std::int32_t>(m_archiveSlots.size()); ++id) {
         Archive* target = archive(id);
         if (target == nullptr) continue;
-        MasterIndexEntry entry;
-        if (MasterIndex::readEntry(bytes, id, entry)) {
+        ArchiveMasterEntry entry;
+        if (ArchiveMasterTable::readEntry(bytes, id, entry)) {
             (void)queueRequest(IndexArchive, id, {Urgent, entry.crc, entry.version});
         } else if (target->options().optional) {
             target->setProtocol(Archive::MissingFromMaster);

@@ -10,7 +10,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/ArchiveIndex.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
-#include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
 #include "testsupport/CountingAllocator.h"
 
@@ -272,19 +272,19 @@ TEST(ReadGroupCount, TwoOrFourBytesByProtocol) {
     EXPECT_TRUE(cut->hasOverrun());
 }
 
-TEST(MasterIndex, EntriesWhollyWithinTheData) {
+TEST(ArchiveMasterTable, EntriesWhollyWithinTheData) {
     const auto master = test::BuildMasterIndex(
         {{0x11111111, 1}, {0x22222222, 2}, {0x33333333, 3}, {0x44444444, 4}});
     // Cut in the middle of archive 3's entry: archives 0 to 2 only.
     const auto cut = test::Truncated(master, master.size() - 3);
-    EXPECT_EQ(MasterIndex::entryCount(cut), 3u);
-    MasterIndexEntry entry;
-    ASSERT_TRUE(MasterIndex::readEntry(cut, 2, entry));
+    EXPECT_EQ(ArchiveMasterTable::entryCount(cut), 3u);
+    ArchiveMasterEntry entry;
+    ASSERT_TRUE(ArchiveMasterTable::readEntry(cut, 2, entry));
     EXPECT_EQ(entry.crc, 0x33333333u);
     EXPECT_EQ(entry.version, 3u);
-    EXPECT_FALSE(MasterIndex::readEntry(cut, 3, entry));
-    EXPECT_FALSE(MasterIndex::readEntry(cut, -1, entry));
-    EXPECT_FALSE(MasterIndex::readEntry(test::Truncated(master, 4), 0, entry));
+    EXPECT_FALSE(ArchiveMasterTable::readEntry(cut, 3, entry));
+    EXPECT_FALSE(ArchiveMasterTable::readEntry(cut, -1, entry));
+    EXPECT_FALSE(ArchiveMasterTable::readEntry(test::Truncated(master, 4), 0, entry));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "cachebuilder/SampleCache.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/Archive.h"
-#include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
 #include "testsupport/TempDir.h"
 
@@ -30,8 +30,8 @@ void ExpectEveryManifestFileAnswers(const test::SampleCache& cache) {
         auto index = test::MakeBuffer(sample.indexContainer);
         ASSERT_TRUE(archive->decodeIndex(*index));
         EXPECT_EQ(archive->protocol(), sample.index.protocol);
-        MasterIndexEntry entry;
-        ASSERT_TRUE(MasterIndex::readEntry(cache.masterIndex, sample.id, entry));
+        ArchiveMasterEntry entry;
+        ASSERT_TRUE(ArchiveMasterTable::readEntry(cache.masterIndex, sample.id, entry));
         EXPECT_EQ(entry.crc, archive->indexCrc());
         for (const auto& [group, container] : sample.groups) {
             EXPECT_EQ(archive->getGroupCrc(group), Crc32(container.data(), container.size()));

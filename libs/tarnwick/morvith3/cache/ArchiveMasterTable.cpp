@@ -1,4 +1,4 @@
-#include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -10,13 +10,13 @@ std::uint32_t ReadU32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::uint32_t MasterIndex::entryCount(std::span<const std::uint8_t> bytes) {
+std::uint32_t ArchiveMasterTable::entryCount(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < FirstEntryOffset) return 0;
     return static_cast<std::uint32_t>((bytes.size() - FirstEntryOffset) / EntryBytes);
 }
 
-bool MasterIndex::readEntry(std::span<const std::uint8_t> bytes, std::int32_t archiveId,
-                            MasterIndexEntry& entry) {
+bool ArchiveMasterTable::readEntry(std::span<const std::uint8_t> bytes, std::int32_t archiveId,
+                            ArchiveMasterEntry& entry) {
     if (archiveId < 0 || static_cast<std::uint32_t>(archiveId) >= entryCount(bytes)) return false;
     const std::uint8_t* at =
         bytes.data() + FirstEntryOffset + EntryBytes * static_cast<std::uint32_t>(archiveId);
