@@ -159,6 +159,14 @@ void ArchiveIndex::clear() {
     *this = ArchiveIndex{};
 }
 
+void ArchiveIndex::expect(std::uint32_t crc, std::vector<std::uint8_t> digest,
+                          std::int32_t revision) {
+    clear();
+    m_crc = crc;
+    m_digest = std::move(digest);
+    m_revision = revision;
+}
+
 void ArchiveIndex::makeSingle(std::uint32_t crc, std::int32_t revision) {
     clear();
     m_single = true;

@@ -12,6 +12,7 @@
 
 namespace mrth::tarnwick {
 
+class Archive;
 class Buffer;
 
 // A count or id delta of an index: for protocol 7, four bytes with bit 31
@@ -49,8 +50,18 @@ public:
                                                const std::vector<std::uint8_t>& digest,
                                                Buffer& data, const CacheLimits& limits = {});
 
+    // The record of a loaded archive of the cache-download client: its
+    // revision, its listed groups with their name hashes, CRCs and versions
+    // (-1 for ids it does not list) and their listed file ids with the gaps.
+    // False, with out unchanged, for an archive without groups or a group of
+    // more listed files than a record keeps.
+    [[nodiscard]] static bool fromArchive(const Archive& archive, ArchiveIndex& out);
+
     // Empties the record: no group, not single.
     void clear();
+    // Empties the record and gives it the CRC, digest and revision a master
+    // index names: decode with the revision check then takes that revision only.
+    void expect(std::uint32_t crc, std::vector<std::uint8_t> digest, std::int32_t revision);
     // Makes the record stand for one group with this CRC and version.
     void makeSingle(std::uint32_t crc, std::int32_t revision);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
@@ -17,8 +18,11 @@ Client::Client() : Client(ErrorReporter::Instance()) {}
 
 Client::Client(ErrorReporter& reporter) : m_reporter(reporter), m_language(&languageRecord(0)) {}
 
-// The cache client shuts itself down as it goes.
-Client::~Client() = default;
+// The cache client shuts itself down as it goes, after the archive adapter.
+Client::~Client() {
+    if (m_archiveAdapter) m_archiveAdapter->stopStore();
+    m_archiveAdapter.reset();
+}
 
 std::int32_t Client::readDecimal(std::string_view text) {
     std::size_t position = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/WindowParams.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
+#include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 
@@ -26,6 +27,7 @@ class ErrorReporter;
 namespace mrth::tarnwick {
 
 class ClientPreferences;
+class DornArchiveAdapter;
 class DornClient;
 class GamePreferences;
 class TotpTrustStore;
@@ -170,6 +172,10 @@ public:
     GamePreferences* gamePreferences() const { return m_gamePreferences.get(); }
     TotpTrustStore* totpTrustStore() const { return m_totpTrustStore.get(); }
     DornClient* dornClient() const { return m_dornClient.get(); }
+    // The cache worker interface over the cache client's archives; made
+    // with the cache client, destroyed before it.
+    DornArchiveAdapter* archiveAdapter() const { return m_archiveAdapter.get(); }
+    const GameProfile& gameProfile() const { return m_gameProfile; }
 
     const CanvasLayout& canvasLayout() const { return m_canvasLayout; }
     bool frameResized() const { return m_frameResized; }
@@ -234,6 +240,9 @@ private:
     std::array<std::int64_t, 2> m_gamePorts{0, 0};
     DornNetworkFactory m_cacheNetworkFactory;
     std::unique_ptr<DornClient> m_dornClient;
+    // Declared after the cache client: it goes first.
+    GameProfile m_gameProfile;
+    std::unique_ptr<DornArchiveAdapter> m_archiveAdapter;
 
     // Canvas.
     std::int32_t m_windowWidth = 0;

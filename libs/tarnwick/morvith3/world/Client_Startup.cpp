@@ -5,6 +5,7 @@
 #include "platform/AppContext.h"
 #include "platform/FileLocations.h"
 #include "platform/LauncherFolders.h"
+#include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornClientStart.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -192,7 +193,13 @@ bool Client::setupDataFolders() {
     std::unique_ptr<DornClient> client =
         startCacheClient(folder, hosts, m_cacheNetworkFactory, errorCode);
     if (!client) return false;
+    // The old adapter reads the old client's archives: it goes first.
+    m_archiveAdapter.reset();
     m_dornClient = std::move(client);  // the previous one shuts down as it goes
+    m_gameProfile.name = GameVariantWord;
+    m_gameProfile.gameId = m_gameVariantIndex;
+    m_gameProfile.languageCode = m_language->code;
+    m_archiveAdapter = std::make_unique<DornArchiveAdapter>(m_gameProfile, *m_dornClient);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include "WorldTestSupport.h"
 #include "platform/FileLocations.h"
+#include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
+#include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ErrorReporter.h"
 
@@ -176,6 +178,7 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     // Without a network side the cache cannot start.
     EXPECT_FALSE(test.setupDataFolders());
     EXPECT_EQ(test.dornClient(), nullptr);
+    EXPECT_EQ(test.archiveAdapter(), nullptr);
 
     std::vector<std::string> hosts;
     test.setCacheNetworkFactory([&hosts](DornRequestStack&, DornLocalCache&) {
@@ -185,10 +188,22 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     ASSERT_NE(test.dornClient(), nullptr);
     EXPECT_EQ(hosts, (std::vector<std::string>{"10.1.2.3:40005", "10.1.2.3:50005"}));
     EXPECT_TRUE(FilePath::Combine(GetProductDataFolder(), "data").IsDirectory());
-    // A later start replaces the client once the old one has shut down.
+    // The archive adapter comes with the cache client, its task stopped at once.
+    ASSERT_NE(test.archiveAdapter(), nullptr);
+    ASSERT_NE(test.archiveAdapter()->task(), nullptr);
+    EXPECT_TRUE(test.archiveAdapter()->task()->IsFinished());
+    EXPECT_EQ(test.archiveAdapter()->store(), nullptr);
+    EXPECT_EQ(test.gameProfile().name, Client::GameVariantWord);
+    // A later start replaces the client once the old one has shut down, and
+    // the adapter with it.
     const DornClient* const first = test.dornClient();
     ASSERT_TRUE(test.setupDataFolders());
     EXPECT_NE(test.dornClient(), first);
+    ASSERT_NE(test.archiveAdapter(), nullptr);
+    ArchiveDescriptor descriptor;
+    descriptor.archive = 2;
+    ArchiveIndex* index = nullptr;
+    EXPECT_EQ(test.archiveAdapter()->getIndex(index, descriptor), CacheResult::Pending);
 }
 
 TEST(ClientCanvas, FitsContentIntoTheWindow) {
