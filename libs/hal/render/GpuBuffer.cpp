@@ -1,6 +1,8 @@
 #include "hal/render/GpuBuffer.h"
 
 #include "hal/render/GpuResourceHeader.h"
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDevice.h"
 
 namespace mrth::render {
 
@@ -28,14 +30,26 @@ GpuBuffer::GpuBuffer(GpuBuffer&& other) noexcept
     RegisterWithContext();
 }
 
+namespace {
+
+// The main context when it replays on a render thread of its own.
+ImmediateRenderContext* ThreadedMainContext() {
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    return main != nullptr && main->IsThreaded() ? main : nullptr;
+}
+
+}  // namespace
+
 void GpuBuffer::RegisterWithContext() {
-    // Only a main context with a render thread of its own lists dynamic
-    // buffers; this client's records nothing, so there is no list to join.
+    if (kind != DynamicBufferKind) return;
+    if (ImmediateRenderContext* const main = ThreadedMainContext()) main->AddDynamicBuffer(this);
 }
 
 void GpuBuffer::UnregisterFromContext() {
-    // See RegisterWithContext: no list to leave, and no retired entry to
-    // keep, while nothing is recorded.
+    // Recorded work may still name this buffer: for the next frames the
+    // render thread's readiness checks answer for it without reading it.
+    if (ImmediateRenderContext* const main = ThreadedMainContext()) main->RetireBuffer(this);
 }
 
 }  // namespace mrth::render

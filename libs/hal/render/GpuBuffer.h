@@ -4,9 +4,10 @@
 // the creator fills size, allocated size and usage flags after creation.
 //
 // Dynamic buffers (kind 1) are listed by a main context that replays on a
-// render thread of its own, so that recorded updates can tell whether the
-// buffer still exists. This client's main context runs on the main thread,
-// updates every buffer at once and keeps no such list.
+// render thread of its own, and a buffer leaving (destroyed or moved from)
+// is retired there for three frames, so that recorded work can tell
+// whether the buffer still exists. This client's main context runs on the
+// main thread and keeps neither.
 
 #include <atomic>
 #include <cstdint>

@@ -1,20 +1,26 @@
 #include "hal/render/ImmediateRenderContext.h"
 
+#include "hal/render/DeferredContextState.h"
 #include "hal/render/RenderDevice.h"
 
 namespace mrth::render {
 
-ImmediateRenderContext::ImmediateRenderContext() : DeviceResource(ContextResourceKind) {}
+ImmediateRenderContext::ImmediateRenderContext()
+    : DeviceResource(ContextResourceKind), m_deferred(std::make_unique<DeferredContextState>()) {}
 
 ImmediateRenderContext::~ImmediateRenderContext() {
+    if (m_threaded) {
+        // The render thread deletes the GL context itself, then ends.
+        StopRenderThread();
+        (void)m_deferred->thread.Join();
+        return;
+    }
     m_gl.MarkUninitialised();
     m_gl.DestroyContext();
 }
 
 bool ImmediateRenderContext::Initialise(const ContextParams& params) {
-    // The render thread that replays recorded work for a threaded context
-    // is not part of this device yet.
-    if (params.threaded) return false;
+    if (params.threaded) return StartRenderThread(params);
     if (RenderDevice* const device = GetRenderDevice()) device->SetThreadContext(this);
     return m_gl.Initialise(params);
 }
@@ -22,9 +28,17 @@ bool ImmediateRenderContext::Initialise(const ContextParams& params) {
 void ImmediateRenderContext::Shutdown() {
     m_shuttingDown.store(true, std::memory_order_release);
     if (RenderDevice* const device = GetRenderDevice()) device->ReleaseAllResources();
-    // A render thread, once contexts may have one, is stopped here instead.
-    m_gl.ReleaseGpuObjects();
+    if (m_threaded) {
+        StopRenderThread();
+    } else {
+        m_gl.ReleaseGpuObjects();
+    }
     m_shuttingDown.store(false, std::memory_order_release);
+}
+
+void ImmediateRenderContext::ReleaseGpuObjects() {
+    RunOnRenderThread([](ImmediateRenderContext& context) { context.m_gl.ReleaseGpuObjects(); },
+                      false);
 }
 
 }  // namespace mrth::render

@@ -1,22 +1,35 @@
 #pragma once
 // The object everything is drawn through: one main context per device and
-// one per worker thread. This client runs its main context on the main
-// thread, so every operation runs at once on the thread that holds it: each
-// asks IsRecording first, which is false for such a context. (Recorded forms
-// belong to contexts with a render thread of their own.)
+// one per worker thread. Each operation asks IsRecording first: a context
+// without a render thread (this client's) runs everything at once on the
+// thread that holds it; a threaded context owns the "Deferred Render"
+// thread, and every other thread records its GL work as commands that the
+// render thread replays frame by frame.
 //
-// Drawing operations and frames run on the context's owner thread only.
+// Drawing operations and frames of a context are called on one thread (the
+// main thread for the main context); other threads may record resource work
+// into the same frames and run work on the render thread.
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
+#include "core/ThreadRecord.h"
 #include "hal/render/ContextParams.h"
+#include "hal/render/DeferredCommand.h"
 #include "hal/render/DeviceResource.h"
+#include "hal/render/FrameCommandList.h"
 #include "hal/render/GlStateCache.h"
 
 namespace mrth::render {
 
 class DrawCall;
+class FrameListQueue;
+struct DeferredContextState;
+struct GpuBuffer;
+struct RenderThreadStats;
 class RenderTarget;
 class ShaderProgram;
 struct Viewport;
@@ -32,26 +45,84 @@ struct BlitRegion {
 class ImmediateRenderContext : public DeviceResource {
 public:
     ImmediateRenderContext();
-    // Deletes the GL context (marked uninitialised first).
+    // Deletes the GL context (marked uninitialised first); a render thread
+    // is stopped and joined, and deletes it there.
     ~ImmediateRenderContext() override;
 
-    // Makes the context the calling thread's own and initialises its GL side
-    // there. Contexts on a render thread of their own are not made here:
-    // threaded parameters give false.
+    // Unthreaded parameters make the context the calling thread's own and
+    // initialise its GL side there. Threaded ones start the render thread,
+    // which does that on itself, and wait for its result.
     [[nodiscard]] bool Initialise(const ContextParams& params);
     // Lets every device resource release its GL objects, then the state
-    // cache its own; the context stays until destroyed.
+    // cache its own (a render thread is stopped instead); the context stays
+    // until destroyed.
     void Shutdown();
     // The state cache's default objects and the device's vertex arrays, on
-    // the owner thread.
-    void ReleaseGpuObjects() override { m_gl.ReleaseGpuObjects(); }
+    // the owner thread (without waiting for the GPU).
+    void ReleaseGpuObjects() override;
 
     [[nodiscard]] bool Lock() { return m_gl.Lock(); }
     void Unlock() { m_gl.Unlock(); }
 
     // True when GL work must be recorded for the context's render thread:
-    // never for a context without one.
-    bool IsRecording() const { return m_threaded; }
+    // the context has one and the caller is not it.
+    bool IsRecording() const { return m_threaded && CurrentThreadId() != m_gl.OwnerThread(); }
+    bool IsThreaded() const { return m_threaded; }
+
+    // Recording for the render thread (ImmediateRenderContext_Record.cpp).
+    //
+    // Calls callable(context) at once when not recording; else appends it
+    // to the open frame list, or to the context's own commands between
+    // frames (moved into the next frame after its opening steps).
+    template <typename Callable>
+    void RunOrRecord(Callable&& callable);
+    // Runs callable(context) on the owner thread and returns once it has
+    // run. waitForGpu orders the GPU work on both sides with fences. A
+    // recording caller with no render thread (stopped) runs nothing.
+    template <typename Callable>
+    void RunOnRenderThread(Callable&& callable, bool waitForGpu);
+    // Memory valid until the open frame list is reused; (0, null, 0) when
+    // not recording or between frames.
+    FrameMemory AllocateFrameMemory(std::uint64_t size);
+    // Keeps an object noted for the open frame (the next one between frames).
+    void AddFrameReference(const void* object);
+    // Keeps a shared reference until the frame that records its use has
+    // been replayed (key 0), or until DropFrameResources with its key.
+    void AddFrameResource(std::shared_ptr<const void> resource, std::uint32_t key);
+    void DropFrameResources(std::uint32_t key);
+    // Whether a recorded command may use the resource: false only for a
+    // buffer retired in the last frames that the replayed frame does not
+    // reference. Takes the frame-state lock for the calling thread, which
+    // keeps it until its next DrawArrays (or the replay loop drops it).
+    bool IsResourceReady(const void* resource);
+    // Lets go of the frame-state lock when the calling thread holds it.
+    void ReleaseFrameStateLock();
+    // Dynamic buffers and retired ones (GpuBuffer's registration).
+    void AddDynamicBuffer(GpuBuffer* buffer);
+    void RetireBuffer(GpuBuffer* buffer);
+    // The retired entry's count (0: none), for tests and diagnostics.
+    std::int32_t RetiredBufferCount(const GpuBuffer* buffer);
+    // Commands recorded between frames, waiting for the next one.
+    std::size_t PendingCommandCount();
+    const RenderThreadStats& FrameTimes() const;
+    // Stops the render thread: whoever waits for a frame or a request is
+    // released at once, and nothing recorded later is replayed. Shutdown
+    // and the destructor call it; nothing happens without a render thread.
+    void StopRenderThread();
+    // Holds the recording mutex; commands go to the open list, or the
+    // context's own vector between frames.
+    class RecordingScope {
+    public:
+        explicit RecordingScope(ImmediateRenderContext& context);
+        ~RecordingScope();
+        RecordingScope(const RecordingScope&) = delete;
+        RecordingScope& operator=(const RecordingScope&) = delete;
+        std::vector<DeferredCommand>& Commands();
+        FrameCommandList* OpenList() const;
+
+    private:
+        ImmediateRenderContext& m_context;
+    };
 
     // Drawing.
     void SetViewports(const Viewport* viewports, std::size_t count);
@@ -102,9 +173,36 @@ public:
     RenderTarget* PassTarget() const { return m_passTarget; }
 
 private:
-    // The guard shared by clears and blits.
-    bool PassTargetIsBound() const;
+    using RequestCall = void (*)(void* callable, ImmediateRenderContext& context);
+    // The guard shared by clears and blits, for the pass target given.
+    bool TargetIsBound(RenderTarget* target);
     void ClearDepthStencilTo(float depth, std::int32_t stencil, std::uint32_t flags);
+    // The owner-thread steps, recorded or run at once.
+    void ClearColourNow(RenderTarget* target, const float rgba[4]);
+    void ClearDepthStencilNow(RenderTarget* target, float depth, std::int32_t stencil,
+                              std::uint32_t flags);
+    void BlitNow(RenderTarget* target, RenderTarget* source, std::uint32_t mask,
+                 const BlitRegion& region);
+    void SetProgramNow(ShaderProgram* program);
+    void DrawArraysNow(std::uint32_t mode, std::int32_t first, std::int32_t count);
+    void RecordSubmit(DrawCall& call);
+    // A recorded draw on the owner thread: applied only when every resource
+    // it uses is ready, else the next DrawArrays is dropped.
+    void ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
+                         RenderPassState* pass, RenderTarget* passTarget);
+    bool DrawResourcesReady(VertexInputBinding* input, PipelineBinding* pipeline);
+
+    // Render thread (RenderThread.cpp).
+    bool StartRenderThread(const ContextParams& params);
+    void RenderThreadMain(const ContextParams& params);
+    void ReplayLoop();
+    void ServeRequest();
+    void RunOnRenderThreadWith(RequestCall call, void* callable, bool waitForGpu);
+    void Record(DeferredCommand&& command);
+    // Frame steps of a threaded context.
+    void BeginThreadedFrame();
+    void ExpireRecentBuffers();
+    void ReleaseReplayedResources();
 
     GlStateCache m_gl;
     bool m_threaded = false;  // a render thread replays recorded work
@@ -113,6 +211,28 @@ private:
     bool m_skipDraw = false;
     RenderTarget* m_passTarget = nullptr;
     std::atomic<bool> m_shuttingDown{false};
+    // Queue, frame lists, requests, retired buffers and the render thread.
+    std::unique_ptr<DeferredContextState> m_deferred;
 };
+
+template <typename Callable>
+void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
+    if (!IsRecording()) {
+        callable(*this);
+        return;
+    }
+    RecordingScope scope(*this);
+    scope.Commands().emplace_back(m_gl.Generation(), std::forward<Callable>(callable));
+}
+
+template <typename Callable>
+void ImmediateRenderContext::RunOnRenderThread(Callable&& callable, bool waitForGpu) {
+    using Type = std::remove_reference_t<Callable>;
+    const RequestCall call = [](void* target, ImmediateRenderContext& context) {
+        (*static_cast<Type*>(target))(context);
+    };
+    RunOnRenderThreadWith(call, const_cast<void*>(static_cast<const void*>(&callable)),
+                          waitForGpu);
+}
 
 }  // namespace mrth::render

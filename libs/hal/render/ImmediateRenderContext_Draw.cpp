@@ -1,4 +1,10 @@
-// The drawing operations of a context, in their direct form.
+// The drawing operations of a context: run at once on the owner thread (or
+// for a context without a render thread), else recorded with their
+// arguments for the render thread, which runs the same owner-thread steps.
+#include <algorithm>
+#include <cstring>
+
+#include "hal/render/DeferredContextState.h"
 #include "hal/render/DrawCall.h"
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
@@ -7,37 +13,72 @@
 
 namespace mrth::render {
 
-// Recorded forms (a context with a render thread) replay these same steps
-// there; this client's contexts have none, so each operation runs at once.
-
 void ImmediateRenderContext::SetViewports(const Viewport* viewports, std::size_t count) {
-    if (IsRecording()) return;
-    m_gl.SetViewports(viewports, count);
+    if (!IsRecording()) {
+        m_gl.SetViewports(viewports, count);
+        return;
+    }
+    if (viewports == nullptr || count == 0) {
+        RunOrRecord([](ImmediateRenderContext& context) { context.m_gl.SetViewports(nullptr, 0); });
+        return;
+    }
+    // The caller's array may be gone before the replay: the command points
+    // at a copy in frame memory, or owns one on the heap between frames.
+    RecordingScope scope(*this);
+    const FrameMemory memory = AllocateFrameMemory(count * sizeof(Viewport));
+    std::unique_ptr<Viewport[]> owned;
+    Viewport* copy = static_cast<Viewport*>(memory.pointer);
+    if (copy == nullptr) {
+        owned = std::make_unique<Viewport[]>(count);
+        copy = owned.get();
+    }
+    std::copy(viewports, viewports + count, copy);
+    scope.Commands().emplace_back(m_gl.Generation(), [copy, count, owned = std::move(owned)](
+                                                         ImmediateRenderContext& context) {
+        context.m_gl.SetViewports(copy, count);
+    });
 }
 
 void ImmediateRenderContext::SetScissor(bool enable, std::int32_t x, std::int32_t y,
                                         std::int32_t width, std::int32_t height) {
-    if (IsRecording()) return;
-    m_gl.SetScissor(enable, x, y, width, height);
+    RunOrRecord([enable, x, y, width, height](ImmediateRenderContext& context) {
+        context.m_gl.SetScissor(enable, x, y, width, height);
+    });
 }
 
 void ImmediateRenderContext::SetRenderTarget(RenderTarget* target) {
     m_passTarget = target;
     if (target != nullptr) target->KeepAliveForFrame();
-    if (IsRecording()) return;
-    if (target == nullptr || target->IsReady()) m_gl.BindRenderTarget(target);
+    RunOrRecord([target](ImmediateRenderContext& context) {
+        if (target == nullptr ||
+            (target->IsReady() && context.IsResourceReady(target))) {
+            context.m_gl.BindRenderTarget(target);
+        }
+    });
 }
 
-bool ImmediateRenderContext::PassTargetIsBound() const {
+bool ImmediateRenderContext::TargetIsBound(RenderTarget* target) {
     // The pointers first: a pass target that is no longer bound may be gone.
-    if (m_passTarget != m_gl.BoundTarget()) return false;
-    return m_passTarget == nullptr ||
-           (m_passTarget->FramebufferName() != 0 && m_passTarget->IsReady());
+    if (target != m_gl.BoundTarget()) return false;
+    return target == nullptr || (target->FramebufferName() != 0 && target->IsReady() &&
+                                 IsResourceReady(target));
 }
 
 void ImmediateRenderContext::ClearColour(const float rgba[4]) {
-    if (m_passTarget != nullptr) m_passTarget->KeepAliveForFrame();
-    if (IsRecording() || !PassTargetIsBound()) return;
+    RenderTarget* const target = m_passTarget;
+    if (target != nullptr) target->KeepAliveForFrame();
+    if (!IsRecording()) {
+        ClearColourNow(target, rgba);
+        return;
+    }
+    const mrth::render::ClearColour colour{{rgba[0], rgba[1], rgba[2], rgba[3]}};
+    RunOrRecord([target, colour](ImmediateRenderContext& context) {
+        context.ClearColourNow(target, colour.rgba);
+    });
+}
+
+void ImmediateRenderContext::ClearColourNow(RenderTarget* target, const float rgba[4]) {
+    if (!TargetIsBound(target)) return;
     gl.ClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
     gl.Clear(GL_COLOR_BUFFER_BIT);
 }
@@ -48,16 +89,35 @@ void ImmediateRenderContext::ClearDepthStencil(float depth, std::uint32_t flags)
 
 void ImmediateRenderContext::ClearDepthStencilTo(float depth, std::int32_t stencil,
                                                  std::uint32_t flags) {
-    if (m_passTarget != nullptr) m_passTarget->KeepAliveForFrame();
-    if (IsRecording() || !PassTargetIsBound()) return;
+    RenderTarget* const target = m_passTarget;
+    if (target != nullptr) target->KeepAliveForFrame();
+    RunOrRecord([target, depth, stencil, flags](ImmediateRenderContext& context) {
+        context.ClearDepthStencilNow(target, depth, stencil, flags);
+    });
+}
+
+void ImmediateRenderContext::ClearDepthStencilNow(RenderTarget* target, float depth,
+                                                  std::int32_t stencil, std::uint32_t flags) {
+    if (!TargetIsBound(target)) return;
     m_gl.ClearDepthStencil(depth, stencil, flags);
 }
 
 void ImmediateRenderContext::BlitRenderTarget(RenderTarget* source, std::uint32_t mask,
                                               const BlitRegion& region) {
-    if (m_passTarget != nullptr) m_passTarget->KeepAliveForFrame();
+    RenderTarget* const target = m_passTarget;
+    if (target != nullptr) target->KeepAliveForFrame();
     if (source != nullptr) source->KeepAliveForFrame();
-    if (IsRecording() || source == nullptr || !source->IsReady() || !PassTargetIsBound()) return;
+    RunOrRecord([target, source, mask, region](ImmediateRenderContext& context) {
+        context.BlitNow(target, source, mask, region);
+    });
+}
+
+void ImmediateRenderContext::BlitNow(RenderTarget* target, RenderTarget* source,
+                                     std::uint32_t mask, const BlitRegion& region) {
+    if (source == nullptr || !source->IsReady() || !IsResourceReady(source) ||
+        !TargetIsBound(target)) {
+        return;
+    }
     // The state cache copies from the bound target: the source is bound for
     // the copy and the pass target again after it.
     RenderTarget* const destination = m_gl.BoundTarget();
@@ -68,19 +128,41 @@ void ImmediateRenderContext::BlitRenderTarget(RenderTarget* source, std::uint32_
 }
 
 void ImmediateRenderContext::SetProgram(ShaderProgram* program) {
-    if (IsRecording()) return;
-    m_gl.UseProgram(program);
+    RunOrRecord([program](ImmediateRenderContext& context) { context.SetProgramNow(program); });
+}
+
+void ImmediateRenderContext::SetProgramNow(ShaderProgram* program) {
+    // A threaded context's program may still be building elsewhere: the
+    // draw that needs it is dropped instead.
+    if (!m_threaded ||
+        (IsResourceReady(program) && (program == nullptr || program->PollLinkState()))) {
+        m_gl.UseProgram(program);
+    } else {
+        m_skipDraw = true;
+    }
 }
 
 void ImmediateRenderContext::DrawArrays(std::uint32_t mode, std::int32_t first,
                                         std::int32_t count) {
-    if (IsRecording()) return;
+    RunOrRecord([mode, first, count](ImmediateRenderContext& context) {
+        context.DrawArraysNow(mode, first, count);
+    });
+    // A recording thread's readiness checks end with the draw as well.
+    if (m_threaded) ReleaseFrameStateLock();
+}
+
+void ImmediateRenderContext::DrawArraysNow(std::uint32_t mode, std::int32_t first,
+                                           std::int32_t count) {
     if (!m_skipDraw) m_gl.DrawArrays(mode, first, count);
     m_skipDraw = false;
+    if (m_threaded) ReleaseFrameStateLock();
 }
 
 void ImmediateRenderContext::Submit(DrawCall& call) {
-    if (IsRecording()) return;
+    if (IsRecording()) {
+        RecordSubmit(call);
+        return;
+    }
     m_gl.BindVertexInput(call.VertexInputPart());
     m_gl.ApplyPipeline(call.PipelinePart());
     RenderPassState* const pass = call.PassPart();
@@ -108,7 +190,10 @@ void ImmediateRenderContext::Submit(DrawCall& call) {
 }
 
 bool ImmediateRenderContext::SetWindow(os::GlWindowHandle window) {
-    if (IsRecording()) return true;
+    if (IsRecording()) {
+        RunOrRecord([window](ImmediateRenderContext& context) { (void)context.m_gl.SetWindow(window); });
+        return true;
+    }
     return m_gl.SetWindow(window);
 }
 

@@ -1,35 +1,163 @@
 // Frames of a context: begin, end, present, finish and the back buffer's size.
+// A threaded context records each step for its render thread, which replays
+// the frame and swaps at its end; otherwise every step runs at once.
+#include "core/Clock.h"
+#include "hal/render/DeferredContextState.h"
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 
 namespace mrth::render {
+namespace {
+
+constexpr std::uint32_t FinishResourceKey = 1;
+
+// Only a thread with a GL context of its own can put a fence in its stream;
+// for any other the render thread flushes before replaying.
+void MarkFrameFence(GpuFence& fence, const ImmediateRenderContext* self) {
+    const RenderDevice* const device = GetRenderDevice();
+    const ImmediateRenderContext* const own = device != nullptr ? device->ThreadContext() : nullptr;
+    if (own != nullptr && own != self && own->Gl().IsInitialised() && fence.Insert()) return;
+    fence.generation = self->Gl().Generation();
+    fence.sync = 1;
+}
+
+}  // namespace
 
 bool ImmediateRenderContext::BeginFrame(bool force) {
     if (!force && !m_gl.IsInitialised()) return false;
+    const bool threaded = m_threaded && m_deferred->queue != nullptr;
+    if (threaded) BeginThreadedFrame();
+
     // The frame's opening step.
-    m_present = true;
-    m_skipDraw = false;
-    (void)m_gl.BeginFrame();
+    RunOrRecord([](ImmediateRenderContext& context) {
+        context.m_present = true;
+        context.m_skipDraw = false;
+    });
+    RunOrRecord([](ImmediateRenderContext& context) { (void)context.m_gl.BeginFrame(); });
+
+    if (threaded) {
+        RunOrRecord([](ImmediateRenderContext& context) {
+            RenderThreadStats& stats = context.m_deferred->stats;
+            const std::uint64_t now = NowNanoseconds();
+            stats.previousStart = stats.frameStart;
+            stats.frameStart = now;
+            stats.idle = stats.frameEnd != 0 ? now - stats.frameEnd : 0;
+            stats.interval = stats.previousStart != 0 ? now - stats.previousStart : 0;
+        });
+        RunOrRecord([](ImmediateRenderContext& context) { context.ExpireRecentBuffers(); });
+
+        // Work recorded between frames follows the opening steps.
+        RecordingScope scope(*this);
+        DeferredContextState& state = *m_deferred;
+        FrameCommandList* const list = scope.OpenList();
+        for (DeferredCommand& command : state.ownCommands) list->Commands().push_back(std::move(command));
+        state.ownCommands.clear();
+        for (auto& [address, entry] : state.ownResources) {
+            list->AddObject(address);
+            list->AddResource(std::move(entry.reference), entry.key);
+        }
+        state.ownResources.clear();
+        for (const void* const object : state.pendingObjects) list->AddObject(object);
+        state.pendingObjects.clear();
+    }
     m_inFrame = true;
     return true;
 }
 
 void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderContext&)>& done) {
     m_inFrame = false;
-    m_gl.EndFrame();
-    if (done) done(*this);
+    RunOrRecord([](ImmediateRenderContext& context) { context.m_gl.EndFrame(); });
+    DeferredContextState& state = *m_deferred;
+    if (!m_threaded || state.queue == nullptr) {
+        if (done) done(*this);
+        return;
+    }
+
+    RunOrRecord([](ImmediateRenderContext& context) {
+        RenderThreadStats& stats = context.m_deferred->stats;
+        stats.frameEnd = NowNanoseconds();
+        stats.busy = stats.frameEnd - stats.frameStart;
+        ++stats.frames;
+        context.ReleaseReplayedResources();
+    });
+    if (done) RunOrRecord(done);
+
+    if (state.requestServed.exchange(false)) {
+        ++state.consecutiveRequestFrames;
+    } else {
+        state.consecutiveRequestFrames = 0;
+    }
+
+    FrameCommandList* list = nullptr;
+    {
+        // Closed before the hand-over: later recordings wait for the next frame.
+        RecordingScope scope(*this);
+        list = state.openList;
+        state.openList = nullptr;
+    }
+    if (list == nullptr) return;
+    if (!IsRecording()) {
+        // The owner thread ends a frame of its own: nothing to hand over.
+        list->Commands().clear();
+        return;
+    }
+    MarkFrameFence(list->Fence(), this);
+    // A readiness check of this thread must not keep the render thread out.
+    ReleaseFrameStateLock();
+    state.queue->SubmitFrame();
 }
 
 void ImmediateRenderContext::Present() {
+    if (m_threaded) {
+        // The render thread swaps at the end of every replayed frame.
+        bool open = false;
+        {
+            RecordingScope scope(*this);
+            open = scope.OpenList() != nullptr;
+        }
+        if (!open) return;
+        if (IsRecording()) {
+            RunOrRecord([](ImmediateRenderContext& context) { context.m_gl.SwapBuffers(); });
+            return;
+        }
+    }
     m_gl.SwapBuffers();
 }
 
 void ImmediateRenderContext::Finish() {
-    if (!m_gl.Params().shared) m_present = false;
-    if (!m_inFrame) (void)BeginFrame(true);
-    EndFrame([](ImmediateRenderContext& context) { context.m_present = false; });
-    if (gl.Finish != nullptr) gl.Finish();
+    const bool shared = m_gl.Params().shared;
+    if (!shared) {
+        RunOnRenderThread([](ImmediateRenderContext& context) { context.m_present = false; }, false);
+    }
+    if (!m_threaded || m_deferred->queue != nullptr) {
+        const auto finished = std::make_shared<Event>();
+        if (!m_inFrame) (void)BeginFrame(true);
+        if (m_threaded) {
+            RecordingScope scope(*this);
+            // Woken when the frame is replayed, or when it never will be.
+            if (FrameCommandList* const list = scope.OpenList()) list->AddWaiter(finished);
+        }
+        EndFrame([finished](ImmediateRenderContext& context) {
+            context.m_present = false;
+            finished->Set();
+        });
+        finished->Wait();
+    }
+    RunOnRenderThread(
+        [](ImmediateRenderContext&) {
+            if (gl.Finish != nullptr) gl.Finish();
+        },
+        false);
+    if (m_threaded && !shared) {
+        DropFrameResources(FinishResourceKey);
+        RecordingScope scope(*this);
+        if (m_deferred->queue != nullptr) {
+            for (std::size_t i = 0; i < FrameListQueue::ListCount; ++i) {
+                m_deferred->queue->List(i).ClearObjects();
+            }
+        }
+    }
 }
 
 bool ImmediateRenderContext::UpdateBackBufferSize() {

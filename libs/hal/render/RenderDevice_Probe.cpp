@@ -95,14 +95,12 @@ bool RenderDevice::ReadGlString(std::uint32_t name, std::string& text) {
 }
 
 bool RenderDevice::CreateMainContext(const ContextParams& params) {
-    // This client runs its main context on the calling thread. Moving it to
-    // a render thread, and giving worker threads contexts of their own, join
-    // here with the render thread.
-    ContextParams unthreaded = params;
-    unthreaded.threaded = false;
+    // Threaded parameters start the context's render thread, which makes
+    // the GL context current there; this client clears the flag, so its
+    // main context runs on the calling thread.
     m_mainContext.reset();
     m_mainContext = std::make_unique<ImmediateRenderContext>();
-    return m_mainContext->Initialise(unthreaded);
+    return m_mainContext->Initialise(params);
 }
 
 }  // namespace mrth::render

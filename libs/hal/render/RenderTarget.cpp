@@ -88,10 +88,12 @@ bool RenderTarget::IsReady() const {
 
 void RenderTarget::KeepAliveForFrame() {
     if ((Flags() & RenderTargetPooled) != 0 || OnOwnerThread()) return;
-    // Frames hold references only while the main context records for a
-    // render thread of its own, to replay later. This client's main context
-    // runs every step at once, so nothing outlives the call that needs the
-    // target and there is no frame to hold it.
+    // Only a main context that records for a render thread of its own
+    // replays later; the frame that records this target's use holds it.
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    if (main == nullptr || !main->IsRecording()) return;
+    if (std::shared_ptr<RenderTarget> self = m_self.lock()) main->AddFrameResource(std::move(self), 0);
 }
 
 void RenderTarget::RegisterWithFrame() {

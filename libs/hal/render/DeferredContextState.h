@@ -1,0 +1,99 @@
+#pragma once
+// What a threaded ImmediateRenderContext keeps for recording and for its
+// render thread: the frame-list queue, the open and replayed lists, the
+// commands and references recorded between frames, the synchronous
+// request slot, the retired-buffer map and the thread with its events.
+//
+// Locks: the recording mutex guards the open list pointer, the own command
+// vector, the own resource set and the pending objects (any thread may
+// record); the frame-state mutex guards the retired-buffer map and the
+// replayed list pointer; the dynamic-buffer mutex guards that list.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Event.h"
+#include "core/Thread.h"
+#include "hal/render/DeferredCommand.h"
+#include "hal/render/FrameCommandList.h"
+#include "hal/render/FrameListQueue.h"
+#include "hal/render/GpuFence.h"
+
+namespace mrth::render {
+
+class ImmediateRenderContext;
+struct GpuBuffer;
+
+// Frame times of the render thread, in nanoseconds of the process clock.
+struct RenderThreadStats {
+    std::uint64_t frameStart = 0;
+    std::uint64_t frameEnd = 0;
+    std::uint64_t previousStart = 0;
+    std::uint64_t idle = 0;      // start minus the previous end
+    std::uint64_t interval = 0;  // start minus the previous start
+    std::uint64_t busy = 0;      // end minus start
+    std::uint64_t frames = 0;    // frames ended
+};
+
+// One synchronous request, on the caller's stack until done is set.
+struct RenderThreadRequest {
+    void (*call)(void* callable, ImmediateRenderContext& context) = nullptr;
+    void* callable = nullptr;
+    bool waitForGpu = false;
+    bool callerHasContext = false;  // a reply fence is worth making
+    GpuFence callerFence;
+    GpuFence replyFence;
+    Event done;
+};
+
+struct DeferredContextState {
+    DeferredContextState() {
+        ownResources.max_load_factor(1.0f);
+        retiredBuffers.max_load_factor(1.0f);
+    }
+
+    std::unique_ptr<FrameListQueue> queue;
+
+    std::recursive_mutex recordLock;
+    FrameCommandList* openList = nullptr;
+    std::vector<DeferredCommand> ownCommands;
+    FrameResourceMap ownResources;
+    std::vector<const void*> pendingObjects;
+
+    // Requests: one caller at a time; posting and stopping exclude each other.
+    std::mutex requestCallers;
+    std::mutex requestLock;
+    std::atomic<RenderThreadRequest*> pendingRequest{nullptr};
+    std::atomic<bool> requestServed{false};
+    std::int32_t consecutiveRequestFrames = 0;
+
+    std::atomic<bool> running{true};
+    std::atomic<bool> initDone{false};
+    bool initResult = false;
+    Event loopExited;
+    Event mayDestroy;
+    Event threadFinished;
+    Thread thread;
+
+    std::mutex frameStateLock;
+    FrameCommandList* replaying = nullptr;
+    std::unordered_map<const void*, std::int8_t> retiredBuffers;
+    std::int32_t retiredFrames = 0;
+
+    std::mutex dynamicLock;
+    std::vector<GpuBuffer*> dynamicBuffers;
+
+    RenderThreadStats stats;
+};
+
+// The frame-state lock with its per-thread held flag: taken once by a
+// thread and kept until dropped.
+bool HoldsFrameState(const DeferredContextState& state);
+void HoldFrameState(DeferredContextState& state);
+void DropFrameState(DeferredContextState& state);
+
+}  // namespace mrth::render

@@ -1,0 +1,68 @@
+#include "hal/render/FrameListQueue.h"
+
+namespace mrth::render {
+namespace {
+
+constexpr int BarrierParties = 2;
+
+}  // namespace
+
+bool FrameListQueue::Meet() {
+    std::unique_lock lock(m_barrierLock);
+    if (IsStopped()) return false;
+    const std::uint64_t generation = m_generation;
+    if (--m_partiesLeft == 0) {
+        ++m_generation;
+        m_partiesLeft = BarrierParties;
+        m_barrierWake.notify_all();
+        return true;
+    }
+    // A plain wait, also on the main thread: the render thread never waits
+    // for the main thread, and a task served here could reach this barrier
+    // again as a third party.
+    m_barrierWake.wait(lock, [&] { return m_generation != generation || IsStopped(); });
+    return !IsStopped();
+}
+
+FrameCommandList* FrameListQueue::WaitForFrame() {
+    if (IsStopped()) return nullptr;
+    if (!Meet()) return nullptr;
+    const bool woken = m_wake.load(std::memory_order_acquire);
+    m_busy.store(false, std::memory_order_release);
+    if (woken) {
+        (void)Meet();
+        return nullptr;
+    }
+    if (!Meet()) return nullptr;
+    return &m_lists[m_replay.load(std::memory_order_acquire)];
+}
+
+void FrameListQueue::SubmitFrame() {
+    if (IsStopped()) return;
+    if (!Meet()) return;
+    const std::size_t replay = m_replay.load(std::memory_order_acquire);
+    m_replay.store(m_record.load(std::memory_order_acquire), std::memory_order_release);
+    m_record.store(replay, std::memory_order_release);
+    (void)Meet();
+}
+
+void FrameListQueue::Wake() {
+    if (m_busy.load(std::memory_order_acquire) || IsStopped()) return;
+    m_wake.store(true, std::memory_order_release);
+    if (!Meet()) return;
+    if (!Meet()) return;
+    m_wake.store(false, std::memory_order_release);
+}
+
+void FrameListQueue::Stop() {
+    {
+        const std::lock_guard lock(m_barrierLock);
+        m_stop.store(true, std::memory_order_release);
+        ++m_generation;
+        m_partiesLeft = BarrierParties;
+        m_barrierWake.notify_all();
+    }
+    for (FrameCommandList& list : m_lists) list.Abandon();
+}
+
+}  // namespace mrth::render

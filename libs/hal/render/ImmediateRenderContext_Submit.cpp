@@ -1,0 +1,144 @@
+// Recorded draws: the parts of a submitted draw are copied into the open
+// frame list's pools (into heap copies the command owns between frames)
+// and applied on the render thread once every resource they use is ready.
+#include "hal/render/DeferredContextState.h"
+#include "hal/render/DrawCall.h"
+#include "hal/render/GpuBuffer.h"
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderTarget.h"
+#include "hal/render/ShaderProgram.h"
+#include "hal/render/Texture.h"
+
+namespace mrth::render {
+namespace {
+
+// A recorded draw's parts. Pool copies go back with their frame list;
+// heap copies with the command.
+struct RecordedDraw {
+    VertexInputBinding* input = nullptr;
+    PipelineBinding* pipeline = nullptr;
+    RenderPassState* pass = nullptr;
+    RenderTarget* passTarget = nullptr;
+    std::unique_ptr<VertexInputBinding> ownedInput;
+    std::unique_ptr<PipelineBinding> ownedPipeline;
+    std::unique_ptr<RenderPassState> ownedPass;
+};
+
+template <typename T>
+T* CopyInto(const T* source, DrawPartPool<T>* pool, std::unique_ptr<T>& owned) {
+    if (source == nullptr) return nullptr;
+    if (pool != nullptr) return pool->AcquireCopy(*source);
+    owned = std::make_unique<T>(*source);
+    return owned.get();
+}
+
+bool BufferReady(ImmediateRenderContext& context, const GpuBuffer* buffer) {
+    return buffer == nullptr || (context.IsResourceReady(buffer) && buffer->name != 0);
+}
+
+}  // namespace
+
+void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
+    RenderPassState* const callerPass = call.PassPart();
+    if (callerPass != nullptr && callerPass->renderTarget != RenderPassState::TargetNotChosen()) {
+        m_passTarget = callerPass->renderTarget;
+        if (m_passTarget != nullptr) m_passTarget->KeepAliveForFrame();
+    }
+    {
+        RecordingScope scope(*this);
+        FrameCommandList* const list = scope.OpenList();
+        RecordedDraw draw;
+        draw.passTarget = m_passTarget;
+        draw.input = CopyInto(call.VertexInputPart(), list ? &list->VertexInputs() : nullptr,
+                              draw.ownedInput);
+        draw.pipeline = CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr,
+                                 draw.ownedPipeline);
+        if (callerPass != nullptr) {
+            draw.pass = CopyInto(callerPass, list ? &list->Passes() : nullptr, draw.ownedPass);
+        } else if (list != nullptr) {
+            draw.pass = list->Passes().Acquire();
+        } else {
+            draw.ownedPass = std::make_unique<RenderPassState>();
+            draw.pass = draw.ownedPass.get();
+        }
+        scope.Commands().emplace_back(m_gl.Generation(),
+                                      [draw = std::move(draw)](ImmediateRenderContext& context) {
+                                          context.ExecuteDrawCall(draw.input, draw.pipeline,
+                                                                  draw.pass, draw.passTarget);
+                                      });
+    }
+    if (callerPass != nullptr) {
+        // Requests are one-shot: submitting the same call again clears nothing.
+        callerPass->clearColours.clear();
+        callerPass->clearFlags = 0;
+        callerPass->clearStencil = 0;
+        callerPass->clearDepth = 1.0f;
+    }
+}
+
+bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,
+                                                PipelineBinding* pipeline) {
+    if (input != nullptr) {
+        if (!BufferReady(*this, input->IndexBuffer())) return false;
+        bool anyBuffer = input->IndexBuffer() != nullptr;
+        for (std::size_t slot = 0; slot < VertexStreamSlots; ++slot) {
+            if (!BufferReady(*this, input->VertexBuffer(slot))) return false;
+            anyBuffer = anyBuffer || input->VertexBuffer(slot) != nullptr;
+        }
+        if (anyBuffer && input->Layout() == nullptr) return false;
+    }
+    if (pipeline != nullptr) {
+        ShaderProgram* const program = pipeline->program;
+        if (program != nullptr && (!IsResourceReady(program) || !program->PollLinkState())) {
+            return false;
+        }
+        if (pipeline->blend == nullptr || pipeline->depthStencil == nullptr ||
+            pipeline->raster == nullptr) {
+            return false;
+        }
+        for (const TextureBinding& entry : pipeline->textures) {
+            if (entry.texture != nullptr &&
+                (!IsResourceReady(entry.texture) || entry.texture->GlName() == 0)) {
+                return false;
+            }
+        }
+        for (const BufferBinding& entry : pipeline->uniformBuffers) {
+            if (!BufferReady(*this, entry.buffer)) return false;
+        }
+        for (const BufferBinding& entry : pipeline->storageBuffers) {
+            if (!BufferReady(*this, entry.buffer)) return false;
+        }
+    }
+    return true;
+}
+
+void ImmediateRenderContext::ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
+                                             RenderPassState* pass, RenderTarget* passTarget) {
+    if (!m_gl.IsInitialised() || !DrawResourcesReady(input, pipeline)) {
+        m_skipDraw = true;
+        return;
+    }
+    m_gl.BindVertexInput(input);
+    m_gl.ApplyPipeline(pipeline);
+    if (pass == nullptr) return;
+    if (!pass->viewports.empty()) m_gl.SetViewports(pass->viewports.data(), pass->viewports.size());
+    if (!pass->scissors.empty()) {
+        const ScissorRect& rect = pass->scissors[0];
+        m_gl.SetScissor(true, rect.x, rect.y, rect.width, rect.height);
+    } else {
+        m_gl.SetScissor(false, 0, 0, 0, 0);
+    }
+    RenderTarget* target = passTarget;
+    if (pass->renderTarget != RenderPassState::TargetNotChosen()) {
+        target = pass->renderTarget;
+        if (target == nullptr || (target->IsReady() && IsResourceReady(target))) {
+            m_gl.BindRenderTarget(target);
+        }
+    }
+    if (!pass->clearColours.empty()) ClearColourNow(target, pass->clearColours[0].rgba);
+    if ((pass->clearFlags & (ClearDepthFlag | ClearStencilFlag)) != 0) {
+        ClearDepthStencilNow(target, pass->clearDepth, pass->clearStencil, pass->clearFlags);
+    }
+}
+
+}  // namespace mrth::render
