@@ -1,6 +1,9 @@
 #include "hal/render/BufferInterface.h"
 
 #include <cstring>
+#include <memory>
+
+#include "core/ThreadRecord.h"
 
 #include "hal/render/GlDispatch.h"
 #include "hal/render/GpuResourceHeader.h"
@@ -109,6 +112,23 @@ void DeleteNow(std::uint32_t name, std::uint32_t target, bool persistentlyMapped
         gl.BindBuffer(target, 0);
     }
     gl.DeleteBuffers(1, &name);
+}
+
+// The main context when the calling thread records for its render thread.
+ImmediateRenderContext* RecordingMainContext() {
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    return main != nullptr && main->IsRecording() ? main : nullptr;
+}
+
+bool RecordedUpdateType(BufferUpdateType type) {
+    return type != BufferUpdateType::InvalidateRange && type != BufferUpdateType::InvalidateBuffer &&
+           type != BufferUpdateType::Unsynchronised;
+}
+
+// Replayed work on a buffer only while the buffer is known to exist.
+bool BufferUsable(ImmediateRenderContext& context, const GpuBuffer* buffer) {
+    return context.IsResourceReady(buffer) && buffer->name != 0;
 }
 
 }  // namespace
@@ -223,8 +243,18 @@ bool BufferInterface::Unmap(GpuBuffer& buffer, const char* debugName, std::uint3
     GuardVertexArray(target);
     if (buffer.mappedPointer != nullptr) {
         if (buffer.mapType == static_cast<std::int32_t>(BufferMapType::WritePersistent)) {
-            // The owner thread flushes at once; a main context that records
-            // would replay the flush on its render thread.
+            // The owner thread flushes at once; a recording thread leaves it
+            // to the render thread.
+            if (ImmediateRenderContext* const main = RecordingMainContext()) {
+                GpuBuffer* const recorded = &buffer;
+                main->RunOrRecord([recorded, target](ImmediateRenderContext& context) {
+                    if (!BufferUsable(context, recorded)) return;
+                    gl.BindBuffer(target, recorded->name);
+                    gl.FlushMappedBufferRange(target, recorded->mapOffset, recorded->mapLength);
+                    gl.BindBuffer(target, 0);
+                });
+                return true;
+            }
             gl.BindBuffer(target, buffer.name);
             gl.FlushMappedBufferRange(target, buffer.mapOffset, buffer.mapLength);
             gl.BindBuffer(target, 0);
@@ -241,8 +271,26 @@ std::uint32_t BufferInterface::Update(GpuBuffer& buffer, const char* debugName,
                                       std::uint32_t target, std::uint32_t usage,
                                       std::uint32_t offset, std::uint32_t length, const void* data,
                                       BufferUpdateType updateType) {
-    // Every update runs at once: the main context runs on the calling
-    // (main) thread, and worker threads write through their own contexts.
+    // Types 1, 3 and 5 run at once on the calling thread's context; the
+    // others, from a thread recording for the render thread, are replayed
+    // there with a copy of the data.
+    if (RecordedUpdateType(updateType)) {
+        if (ImmediateRenderContext* const main = RecordingMainContext()) {
+            std::unique_ptr<unsigned char[]> copy;
+            if (length != 0 && data != nullptr) {
+                copy = std::make_unique<unsigned char[]>(length);
+                std::memcpy(copy.get(), data, length);
+            }
+            GpuBuffer* const recorded = &buffer;
+            main->RunOrRecord([recorded, target, usage, offset, length, updateType,
+                               copy = std::move(copy)](ImmediateRenderContext& context) {
+                if (!BufferUsable(context, recorded)) return;
+                (void)BufferInterface::Update(*recorded, nullptr, target, usage, offset, length,
+                                              copy.get(), updateType);
+            });
+            return buffer.size;
+        }
+    }
     GuardVertexArray(target);
     const DeviceFacts facts = Facts();
     const bool persistent = buffer.IsPersistentlyMapped() || buffer.WantsPersistent();
@@ -280,8 +328,16 @@ void BufferInterface::Destroy(GpuBuffer& buffer, std::uint32_t target) {
     buffer.name = 0;
     buffer.mappedPointer = nullptr;
     buffer.mapType = 0;
-    // The main context runs on the main thread and never records, and any
-    // other thread deletes through its own context: always at once.
+    // The main thread deletes on the render thread when it records for one
+    // (after the frames that use the buffer); any other thread deletes
+    // through its own context.
+    ImmediateRenderContext* const main = RecordingMainContext();
+    if (main != nullptr && IsMainThread()) {
+        main->RunOrRecord([name, target, persistentlyMapped](ImmediateRenderContext&) {
+            DeleteNow(name, target, persistentlyMapped);
+        });
+        return;
+    }
     DeleteNow(name, target, persistentlyMapped);
 }
 

@@ -81,6 +81,9 @@ public:
     // recording caller with no render thread (stopped) runs nothing.
     template <typename Callable>
     void RunOnRenderThread(Callable&& callable, bool waitForGpu);
+    // Appends a command built by the caller (its generation included), as
+    // RunOrRecord does when recording.
+    void RecordCommand(DeferredCommand&& command);
     // Memory valid until the open frame list is reused; (0, null, 0) when
     // not recording or between frames.
     FrameMemory AllocateFrameMemory(std::uint64_t size);
@@ -198,7 +201,6 @@ private:
     void ReplayLoop();
     void ServeRequest();
     void RunOnRenderThreadWith(RequestCall call, void* callable, bool waitForGpu);
-    void Record(DeferredCommand&& command);
     // Frame steps of a threaded context.
     void BeginThreadedFrame();
     void ExpireRecentBuffers();

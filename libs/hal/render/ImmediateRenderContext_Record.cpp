@@ -75,7 +75,7 @@ FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
     return m_context.m_deferred->openList;
 }
 
-void ImmediateRenderContext::Record(DeferredCommand&& command) {
+void ImmediateRenderContext::RecordCommand(DeferredCommand&& command) {
     RecordingScope scope(*this);
     scope.Commands().push_back(std::move(command));
 }
