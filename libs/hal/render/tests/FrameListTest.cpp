@@ -11,6 +11,7 @@
 #include "hal/render/DeferredCommand.h"
 #include "hal/render/FrameCommandList.h"
 #include "hal/render/FrameListQueue.h"
+#include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/LinearFrameAllocator.h"
 
 namespace mrth::render {
@@ -36,8 +37,8 @@ TEST(DeferredCommandTest, PayloadsSurviveVectorGrowthAndAreDestroyedOnce) {
         for (int i = 0; i < 33; ++i) commands.emplace_back(7, Tracked(&live, &runs));
         EXPECT_EQ(live, 33);  // every temporary and every old copy gone
         EXPECT_EQ(commands.front().Generation(), 7u);
-        ImmediateRenderContext* const none = nullptr;
-        for (DeferredCommand& command : commands) command.Invoke(*none);
+        ImmediateRenderContext context;  // never initialised: the payloads ignore it
+        for (DeferredCommand& command : commands) command.Invoke(context);
         EXPECT_EQ(runs, 33);
         DeferredCommand moved = std::move(commands[0]);
         EXPECT_TRUE(commands[0].IsEmpty());
