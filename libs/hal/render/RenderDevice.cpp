@@ -164,20 +164,26 @@ void RenderDevice::ReleaseAllResources() {
     ImmediateRenderContext* const main = m_mainContext.get();
     if (main != nullptr && main->Gl().IsInitialised()) {
         m_tearingDown.store(true);
-        // Finishing the frames in flight joins here with the frame lifecycle;
-        // the unthreaded context has none queued.
+        // Frames still queued for a render thread run first.
+        if (main->IsThreaded()) main->Finish();
         main->Gl().MarkUninitialised();
         m_tearingDown.store(false);
     }
 
     m_releasing.store(true, std::memory_order_release);
-    {
+    const auto releaseAll = [this] {
         const std::lock_guard lock(m_deviceLock);
         for (ResourceSet& set : m_resources) {
             for (DeviceResource* const resource : set.order) {
                 if (!IsPending(resource)) resource->ReleaseGpuObjects();
             }
         }
+    };
+    if (main != nullptr && main->IsThreaded()) {
+        // Their GL objects live on the render thread's context.
+        main->RunOnRenderThread([&releaseAll](ImmediateRenderContext&) { releaseAll(); }, false);
+    } else {
+        releaseAll();
     }
     if (main != nullptr) main->ReleaseGpuObjects();
     m_releasing.store(false, std::memory_order_release);

@@ -96,6 +96,31 @@ void RenderTarget::KeepAliveForFrame() {
     if (std::shared_ptr<RenderTarget> self = m_self.lock()) main->AddFrameResource(std::move(self), 0);
 }
 
+void RenderTarget::RunOnOwner(std::function<void(ImmediateRenderContext*)> step) {
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    if (main != nullptr && main->IsRecording()) {
+        main->RunOrRecord([step = std::move(step)](ImmediateRenderContext& context) {
+            step(&context);
+        });
+        return;
+    }
+    // Any other thread works on its own context, or on what is current there.
+    step(device != nullptr ? device->ThreadContext() : nullptr);
+}
+
+bool RenderTarget::Usable(ImmediateRenderContext* context, const void* object) {
+    return context == nullptr || context->IsResourceReady(object);
+}
+
+void RenderTarget::BindOn(ImmediateRenderContext* context) {
+    if (context != nullptr) {
+        context->Gl().BindRenderTarget(this);
+    } else {
+        gl.BindFramebuffer(GL_FRAMEBUFFER, FramebufferName());
+    }
+}
+
 void RenderTarget::RegisterWithFrame() {
     KeepAliveForFrame();
 }
@@ -169,16 +194,16 @@ bool RenderTarget::SetColourAttachments(std::span<Texture* const> textures) {
         return true;
     }
     m_requested.colour.assign(textures.begin(), textures.end());
-    // The render-thread step, run at once: the main context records nothing.
-    m_active.colour = m_requested.colour;
-    if (FramebufferName() == 0) return true;
-    if (!std::all_of(m_active.colour.begin(), m_active.colour.end(), HasName)) return true;
-    if (GlStateCache* const cache = ThreadCache()) {
-        cache->BindRenderTarget(this);
-    } else {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, FramebufferName());
-    }
-    AttachColours(m_active.colour);
+    // The owner thread's step: at once there, else recorded with the list.
+    RunOnOwner([this, list = m_requested.colour](ImmediateRenderContext* context) {
+        m_active.colour = list;
+        if (FramebufferName() == 0) return;
+        for (Texture* const texture : m_active.colour) {
+            if (!HasName(texture) || !Usable(context, texture)) return;
+        }
+        BindOn(context);
+        AttachColours(m_active.colour);
+    });
     return true;
 }
 
@@ -192,19 +217,24 @@ bool RenderTarget::SetDepthAttachment(Texture* texture) {
     RegisterWithFrame();
     if (texture == m_requested.depth) return true;
     m_requested.depth = texture;
-    m_active.depth = texture;
-    if (FramebufferName() == 0 || (texture != nullptr && !HasName(texture))) return true;
-    if (GlStateCache* const cache = ThreadCache()) {
-        cache->BindRenderTarget(this);
-    } else {
-        gl.BindFramebuffer(GL_FRAMEBUFFER, FramebufferName());
-    }
-    AttachDepth(texture);
+    RunOnOwner([this, texture](ImmediateRenderContext* context) {
+        m_active.depth = texture;
+        if (FramebufferName() == 0) return;
+        if (texture != nullptr && (!HasName(texture) || !Usable(context, texture))) return;
+        BindOn(context);
+        AttachDepth(texture);
+    });
     return true;
 }
 
 void RenderTarget::Invalidate() {
     RegisterWithFrame();
+    RunOnOwner([this](ImmediateRenderContext* context) {
+        if (Usable(context, this)) InvalidateNow();
+    });
+}
+
+void RenderTarget::InvalidateNow() {
     const RenderDevice* const device = GetRenderDevice();
     if (device == nullptr) return;
     const DeviceCapabilities& caps = device->Caps();

@@ -6,8 +6,10 @@
 //
 // Attachments have two views: the one the thread recording draws asks for
 // and the one attached on the main context's owner thread, which sees the
-// latter (every other thread the former). This client's main context runs
-// every step at once on the calling thread, so both views move together.
+// latter (every other thread the former). A main context with a render
+// thread of its own gets the owner steps recorded; this client's main
+// context runs every step at once on the calling thread, so both views move
+// together.
 //
 // One colour attachment point exists (GL_COLOR_ATTACHMENT0); depth goes to
 // GL_DEPTH_ATTACHMENT, and to GL_STENCIL_ATTACHMENT too for format 14.
@@ -24,6 +26,7 @@
 
 namespace mrth::render {
 
+class ImmediateRenderContext;
 class Texture;
 struct TextureDesc;
 
@@ -107,6 +110,13 @@ private:
     // The main context's owner thread sees the attached view.
     const View& CurrentView() const;
     void RegisterWithFrame();
+    // Runs a step of the owner thread's view: recorded for the render thread
+    // when the caller records for one, else at once with the calling
+    // thread's context (null: the one current there).
+    static void RunOnOwner(std::function<void(ImmediateRenderContext*)> step);
+    static bool Usable(ImmediateRenderContext* context, const void* object);
+    void BindOn(ImmediateRenderContext* context);
+    void InvalidateNow();
     void GenerateFramebuffer();
     // Attaches the active view to a new framebuffer; false when incomplete.
     bool CreateFramebuffer();

@@ -60,7 +60,7 @@ void RenderTarget::InitEmpty() {
     m_flags.store(0, std::memory_order_release);
     m_name.clear();
     RegisterWithFrame();
-    GenerateFramebuffer();
+    RunOnOwner([this](ImmediateRenderContext*) { GenerateFramebuffer(); });
 }
 
 bool RenderTarget::InitWithTextures(const char* name, std::uint32_t textureTarget,
@@ -108,9 +108,30 @@ bool RenderTarget::InitWithTextures(const char* name, std::uint32_t textureTarge
     }
 
     m_requested.depth = m_ownedDepth.get();
-    m_active = m_requested;
-    // Quiet or not, the framebuffer is made at once: the main context runs
-    // every step on the calling thread.
+    const View requested = m_requested;
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    if (main != nullptr && main->IsRecording()) {
+        // The framebuffer belongs to the render thread's context: quiet set-ups
+        // wait there for the result, the others are recorded.
+        if (quiet) {
+            bool made = false;
+            main->RunOnRenderThread(
+                [this, &requested, &made](ImmediateRenderContext&) {
+                    m_active = requested;
+                    made = CreateFramebuffer();
+                },
+                true);
+            return made;
+        }
+        RegisterWithFrame();
+        main->RunOrRecord([this, view = requested](ImmediateRenderContext&) {
+            m_active = view;
+            (void)CreateFramebuffer();
+        });
+        return true;
+    }
+    m_active = requested;
     if (!quiet) RegisterWithFrame();
     return CreateFramebuffer();
 }
@@ -151,8 +172,7 @@ bool RenderTarget::CreateFramebuffer() {
 
 void RenderTarget::Destroy() {
     if (!GetRenderDevice() || !GetRenderDevice()->IsRenderThread()) KeepAliveForFrame();
-    // The owner-thread step runs at once: the main context records nothing.
-    DestroyOnOwnerThread();
+    RunOnOwner([this](ImmediateRenderContext*) { DestroyOnOwnerThread(); });
 }
 
 void RenderTarget::DestroyOnOwnerThread() {

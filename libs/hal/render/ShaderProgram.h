@@ -34,6 +34,7 @@
 
 namespace mrth::render {
 
+class ImmediateRenderContext;
 class StageShaderCache;
 struct VertexAttributeDesc;
 
@@ -134,6 +135,9 @@ private:
     };
 
     static void SetText(Stage& stage, std::string text);
+    // Recorded uniform values (a main context recording for its render thread).
+    bool UsableOn(ImmediateRenderContext& context) const;
+    void RecordUniform4fv(std::int32_t location, std::int32_t count, const float* values);
     bool Create();
     // Compiles or finds one stage; false when it is not compiled.
     bool AcquireStage(Stage& stage, StageKind kind);

@@ -1,6 +1,7 @@
 // Uniform locations and values of programs.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
@@ -11,12 +12,12 @@
 namespace mrth::render {
 namespace {
 
-// A uniform call reaches GL at once unless the caller's context records
-// for a render thread; the recorded form comes with that thread.
-bool CallerRecords() {
+// The main context when the caller records for its render thread: uniform
+// values then reach GL there, in recording order.
+ImmediateRenderContext* RecordingMain() {
     const RenderDevice* const device = GetRenderDevice();
-    const ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr && context->IsRecording();
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    return main != nullptr && main->IsRecording() ? main : nullptr;
 }
 
 }  // namespace
@@ -52,7 +53,15 @@ void ShaderProgram::SetUniformInt(std::int32_t location, std::int32_t value) {
 
 void ShaderProgram::SetUniform1f(std::int32_t location, float x) {
     if (location < 0 || !m_values.SetArray(location, 1, &x)) return;
-    if (CallerRecords() || GetState() != Ready) return;
+    if (ImmediateRenderContext* const main = RecordingMain()) {
+        main->RunOrRecord([this, location, x](ImmediateRenderContext& context) {
+            if (!UsableOn(context)) return;
+            BindForUniforms();
+            gl.Uniform1f(location, x);
+        });
+        return;
+    }
+    if (GetState() != Ready) return;
     BindForUniforms();
     gl.Uniform1f(location, x);
 }
@@ -60,7 +69,15 @@ void ShaderProgram::SetUniform1f(std::int32_t location, float x) {
 void ShaderProgram::SetUniform2f(std::int32_t location, float x, float y) {
     const float values[2] = {x, y};
     if (location < 0 || !m_values.SetArray(location, 2, values)) return;
-    if (CallerRecords() || GetState() != Ready) return;
+    if (ImmediateRenderContext* const main = RecordingMain()) {
+        main->RunOrRecord([this, location, x, y](ImmediateRenderContext& context) {
+            if (!UsableOn(context)) return;
+            BindForUniforms();
+            gl.Uniform2f(location, x, y);
+        });
+        return;
+    }
+    if (GetState() != Ready) return;
     BindForUniforms();
     gl.Uniform2f(location, x, y);
 }
@@ -68,7 +85,11 @@ void ShaderProgram::SetUniform2f(std::int32_t location, float x, float y) {
 void ShaderProgram::SetUniform4f(std::int32_t location, float x, float y, float z, float w) {
     const float values[4] = {x, y, z, w};
     if (location < 0 || !m_values.SetVec4(location, values)) return;
-    if (CallerRecords() || GetState() != Ready) return;
+    if (RecordingMain() != nullptr) {
+        RecordUniform4fv(location, 1, values);
+        return;
+    }
+    if (GetState() != Ready) return;
     BindForUniforms();
     gl.Uniform4fv(location, 1, values);
 }
@@ -77,9 +98,40 @@ void ShaderProgram::SetUniform4fv(std::int32_t location, std::int32_t count, con
     if (location < 0 || count <= 0 || values == nullptr) return;
     const auto words = static_cast<std::uint32_t>(count) * 4;
     if (!m_values.SetArray(location, words, values)) return;
-    if (CallerRecords() || GetState() != Ready) return;
+    if (RecordingMain() != nullptr) {
+        RecordUniform4fv(location, count, values);
+        return;
+    }
+    if (GetState() != Ready) return;
     BindForUniforms();
     gl.Uniform4fv(location, count, values);
+}
+
+bool ShaderProgram::UsableOn(ImmediateRenderContext& context) const {
+    return context.IsResourceReady(this) && GetState() == Ready;
+}
+
+void ShaderProgram::RecordUniform4fv(std::int32_t location, std::int32_t count,
+                                     const float* values) {
+    ImmediateRenderContext* const main = RecordingMain();
+    const auto words = static_cast<std::size_t>(count) * 4;
+    // The caller's array may be gone by the replay: a copy in frame memory,
+    // or one the command owns between frames.
+    ImmediateRenderContext::RecordingScope scope(*main);
+    const FrameMemory memory = main->AllocateFrameMemory(words * sizeof(float));
+    std::unique_ptr<float[]> owned;
+    float* copy = static_cast<float*>(memory.pointer);
+    if (copy == nullptr) {
+        owned = std::make_unique<float[]>(words);
+        copy = owned.get();
+    }
+    std::memcpy(copy, values, words * sizeof(float));
+    main->RunOrRecord([this, location, count, copy, owned = std::move(owned)](
+                          ImmediateRenderContext& context) {
+        if (!UsableOn(context)) return;
+        BindForUniforms();
+        gl.Uniform4fv(location, count, copy);
+    });
 }
 
 void ShaderProgram::SetSamplerUniform(std::int32_t location, std::int32_t unit) {

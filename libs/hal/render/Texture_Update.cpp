@@ -10,6 +10,7 @@
 #include "core/ThreadRecord.h"
 #include "hal/render/Formats.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/MainThreadPoster.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/Texture.h"
@@ -128,9 +129,22 @@ void Texture::Update(std::uint32_t level, std::int32_t x, std::int32_t y, std::u
     }
     if (data == nullptr) return;
 
+    ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
+    if (IsMainThread() && main != nullptr && main->IsRecording()) {
+        // Replayed by the render thread with a copy of the pixels, while
+        // the texture still exists then.
+        std::weak_ptr<Texture*> self = m_self;
+        main->RunOrRecord([self = std::move(self), copy = CopyPixels(format, y, width, height, data),
+                           level, x, y, width, height, format](ImmediateRenderContext& context) {
+            const std::shared_ptr<Texture*> texture = self.lock();
+            if (texture == nullptr || !context.IsResourceReady(*texture)) return;
+            (*texture)->UpdateFromCopy(level, x, y, width, height, format, copy.data());
+        });
+        return;
+    }
     if (IsMainThread()) {
-        // The command runs at once: the main context records nothing. Its
-        // copy lives in a buffer the main thread reuses.
+        // The command runs at once on the main thread's context. Its copy
+        // lives in a buffer the main thread reuses.
         thread_local std::vector<std::uint8_t> scratch;
         const std::size_t bytes = GetImageByteSize(format, width, height);
         const std::size_t read =

@@ -42,6 +42,11 @@ constexpr const char* RedFragment = R"(#version 430 core
 out vec4 fragColour;
 void main() { fragColour = vec4(1.0, 0.0, 0.0, 1.0); }
 )";
+constexpr const char* UniformFragment = R"(#version 430 core
+uniform vec4 uColour;
+out vec4 fragColour;
+void main() { fragColour = uColour; }
+)";
 
 class RenderThreadTest : public GlDeviceTest {
 protected:
@@ -105,14 +110,23 @@ TEST_F(RenderThreadTest, HundredFramesReplayOnTheRenderThreadWithOneSwapEach) {
         // The render thread swaps at the end of each replayed frame.
         Main().Present();
     }
-    Main().Finish();  // its own frame is replayed without a swap
-    EXPECT_EQ(m_layer.swaps.load() - swapsBefore, 100);
+    // A frame's swap follows its last command: inside the next frame, the
+    // hundred are done and that one's is not.
+    int swapsSeen = 0;
+    ASSERT_TRUE(Main().BeginFrame(false));
+    EndFrameAndWait([&](ImmediateRenderContext&) { swapsSeen = m_layer.swaps.load(); });
+    EXPECT_EQ(swapsSeen - swapsBefore, 100);
     EXPECT_EQ(wrongThread.load(), 0);
     for (std::size_t frame = 0; frame < pixels.size(); ++frame) {
         SCOPED_TRACE(frame);
         EXPECT_EQ(pixels[frame], frame % 2 == 0 ? Red : Green);
     }
     EXPECT_EQ(OnRenderThread([](ImmediateRenderContext& c) { return c.FrameTimes().frames; }), 101u);
+    // Finish's own frame is replayed without a swap.
+    Idle();
+    const int swapsBeforeFinish = m_layer.swaps.load();
+    Main().Finish();
+    EXPECT_EQ(m_layer.swaps.load(), swapsBeforeFinish);
 }
 
 TEST_F(RenderThreadTest, WorkRecordedBetweenFramesRunsAfterTheNextFramesOpeningSteps) {
@@ -398,6 +412,72 @@ TEST_F(RenderThreadTest, StopDuringFinishReleasesIt) {
     });
     Main().Finish();  // returns whether the stop came first or second
     stopper.join();
+}
+
+TEST_F(RenderThreadTest, UniformsTexturesAndTargetsSetOnMainAreRecordedForTheRenderThread) {
+    ShaderProgram program("uniform");
+    ASSERT_TRUE(OnRenderThread([&](ImmediateRenderContext&) {
+        return program.CreateFromSourceString(FullWindowVertex, UniformFragment, nullptr, 0, 0);
+    }));
+    const std::int32_t location =
+        OnRenderThread([&](ImmediateRenderContext&) { return program.GetUniformLocation("uColour"); });
+    ASSERT_GE(location, 0);
+
+    // A texture made on the render thread, filled from main, attached from
+    // main to a target whose framebuffer the render thread makes.
+    Texture texture;
+    TextureDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.format = 7;  // RGBA8
+    ASSERT_TRUE(OnRenderThread([&](ImmediateRenderContext&) { return texture.Create2D(desc); }));
+    auto target = RenderTarget::Create();
+
+    ASSERT_TRUE(Main().BeginFrame(false));
+    target->InitEmpty();
+    EXPECT_TRUE(target->SetColourTarget(&texture));
+    std::vector<std::uint8_t> blue(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    texture.Update(0, 0, 0, 4, 4, 7, blue.data());
+    blue.assign(blue.size(), 0);  // the recorded update has its own copy
+    Main().SetProgram(&program);
+    program.SetUniform4f(location, 0.0f, 1.0f, 0.0f, 1.0f);
+    Main().SetRenderTarget(nullptr);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Main().ClearColour(black);
+    Main().ClearDepthStencil(1.0f, ClearDepthFlag);
+    Main().DrawArrays(GL_TRIANGLES, 0, 3);
+    Pixel drawn{};
+    Pixel texel{};
+    GLenum status = 0;
+    EndFrameAndWait([&](ImmediateRenderContext& context) {
+        drawn = drawtest::ReadPixel(WindowSize / 2, WindowSize / 2);
+        context.Gl().BindRenderTarget(target.get());
+        status = gl.CheckFramebufferStatus(GL_FRAMEBUFFER);
+        texel = drawtest::ReadPixel(1, 1);
+        context.Gl().BindRenderTarget(nullptr);
+    });
+    EXPECT_EQ(drawn, Green);
+    EXPECT_EQ(status, static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    EXPECT_EQ(texel, (Pixel{0, 0, 255, 255}));
+
+    Main().RunOnRenderThread(
+        [&](ImmediateRenderContext&) {
+            target.reset();
+            texture.Release();
+            (void)program.Release();
+        },
+        false);
+}
+
+TEST_F(RenderThreadTest, ShutdownReleasesOnTheRenderThreadAndStopsIt) {
+    ASSERT_TRUE(Main().BeginFrame(false));
+    Main().EndFrame({});
+    Main().Shutdown();
+    EXPECT_FALSE(Main().Gl().IsInitialised());
+    bool ran = false;
+    Main().RunOnRenderThread([&](ImmediateRenderContext&) { ran = true; }, false);
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace
