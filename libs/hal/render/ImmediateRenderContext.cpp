@@ -11,8 +11,7 @@ ImmediateRenderContext::ImmediateRenderContext()
 ImmediateRenderContext::~ImmediateRenderContext() {
     if (m_threaded) {
         // The render thread deletes the GL context itself, then ends.
-        StopRenderThread();
-        (void)m_deferred->thread.Join();
+        EndRenderThread();
         return;
     }
     m_gl.MarkUninitialised();

@@ -112,6 +112,9 @@ public:
     // released at once, and nothing recorded later is replayed. Shutdown
     // and the destructor call it; nothing happens without a render thread.
     void StopRenderThread();
+    // Stops the render thread and waits until it has deleted its GL context
+    // and ended.
+    void EndRenderThread();
     // Holds the recording mutex; commands go to the open list, or the
     // context's own vector between frames.
     class RecordingScope {
@@ -205,6 +208,8 @@ private:
     void BeginThreadedFrame();
     void ExpireRecentBuffers();
     void ReleaseReplayedResources();
+    // The frame-state lock for the calling thread, kept as IsResourceReady keeps it.
+    void HoldFrameStateLock();
 
     GlStateCache m_gl;
     bool m_threaded = false;  // a render thread replays recorded work

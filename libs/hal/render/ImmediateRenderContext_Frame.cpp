@@ -67,7 +67,12 @@ bool ImmediateRenderContext::BeginFrame(bool force) {
 
 void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderContext&)>& done) {
     m_inFrame = false;
-    RunOrRecord([](ImmediateRenderContext& context) { context.m_gl.EndFrame(); });
+    RunOrRecord([](ImmediateRenderContext& context) {
+        // The used targets' readiness checks run under the target set's
+        // mutex: the frame-state lock is taken first, as everywhere else.
+        if (context.m_threaded) context.HoldFrameStateLock();
+        context.m_gl.EndFrame();
+    });
     DeferredContextState& state = *m_deferred;
     if (!m_threaded || state.queue == nullptr) {
         if (done) done(*this);

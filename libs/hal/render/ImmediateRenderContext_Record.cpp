@@ -129,6 +129,10 @@ bool ImmediateRenderContext::IsResourceReady(const void* resource) {
     return state.replaying != nullptr && state.replaying->References(resource);
 }
 
+void ImmediateRenderContext::HoldFrameStateLock() {
+    HoldFrameState(*m_deferred);
+}
+
 void ImmediateRenderContext::ReleaseFrameStateLock() {
     DropFrameState(*m_deferred);
 }

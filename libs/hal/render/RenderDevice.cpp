@@ -86,6 +86,8 @@ RenderDevice::~RenderDevice() {
     for (auto& cache : m_stageCaches) cache.reset();
     if (t_slot.deviceSerial == m_serial) t_slot = {};
 
+    // A render thread reaches the device until it ends.
+    if (m_mainContext != nullptr) m_mainContext->EndRenderThread();
     m_mainContext.reset();
 
     // Objects that outlive the device must not reach back into it.

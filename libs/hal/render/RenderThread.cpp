@@ -136,6 +136,11 @@ void ImmediateRenderContext::StopRenderThread() {
     state.mayDestroy.Set();
 }
 
+void ImmediateRenderContext::EndRenderThread() {
+    StopRenderThread();
+    if (m_deferred->thread.Joinable()) (void)m_deferred->thread.Join();
+}
+
 void ImmediateRenderContext::RunOnRenderThreadWith(RequestCall call, void* callable,
                                                    bool waitForGpu) {
     if (!IsRecording()) {

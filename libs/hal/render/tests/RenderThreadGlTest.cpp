@@ -392,7 +392,8 @@ TEST_F(RenderThreadTest, AStoppedRenderThreadLeavesEveryCallReturningAtOnce) {
     bool ran = false;
     Main().RunOnRenderThread([&](ImmediateRenderContext&) { ran = true; }, true);
     EXPECT_FALSE(ran);
-    ASSERT_TRUE(Main().BeginFrame(false));
+    // The render thread lets go of its GL context as it ends: only forced.
+    ASSERT_TRUE(Main().BeginFrame(true));
     Main().EndFrame({});
     Main().Present();
     Main().Finish();
