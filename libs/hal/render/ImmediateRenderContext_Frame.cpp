@@ -166,7 +166,11 @@ void ImmediateRenderContext::Finish() {
 }
 
 bool ImmediateRenderContext::UpdateBackBufferSize() {
-    if (!m_gl.RefreshSize()) return false;
+    // The size belongs to the state cache, which the owner thread uses.
+    bool changed = false;
+    RunOnRenderThread([&changed](ImmediateRenderContext& context) { changed = context.m_gl.RefreshSize(); },
+                      false);
+    if (!changed) return false;
     if (RenderDevice* const device = GetRenderDevice()) {
         device->NotifyBackBufferResized(static_cast<std::int32_t>(m_gl.Width()),
                                         static_cast<std::int32_t>(m_gl.Height()));

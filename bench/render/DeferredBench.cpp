@@ -1,0 +1,222 @@
+// Recording and replaying for a context's render thread, each beside what
+// it stands in for: a 3-argument operation recorded against a std::function
+// pushed into a vector; 100k recorded draws replayed against the same GL
+// calls issued directly on the render thread; a RunOnRenderThread round
+// trip against a std::promise/std::future round trip with a worker thread;
+// LinearFrameAllocator::Allocate against malloc.
+//
+// Needs a display: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Event.h"
+#include "hal/render/GlDispatch.h"
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/LinearFrameAllocator.h"
+#include "hal/render/RenderDevice.h"
+#include "platform/os/OsGlWindow.h"
+#include "rendertest/GlDriverPin.h"
+
+namespace mrth::render {
+namespace {
+
+constexpr int RecordsPerFrame = 10000;
+constexpr int ReplayedDraws = 100000;
+
+// One hidden window with a threaded main context for the whole run.
+struct Device {
+    Device() {
+        std::string error;
+        window = os::OsGlWindow::CreateHidden(64, 64, {}, error);
+        if (window == nullptr) {
+            std::fprintf(stderr, "no window (%s): run under xvfb-run\n", error.c_str());
+            std::exit(1);
+        }
+        RenderDevice& device = RenderDevice::Create();
+        device.InitGlobalCaches({});
+        ContextParams params;
+        params.width = 64;
+        params.height = 64;
+        params.window = window->Handle();
+        params.threaded = true;
+        if (!device.CreateMainContext(params)) std::exit(1);
+        test::KeepGlDriverLoaded();
+    }
+
+    ImmediateRenderContext& Main() { return *GetRenderDevice()->MainContext(); }
+
+    // Ends the frame and waits until the render thread has replayed it.
+    void EndFrameAndWait() {
+        auto replayed = std::make_shared<Event>();
+        Main().EndFrame([replayed](ImmediateRenderContext&) { replayed->Set(); });
+        replayed->Wait();
+    }
+
+    std::unique_ptr<os::OsGlWindow> window;
+};
+
+Device& TheDevice() {
+    static Device device;
+    return device;
+}
+
+void BM_RecordDrawArrays(benchmark::State& state) {
+    Device& device = TheDevice();
+    ImmediateRenderContext& main = device.Main();
+    int recorded = 0;
+    (void)main.BeginFrame(false);
+    for (auto _ : state) {
+        main.DrawArrays(GL_POINTS, recorded & 7, 0);
+        if (++recorded == RecordsPerFrame) {
+            state.PauseTiming();
+            device.EndFrameAndWait();
+            (void)main.BeginFrame(false);
+            recorded = 0;
+            state.ResumeTiming();
+        }
+    }
+    device.EndFrameAndWait();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordDrawArrays);
+
+// Reference: the same three arguments captured in a std::function.
+void BM_StdFunctionPush(benchmark::State& state) {
+    std::vector<std::function<void(ImmediateRenderContext&)>> commands;
+    std::uint32_t mode = GL_POINTS;
+    int recorded = 0;
+    for (auto _ : state) {
+        const std::int32_t first = recorded & 7;
+        const std::int32_t count = 0;
+        commands.emplace_back([mode, first, count](ImmediateRenderContext& context) {
+            context.DrawArrays(mode, first, count);
+        });
+        if (++recorded == RecordsPerFrame) {
+            state.PauseTiming();
+            commands.clear();
+            recorded = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(commands.data());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StdFunctionPush);
+
+void BM_Replay100kDraws(benchmark::State& state) {
+    Device& device = TheDevice();
+    ImmediateRenderContext& main = device.Main();
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)main.BeginFrame(false);
+        for (int i = 0; i < ReplayedDraws; ++i) main.DrawArrays(GL_POINTS, 0, 0);
+        state.ResumeTiming();
+        device.EndFrameAndWait();
+    }
+    state.SetItemsProcessed(state.iterations() * ReplayedDraws);
+}
+BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond);
+
+// Reference: the same GL calls issued directly on the render thread.
+void BM_Direct100kDraws(benchmark::State& state) {
+    ImmediateRenderContext& main = TheDevice().Main();
+    for (auto _ : state) {
+        main.RunOnRenderThread(
+            [](ImmediateRenderContext&) {
+                for (int i = 0; i < ReplayedDraws; ++i) gl.DrawArrays(GL_POINTS, 0, 0);
+            },
+            false);
+    }
+    state.SetItemsProcessed(state.iterations() * ReplayedDraws);
+}
+BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond);
+
+void BM_RunOnRenderThreadRoundTrip(benchmark::State& state) {
+    ImmediateRenderContext& main = TheDevice().Main();
+    int calls = 0;
+    for (auto _ : state) main.RunOnRenderThread([&calls](ImmediateRenderContext&) { ++calls; }, false);
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_RunOnRenderThreadRoundTrip)->UseRealTime();
+
+// Reference: a task handed to a waiting worker thread, answered through a
+// std::promise and awaited with its std::future.
+void BM_PromiseFutureRoundTrip(benchmark::State& state) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::function<void()> task;
+    bool stop = false;
+    std::thread worker([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return stop || task != nullptr; });
+            if (stop) return;
+            std::function<void()> run = std::move(task);
+            task = nullptr;
+            lock.unlock();
+            run();
+            lock.lock();
+        }
+    });
+    int calls = 0;
+    for (auto _ : state) {
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        {
+            const std::lock_guard lock(mutex);
+            task = [&] {
+                ++calls;
+                done.set_value();
+            };
+        }
+        wake.notify_one();
+        finished.wait();
+    }
+    {
+        const std::lock_guard lock(mutex);
+        stop = true;
+    }
+    wake.notify_one();
+    worker.join();
+    benchmark::DoNotOptimize(calls);
+}
+BENCHMARK(BM_PromiseFutureRoundTrip)->UseRealTime();
+
+void BM_LinearFrameAllocatorAllocate(benchmark::State& state) {
+    LinearFrameAllocator allocator;
+    for (auto _ : state) {
+        void* block = allocator.Allocate(64, 16);
+        if (block == nullptr) {
+            allocator.Reset();
+            block = allocator.Allocate(64, 16);
+        }
+        benchmark::DoNotOptimize(block);
+    }
+}
+BENCHMARK(BM_LinearFrameAllocatorAllocate);
+
+// Reference: the heap's allocation of the same size (freed at once, as the
+// frame allocator's blocks all go back at the reset).
+void BM_Malloc(benchmark::State& state) {
+    for (auto _ : state) {
+        void* block = std::malloc(64);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+}
+BENCHMARK(BM_Malloc);
+
+}  // namespace
+}  // namespace mrth::render
+
+BENCHMARK_MAIN();
