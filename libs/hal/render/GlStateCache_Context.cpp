@@ -80,6 +80,14 @@ bool GlStateCache::CreateContext(const ContextParams& params) {
             ReportContextFatal(__FILE__, __LINE__, "WGL: Failed to initialise device context");
         }
         m_holder = main->Gl().Holder();
+        if (params.window && params.window != m_holder->window) {
+            // A surface of its own (a worker's hidden window), in the main
+            // context's format so that the main context can be made current
+            // on it while this one is created.
+            auto holder = std::make_shared<DeviceContextHolder>(*m_holder);
+            holder->window = params.window;
+            m_holder = std::move(holder);
+        }
     } else {
         auto holder = std::make_shared<DeviceContextHolder>();
         if (!SetupPixelFormat(*holder, params)) {
@@ -90,8 +98,11 @@ bool GlStateCache::CreateContext(const ContextParams& params) {
     const os::GlWindowHandle window = m_holder->window;
 
     // A legacy context first: GL entry points and the platform's extension
-    // list need a current context.
-    m_context = layer.CreateContext(window, os::GlContextRequest{});
+    // list need a current context. A shared one shares from the start, so
+    // it shares objects even when no core version is tried.
+    os::GlContextRequest legacy;
+    if (params.shared) legacy.shareWith = GetRenderDevice()->MainContext()->Gl().PlatformContext();
+    m_context = layer.CreateContext(window, legacy);
     if (m_context == nullptr) {
         ReportContextFailure(__FILE__, __LINE__, "CreateContext", layer.LastError());
     }
@@ -247,7 +258,13 @@ bool GlStateCache::SetWindow(os::GlWindowHandle window) {
         ReportContextFailure(__FILE__, __LINE__, "MakeCurrent", layer.LastError());
     }
     if (m_params.shared) {
-        m_holder = GetRenderDevice()->MainContext()->Gl().Holder();
+        const std::shared_ptr<DeviceContextHolder>& main = GetRenderDevice()->MainContext()->Gl().Holder();
+        if (m_holder == nullptr || m_holder->window == main->window) {
+            m_holder = main;
+        } else {
+            // A context on a surface of its own stays there.
+            m_params.window = m_holder->window;
+        }
     } else {
         auto holder = std::make_shared<DeviceContextHolder>();
         if (!SetupPixelFormat(*holder, m_params)) {

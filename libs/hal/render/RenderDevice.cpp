@@ -10,6 +10,7 @@
 #include "hal/render/StageShaderCache.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/VertexArrayCache.h"
+#include "hal/render/WorkerSurfaces.h"
 
 namespace mrth::render {
 namespace {
@@ -55,7 +56,8 @@ void RenderDevice::Destroy() {
 RenderDevice::RenderDevice()
     : m_serial(s_nextSerial.fetch_add(1)),
       m_layer(&os::SdlGlContextLayer()),
-      m_loader(&LoadGlEntryPointsWithGlew) {
+      m_loader(&LoadGlEntryPointsWithGlew),
+      m_surfaces(std::make_unique<WorkerSurfaces>()) {
     for (ResourceSet& set : m_resources) set.order.reserve(ReservedResourcesPerKind);
     m_hooks.reserve(ReservedFrameEndHooks);
     RenderDevice* const previous = s_device.exchange(this, std::memory_order_acq_rel);
@@ -79,9 +81,12 @@ RenderDevice::~RenderDevice() {
     }
     for (DeviceListener* const listener : listeners) listener->OnDeviceDestroyed();
 
-    // Worker threads' contexts are torn down here once they exist. The
+    // The workers' secondary contexts go on their own threads, then the
+    // calling thread's, before the windows they are current on. The
     // vertex arrays go while the calling thread's context can still delete
     // them; then the calling thread lets go of its own slot.
+    DestroySecondaryRenderContexts();
+    DestroyThreadContext();
     m_vertexArrays.reset();
     for (auto& cache : m_stageCaches) cache.reset();
     if (t_slot.deviceSerial == m_serial) t_slot = {};

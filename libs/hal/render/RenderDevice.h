@@ -38,6 +38,7 @@ class ImmediateRenderContext;
 class StageShaderCache;
 struct RenderDeviceBuiltins;
 class VertexArrayCache;
+class WorkerSurfaces;
 
 // Reservation counts of the device-wide caches; the application passes
 // these values.
@@ -98,6 +99,29 @@ public:
     ImmediateRenderContext* ThreadContext() const;
     void SetThreadContext(ImmediateRenderContext* context);
 
+    // Secondary contexts (RenderDevice_Workers.cpp): small contexts sharing
+    // the main context's objects, one per worker of the pool and one for
+    // the caller of a threaded main context, each current on a hidden
+    // window of its own. The calling thread's secondary context, replacing
+    // one it had; SDL shares with the current context, so the main context
+    // must be current on this thread or on none.
+    [[nodiscard]] bool CreateThreadContext();
+    // Gives every worker (and the caller of a threaded main context) its
+    // secondary context while the main context is released and the main
+    // thread keeps serving its queue; false when one failed or a listener
+    // refused.
+    [[nodiscard]] bool CreateSecondaryRenderContexts();
+    // Every worker lets go of its secondary context; returns once all have.
+    void DestroySecondaryRenderContexts();
+    // Runs work once on every worker with that worker's secondary context
+    // (null where it has none); returns once every worker has run it or
+    // the stopping pool abandoned it.
+    void RunWithThreadPoolRenderContexts(const std::function<void(ImmediateRenderContext*)>& work);
+    // The calling thread's secondary context (null when it has none).
+    ImmediateRenderContext* OwnedThreadContext() const;
+    // The hidden windows of the secondary contexts.
+    WorkerSurfaces& Surfaces() { return *m_surfaces; }
+
     // Registry. Null is ignored; a resource is listed once in its kind's set.
     void RegisterResource(DeviceResource* resource);
     // While ReleaseAllResources walks the registry this only marks the
@@ -157,6 +181,12 @@ private:
     void AddFrameEndHook(FrameEndHook* hook);
     void RemoveFrameEndHook(FrameEndHook* hook);
     bool IsPending(DeviceResource* resource) const;
+    // The calling thread's secondary context goes, its window back to the spares.
+    void DestroyThreadContext();
+    // Runs step on the main context's owner thread and waits for it.
+    bool RunOnMainContextOwner(const std::function<void()>& step);
+    // A window for the calling thread's secondary context, made on the main thread.
+    os::OsGlWindow* AcquireSurface();
 
     struct ResourceSet {
         std::unordered_set<DeviceResource*> members;
@@ -179,6 +209,7 @@ private:
     bool m_renderTargetsTested = false;
     std::unique_ptr<VertexArrayCache> m_vertexArrays;
     std::array<std::shared_ptr<StageShaderCache>, StageKindCount> m_stageCaches;
+    std::unique_ptr<WorkerSurfaces> m_surfaces;  // outlives the contexts on them
     std::unique_ptr<ImmediateRenderContext> m_mainContext;
 
     mutable std::mutex m_deviceLock;  // the four sets and the pending set

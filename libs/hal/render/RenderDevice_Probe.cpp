@@ -100,7 +100,11 @@ bool RenderDevice::CreateMainContext(const ContextParams& params) {
     // main context runs on the calling thread.
     m_mainContext.reset();
     m_mainContext = std::make_unique<ImmediateRenderContext>();
-    return m_mainContext->Initialise(params);
+    if (!m_mainContext->Initialise(params)) return false;
+    // Worker contexts are a help, not a need: without them workers hand
+    // their GL work back.
+    if (m_caps.sharedWorkerContexts) (void)CreateSecondaryRenderContexts();
+    return true;
 }
 
 }  // namespace mrth::render

@@ -1,11 +1,5 @@
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 
-#include <chrono>
-#include <future>
-#include <vector>
-
-#include "core/MainThreadWait.h"
-#include "core/TPSingleton.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "platform/SystemInfo.h"
@@ -17,9 +11,6 @@ namespace {
 using render::GetRenderDevice;
 using render::ImmediateRenderContext;
 using render::RenderDevice;
-
-// How often a wait for the workers serves the main thread.
-constexpr std::chrono::milliseconds WorkerWaitSlice{1};
 
 ImmediateRenderContext* MainContext() {
     const RenderDevice* const device = GetRenderDevice();
@@ -104,30 +95,15 @@ bool RenderDeviceAdapter::SharesWorkerContexts() const {
     return device != nullptr && device->Caps().sharedWorkerContexts;
 }
 
-void RenderDeviceAdapter::MoveWorkerContexts(os::GlWindowHandle window) {
+void RenderDeviceAdapter::MoveWorkerContexts(os::GlWindowHandle /*window*/) {
     RenderDevice* const device = GetRenderDevice();
-    TPSingleton* const pool = TPSingleton::Current();
-    if (device == nullptr || pool == nullptr) return;
-    // Each worker moves its own context, with it current; the main thread
-    // keeps serving its queue meanwhile, since a worker may wait on it.
-    auto futures = pool->PostToEachWorker(
-        [device, window] {
-            ImmediateRenderContext* const context = device->ThreadContext();
-            if (context == nullptr || !context->Lock()) return;
-            (void)context->Gl().SetWindow(window);
-            context->Unlock();
-        },
-        "mrth::render::RenderDevice::RunWithThreadPoolRenderContexts");
-    std::size_t next = 0;
-    (void)WaitOnMainThread(
-        [&futures, &next] {
-            while (next < futures.size() &&
-                   futures[next].wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-                ++next;
-            }
-            return next == futures.size();
-        },
-        std::chrono::nanoseconds(WorkerWaitSlice).count());
+    if (device == nullptr) return;
+    // Worker contexts draw to hidden windows of their own, which a new
+    // window leaves in place: each worker only makes its context current
+    // again. The main thread serves its queue while it waits.
+    device->RunWithThreadPoolRenderContexts([](ImmediateRenderContext* context) {
+        if (context != nullptr && context->Lock()) context->Unlock();
+    });
 }
 
 void RenderDeviceAdapter::ShutdownMainContext() {

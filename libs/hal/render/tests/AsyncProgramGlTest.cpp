@@ -1,0 +1,113 @@
+// Programs built on workers with contexts of their own: a text two workers
+// need at once compiles once, and a program built there draws on the main
+// context once waited for.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "hal/render/GlDispatch.h"
+#include "hal/render/ShaderProgram.h"
+#include "hal/render/tests/GlDrawHelpers.h"
+#include "hal/render/tests/WorkerContextFixture.h"
+
+namespace mrth::render {
+namespace {
+
+constexpr const char* FullWindowVertex = R"(#version 430 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+constexpr const char* BlueFragment = R"(#version 430 core
+out vec4 fragColour;
+void main() { fragColour = vec4(0.0, 0.0, 1.0, 1.0); }
+)";
+
+// The threads glCompileShader ran on; each compile is slowed down so that
+// a second program asking for the same text finds it still compiling.
+std::mutex g_compileMutex;
+std::vector<std::uint64_t> g_compileThreads;
+decltype(GlDispatch::CompileShader) g_compileShader = nullptr;
+
+void GLAPIENTRY SlowCountingCompile(GLuint shader) {
+    {
+        const std::lock_guard lock(g_compileMutex);
+        g_compileThreads.push_back(CurrentThreadId());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_compileShader(shader);
+}
+
+class AsyncProgramTest : public WorkerContextTest {
+protected:
+    void SetUp() override {
+        WorkerContextTest::SetUp();
+        if (HasFatalFailure()) return;
+        Start(2);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(m_device->Caps().asyncProgramCreation);
+        g_compileThreads.clear();
+        g_compileShader = gl.CompileShader;
+        gl.CompileShader = &SlowCountingCompile;
+    }
+
+    void TearDown() override {
+        if (g_compileShader != nullptr) gl.CompileShader = g_compileShader;
+        g_compileShader = nullptr;
+        WorkerContextTest::TearDown();
+    }
+
+    static bool CreateOnWorker(ShaderProgram& program) {
+        return program.CreateFromSourceString(FullWindowVertex, BlueFragment, nullptr, 0,
+                                              CompileOnWorker);
+    }
+
+    std::vector<std::uint64_t> CompileThreads() {
+        const std::lock_guard lock(g_compileMutex);
+        return g_compileThreads;
+    }
+};
+
+TEST_F(AsyncProgramTest, OneTextBuiltAtOnceOnTwoWorkersCompilesOnce) {
+    ShaderProgram first("first");
+    ShaderProgram second("second");
+    ASSERT_TRUE(CreateOnWorker(first));
+    ASSERT_TRUE(CreateOnWorker(second));
+    first.WaitUntilReady();
+    second.WaitUntilReady();
+    EXPECT_EQ(first.GetState(), ShaderProgram::Ready);
+    EXPECT_EQ(second.GetState(), ShaderProgram::Ready);
+    EXPECT_EQ(first.HeldStage(StageKind::Fragment), second.HeldStage(StageKind::Fragment));
+    EXPECT_EQ(first.HeldStage(StageKind::Vertex), second.HeldStage(StageKind::Vertex));
+    // One vertex and one fragment compile, both on workers.
+    const std::vector<std::uint64_t> threads = CompileThreads();
+    EXPECT_EQ(threads.size(), 2u);
+    for (const std::uint64_t thread : threads) EXPECT_NE(thread, CurrentThreadId());
+}
+
+TEST_F(AsyncProgramTest, AProgramBuiltOnAWorkerDrawsOnTheMainContextOnceReady) {
+    ShaderProgram program("blue");
+    ASSERT_TRUE(CreateOnWorker(program));
+    program.WaitUntilReady();
+    ASSERT_EQ(program.GetState(), ShaderProgram::Ready);
+    EXPECT_EQ(CompileThreads().size(), 2u);
+    for (const std::uint64_t thread : CompileThreads()) EXPECT_NE(thread, CurrentThreadId());
+
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_BLEND);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Main().ClearColour(black);
+    Main().SetProgram(&program);
+    Main().DrawArrays(GL_TRIANGLES, 0, 3);
+    EXPECT_EQ(drawtest::ReadPixel(WindowSize / 2, WindowSize / 2),
+              (std::array<GLubyte, 4>{0, 0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace mrth::render
