@@ -258,7 +258,8 @@ bool GlStateCache::SetWindow(os::GlWindowHandle window) {
         ReportContextFailure(__FILE__, __LINE__, "MakeCurrent", layer.LastError());
     }
     if (m_params.shared) {
-        const std::shared_ptr<DeviceContextHolder>& main = GetRenderDevice()->MainContext()->Gl().Holder();
+        const std::shared_ptr<DeviceContextHolder>& main =
+            GetRenderDevice()->MainContext()->Gl().Holder();
         if (m_holder == nullptr || m_holder->window == main->window) {
             m_holder = main;
         } else {

@@ -23,8 +23,10 @@ namespace mrth::render {
 namespace {
 
 constexpr const char* CreateTaskName = "mrth::render::RenderDevice::CreateSecondaryRenderContexts";
-constexpr const char* DestroyTaskName = "mrth::render::RenderDevice::DestroySecondaryRenderContexts";
-constexpr const char* RunWithTaskName = "mrth::render::RenderDevice::RunWithThreadPoolRenderContexts";
+constexpr const char* DestroyTaskName =
+    "mrth::render::RenderDevice::DestroySecondaryRenderContexts";
+constexpr const char* RunWithTaskName =
+    "mrth::render::RenderDevice::RunWithThreadPoolRenderContexts";
 
 // How long the main thread sleeps between serving its queue while it waits
 // for the workers.

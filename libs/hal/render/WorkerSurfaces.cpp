@@ -33,8 +33,9 @@ void WorkerSurfaces::Prepare(const std::vector<std::uint64_t>& owners,
     {
         const std::lock_guard lock(m_mutex);
         for (const std::uint64_t owner : owners) {
-            const bool holds = std::any_of(m_entries.begin(), m_entries.end(),
-                                           [owner](const Entry& entry) { return entry.owner == owner; });
+            const bool holds =
+                std::any_of(m_entries.begin(), m_entries.end(),
+                            [owner](const Entry& entry) { return entry.owner == owner; });
             if (!holds) ++needed;
         }
     }

@@ -17,8 +17,8 @@
 namespace mrth::render {
 
 // Makes one hidden window of the format; null with the reason in error.
-using SurfaceFactory = std::function<std::unique_ptr<os::OsGlWindow>(const os::GlPixelFormat&,
-                                                                     std::string& error)>;
+using SurfaceFactory =
+    std::function<std::unique_ptr<os::OsGlWindow>(const os::GlPixelFormat&, std::string& error)>;
 
 class WorkerSurfaces {
 public:

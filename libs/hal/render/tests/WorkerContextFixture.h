@@ -109,9 +109,11 @@ protected:
 
     // A pool of workers (none for 0), then the main context, which gives
     // the workers their contexts.
-    void Start(unsigned workers) {
+    void Start(unsigned workers, bool legacyOnly = false) {
         if (workers > 0) TPSingleton::Create(workers);
-        ASSERT_TRUE(m_device->CreateMainContext(Params()));
+        ContextParams params = Params();
+        params.legacyOnly = legacyOnly;
+        ASSERT_TRUE(m_device->CreateMainContext(params));
         ASSERT_TRUE(m_device->Caps().sharedWorkerContexts);
     }
 

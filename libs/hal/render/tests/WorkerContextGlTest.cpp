@@ -143,20 +143,25 @@ out vec4 fragColour;
 void main() { fragColour = texture(uTexture, vec2(0.5)); }
 )";
 
-TEST_F(WorkerContextTest, ATextureMadeOnAWorkerSamplesOnTheMainContext) {
-    Start(1);
+// Legacy-only contexts share objects too: the first context a secondary
+// one makes already shares.
+class WorkerTextureTest : public WorkerContextTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(WorkerTextureTest, ATextureMadeOnAWorkerSamplesOnTheMainContext) {
+    Start(1, GetParam());
     // The worker makes and fills the texture, and waits for GL to finish
     // it so that the main context sees it complete.
     GLuint texture = 0;
     m_device->RunWithThreadPoolRenderContexts([&texture](ImmediateRenderContext* context) {
         if (context == nullptr || !context->Lock()) return;
-        const std::array<GLubyte, 16> texels = {0,   200, 100, 255, 0,   200, 100, 255,
-                                                0,   200, 100, 255, 0,   200, 100, 255};
+        const std::array<GLubyte, 16> texels = {0, 200, 100, 255, 0, 200, 100, 255,
+                                                0, 200, 100, 255, 0, 200, 100, 255};
         gl.GenTextures(1, &texture);
         gl.BindTexture(GL_TEXTURE_2D, texture);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      texels.data());
         gl.BindTexture(GL_TEXTURE_2D, 0);
         gl.Finish();
         context->Unlock();
@@ -183,6 +188,11 @@ TEST_F(WorkerContextTest, ATextureMadeOnAWorkerSamplesOnTheMainContext) {
     gl.DeleteTextures(1, &texture);
     drawtest::DeleteProgram(program);
 }
+
+INSTANTIATE_TEST_SUITE_P(CoreAndLegacy, WorkerTextureTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("LegacyOnly") : std::string("Core");
+                         });
 
 }  // namespace
 }  // namespace mrth::render
