@@ -55,7 +55,8 @@ public:
     virtual void RunFrameEndHooks() = 0;
 
     // Moving to another surface: worker contexts (only where the device
-    // shares contexts with workers; returns once every worker has moved),
+    // shares contexts with workers; each keeps its own hidden window and is
+    // made current there again; returns once every worker has),
     // the calling thread's own context when it is not the main one, and
     // the main context on its owner thread.
     virtual bool SharesWorkerContexts() const = 0;
