@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -148,6 +149,29 @@ std::int64_t ReceiveFromSocket(SocketHandle socket, void* bytes, std::size_t len
             return -1;
         }
     }
+}
+
+std::int64_t PendingReceiveBytes(SocketHandle socket, bool& peerClosed, std::int32_t& error) {
+    peerClosed = false;
+    pollfd watched{socket, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&watched, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) {
+        error = errno;
+        return -1;
+    }
+    if (ready == 0) return 0;
+    int count = 0;
+    if (ioctl(socket, FIONREAD, &count) != 0) {
+        error = errno;
+        return -1;
+    }
+    if (count > 0) return count;
+    // Readable with nothing queued: end of stream or an error on the socket.
+    if ((watched.revents & (POLLIN | POLLHUP | POLLERR)) != 0) peerClosed = true;
+    return 0;
 }
 
 bool ShutdownSocket(SocketHandle socket) {

@@ -57,6 +57,12 @@ bool SetSocketBufferSizes(SocketHandle socket, std::int32_t receiveBytes, std::i
 // in error.
 [[nodiscard]] std::int64_t ReceiveFromSocket(SocketHandle socket, void* bytes, std::size_t length,
                                              std::int32_t& error);
+// Bytes the socket holds ready to be received now, without waiting: the
+// count (0 when none), or -1 with errno in error. peerClosed is set when the
+// socket is readable with nothing to read (the peer has closed or the
+// connection failed).
+[[nodiscard]] std::int64_t PendingReceiveBytes(SocketHandle socket, bool& peerClosed,
+                                               std::int32_t& error);
 // Ends both directions: a thread blocked in a receive on the socket wakes
 // (closing the handle alone does not wake it on Linux).
 bool ShutdownSocket(SocketHandle socket);

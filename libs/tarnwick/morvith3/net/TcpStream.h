@@ -1,0 +1,76 @@
+#pragma once
+// The cache worker's TCP connection: a blocking connect, then reads that
+// never block (only what the host reports ready is received, into a ring)
+// and buffered writes that go out on flush. Used by one thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tarnwick/morvith3/net/SocketBase.h"
+#include "tarnwick/morvith3/net/SocketError.h"
+
+namespace mrth::tarnwick {
+
+class TcpStream {
+public:
+    enum State : std::int32_t { Closed = 0, Opening = 1, Connected = 2 };
+    // SocketError::socketError when the peer has closed the connection.
+    static constexpr std::int32_t PeerClosed = ENOTCONN;
+
+    TcpStream() = default;
+    ~TcpStream() = default;
+    TcpStream(const TcpStream&) = delete;
+    TcpStream& operator=(const TcpStream&) = delete;
+
+    // Resolves "host:port" and connects (this blocks). The ring holds
+    // ringBytes received bytes; the out buffer takes outReserve bytes before
+    // a flush. Kernel buffer sizes of -1 leave the system's. False, with the
+    // stream closed and the reason in error(), on failure.
+    [[nodiscard]] bool connect(std::string_view hostAndPort, std::uint64_t ringBytes,
+                               std::uint64_t outReserve, std::int32_t receiveBufferBytes,
+                               std::int32_t sendBufferBytes);
+
+    // Copies up to n buffered bytes out, receiving what is ready first when
+    // the ring cannot serve n or has room to spare. Never blocks.
+    [[nodiscard]] std::uint64_t read(void* destination, std::uint64_t n);
+    // Bytes buffered plus those the host holds ready. A closed or failed
+    // connection closes the stream (what is buffered stays readable).
+    [[nodiscard]] std::uint64_t available();
+    // Appends to the out buffer: n, or 0 (nothing appended) when closed or
+    // when the out buffer lacks room for all n.
+    std::uint64_t write(const void* bytes, std::uint64_t n);
+    // Sends the out buffer; a failed send closes the stream.
+    void flush();
+    // Closes the socket and empties both buffers.
+    void close();
+
+    [[nodiscard]] State state() const { return m_state; }
+    [[nodiscard]] bool isConnected() const { return m_state == Connected; }
+    [[nodiscard]] const SocketError& error() const { return m_error; }
+    [[nodiscard]] const std::string& hostText() const { return m_hostText; }
+    [[nodiscard]] std::uint64_t buffered() const { return m_count; }
+
+private:
+    // Receives what the host holds ready, up to the ring's free space.
+    void fill();
+    // Bytes the host holds ready; closes the stream on an error or a close.
+    std::uint64_t pending();
+    [[nodiscard]] std::uint64_t ringSize() const {
+        return m_ring.empty() ? 0 : m_ring.size() - 1;
+    }
+
+    State m_state = Closed;
+    SocketBase m_socket;
+    std::vector<std::uint8_t> m_ring;  // ring size + 1 bytes
+    std::uint64_t m_readAt = 0;
+    std::uint64_t m_writeAt = 0;
+    std::uint64_t m_count = 0;
+    std::vector<std::uint8_t> m_out;
+    std::uint64_t m_outReserve = 0;
+    std::string m_hostText;
+    SocketError m_error;
+};
+
+}  // namespace mrth::tarnwick
