@@ -1,101 +1,36 @@
 #include "dornserver/DornTestServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cachebuilder/SampleCache.h"
 
 namespace mrth::test {
 
-namespace {
-
-void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
-}  // namespace
-
 std::unique_ptr<DornTestServer> DornTestServer::Start(const Options& options, std::string& error) {
-    int listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int wake[2] = {-1, -1};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(options.port);
-    socklen_t length = sizeof address;
-    const int reuse = 1;
-    const bool listening =
-        listenFd >= 0 &&
-        setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0 &&
-        bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        listen(listenFd, 128) == 0 &&
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        pipe2(wake, O_CLOEXEC) == 0;
-    if (!listening) {
-        error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
-        CloseFd(listenFd);
-        CloseFd(wake[0]);
-        CloseFd(wake[1]);
-        return nullptr;
-    }
-    std::unique_ptr<DornTestServer> server(
-        new DornTestServer(options, listenFd, ntohs(address.sin_port), wake[0], wake[1]));
-    if (!server->m_acceptThread.Start("DornTestAccept",
-                                      [raw = server.get()] { raw->AcceptLoop(); })) {
-        error = "cannot start the accepting thread";
-        return nullptr;
-    }
+    std::unique_ptr<DornTestServer> server(new DornTestServer(options));
+    server->m_listener = LoopbackListener::Start(
+        options.port, "DornTestAccept", "DornTestConn",
+        [raw = server.get()](int fd, std::uint32_t index) { raw->Serve(fd, index); }, error);
+    if (!server->m_listener) return nullptr;
     return server;
 }
 
-DornTestServer::DornTestServer(const Options& options, int listenFd, std::uint16_t port,
-                               int wakeRead, int wakeWrite)
-    : m_options(options),
-      m_listenFd(listenFd),
-      m_port(port),
-      m_wakeRead(wakeRead),
-      m_wakeWrite(wakeWrite) {}
+DornTestServer::DornTestServer(const Options& options) : m_options(options) {}
 
 DornTestServer::~DornTestServer() {
     Stop();
-    close(m_listenFd);
-    close(m_wakeRead);
-    close(m_wakeWrite);
 }
 
 void DornTestServer::Stop() {
-    std::lock_guard stopLock(m_stopMutex);
-    if (m_stopped) return;
-    m_stopped = true;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        // Wakes connections blocked reading, sending or polling.
-        for (Connection& connection : m_connections) {
-            if (connection.fd >= 0) shutdown(connection.fd, SHUT_RDWR);
-        }
-    }
-    const char byte = 0;
-    while (write(m_wakeWrite, &byte, 1) < 0 && errno == EINTR) {
-    }
-    static_cast<void>(m_acceptThread.Join());
-    // No connection starts after the accepting thread has gone.
-    for (Connection& connection : m_connections) static_cast<void>(connection.thread.Join());
-    std::lock_guard lock(m_mutex);
-    m_connections.clear();
+    if (m_listener) m_listener->Stop();
+}
+
+void DornTestServer::DropConnections() {
+    m_listener->ShutdownConnections();
 }
 
 std::string DornTestServer::HostAndPort() const {
-    return "127.0.0.1:" + std::to_string(m_port);
+    return "127.0.0.1:" + std::to_string(Port());
 }
 
 void DornTestServer::AddGroup(std::int32_t archive, std::int32_t group,
@@ -147,8 +82,7 @@ std::vector<DornServerRequest> DornTestServer::WaitForRequests(
 }
 
 std::size_t DornTestServer::ConnectionCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_connectionCount;
+    return m_listener->ConnectionCount();
 }
 
 std::uint64_t DornTestServer::BytesSent() const {
@@ -180,48 +114,6 @@ void DornTestServer::LogRequest(const DornServerRequest& request) {
         std::printf("connection %u: %s request archive %d group %d\n", request.connection,
                     request.urgent ? "urgent" : "background", request.archive, request.group);
         std::fflush(stdout);
-    }
-}
-
-void DornTestServer::ReapFinished() {
-    std::list<Connection> finished;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            const auto next = std::next(it);
-            if (it->done) finished.splice(finished.end(), m_connections, it);
-            it = next;
-        }
-    }
-    for (Connection& connection : finished) static_cast<void>(connection.thread.Join());
-}
-
-void DornTestServer::AcceptLoop() {
-    pollfd watched[2] = {{m_listenFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(watched, 2, -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (watched[1].revents & POLLIN) != 0) return;
-        ReapFinished();
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::unique_lock lock(m_mutex);
-        if (m_stopping) {
-            close(fd);
-            return;
-        }
-        Connection& connection = m_connections.emplace_back();
-        connection.index = ++m_connectionCount;
-        connection.fd = fd;
-        lock.unlock();
-        // The list is only shrunk by this thread and by Stop after joining
-        // it, so the element stays put while its thread runs.
-        if (!connection.thread.Start("DornTestConn", [this, &connection] { Serve(connection); })) {
-            std::lock_guard relock(m_mutex);
-            close(connection.fd);
-            connection.fd = -1;
-            connection.done = true;
-        }
     }
 }
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Thread.h"
+#include "testsupport/LoopbackListener.h"
 
 namespace mrth::test {
 
@@ -43,6 +42,8 @@ struct DornServerFaults {
     // The next connection sends its first response only once this many
     // requests wait on it, so a test knows which requests the server has read.
     std::uint32_t firstAnswerAfterRequests = 0;
+    // Stream mode: the next response announces this container type.
+    std::optional<std::uint8_t> announcedType;
     // Responses go out in pieces of this many bytes with a pause between.
     std::uint32_t trickleBytes = 0;
     std::uint32_t tricklePauseMicroseconds = 100;
@@ -58,25 +59,44 @@ struct DornServerHandshake {
     std::uint8_t opcode = 0;
     std::uint32_t revision = 0;
     bool accepted = false;
+    // Stream mode: the handshake's bytes and the hello that followed.
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> hello;
 };
 
 struct DornServerRequest {
     std::uint32_t connection = 0;
     bool urgent = false;
+    std::uint8_t priority = 0;  // stream mode
     std::int32_t archive = 0;
     std::int32_t group = 0;
 };
 
 class DornTestServer {
 public:
-    // The framing the server speaks. Only the block framing exists; another
-    // mode would get its own serving loop beside it.
-    enum class Mode { Blocks };
+    // The framing the server speaks: the cache-download client's 512-byte
+    // blocks, or the cache worker's stream (below).
+    enum class Mode { Blocks, Stream };
+
+    // The stream mode: the client's handshake bytes are read and answered
+    // with a status byte (refuseHandshake: refusalStatus) and skipWords
+    // 4-byte words; then the client's 9-byte hello is read. Requests are
+    // 6-byte frames (priority << 4 | urgent, archive, group int); each
+    // response is the catalogue's container followed, for archives other
+    // than 255, by a 2-byte version (0), cut into slices of at most
+    // 102,400 bytes, each behind a 5-byte header (archive, group with bit
+    // 31 set for a prefetch request).
+    struct StreamOptions {
+        std::uint32_t handshakeBytes = 0;
+        std::uint8_t refusalStatus = 5;
+        std::uint16_t skipWords = 0;
+    };
 
     struct Options {
         std::uint32_t revision = 212;
         Mode mode = Mode::Blocks;
         std::uint16_t port = 0;  // 0: the system picks
+        StreamOptions stream;
     };
 
     static constexpr std::uint8_t HandshakeOpcode = 15;
@@ -90,7 +110,7 @@ public:
     DornTestServer(const DornTestServer&) = delete;
     DornTestServer& operator=(const DornTestServer&) = delete;
 
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_listener->Port(); }
     // "127.0.0.1:<port>"
     std::string HostAndPort() const;
 
@@ -114,34 +134,26 @@ public:
     // Logs each handshake and request to standard output as well.
     void SetEcho(bool on);
 
+    // Ends every open connection, as a network fault would; the server
+    // goes on accepting.
+    void DropConnections();
     // Ends every connection and joins the threads. Later calls do nothing.
     void Stop();
 
 private:
-    struct Connection {
-        Thread thread;
-        std::uint32_t index = 0;
-        int fd = -1;        // closed by the connection's thread, under m_mutex
-        bool done = false;  // under m_mutex
-    };
     class Session;
     using Key = std::pair<std::int32_t, std::int32_t>;
     using Container = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-    DornTestServer(const Options& options, int listenFd, std::uint16_t port, int wakeRead,
-                   int wakeWrite);
-    void AcceptLoop();
-    void Serve(Connection& connection);
-    void ReapFinished();
+    explicit DornTestServer(const Options& options);
+    void Serve(int fd, std::uint32_t index);
+    // DornTestServer_Stream.cpp
+    void RunStreamSession(int fd, std::uint32_t index, std::int64_t closeAfterBytes);
     Container Find(std::int32_t archive, std::int32_t group) const;
     void LogHandshake(const DornServerHandshake& handshake);
     void LogRequest(const DornServerRequest& request);
 
     const Options m_options;
-    const int m_listenFd;
-    const std::uint16_t m_port;
-    const int m_wakeRead;  // readable once the server stops
-    const int m_wakeWrite;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_requestArrived;
@@ -149,15 +161,10 @@ private:
     DornServerFaults m_faults;
     std::vector<DornServerHandshake> m_handshakes;
     std::vector<DornServerRequest> m_requests;
-    std::list<Connection> m_connections;
-    std::uint32_t m_connectionCount = 0;
     std::uint64_t m_bytesSent = 0;
     bool m_echo = false;
-    bool m_stopping = false;
 
-    Thread m_acceptThread;
-    std::mutex m_stopMutex;
-    bool m_stopped = false;
+    std::unique_ptr<LoopbackListener> m_listener;
 };
 
 }  // namespace mrth::test

@@ -37,11 +37,11 @@ std::vector<std::uint8_t> FillerContainer() {
 
 class DornTestServer::Session {
 public:
-    Session(DornTestServer& server, const Connection& connection, std::int64_t closeAfterBytes,
+    Session(DornTestServer& server, int fd, std::uint32_t index, std::int64_t closeAfterBytes,
             std::uint32_t firstAnswerAfter)
         : m_server(server),
-          m_index(connection.index),
-          m_fd(connection.fd),
+          m_index(index),
+          m_fd(fd),
           m_closeAfterBytes(closeAfterBytes),
           m_firstAnswerAfter(firstAnswerAfter) {}
 
@@ -263,7 +263,7 @@ private:
     std::deque<DornServerRequest> m_background;
 };
 
-void DornTestServer::Serve(Connection& connection) {
+void DornTestServer::Serve(int fd, std::uint32_t index) {
     std::int64_t closeAfterBytes = -1;
     std::uint32_t firstAnswerAfter = 0;
     {
@@ -273,16 +273,16 @@ void DornTestServer::Serve(Connection& connection) {
             if (m_faults.closeEveryNthConnection == 0) {
                 closeAfterBytes = m_faults.closeAfterBytes;
                 m_faults.closeAfterBytes = -1;
-            } else if ((connection.index - 1) % m_faults.closeEveryNthConnection == 0) {
+            } else if ((index - 1) % m_faults.closeEveryNthConnection == 0) {
                 closeAfterBytes = m_faults.closeAfterBytes;
             }
         }
     }
-    if (m_options.mode == Mode::Blocks) Session(*this, connection, closeAfterBytes, firstAnswerAfter).Run();
-    std::lock_guard lock(m_mutex);
-    close(connection.fd);
-    connection.fd = -1;
-    connection.done = true;
+    if (m_options.mode == Mode::Blocks) {
+        Session(*this, fd, index, closeAfterBytes, firstAnswerAfter).Run();
+    } else {
+        RunStreamSession(fd, index, closeAfterBytes);
+    }
 }
 
 }  // namespace mrth::test

@@ -1,12 +1,8 @@
 #include "httpserver/HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -72,11 +68,6 @@ std::string Hex(std::size_t value) {
     return std::string(digits, end);
 }
 
-void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
 ssl_ctx_st* MakeTlsContext(const TlsIdentity& identity, std::string& error) {
     SSL_CTX* const context = SSL_CTX_new(TLS_server_method());
     if (context == nullptr) {
@@ -117,74 +108,24 @@ std::unique_ptr<HttpTestServer> HttpTestServer::Start(Options options, std::stri
         tls = MakeTlsContext(*options.tls, error);
         if (tls == nullptr) return nullptr;
     }
-    int listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int wake[2] = {-1, -1};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    const bool listening =
-        listenFd >= 0 &&
-        bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        listen(listenFd, 128) == 0 &&
-        getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) == 0 &&
-        pipe2(wake, O_CLOEXEC) == 0;
-    if (!listening) {
-        error = std::string("cannot listen on 127.0.0.1: ") + std::strerror(errno);
-        CloseFd(listenFd);
-        CloseFd(wake[0]);
-        CloseFd(wake[1]);
-        SSL_CTX_free(tls);
-        return nullptr;
-    }
-    std::unique_ptr<HttpTestServer> server(new HttpTestServer(
-        std::move(options), listenFd, ntohs(address.sin_port), wake[0], wake[1], tls));
-    if (!server->m_acceptThread.Start("HttpTestAccept",
-                                      [raw = server.get()] { raw->AcceptLoop(); })) {
-        error = "cannot start the accepting thread";
-        return nullptr;
-    }
+    std::unique_ptr<HttpTestServer> server(new HttpTestServer(std::move(options), tls));
+    server->m_listener = LoopbackListener::Start(
+        0, "HttpTestAccept", "HttpTestConn",
+        [raw = server.get()](int fd, std::uint32_t) { raw->Serve(fd); }, error);
+    if (!server->m_listener) return nullptr;
     return server;
 }
 
-HttpTestServer::HttpTestServer(Options options, int listenFd, std::uint16_t port, int wakeRead,
-                               int wakeWrite, ssl_ctx_st* tls)
-    : m_options(std::move(options)),
-      m_listenFd(listenFd),
-      m_port(port),
-      m_wakeRead(wakeRead),
-      m_wakeWrite(wakeWrite),
-      m_tls(tls) {}
+HttpTestServer::HttpTestServer(Options options, ssl_ctx_st* tls)
+    : m_options(std::move(options)), m_tls(tls) {}
 
 HttpTestServer::~HttpTestServer() {
     Stop();
-    close(m_listenFd);
-    close(m_wakeRead);
-    close(m_wakeWrite);
     SSL_CTX_free(m_tls);
 }
 
 void HttpTestServer::Stop() {
-    std::lock_guard stopLock(m_stopMutex);
-    if (m_stopped) return;
-    m_stopped = true;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        // Wakes reads blocked on a connection, plain or TLS.
-        for (Connection& connection : m_connections) {
-            if (connection.fd >= 0) shutdown(connection.fd, SHUT_RDWR);
-        }
-    }
-    const char byte = 0;
-    while (write(m_wakeWrite, &byte, 1) < 0 && errno == EINTR) {
-    }
-    static_cast<void>(m_acceptThread.Join());
-    // No connection starts after the accepting thread has gone.
-    for (Connection& connection : m_connections) static_cast<void>(connection.thread.Join());
-    std::lock_guard lock(m_mutex);
-    m_connections.clear();
+    if (m_listener) m_listener->Stop();
 }
 
 std::string HttpTestServer::Url(const std::string& path) const {
@@ -193,7 +134,7 @@ std::string HttpTestServer::Url(const std::string& path) const {
 
 std::string HttpTestServer::UrlFor(const std::string& host, const std::string& path) const {
     return std::string(m_tls != nullptr ? "https://" : "http://") + host + ":" +
-           std::to_string(m_port) + path;
+           std::to_string(Port()) + path;
 }
 
 void HttpTestServer::SetRoute(const std::string& path, HttpRoute route) {
@@ -214,70 +155,61 @@ std::vector<RecordedHttpRequest> HttpTestServer::WaitForRequests(
 }
 
 std::size_t HttpTestServer::ConnectionCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_connectionCount;
+    return m_listener->ConnectionCount();
 }
 
-void HttpTestServer::ReapFinished() {
-    std::list<Connection> finished;
-    {
-        std::lock_guard lock(m_mutex);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            const auto next = std::next(it);
-            if (it->done) finished.splice(finished.end(), m_connections, it);
-            it = next;
-        }
-    }
-    for (Connection& connection : finished) static_cast<void>(connection.thread.Join());
-}
-
-void HttpTestServer::AcceptLoop() {
-    pollfd watched[2] = {{m_listenFd, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
-    for (;;) {
-        const int ready = poll(watched, 2, -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0 || (watched[1].revents & POLLIN) != 0) return;
-        ReapFinished();
-        const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        std::unique_lock lock(m_mutex);
-        if (m_stopping) {
-            close(fd);
-            return;
-        }
-        ++m_connectionCount;
-        Connection& connection = m_connections.emplace_back();
-        connection.fd = fd;
-        lock.unlock();
-        // The list is only shrunk by this thread and by Stop after joining
-        // it, so the element stays put while its thread runs.
-        if (!connection.thread.Start("HttpTestConn", [this, &connection] { Serve(connection); })) {
-            std::lock_guard relock(m_mutex);
-            close(connection.fd);
-            connection.fd = -1;
-            connection.done = true;
-        }
-    }
-}
-
-void HttpTestServer::Serve(Connection& connection) {
+void HttpTestServer::Serve(int fd) {
     // A TLS write to a closed peer raises SIGPIPE; keep it off this thread.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    {
-        HttpTestStream stream(connection.fd, m_tls, m_wakeRead);
-        RecordedHttpRequest request;
-        if (stream.Accept() && ReadRequest(stream, request)) {
-            Answer(stream, request);
-            stream.Close();
-        }
+    HttpTestStream stream(fd, m_tls, m_listener->WakeFd());
+    RecordedHttpRequest request;
+    if (stream.Accept() && ReadRequest(stream, request)) {
+        Answer(stream, request);
+        stream.Close();
     }
+}
+
+void HttpTestServer::SetGroup(std::int32_t archive, std::int32_t group,
+                              std::vector<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
-    close(connection.fd);
-    connection.fd = -1;
-    connection.done = true;
+    m_groups[{archive, group}] = std::string(bytes.begin(), bytes.end());
+}
+
+std::string HttpTestServer::QueryValue(const std::string& target, const std::string& name) {
+    const std::size_t query = target.find('?');
+    if (query == std::string::npos) return {};
+    std::string_view rest = std::string_view(target).substr(query + 1);
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('&'), rest.size());
+        const std::string_view pair = rest.substr(0, end);
+        const std::size_t equals = pair.find('=');
+        if (pair.substr(0, equals) == name) {
+            return equals == std::string_view::npos ? std::string() : std::string(pair.substr(equals + 1));
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return {};
+}
+
+HttpRoute HttpTestServer::RouteFor(const RecordedHttpRequest& request) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_routes.find(request.path);
+    if (found != m_routes.end()) return found->second;
+    if (request.path == "/group") {
+        std::int64_t archive = -1;
+        std::int64_t group = -1;
+        const std::string a = QueryValue(request.target, "a");
+        const std::string g = QueryValue(request.target, "g");
+        std::from_chars(a.data(), a.data() + a.size(), archive);
+        std::from_chars(g.data(), g.data() + g.size(), group);
+        const auto entry = m_groups.find({archive, group});
+        if (entry == m_groups.end()) return m_options.fallback;
+        return HttpRoute::Text(entry->second, "application/octet-stream");
+    }
+    return m_options.fallback;
 }
 
 bool HttpTestServer::ReadRequest(HttpTestStream& stream, RecordedHttpRequest& request) {
@@ -343,12 +275,7 @@ bool HttpTestServer::ReadRequest(HttpTestStream& stream, RecordedHttpRequest& re
 }
 
 void HttpTestServer::Answer(HttpTestStream& stream, const RecordedHttpRequest& request) {
-    HttpRoute route;
-    {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_routes.find(request.path);
-        route = found != m_routes.end() ? found->second : m_options.fallback;
-    }
+    const HttpRoute route = RouteFor(request);
     if (route.silent) {
         stream.HoldUntilClosed();
         return;

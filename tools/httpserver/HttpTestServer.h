@@ -10,19 +10,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
-#include "core/Thread.h"
 #include "httpserver/HttpRoute.h"
 #include "httpserver/RecordedHttpRequest.h"
 #include "httpserver/TlsIdentity.h"
+#include "testsupport/LoopbackListener.h"
 
 struct ssl_ctx_st;
 
@@ -45,7 +45,7 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-    std::uint16_t Port() const { return m_port; }
+    std::uint16_t Port() const { return m_listener->Port(); }
     // "http://127.0.0.1:<port>" + path (https when serving TLS).
     std::string Url(const std::string& path) const;
     // The same under another host name (for a name resolved to 127.0.0.1).
@@ -53,6 +53,14 @@ public:
 
     // Scripts the answer for a path (the target without its query).
     void SetRoute(const std::string& path, HttpRoute route);
+    // The cache worker's group download: "/group" without a route of its
+    // own answers the group named by the query's a and g with its bytes as
+    // "application/octet-stream", or as the fallback when the catalogue
+    // lacks it.
+    // Archive 255, group 255 is the master index.
+    void SetGroup(std::int32_t archive, std::int32_t group, std::vector<std::uint8_t> bytes);
+    // A query value of a target ("" when absent).
+    static std::string QueryValue(const std::string& target, const std::string& name);
 
     std::vector<RecordedHttpRequest> Requests() const;
     // The requests so far, after waiting (at most timeout) for count of them.
@@ -66,38 +74,23 @@ public:
     void Stop();
 
 private:
-    struct Connection {
-        Thread thread;
-        int fd = -1;        // closed by the connection's thread, under m_mutex
-        bool done = false;  // under m_mutex
-    };
-
-    HttpTestServer(Options options, int listenFd, std::uint16_t port, int wakeRead, int wakeWrite,
-                   ssl_ctx_st* tls);
-    void AcceptLoop();
-    void Serve(Connection& connection);
+    HttpTestServer(Options options, ssl_ctx_st* tls);
+    void Serve(int fd);
     bool ReadRequest(HttpTestStream& stream, RecordedHttpRequest& request);
     void Answer(HttpTestStream& stream, const RecordedHttpRequest& request);
-    void ReapFinished();
+    // The route of a request: its path's, a catalogue group, or the fallback.
+    HttpRoute RouteFor(const RecordedHttpRequest& request) const;
 
     const Options m_options;
-    const int m_listenFd;
-    const std::uint16_t m_port;
-    const int m_wakeRead;  // readable once the server stops
-    const int m_wakeWrite;
     ssl_ctx_st* const m_tls;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_requestArrived;
     std::map<std::string, HttpRoute> m_routes;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::string> m_groups;
     std::vector<RecordedHttpRequest> m_requests;
-    std::list<Connection> m_connections;
-    std::size_t m_connectionCount = 0;
-    bool m_stopping = false;
 
-    Thread m_acceptThread;
-    std::mutex m_stopMutex;
-    bool m_stopped = false;
+    std::unique_ptr<LoopbackListener> m_listener;
 };
 
 }  // namespace mrth::test
