@@ -1,0 +1,119 @@
+#pragma once
+// The cache worker's TCP group stream. Requests go out as 6-byte frames;
+// the server interleaves the responses in slices of at most 102,400 bytes,
+// each behind a 5-byte header naming its request. Two request lists (urgent
+// and prefetch, sorted by key) outlive connections: a new connection sends
+// every queued request again. Used only by the worker task's thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Clock.h"
+#include "tarnwick/morvith3/cache/DornNetSettings.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace mrth::tarnwick {
+
+class TcpStream;
+
+// (archive, group, response, payload, urgent): the whole response, at
+// position 0: the container then the request's trailing bytes.
+using DornResponseCallable =
+    std::function<void(std::int32_t, std::int32_t, const std::shared_ptr<Buffer>&,
+                       const std::vector<std::uint8_t>&, bool)>;
+
+// A request dropped without its response, for its owner to answer.
+struct DornDroppedRequest {
+    std::int32_t archive = 0;
+    std::int32_t group = 0;
+    bool urgent = false;
+};
+
+struct DornStreamRequest {
+    std::int32_t m_key = 0;  // archive | group << 8
+    std::int32_t m_archive = 0;
+    std::int32_t m_group = 0;
+    bool m_urgent = false;
+    std::int32_t m_extra = 0;  // bytes behind the container (a group's version)
+    std::shared_ptr<Buffer> m_response;
+    std::uint8_t m_priority = 0;
+    std::vector<std::uint8_t> m_payload;
+    DornResponseCallable m_callable;
+    bool m_sent = false;  // its frame went out on the current connection
+};
+
+class DornStream {
+public:
+    static constexpr std::uint32_t SliceBytes = 102400;
+    static constexpr std::size_t MaxQueued = 500;  // per list
+    static constexpr std::int64_t IdleMilliseconds = 30000;
+    static constexpr std::uint32_t MaxPumpPasses = 500;
+    // Groups must fit the key beside the archive byte.
+    static constexpr std::int32_t GroupLimit = 1 << 23;
+
+    // maxResponseBytes caps what one response may announce (container and
+    // trailing bytes); clock is kept by reference.
+    explicit DornStream(const Clock& clock = ProcessClock(),
+                        std::uint32_t maxResponseBytes = DornNetSettings{}.maxResponseBytes);
+    ~DornStream();
+    DornStream(const DornStream&) = delete;
+    DornStream& operator=(const DornStream&) = delete;
+
+    // Queues a request. False (callable dropped) when the list of its
+    // urgency is full or the ids do not fit a key; true when queued or an
+    // equal request is already there.
+    [[nodiscard]] bool enqueue(std::int32_t archive, std::int32_t group, std::int32_t extra,
+                               bool urgent, DornResponseCallable callable,
+                               const std::vector<std::uint8_t>& payload, std::uint8_t priority);
+
+    // Sends unsent frames and takes in what has arrived. False when the
+    // connection was closed (idle, failed, or a protocol error) while
+    // requests wait; true otherwise.
+    [[nodiscard]] bool pump();
+
+    // Takes a connected socket after a handshake: the receive state starts
+    // over and every queued request is marked unsent, its partial response
+    // dropped, so it goes out again.
+    void attach(std::shared_ptr<TcpStream> socket);
+    // Closes and drops the socket; the requests stay.
+    void detach();
+    // Closes the socket and empties both lists; returns what they held.
+    [[nodiscard]] std::vector<DornDroppedRequest> dropAll();
+
+    [[nodiscard]] bool hasSocket() const { return m_socket != nullptr; }
+    [[nodiscard]] std::size_t urgentCount() const { return m_urgentList.size(); }
+    [[nodiscard]] std::size_t prefetchCount() const { return m_prefetchList.size(); }
+
+private:
+    using List = std::vector<DornStreamRequest>;
+
+    std::int64_t nowMilliseconds() const;
+    static List::iterator find(List& list, std::int32_t key);
+    void insert(List& list, DornStreamRequest request);
+    void sendFrames();
+    // One receive pass; sets done when the pump should answer.
+    bool receivePass(bool& done);
+    bool readSliceHeader();
+    bool readContainerHeader(DornStreamRequest& request);
+    void readBody(DornStreamRequest& request);
+    void complete();
+    void failConnection();
+
+    const Clock& m_clock;
+    const std::uint32_t m_maxResponseBytes;
+    List m_urgentList;
+    List m_prefetchList;
+    std::shared_ptr<TcpStream> m_socket;
+    std::int64_t m_lastData = 0;
+    std::uint8_t m_sliceHeader[5] = {};
+    std::uint32_t m_sliceHeaderCount = 0;
+    std::uint8_t m_containerHeader[5] = {};
+    std::uint32_t m_containerHeaderCount = 0;
+    std::uint32_t m_sliceCount = 0;
+    std::int32_t m_currentKey = -1;
+    List* m_currentList = nullptr;
+};
+
+}  // namespace mrth::tarnwick

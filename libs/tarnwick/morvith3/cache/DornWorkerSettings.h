@@ -1,0 +1,33 @@
+#pragma once
+// Deployment settings of the cache worker's network side. The defaults are
+// the shipped client's; tests and other deployments set their own.
+
+#include <cstdint>
+#include <string>
+
+#include "tarnwick/morvith3/cache/CacheLimits.h"
+#include "tarnwick/morvith3/cache/DornNetSettings.h"
+
+namespace mrth {
+class Clock;
+}
+
+namespace mrth::tarnwick {
+
+struct DornWorkerSettings {
+    // Where the worker's configuration message points the task: the TCP
+    // group stream's hosts ("host:port") and the HTTP base address.
+    std::string primaryHost = "binaryUrl1";
+    std::string httpBase = "httpurl";
+    std::string alternateHost;
+    // Sent after every handshake and as k in every HTTP group address.
+    std::int32_t fixedNumber = 927;
+    // Largest response the stream accepts (container and trailing bytes).
+    std::uint32_t maxResponseBytes = DornNetSettings{}.maxResponseBytes;
+    // Caps on what downloaded containers may declare.
+    CacheLimits limits;
+    // The task's time source; null: the process clock.
+    const Clock* clock = nullptr;
+};
+
+}  // namespace mrth::tarnwick
