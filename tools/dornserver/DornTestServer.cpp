@@ -10,7 +10,7 @@ std::unique_ptr<DornTestServer> DornTestServer::Start(const Options& options, st
     std::unique_ptr<DornTestServer> server(new DornTestServer(options));
     server->m_listener = LoopbackListener::Start(
         options.port, "DornTestAccept", "DornTestConn",
-        [raw = server.get()](int fd, std::uint32_t index) { raw->Serve(fd, index); }, error);
+        [raw = server.get()](int fd, std::uint32_t index, int) { raw->Serve(fd, index); }, error);
     if (!server->m_listener) return nullptr;
     return server;
 }

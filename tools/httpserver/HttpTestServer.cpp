@@ -111,7 +111,7 @@ std::unique_ptr<HttpTestServer> HttpTestServer::Start(Options options, std::stri
     std::unique_ptr<HttpTestServer> server(new HttpTestServer(std::move(options), tls));
     server->m_listener = LoopbackListener::Start(
         0, "HttpTestAccept", "HttpTestConn",
-        [raw = server.get()](int fd, std::uint32_t) { raw->Serve(fd); }, error);
+        [raw = server.get()](int fd, std::uint32_t, int wakeFd) { raw->Serve(fd, wakeFd); }, error);
     if (!server->m_listener) return nullptr;
     return server;
 }
@@ -158,13 +158,13 @@ std::size_t HttpTestServer::ConnectionCount() const {
     return m_listener->ConnectionCount();
 }
 
-void HttpTestServer::Serve(int fd) {
+void HttpTestServer::Serve(int fd, int wakeFd) {
     // A TLS write to a closed peer raises SIGPIPE; keep it off this thread.
     sigset_t pipeSignal;
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    HttpTestStream stream(fd, m_tls, m_listener->WakeFd());
+    HttpTestStream stream(fd, m_tls, wakeFd);
     RecordedHttpRequest request;
     if (stream.Accept() && ReadRequest(stream, request)) {
         Answer(stream, request);

@@ -75,7 +75,7 @@ public:
 
 private:
     HttpTestServer(Options options, ssl_ctx_st* tls);
-    void Serve(int fd);
+    void Serve(int fd, int wakeFd);
     bool ReadRequest(HttpTestStream& stream, RecordedHttpRequest& request);
     void Answer(HttpTestStream& stream, const RecordedHttpRequest& request);
     // The route of a request: its path's, a catalogue group, or the fallback.

@@ -153,7 +153,7 @@ void LoopbackListener::AcceptLoop() {
 }
 
 void LoopbackListener::Serve(Connection& connection, std::uint32_t index) {
-    m_serve(connection.fd, index);
+    m_serve(connection.fd, index, m_wakeRead);
     std::lock_guard lock(m_mutex);
     close(connection.fd);
     connection.fd = -1;

@@ -18,9 +18,10 @@ namespace mrth::test {
 
 class LoopbackListener {
 public:
-    // Serves one connection (its fd, and its number from 1) on the
-    // connection's thread. The listener closes the fd afterwards.
-    using ServeFunction = std::function<void(int fd, std::uint32_t index)>;
+    // Serves one connection (its fd, its number from 1, and the wake fd, which
+    // becomes readable once the listener stops) on the connection's thread.
+    // The listener closes the fd afterwards.
+    using ServeFunction = std::function<void(int fd, std::uint32_t index, int wakeFd)>;
 
     // Binds 127.0.0.1:port (0: the system picks) and starts accepting; null,
     // with the reason in error, on failure.
