@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -284,6 +285,11 @@ TEST(DornWorkerTaskTest, RunsOnItsOwnThread) {
     EXPECT_TRUE(waitFor(DornWorkerTask::ReplyGroup));
     EXPECT_EQ(harness.task->Name(), "DornWorkerThread");
     const std::uint64_t id = harness.task->Id();
+    // The system keeps 15 characters of the name.
+    std::ifstream comm("/proc/self/task/" + std::to_string(id) + "/comm");
+    std::string osName;
+    std::getline(comm, osName);
+    EXPECT_EQ(osName, "DornWorkerThrea");
     harness.task->Stop();
     static_cast<void>(TaskScheduler::Instance().RemoveTask(id));
 }
