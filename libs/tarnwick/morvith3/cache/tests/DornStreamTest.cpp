@@ -31,7 +31,10 @@ struct Completed {
 
 class DornStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { StartServer(); }
+
+    void StartServer() {
+        m_server.reset();  // its connections end first
         DornTestServer::Options options;
         options.mode = DornTestServer::Mode::Stream;
         std::string error;
@@ -139,9 +142,12 @@ TEST_F(DornStreamTest, ProtocolErrorsCloseTheConnection) {
     cases[2].faults.announcedLength = 0x80000010u;
     cases[3].name = "longer than the response cap";
     cases[3].maxResponseBytes = 100;
-    m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(200)));
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        // A server of its own: a fault is never spent by the last case's
+        // connection.
+        StartServer();
+        m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(200)));
         m_completed.clear();
         m_server->SetFaults(test.faults);
         DornStream stream(m_clock, test.maxResponseBytes);
