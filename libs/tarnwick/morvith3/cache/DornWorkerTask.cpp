@@ -41,7 +41,7 @@ bool ReadTerminated(Buffer& job, std::string& out) {
 
 }  // namespace
 
-DornWorkerTask::DornWorkerTask(DornWorkerSettings settings)
+DornWorkerTask::DornWorkerTask(DornTaskSettings settings)
     : m_settings(std::move(settings)),
       m_clock(m_settings.clock != nullptr ? *m_settings.clock : ProcessClock()),
       m_work(WorkBytes) {}

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "core/WorkerTask.h"
-#include "tarnwick/morvith3/cache/DornWorkerSettings.h"
+#include "tarnwick/morvith3/cache/DornTaskSettings.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -78,7 +78,7 @@ public:
     static constexpr std::int32_t TickMilliseconds = 5;
     static constexpr std::uint32_t WorkBytes = 1000;
 
-    explicit DornWorkerTask(DornWorkerSettings settings = {});
+    explicit DornWorkerTask(DornTaskSettings settings = {});
     ~DornWorkerTask() override;
 
     // The worker's reply handler; replies reach it on the thread that drains
@@ -145,7 +145,7 @@ private:
     bool unpackGroup(std::span<const std::uint8_t> container, std::int32_t fileCount,
                      std::uint8_t kind, std::vector<std::uint8_t>& out) const;
 
-    const DornWorkerSettings m_settings;
+    const DornTaskSettings m_settings;
     const Clock& m_clock;
     std::unique_ptr<DornStream> m_stream;
     std::unique_ptr<DornHttpClient> m_http;

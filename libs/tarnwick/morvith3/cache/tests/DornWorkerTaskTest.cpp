@@ -76,8 +76,8 @@ std::pair<std::int32_t, std::int32_t> ConnectionReply(const Reply& reply) {
     return {attempts, in.readInt()};
 }
 
-DornWorkerSettings SettingsWith(test::FakeClock& clock) {
-    DornWorkerSettings settings;
+DornTaskSettings SettingsWith(test::FakeClock& clock) {
+    DornTaskSettings settings;
     settings.clock = &clock;
     return settings;
 }

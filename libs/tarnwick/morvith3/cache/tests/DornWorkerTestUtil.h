@@ -33,7 +33,7 @@ struct Reply {
 // A task whose replies land in replies when Drain runs.
 class TaskUnderTest {
 public:
-    explicit TaskUnderTest(DornWorkerSettings settings = {})
+    explicit TaskUnderTest(DornTaskSettings settings = {})
         : task(std::make_shared<DornWorkerTask>(std::move(settings))) {
         task->setReplyHandler([this](const std::shared_ptr<Buffer>& reply) {
             Reply record;

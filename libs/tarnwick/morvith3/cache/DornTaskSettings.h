@@ -14,7 +14,7 @@ class Clock;
 
 namespace mrth::tarnwick {
 
-struct DornWorkerSettings {
+struct DornTaskSettings {
     // Where the worker's configuration message points the task: the TCP
     // group stream's hosts ("host:port") and the HTTP base address.
     std::string primaryHost = "binaryUrl1";
