@@ -83,6 +83,7 @@ void DornWorkerThread::postJob(std::shared_ptr<Buffer> job) {
 
 void DornWorkerThread::drainReplies() {
     if (m_task) TaskScheduler::Instance().DrainPostedJobs(m_task.get());
+    if (m_store) m_store->takeResults(*this);
 }
 
 void DornWorkerThread::postConfiguration() {

@@ -7,9 +7,9 @@
 // NotFound and never waits, except getFile's wait-for-disk path.
 //
 // Threads: the ten operations, update() and the reply handling run on the
-// logic thread. The task's replies wait in the task scheduler's queue and
-// are handled at the start of each operation and in update(), never in the
-// middle of one. The disk store's threads reach the request maps and queues
+// logic thread. The task's replies wait in the task scheduler's queue, and
+// the disk store's answers in its result list; both are handled at the
+// start of each operation and in update(), never in the middle of one. The disk store's threads reach the request maps and queues
 // under the archive's lock, then the priority's, always in that order.
 //
 // The worker is built complete but dormant: the constructor prepares the
@@ -138,8 +138,8 @@ public:
 
     // --- Driving and replies (logic thread) ---
 
-    // Handles the task's waiting replies and sends queued group requests
-    // (once per tick).
+    // Handles the task's waiting replies and the store's answers, and sends
+    // queued group requests (once per tick).
     void update();
     // One reply of the task (types 1, 6, 10, 20, 30, 40).
     void handleReply(Buffer& reply);

@@ -80,9 +80,10 @@ const CacheResult& DornWorkerThread::groupState(const ArchiveDescriptor& descrip
                                                 std::int32_t group, bool& requested) {
     CallScope scope(*this);
     requested = false;
-    // For its side effect: a missing index is asked for.
-    static_cast<void>(checkArchiveNow(descriptor));
-    if (!validArchive(static_cast<std::int32_t>(descriptor.archive))) return CacheResult::NotFound;
+    // Asks for a missing index. Until it is here nothing can be said of
+    // the group: Pending, not NotFound.
+    const CacheResult& checked = checkArchiveNow(descriptor);
+    if (!(checked == CacheResult::Ready)) return checked;
     const auto archive = static_cast<std::int32_t>(descriptor.archive);
     const ArchiveIndex& current = m_currentIndex[archive];
     if (current.single() || current.groupVersion(group) == -1) return CacheResult::NotFound;

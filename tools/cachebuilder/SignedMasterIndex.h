@@ -1,0 +1,41 @@
+#pragma once
+// Builds the cache worker's signed master index: 80-byte entries (CRC,
+// version, group bound, extra value, Whirlpool digest of each archive's
+// index container) and a signature block made with the project's test key.
+// The test key signs test data only; no deployment trusts it.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mrth::test {
+
+// The test key's public half (decimal texts), for the worker's settings.
+extern const char* const MasterTestKeyExponent;
+extern const char* const MasterTestKeyModulus;
+
+struct SignedMasterEntry {
+    std::uint32_t crc = 0;
+    std::int32_t version = 0;
+    std::int32_t groupBound = -1;
+    std::int32_t extra = 0;
+    std::array<std::uint8_t, 64> digest{};
+};
+
+enum class MasterSignature {
+    TestKey,  // the digest block raised to the test key's private exponent
+    None,     // the bare 65-byte digest block, as an unkeyed reader would take it
+};
+
+[[nodiscard]] std::array<std::uint8_t, 64> WhirlpoolOf(std::span<const std::uint8_t> bytes);
+
+// The entry of an archive whose index container is indexContainer.
+[[nodiscard]] SignedMasterEntry MasterEntryFor(std::span<const std::uint8_t> indexContainer,
+                                               std::int32_t version, std::int32_t groupBound);
+
+// The container: type 0, length L, entry count C, the entries, the block.
+[[nodiscard]] std::vector<std::uint8_t> BuildSignedMasterIndex(
+    const std::vector<SignedMasterEntry>& entries, MasterSignature signature = MasterSignature::TestKey);
+
+}  // namespace mrth::test
