@@ -197,6 +197,41 @@ TEST(DornWorkerThread, AStoredIndexOfAnotherRevisionIsNotTaken) {
     EXPECT_EQ(again.indexState(2), DornWorkerThread::IndexRequested);
 }
 
+TEST(DornWorkerThread, StoreCreationHonoursDummyMarkersOnlyWhenWritable) {
+    const WorkerArchive archive = WorkerArchive::Build(2);
+    for (const std::int32_t slot : {0, 1}) {
+        SCOPED_TRACE(slot);
+        test::TempDir dir;
+        {
+            RecordingWorker worker({DescriptorOf(2)}, KeyedSettings(dir));
+            LoadIndex(worker, archive);
+            ASSERT_TRUE(PumpUntil([&] { worker.update(); },
+                                  [&] { return worker.store()->pendingJobs() == 0; }));
+        }
+        const std::string database = dir / "worker-store/dorn-2.qcache";
+        const std::string stray = dir / "worker-store/dorn-0.qcache";
+        ASSERT_TRUE(FilePath(database.c_str()).IsFile());
+        WriteWholeFile(database + "_dummy", {1});
+        WriteWholeFile(stray, {1});
+
+        DornWorkerSettings settings = KeyedSettings(dir);
+        settings.instanceSlot = slot;
+        RecordingWorker again({DescriptorOf(2)}, settings);
+        Feed(again, MasterReply(archive.master));
+        ASSERT_NE(again.store(), nullptr);
+        const bool writable = slot == 0;
+        EXPECT_EQ(FilePath((database + "_dummy").c_str()).Exists(), !writable);
+        // Ids below the list's length without a descriptor lose their files.
+        EXPECT_EQ(FilePath(stray.c_str()).Exists(), !writable);
+        // Made anew, the database no longer has the index: it is fetched.
+        ASSERT_TRUE(PumpUntil(
+            [&] { static_cast<void>(again.checkArchive(DescriptorOf(2))); },
+            [&] { return again.indexState(2) >= DornWorkerThread::IndexRequested; }));
+        EXPECT_EQ(again.indexState(2), writable ? DornWorkerThread::IndexRequested
+                                                : DornWorkerThread::IndexPresent);
+    }
+}
+
 TEST(DornWorkerThread, WaitForDiskEndsWhenTheStoreKnowsTheGroupMissing) {
     test::TempDir dir;
     const WorkerArchive archive = WorkerArchive::Build(3);
