@@ -39,8 +39,8 @@ std::array<std::uint8_t, 64> WhirlpoolOf(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-SignedMasterEntry MasterEntryFor(std::span<const std::uint8_t> indexContainer,
-                                 std::int32_t version, std::int32_t groupBound) {
+SignedMasterEntry MasterEntryFor(std::span<const std::uint8_t> indexContainer, std::int32_t version,
+                                 std::int32_t groupBound) {
     SignedMasterEntry entry;
     entry.crc = Crc32(indexContainer.data(), indexContainer.size());
     entry.version = version;

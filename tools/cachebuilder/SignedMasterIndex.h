@@ -36,6 +36,7 @@ enum class MasterSignature {
 
 // The container: type 0, length L, entry count C, the entries, the block.
 [[nodiscard]] std::vector<std::uint8_t> BuildSignedMasterIndex(
-    const std::vector<SignedMasterEntry>& entries, MasterSignature signature = MasterSignature::TestKey);
+    const std::vector<SignedMasterEntry>& entries,
+    MasterSignature signature = MasterSignature::TestKey);
 
 }  // namespace mrth::test

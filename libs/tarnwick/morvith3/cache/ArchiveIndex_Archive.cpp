@@ -10,7 +10,8 @@ namespace mrth::tarnwick {
 
 bool ArchiveIndex::fromArchive(const Archive& archive, ArchiveIndex& out) {
     const std::uint64_t tableSize = archive.groupCount();
-    if (tableSize == 0 || tableSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    if (tableSize == 0 ||
+        tableSize > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         return false;
 
     ArchiveIndex next;

@@ -77,8 +77,8 @@ const CacheResult& DornArchiveAdapter::groupState(const ArchiveDescriptor&, std:
 
 const CacheResult& DornArchiveAdapter::getFile(std::shared_ptr<Buffer>& out,
                                                const ArchiveDescriptor& descriptor,
-                                               std::int32_t group, std::int32_t file,
-                                               std::int32_t, bool, bool, bool) {
+                                               std::int32_t group, std::int32_t file, std::int32_t,
+                                               bool, bool, bool) {
     if (descriptor.archive >= ArchiveCount) return CacheResult::NotFound;
     Archive* archive = m_client->archive(static_cast<std::int32_t>(descriptor.archive));
     if (archive == nullptr) return CacheResult::NotFound;

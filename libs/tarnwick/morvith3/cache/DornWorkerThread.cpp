@@ -26,8 +26,8 @@ DornWorkerThread::DornWorkerThread(std::string storeName, std::string primaryHos
       m_httpConfigured(!httpBase.empty()),
       m_profile(profile),
       m_settings(std::move(settings)) {
-    m_masterKey = RsaPublicKey::fromDecimal(m_settings.masterKeyExponent,
-                                            m_settings.masterKeyModulus);
+    m_masterKey =
+        RsaPublicKey::fromDecimal(m_settings.masterKeyExponent, m_settings.masterKeyModulus);
     if (m_settings.startTask) startTask();
     buildConfigMessage(primaryHost, httpBase, alternateHost, handshake);
 }

@@ -9,8 +9,9 @@
 // Threads: the ten operations, update() and the reply handling run on the
 // logic thread. The task's replies wait in the task scheduler's queue, and
 // the disk store's answers in its result list; both are handled at the
-// start of each operation and in update(), never in the middle of one. The disk store's threads reach the request maps and queues
-// under the archive's lock, then the priority's, always in that order.
+// start of each operation and in update(), never in the middle of one. The disk store's threads
+// reach the request maps and queues under the archive's lock, then the priority's, always in that
+// order.
 //
 // The worker is built complete but dormant: the constructor prepares the
 // configuration message without posting it, and nothing asks for a master
@@ -77,7 +78,12 @@ public:
     static constexpr const char* TaskName = "DornWorkerThread";
 
     // Index states per archive.
-    enum IndexState : std::int32_t { NoIndex = 0, IndexLookup = 1, IndexRequested = 2, IndexPresent = 3 };
+    enum IndexState : std::int32_t {
+        NoIndex = 0,
+        IndexLookup = 1,
+        IndexRequested = 2,
+        IndexPresent = 3
+    };
 
     // Message and reply types.
     static constexpr std::uint8_t JobConfigure = 2;

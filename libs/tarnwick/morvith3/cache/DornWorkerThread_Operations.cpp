@@ -1,10 +1,10 @@
 // The worker's ten operations.
 #include "core/Clock.h"
+#include "tarnwick/morvith3/cache/ChunkLayout.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
 #include "tarnwick/morvith3/cache/DornWorkerThread.h"
 #include "tarnwick/morvith3/cache/GroupMemoryCache.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
-#include "tarnwick/morvith3/cache/ChunkLayout.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint64_t WaitSliceNanoseconds = 1'000'000;
 
 std::int32_t ClampPriority(std::int32_t priority) {
-    return priority < 0 ? 0 : priority >= DornWorkerThread::PriorityCount ? DornWorkerThread::PriorityCount - 1 : priority;
+    return priority < 0                                  ? 0
+           : priority >= DornWorkerThread::PriorityCount ? DornWorkerThread::PriorityCount - 1
+                                                         : priority;
 }
 
 }  // namespace
@@ -177,9 +179,9 @@ bool DornWorkerThread::archiveState(const ArchiveDescriptor& descriptor) {
     return false;
 }
 
-const CacheResult& DornWorkerThread::fromMemory(std::shared_ptr<Buffer>& out,
-                                                std::int32_t archive, std::int32_t group,
-                                                std::int32_t file, bool take, bool wholeGroup) {
+const CacheResult& DornWorkerThread::fromMemory(std::shared_ptr<Buffer>& out, std::int32_t archive,
+                                                std::int32_t group, std::int32_t file, bool take,
+                                                bool wholeGroup) {
     if (!m_memoryCache) return CacheResult::Pending;
     const ArchiveIndex& index = m_currentIndex[archive];
     if (!wholeGroup) return m_memoryCache->getFile(out, archive, group, file, index, take);

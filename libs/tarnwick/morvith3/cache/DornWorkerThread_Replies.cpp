@@ -98,14 +98,14 @@ void DornWorkerThread::onMasterIndexReply(Buffer& reply) {
         return;
     }
     MasterIndex::Status status = MasterIndex::Status::Malformed;
-    std::unique_ptr<MasterIndex> index = MasterIndex::decode(
-        {reply.data() + reply.position(), static_cast<std::size_t>(length)}, m_masterKey.get(),
-        status);
+    std::unique_ptr<MasterIndex> index =
+        MasterIndex::decode({reply.data() + reply.position(), static_cast<std::size_t>(length)},
+                            m_masterKey.get(), status);
     if (!index) {
         // The one we have (or none) stays: archive checks wait.
         LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                    "cache worker: master index refused (%s)",
-                                   status == MasterIndex::Status::NoKey ? "no key to check it"
+                                   status == MasterIndex::Status::NoKey       ? "no key to check it"
                                    : status == MasterIndex::Status::Malformed ? "malformed"
                                                                               : "bad signature");
         return;
@@ -116,7 +116,8 @@ void DornWorkerThread::onMasterIndexReply(Buffer& reply) {
 
 void DornWorkerThread::applyMasterIndex() {
     for (ArchiveDescriptor& descriptor : m_archives) {
-        if (const MasterIndexEntry* entry = masterEntry(static_cast<std::int32_t>(descriptor.archive))) {
+        if (const MasterIndexEntry* entry =
+                masterEntry(static_cast<std::int32_t>(descriptor.archive))) {
             descriptor.groupBound = entry->m_groupBound;
             descriptor.extra = entry->m_extra;
         }
@@ -154,7 +155,8 @@ void DornWorkerThread::createStore() {
         base = folders->cacheFolder();
     }
     std::int32_t slot = m_settings.instanceSlot;
-    if (slot < 0) slot = (folders != nullptr ? *folders : LauncherFolders::setup()).acquireInstanceSlot();
+    if (slot < 0)
+        slot = (folders != nullptr ? *folders : LauncherFolders::setup()).acquireInstanceSlot();
 
     SqlCacheSettings settings;
     settings.folder = FilePath::Combine(base, m_storeName.c_str());
@@ -188,8 +190,8 @@ void DornWorkerThread::createStore() {
         FilePath marker = database;
         marker.Assign(std::string(database.View()) + "_dummy");
         if (settings.writable && database.IsFile() && marker.Exists()) {
-            const bool removed = marker.IsDirectory() ? marker.RemoveTreeParallel() > 0
-                                                      : marker.DeleteFile(error);
+            const bool removed =
+                marker.IsDirectory() ? marker.RemoveTreeParallel() > 0 : marker.DeleteFile(error);
             if (removed) store->database(archive).setRecreate(true);
         }
     }
@@ -201,7 +203,8 @@ void DornWorkerThread::createStore() {
             if (listed[archive]) continue;
             const FilePath database = FilePath::Combine(
                 settings.folder,
-                SqlArchiveDb::fileName(static_cast<std::int32_t>(archive), SqlArchiveDb::Writable).c_str());
+                SqlArchiveDb::fileName(static_cast<std::int32_t>(archive), SqlArchiveDb::Writable)
+                    .c_str());
             if (database.IsFile()) static_cast<void>(database.DeleteFile(error));
         }
     }
@@ -235,7 +238,8 @@ void DornWorkerThread::onArchiveIndexReply(Buffer& reply) {
         return;
     }
     const std::vector<std::uint8_t> digest(entry->m_digest.begin(), entry->m_digest.end());
-    m_currentIndex[archive] = ArchiveIndex::fromData(entry->m_crc, digest, *data, m_settings.limits);
+    m_currentIndex[archive] =
+        ArchiveIndex::fromData(entry->m_crc, digest, *data, m_settings.limits);
     if (m_currentIndex[archive].empty()) {
         // Not an index this worker reads: ask again on the next check.
         m_indexState[archive] = NoIndex;
@@ -245,8 +249,8 @@ void DornWorkerThread::onArchiveIndexReply(Buffer& reply) {
         data->setPosition(0);
         m_store->queueWrite(archive, IndexGroup, data, static_cast<std::int32_t>(entry->m_crc),
                             entry->m_version, StoredFormDeflated);
-        m_store->setArchiveIndex(archive,
-                                 std::make_shared<const ArchiveIndex>(m_currentIndex[archive]), true);
+        m_store->setArchiveIndex(
+            archive, std::make_shared<const ArchiveIndex>(m_currentIndex[archive]), true);
     }
     m_indexState[archive] = IndexPresent;
 }
@@ -272,9 +276,11 @@ void DornWorkerThread::onGroupReply(Buffer& reply) {
             const std::int32_t crc = index.groupCrc(group);
             const std::int32_t version = index.groupVersion(group);
             std::uint8_t form = 1;
-            if (const ArchiveDescriptor* descriptor = descriptorOf(archive)) form = descriptor->storeForm;
+            if (const ArchiveDescriptor* descriptor = descriptorOf(archive))
+                form = descriptor->storeForm;
             if (m_store) m_store->queueWrite(archive, group, stored, crc, version, form);
-            if (unpacked && m_memoryCache) m_memoryCache->insert(archive, group, version, crc, unpacked);
+            if (unpacked && m_memoryCache)
+                m_memoryCache->insert(archive, group, version, crc, unpacked);
         }
     }
 
@@ -315,9 +321,9 @@ void DornWorkerThread::onHttpMasterIndexReply(Buffer& reply) {
         return;
     }
     MasterIndex::Status status = MasterIndex::Status::Malformed;
-    std::unique_ptr<MasterIndex> index = MasterIndex::decode(
-        {reply.data() + reply.position(), static_cast<std::size_t>(length)}, m_masterKey.get(),
-        status);
+    std::unique_ptr<MasterIndex> index =
+        MasterIndex::decode({reply.data() + reply.position(), static_cast<std::size_t>(length)},
+                            m_masterKey.get(), status);
     if (!index) {
         LogDropped("an HTTP master index that fails its check");
         return;

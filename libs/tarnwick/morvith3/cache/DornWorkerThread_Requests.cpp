@@ -86,7 +86,8 @@ bool DornWorkerThread::queueLookup(const ArchiveDescriptor& descriptor, std::int
         expected.makeSingle(entry ? entry->m_crc : 0, entry ? entry->m_version : -1);
         m_store->queueRead(archive, group, expected, descriptor.storeForm, priority, urgent, false);
         if (m_store->hasCoreDatabase(archive))
-            m_store->queueRead(archive, group, expected, descriptor.storeForm, priority, urgent, true);
+            m_store->queueRead(archive, group, expected, descriptor.storeForm, priority, urgent,
+                               true);
     } else {
         m_store->queueRead(archive, group, m_currentIndex[archive], descriptor.storeForm, priority,
                            urgent, false);

@@ -28,7 +28,8 @@ std::unique_ptr<MasterIndex> MasterIndex::decode(std::span<const std::uint8_t> c
     }
 
     const std::size_t signedStart = HeaderBytes + EntryBytes * count;
-    const std::span<const std::uint8_t> block = container.subspan(signedStart, 5 + length - signedStart);
+    const std::span<const std::uint8_t> block =
+        container.subspan(signedStart, 5 + length - signedStart);
     std::vector<std::uint8_t> plain;
     // A failed exponentiation counts as zero: the check fails.
     if (!key->encrypt(block, plain)) plain.clear();

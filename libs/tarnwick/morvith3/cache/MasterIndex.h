@@ -36,9 +36,8 @@ public:
     enum class Status { Accepted, NoKey, Malformed, BadSignature };
 
     // The index of a received container, or null with status saying why.
-    [[nodiscard]] static std::unique_ptr<MasterIndex> decode(std::span<const std::uint8_t> container,
-                                                             const RsaPublicKey* key,
-                                                             Status& status);
+    [[nodiscard]] static std::unique_ptr<MasterIndex> decode(
+        std::span<const std::uint8_t> container, const RsaPublicKey* key, Status& status);
 
     // The entry count minus one.
     [[nodiscard]] std::int32_t lastArchive() const {

@@ -18,8 +18,7 @@ public:
                                        const ArchiveDescriptor& descriptor) override;
     const CacheResult& getMasterIndex(const MasterIndex*& out) override;
     const CacheResult& isGroupReady(const ArchiveDescriptor& descriptor, std::int32_t group,
-                                    std::int32_t file, std::int32_t priority,
-                                    bool urgent) override;
+                                    std::int32_t file, std::int32_t priority, bool urgent) override;
     const CacheResult& groupState(const ArchiveDescriptor& descriptor, std::int32_t group,
                                   bool& requested) override;
     const CacheResult& getFile(std::shared_ptr<Buffer>& out, const ArchiveDescriptor& descriptor,

@@ -123,8 +123,7 @@ TEST_F(DornArchiveAdapterTest, FilesComeFromTheArchiveAndEverythingElseIsNotFoun
 
     std::shared_ptr<Buffer> out;
     ASSERT_TRUE(pumpUntil([&] {
-        return adapter.getFile(out, descriptor, 0, 0, 0, true, false, false) ==
-               CacheResult::Ready;
+        return adapter.getFile(out, descriptor, 0, 0, 0, true, false, false) == CacheResult::Ready;
     }));
     EXPECT_EQ(BytesFrom(out), built.files.at(0));
     // Forwarded without keep: the archive let the buffer go.
@@ -147,7 +146,8 @@ TEST_F(DornArchiveAdapterTest, FilesComeFromTheArchiveAndEverythingElseIsNotFoun
          [&]() -> const CacheResult& { return adapter.isGroupReady(descriptor, 0, 0, 0, true); }},
         {"groupState",
          [&]() -> const CacheResult& { return adapter.groupState(descriptor, 0, requested); }},
-        {"getGroup", [&]() -> const CacheResult& {
+        {"getGroup",
+         [&]() -> const CacheResult& {
              return adapter.getGroup(out, descriptor, 0, 0, true, false);
          }},
     };

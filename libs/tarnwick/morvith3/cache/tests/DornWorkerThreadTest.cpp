@@ -114,8 +114,8 @@ TEST(DornWorkerThread, GroupsComeFromTheNetworkThenMemoryThenDisk) {
         EXPECT_EQ(worker.archives()[0].groupBound, 14);
 
         EXPECT_EQ(worker.checkArchive(descriptor), CacheResult::Pending);
-        ASSERT_TRUE(PumpUntil([&] { worker.update(); },
-                              [&] { return !worker.jobsOfType(20).empty(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { worker.update(); }, [&] { return !worker.jobsOfType(20).empty(); }));
         test::ByteWriter indexJob;
         indexJob.u8(20);
         indexJob.u8(2);
@@ -130,8 +130,8 @@ TEST(DornWorkerThread, GroupsComeFromTheNetworkThenMemoryThenDisk) {
         EXPECT_EQ(worker.getFile(out, descriptor, 1, 0, 1, true, false, false),
                   CacheResult::Pending);
         // Not on disk: the request goes to the network on a later tick.
-        ASSERT_TRUE(PumpUntil([&] { worker.update(); },
-                              [&] { return !worker.jobsOfType(30).empty(); }));
+        ASSERT_TRUE(
+            PumpUntil([&] { worker.update(); }, [&] { return !worker.jobsOfType(30).empty(); }));
         test::ByteWriter groupJob;
         for (const std::uint32_t value : {30u, 2u}) groupJob.u8(value);
         groupJob.u32(1);      // group
@@ -224,11 +224,11 @@ TEST(DornWorkerThread, StoreCreationHonoursDummyMarkersOnlyWhenWritable) {
         // Ids below the list's length without a descriptor lose their files.
         EXPECT_EQ(FilePath(stray.c_str()).Exists(), !writable);
         // Made anew, the database no longer has the index: it is fetched.
-        ASSERT_TRUE(PumpUntil(
-            [&] { static_cast<void>(again.checkArchive(DescriptorOf(2))); },
-            [&] { return again.indexState(2) >= DornWorkerThread::IndexRequested; }));
-        EXPECT_EQ(again.indexState(2), writable ? DornWorkerThread::IndexRequested
-                                                : DornWorkerThread::IndexPresent);
+        ASSERT_TRUE(
+            PumpUntil([&] { static_cast<void>(again.checkArchive(DescriptorOf(2))); },
+                      [&] { return again.indexState(2) >= DornWorkerThread::IndexRequested; }));
+        EXPECT_EQ(again.indexState(2),
+                  writable ? DornWorkerThread::IndexRequested : DornWorkerThread::IndexPresent);
     }
 }
 
@@ -268,9 +268,11 @@ TEST(DornWorkerThread, DiskLookupsStopAt9998AtOrAboveAPriority) {
     }
     EXPECT_EQ(worker.lookupsInProgress(2), DornWorkerThread::MaxLookups);
     EXPECT_EQ(worker.queuedRequests(2), 0u) << "waiting, not sent to the network";
-    EXPECT_EQ(worker.getFile(out, descriptor, 10000, 0, 3, true, false, false), CacheResult::Pending);
+    EXPECT_EQ(worker.getFile(out, descriptor, 10000, 0, 3, true, false, false),
+              CacheResult::Pending);
     EXPECT_EQ(worker.lookupsInProgress(3), 0);
-    EXPECT_EQ(worker.getFile(out, descriptor, 10000, 0, 0, true, false, false), CacheResult::Pending);
+    EXPECT_EQ(worker.getFile(out, descriptor, 10000, 0, 0, true, false, false),
+              CacheResult::Pending);
     EXPECT_EQ(worker.lookupsInProgress(0), 1);
 }
 
@@ -283,8 +285,8 @@ TEST(DornWorkerThread, HttpArchivesWaitForAgreeingMasterIndexesAndANewMasterRese
     LoadIndex(worker, archive);
     std::shared_ptr<Buffer> out;
     EXPECT_EQ(worker.getFile(out, descriptor, 0, 0, 1, true, false, false), CacheResult::Pending);
-    ASSERT_TRUE(PumpUntil([&] { worker.update(); },
-                          [&] { return worker.lookupsInProgress(1) == 0; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { worker.update(); }, [&] { return worker.lookupsInProgress(1) == 0; }));
     EXPECT_EQ(worker.queuedRequests(1), 0u) << "no HTTP master index agrees yet";
 
     Feed(worker, MasterReply(archive.master, 40));
@@ -325,7 +327,8 @@ protected:
     }
     std::size_t sent(bool urgent) const {
         std::size_t count = 0;
-        for (const auto& job : m_worker.jobsOfType(30)) count += ((job->data()[11] & 2) != 0) == urgent;
+        for (const auto& job : m_worker.jobsOfType(30))
+            count += ((job->data()[11] & 2) != 0) == urgent;
         return count;
     }
 
@@ -337,7 +340,8 @@ protected:
 
 TEST_F(NetworkOnlyWorker, RequestsStopAt1500InFlightPerUrgency) {
     load(1602);
-    for (std::int32_t group = 0; group < 1600; ++group) ASSERT_EQ(ask(group, 2, true), CacheResult::Pending);
+    for (std::int32_t group = 0; group < 1600; ++group)
+        ASSERT_EQ(ask(group, 2, true), CacheResult::Pending);
     EXPECT_EQ(m_worker.queuedRequests(2), 1600u);
     m_worker.update();
     EXPECT_EQ(sent(true), 1500u);

@@ -23,8 +23,8 @@ namespace mrth::tarnwick {
 class RecordingWorker : public DornWorkerThread {
 public:
     RecordingWorker(std::vector<ArchiveDescriptor> archives, DornWorkerSettings settings)
-        : DornWorkerThread("worker-store", "127.0.0.1:43594", "", GameProfile{"test", 3, "en"},
-                           {}, std::move(archives), "", std::move(settings)) {}
+        : DornWorkerThread("worker-store", "127.0.0.1:43594", "", GameProfile{"test", 3, "en"}, {},
+                           std::move(archives), "", std::move(settings)) {}
 
     // Jobs of one type, oldest first; each rewound.
     std::vector<std::shared_ptr<Buffer>> jobsOfType(int type) const {
@@ -51,7 +51,8 @@ inline void Feed(DornWorkerThread& worker, const std::vector<std::uint8_t>& repl
     worker.handleReply(*buffer);
 }
 
-inline std::vector<std::uint8_t> MasterReply(const std::vector<std::uint8_t>& container, int type = 10) {
+inline std::vector<std::uint8_t> MasterReply(const std::vector<std::uint8_t>& container,
+                                             int type = 10) {
     test::ByteWriter out;
     out.u8(static_cast<std::uint32_t>(type));
     out.u16(static_cast<std::uint32_t>(container.size()));
@@ -72,7 +73,8 @@ inline std::vector<std::uint8_t> IndexReply(int archive, int status,
     return out.take();
 }
 
-inline std::vector<std::uint8_t> GroupReply(int archive, std::int32_t group, bool urgent, int status,
+inline std::vector<std::uint8_t> GroupReply(int archive, std::int32_t group, bool urgent,
+                                            int status,
                                             const std::vector<std::uint8_t>& data = {}) {
     test::ByteWriter out;
     out.u8(30);
@@ -101,7 +103,8 @@ struct WorkerArchive {
     std::vector<std::uint8_t> master;
 
     static std::vector<std::uint8_t> FileOf(std::int32_t group) {
-        return Payload(30 + static_cast<std::size_t>(group % 50), static_cast<std::uint64_t>(group) + 1);
+        return Payload(30 + static_cast<std::size_t>(group % 50),
+                       static_cast<std::uint64_t>(group) + 1);
     }
 
     static WorkerArchive Build(std::int32_t groupCount, std::int32_t revision = 9,

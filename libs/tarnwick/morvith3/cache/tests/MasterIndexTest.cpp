@@ -17,11 +17,13 @@ std::vector<test::SignedMasterEntry> TwoEntries() {
 }
 
 TEST(MasterIndex, SignedWithTheKeyPassesAndGivesItsEntries) {
-    const auto key = RsaPublicKey::fromDecimal(test::MasterTestKeyExponent, test::MasterTestKeyModulus);
+    const auto key =
+        RsaPublicKey::fromDecimal(test::MasterTestKeyExponent, test::MasterTestKeyModulus);
     ASSERT_NE(key, nullptr);
     const auto entries = TwoEntries();
     MasterIndex::Status status = MasterIndex::Status::Malformed;
-    const auto index = MasterIndex::decode(test::BuildSignedMasterIndex(entries), key.get(), status);
+    const auto index =
+        MasterIndex::decode(test::BuildSignedMasterIndex(entries), key.get(), status);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(status, MasterIndex::Status::Accepted);
     EXPECT_EQ(index->lastArchive(), 1);
@@ -40,7 +42,8 @@ TEST(MasterIndex, SignedWithTheKeyPassesAndGivesItsEntries) {
 }
 
 TEST(MasterIndex, RefusesWhatIsNotSignedByTheKeyOrDoesNotHold) {
-    const auto key = RsaPublicKey::fromDecimal(test::MasterTestKeyExponent, test::MasterTestKeyModulus);
+    const auto key =
+        RsaPublicKey::fromDecimal(test::MasterTestKeyExponent, test::MasterTestKeyModulus);
     const auto good = test::BuildSignedMasterIndex(TwoEntries());
 
     auto tampered = good;
@@ -65,7 +68,8 @@ TEST(MasterIndex, RefusesWhatIsNotSignedByTheKeyOrDoesNotHold) {
     const Case cases[] = {
         {"no key", good, false, MasterIndex::Status::NoKey},
         {"tampered entry", tampered, true, MasterIndex::Status::BadSignature},
-        {"unsigned digest block", test::BuildSignedMasterIndex(TwoEntries(), test::MasterSignature::None), true,
+        {"unsigned digest block",
+         test::BuildSignedMasterIndex(TwoEntries(), test::MasterSignature::None), true,
          MasterIndex::Status::BadSignature},
         {"64-byte block", shortBlock, true, MasterIndex::Status::BadSignature},
         {"L below the entries", lengthBelowEntries, true, MasterIndex::Status::Malformed},
