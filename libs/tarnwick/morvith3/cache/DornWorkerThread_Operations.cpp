@@ -139,7 +139,9 @@ const CacheResult& DornWorkerThread::getFile(std::shared_ptr<Buffer>& out,
         m_store->takeResults(*this);
         if (fromMemory(out, archive, group, file, take, false) == CacheResult::Ready)
             return CacheResult::Ready;
-        queueNetwork(descriptor, group, priority, urgent);
+        // Known missing: the network. (A lookup that was not the player's
+        // found it stored without keeping it: the disk again.)
+        requestGroup(descriptor, group, priority, urgent);
         return CacheResult::Pending;
     }
     requestGroup(descriptor, group, priority, urgent);
