@@ -68,6 +68,17 @@ public:
     [[nodiscard]] const CacheResult& getFileIds(std::vector<std::int32_t>& out,
                                                 std::int32_t group) const;
 
+    // Named files. isFileReady: getFile with keep answers Ready. By name:
+    // false (or 0) when a name is unknown. getHuffman takes file "huffman"
+    // of the group with the empty name, or, without such a group, the file
+    // with the empty name of group "huffman"; getFile without key or keep.
+    [[nodiscard]] bool isFileReady(std::int32_t group, std::int32_t file);
+    [[nodiscard]] bool isFileReadyByName(std::string_view groupName, std::string_view fileName);
+    [[nodiscard]] const CacheResult& getHuffman(std::shared_ptr<Buffer>& out);
+    // requestGroup of the named group answers Ready.
+    [[nodiscard]] bool requestGroupByName(std::string_view name);
+    [[nodiscard]] std::int32_t groupProgressByName(std::string_view name);
+
     // Asks the provider for a group whose files are not all in memory.
     const CacheResult& requestGroup(std::int32_t group);
     const CacheResult& requestAll();
