@@ -1,6 +1,8 @@
 // Writes a synthetic sample cache (as loose files with a manifest, and/or as
 // the client's data-and-index file store), or the cache fuzzer's seed inputs.
 //   cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]
+//                [--loading]
+// --loading writes the cache the game client's loading stages run over.
 //   cachebuilder --corpus <folder> [--seed <n>]
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <string_view>
 
 #include "cachebuilder/FuzzSeeds.h"
+#include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleCache.h"
 #include "cachebuilder/SampleStore.h"
 
@@ -17,6 +20,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
+        "                    [--loading]\n"
         "       cachebuilder --corpus <folder> [--seed <n>]\n");
     return 2;
 }
@@ -34,8 +38,13 @@ int main(int argc, char** argv) {
     std::string store;
     std::string corpus;
     mrth::test::SampleCacheOptions options;
+    bool loading = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--loading") {
+            loading = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         std::uint64_t number = 0;
         if (arg == "--out") {
@@ -68,7 +77,10 @@ int main(int argc, char** argv) {
         std::printf("wrote %zu seeds to %s\n", seeds.size(), corpus.c_str());
         return 0;
     }
-    const mrth::test::SampleCache cache = mrth::test::BuildSampleCache(options);
+    mrth::test::LoadingCacheOptions loadingOptions;
+    loadingOptions.seed = options.seed;
+    const mrth::test::SampleCache cache = loading ? mrth::test::BuildLoadingCache(loadingOptions)
+                                                  : mrth::test::BuildSampleCache(options);
     if (!out.empty()) {
         if (!mrth::test::WriteSampleCache(cache, out, error)) {
             std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());

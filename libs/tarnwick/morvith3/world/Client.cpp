@@ -4,11 +4,15 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/AppContext.h"
+#include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
+#include "web/PersistentClientVars.h"
 #include "web/TotpTrustStore.h"
 #include "web/WebConfigLoader.h"
 
@@ -16,7 +20,10 @@ namespace mrth::tarnwick {
 
 Client::Client() : Client(ErrorReporter::Instance()) {}
 
-Client::Client(ErrorReporter& reporter) : m_reporter(reporter), m_language(&languageRecord(0)) {}
+Client::Client(ErrorReporter& reporter)
+    : m_reporter(reporter),
+      m_language(&languageRecord(0)),
+      m_loadingSubsystems(std::make_unique<LoadingSubsystems>()) {}
 
 // The cache client shuts itself down as it goes, after the archive adapter.
 Client::~Client() {

@@ -14,22 +14,29 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/SteamBridge.h"
 #include "platform/WindowParams.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
+#include "tarnwick/morvith3/cache/GraphicsDefaults.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 
 namespace mrth {
+class AppContext;
 class ErrorReporter;
 }
 
 namespace mrth::tarnwick {
 
+class Archive;
+class ArchiveProvider;
 class ClientPreferences;
 class DornArchiveAdapter;
 class DornClient;
 class GamePreferences;
+class PersistentClientVars;
+struct LoadingSubsystems;
 class TotpTrustStore;
 class WebConfigLoader;
 
@@ -182,6 +189,31 @@ public:
     bool rendererResizePending() const { return m_rendererResizePending; }
     bool frameLayoutChanged() const { return m_frameLayoutChanged; }
 
+    // --- Loading stages (Client_Loading.cpp) ---
+
+    static constexpr std::int32_t GameStateTitleLoaded = 5;
+    static constexpr std::int32_t GameStateTitleScreen = 10;
+    static constexpr std::int32_t ArchiveSlots = 22;  // ids 0..21; 16 is never opened
+
+    // One step of the loading sequence, once per tick while loading.
+    void updateLoading();
+    std::int32_t loadingStage() const { return m_loadingStage; }
+    const std::string& loadingText() const { return m_loadingText; }
+    std::int32_t loadingPercent() const { return m_loadingPercent; }
+    // An opened archive, or null.
+    Archive* archive(std::int32_t id) const;
+    const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
+    PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
+    void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
+    // The provider stage 30 opens the archives through: the cache-download
+    // client unless another is given (not owned; null returns to it).
+    void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
+    // The application's services, created on first use over the
+    // application's bridge slot (an empty one until it is given).
+    std::shared_ptr<AppContext> getAppContext();
+    void setSteamBridgeSlot(SteamBridgeSlot& slot) { m_steamSlot = &slot; }
+
     // Base-10 reading of a start or web parameter: optional spaces and sign,
     // then digits as far as they go (none gives 0); saturates at 32 bits.
     static std::int32_t readDecimal(std::string_view text);
@@ -190,6 +222,14 @@ private:
     void applyStartup(std::string_view contentModeName);
     void completeWebConfig();
     void applyWebParam(std::int32_t id, const std::string& value);
+    void setLoadingText(std::string text, std::int32_t percent);
+    ArchiveProvider* loadingProvider() const;
+    void loadingStageFetch();
+    void loadingStageConfig();
+    void loadingStageSprites();
+    void loadingStageInterfaces();
+    void loadingStageWorldMap();
+    void loadingStageWorldList();
 
     ErrorReporter& m_reporter;
 
@@ -243,6 +283,20 @@ private:
     // Declared after the cache client: it goes first.
     GameProfile m_gameProfile;
     std::unique_ptr<DornArchiveAdapter> m_archiveAdapter;
+
+    // Loading stages.
+    std::int32_t m_loadingStage = 0;
+    std::string m_loadingText;
+    std::int32_t m_loadingPercent = 0;
+    std::array<std::shared_ptr<Archive>, ArchiveSlots> m_archives;
+    ArchiveProvider* m_archiveProvider = nullptr;
+    GraphicsDefaults m_graphicsDefaults;
+    std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
+    std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
+    std::shared_ptr<AppContext> m_appContext;
+    SteamBridgeSlot* m_steamSlot = nullptr;
+    SteamBridgeSlot m_noSteamSlot;
 
     // Canvas.
     std::int32_t m_windowWidth = 0;

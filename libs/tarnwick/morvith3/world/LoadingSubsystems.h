@@ -1,0 +1,33 @@
+#pragma once
+// The subsystems the loading stages call, one object each. A default-built
+// set holds the seams, which do nothing; each is replaced by its
+// subsystem's implementation as that exists, and by recording fakes in
+// tests.
+
+#include <memory>
+
+#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/world/DefinitionServices.h"
+#include "tarnwick/morvith3/world/FontServices.h"
+#include "tarnwick/morvith3/world/GpuRendererServices.h"
+#include "tarnwick/morvith3/world/InterfaceServices.h"
+#include "tarnwick/morvith3/world/SceneServices.h"
+#include "tarnwick/morvith3/world/TitleScreenServices.h"
+#include "tarnwick/morvith3/world/WordPackServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
+
+namespace mrth::tarnwick {
+
+struct LoadingSubsystems {
+    std::unique_ptr<SceneServices> scene = std::make_unique<SceneServices>();
+    std::unique_ptr<WorldMapServices> worldMap = std::make_unique<WorldMapServices>();
+    std::unique_ptr<AudioServices> audio = std::make_unique<AudioServices>();
+    std::unique_ptr<FontServices> fonts = std::make_unique<FontServices>();
+    std::unique_ptr<TitleScreenServices> titleScreen = std::make_unique<TitleScreenServices>();
+    std::unique_ptr<InterfaceServices> interfaces = std::make_unique<InterfaceServices>();
+    std::unique_ptr<DefinitionServices> definitions = std::make_unique<DefinitionServices>();
+    std::unique_ptr<GpuRendererServices> renderer = std::make_unique<GpuRendererServices>();
+    std::unique_ptr<WordPackServices> wordPack = std::make_unique<WordPackServices>();
+};
+
+}  // namespace mrth::tarnwick

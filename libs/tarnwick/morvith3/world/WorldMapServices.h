@@ -1,0 +1,35 @@
+#pragma once
+// What the loading stages call of the world map and the minimap.
+//
+// The bodies here are the seam until the world-map library exists: they do
+// nothing, report the minimap's sprites ready and no world map.
+
+#include <cstdint>
+
+namespace mrth::tarnwick {
+
+class Archive;
+struct GraphicsDefaults;
+
+class WorldMapServices {
+public:
+    // The sprites the minimap loads beside the graphics defaults' seven.
+    static constexpr std::int32_t MinimapSpriteCount = 4;
+
+    virtual ~WorldMapServices() = default;
+
+    // Creates the minimap object; Minimap::setScale (scale).
+    virtual void createMinimap(std::int32_t) {}
+    // Minimap::loadSprites → the number of its sprites ready.
+    virtual std::int32_t loadMinimapSprites(Archive&, const GraphicsDefaults&) {
+        return MinimapSpriteCount;
+    }
+    // Minimap::initDots.
+    virtual void initMinimapDots() {}
+    virtual bool hasWorldMap() const { return false; }
+    // WorldMap over the world map, geography and ground archives, with the
+    // client's text fonts.
+    virtual void createWorldMap(Archive&, Archive&, Archive&) {}
+};
+
+}  // namespace mrth::tarnwick

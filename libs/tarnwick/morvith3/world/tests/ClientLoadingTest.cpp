@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LoadingTestSupport.h"
+#include "WorldTestSupport.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "web/ClientPreferences.h"
+#include "web/ErrorReporter.h"
+#include "web/PersistentClientVars.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using worldtest::FakeState;
+using worldtest::LoadingTestProvider;
+using worldtest::StartList;
+
+using Shown = std::pair<std::string, std::int32_t>;
+
+class ClientLoadingTest : public testing::Test {
+protected:
+    explicit ClientLoadingTest(std::vector<std::string> start = StartList({}))
+        : m_provider(test::BuildLoadingCache()) {
+        EXPECT_TRUE(m_client.parseStartupArguments(start));
+        m_client.useArchiveProvider(&m_provider);
+        m_client.setLoadingSubsystems(worldtest::MakeFakes(m_state));
+    }
+
+    // Ticks until the stage; to pass stage 40 every index not there yet arrives.
+    void RunTo(std::int32_t stage) {
+        for (int tick = 0; tick < 100 && m_client.loadingStage() != stage; ++tick) {
+            if (m_client.loadingStage() == 40 && !m_indexesDelivered) {
+                for (std::int32_t id = 0; id <= 21; ++id) {
+                    Archive* archive = m_client.archive(id);
+                    if (archive != nullptr && archive->groupCount() == 0) m_provider.deliverIndex(id);
+                }
+                m_indexesDelivered = true;
+            }
+            Tick();
+        }
+        ASSERT_EQ(m_client.loadingStage(), stage);
+    }
+    void Tick() { m_client.updateLoading(); }
+    Shown Showing() const { return {m_client.loadingText(), m_client.loadingPercent()}; }
+
+    ErrorReporter m_reporter;
+    Client m_client{m_reporter};
+    LoadingTestProvider m_provider;
+    FakeState m_state;
+    bool m_indexesDelivered = false;
+};
+
+TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
+    // Each stage that can wait is held back for one tick.
+    for (std::int32_t id = 0; id <= 21; ++id) m_provider.indexPercents[id] = 50;
+    m_state.fontsLoaded = 3;
+    m_state.titleReady = 1;
+    m_state.texturePercent = 40;
+    m_state.spritesMissing = {104};
+
+    std::vector<Shown> shown;
+    std::vector<std::pair<std::int32_t, std::string>> gameStates;
+    std::int32_t previousStage = -1;
+    std::int32_t previousState = m_client.gameState();
+    for (int tick = 0; tick < 100 && m_client.gameState() != Client::GameStateTitleScreen; ++tick) {
+        const std::int32_t stage = m_client.loadingStage();
+        if (stage == previousStage) {  // waited once: let it go on
+            if (stage == 40 && !m_indexesDelivered) {
+                m_provider.deliverAllIndexes();
+                m_indexesDelivered = true;
+            }
+            if (stage == 50) m_state.fontsLoaded = 6;
+            if (stage == 60) m_state.titleReady = 4;
+            if (stage == 80) m_state.spritesMissing.clear();
+            if (stage == 100) m_state.texturePercent = 100;
+        }
+        previousStage = stage;
+        Tick();
+        if (shown.empty() || shown.back() != Showing()) shown.push_back(Showing());
+        if (m_client.gameState() != previousState) {
+            previousState = m_client.gameState();
+            gameStates.emplace_back(previousState, m_client.loadingText());
+        }
+    }
+
+    const std::vector<Shown> expected{
+        {"Starting engine...", 5},
+        {"Prepared scene visibility", 10},
+        {"Connecting to content server", 20},
+        {"Fetching content - 47%", 30},  // every index at 50 %, each weight truncated
+        {"Fetching content - 99%", 30},  // archive 17's groups just requested
+        {"Loaded content list", 30},
+        {"Prepared sound engine", 35},
+        {"Loading fonts - 50%", 40},
+        {"Loaded fonts", 40},
+        {"Loading title screen - 25%", 50},
+        {"Loaded title screen", 50},
+        {"Loading config - 19%", 60},
+        {"Loaded config", 60},
+        {"Loading sprites - 90%", 70},
+        {"Loaded sprites", 70},
+        {"Loading textures - 0%", 90},
+        {"Loading textures - 40%", 90},
+        {"Loaded textures", 90},
+        {"Loaded wordpack", 94},
+        {"Loading interfaces - 79%", 96},
+        {"Loading interfaces - 96%", 96},
+        {"Loading interfaces - 97%", 96},
+        {"Loaded interfaces", 98},
+        {"Loading world map - 10%", 100},
+        {"Loaded world map", 100},
+    };
+    EXPECT_EQ(shown, expected);
+    const std::vector<std::pair<std::int32_t, std::string>> expectedStates{
+        {Client::GameStateTitleLoaded, "Loaded title screen"},
+        {Client::GameStateTitleScreen, "Loaded world map"}};
+    EXPECT_EQ(gameStates, expectedStates);
+    EXPECT_EQ(m_client.loadingStage(), 160);
+
+    std::vector<std::string> calls;
+    std::vector<std::string> sprites;
+    for (const std::string& entry : m_state.log) {
+        (entry.rfind("sprite ", 0) == 0 ? sprites : calls).push_back(entry);
+    }
+    const std::vector<std::string> expectedCalls{
+        "scene 4 104x104 40", "minimap 4", "initTables", "resetModelBuffers",
+        "audio 22050 stereo", "players 4 14 15", "fontManager 8 13", "textFonts 4",
+        "definitions 2 0 1 7 8 13", "interfaceArchives 3 7 8 13", "initVarTypeCodecs",
+        "initVarTypeDefaults", "dbTableIndexCache 21", "mapElements 2 8", "minimapDots", "menu",
+        "textures 9 8 128", "brightness 0.725", "renderer 9", "wordPack", "worldMap 19 18 20"};
+    EXPECT_EQ(calls, expectedCalls);
+    // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
+    // 104 was missing the first time.
+    const std::vector<std::string> expectedSprites{"sprite 103", "sprite 104", "sprite 105",
+                                                   "sprite 106", "sprite 108", "sprite 110",
+                                                   "sprite 111", "sprite 104"};
+    EXPECT_EQ(sprites, expectedSprites);
+
+    EXPECT_EQ(m_client.graphicsDefaults().m_value, 0x123456);
+    EXPECT_EQ(m_client.graphicsDefaults().sprite(1), 101);
+    EXPECT_EQ(m_client.graphicsDefaults().sprite(11), 111);
+    EXPECT_NE(m_client.persistentClientVars(), nullptr);
+    EXPECT_FALSE(m_state.wordPack.empty());
+}
+
+TEST_F(ClientLoadingTest, OpensTheArchivesInIdOrderWithTheirFlags) {
+    RunTo(40);
+    struct Expected {
+        std::int32_t id;
+        bool discardPacked;
+        bool discardUnpacked;
+    };
+    const Expected expected[] = {
+        {0, false, true},  {1, false, true},  {2, true, false},  {3, false, true},  {4, false, true},
+        {5, true, true},   {6, true, true},   {7, false, true},  {8, false, true},  {9, false, true},
+        {10, false, true}, {11, false, true}, {12, false, true}, {13, true, false}, {14, false, true},
+        {15, false, true}, {17, true, true},  {18, false, true}, {19, false, true}, {20, false, true},
+        {21, false, true}};
+    ASSERT_EQ(m_provider.openings.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const auto& opening = m_provider.openings[i];
+        SCOPED_TRACE("archive " + std::to_string(expected[i].id));
+        EXPECT_EQ(opening.id, expected[i].id);
+        EXPECT_EQ(opening.options.discardPacked, expected[i].discardPacked);
+        EXPECT_EQ(opening.options.discardUnpacked, expected[i].discardUnpacked);
+        EXPECT_TRUE(opening.options.preloadAll);
+        EXPECT_EQ(opening.options.optional, expected[i].id == 21);
+    }
+    EXPECT_EQ(m_client.archive(16), nullptr);
+}
+
+TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
+    RunTo(40);
+
+    // Every index but archive 7's (at 50 %), and archive 17's groups present.
+    m_provider.indexPercents[7] = 50;
+    for (std::int32_t id = 0; id <= 21; ++id) {
+        if (id != 7) m_provider.deliverIndex(id);
+    }
+    (void)m_client.archive(17)->requestAll();
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(Showing(), Shown("Fetching content - 72%", 30));
+        EXPECT_EQ(m_client.loadingStage(), 40);
+    }
+    m_provider.deliverIndex(7);
+
+    m_state.titleReady = 3;
+    RunTo(60);
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(Showing(), Shown("Loading title screen - 75%", 50));
+        EXPECT_EQ(m_client.loadingStage(), 60);
+    }
+    m_state.titleReady = 4;
+
+    m_provider.heldArchives = {12};
+    m_provider.groupPercents[12] = 61;
+    RunTo(130);
+    // Archive 3 complete (its groups requested and delivered), 12 at 60 %.
+    (void)m_client.archive(3)->requestAll();
+    ASSERT_EQ(m_client.archive(3)->requestAll(), CacheResult::Ready);
+    ASSERT_EQ(m_client.archive(12)->percent(), 60);
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(Showing(), Shown("Loading interfaces - 90%", 96));
+        EXPECT_EQ(m_client.loadingStage(), 130);
+    }
+}
+
+// Archive 21 missing from the master index counts as complete.
+TEST_F(ClientLoadingTest, OptionalArchiveMissingFromTheMasterIndexDoesNotHoldStageForty) {
+    RunTo(40);
+    m_client.archive(21)->setProtocol(Archive::MissingFromMaster);
+    for (std::int32_t id = 0; id <= 20; ++id) m_provider.deliverIndex(id);
+    (void)m_client.archive(17)->requestAll();
+    Tick();
+    EXPECT_EQ(Showing(), Shown("Loaded content list", 30));
+    EXPECT_EQ(m_client.loadingStage(), 45);
+}
+
+TEST(ClientLoadingWorldList, StageOneFiftyLoadsAndSelectsByThePreferences) {
+    struct Case {
+        const char* name;
+        const char* environment;  // live: parameter 15 is 0
+        std::int32_t lastWorld;
+        std::int32_t defaultWorld;
+        std::set<std::int32_t> worlds;
+        bool listLoaded;
+        bool expectList;
+        std::int32_t expectStage;
+        std::vector<std::int32_t> expectSelected;
+    };
+    const Case cases[] = {
+        {"parameter 15 not 0", "local", 5, -1, {5}, true, false, 160, {}},
+        {"no world played yet", "live", 0, 7, {7}, true, false, 160, {}},
+        {"default world", "live", 5, 7, {5, 7}, true, true, 160, {7}},
+        {"no default: the last world", "live", 5, -1, {5}, true, true, 160, {5}},
+        {"default not listed: the last world", "live", 5, 7, {5}, true, true, 160, {5}},
+        {"neither listed", "live", 5, 7, {}, true, true, 160, {}},
+        {"list still loading", "live", 5, 7, {5, 7}, false, true, 150, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", c.environment})));
+        LoadingTestProvider provider(test::BuildLoadingCache());
+        client.useArchiveProvider(&provider);
+        FakeState state;
+        client.setLoadingSubsystems(worldtest::MakeFakes(state));
+        ASSERT_TRUE(client.clientPreferences()->lastWorldId().set(c.lastWorld, Notify::No));
+        ASSERT_TRUE(client.clientPreferences()->defaultWorldId().set(c.defaultWorld, Notify::No));
+        for (int tick = 0; tick < 100 && client.loadingStage() != 150; ++tick) {
+            client.updateLoading();
+            if (client.loadingStage() == 40 && client.archive(0)->groupCount() == 0)
+                provider.deliverAllIndexes();
+        }
+        ASSERT_EQ(client.loadingStage(), 150);
+        state.worlds = c.worlds;
+        state.worldListLoaded = c.listLoaded;
+        state.log.clear();
+        client.updateLoading();
+        EXPECT_EQ(!state.log.empty() && state.log.back() == "worldList", c.expectList);
+        EXPECT_EQ(client.loadingStage(), c.expectStage);
+        EXPECT_EQ(state.selectedWorlds, c.expectSelected);
+    }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,284 @@
+#pragma once
+// The loading-stage tests' provider and recording fakes. The provider
+// serves a loading cache from memory: archives open at once, an index
+// arrives when the test says, groups are delivered on urgent requests
+// unless held, and progress answers are set per archive. The fakes log
+// every call, in order, to one shared log.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/RecordingProvider.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/cache/ArchiveProvider.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+
+namespace mrth::tarnwick::worldtest {
+
+class LoadingTestProvider final : public ArchiveProvider {
+public:
+    struct Opening {
+        std::int32_t id;
+        ArchiveOptions options;
+    };
+
+    explicit LoadingTestProvider(test::SampleCache cache) : m_cache(std::move(cache)) {}
+
+    void update() override {}
+    std::shared_ptr<Archive> openArchive(std::int32_t id, const ArchiveOptions& options,
+                                         std::int32_t&) override {
+        openings.push_back({id, options});
+        auto archive = std::make_shared<Archive>(*this, id, options);
+        m_opened[id] = archive;
+        return archive;
+    }
+    void shutdown() override {}
+    const CacheResult& requestGroup(std::int32_t archiveId, std::int32_t groupId,
+                                    const ProviderRequest& request) override {
+        if (request.kind == Urgent && deliver(archiveId, groupId)) return CacheResult::Ready;
+        return CacheResult::Pending;
+    }
+    std::int32_t groupPercent(std::int32_t archiveId, std::int32_t) override {
+        return groupPercents[archiveId];
+    }
+    std::int32_t reserved() override { return -1; }
+    std::int32_t indexPercent(std::int32_t archiveId) override { return indexPercents[archiveId]; }
+    const CacheResult& readLocal(std::int32_t archiveId, std::int32_t groupId,
+                                 const ProviderRequest&) override {
+        return deliver(archiveId, groupId) ? CacheResult::Ready : CacheResult::NotFound;
+    }
+
+    // The index of one archive, or of every opened archive, arrives.
+    void deliverIndex(std::int32_t id) {
+        const test::SampleArchive* sample = find(id);
+        auto it = m_opened.find(id);
+        if (sample == nullptr || it == m_opened.end()) return;
+        auto buffer = test::MakeBuffer(sample->indexContainer);
+        EXPECT_TRUE(it->second->decodeIndex(*buffer));
+    }
+    void deliverAllIndexes() {
+        for (const auto& [id, archive] : m_opened) deliverIndex(id);
+    }
+
+    std::vector<Opening> openings;
+    std::map<std::int32_t, std::int32_t> indexPercents;
+    std::map<std::int32_t, std::int32_t> groupPercents;
+    std::set<std::int32_t> heldArchives;  // their groups are not delivered
+
+private:
+    const test::SampleArchive* find(std::int32_t id) const {
+        for (const test::SampleArchive& archive : m_cache.archives) {
+            if (archive.id == id) return &archive;
+        }
+        return nullptr;
+    }
+    bool deliver(std::int32_t archiveId, std::int32_t groupId) {
+        if (heldArchives.count(archiveId) != 0) return false;
+        const test::SampleArchive* sample = find(archiveId);
+        auto it = m_opened.find(archiveId);
+        if (sample == nullptr || it == m_opened.end()) return false;
+        const auto group = sample->groups.find(groupId);
+        if (group == sample->groups.end()) return false;
+        it->second->setGroupData(groupId, test::MakeBuffer(group->second));
+        return true;
+    }
+
+    test::SampleCache m_cache;
+    std::map<std::int32_t, std::shared_ptr<Archive>> m_opened;
+};
+
+// What the fakes answer, and the log of their calls.
+struct FakeState {
+    std::vector<std::string> log;
+    std::int32_t fontsLoaded = 6;
+    std::int32_t titleReady = 4;
+    std::int32_t titleTotal = 4;
+    std::int32_t texturePercent = 100;
+    std::int32_t minimapSprites = WorldMapServices::MinimapSpriteCount;
+    std::set<std::int32_t> spritesMissing;  // loadSprite answers false for these ids
+    bool worldListLoaded = true;
+    std::set<std::int32_t> worlds;  // ids the world list holds
+    std::vector<std::int32_t> selectedWorlds;
+    std::vector<std::uint8_t> wordPack;
+
+    void add(std::string entry) { log.push_back(std::move(entry)); }
+};
+
+inline std::string Id(Archive& archive) {
+    return std::to_string(archive.archiveId());
+}
+
+class FakeScene final : public SceneServices {
+public:
+    explicit FakeScene(FakeState& state) : m_state(state) {}
+    void createScene(std::int32_t planes, std::int32_t width, std::int32_t height,
+                     std::int32_t drawDistance) override {
+        m_state.add("scene " + std::to_string(planes) + " " + std::to_string(width) + "x" +
+                    std::to_string(height) + " " + std::to_string(drawDistance));
+    }
+    void initTables() override { m_state.add("initTables"); }
+    void resetModelBuffers() override { m_state.add("resetModelBuffers"); }
+    void createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size) override {
+        m_state.add("textures " + Id(textures) + " " + Id(sprites) + " " + std::to_string(size));
+    }
+    std::int32_t textureLoadedPercent() override { return m_state.texturePercent; }
+    void setBrightness(double exponent) override {
+        m_state.add("brightness " + std::to_string(exponent).substr(0, 5));
+    }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeWorldMap final : public WorldMapServices {
+public:
+    explicit FakeWorldMap(FakeState& state) : m_state(state) {}
+    void createMinimap(std::int32_t scale) override { m_state.add("minimap " + std::to_string(scale)); }
+    std::int32_t loadMinimapSprites(Archive&, const GraphicsDefaults&) override {
+        return m_state.minimapSprites;
+    }
+    void initMinimapDots() override { m_state.add("minimapDots"); }
+    bool hasWorldMap() const override { return m_created; }
+    void createWorldMap(Archive& map, Archive& geography, Archive& ground) override {
+        m_created = true;
+        m_state.add("worldMap " + Id(map) + " " + Id(geography) + " " + Id(ground));
+    }
+
+private:
+    FakeState& m_state;
+    bool m_created = false;
+};
+
+class FakeAudio final : public AudioServices {
+public:
+    explicit FakeAudio(FakeState& state) : m_state(state) {}
+    void setupOutput(std::int32_t rate, bool stereo) override {
+        m_state.add("audio " + std::to_string(rate) + (stereo ? " stereo" : " mono"));
+    }
+    void createPlayers(Archive& effects, Archive& samples, Archive& patches) override {
+        m_state.add("players " + Id(effects) + " " + Id(samples) + " " + Id(patches));
+    }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeFonts final : public FontServices {
+public:
+    explicit FakeFonts(FakeState& state) : m_state(state) {}
+    void createFontManager(Archive& sprites, Archive& fonts) override {
+        m_state.add("fontManager " + Id(sprites) + " " + Id(fonts));
+    }
+    std::int32_t loadFonts(std::span<const std::int32_t> ids) override {
+        return std::min(m_state.fontsLoaded, static_cast<std::int32_t>(ids.size()));
+    }
+    void setTextFonts(std::span<const std::int32_t> ids) override {
+        m_state.add("textFonts " + std::to_string(ids.size()));
+    }
+    bool loadSprite(Archive&, std::int32_t id) override {
+        m_state.add("sprite " + std::to_string(id));
+        return m_state.spritesMissing.count(id) == 0;
+    }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeTitleScreen final : public TitleScreenServices {
+public:
+    explicit FakeTitleScreen(FakeState& state) : m_state(state) {}
+    void loadTitleImages(Archive&, Archive&, std::int32_t& ready, std::int32_t& total) override {
+        ready = m_state.titleReady;
+        total = m_state.titleTotal;
+    }
+    bool loadWorldList() override {
+        m_state.add("worldList");
+        return m_state.worldListLoaded;
+    }
+    bool selectWorld(std::int32_t id) override {
+        if (m_state.worlds.count(id) == 0) return false;
+        m_state.selectedWorlds.push_back(id);
+        return true;
+    }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeInterfaces final : public InterfaceServices {
+public:
+    explicit FakeInterfaces(FakeState& state) : m_state(state) {}
+    void setInterfaceArchives(Archive& interfaces, Archive& models, Archive& sprites,
+                              Archive& fonts) override {
+        m_state.add("interfaceArchives " + Id(interfaces) + " " + Id(models) + " " + Id(sprites) +
+                    " " + Id(fonts));
+    }
+    void createMenu(Archive&) override { m_state.add("menu"); }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeDefinitions final : public DefinitionServices {
+public:
+    explicit FakeDefinitions(FakeState& state) : m_state(state) {}
+    void setArchives(const DefinitionArchives& archives) override {
+        m_state.add("definitions " + Id(*archives.config) + " " + Id(*archives.animations) + " " +
+                    Id(*archives.skeletons) + " " + Id(*archives.models) + " " +
+                    Id(*archives.sprites) + " " + Id(*archives.fonts));
+    }
+    void initVarTypeCodecs() override { m_state.add("initVarTypeCodecs"); }
+    void initVarTypeDefaults() override { m_state.add("initVarTypeDefaults"); }
+    void createDbTableIndexCache(Archive* indexes) override {
+        m_state.add(std::string("dbTableIndexCache ") + (indexes ? Id(*indexes) : "none"));
+    }
+    void loadMapElementTypes(Archive& config, Archive& sprites) override {
+        m_state.add("mapElements " + Id(config) + " " + Id(sprites));
+    }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeRenderer final : public GpuRendererServices {
+public:
+    explicit FakeRenderer(FakeState& state) : m_state(state) {}
+    void takeTexturesArchive(Archive& textures) override { m_state.add("renderer " + Id(textures)); }
+
+private:
+    FakeState& m_state;
+};
+
+class FakeWordPack final : public WordPackServices {
+public:
+    explicit FakeWordPack(FakeState& state) : m_state(state) {}
+    void buildDecoder(Buffer& table) override {
+        m_state.wordPack.assign(table.data() + table.position(), table.data() + table.readableEnd());
+        m_state.add("wordPack");
+    }
+
+private:
+    FakeState& m_state;
+};
+
+inline std::unique_ptr<LoadingSubsystems> MakeFakes(FakeState& state) {
+    auto fakes = std::make_unique<LoadingSubsystems>();
+    fakes->scene = std::make_unique<FakeScene>(state);
+    fakes->worldMap = std::make_unique<FakeWorldMap>(state);
+    fakes->audio = std::make_unique<FakeAudio>(state);
+    fakes->fonts = std::make_unique<FakeFonts>(state);
+    fakes->titleScreen = std::make_unique<FakeTitleScreen>(state);
+    fakes->interfaces = std::make_unique<FakeInterfaces>(state);
+    fakes->definitions = std::make_unique<FakeDefinitions>(state);
+    fakes->renderer = std::make_unique<FakeRenderer>(state);
+    fakes->wordPack = std::make_unique<FakeWordPack>(state);
+    return fakes;
+}
+
+}  // namespace mrth::tarnwick::worldtest

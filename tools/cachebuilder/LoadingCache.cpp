@@ -1,0 +1,103 @@
+#include "cachebuilder/LoadingCache.h"
+
+#include <string>
+
+#include "cachebuilder/GroupBuilder.h"
+#include "cachebuilder/IndexBuilder.h"
+#include "cachebuilder/SeededRandom.h"
+#include "core/Crc32.h"
+#include "tarnwick/morvith3/cache/ArchiveNameHash.h"
+
+namespace mrth::test {
+namespace {
+
+struct PlannedGroup {
+    std::uint32_t id;
+    std::string name;
+    std::vector<std::string> fileNames;  // one per listed file
+    std::vector<std::uint32_t> fileIds;  // empty: 0, 1, ...
+};
+
+// The groups of one archive. Archives not named here get groups 0 and 1
+// with one file each.
+std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
+    switch (archive) {
+        case 2: return {{0, "", {""}, {}}, {47, "", {"", "", ""}, {0, 2, 4}}, {54, "", {"", ""}, {}}};
+        case 10: return {{0, "title", {""}, {}}, {1, "huffman", {""}, {}}};
+        case 17: return {{0, "", {""}, {}}, {1, "", {""}, {}}, {2, "", {""}, {}}, {3, "", {""}, {}}};
+        case 19: return {{0, "details", {""}, {}}, {1, "overlay", {""}, {}}};
+        default: return {{0, "", {""}, {}}, {1, "", {""}, {}}};
+    }
+}
+
+bool IsNamed(std::int32_t archive) {
+    return archive == 10 || archive == 19;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> LoadingCacheOptions::DefaultGraphicsDefaultsFile() {
+    std::vector<std::uint8_t> file{0x01, 0x12, 0x34, 0x56, 0x02};
+    for (std::uint8_t id = 1; id <= 11; ++id) {
+        file.push_back(0x00);
+        file.push_back(static_cast<std::uint8_t>(100 + id));
+    }
+    file.push_back(0x00);
+    return file;
+}
+
+SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
+    SampleCache cache;
+    cache.seed = options.seed;
+    SeededRandom random(options.seed);
+    const std::int32_t lastArchive = options.withArchive21 ? 21 : 20;
+    std::vector<MasterEntry> master(static_cast<std::size_t>(lastArchive + 1));
+    for (std::int32_t id = 0; id <= lastArchive; ++id) {
+        if (id == 16) continue;  // never opened: its master entry stays zero
+        SampleArchive& archive = cache.archives.emplace_back();
+        archive.id = id;
+        archive.index.protocol = 6;
+        archive.index.revision = static_cast<std::int32_t>(random.below(1000));
+        archive.index.named = IsNamed(id);
+        for (const PlannedGroup& planned : GroupsOf(id)) {
+            IndexGroup& group = archive.index.groups.emplace_back();
+            group.id = planned.id;
+            group.version = static_cast<std::int32_t>(1 + random.below(100));
+            if (archive.index.named) group.nameHash = tarnwick::archiveNameHash(planned.name);
+            std::vector<std::vector<std::uint8_t>> files;
+            for (std::size_t f = 0; f < planned.fileNames.size(); ++f) {
+                const std::uint32_t fileId =
+                    planned.fileIds.empty() ? static_cast<std::uint32_t>(f) : planned.fileIds[f];
+                IndexFile& file = group.files.emplace_back();
+                file.id = fileId;
+                SampleFile& sample = cache.files.emplace_back();
+                sample.archive = id;
+                sample.group = static_cast<std::int32_t>(planned.id);
+                sample.file = static_cast<std::int32_t>(fileId);
+                if (archive.index.named) {
+                    sample.name = planned.fileNames[f];
+                    file.nameHash = tarnwick::archiveNameHash(sample.name);
+                }
+                sample.data = id == 17 && planned.id == 3 ? options.graphicsDefaults
+                                                          : random.payload(1 + random.below(64));
+                sample.length = static_cast<std::uint32_t>(sample.data.size());
+                sample.crc = Crc32(sample.data.data(), sample.data.size());
+                files.push_back(sample.data);
+            }
+            cache.groups.push_back({id, static_cast<std::int32_t>(planned.id), planned.name,
+                                    static_cast<std::uint32_t>(files.size())});
+            std::vector<std::uint8_t> container =
+                BuildContainer(Compression::Gzip, BuildGroupData(files, 1, random.next()));
+            group.crc = Crc32(container.data(), container.size());
+            archive.groups[static_cast<std::int32_t>(planned.id)] = std::move(container);
+        }
+        archive.indexContainer = BuildContainer(Compression::None, EncodeIndex(archive.index));
+        master[static_cast<std::size_t>(id)] = {
+            Crc32(archive.indexContainer.data(), archive.indexContainer.size()),
+            static_cast<std::uint32_t>(random.below(1000))};
+    }
+    cache.masterIndex = BuildMasterIndex(master);
+    return cache;
+}
+
+}  // namespace mrth::test

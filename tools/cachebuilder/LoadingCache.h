@@ -1,0 +1,29 @@
+#pragma once
+// A cache the game client's loading stages can run over: every archive they
+// open (0 to 15 and 17 to 21), each with a few small groups, and the files
+// they look for by id or name: the graphics defaults (file 3 of archive 17),
+// the word-pack table (file "" of group "huffman" in archive 10), the world
+// map's "details" group (archive 19) and groups 47 and 54 of the
+// configuration archive (2). The same SampleCache shape as BuildSampleCache,
+// so it is written, read and served the same way.
+
+#include <cstdint>
+#include <vector>
+
+#include "cachebuilder/SampleCache.h"
+
+namespace mrth::test {
+
+struct LoadingCacheOptions {
+    std::uint64_t seed = 1;
+    // Without it the master index ends at archive 20.
+    bool withArchive21 = true;
+    // File 3 of archive 17; the default sets a value and eleven sprite ids.
+    std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
+
+    static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
+};
+
+[[nodiscard]] SampleCache BuildLoadingCache(const LoadingCacheOptions& options = {});
+
+}  // namespace mrth::test
