@@ -1,0 +1,67 @@
+// The loading stages as a new user meets them: a fresh data folder, the
+// cache-download client started by the game client against the local
+// cache-download server serving a loading cache, and the recording fakes
+// for the subsystems not built yet. The stages run to the title screen.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "LoadingTestSupport.h"
+#include "WorldTestSupport.h"
+#include "dornserver/DornTestServer.h"
+#include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/cache/DornNetClient.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using worldtest::StartList;
+
+TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
+    for (const bool withArchive21 : {true, false}) {
+        SCOPED_TRACE(withArchive21 ? "every archive" : "archive 21 missing from the master index");
+        test::LoadingCacheOptions options;
+        options.withArchive21 = withArchive21;
+        // Another cache the second time, so nothing in the folder is current.
+        options.seed = withArchive21 ? 1 : 2;
+        std::string error;
+        auto server = test::DornTestServer::Start({}, error);
+        ASSERT_NE(server, nullptr) << error;
+        server->AddSampleCache(test::BuildLoadingCache(options));
+
+        // Both game ports lead to the server: world 1 in the local environment.
+        WebServiceSettings settings;
+        settings.gamePortBases = {server->Port() - 1, server->Port() - 1};
+        worldtest::ScopedWebSettings scopedSettings(settings);
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"}, {"--gameaddress", "127.0.0.1"})));
+        client.selectGamePorts();
+        client.setCacheNetworkFactory(DornNetClient::factory());
+        ASSERT_TRUE(client.setupDataFolders());
+        worldtest::FakeState state;
+        client.setLoadingSubsystems(worldtest::MakeFakes(state));
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (client.gameState() != Client::GameStateTitleScreen &&
+               std::chrono::steady_clock::now() < deadline) {
+            client.dornClient()->update();
+            client.updateLoading();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen) << client.loadingText();
+        EXPECT_EQ(client.loadingStage(), 160);
+        EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
+        EXPECT_FALSE(state.wordPack.empty());
+        EXPECT_EQ(client.archive(21)->protocol() == Archive::MissingFromMaster, !withArchive21);
+        client.dornClient()->shutdown();
+        server->Stop();
+    }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
