@@ -8,6 +8,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
@@ -27,6 +28,8 @@ Client::Client(ErrorReporter& reporter)
 
 // The cache client shuts itself down as it goes, after the archive adapter.
 Client::~Client() {
+    // The preload sources read through the adapter.
+    for (auto& source : m_preloadSources) source.reset();
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
 }

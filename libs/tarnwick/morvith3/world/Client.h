@@ -31,6 +31,7 @@ namespace mrth::tarnwick {
 
 class Archive;
 class ArchiveProvider;
+class GroupPreloadSource;
 class ClientPreferences;
 class DornArchiveAdapter;
 class DornClient;
@@ -194,6 +195,7 @@ public:
     static constexpr std::int32_t GameStateTitleLoaded = 5;
     static constexpr std::int32_t GameStateTitleScreen = 10;
     static constexpr std::int32_t ArchiveSlots = 22;  // ids 0..21; 16 is never opened
+    static constexpr std::size_t PreloadSourceCount = 2;  // groups 54 and 47 of archive 2
 
     // One step of the loading sequence, once per tick while loading.
     void updateLoading();
@@ -204,6 +206,8 @@ public:
     Archive* archive(std::int32_t id) const;
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    // Made in stage 70 over the archive adapter; null before, or without one.
+    GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
     // The provider stage 30 opens the archives through: the cache-download
@@ -230,6 +234,7 @@ private:
     void loadingStageInterfaces();
     void loadingStageWorldMap();
     void loadingStageWorldList();
+    void createPreloadSources();
 
     ErrorReporter& m_reporter;
 
@@ -293,6 +298,7 @@ private:
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
     std::shared_ptr<AppContext> m_appContext;
     SteamBridgeSlot* m_steamSlot = nullptr;

@@ -246,6 +246,7 @@ void Client::loadingStageConfig() {
     subsystems.definitions->initVarTypeCodecs();
     subsystems.definitions->initVarTypeDefaults();
     subsystems.definitions->createDbTableIndexCache(archive(OptionalArchive));
+    createPreloadSources();
     m_persistentClientVars = std::make_unique<PersistentClientVars>(
         subsystems.definitions->clientVarDefinitions(), m_contentMode, GetUserDataFolder());
     subsystems.definitions->loadMapElementTypes(config, *archive(8));

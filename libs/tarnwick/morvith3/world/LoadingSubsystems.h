@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/world/FontServices.h"
 #include "tarnwick/morvith3/world/GpuRendererServices.h"
 #include "tarnwick/morvith3/world/InterfaceServices.h"
+#include "tarnwick/morvith3/world/PacketDataTable.h"
 #include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/world/TitleScreenServices.h"
 #include "tarnwick/morvith3/world/WordPackServices.h"
@@ -28,6 +29,7 @@ struct LoadingSubsystems {
     std::unique_ptr<DefinitionServices> definitions = std::make_unique<DefinitionServices>();
     std::unique_ptr<GpuRendererServices> renderer = std::make_unique<GpuRendererServices>();
     std::unique_ptr<WordPackServices> wordPack = std::make_unique<WordPackServices>();
+    std::unique_ptr<PacketDataTable> packetData = std::make_unique<PacketDataTable>();
 };
 
 }  // namespace mrth::tarnwick

@@ -12,6 +12,7 @@
 #include "WorldTestSupport.h"
 #include "dornserver/DornTestServer.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ErrorReporter.h"
@@ -58,6 +59,16 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
         EXPECT_FALSE(state.wordPack.empty());
         EXPECT_EQ(client.archive(21)->protocol() == Archive::MissingFromMaster, !withArchive21);
+        // The adapter has no preload index: both sources stay unstarted.
+        const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
+        for (std::size_t i = 0; i < Client::PreloadSourceCount; ++i) {
+            GroupPreloadSource* source = client.preloadSource(i);
+            ASSERT_NE(source, nullptr);
+            EXPECT_EQ(source->fileCount(), expectedCounts[i]);
+            EXPECT_EQ(source->poll(), CacheResult::NotFound);
+            EXPECT_EQ(source->task().state(), GroupPreloadTask::NotStarted);
+            EXPECT_FALSE(source->isComplete());
+        }
         client.dornClient()->shutdown();
         server->Stop();
     }
