@@ -1,13 +1,13 @@
 // Program entry of the client.
 
-#include "IdleApplication.h"
 #include "core/MainFunction.h"
 #include "platform/ProgramEntry.h"
+#include "vethraclient/VethraClient.h"
 
 namespace {
 
 mrth::Application* CreateApplication() {
-    return new mrth::IdleApplication;
+    return new mrth::VethraClient;
 }
 
 void DestroyApplication(mrth::Application* application) {

@@ -16,6 +16,7 @@
 #include "web/PersistentClientVars.h"
 #include "web/TotpTrustStore.h"
 #include "web/WebConfigLoader.h"
+#include "web/WindowPlacementHandOver.h"
 
 namespace mrth::tarnwick {
 
@@ -23,6 +24,7 @@ Client::Client() : Client(ErrorReporter::Instance()) {}
 
 Client::Client(ErrorReporter& reporter)
     : m_reporter(reporter),
+      m_placementHandOver(std::make_unique<WindowPlacementHandOver>()),
       m_language(&languageRecord(0)),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()) {}
 

@@ -7,15 +7,18 @@
 // starts).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/SteamBridge.h"
 #include "platform/WindowParams.h"
+#include "tarnwick/clientlib/gameshell/GameShell.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
@@ -40,8 +43,9 @@ class PersistentClientVars;
 struct LoadingSubsystems;
 class TotpTrustStore;
 class WebConfigLoader;
+class WindowPlacementHandOver;
 
-class Client {
+class Client : public GameShell {
 public:
     // Game states this part moves between.
     static constexpr std::int32_t GameStateFetchConfig = 0;
@@ -77,13 +81,35 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
+    // --- The shell's loop and the application's hand-overs ---
+
+    void init(WindowInput& input) override;
+    // Counts the tick and stores a window placement the main thread posted.
+    void tick() override;
+    // Clears the back frame and hands it to the main thread (the frame
+    // presenter's barrier).
+    void draw(bool fullRedraw, float fraction) override;
+    void stop() override;
+    // Fits the canvas again when a resize is pending.
+    void checkFrameSize() override;
+    // The host services, made on the first call over the Steam bridge slot.
+    std::shared_ptr<AppContext> getAppContext() override;
+    // Main thread, before the logic thread starts; the slot outlives the client.
+    void setSteamBridgeSlot(SteamBridgeSlot* slot) { m_steamSlot = slot; }
+    // Main thread, after the logic thread was joined.
+    virtual void shutdown();
+    // Main thread: keeps a copy of the placement record for the preferences.
+    void storeWindowPlacement(std::vector<std::uint8_t> record);
+    std::uint64_t tickCount() const { return m_tickCount.load(std::memory_order_acquire); }
+    std::uint64_t drawCount() const { return m_drawCount.load(std::memory_order_acquire); }
+
     // --- Start parameters and addresses ---
 
     // The seven start parameters in order (worldid, modewhere, contentmode,
     // mem, members, lang, modegame), then "--gameaddress", "--frame" and
     // "--configURI" with their values and a launcher link. True when the
     // list was accepted and applied; a rejected list changes nothing.
-    [[nodiscard]] bool parseStartupArguments(std::span<const std::string> arguments);
+    [[nodiscard]] virtual bool parseStartupArguments(std::span<const std::string> arguments);
     // "<scheme>://<game server address>:<portBase + world id>/client_config.ws".
     std::string buildConfigUrl(std::string_view scheme, std::int32_t portBase) const;
     // A website address of the maker's web services for the service word.
@@ -237,6 +263,14 @@ private:
     void createPreloadSources();
 
     ErrorReporter& m_reporter;
+
+    // The shell's side.
+    std::atomic<std::uint64_t> m_tickCount{0};
+    std::atomic<std::uint64_t> m_drawCount{0};
+    SteamBridgeSlot* m_steamSlot = nullptr;
+    SteamBridgeSlot m_noSteam;
+    std::shared_ptr<AppContext> m_appContext;
+    std::unique_ptr<WindowPlacementHandOver> m_placementHandOver;
 
     std::int32_t m_gameState = GameStateFetchConfig;
     std::string m_statusText;

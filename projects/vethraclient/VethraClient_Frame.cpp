@@ -1,0 +1,137 @@
+// The application object once the window exists: the start of the renderer
+// side and the logic thread, the per-pass present, the fixed steps, the
+// placement record, input resets and the mute hooks.
+#include <atomic>
+#include <string>
+
+#include "core/SleepPumpingMessages.h"
+#include "core/ThreadRecord.h"
+#include "hal/render/ApplicationTime.h"
+#include "hal/render/RenderDevice.h"
+#include "heap/ThreadHeap.h"
+#include "platform/AppContext.h"
+#include "platform/AppWindow.h"
+#include "platform/FrameClock.h"
+#include "platform/os/OsConsole.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "vethraclient/PlacementRecord.h"
+#include "vethraclient/VethraClient.h"
+
+namespace mrth {
+namespace {
+
+// Titles the terminal the program runs in, as a console window would be.
+void TitleConsole(const std::string& title) {
+    if (!os::IsTerminal(os::Stream::Out)) return;
+    const std::string text = "\x1b]0;" + title + " Console\x07";
+    os::WriteAll(os::Stream::Out, text.data(), text.size());
+}
+
+}  // namespace
+
+bool VethraClient::OnStart(const AppParams&) {
+    if (AppWindow* const window = GetWindow()) {
+        window->SetTitle(WindowTitle);
+        window->Show(window->ShowState());
+        window->SetShowState(ShowDefault);
+    }
+    TitleConsole(WindowTitle);
+    m_gpuRenderer.CreateResources();
+    StartRenderer();
+    HandleWindowResize();
+    return StartLogicThread();
+}
+
+void VethraClient::StartRenderer() {
+    m_gpuRenderer.SetMainThreadId(CurrentThreadId());
+    const render::DeviceCapabilities& caps = render::CurrentDeviceCaps();
+    m_gpuRenderer.SetMappedBuffers(caps.bufferRangeMapping || caps.persistentBufferMapping);
+    m_gpuRenderer.SetStartFlag(false);
+    tarnwick::FramePresenter& presenter = tarnwick::FramePresenter::getInstance();
+    // Released by an earlier run of an application in this process.
+    if (presenter.isShutDown()) presenter.restart();
+    m_renderStarted = true;
+    SetFrameRates(FramesPerSecond, FramesPerSecond);
+}
+
+bool VethraClient::StartLogicThread() {
+    std::atomic<bool> started{false};
+    if (!m_logicThread.Start("Logic thread", [this, &started] { LogicThreadBody(started); })) {
+        return false;
+    }
+    // The main thread keeps serving its window and queue meanwhile.
+    while (!started.load(std::memory_order_acquire)) SleepPumpingMessages(StartWaitMilliseconds);
+    return true;
+}
+
+void VethraClient::LogicThreadBody(std::atomic<bool>& started) {
+    m_gpuRenderer.SetLogicThreadId(CurrentThreadId());
+    (void)tarnwick::FramePresenter::getInstance();
+    m_logicStarted.store(true, std::memory_order_release);
+    // started lives on the main thread's stack: not touched after this.
+    started.exchange(true, std::memory_order_acq_rel);
+    m_client->run(m_windowInput);
+    ShutdownThreadHeap();
+}
+
+void VethraClient::Update(float seconds) {
+    render::SetApplicationSeconds(static_cast<float>(FrameClock::Process().SinceBaseSeconds()));
+    m_renderedThisFrame = false;
+    GraphicsApp::Update(seconds);
+    // No device frame began: the logic thread still gets its frame back.
+    if (!m_renderedThisFrame && m_renderStarted) {
+        (void)tarnwick::FramePresenter::getInstance().present(false);
+    }
+}
+
+void VethraClient::Render(float) {
+    m_renderedThisFrame = true;
+    (void)tarnwick::FramePresenter::getInstance().present(true);
+}
+
+void VethraClient::FixedStep(bool) {
+    runSteamCallbacks(m_steamBridge);
+}
+
+void VethraClient::AdjustContextParams(render::ContextParams& params) {
+    // The main context stays on the main thread: no render thread.
+    params.threaded = false;
+}
+
+InputRouter* VethraClient::GetInput() {
+    return &m_inputRouter;
+}
+
+void VethraClient::SaveWindowPlacement(AppWindow& window) {
+    SavedPlacement placement = window.GetPlacement();
+    if (placement.showCommand == ShowNormal && !window.IsFullscreen()) {
+        placement.outer = window.OuterRect();
+    }
+    m_client->storeWindowPlacement(BuildPlacementRecord(placement));
+}
+
+void VethraClient::ResetInputState() {
+    m_windowInput.Touches().Reset();
+}
+
+void VethraClient::OnAudioMute() {
+    m_client->getAppContext()->muteAudio();
+}
+
+void VethraClient::OnAudioUnmute() {
+    m_client->getAppContext()->clearAudioMute();
+}
+
+// The host has no disabled state for a window: while the overlay shows,
+// the focus move below is what keeps input away from the view.
+void VethraClient::SetRenderViewEnabled(bool) {}
+
+void VethraClient::FocusTopLevelWindow() {
+    if (AppWindow* const window = GetWindow()) window->TakeInputFocus();
+}
+
+void VethraClient::FocusRenderView() {
+    if (AppWindow* const window = GetWindow()) window->TakeInputFocus();
+}
+
+}  // namespace mrth
