@@ -75,7 +75,6 @@ void VethraClient::LogicThreadBody(std::atomic<bool>& started) {
 }
 
 void VethraClient::Update(float seconds) {
-    render::SetApplicationSeconds(static_cast<float>(FrameClock::Process().SinceBaseSeconds()));
     m_renderedThisFrame = false;
     GraphicsApp::Update(seconds);
     // No device frame began: the logic thread still gets its frame back.
@@ -85,6 +84,8 @@ void VethraClient::Update(float seconds) {
 }
 
 void VethraClient::Render(float) {
+    // The frame clock has just ticked for this device frame.
+    render::SetApplicationSeconds(static_cast<float>(FrameClock::Process().SinceBaseSeconds()));
     m_renderedThisFrame = true;
     (void)tarnwick::FramePresenter::getInstance().present(true);
 }

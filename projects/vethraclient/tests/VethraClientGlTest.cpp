@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "hal/render/ApplicationTime.h"
 #include "hal/render/RenderDevice.h"
 #include "platform/AppWindow.h"
 #include "platform/ProgramEntry.h"
@@ -39,6 +40,7 @@ struct AtDestroy {
     bool presenterShutDown = false;
     bool deviceGone = false;
     bool hadWindow = false;
+    float applicationSeconds = 0.0f;
 };
 AtDestroy s_atDestroy;
 
@@ -89,6 +91,7 @@ TEST(VethraClientProgram, RunsUntilTheWindowIsClosed) {
             s_atDestroy.presenterShutDown = tarnwick::FramePresenter::getInstance().isShutDown();
             s_atDestroy.deviceGone = render::GetRenderDevice() == nullptr;
             s_atDestroy.hadWindow = app->GetWindow() != nullptr;
+            s_atDestroy.applicationSeconds = render::ApplicationSeconds();
             delete app;
         });
     programDone = true;
@@ -103,6 +106,8 @@ TEST(VethraClientProgram, RunsUntilTheWindowIsClosed) {
     EXPECT_FALSE(s_atDestroy.rendererResources);
     EXPECT_TRUE(s_atDestroy.presenterShutDown);
     EXPECT_TRUE(s_atDestroy.deviceGone);
+    // Set each device frame: 100 frames at 60 per second took over a second.
+    EXPECT_GT(s_atDestroy.applicationSeconds, 1.0f);
     // The entry destroyed the window before the application.
     EXPECT_FALSE(s_atDestroy.hadWindow);
 }
