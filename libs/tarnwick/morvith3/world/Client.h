@@ -239,10 +239,6 @@ public:
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
-    // The application's services, created on first use over the
-    // application's bridge slot (an empty one until it is given).
-    std::shared_ptr<AppContext> getAppContext();
-    void setSteamBridgeSlot(SteamBridgeSlot& slot) { m_steamSlot = &slot; }
 
     // Base-10 reading of a start or web parameter: optional spaces and sign,
     // then digits as far as they go (none gives 0); saturates at 32 bits.
@@ -334,9 +330,6 @@ private:
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
-    std::shared_ptr<AppContext> m_appContext;
-    SteamBridgeSlot* m_steamSlot = nullptr;
-    SteamBridgeSlot m_noSteamSlot;
 
     // Canvas.
     std::int32_t m_windowWidth = 0;

@@ -74,13 +74,6 @@ Archive* Client::archive(std::int32_t id) const {
     return m_archives[static_cast<std::size_t>(id)].get();
 }
 
-std::shared_ptr<AppContext> Client::getAppContext() {
-    if (!m_appContext) {
-        m_appContext = std::make_shared<AppContext>(m_steamSlot != nullptr ? *m_steamSlot : m_noSteamSlot);
-    }
-    return m_appContext;
-}
-
 void Client::setLoadingText(std::string text, std::int32_t percent) {
     m_loadingText = std::move(text);
     m_loadingPercent = percent;
