@@ -9,13 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,7 +23,7 @@
 #include "hal/render/LinearFrameAllocator.h"
 #include "hal/render/RenderDevice.h"
 #include "platform/os/OsGlWindow.h"
-#include "rendertest/GlDriverPin.h"
+#include "rendertest/BenchMainContext.h"
 
 namespace mrth::render {
 namespace {
@@ -35,23 +33,7 @@ constexpr int ReplayedDraws = 100000;
 
 // One hidden window with a threaded main context for the whole run.
 struct Device {
-    Device() {
-        std::string error;
-        window = os::OsGlWindow::CreateHidden(64, 64, {}, error);
-        if (window == nullptr) {
-            std::fprintf(stderr, "no window (%s): run under xvfb-run\n", error.c_str());
-            std::exit(1);
-        }
-        RenderDevice& device = RenderDevice::Create();
-        device.InitGlobalCaches({});
-        ContextParams params;
-        params.width = 64;
-        params.height = 64;
-        params.window = window->Handle();
-        params.threaded = true;
-        if (!device.CreateMainContext(params)) std::exit(1);
-        test::KeepGlDriverLoaded();
-    }
+    Device() : window(test::CreateBenchMainContext(64, true)) {}
 
     ImmediateRenderContext& Main() { return *GetRenderDevice()->MainContext(); }
 

@@ -6,10 +6,8 @@
 // Needs a display: run under xvfb-run -a -s "-screen 0 1280x1024x24".
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 #include "hal/render/DrawCall.h"
 #include "hal/render/GlDispatch.h"
@@ -19,7 +17,7 @@
 #include "hal/render/StandardStates.h"
 #include "platform/os/OsGlWindow.h"
 #include "rendertest/GlCallCounter.h"
-#include "rendertest/GlDriverPin.h"
+#include "rendertest/BenchMainContext.h"
 
 namespace mrth::render {
 namespace {
@@ -37,24 +35,10 @@ void main() { fragColour = uColour; }
 
 // One hidden window with a main context and a program for the whole run.
 struct Device {
-    Device() {
-        std::string error;
-        window = os::OsGlWindow::CreateHidden(WindowSize, WindowSize, {}, error);
-        if (window == nullptr) {
-            std::fprintf(stderr, "no window (%s): run under xvfb-run\n", error.c_str());
-            std::exit(1);
-        }
-        RenderDevice& device = RenderDevice::Create();
-        device.InitGlobalCaches({});
-        ContextParams params;
-        params.width = WindowSize;
-        params.height = WindowSize;
-        params.window = window->Handle();
-        if (!device.CreateMainContext(params)) std::exit(1);
-        device.MutableCaps().asyncProgramCreation = false;
+    Device() : window(test::CreateBenchMainContext(WindowSize, false)) {
+        GetRenderDevice()->MutableCaps().asyncProgramCreation = false;
         program = std::make_unique<ShaderProgram>("bench");
         if (!program->CreateFromSourceString(Vertex, Fragment, nullptr, 0, 0)) std::exit(1);
-        test::KeepGlDriverLoaded();
     }
 
     ImmediateRenderContext& Context() { return *GetRenderDevice()->MainContext(); }

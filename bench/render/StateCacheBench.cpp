@@ -5,11 +5,8 @@
 // Needs a display: run under xvfb-run -a -s "-screen 0 1280x1024x24".
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "hal/render/DrawPartPool.h"
@@ -27,7 +24,7 @@
 #include "hal/render/VertexLayout.h"
 #include "platform/os/OsGlWindow.h"
 #include "rendertest/GlCallCounter.h"
-#include "rendertest/GlDriverPin.h"
+#include "rendertest/BenchMainContext.h"
 
 namespace mrth::render {
 namespace {
@@ -37,23 +34,9 @@ constexpr int SetKinds = 5;  // texture, program, depth-stencil, raster, blend
 
 // One hidden window with a main context for the whole run.
 struct Device {
-    Device() {
-        std::string error;
-        window = os::OsGlWindow::CreateHidden(64, 64, {}, error);
-        if (window == nullptr) {
-            std::fprintf(stderr, "no window (%s): run under xvfb-run\n", error.c_str());
-            std::exit(1);
-        }
-        RenderDevice& device = RenderDevice::Create();
-        device.InitGlobalCaches({});
-        ContextParams params;
-        params.width = 64;
-        params.height = 64;
-        params.window = window->Handle();
-        if (!device.CreateMainContext(params)) std::exit(1);
+    Device() : window(test::CreateBenchMainContext(64, false)) {
         gl.GenTextures(1, &texture);
         program.SetGlName(gl.CreateProgram());
-        test::KeepGlDriverLoaded();
     }
 
     GlStateCache& State() { return GetRenderDevice()->MainContext()->Gl(); }

@@ -17,12 +17,7 @@
 namespace mrth::render {
 namespace {
 
-constexpr const char* FullWindowVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
+using drawtest::FullWindowVertex;
 constexpr const char* BlueFragment = R"(#version 430 core
 out vec4 fragColour;
 void main() { fragColour = vec4(0.0, 0.0, 1.0, 1.0); }

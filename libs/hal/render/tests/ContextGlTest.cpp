@@ -28,12 +28,7 @@ constexpr std::uint32_t Rgba8 = 7;
 constexpr std::uint32_t Depth24 = 15;
 constexpr int TargetSize = 16;
 
-constexpr const char* FullWindowVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
+using drawtest::FullWindowVertex;
 
 constexpr const char* HalfRedFragment = R"(#version 430 core
 out vec4 fragColour;

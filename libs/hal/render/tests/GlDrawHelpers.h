@@ -15,6 +15,15 @@
 
 namespace mrth::render::drawtest {
 
+// One triangle over the whole window, from the vertex index alone; wound
+// clockwise, as the first raster preset culls the other side.
+inline constexpr const char* FullWindowVertex = R"(#version 430 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
 inline GLuint CompileStage(GLenum type, const char* source) {
     const GLuint shader = gl.CreateShader(type);
     gl.ShaderSource(shader, 1, &source, nullptr);

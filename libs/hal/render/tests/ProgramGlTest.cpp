@@ -21,14 +21,7 @@
 namespace mrth::render {
 namespace {
 
-// One triangle over the whole window, from the vertex index alone; wound
-// clockwise, as the first raster preset culls the other side.
-constexpr const char* FullWindowVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
+using drawtest::FullWindowVertex;
 
 constexpr const char* UniformFragment = R"(#version 430 core
 layout(location = 3) uniform int uIndex;

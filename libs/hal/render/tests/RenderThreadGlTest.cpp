@@ -31,13 +31,7 @@ using Pixel = std::array<GLubyte, 4>;
 constexpr Pixel Red{255, 0, 0, 255};
 constexpr Pixel Green{0, 255, 0, 255};
 
-// One triangle over the whole window, from the vertex index alone.
-constexpr const char* FullWindowVertex = R"(#version 430 core
-void main() {
-    vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
-    gl_Position = vec4(corner, 0.0, 1.0);
-}
-)";
+using drawtest::FullWindowVertex;
 constexpr const char* RedFragment = R"(#version 430 core
 out vec4 fragColour;
 void main() { fragColour = vec4(1.0, 0.0, 0.0, 1.0); }
