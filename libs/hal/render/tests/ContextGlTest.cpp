@@ -18,7 +18,7 @@
 #include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
 #include "hal/render/tests/GlDrawHelpers.h"
-#include "hal/render/tests/GlStateFixture.h"
+#include "hal/render/tests/GlDrawFixture.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
@@ -70,15 +70,8 @@ private:
     std::vector<std::pair<int, int>>& m_log;
 };
 
-class ContextTest : public GlStateTest {
+class ContextTest : public GlDrawTest {
 protected:
-    void SetUp() override {
-        GlStateTest::SetUp();
-        if (HasFatalFailure()) return;
-        test::KeepGlDriverLoaded();
-        m_device->MutableCaps().asyncProgramCreation = false;
-    }
-
     ImmediateRenderContext& Context() { return Main(); }
 };
 

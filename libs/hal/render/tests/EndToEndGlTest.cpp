@@ -9,7 +9,7 @@
 
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ShaderProgram.h"
-#include "hal/render/tests/GlStateFixture.h"
+#include "hal/render/tests/GlDrawFixture.h"
 #include "rendertest/PngWriter.h"
 #include "rendertest/WindowCapture.h"
 
@@ -28,13 +28,11 @@ out vec4 fragColour;
 void main() { fragColour = vec4(1.0, 0.5, 0.0, 1.0); }
 )";
 
-class EndToEndTest : public GlStateTest {
+class EndToEndTest : public GlDrawTest {
 protected:
     void SetUp() override {
-        GlStateTest::SetUp();
+        GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
-        test::KeepGlDriverLoaded();
-        m_device->MutableCaps().asyncProgramCreation = false;
         test::ShowTestWindow(m_window->Handle());
     }
 };

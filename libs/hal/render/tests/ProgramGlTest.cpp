@@ -15,7 +15,7 @@
 #include "hal/render/StageShaderCache.h"
 #include "hal/render/tests/FnvCollision.h"
 #include "hal/render/tests/GlDrawHelpers.h"
-#include "hal/render/tests/GlStateFixture.h"
+#include "hal/render/tests/GlDrawFixture.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
@@ -46,16 +46,8 @@ using Pixel = std::array<GLubyte, 4>;
 constexpr Pixel Red{255, 0, 0, 255};
 constexpr Pixel Green{0, 255, 0, 255};
 
-class ProgramTest : public GlStateTest {
+class ProgramTest : public GlDrawTest {
 protected:
-    void SetUp() override {
-        GlStateTest::SetUp();
-        if (HasFatalFailure()) return;
-        test::KeepGlDriverLoaded();
-        // Built on the calling thread unless a test says otherwise.
-        m_device->MutableCaps().asyncProgramCreation = false;
-    }
-
     StageShaderCache& Cache(StageKind kind) { return *m_device->StageShaders(kind); }
 
     static bool Create(ShaderProgram& program, const std::string& fragment,

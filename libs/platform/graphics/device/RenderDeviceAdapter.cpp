@@ -12,12 +12,12 @@ using render::GetRenderDevice;
 using render::ImmediateRenderContext;
 using render::RenderDevice;
 
-ImmediateRenderContext* MainContext() {
+}  // namespace
+
+ImmediateRenderContext* RenderDeviceAdapter::MainContext() {
     const RenderDevice* const device = GetRenderDevice();
     return device != nullptr ? device->MainContext() : nullptr;
 }
-
-}  // namespace
 
 // Here rather than with the rest of GraphicsApp, so that programs built over
 // a fake device do not link the render device's frame code.

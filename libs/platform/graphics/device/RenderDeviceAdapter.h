@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsDevice.h"
 
 namespace mrth::render {
+class ImmediateRenderContext;
 class ShaderProgram;
 template <typename Program>
 class BasicPrimShaderSet;
@@ -47,6 +48,9 @@ public:
     bool DeviceExists() const override;
 
 private:
+    // The device's main context; null without a device or context.
+    static render::ImmediateRenderContext* MainContext();
+
     using PrimShaderSet = render::BasicPrimShaderSet<render::ShaderProgram>;
     struct PrimShaderSetDeleter {
         void operator()(PrimShaderSet* set) const;

@@ -14,11 +14,6 @@ using render::GetRenderDevice;
 using render::ImmediateRenderContext;
 using render::RenderDevice;
 
-ImmediateRenderContext* MainContext() {
-    const RenderDevice* const device = GetRenderDevice();
-    return device != nullptr ? device->MainContext() : nullptr;
-}
-
 ImmediateRenderContext* ThreadContext() {
     const RenderDevice* const device = GetRenderDevice();
     return device != nullptr ? device->ThreadContext() : nullptr;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "hal/render/DeviceResource.h"
 #include "hal/render/ImmediateRenderContext.h"
@@ -18,6 +17,7 @@
 #include "platform/Window.h"
 #include "platform/graphics/GraphicsApp.h"
 #include "platform/os/OsEvents.h"
+#include "platform/tests/SdlTestEvents.h"
 #include "rendertest/CountingGlContextLayer.h"
 
 namespace mrth {
@@ -54,16 +54,7 @@ public:
     std::int32_t lastHeight = 0;
 };
 
-template <typename Done>
-bool PumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        (void)os::PumpEvents();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using test::PumpUntil;
 
 class GraphicsAppDeviceTest : public ::testing::Test {
 protected:

@@ -7,10 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "platform/AppWindow.h"
@@ -18,6 +16,7 @@
 #include "platform/graphics/GraphicsApp.h"
 #include "platform/graphics/tests/FakeGraphicsDevice.h"
 #include "platform/os/OsEvents.h"
+#include "platform/tests/SdlTestEvents.h"
 
 namespace mrth {
 namespace {
@@ -43,18 +42,7 @@ private:
     }
 };
 
-// Pumps until done() holds or two seconds passed; the X server answers
-// window changes asynchronously.
-template <typename Done>
-bool PumpUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        (void)os::PumpEvents();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
-}
+using test::PumpUntil;
 
 std::size_t Count(const CallLog& log, const char* call) {
     return static_cast<std::size_t>(std::count(log.begin(), log.end(), call));
