@@ -45,7 +45,7 @@ TEST(ConfigHost, ClassifiesHostsWithoutBeingFooled) {
 }
 
 TEST(ConfigHost, HostFromUrlUsesTheRequestParser) {
-    EXPECT_EQ(HostFromUrl("http://game.example:43594/path"), "game.example");
+    EXPECT_EQ(HostFromUrl("http://game.example:40001/path"), "game.example");
     EXPECT_EQ(HostFromUrl("game.example/path"), "game.example");
     EXPECT_EQ(HostFromUrl("https://user:pw@real.example/"), "real.example");
     EXPECT_EQ(HostFromUrl("http://10.1.2.3/"), "10.1.2.3");

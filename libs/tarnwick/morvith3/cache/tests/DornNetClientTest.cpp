@@ -210,7 +210,7 @@ TEST(DornNetClient, HostsThatFailArePassedOver) {
 
     {
         SCOPED_TRACE("a refused handshake, then a name that does not resolve, then a good host");
-        DornNetHarness harness({refusing->HostAndPort(), "nohost.invalid:43594", good->HostAndPort()});
+        DornNetHarness harness({refusing->HostAndPort(), "nohost.invalid:40001", good->HostAndPort()});
         harness.request(0, 5, &container);
         ASSERT_TRUE(harness.finish());
         EXPECT_EQ(harness.outcome(0, 5).data, container);

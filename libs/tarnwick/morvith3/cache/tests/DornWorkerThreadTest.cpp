@@ -30,7 +30,7 @@ TEST(DornWorkerThread, BuildsTheConfigurationAndWaitsForASignedMasterIndex) {
     RecordingWorker worker({DescriptorOf(2)}, KeyedSettings(dir));
     test::ByteWriter config;
     config.u8(2);
-    for (const char c : std::string("127.0.0.1:43594")) config.u8(static_cast<std::uint8_t>(c));
+    for (const char c : std::string("127.0.0.1:40001")) config.u8(static_cast<std::uint8_t>(c));
     for (const std::uint32_t value : {0u, 0u, 0u, 3u, 0u, 0u, 0u, 0u}) config.u8(value);
     ASSERT_NE(worker.configMessage(), nullptr);
     EXPECT_EQ(BytesOfJob(worker.configMessage()), config.take());

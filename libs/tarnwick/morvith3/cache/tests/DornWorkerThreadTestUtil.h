@@ -23,7 +23,7 @@ namespace mrth::tarnwick {
 class RecordingWorker : public DornWorkerThread {
 public:
     RecordingWorker(std::vector<ArchiveDescriptor> archives, DornWorkerSettings settings)
-        : DornWorkerThread("worker-store", "127.0.0.1:43594", "", GameProfile{"test", 3, "en"}, {},
+        : DornWorkerThread("worker-store", "127.0.0.1:40001", "", GameProfile{"test", 3, "en"}, {},
                            std::move(archives), "", std::move(settings)) {}
 
     // Jobs of one type, oldest first; each rewound.
