@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Report.h"
+#include "heap/BlockPool.h"
 #include "heap/BlockReturnList.h"
 
 namespace mrth {
@@ -27,7 +28,7 @@ void PoolRegistry::AddRange(const void* start, const void* end, BlockReturnList*
 
 void PoolRegistry::AddOverflow(const void* block, BlockReturnList* owner, std::uint64_t blockSize) {
     std::lock_guard lock(m_overflowMutex);
-    m_overflow[block] = Overflow{owner, blockSize};
+    m_overflow[block] = Overflow{owner, blockSize, nullptr};
     m_overflowEntries.store(m_overflow.size(), std::memory_order_relaxed);
 }
 
@@ -52,31 +53,59 @@ PoolRegistry::Range* PoolRegistry::FindRangeStarting(std::uintptr_t start) {
     return at != m_ranges.end() && at->start == start ? &*at : nullptr;
 }
 
-void PoolRegistry::EndedThreadBlock(const void* block, std::uint64_t blockSize) {
-    FatalError("libs/heap/PoolRegistry", __LINE__,
-               "Block %p of a %llu-byte pool freed after its thread ended", block,
-               static_cast<unsigned long long>(blockSize));
-}
-
 bool PoolRegistry::ReturnToOwner(void* block) {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
+    bool orphaned = false;
     {
         std::shared_lock lock(m_rangeMutex);
         if (const Range* range = FindRange(address)) {
-            if (range->owner == nullptr) EndedThreadBlock(block, range->blockSize);
-            // Pushed under the lock: the owner retires under the exclusive
-            // lock and drains its list there, so nothing pushed is lost.
-            range->owner->Push(block, range->blockSize);
+            if (range->owner != nullptr) {
+                // Pushed under the lock: the owner retires under the exclusive
+                // lock and drains its list there, so nothing pushed is lost.
+                range->owner->Push(block, range->blockSize);
+                return true;
+            }
+            orphaned = true;
+        }
+    }
+    if (!orphaned) {
+        if (m_overflowEntries.load(std::memory_order_relaxed) == 0) return false;
+        std::lock_guard lock(m_overflowMutex);
+        const auto found = m_overflow.find(block);
+        if (found == m_overflow.end()) return false;
+        if (found->second.owner != nullptr) {
+            found->second.owner->Push(block, found->second.blockSize);
             return true;
         }
     }
-    if (m_overflowEntries.load(std::memory_order_relaxed) == 0) return false;
-    std::lock_guard lock(m_overflowMutex);
-    const auto found = m_overflow.find(block);
-    if (found == m_overflow.end()) return false;
-    if (found->second.owner == nullptr) EndedThreadBlock(block, found->second.blockSize);
-    found->second.owner->Push(block, found->second.blockSize);
+    // A block of an ended thread: it stays one until its orphan is gone,
+    // which needs this very block back.
+    std::unique_lock ranges(m_rangeMutex);
+    std::lock_guard overflow(m_overflowMutex);
+    FreeOrphanBlock(block);
     return true;
+}
+
+void PoolRegistry::FreeOrphanBlock(void* block) {
+    BlockPool* orphan = nullptr;
+    if (const Range* range = FindRange(reinterpret_cast<std::uintptr_t>(block))) {
+        orphan = range->orphan;
+    } else if (const auto found = m_overflow.find(block); found != m_overflow.end()) {
+        orphan = found->second.orphan;
+        m_overflow.erase(found);
+        m_overflowEntries.store(m_overflow.size(), std::memory_order_relaxed);
+    }
+    if (orphan == nullptr) {
+        // Its orphan went with the block's first free.
+        FatalError("libs/heap/PoolRegistry", __LINE__,
+                   "Block %p of an ended thread's pool freed twice", block);
+    }
+    // A storage block freed twice while others are out is fatal inside.
+    orphan->Free(block);
+    if (orphan->UsedCount() != 0 || orphan->OverflowHeld() != 0) return;
+    RemoveRangeLocked(reinterpret_cast<const void*>(orphan->RangeStart()));
+    delete orphan;
+    --m_orphans;
 }
 
 std::uint64_t PoolRegistry::BlockSizeOf(const void* block) {
@@ -98,21 +127,29 @@ void PoolRegistry::RemoveRangeLocked(const void* start) {
     }
 }
 
-void PoolRegistry::MarkRangeDeadLocked(const void* start, void* rawStorage) {
-    if (Range* range = FindRangeStarting(reinterpret_cast<std::uintptr_t>(start))) {
+void PoolRegistry::AdoptOrphanLocked(BlockPool* orphan) {
+    if (Range* range = FindRangeStarting(orphan->RangeStart())) {
         range->owner = nullptr;
-        range->keptStorage = rawStorage;
+        range->orphan = orphan;
     }
+    orphan->ForEachOverflow([this, orphan](void* block) {
+        const auto found = m_overflow.find(block);
+        if (found == m_overflow.end()) return;
+        found->second.owner = nullptr;
+        found->second.orphan = orphan;
+    });
+    ++m_orphans;
+}
+
+std::size_t PoolRegistry::OrphanCount() {
+    std::unique_lock ranges(m_rangeMutex);
+    std::lock_guard overflow(m_overflowMutex);
+    return m_orphans;
 }
 
 void PoolRegistry::RemoveOverflowLocked(const void* block) {
     m_overflow.erase(block);
     m_overflowEntries.store(m_overflow.size(), std::memory_order_relaxed);
-}
-
-void PoolRegistry::MarkOverflowDeadLocked(const void* block) {
-    const auto found = m_overflow.find(block);
-    if (found != m_overflow.end()) found->second.owner = nullptr;
 }
 
 }  // namespace mrth

@@ -4,9 +4,11 @@
 // has handed out. A thread that frees a block it does not own finds the owner
 // here and hands the block back through the owner's return list.
 //
-// Entries of a thread that ended while blocks were still out stay, marked
-// dead, with their storage kept: freeing such a block is fatal, and the
-// addresses are never reused for anything else.
+// The pools of a thread that ended while blocks were still out stay here as
+// orphans: a block freed later goes back to its orphan pool (under the
+// registry's locks), and the orphan is destroyed with its storage once its
+// last block has come back. Pooled buffers outlive the threads that made
+// them (a group read on a worker and kept by the logic thread).
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +20,7 @@
 
 namespace mrth {
 
+class BlockPool;
 class BlockReturnList;
 
 class PoolRegistry {
@@ -31,8 +34,8 @@ public:
     void RemoveOverflow(const void* block);
 
     // When another thread's pool owns the block: pushes it on the owner's
-    // return list and returns true. A block of an ended thread is fatal.
-    // False for a block no thread pool owns.
+    // return list, or frees it into the orphan pool of an ended thread, and
+    // returns true. False for a block no thread pool owns.
     bool ReturnToOwner(void* block);
 
     // The block size of the pool owning the block (live or dead), else 0.
@@ -47,10 +50,13 @@ public:
         retire(*this);
     }
     void RemoveRangeLocked(const void* start);
-    // Keeps rawStorage allocated for the rest of the process.
-    void MarkRangeDeadLocked(const void* start, void* rawStorage);
+    // The registry takes the orphan (made with new) over; its range and its
+    // overflow blocks still out are marked with it.
+    void AdoptOrphanLocked(BlockPool* orphan);
     void RemoveOverflowLocked(const void* block);
-    void MarkOverflowDeadLocked(const void* block);
+
+    // Orphan pools still waiting for blocks (for tests and diagnostics).
+    std::size_t OrphanCount();
 
 private:
     PoolRegistry() = default;
@@ -60,17 +66,20 @@ private:
         std::uintptr_t end;
         BlockReturnList* owner;  // null once the owning thread has ended
         std::uint64_t blockSize;
-        void* keptStorage;
+        BlockPool* orphan;  // the ended thread's pool, owned here
     };
     struct Overflow {
         BlockReturnList* owner;  // null once the owning thread has ended
         std::uint64_t blockSize;
+        BlockPool* orphan;
     };
 
     // The range holding address, or null; under m_rangeMutex.
     const Range* FindRange(std::uintptr_t address) const;
     Range* FindRangeStarting(std::uintptr_t start);
-    [[noreturn]] static void EndedThreadBlock(const void* block, std::uint64_t blockSize);
+    // Frees a block of an ended thread into its orphan pool; destroys the
+    // orphan when that was its last block out.
+    void FreeOrphanBlock(void* block);
 
     std::shared_mutex m_rangeMutex;
     std::vector<Range> m_ranges;  // sorted by start; ranges never overlap
@@ -79,6 +88,7 @@ private:
     // Read without the lock so that frees of plain heap blocks skip it while
     // no thread pool has overflowed.
     std::atomic<std::size_t> m_overflowEntries{0};
+    std::size_t m_orphans = 0;  // under both locks
 };
 
 }  // namespace mrth

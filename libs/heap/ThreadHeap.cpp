@@ -120,31 +120,22 @@ void SetUpPool(ThreadHeap& heap, std::uint32_t index, std::uint64_t blockSize,
 void RetireThreadHeap() {
     ThreadHeap* heap = t_heap;
     if (heap == nullptr) return;
-    std::array<bool, MaxThreadPools> inUse{};
-    PoolRegistry::Instance().RetireUnderLock([heap, &inUse](PoolRegistry& registry) {
+    PoolRegistry::Instance().RetireUnderLock([heap](PoolRegistry& registry) {
         DrainReturns(*heap, true);
         for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
-            const BlockPool& pool = heap->pools[i];
+            BlockPool& pool = heap->pools[i];
             if (!pool.IsSetUp()) continue;
-            const auto* start = reinterpret_cast<const void*>(pool.RangeStart());
-            inUse[i] = pool.UsedCount() != 0 || pool.OverflowHeld() != 0;
-            if (!inUse[i]) {
-                registry.RemoveRangeLocked(start);
+            if (pool.UsedCount() == 0 && pool.OverflowHeld() == 0) {
+                registry.RemoveRangeLocked(reinterpret_cast<const void*>(pool.RangeStart()));
                 continue;
             }
-            registry.MarkRangeDeadLocked(start, pool.RawStorage());
-            pool.ForEachOverflow(
-                [&registry](void* block) { registry.MarkOverflowDeadLocked(block); });
+            // Blocks still out elsewhere come back to the orphan.
+            auto* orphan = new BlockPool;
+            orphan->TakeOver(pool);
+            registry.AdoptOrphanLocked(orphan);
         }
     });
-    for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
-        if (inUse[i]) {
-            // Kept for the rest of the process: the registry holds it.
-            static_cast<void>(heap->pools[i].Abandon());
-        } else {
-            heap->pools[i].Destroy();
-        }
-    }
+    for (std::uint64_t i = 0; i < heap->poolCount; ++i) heap->pools[i].Destroy();
     t_heap = nullptr;
     delete heap;
 }

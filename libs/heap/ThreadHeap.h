@@ -5,8 +5,8 @@
 //
 // Blocks may travel between threads: a block freed on a thread other than
 // its owner is handed back to the owner (through a lock-free list the owner
-// drains at its next pool call), never to the heap release. Freeing a block
-// whose owning thread has ended is a fatal error.
+// drains at its next pool call), never to the heap release. Blocks may
+// outlive their thread: its pools then live on until the last comes back.
 
 #include <cstddef>
 #include <cstdint>

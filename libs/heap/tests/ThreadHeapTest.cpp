@@ -11,6 +11,7 @@
 #include "heap/AllocatorStack.h"
 #include "heap/BlockPool.h"
 #include "heap/NewCustom.h"
+#include "heap/PoolRegistry.h"
 #include "heap/SmallBlockAllocator.h"
 #include "heap/ThreadHeap.h"
 #include "testsupport/CountingAllocator.h"
@@ -229,6 +230,47 @@ TEST(ThreadHeap, ConcurrentForeignFreesAllComeBack) {
     ASSERT_TRUE(owner.Join());
     EXPECT_EQ(usedAfter, 0u);
     EXPECT_EQ(overflowAfter, 0u);
+}
+
+// Blocks of a thread that has ended (storage blocks of two pools and
+// overflow blocks of the full 4-byte pool), freed later by other threads at
+// once: each returns to the ended thread's orphan pools, which go (storage
+// and all) with their last block.
+TEST(ThreadHeap, BlocksOutliveTheirThread) {
+    constexpr int Freers = 4;
+    std::vector<std::vector<void*>> held(Freers);
+    PoolRegistry& registry = PoolRegistry::Instance();
+    const std::size_t orphansBefore = registry.OrphanCount();
+    RunOnFreshThread([&held] {
+        InitThreadHeap(4);
+        AddThreadPool(4, 2, 4);
+        AddThreadPool(64, 8, 64);
+        for (int i = 0; i < 40; ++i) {
+            const std::uint64_t size = i % 3 == 0 ? 3 : i % 3 == 1 ? 60 : 200;
+            auto* block = static_cast<unsigned char*>(SmallAlloc(size));
+            std::memset(block, i, size);
+            held[static_cast<std::size_t>(i % Freers)].push_back(block);
+        }
+        PoolFree(SmallAlloc(60));  // a block that came back before the end
+    });
+    EXPECT_EQ(registry.OrphanCount(), orphansBefore + 3);
+    EXPECT_EQ(GetAllocationSize(held[0][0]), 4u);
+    EXPECT_EQ(GetAllocationSize(held[1][0]), 64u);
+    EXPECT_EQ(GetAllocationSize(held[2][0]), 256u);
+    EXPECT_EQ(static_cast<unsigned char*>(held[3][0])[0], 3);  // still usable
+
+    test::CountingAllocator counting;
+    ScopedAllocator scope(counting);
+    std::vector<Thread> freers(Freers);
+    for (int f = 0; f < Freers; ++f) {
+        ASSERT_TRUE(freers[f].Start("freer", [&held, f] {
+            for (void* block : held[static_cast<std::size_t>(f)]) PoolFree(block);
+        }));
+    }
+    for (Thread& thread : freers) ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(registry.OrphanCount(), orphansBefore);
+    // Three storage areas and the overflow blocks went back to the heap.
+    EXPECT_GE(counting.Frees(), 3u);
 }
 
 TEST(ThreadHeap, SmallBlockAllocatorServesContainers) {
