@@ -230,6 +230,17 @@ public:
     void writeBytesTerminated(const void* bytes, std::uint64_t count);
     // Raw bytes, cut at the capacity (a cut sets the flag).
     void appendBytes(const void* bytes, std::uint64_t count);
+    // The count bytes at the position, for the caller to fill, with the
+    // position moved past them; null (and the flag set) when they do not fit.
+    std::uint8_t* claimBytes(std::uint64_t count) {
+        if (count >= MaxPosition || !canWrite(count)) {
+            m_overrun = true;
+            return nullptr;
+        }
+        std::uint8_t* bytes = m_data + m_position;
+        m_position += count;
+        return bytes;
+    }
     // (type + next word) & 0xFF.
     void writeOpcode(int type, IsaacRandom& cipher);
 
