@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ErrorReporter.h"
 
@@ -57,7 +58,8 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen) << client.loadingText();
         EXPECT_EQ(client.loadingStage(), 160);
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
-        EXPECT_FALSE(state.wordPack.empty());
+        ASSERT_NE(client.huffmanCodec(), nullptr);
+        EXPECT_TRUE(client.huffmanCodec()->isLoaded());
         EXPECT_EQ(client.archive(21)->protocol() == Archive::MissingFromMaster, !withArchive21);
         // The adapter has no preload index: both sources stay unstarted.
         const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
