@@ -1,5 +1,6 @@
 #include "cachebuilder/HuffmanFuzzSeeds.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cachebuilder/HuffmanLengths.h"
@@ -12,9 +13,10 @@ namespace {
 
 std::vector<std::uint8_t> Seed(const std::vector<std::uint8_t>& lengths,
                                const std::vector<std::string>& texts) {
-    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(lengths.size() >> 8),
-                                   static_cast<std::uint8_t>(lengths.size())};
-    seed.insert(seed.end(), lengths.begin(), lengths.end());
+    std::vector<std::uint8_t> seed(2 + lengths.size());
+    seed[0] = static_cast<std::uint8_t>(lengths.size() >> 8);
+    seed[1] = static_cast<std::uint8_t>(lengths.size());
+    std::copy(lengths.begin(), lengths.end(), seed.begin() + 2);
     tarnwick::HuffmanCodec codec;
     if (!codec.build(lengths)) return seed;
     for (const std::string& text : texts) {

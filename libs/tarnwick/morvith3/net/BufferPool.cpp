@@ -1,7 +1,5 @@
 #include "tarnwick/morvith3/net/BufferPool.h"
 
-#include <utility>
-
 namespace mrth::tarnwick {
 
 BufferPool::BufferPool(std::uint64_t capacity) : m_capacity(capacity) {
@@ -10,7 +8,7 @@ BufferPool::BufferPool(std::uint64_t capacity) : m_capacity(capacity) {
 
 bool BufferPool::lend(Buffer& borrower) {
     if (m_lentCount >= BufferCount) return false;
-    std::swap(m_buffers[static_cast<std::size_t>(m_lentCount)], borrower);
+    m_buffers[static_cast<std::size_t>(m_lentCount)].swap(borrower);
     ++m_lentCount;
     return true;
 }
@@ -18,7 +16,7 @@ bool BufferPool::lend(Buffer& borrower) {
 void BufferPool::giveBack(Buffer& buffer) {
     if (buffer.capacity() != m_capacity || m_lentCount == 0) return;
     --m_lentCount;
-    std::swap(m_buffers[static_cast<std::size_t>(m_lentCount)], buffer);
+    m_buffers[static_cast<std::size_t>(m_lentCount)].swap(buffer);
 }
 
 }  // namespace mrth::tarnwick

@@ -1,6 +1,6 @@
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 
-#include <array>
+#include <algorithm>
 
 #include "core/Cp1252.h"
 #include "core/LogManager.h"
@@ -11,7 +11,7 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::size_t OneByteCountLimit = 128;
-constexpr int TwoByteCountBias = 0x8000;
+constexpr std::uint32_t TwoByteCountBias = 0x8000;
 
 }  // namespace
 
@@ -26,9 +26,9 @@ bool HuffmanCodec::refuse(const char* reason) {
         LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "HuffmanCodec::build, %s", reason);
     }
     m_refused = true;
-    m_codes.clear();
-    m_lengths.clear();
-    m_tree.clear();
+    m_codes.fill(0);
+    m_lengths.fill(0);
+    m_steps.clear();
     return false;
 }
 
@@ -40,9 +40,9 @@ bool HuffmanCodec::build(Buffer& lengthsFile) {
 }
 
 bool HuffmanCodec::build(std::span<const std::uint8_t> lengths) {
-    m_tree.clear();
+    m_steps.clear();
     if (lengths.size() > MaxSymbols) return refuse("the lengths file has more than 256 entries");
-    std::vector<std::uint32_t> codes(lengths.size(), 0);
+    std::array<std::uint32_t, MaxSymbols> codes{};
     std::vector<std::int32_t> tree(std::max<std::size_t>(lengths.size(), 1), 0);
     // next[n]: the code the next symbol of length n gets.
     std::array<std::uint32_t, MaxCodeBits + 1> next{};
@@ -77,8 +77,8 @@ bool HuffmanCodec::build(std::span<const std::uint8_t> lengths) {
 
         // Each internal node's 0-child is the next slot; its 1-child is
         // taken from the free end when first needed. A code that runs
-        // through a leaf, would need a 1-child where nothing is allocated
-        // yet, or ends on an existing node is not part of a prefix code.
+        // through a leaf, needs a 1-child below a node made for itself, or
+        // ends on an existing node does not belong to a prefix code.
         std::size_t node = 0;
         for (unsigned i = 0; i < length; ++i) {
             if (tree[node] < 0) return refuse("the lengths are not a prefix code");
@@ -98,10 +98,24 @@ bool HuffmanCodec::build(std::span<const std::uint8_t> lengths) {
         nextFree = node + 1;
     }
     if (nextFree == 0) return refuse("the lengths file has no code");
-    tree.resize(nextFree);
-    m_codes = std::move(codes);
-    m_lengths.assign(lengths.begin(), lengths.end());
-    m_tree = std::move(tree);
+
+    // From a node, a 0 bit goes to the next slot and a 1 bit to the node's
+    // entry (none when 0); a node past the last, or none, leaves the tree.
+    const std::size_t size = nextFree;
+    auto stepTo = [&tree, size](std::size_t child) {
+        if (child == 0 || child >= size) return NoStep;
+        return tree[child] < 0 ? tree[child] : static_cast<std::int32_t>(child);
+    };
+    std::vector<std::int32_t> steps(2 * size, NoStep);
+    for (std::size_t node = 0; node < size; ++node) {
+        if (tree[node] < 0) continue;  // a leaf: the walk never stops on one
+        steps[2 * node] = stepTo(node + 1);
+        steps[2 * node + 1] = stepTo(static_cast<std::size_t>(tree[node]));
+    }
+    m_codes = codes;
+    m_lengths.fill(0);
+    std::copy(lengths.begin(), lengths.end(), m_lengths.begin());
+    m_steps = std::move(steps);
     return true;
 }
 
@@ -115,14 +129,18 @@ bool HuffmanCodec::ensureLoaded() {
 
 std::uint64_t HuffmanCodec::encode(Buffer& buffer, std::string_view text) {
     if (!ensureLoaded()) return 0;
-    Utf8ToCp1252Bytes(text, m_scratch);
-    std::size_t count = 0;
+    // The CP1252 bytes that have a code, and their bits.
+    m_scratch.resize(text.size());
+    char* next = m_scratch.data();
     std::uint64_t bits = 0;
-    for (const char c : m_scratch) {
-        const unsigned length = codeLength(static_cast<std::uint8_t>(c));
-        count += length != 0;
+    ForEachCp1252Byte(text, [this, &next, &bits](std::uint8_t byte) {
+        const unsigned length = m_lengths[byte];
+        *next = static_cast<char>(byte);
+        next += length != 0;
         bits += length;
-    }
+    });
+    const auto count = static_cast<std::size_t>(next - m_scratch.data());
+    m_scratch.resize(count);
     if (count > MaxTextBytes) return 0;
     const std::uint64_t prefix = count < OneByteCountLimit ? 1 : 2;
     const std::uint64_t total = prefix + (bits + 7) / 8;
@@ -136,13 +154,12 @@ std::uint64_t HuffmanCodec::encode(Buffer& buffer, std::string_view text) {
         *out++ = static_cast<std::uint8_t>(biased);
     }
     // Bits wait in the low end of pending until a whole byte is there; bits
-    // above those already written are left to fall off the top.
+    // above those already written fall off the top.
     std::uint64_t pending = 0;
     unsigned pendingBits = 0;
     for (const char c : m_scratch) {
         const auto byte = static_cast<std::uint8_t>(c);
-        const unsigned length = m_lengths.size() > byte ? m_lengths[byte] : 0;
-        if (length == 0) continue;
+        const unsigned length = m_lengths[byte];
         pending = pending << length | m_codes[byte] >> (MaxCodeBits - length);
         pendingBits += length;
         while (pendingBits >= 8) {
@@ -157,8 +174,7 @@ std::uint64_t HuffmanCodec::encode(Buffer& buffer, std::string_view text) {
 bool HuffmanCodec::decode(Buffer& buffer, std::string& text) {
     text.clear();
     if (!ensureLoaded()) return false;
-    const std::uint64_t start = buffer.position();
-    const std::uint8_t* bytes = buffer.data() + start;
+    const std::uint8_t* bytes = buffer.data() + buffer.position();
     const std::uint8_t* const end = bytes + buffer.remaining();
     if (bytes == end) return false;
     std::size_t count = *bytes++;
@@ -167,31 +183,49 @@ bool HuffmanCodec::decode(Buffer& buffer, std::string& text) {
         count = (count << 8 | *bytes++) - TwoByteCountBias;
     }
     m_scratch.resize(count);
+    char* const out = m_scratch.data();
     std::size_t produced = 0;
-    const std::int32_t* const tree = m_tree.data();
-    const auto treeSize = static_cast<std::uint32_t>(m_tree.size());
+    const std::int32_t* const steps = m_steps.data();
     std::uint32_t node = 0;
-    while (produced < count) {
+    // One array step per bit; a leaf puts its symbol out and the walk starts
+    // again at the root. A byte puts out at most eight symbols, so while
+    // eight or more are due no symbol is tested for the end.
+    auto step = [&](std::uint32_t byte, int bit) {
+        const std::int32_t entry = steps[2 * node + (byte >> bit & 1u)];
+        if (entry < -static_cast<std::int32_t>(MaxSymbols)) return false;  // NoStep
+        const bool leaf = entry < 0;
+        out[produced] = static_cast<char>(~entry);
+        produced += leaf;
+        node = leaf ? 0 : static_cast<std::uint32_t>(entry);
+        return true;
+    };
+    while (count - produced >= 8) {
         if (bytes == end) return false;
         const std::uint32_t byte = *bytes++;
         for (int bit = 7; bit >= 0; --bit) {
-            // A 1 bit where no 1-child exists (entry 0) or a step past the
-            // last node leaves the tree.
-            const std::uint32_t child =
-                (byte >> bit & 1) != 0 ? static_cast<std::uint32_t>(tree[node]) : node + 1;
-            if (child - 1 >= treeSize - 1) return false;
-            const std::int32_t entry = tree[child];
-            if (entry >= 0) {
-                node = child;
-                continue;
-            }
-            m_scratch[produced++] = static_cast<char>(~entry);
-            if (produced == count) break;
-            node = 0;
+            if (!step(byte, bit)) return false;
+        }
+    }
+    while (produced < count) {
+        if (bytes == end) return false;
+        const std::uint32_t byte = *bytes++;
+        for (int bit = 7; bit >= 0 && produced < count; --bit) {
+            if (!step(byte, bit)) return false;
         }
     }
     buffer.setPosition(static_cast<std::uint64_t>(bytes - buffer.data()));
-    Cp1252ToUtf8(m_scratch.data(), count, text);
+    // Plain ASCII (the common case) is the same in UTF-8.
+    std::uint8_t high = 0;
+    bool zero = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        high |= static_cast<std::uint8_t>(out[i]);
+        zero |= out[i] == 0;
+    }
+    if (high < 0x80 && !zero) {
+        text.assign(out, count);
+    } else {
+        Cp1252ToUtf8(out, count, text);
+    }
     return true;
 }
 

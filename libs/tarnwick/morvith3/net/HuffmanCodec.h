@@ -7,6 +7,7 @@
 //
 // Lives on the logic thread.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -45,7 +46,7 @@ public:
     // the file and builds from it once it arrives; a refused file is not
     // asked for again.
     [[nodiscard]] bool ensureLoaded();
-    bool isLoaded() const { return !m_tree.empty(); }
+    bool isLoaded() const { return !m_steps.empty(); }
 
     // Writes text (UTF-8, taken as CP1252 as Buffer::writeString does) and
     // returns the bytes written. Bytes without a code are left out. Writes
@@ -63,23 +64,23 @@ public:
 
     // The code of a byte, left-aligned (its first bit is bit 31), and its
     // length in bits (0: no code).
-    std::uint32_t code(std::uint8_t byte) const {
-        return byte < m_codes.size() ? m_codes[byte] : 0;
-    }
-    unsigned codeLength(std::uint8_t byte) const {
-        return byte < m_lengths.size() ? m_lengths[byte] : 0;
-    }
+    std::uint32_t code(std::uint8_t byte) const { return m_codes[byte]; }
+    unsigned codeLength(std::uint8_t byte) const { return m_lengths[byte]; }
 
 private:
+    static constexpr std::int32_t NoStep = -0x7FFFFFFF;
+
     bool refuse(const char* reason);
 
     std::unique_ptr<CacheFileSource> m_source;
     bool m_refused = false;
-    std::vector<std::uint32_t> m_codes;
-    std::vector<std::uint8_t> m_lengths;
-    // Node n goes to n + 1 on a 0 bit and to m_tree[n] on a 1 bit; a
-    // negative entry ~s is a leaf of symbol s. Node 0 is the root.
-    std::vector<std::int32_t> m_tree;
+    // By CP1252 byte; 0 for a byte without a code.
+    std::array<std::uint32_t, MaxSymbols> m_codes{};
+    std::array<std::uint8_t, MaxSymbols> m_lengths{};
+    // The decoding tree as one step per node and bit: entry 2n + b is the
+    // node a bit b leads to from node n, ~s when that is a leaf of symbol s,
+    // or NoStep when the bit leaves the tree. Node 0 is the root.
+    std::vector<std::int32_t> m_steps;
     std::string m_scratch;  // CP1252 bytes of the text at hand
 };
 

@@ -19,7 +19,7 @@ std::uint64_t HeaderBytes(int size) {
 
 OutboundPacket::OutboundPacket(int type, PacketBufferPools& pools)
     : m_type(type), m_size(clientPacketSize(type)), m_pools(&pools) {
-    takeBuffer(m_size);
+    lendStorage(m_size);
     m_buffer.writeByte(0);  // the type byte, written when the packet is sealed
 }
 
@@ -29,16 +29,23 @@ OutboundPacket::~OutboundPacket() {
 }
 
 void OutboundPacket::takeBuffer(int size) {
+    m_buffer.endBitAccess();
     m_pools->release(m_buffer);
     m_buffer.clear();
+    lendStorage(size);
+}
+
+void OutboundPacket::lendStorage(int size) {
     if (size == VariableShort || size > LargestLargeBody) {
         m_buffer.resize(PacketBufferPools::OneOffCapacity, Buffer::NewBlock | Buffer::Unzeroed);
     } else {
         BufferPool& pool =
             size == VariableByte || size > LargestSmallBody ? m_pools->large() : m_pools->small();
-        if (!pool.lend(m_buffer))
+        if (!pool.lend(m_buffer)) {
             m_buffer.resize(pool.capacity(), Buffer::NewBlock | Buffer::Unzeroed);
+        }
     }
+    // A pooled buffer comes back as its last sender left it.
     m_buffer.endBitAccess();
     m_buffer.setPosition(0);
     m_buffer.clearDataLength();

@@ -58,12 +58,14 @@ public:
     [[nodiscard]] bool seal(IsaacRandom& cipher);
 
 private:
+    // Gives the empty buffer storage for a body of the table size.
+    void lendStorage(int size);
     void refuse();
 
     int m_type;
     int m_size;
     PacketBufferPools* m_pools;
-    Buffer m_buffer{0, PooledBufferAllocator()};
+    Buffer m_buffer{PooledBufferAllocator()};
     bool m_sealed = false;
 };
 

@@ -26,6 +26,11 @@ void ForEachCp1252Byte(std::string_view text, Emit&& emit) {
     while (i < size) {
         const std::uint8_t lead = bytes[i];
         if (lead == 0) return;
+        if (lead < 0x80) {  // the common case: ASCII is its own CP1252 byte
+            emit(lead);
+            ++i;
+            continue;
+        }
         std::uint32_t value = 0;
         if (lead >= 0xF0) {
             emit('?');
@@ -47,7 +52,7 @@ void ForEachCp1252Byte(std::string_view text, Emit&& emit) {
             value = (lead & 0x1Fu) << 6 | (bytes[i + 1] & 0x3Fu);
             i += 2;
         } else {
-            value = lead & 0x7Fu;
+            value = lead & 0x7Fu;  // a stray continuation byte
             i += 1;
         }
         emit(value == 0 ? std::uint8_t{'?'} : UnicodeToCp1252(static_cast<std::uint16_t>(value)));
@@ -57,9 +62,10 @@ void ForEachCp1252Byte(std::string_view text, Emit&& emit) {
 // The CP1252 bytes of UTF-8 text as ForEachCp1252Byte gives them (the
 // decoding of Buffer::writeString), replacing out.
 inline void Utf8ToCp1252Bytes(std::string_view text, std::string& out) {
-    out.clear();
-    out.reserve(text.size());
-    ForEachCp1252Byte(text, [&out](std::uint8_t byte) { out.push_back(static_cast<char>(byte)); });
+    out.resize(text.size());  // a character takes at least one byte of text
+    char* next = out.data();
+    ForEachCp1252Byte(text, [&next](std::uint8_t byte) { *next++ = static_cast<char>(byte); });
+    out.resize(static_cast<std::size_t>(next - out.data()));
 }
 
 }  // namespace mrth::tarnwick
