@@ -11,6 +11,7 @@
 #include "heap/AllocatorStack.h"
 #include "heap/PoolRegistry.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
+#include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "testsupport/CountingAllocator.h"
 
@@ -154,6 +155,28 @@ TEST_F(PacketPoolTest, AOneOffBlockIsFreedAfterSending) {
     EXPECT_EQ(sent.capacity(), PacketBufferPools::OneOffCapacity);
     sent.clear();
     EXPECT_EQ(m_counting.Frees(), 1u);
+}
+
+// A received body is the receiver's: freed when done, never pooled, even
+// when its size is a pool's.
+TEST_F(PacketPoolTest, ReceivedBodiesAreFreedNotPooled) {
+    {
+        OutboundPacket lent(SmallType, m_pools);  // so that the pool would take one back
+        Buffer arrived(PacketBufferPools::SmallCapacity);
+        arrived.writeByte(7);
+        arrived.setPosition(0);
+        ScopedAllocator scope(m_counting);
+        InboundPacket packet;
+        packet.moveBuffer(36, arrived);
+        EXPECT_EQ(arrived.capacity(), 0u);
+        EXPECT_EQ(packet.type(), 36);
+        EXPECT_EQ(packet.body().readUnsignedByte(), 7);
+        packet.freeBody();
+        EXPECT_EQ(packet.body().capacity(), 0u);
+        EXPECT_EQ(m_counting.Frees(), 1u);
+        EXPECT_EQ(m_pools.small().lentCount(), 1);
+    }
+    EXPECT_EQ(m_counting.Allocations(), 0u);
 }
 
 }  // namespace
