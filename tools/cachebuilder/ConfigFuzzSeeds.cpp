@@ -1,5 +1,6 @@
 #include "cachebuilder/ConfigFuzzSeeds.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cachebuilder/ConfigRecordWriter.h"
@@ -9,8 +10,9 @@ namespace mrth::test {
 namespace {
 
 std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std::uint8_t>& body) {
-    std::vector<std::uint8_t> seed{static_cast<std::uint8_t>(target)};
-    seed.insert(seed.end(), body.begin(), body.end());
+    std::vector<std::uint8_t> seed(body.size() + 1);
+    seed[0] = static_cast<std::uint8_t>(target);
+    std::copy(body.begin(), body.end(), seed.begin() + 1);
     return seed;
 }
 
