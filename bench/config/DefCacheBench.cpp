@@ -45,7 +45,7 @@ std::vector<std::int32_t> HitStream(std::int32_t count) {
     return ids;
 }
 
-// 6.101's bucket counts for the two sizes.
+// The bucket counts the caches of these sizes are built with.
 std::uint32_t BucketsFor(std::int32_t capacity) {
     return capacity == 64 ? 61 : 4027;
 }
