@@ -386,15 +386,7 @@ TEST_F(ReleaseTest, AGlCallOnAThreadWithoutContextFailsTheTest) {
 
 // The main context run directly by the test thread, as this client runs
 // it, while another thread without a context lets go of objects.
-class DirectReleaseTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_device->InitGlobalCaches({});
-        ASSERT_TRUE(m_device->CreateMainContext(Params()));
-    }
-};
+using DirectReleaseTest = GlStateTest;
 
 TEST_F(DirectReleaseTest, ReleasesFromAThreadWithoutContextRunAtTheOwnersFrameEnd) {
     Objects objects = MakeObjects();

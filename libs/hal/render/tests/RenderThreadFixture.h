@@ -8,21 +8,17 @@
 #include <memory>
 
 #include "core/Event.h"
-#include "hal/render/ApplicationTime.h"
-#include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/GlStateFixture.h"
 
 namespace mrth::render {
 
-class RenderThreadTest : public GlDeviceTest {
+class RenderThreadTest : public GlStateTest {
 protected:
+    RenderThreadTest() { m_threaded = true; }
+
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        GlStateTest::SetUp();
         if (HasFatalFailure()) return;
-        SetApplicationSeconds(0.0f);
-        m_device->InitGlobalCaches({});
-        ContextParams params = Params();
-        params.threaded = true;
-        ASSERT_TRUE(m_device->CreateMainContext(params));
         ASSERT_TRUE(Main().IsThreaded());
         m_device->MutableCaps().asyncProgramCreation = false;
     }
