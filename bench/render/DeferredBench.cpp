@@ -56,13 +56,16 @@ Device& TheDevice() {
     return device;
 }
 
-void BM_RecordDrawArrays(benchmark::State& state) {
+// Times record(main, n) for the n-th record of a frame; frames of
+// RecordsPerFrame records are replayed outside the timing.
+template <typename Record>
+void RecordInFrames(benchmark::State& state, Record record) {
     Device& device = TheDevice();
     ImmediateRenderContext& main = device.Main();
     int recorded = 0;
     (void)main.BeginFrame(false);
     for (auto _ : state) {
-        main.DrawArrays(GL_POINTS, recorded & 7, 0);
+        record(main, recorded);
         if (++recorded == RecordsPerFrame) {
             state.PauseTiming();
             device.EndFrameAndWait();
@@ -73,6 +76,12 @@ void BM_RecordDrawArrays(benchmark::State& state) {
     }
     device.EndFrameAndWait();
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RecordDrawArrays(benchmark::State& state) {
+    RecordInFrames(state, [](ImmediateRenderContext& main, int recorded) {
+        main.DrawArrays(GL_POINTS, recorded & 7, 0);
+    });
 }
 BENCHMARK(BM_RecordDrawArrays);
 
@@ -114,23 +123,8 @@ struct BufferDraw {
 };
 
 void BM_RecordSubmit(benchmark::State& state) {
-    Device& device = TheDevice();
-    ImmediateRenderContext& main = device.Main();
     BufferDraw draw;
-    int recorded = 0;
-    (void)main.BeginFrame(false);
-    for (auto _ : state) {
-        main.Submit(draw.call);
-        if (++recorded == RecordsPerFrame) {
-            state.PauseTiming();
-            device.EndFrameAndWait();
-            (void)main.BeginFrame(false);
-            recorded = 0;
-            state.ResumeTiming();
-        }
-    }
-    device.EndFrameAndWait();
-    state.SetItemsProcessed(state.iterations());
+    RecordInFrames(state, [&draw](ImmediateRenderContext& main, int) { main.Submit(draw.call); });
 }
 BENCHMARK(BM_RecordSubmit);
 
