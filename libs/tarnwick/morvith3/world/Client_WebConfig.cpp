@@ -33,7 +33,7 @@ void Client::tickWebConfig() {
             const std::int32_t state = pollWebConfig();
             if (state == ConfigLoading) return;
             if (state == ConfigDone) {
-                if (readWebParams()) {
+                if (readConfigParams()) {
                     completeWebConfig();
                 } else {
                     m_statusText = RejectedConfigText;
@@ -55,7 +55,7 @@ void Client::tickWebConfig() {
         }
         case 2: {
             const std::int32_t state = pollWebConfig();
-            if (state == ConfigDone) (void)readWebParams();
+            if (state == ConfigDone) (void)readConfigParams();
             // The retry never ends in an error state.
             if (state == ConfigDone || state == ConfigFailed) completeWebConfig();
             return;
@@ -66,7 +66,7 @@ void Client::tickWebConfig() {
 }
 
 void Client::completeWebConfig() {
-    // The rest of the client's initialisation joins here.
+    applyConfig();
     setGameState(GameStateOpenArchives);
 }
 
@@ -163,7 +163,7 @@ void Client::applyWebParam(std::int32_t id, const std::string& value) {
         case 7: m_contentMode = readDecimal(value); break;
         case 8: m_notTrueParam8 = value != "true"; break;
         case 9: m_sessionText = value; break;
-        case 10: m_gameVariantIndex = readDecimal(value); break;
+        case 10: applyGameParam(value); break;  // outside the game table: the own game
         case 12: m_worldId = readDecimal(value); break;
         case 14: m_websiteNumber = readDecimal(value); break;
         case 15: m_webEnvironment = readDecimal(value); break;
