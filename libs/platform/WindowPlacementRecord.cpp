@@ -72,13 +72,15 @@ void WindowPlacementRecord::SetAntiAliasingLevel(std::int32_t level) {
     });
 }
 
+WindowPlacementState WindowPlacementRecord::TakeRequests() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    WindowPlacementState pending = m_state;
+    m_state.requests = 0;
+    return pending;
+}
+
 void WindowPlacementRecord::Apply(AppWindow& window) {
-    WindowPlacementState pending;
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        pending = m_state;
-        m_state.requests = 0;
-    }
+    const WindowPlacementState pending = TakeRequests();
     // The window calls run without the lock: the logic thread never waits
     // for the desktop.
     const std::uint32_t requests = pending.requests;

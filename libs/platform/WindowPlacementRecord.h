@@ -71,6 +71,8 @@ public:
     // Main thread, once a frame: the pending requests go to the window,
     // then Report with what it is.
     void Apply(AppWindow& window);
+    // The record with the requests that were pending, which are cleared.
+    WindowPlacementState TakeRequests();
     // What the window is now.
     void Report(const Rect& windowRect, const Rect& monitorRect, const Rect& workArea,
                 bool maximised, bool fullscreen);

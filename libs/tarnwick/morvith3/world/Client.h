@@ -358,6 +358,7 @@ public:
     std::int32_t wheelSteps() const { return m_wheelSteps; }
     float tickFraction() const { return m_tickFraction; }
     const LoginTimingReport& loginTiming() const { return m_loginTiming; }
+    std::int32_t regionLoadingPhase() const { return m_loadingPhase; }
     // Region loading's progress counters (phase 0 none, 1, 2).
     void setRegionLoadingProgress(std::int32_t phase, std::int32_t remaining1,
                                   std::int32_t maximum1, std::int32_t remaining2,
