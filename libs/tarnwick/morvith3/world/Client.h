@@ -251,6 +251,9 @@ public:
     bool createWebConfigLoader(std::string address);
     // One step of the loader's state machine: 1 loading, 2 done, 3 failed.
     std::int32_t pollWebConfig();
+    // A loader that already holds its document: its parameters are taken
+    // as a finished download's are; 2 done, 3 failed (no codebase).
+    std::int32_t useWebConfig(std::unique_ptr<WebConfigLoader> loader);
     // The host check of the current loader's address; a maker host turns
     // error reports on.
     bool checkConfigHost();
@@ -501,6 +504,7 @@ private:
 
     void applyStartup(std::string_view contentModeName);
     void completeWebConfig();
+    std::int32_t takeWebConfig();
     void sendPendingCrashReport();
     void applyGameParam(const std::string& value);
     void tickState();

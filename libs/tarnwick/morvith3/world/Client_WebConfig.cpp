@@ -83,6 +83,19 @@ std::int32_t Client::pollWebConfig() {
     }
     if (m_configState != ConfigLoading) return m_configState;
     if (!m_webConfigLoader->poll()) return ConfigLoading;
+    return takeWebConfig();
+}
+
+std::int32_t Client::useWebConfig(std::unique_ptr<WebConfigLoader> loader) {
+    m_webConfigLoader = std::move(loader);
+    if (!m_webConfigLoader) {
+        m_configState = ConfigFailed;
+        return m_configState;
+    }
+    return takeWebConfig();
+}
+
+std::int32_t Client::takeWebConfig() {
     const WebConfigSection& section = m_webConfigLoader->defaultSection();
     for (const auto& [id, value] : section.m_params) setWebParam(readDecimal(id), value);
     const auto codebase = section.m_settings.find("codebase");
