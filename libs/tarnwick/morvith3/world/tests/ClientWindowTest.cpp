@@ -193,5 +193,25 @@ TEST_F(ClientWindow, FrameFollowsThePublishedDrawableSize) {
     EXPECT_EQ(client.resizeDeadlineMs(), deadline);
 }
 
+TEST_F(ClientWindow, PreferenceChangesReachTheWindow) {
+    reportWindow(0, false);
+    (void)preferences().windowTopmost().set(true, Notify::Yes);
+    (void)preferences().fullscreen().set(true, Notify::Yes);
+    WindowPlacementState state = placement.TakeRequests();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestTopmost, 0u);
+    EXPECT_TRUE(state.topmost);
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestFullscreen, 0u);
+    EXPECT_TRUE(state.fullscreenRequested);
+    // The window reports fullscreen: asking for it again asks nothing.
+    placement.Report(Rect(0, 0, 800, 600), Rect(), Rect(), false, true);
+    (void)preferences().fullscreen().set(true, Notify::Yes);
+    EXPECT_EQ(placement.TakeRequests().requests & WindowPlacementRecord::RequestFullscreen, 0u);
+    // A new window width runs the window-mode update, which asks for it.
+    (void)preferences().windowWidth().set(1000, Notify::Yes);
+    state = placement.TakeRequests();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    EXPECT_EQ(state.requestedWidth, 1000);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
