@@ -126,17 +126,7 @@ public:
     static constexpr std::int32_t MaxContentHeight = 2160;
     static constexpr std::int32_t WindowStatusPacket = 12;
     static constexpr std::int32_t InterfaceRedrawRegions = 100;
-    // Names of the maker's hiscore tables, by table index.
-    static constexpr std::array<const char*, 10> HiscoreTableNames{"hiscore_vethra",
-                                                                   "hiscore_vethra_solo",
-                                                                   "hiscore_vethra_solo_hardcore",
-                                                                   "hiscore_vethra_hazard",
-                                                                   "hiscore_vethra_seasonal",
-                                                                   "hiscore_vethra_ultimate",
-                                                                   "hiscore_vethra_tournament",
-                                                                   "vethra_group_hiscores",
-                                                                   "vethra_group_hardcore_hiscores",
-                                                                   "hiscore_vethra_fresh_start"};
+    // The hiscore tables' names are in core/StartupTables.h.
     // The loot tracker's statements, by index.
     static const std::array<const char*, 18> LootTrackerStatements;
 
