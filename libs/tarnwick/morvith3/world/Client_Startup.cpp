@@ -113,10 +113,16 @@ bool Client::parseStartupArguments(std::span<const std::string> arguments) {
     m_environment = environment;
     m_webEnvironment = environment;
     m_contentMode = contentMode;
-    m_lowMemory = lowMemory;
+    if (lowMemory) {
+        setLowMemory();
+    } else {
+        setHighMemory();
+    }
     m_members = members;
     m_language = &languageRecord(0);
-    m_gameVariantIndex = 0;
+    m_gameVariantIndex = OwnGame;
+    m_otherGameFlag = 0;
+    m_clientKind = getClientKindCode();
     m_worldFlags = 0;
     m_gameServerAddress = std::move(gameServerAddress);
     m_gameAddressGiven = gameAddressGiven;
@@ -134,12 +140,12 @@ void Client::applyStartup(std::string_view) {
     (void)SetFileLocations(folders.userFolder(),
                            FilePath::Combine(folders.cacheFolder(), MachineIdFileName));
 
-    ClientPreferences::Options options;
-    options.variantWord = GameVariantWord;
-    options.picturesFolder = std::string(folders.picturesFolder().View());
+    m_preferenceOptions = ClientPreferences::Options();
+    m_preferenceOptions.variantWord = GameVariantWord;
+    m_preferenceOptions.picturesFolder = std::string(folders.picturesFolder().View());
     // Restricted until the client's init builds the full set.
-    m_clientPreferences =
-        std::make_unique<ClientPreferences>(ClientPreferences::Access::Restricted, options);
+    m_clientPreferences = std::make_unique<ClientPreferences>(ClientPreferences::Access::Restricted,
+                                                              m_preferenceOptions);
     m_gamePreferences = std::make_unique<GamePreferences>(false);
     m_totpTrustStore = std::make_unique<TotpTrustStore>(GameVariantWord);
 

@@ -47,6 +47,9 @@ WebServiceSettings TestDomains() {
 // Ticks state 0 like the game shell (a few milliseconds apart) until the
 // client leaves it; the number of ticks, or 0 when it never did.
 int TickUntilLeavingStateZero(Client& client) {
+    // Where the client's init puts it; the end of state 0 starts the cache.
+    client.setGameState(Client::GameStateFetchConfig);
+    client.setCacheNetworkFactory(worldtest::QuietNetworkFactory());
     for (int ticks = 1; ticks < 15000; ++ticks) {
         client.tickWebConfig();
         if (client.gameState() != Client::GameStateFetchConfig) return ticks;
