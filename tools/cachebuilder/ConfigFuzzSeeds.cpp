@@ -18,8 +18,14 @@ std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std:
 
 bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
     switch (group) {
+        case 6:
+            target = ConfigFuzzTarget::LocType;
+            return true;
         case 11:
             target = ConfigFuzzTarget::ParamType;
+            return true;
+        case 12:
+            target = ConfigFuzzTarget::SeqType;
             return true;
         case 14:
             target = ConfigFuzzTarget::VarBit;
