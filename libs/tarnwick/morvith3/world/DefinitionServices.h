@@ -22,6 +22,7 @@ struct DefinitionArchives {
     Archive* models = nullptr;      // 7
     Archive* sprites = nullptr;     // 8
     Archive* fonts = nullptr;       // 13
+    bool lowMemory = false;         // the client runs in low memory
 };
 
 class DefinitionServices {
