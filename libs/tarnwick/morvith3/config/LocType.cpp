@@ -34,10 +34,6 @@ bool readModels(Buffer& buffer, LocType& loc, bool withShapes) {
     return true;
 }
 
-std::int32_t readSignedByte(Buffer& buffer) {
-    return static_cast<std::int8_t>(buffer.readUnsignedByte());
-}
-
 bool readAmbientSounds(Buffer& buffer, LocType& loc) {
     loc.m_ambientSoundValueA = buffer.readUnsignedShort();
     loc.m_ambientSoundValueB = buffer.readUnsignedShort();
@@ -195,23 +191,15 @@ void LocType::postProcess() {
 }
 
 std::shared_ptr<const LocType> LocType::getMultiLoc() const {
-    const std::int32_t target = m_transforms.target();
-    return target == -1 ? nullptr : getLocType(target);
+    return targetDefinition(m_transforms.target(), &getLocType);
 }
 
 std::shared_ptr<const LocType> LocType::resolveMultiLoc() const {
-    if (!m_transforms.empty()) {
-        if (std::shared_ptr<const LocType> target = getMultiLoc()) return target;
-    }
-    return shared_from_this();
+    return resolveTarget(*this, m_transforms.target(), &getLocType);
 }
 
 std::shared_ptr<const LocType> LocType::resolveMultiLocAt(std::int32_t index) const {
-    if (!m_transforms.empty()) {
-        const std::int32_t target = m_transforms.targetAt(index);
-        if (target != -1) return getLocType(target);
-    }
-    return shared_from_this();
+    return resolveTarget(*this, m_transforms.targetAt(index), &getLocType);
 }
 
 bool LocType::hasAmbientSound() const {

@@ -9,6 +9,7 @@
 // targets, then the default (-1 without one).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mrth::tarnwick {
@@ -32,5 +33,21 @@ struct MultiTarget {
     std::int32_t targetAt(std::int32_t index) const;
     std::int32_t target() const { return targetAt(selectorValue()); }
 };
+
+// The definition a target id names through its getter; empty for -1.
+template <class T>
+std::shared_ptr<const T> targetDefinition(std::int32_t target,
+                                          std::shared_ptr<const T> (*get)(std::int32_t)) {
+    return target == -1 ? nullptr : get(target);
+}
+
+// What a multi-definition shows: the target's definition when it has
+// transforms and the target is not -1, else the definition itself.
+template <class T>
+std::shared_ptr<const T> resolveTarget(const T& self, std::int32_t target,
+                                       std::shared_ptr<const T> (*get)(std::int32_t)) {
+    if (!self.m_transforms.empty() && target != -1) return get(target);
+    return self.shared_from_this();
+}
 
 }  // namespace mrth::tarnwick

@@ -32,6 +32,10 @@ std::string readOptionText(Buffer& buffer) {
     return text;
 }
 
+std::int32_t readSignedByte(Buffer& buffer) {
+    return static_cast<std::int8_t>(buffer.readUnsignedByte());
+}
+
 std::int32_t readOptionalShort(Buffer& buffer) {
     const std::int32_t value = buffer.readUnsignedShort();
     return value == 0xFFFF ? -1 : value;

@@ -17,6 +17,8 @@ class Buffer;
 [[nodiscard]] bool readShortList(Buffer& buffer, std::vector<std::int32_t>& ids);
 // An option text; one equal to "Hidden" in any letter case reads as empty.
 std::string readOptionText(Buffer& buffer);
+// One byte taken as two's complement.
+std::int32_t readSignedByte(Buffer& buffer);
 // Two bytes; 65535 reads as -1.
 std::int32_t readOptionalShort(Buffer& buffer);
 
