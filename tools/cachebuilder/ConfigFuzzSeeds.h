@@ -5,6 +5,8 @@
 //   2: a player-variable record          3: a client-variable record
 //   4: a client-list record              5: an opcode 249 payload
 //   6: a location record                 7: a sequence record
+//   8: a character record                9: an object record
+//   10: an object customisation: the object id (1), then the appearance bytes
 
 #include <cstdint>
 #include <vector>
@@ -20,8 +22,11 @@ enum class ConfigFuzzTarget : std::uint8_t {
     Params = 5,
     LocType = 6,
     SeqType = 7,
+    NpcType = 8,
+    ObjType = 9,
+    ObjCustomisation = 10,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 8;
+constexpr std::uint8_t ConfigFuzzTargets = 11;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

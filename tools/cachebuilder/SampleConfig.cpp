@@ -112,9 +112,135 @@ void AddSequences(SampleDefinitions& samples) {
     bow.frameSounds = std::vector<std::uint32_t>{0x010203};
 }
 
+// Characters with body and head models, head icons, sequences, a multi-
+// character over varp 2 and one with every remaining field.
+void AddCharacters(SampleDefinitions& samples) {
+    NpcTypeRecord& guard = samples.npcTypes[0];
+    guard.name = "Guard";
+    guard.modelIds = {{200, 201}};
+    guard.headModelIds = {{202}};
+    guard.standSequence = 0;
+    guard.walkSequence = 0;
+    guard.actions[0] = "Talk-to";
+    guard.actions[1] = "HIDDEN";
+    guard.combatLevel = 21;
+    guard.recolours = {{10, 20}};
+    guard.headIcons = std::vector<std::optional<NpcTypeRecord::HeadIcon>>{
+        NpcTypeRecord::HeadIcon{5, 0}, std::nullopt, NpcTypeRecord::HeadIcon{0x12345, 300}};
+    NpcTypeRecord& giant = samples.npcTypes[1];
+    giant.name = "Giant";
+    giant.modelIds = {{203}};
+    giant.size = 3;
+    giant.widthScale = 200;
+    giant.ambient = 20;
+    giant.contrast = -4;
+    NpcTypeRecord& changing = samples.npcTypes[2];
+    changing.transforms = TransformList{0xFFFF, 2, std::uint16_t{1}, {0, 0xFFFF}};
+    NpcTypeRecord& dancer = samples.npcTypes[3];
+    dancer.name = "Dancer";
+    dancer.modelIds = {{204}};
+    dancer.turnLeftSequence = 1;
+    dancer.turnRightSequence = 2;
+    dancer.walkSequences = std::array<std::uint16_t, 4>{1, 2, 3, 0xFFFF};
+    dancer.category = 5;
+    dancer.retextures = {{1, 2}};
+    dancer.hiddenOnMinimap = true;
+    dancer.heightScale = 64;
+    dancer.renderPriority = true;
+    dancer.turnSpeed = 64;
+    dancer.notInteractable = true;
+    dancer.flag109Cleared = true;
+    dancer.follower = true;
+    dancer.runSequence = 2;
+    dancer.runSequences = std::array<std::uint16_t, 4>{2, 2, 2, 2};
+    dancer.altSequence = 3;
+    dancer.altSequences = std::array<std::uint16_t, 4>{3, 3, 3, 3};
+    dancer.params = {{0, 7}};
+}
+
+// Coins with stack variants, the three templates, a sword with worn and
+// head models and its noted and bought forms, a members' rune and its
+// placeholder.
+void AddObjects(SampleDefinitions& samples) {
+    ObjTypeRecord& coins = samples.objTypes[0];
+    coins.name = "Coins";
+    coins.modelId = 300;
+    coins.stackable = true;
+    coins.unitValue = 12;
+    coins.countVariants[0] = ObjTypeRecord::CountVariant{9, 2};
+    coins.countVariants[1] = ObjTypeRecord::CountVariant{10, 100};
+    ObjTypeRecord& note = samples.objTypes[1];
+    note.name = "Note";
+    note.modelId = 301;
+    note.zoom2d = 1000;
+    note.xan2d = 512;
+    note.yan2d = 100;
+    note.zan2d = 7;
+    note.offsetX2d = -3;
+    note.offsetY2d = 4;
+    note.recolours = {{5, 6}};
+    ObjTypeRecord& bought = samples.objTypes[2];
+    bought.name = "Bought";
+    bought.modelId = 302;
+    ObjTypeRecord& placeholder = samples.objTypes[3];
+    placeholder.name = "Placeholder";
+    placeholder.modelId = 303;
+    placeholder.stackable = true;
+    ObjTypeRecord& sword = samples.objTypes[4];
+    sword.name = "Sword";
+    sword.iconLabel = "S";
+    sword.modelId = 304;
+    sword.cost = 500;
+    sword.wearSlotA = 3;
+    sword.wearSlotB = 5;
+    sword.wearSlotC = 9;
+    sword.wornA0 = ObjTypeRecord::Worn{305, 6};
+    sword.wornModelA1 = 306;
+    sword.wornModelA2 = 307;
+    sword.wornB0 = ObjTypeRecord::Worn{308, 2};
+    sword.wornModelB1 = 309;
+    sword.headModelA0 = 310;
+    sword.headModelA1 = 311;
+    sword.headModelB0 = 312;
+    sword.recolours = {{1, 2}, {3, 4}};
+    sword.retextures = {{7, 8}};
+    sword.groundActions[1] = "hidden";
+    sword.inventoryActions[1] = "Wield";
+    sword.shiftClickIndex = 1;
+    sword.tradeable = true;
+    sword.unitValue = -40;
+    sword.category = 11;
+    sword.resizeX = 100;
+    sword.ambient = 5;
+    sword.contrast = 2;
+    sword.playerGroup = 3;
+    sword.params = {{0, 12}, {1, std::string("blade")}};
+    ObjTypeRecord& notedSword = samples.objTypes[5];
+    notedSword.notedTemplateId = 1;
+    notedSword.notedId = 4;
+    ObjTypeRecord& rune = samples.objTypes[6];
+    rune.name = "Rune";
+    rune.modelId = 313;
+    rune.members = true;
+    rune.stackable = true;
+    rune.inventoryActions[0] = "Cast";
+    ObjTypeRecord& boughtSword = samples.objTypes[7];
+    boughtSword.boughtTemplateId = 2;
+    boughtSword.boughtId = 4;
+    ObjTypeRecord& runePlaceholder = samples.objTypes[8];
+    runePlaceholder.placeholderTemplateId = 3;
+    runePlaceholder.placeholderId = 6;
+    samples.objTypes[9].name = "Coins (some)";
+    samples.objTypes[9].modelId = 314;
+    samples.objTypes[10].name = "Coins (many)";
+    samples.objTypes[10].modelId = 315;
+}
+
 SampleDefinitions MakeSamples() {
     SampleDefinitions samples;
     AddLocations(samples);
+    AddCharacters(samples);
+    AddObjects(samples);
     AddSequences(samples);
     // An integer and a text parameter with defaults, one with autoDisable
     // off, one whose type byte is outside ASCII, one with nothing set.
@@ -173,6 +299,8 @@ std::vector<ConfigFile> SampleConfigFiles() {
     const SampleDefinitions& samples = SampleConfigDefinitions();
     std::vector<ConfigFile> files;
     Append(files, 6, samples.locTypes, EncodeLocType);
+    Append(files, 9, samples.npcTypes, EncodeNpcType);
+    Append(files, 10, samples.objTypes, EncodeObjType);
     Append(files, 11, samples.paramTypes, EncodeParamType);
     Append(files, 12, samples.seqTypes, EncodeSeqType);
     Append(files, 14, samples.varBits, EncodeVarBit);
@@ -190,6 +318,17 @@ std::vector<std::int32_t> SampleModelIds() {
         if (loc.models)
             for (const auto& model : *loc.models) ids.insert(model.id);
         if (loc.unshapedModels) ids.insert(loc.unshapedModels->begin(), loc.unshapedModels->end());
+    }
+    for (const auto& [id, npc] : SampleConfigDefinitions().npcTypes) {
+        if (npc.modelIds) ids.insert(npc.modelIds->begin(), npc.modelIds->end());
+        if (npc.headModelIds) ids.insert(npc.headModelIds->begin(), npc.headModelIds->end());
+    }
+    for (const auto& [id, obj] : SampleConfigDefinitions().objTypes) {
+        for (const auto& model : {obj.modelId, obj.wornModelA1, obj.wornModelA2, obj.wornModelB1,
+                                  obj.headModelA0, obj.headModelA1, obj.headModelB0})
+            if (model) ids.insert(*model);
+        if (obj.wornA0) ids.insert(obj.wornA0->model);
+        if (obj.wornB0) ids.insert(obj.wornB0->model);
     }
     ids.erase(SampleMissingModel);
     return {ids.begin(), ids.end()};

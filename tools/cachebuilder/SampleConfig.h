@@ -10,12 +10,16 @@
 
 #include "cachebuilder/ConfigRecords.h"
 #include "cachebuilder/LocTypeRecord.h"
+#include "cachebuilder/NpcTypeRecord.h"
+#include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/SeqTypeRecord.h"
 
 namespace mrth::test {
 
 struct SampleDefinitions {
     std::map<std::int32_t, LocTypeRecord> locTypes;            // group 6
+    std::map<std::int32_t, NpcTypeRecord> npcTypes;            // group 9
+    std::map<std::int32_t, ObjTypeRecord> objTypes;            // group 10
     std::map<std::int32_t, ParamTypeRecord> paramTypes;        // group 11
     std::map<std::int32_t, SeqTypeRecord> seqTypes;            // group 12
     std::map<std::int32_t, VarBitRecord> varBits;              // group 14

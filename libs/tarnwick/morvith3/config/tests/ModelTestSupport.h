@@ -32,6 +32,8 @@ public:
     ModelWorld& operator=(const ModelWorld&) = delete;
 
     test::RecordingModelOperations& recorder() { return m_recorder; }
+    Archive& config() { return m_config.archive(); }
+    Archive& models() { return m_models.archive(); }
     // The lines logged since the last call.
     Log take() {
         Log lines = m_recorder.log();
