@@ -5,6 +5,8 @@
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -46,6 +48,8 @@ ConfigDefinitionServices::~ConfigDefinitionServices() {
         setConfigArchive(nullptr);
         setLocTypeArchives(nullptr, nullptr, false);
         setSeqTypeArchives(nullptr, nullptr, nullptr);
+        setNpcTypeArchives(nullptr, nullptr);
+        setObjTypeContext(nullptr, nullptr, false);
     }
 }
 
@@ -54,6 +58,9 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setConfigArchive(m_config);
     setLocTypeArchives(m_config, archives.models, archives.lowMemory);
     setSeqTypeArchives(m_config, archives.animations, archives.skeletons);
+    setNpcTypeArchives(m_config, archives.models);
+    // The icon font joins the object context once fonts are loaded.
+    setObjTypeContext(m_config, archives.models, archives.members);
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

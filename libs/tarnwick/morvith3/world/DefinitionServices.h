@@ -23,6 +23,7 @@ struct DefinitionArchives {
     Archive* sprites = nullptr;     // 8
     Archive* fonts = nullptr;       // 13
     bool lowMemory = false;         // the client runs in low memory
+    bool members = false;           // the world is a members' world
 };
 
 class DefinitionServices {

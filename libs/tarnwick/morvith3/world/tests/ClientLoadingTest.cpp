@@ -9,6 +9,8 @@
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -275,6 +277,15 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(locModels().m_archive, m_client.archive(7));
     EXPECT_EQ(animationCaches().m_frames, m_client.archive(0));
     EXPECT_EQ(animationCaches().m_skeletons, m_client.archive(1));
+    // Characters and objects: the objects know the client's members flag
+    // and how many ids group 10 lists.
+    EXPECT_EQ(getNpcType(0)->m_name, "Guard");
+    EXPECT_EQ(npcModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(objModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(membersWorld(), m_client.members());
+    EXPECT_EQ(objTypeCount(),
+              static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
+    EXPECT_EQ(getObjType(5)->m_name, "Sword");
 }
 
 // Archive 21 missing from the master index counts as complete.
