@@ -18,8 +18,20 @@ std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std:
 
 bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
     switch (group) {
+        case 6:
+            target = ConfigFuzzTarget::LocType;
+            return true;
+        case 9:
+            target = ConfigFuzzTarget::NpcType;
+            return true;
+        case 10:
+            target = ConfigFuzzTarget::ObjType;
+            return true;
         case 11:
             target = ConfigFuzzTarget::ParamType;
+            return true;
+        case 12:
+            target = ConfigFuzzTarget::SeqType;
             return true;
         case 14:
             target = ConfigFuzzTarget::VarBit;
@@ -53,6 +65,16 @@ std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds() {
     };
     for (const auto& block : blocks)
         seeds.push_back(Tagged(ConfigFuzzTarget::Params, ConfigRecordWriter::paramsPayload(block)));
+    // Customisations of an object with two and with three colours: both
+    // flags, one nibble 15, one cut short.
+    const std::vector<std::vector<std::uint8_t>> customisations{
+        {0, 3, 0xF1, 0x12, 0x34, 0x10, 0x00, 0x05, 0x00, 0x06},
+        {1, 1, 0xF1, 0x12, 0x34},
+        {0, 2, 0xFF},
+        {0, 1, 0x10, 0x12},
+    };
+    for (const auto& bytes : customisations)
+        seeds.push_back(Tagged(ConfigFuzzTarget::ObjCustomisation, bytes));
     return seeds;
 }
 

@@ -4,6 +4,9 @@
 //   0: a parameter definition record     1: a variable bit record
 //   2: a player-variable record          3: a client-variable record
 //   4: a client-list record              5: an opcode 249 payload
+//   6: a location record                 7: a sequence record
+//   8: a character record                9: an object record
+//   10: an object customisation: the object id (1), then the appearance bytes
 
 #include <cstdint>
 #include <vector>
@@ -17,8 +20,13 @@ enum class ConfigFuzzTarget : std::uint8_t {
     VarClient = 3,
     VarClientString = 4,
     Params = 5,
+    LocType = 6,
+    SeqType = 7,
+    NpcType = 8,
+    ObjType = 9,
+    ObjCustomisation = 10,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 6;
+constexpr std::uint8_t ConfigFuzzTargets = 11;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

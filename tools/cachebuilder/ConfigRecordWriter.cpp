@@ -9,6 +9,7 @@ namespace mrth::test {
 namespace {
 
 constexpr std::size_t MaxParams = 255;
+constexpr std::size_t MaxListEntries = 255;
 constexpr std::uint8_t TextKind = 1;
 constexpr std::uint8_t IntegerKind = 0;
 
@@ -73,6 +74,30 @@ ConfigRecordWriter& ConfigRecordWriter::text(std::string_view utf8) {
 ConfigRecordWriter& ConfigRecordWriter::params(const std::vector<ParamEntry>& entries) {
     opcode(ParamsOpcode);
     writeParams(*this, entries);
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::replacements(const std::vector<Replacement>& pairs) {
+    if (pairs.size() > MaxListEntries) Refuse("at most 255 replacement pairs");
+    u8(static_cast<std::uint32_t>(pairs.size()));
+    for (const auto& [from, to] : pairs) u16(from).u16(to);
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::shortList(const std::vector<std::uint16_t>& ids) {
+    if (ids.size() > MaxListEntries) Refuse("at most 255 ids in a list");
+    u8(static_cast<std::uint32_t>(ids.size()));
+    for (const std::uint16_t id : ids) u16(id);
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::transforms(const TransformList& list) {
+    if (list.targets.empty() || list.targets.size() > MaxListEntries + 1)
+        Refuse("a transform list holds 1 to 256 targets");
+    u16(list.varbit).u16(list.varp);
+    if (list.defaultTarget) u16(*list.defaultTarget);
+    u8(static_cast<std::uint32_t>(list.targets.size() - 1));
+    for (const std::uint16_t target : list.targets) u16(target);
     return *this;
 }
 

@@ -6,8 +6,10 @@
 // field-level description into a whole record with it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -20,6 +22,17 @@ struct ParamEntry {
     std::uint32_t key = 0;  // 24 bits
     std::variant<std::int32_t, std::string> value;
 };
+
+// The targets of a multi-location or multi-character. 65535 is "none".
+struct TransformList {
+    std::uint16_t varbit = 0xFFFF;
+    std::uint16_t varp = 0xFFFF;
+    std::optional<std::uint16_t> defaultTarget;  // set: the opcode with a default
+    std::vector<std::uint16_t> targets;          // 1 to 256 entries (count + 1)
+};
+
+// A (from, to) pair of face colours or texture ids.
+using Replacement = std::pair<std::uint16_t, std::uint16_t>;
 
 class ConfigRecordWriter {
 public:
@@ -37,6 +50,13 @@ public:
     ConfigRecordWriter& params(const std::vector<ParamEntry>& entries);
     // The payload of opcode 249 alone.
     static std::vector<std::uint8_t> paramsPayload(const std::vector<ParamEntry>& entries);
+
+    // count (1), then from (2), to (2) per pair. At most 255 pairs.
+    ConfigRecordWriter& replacements(const std::vector<Replacement>& pairs);
+    // count (1), then the ids (2). At most 255 ids.
+    ConfigRecordWriter& shortList(const std::vector<std::uint16_t>& ids);
+    // varbit, varp, [default], count, count + 1 targets (the opcode not included).
+    ConfigRecordWriter& transforms(const TransformList& list);
 
     // The record with its closing 0.
     [[nodiscard]] std::vector<std::uint8_t> finish();

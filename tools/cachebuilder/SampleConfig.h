@@ -9,11 +9,19 @@
 #include <vector>
 
 #include "cachebuilder/ConfigRecords.h"
+#include "cachebuilder/LocTypeRecord.h"
+#include "cachebuilder/NpcTypeRecord.h"
+#include "cachebuilder/ObjTypeRecord.h"
+#include "cachebuilder/SeqTypeRecord.h"
 
 namespace mrth::test {
 
 struct SampleDefinitions {
+    std::map<std::int32_t, LocTypeRecord> locTypes;            // group 6
+    std::map<std::int32_t, NpcTypeRecord> npcTypes;            // group 9
+    std::map<std::int32_t, ObjTypeRecord> objTypes;            // group 10
     std::map<std::int32_t, ParamTypeRecord> paramTypes;        // group 11
+    std::map<std::int32_t, SeqTypeRecord> seqTypes;            // group 12
     std::map<std::int32_t, VarBitRecord> varBits;              // group 14
     std::uint32_t transientTexts = 0;                          // group 15: empty files
     std::map<std::int32_t, VarPlayerRecord> varPlayers;        // group 16
@@ -30,5 +38,9 @@ struct ConfigFile {
 [[nodiscard]] const SampleDefinitions& SampleConfigDefinitions();
 // Every sample definition encoded, by group then file id.
 [[nodiscard]] std::vector<ConfigFile> SampleConfigFiles();
+// The model ids the sample definitions name that a model archive beside
+// them holds: all but SampleMissingModel.
+[[nodiscard]] std::vector<std::int32_t> SampleModelIds();
+constexpr std::int32_t SampleMissingModel = 110;
 
 }  // namespace mrth::test

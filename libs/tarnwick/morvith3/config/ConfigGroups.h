@@ -8,7 +8,11 @@ namespace mrth::tarnwick {
 class Archive;
 
 struct ConfigGroups {
+    static constexpr std::int32_t Loc = 6;
+    static constexpr std::int32_t Npc = 9;
+    static constexpr std::int32_t Obj = 10;
     static constexpr std::int32_t Param = 11;
+    static constexpr std::int32_t Seq = 12;
     static constexpr std::int32_t VarBit = 14;
     // Only its file count is read: the client keeps one transient text per file.
     static constexpr std::int32_t TransientText = 15;

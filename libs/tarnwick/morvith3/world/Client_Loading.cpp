@@ -234,6 +234,8 @@ void Client::loadingStageConfig() {
     archives.models = archive(7);
     archives.sprites = archive(8);
     archives.fonts = archive(13);
+    archives.lowMemory = m_lowMemory;
+    archives.members = m_members;
     subsystems.definitions->setArchives(archives);
     subsystems.interfaces->setInterfaceArchives(*archive(3), *archive(7), *archive(8), *archive(13));
     subsystems.definitions->initVarTypeCodecs();

@@ -4,7 +4,11 @@
 #include <cstdint>
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -40,13 +44,23 @@ std::vector<bool> persistentFlags(const Archive& config, std::int32_t group, Get
 }  // namespace
 
 ConfigDefinitionServices::~ConfigDefinitionServices() {
-    if (m_config != nullptr && varClientTypeStore().archive() == m_config)
+    if (m_config != nullptr && varClientTypeStore().archive() == m_config) {
         setConfigArchive(nullptr);
+        setLocTypeArchives(nullptr, nullptr, false);
+        setSeqTypeArchives(nullptr, nullptr, nullptr);
+        setNpcTypeArchives(nullptr, nullptr);
+        setObjTypeContext(nullptr, nullptr, false);
+    }
 }
 
 void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     m_config = archives.config;
     setConfigArchive(m_config);
+    setLocTypeArchives(m_config, archives.models, archives.lowMemory);
+    setSeqTypeArchives(m_config, archives.animations, archives.skeletons);
+    setNpcTypeArchives(m_config, archives.models);
+    // The icon font joins the object context once fonts are loaded.
+    setObjTypeContext(m_config, archives.models, archives.members);
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

@@ -22,6 +22,8 @@ struct DefinitionArchives {
     Archive* models = nullptr;      // 7
     Archive* sprites = nullptr;     // 8
     Archive* fonts = nullptr;       // 13
+    bool lowMemory = false;         // the client runs in low memory
+    bool members = false;           // the world is a members' world
 };
 
 class DefinitionServices {

@@ -8,6 +8,10 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
@@ -265,6 +269,23 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(varpCount(), 10);
     EXPECT_EQ(getVarPlayerType(3)->m_clientCode, 17);
     varps().fill(0);
+
+    // Locations and sequences read the config archive; their models and
+    // animations the model (7), frame (0) and skeleton (1) archives.
+    EXPECT_EQ(getLocType(0)->m_name, "Wall");
+    EXPECT_EQ(getSeqType(0)->m_frameIds, (std::vector<std::int32_t>{0x10003, 0x10004}));
+    EXPECT_EQ(locModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(animationCaches().m_frames, m_client.archive(0));
+    EXPECT_EQ(animationCaches().m_skeletons, m_client.archive(1));
+    // Characters and objects: the objects know the client's members flag
+    // and how many ids group 10 lists.
+    EXPECT_EQ(getNpcType(0)->m_name, "Guard");
+    EXPECT_EQ(npcModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(objModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(membersWorld(), m_client.members());
+    EXPECT_EQ(objTypeCount(),
+              static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
+    EXPECT_EQ(getObjType(5)->m_name, "Sword");
 }
 
 // Archive 21 missing from the master index counts as complete.

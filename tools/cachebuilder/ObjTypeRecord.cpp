@@ -1,0 +1,143 @@
+#include "cachebuilder/ObjTypeRecord.h"
+
+namespace mrth::test {
+namespace {
+
+template <class T>
+void Short(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& value) {
+    if (value) out.opcode(opcode).u16(static_cast<std::uint32_t>(*value));
+}
+
+template <class T>
+void Byte(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& value) {
+    if (value) out.opcode(opcode).u8(static_cast<std::uint32_t>(*value));
+}
+
+void Flag(ConfigRecordWriter& out, std::uint8_t opcode, bool set) {
+    if (set) out.opcode(opcode);
+}
+
+void Worn(ConfigRecordWriter& out, std::uint8_t opcode,
+          const std::optional<ObjTypeRecord::Worn>& worn) {
+    if (worn) out.opcode(opcode).u16(worn->model).u8(worn->offset);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeObjType(const ObjTypeRecord& record) {
+    ConfigRecordWriter out;
+    Short(out, 1, record.modelId);
+    if (record.name) out.opcode(2).text(*record.name);
+    Short(out, 4, record.zoom2d);
+    Short(out, 5, record.xan2d);
+    Short(out, 6, record.yan2d);
+    Short(out, 7, record.offsetX2d);
+    Short(out, 8, record.offsetY2d);
+    if (record.iconLabel) out.opcode(9).text(*record.iconLabel);
+    Flag(out, 11, record.stackable);
+    if (record.cost) out.opcode(12).i32(*record.cost);
+    Byte(out, 13, record.wearSlotA);
+    Byte(out, 14, record.wearSlotB);
+    Flag(out, 16, record.members);
+    Worn(out, 23, record.wornA0);
+    Short(out, 24, record.wornModelA1);
+    Worn(out, 25, record.wornB0);
+    Short(out, 26, record.wornModelB1);
+    Byte(out, 27, record.wearSlotC);
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (record.groundActions[i])
+            out.opcode(static_cast<std::uint8_t>(30 + i)).text(*record.groundActions[i]);
+    }
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (record.inventoryActions[i])
+            out.opcode(static_cast<std::uint8_t>(35 + i)).text(*record.inventoryActions[i]);
+    }
+    if (!record.recolours.empty()) out.opcode(40).replacements(record.recolours);
+    if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
+    Byte(out, 42, record.shiftClickIndex);
+    Flag(out, 65, record.tradeable);
+    Short(out, 75, record.unitValue);
+    Short(out, 78, record.wornModelA2);
+    Short(out, 79, record.wornModelB2);
+    Short(out, 90, record.headModelA0);
+    Short(out, 91, record.headModelB0);
+    Short(out, 92, record.headModelA1);
+    Short(out, 93, record.headModelB1);
+    Short(out, 94, record.category);
+    Short(out, 95, record.zan2d);
+    Short(out, 97, record.notedId);
+    Short(out, 98, record.notedTemplateId);
+    for (std::size_t i = 0; i < record.countVariants.size(); ++i) {
+        if (const auto& variant = record.countVariants[i])
+            out.opcode(static_cast<std::uint8_t>(100 + i))
+                .u16(variant->objectId)
+                .u16(variant->threshold);
+    }
+    Short(out, 110, record.resizeX);
+    Short(out, 111, record.resizeY);
+    Short(out, 112, record.resizeZ);
+    Byte(out, 113, record.ambient);
+    Byte(out, 114, record.contrast);
+    Byte(out, 115, record.playerGroup);
+    Short(out, 139, record.boughtId);
+    Short(out, 140, record.boughtTemplateId);
+    Short(out, 148, record.placeholderId);
+    Short(out, 149, record.placeholderTemplateId);
+    if (!record.params.empty()) out.params(record.params);
+    return out.finish();
+}
+
+ObjectCatalogue BuildObjectCatalogue(std::int32_t count) {
+    ObjectCatalogue catalogue;
+    // The chain's base is a plain object, never a members' one.
+    const std::int32_t chainStart = count >= 120 ? count - 100 : -1000;
+    const std::int32_t chainBase = chainStart - 1;
+    const auto isMembers = [&](std::int32_t id) { return id % 10 == 0 && id != chainBase; };
+    // A template form shows its base's name, as the base reads on that world.
+    const auto nameOf = [&](std::int32_t id, bool freeWorld) {
+        return isMembers(id) && freeWorld ? std::string("Members-only item")
+                                          : "Object " + std::to_string(id);
+    };
+    for (std::int32_t id = 0; id < count; ++id) {
+        if (id % 50 == 7) continue;
+        ObjTypeRecord record;
+        record.modelId = static_cast<std::uint16_t>(id % 500);
+        std::int32_t base = id;  // whose name the object shows
+        const auto template_ = [&](std::optional<std::uint16_t>& templateId,
+                                   std::optional<std::uint16_t>& baseId, std::int32_t templateValue,
+                                   std::int32_t baseValue) {
+            templateId = static_cast<std::uint16_t>(templateValue);
+            baseId = static_cast<std::uint16_t>(baseValue);
+            base = baseValue;
+        };
+        if (id >= chainStart && id < chainStart + 20) {
+            template_(record.notedTemplateId, record.notedId, id + 1 < chainStart + 20 ? id + 1 : 1,
+                      chainBase);
+        } else if (id < 20 || id == chainBase) {
+        } else if (id % 5 == 1) {
+            template_(record.notedTemplateId, record.notedId, 1, id - 1);
+        } else if (id % 5 == 2) {
+            template_(record.boughtTemplateId, record.boughtId, 2, id - 2);
+        } else if (id % 5 == 3) {
+            template_(record.placeholderTemplateId, record.placeholderId, 3, id - 3);
+        } else if (id % 50 == 24) {
+            template_(record.notedTemplateId, record.notedId, id, id - 4);  // itself
+        } else if (id % 50 == 34) {
+            template_(record.notedTemplateId, record.notedId, id + 5,
+                      id - 4);  // a cycle with id + 5
+        } else if (id % 50 == 39) {
+            template_(record.notedTemplateId, record.notedId, id - 5, id - 4);
+        }
+        if (base == id) {
+            record.name = "Object " + std::to_string(id);
+            record.members = isMembers(id);
+            record.inventoryActions[0] = "Use";
+        }
+        catalogue.freeWorldNames[id] = nameOf(base, true);
+        catalogue.membersWorldNames[id] = nameOf(base, false);
+        catalogue.records[id] = std::move(record);
+    }
+    return catalogue;
+}
+
+}  // namespace mrth::test
