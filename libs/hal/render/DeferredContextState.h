@@ -16,9 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/AtomicEvent.h"
 #include "core/Event.h"
 #include "core/Thread.h"
-#include "hal/render/DeferredCommand.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/FrameCommandList.h"
 #include "hal/render/FrameListQueue.h"
 #include "hal/render/GlRelease.h"
@@ -48,7 +49,7 @@ struct RenderThreadRequest {
     bool callerHasContext = false;  // a reply fence is worth making
     GpuFence callerFence;
     GpuFence replyFence;
-    Event done;
+    AtomicEvent done;
 };
 
 struct DeferredContextState {
@@ -61,7 +62,7 @@ struct DeferredContextState {
 
     std::recursive_mutex recordLock;
     FrameCommandList* openList = nullptr;
-    std::vector<DeferredCommand> ownCommands;
+    CommandStream ownCommands;
     FrameResourceMap ownResources;
     std::vector<const void*> pendingObjects;
     // GL objects left for the owner thread: moved into the next frame with a

@@ -67,7 +67,7 @@ ImmediateRenderContext::RecordingScope::~RecordingScope() {
     m_context.m_deferred->recordLock.unlock();
 }
 
-std::vector<DeferredCommand>& ImmediateRenderContext::RecordingScope::Commands() {
+CommandStream& ImmediateRenderContext::RecordingScope::Commands() {
     DeferredContextState& state = *m_context.m_deferred;
     return state.openList != nullptr ? state.openList->Commands() : state.ownCommands;
 }
@@ -78,7 +78,7 @@ FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
 
 void ImmediateRenderContext::RecordCommand(DeferredCommand&& command) {
     RecordingScope scope(*this);
-    scope.Commands().push_back(std::move(command));
+    scope.Commands().AppendCallable(std::move(command));
 }
 
 FrameMemory ImmediateRenderContext::AllocateFrameMemory(std::uint64_t size) {
@@ -224,7 +224,7 @@ void ImmediateRenderContext::CloseReleases() {
 
 std::size_t ImmediateRenderContext::PendingCommandCount() {
     RecordingScope scope(*this);
-    return m_deferred->ownCommands.size();
+    return m_deferred->ownCommands.Size();
 }
 
 const RenderThreadStats& ImmediateRenderContext::FrameTimes() const {
