@@ -31,6 +31,7 @@ void CommandStream::AppendCallable(DeferredCommand&& command) {
     constexpr std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
     const std::uint64_t generation = command.Generation();
     ::new (Reserve(CommandKind::Callable, generation, bytes)) DeferredCommand(std::move(command));
+    ++m_callables;
 }
 
 void CommandStream::TakeAll(CommandStream& other) {
@@ -40,6 +41,7 @@ void CommandStream::TakeAll(CommandStream& other) {
         void* const target = Reserve(header.kind, header.generation, bytes);
         if (header.kind == CommandKind::Callable) {
             ::new (target) DeferredCommand(std::move(*static_cast<DeferredCommand*>(arguments)));
+            ++m_callables;
         } else {
             std::memcpy(target, arguments, bytes - sizeof(CommandHeader));
         }
@@ -49,7 +51,7 @@ void CommandStream::TakeAll(CommandStream& other) {
 }
 
 void CommandStream::Clear() {
-    if (m_count != 0) {
+    if (m_callables != 0) {
         ForEach([](CommandHeader& header, void* arguments) {
             if (header.kind == CommandKind::Callable) {
                 static_cast<DeferredCommand*>(arguments)->~DeferredCommand();
@@ -60,6 +62,7 @@ void CommandStream::Clear() {
     for (Chunk& chunk : m_chunks) chunk.used = 0;
     m_chunk = 0;
     m_count = 0;
+    m_callables = 0;
     if (m_chunks.empty()) {
         m_cursor = m_end = nullptr;
     } else {

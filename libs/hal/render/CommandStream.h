@@ -67,6 +67,7 @@ public:
         constexpr std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
         ::new (Reserve(CommandKind::Callable, generation, bytes))
             DeferredCommand(generation, std::forward<Callable>(callable));
+        ++m_callables;
     }
     void AppendCallable(DeferredCommand&& command);
 
@@ -127,6 +128,7 @@ private:
     unsigned char* m_cursor = nullptr;
     unsigned char* m_end = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_callables = 0;  // records Clear must destroy
 };
 
 }  // namespace mrth::render

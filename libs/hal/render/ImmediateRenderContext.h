@@ -211,6 +211,9 @@ private:
     // Appends a fixed-kind record when recording; false (nothing done) when not.
     template <typename Arguments>
     bool Record(CommandKind kind, const Arguments& arguments);
+    // The open list's stream when the caller is the thread that opened the
+    // frame and no other thread's records wait: appended to without the lock.
+    CommandStream* FrameThreadStream();
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
     void ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
@@ -261,6 +264,10 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
 template <typename Arguments>
 bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments) {
     if (!IsRecording()) return false;
+    if (CommandStream* const stream = FrameThreadStream()) {
+        stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
+        return true;
+    }
     RecordingScope scope(*this);
     scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
     return true;

@@ -108,6 +108,7 @@ void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderCo
         // Closed before the hand-over: later recordings wait for the next frame.
         RecordingScope scope(*this);
         list = state.openList;
+        if (list != nullptr) TakeSideCommands(state);
         state.openList = nullptr;
     }
     if (list == nullptr) return;

@@ -30,6 +30,7 @@ void HoldFrameState(DeferredContextState& state) {
 }
 
 void DropFrameState(DeferredContextState& state) {
+    if (t_heldFrameState.empty()) return;
     const auto at = std::find(t_heldFrameState.begin(), t_heldFrameState.end(), &state);
     if (at == t_heldFrameState.end()) return;
     t_heldFrameState.erase(at);
@@ -69,7 +70,30 @@ ImmediateRenderContext::RecordingScope::~RecordingScope() {
 
 CommandStream& ImmediateRenderContext::RecordingScope::Commands() {
     DeferredContextState& state = *m_context.m_deferred;
-    return state.openList != nullptr ? state.openList->Commands() : state.ownCommands;
+    if (state.openList == nullptr) return state.ownCommands;
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed)) {
+        // The frame thread takes this lock before it moves them over.
+        state.sideWaiting.store(true, std::memory_order_release);
+        return state.sideCommands;
+    }
+    TakeSideCommands(state);
+    return state.openList->Commands();
+}
+
+void TakeSideCommands(DeferredContextState& state) {
+    if (!state.sideWaiting.load(std::memory_order_acquire)) return;
+    state.openList->Commands().TakeAll(state.sideCommands);
+    state.sideWaiting.store(false, std::memory_order_relaxed);
+}
+
+CommandStream* ImmediateRenderContext::FrameThreadStream() {
+    DeferredContextState& state = *m_deferred;
+    // The thread first: only the frame thread may read the list pointer unlocked.
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
+        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return &state.openList->Commands();
 }
 
 FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
@@ -265,6 +289,7 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     state.ownReleases.insert(state.ownReleases.end(), releases.begin(), releases.end());
     releases.clear();
     list.Reset();
+    state.frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
     state.openList = &list;
 }
 
