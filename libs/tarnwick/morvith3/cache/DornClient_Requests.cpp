@@ -102,8 +102,9 @@ void DornClient::issueRequests() {
             continue;
         }
         if (!isEligible(*entry)) continue;
-        if (!m_retryBackoff.mayTry(RetryBackoff::keyOf(entry->archive, entry->group), now))
+        if (!m_retryBackoff.mayTry(RetryBackoff::keyOf(entry->archive, entry->group), now)) {
             continue;
+        }
 
         DornRequest* record = m_inFlight.find(entry->archive, entry->group);
         if (record == nullptr) record = m_inFlight.create(entry->archive, entry->group);

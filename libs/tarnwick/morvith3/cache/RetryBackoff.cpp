@@ -13,10 +13,6 @@ std::uint32_t RetryBackoff::fail(std::uint64_t key, std::uint64_t nowMs) {
     return entry.failures;
 }
 
-bool RetryBackoff::mayTry(std::uint64_t key, std::uint64_t nowMs) const {
-    return nowMs >= retryAt(key);
-}
-
 std::uint64_t RetryBackoff::retryAt(std::uint64_t key) const {
     const auto found = m_entries.find(key);
     return found == m_entries.end() ? 0 : found->second.retryAt;

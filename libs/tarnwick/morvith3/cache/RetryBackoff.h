@@ -25,8 +25,11 @@ public:
     std::uint32_t fail(std::uint64_t key, std::uint64_t nowMs);
     // Forgets key's failures.
     void succeed(std::uint64_t key) { m_entries.erase(key); }
-    // False while key waits out its delay.
-    [[nodiscard]] bool mayTry(std::uint64_t key, std::uint64_t nowMs) const;
+    // False while key waits out its delay. Cheap while nothing waits (it is
+    // asked for every queued request on every frame).
+    [[nodiscard]] bool mayTry(std::uint64_t key, std::uint64_t nowMs) const {
+        return m_entries.empty() || nowMs >= retryAt(key);
+    }
     // When key may be tried again (0: at once).
     [[nodiscard]] std::uint64_t retryAt(std::uint64_t key) const;
     [[nodiscard]] std::uint32_t failures(std::uint64_t key) const;
