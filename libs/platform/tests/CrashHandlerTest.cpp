@@ -266,23 +266,27 @@ TEST(CrashHandler, AFaultInsideTheListenerEndsTheProcess) {
     EXPECT_EQ(run.records[0], "entered:A fatal signal occured: SIGABRT (0x00000006)");
 }
 
-TEST(CrashHandler, UnboundedRecursionOnAWorkerReportsAStackOverflow) {
-    const test::TempDir temp;
-    const ProbeRun run = RunProbe("stack-overflow", temp);
-    SCOPED_TRACE(run.output);
-    std::string text;
-    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
-    EXPECT_EQ(text.rfind("Worker 1: stack overflow\n", 0), 0u) << text.substr(0, 400);
-    EXPECT_NE(text.find(": mrth::probe::Recurse(int)"), std::string::npos);
-}
-
-TEST(CrashHandler, StackOverflowOnAThreadStartedElsewhereIsReported) {
-    const test::TempDir temp;
-    const ProbeRun run = RunProbe("foreign-stack-overflow", temp);
-    SCOPED_TRACE(run.output);
-    std::string text;
-    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
-    EXPECT_EQ(text.rfind("Folder Browser thread: stack overflow\n", 0), 0u) << text.substr(0, 400);
+TEST(CrashHandler, UnboundedRecursionReportsAStackOverflow) {
+    struct Case {
+        const char* mode;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"stack-overflow", "Worker 1: stack overflow\n"},
+        // A thread not started through Thread, prepared as the folder
+        // picker's and the notification thread are.
+        {"foreign-stack-overflow", "Folder Browser thread: stack overflow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const test::TempDir temp;
+        const ProbeRun run = RunProbe(c.mode, temp);
+        SCOPED_TRACE(run.output);
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+        EXPECT_EQ(text.rfind(c.firstLine, 0), 0u) << text.substr(0, 400);
+        EXPECT_NE(text.find(": mrth::probe::Recurse(int)"), std::string::npos);
+    }
 }
 
 TEST(CrashHandler, GuardedSectionReportsThroughItsNotifierOnly) {

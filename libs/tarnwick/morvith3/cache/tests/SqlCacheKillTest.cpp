@@ -108,12 +108,7 @@ TEST_F(SqlStoreTest, KilledWriterLeavesTheRightBytesOrMissingNeverOthers) {
             for (int attempt = 0; attempt < 2; ++attempt) {
                 // A damaged file fails its first batch and is made anew;
                 // the worker would fetch those groups again.
-                for (const TestGroup& group : groups) {
-                    const Bytes& stored = archive == 1 ? group.container : group.payload;
-                    store->queueWrite(archive, group.id, test::MakeBuffer(stored),
-                                      static_cast<std::int32_t>(group.crc), group.version,
-                                      archive == 1 ? 2 : 1);
-                }
+                QueueWrites(*store, groups, archive);
                 Drain(*store);
             }
             const auto index = MakeIndex(groups);
@@ -163,10 +158,7 @@ TEST_F(SqlStoreTest, DamagedDatabaseThatStillOpensIsMadeAnew) {
         second.push_back(MakeGroup(group, 2, GroupBytes));
     const auto index = MakeIndex(second);
     // One batch meets the damage; reads queued beside it answer, too.
-    for (const TestGroup& group : second) {
-        store->queueWrite(1, group.id, test::MakeBuffer(group.container),
-                          static_cast<std::int32_t>(group.crc), group.version, 2);
-    }
+    QueueWrites(*store, second);
     for (const TestGroup& group : second) Read(*store, *index, 1, group.id);
     Drain(*store);
     EXPECT_EQ(store->pendingJobs(), 0u);
@@ -190,10 +182,7 @@ TEST_F(SqlStoreTest, DamagedDatabaseThatStillOpensIsMadeAnew) {
 
     // Writes and reads after it work as ever.
     listener.clear();
-    for (const TestGroup& group : second) {
-        store->queueWrite(1, group.id, test::MakeBuffer(group.container),
-                          static_cast<std::int32_t>(group.crc), group.version, 2);
-    }
+    QueueWrites(*store, second);
     Drain(*store);
     for (const TestGroup& group : second) Read(*store, *index, 1, group.id);
     Drain(*store);
