@@ -51,8 +51,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     reader->position += count;
 }
 
-// libpng's memory comes from the program's heap like everything else; a
-// refused request is an error for libpng, not the end of the program.
+// libpng's memory comes from the program's heap like everything else (so
+// it is counted there); each request is bounded by the chunk limit above.
 png_voidp AllocateForPng(png_structp, png_alloc_size_t size) {
     return AllocatorStack::Allocate(size, AllocatorStack::DefaultAlignment);
 }
