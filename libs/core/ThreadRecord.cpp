@@ -54,8 +54,9 @@ void ListName(std::uint64_t id, const char* name) {
         if (slot == nullptr) return;
         t_nameSlot.slot = slot;
     } else {
+        // A rename: readers pass the slot by until the new name is whole (a
+        // crash report racing a rename may still see part of either name).
         slot->id.store(SlotBeingWritten, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release);
     }
     std::strncpy(slot->name, name, MaxThreadNameChars);
     slot->name[MaxThreadNameChars] = '\0';
