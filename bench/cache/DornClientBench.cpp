@@ -74,9 +74,10 @@ struct QueuedClient {
         if (retryWaiting) {
             // A group whose answer failed its CRC: it waits out its pause, and
             // every entry of the walk is looked up against the waiting ones.
-            (void)client->requestGroup(0, 0, {ArchiveProvider::Urgent, 1, 1});
+            const auto waiting = static_cast<std::int32_t>(queued + 1);
+            (void)client->requestGroup(0, waiting, {ArchiveProvider::Urgent, 1, 1});
             client->update();
-            if (!network->fail(0, 0, DornRequest::CrcMismatch)) std::abort();
+            if (!network->fail(0, waiting, DornRequest::CrcMismatch)) std::abort();
             client->update();
         }
         if (!connected) {
