@@ -79,7 +79,8 @@ private:
     void processCompletions();
     void issueRequests();
     bool isEligible(const ProviderRequestList::Entry& entry) const;
-    void noteCrcMismatch(std::int32_t archive, std::int32_t group);
+    // Answers when the request may go again.
+    std::uint64_t noteCrcMismatch(std::int32_t archive, std::int32_t group);
     void deliver(DornRequest& record);
     void applyMasterIndex(const Buffer& data);
     // A master index asked for again: only the index requests still queued

@@ -43,7 +43,7 @@ void DornClient::processCompletions() {
                 if (record.type == DornRequest::StoreRead) {
                     m_store->markBad(record.archive, record.group);
                 } else if (record.status == DornRequest::CrcMismatch) {
-                    noteCrcMismatch(record.archive, record.group);
+                    queued->retryAtMs = noteCrcMismatch(record.archive, record.group);
                 }
                 // Stays queued, no longer in flight: the walk issues it again.
                 m_requestList.setKind(*queued, record.kind);
@@ -65,7 +65,7 @@ void DornClient::processCompletions() {
     }
 }
 
-void DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
+std::uint64_t DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
     // Sent again, as a damaged transfer should be, but after a pause that
     // grows while the answer stays wrong: a server that keeps sending bad
     // data is not asked hundreds of times a second. Logged once.
@@ -77,11 +77,13 @@ void DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
         m_masterRefreshing = true;
         (void)queueRequest(IndexArchive, MasterIndexGroup, {Urgent, 0, 0});
     }
-    if (!m_crcMismatchLogged.insert(key).second) return;
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                               "cache download: group %d of archive %d fails its CRC check; "
-                               "asking again",
-                               group, archive);
+    if (m_crcMismatchLogged.insert(key).second) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: group %d of archive %d fails its CRC check; "
+                                   "asking again",
+                                   group, archive);
+    }
+    return m_retryBackoff.retryAt(key);
 }
 
 bool DornClient::isEligible(const ProviderRequestList::Entry& entry) const {
@@ -102,9 +104,7 @@ void DornClient::issueRequests() {
             continue;
         }
         if (!isEligible(*entry)) continue;
-        if (!m_retryBackoff.mayTry(RetryBackoff::keyOf(entry->archive, entry->group), now)) {
-            continue;
-        }
+        if (entry->retryAtMs > now) continue;
 
         DornRequest* record = m_inFlight.find(entry->archive, entry->group);
         if (record == nullptr) record = m_inFlight.create(entry->archive, entry->group);
@@ -195,6 +195,7 @@ void DornClient::refreshIndexRequests(std::span<const std::uint8_t> master) {
         // Other values to check against: worth a try at once.
         queued->crc = entry.crc;
         queued->version = entry.version;
+        queued->retryAtMs = 0;
         m_retryBackoff.succeed(RetryBackoff::keyOf(IndexArchive, id));
     }
 }

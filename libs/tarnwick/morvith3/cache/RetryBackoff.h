@@ -25,8 +25,7 @@ public:
     std::uint32_t fail(std::uint64_t key, std::uint64_t nowMs);
     // Forgets key's failures.
     void succeed(std::uint64_t key) { m_entries.erase(key); }
-    // False while key waits out its delay. Cheap while nothing waits (it is
-    // asked for every queued request on every frame).
+    // False while key waits out its delay. Cheap while nothing waits.
     [[nodiscard]] bool mayTry(std::uint64_t key, std::uint64_t nowMs) const {
         return m_entries.empty() || nowMs >= retryAt(key);
     }
