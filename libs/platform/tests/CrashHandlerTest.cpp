@@ -266,29 +266,6 @@ TEST(CrashHandler, AFaultInsideTheListenerEndsTheProcess) {
     EXPECT_EQ(run.records[0], "entered:A fatal signal occured: SIGABRT (0x00000006)");
 }
 
-TEST(CrashHandler, UnboundedRecursionReportsAStackOverflow) {
-    struct Case {
-        const char* mode;
-        const char* firstLine;
-    };
-    const Case cases[] = {
-        {"stack-overflow", "Worker 1: stack overflow\n"},
-        // A thread not started through Thread, prepared as the folder
-        // picker's and the notification thread are.
-        {"foreign-stack-overflow", "Folder Browser thread: stack overflow\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        const test::TempDir temp;
-        const ProbeRun run = RunProbe(c.mode, temp);
-        SCOPED_TRACE(run.output);
-        std::string text;
-        ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
-        EXPECT_EQ(text.rfind(c.firstLine, 0), 0u) << text.substr(0, 400);
-        EXPECT_NE(text.find(": mrth::probe::Recurse(int)"), std::string::npos);
-    }
-}
-
 TEST(CrashHandler, GuardedSectionReportsThroughItsNotifierOnly) {
     for (const char* mode : {"guarded", "guarded-resume"}) {
         SCOPED_TRACE(mode);
@@ -307,11 +284,18 @@ TEST(CrashHandler, ProcessorFaultsAreNamed) {
         const char* mode;
         int signal;
         const char* message;
+        const char* frame;  // a frame the stack must show; null: not checked
     };
     const Case cases[] = {
-        {"divide", SIGFPE, "Worker 2: integer divide by zero"},
-        {"illegal", SIGILL, "Main: illegal instruction"},
-        {"breakpoint", SIGTRAP, "Main: breakpoint"},
+        {"divide", SIGFPE, "Worker 2: integer divide by zero", nullptr},
+        {"illegal", SIGILL, "Main: illegal instruction", nullptr},
+        {"breakpoint", SIGTRAP, "Main: breakpoint", nullptr},
+        // Unbounded recursion runs into the stack's guard.
+        {"stack-overflow", SIGSEGV, "Worker 1: stack overflow", ": mrth::probe::Recurse(int)"},
+        // The same on a thread not started through Thread, prepared as the
+        // folder picker's and the notification thread are.
+        {"foreign-stack-overflow", SIGSEGV, "Folder Browser thread: stack overflow",
+         ": mrth::probe::Recurse(int)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -321,6 +305,9 @@ TEST(CrashHandler, ProcessorFaultsAreNamed) {
         std::string text;
         ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, c.signal, text));
         EXPECT_EQ(Lines(text).at(0), c.message);
+        if (c.frame != nullptr) {
+            EXPECT_NE(text.find(c.frame), std::string::npos) << c.frame;
+        }
     }
 }
 
