@@ -23,13 +23,24 @@ using webtest::WaitFinished;
 
 constexpr const char* TestHost = "config.mrth.test";
 
-TEST(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
-    std::string error;
-    const auto authority = TestCertificateAuthority::Create("mrth test CA", error);
-    ASSERT_NE(authority, nullptr) << error;
+// A certificate authority made for the test, and its certificate's file.
+class HttpRequestTls : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        authority = TestCertificateAuthority::Create("mrth test CA", error);
+        ASSERT_NE(authority, nullptr) << error;
+        caFile = folder / "ca.pem";
+        ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+    }
+
     mrth::test::TempDir folder;
-    const std::string caFile = folder / "ca.pem";
-    ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+    std::string caFile;
+    std::unique_ptr<TestCertificateAuthority> authority;
+};
+
+TEST_F(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
+    std::string error;
 
     enum class Identity { FromCa, SelfSigned, OtherHost };
     struct Case {
@@ -81,13 +92,8 @@ TEST(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
 
 // A redirect may stay on https or move to it, never leave it: anyone on
 // the path could answer the plain-http hop.
-TEST(HttpRequestTls, RedirectFromHttpsToHttpIsRefused) {
+TEST_F(HttpRequestTls, RedirectFromHttpsToHttpIsRefused) {
     std::string error;
-    const auto authority = TestCertificateAuthority::Create("mrth test CA", error);
-    ASSERT_NE(authority, nullptr) << error;
-    mrth::test::TempDir folder;
-    const std::string caFile = folder / "ca.pem";
-    ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
     TlsIdentity identity;
     ASSERT_TRUE(authority->Issue({TestHost}, identity, error)) << error;
     mrth::test::HttpTestServer::Options options;
