@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Thread.h"
 #include "core/ThreadRecord.h"
 #include "platform/ToastRequest.h"
 
@@ -250,7 +251,7 @@ bool ToastManager::EnsureBus(std::unique_lock<std::mutex>& busLock, ServiceCheck
 }
 
 void ToastManager::RunEvents(BusLink& link) {
-    SetCurrentThreadName(EventThreadName);
+    EnterThread(EventThreadName);
     while (!link.stop.load(std::memory_order_acquire) && link.bus->DispatchSignals()) {
     }
 }

@@ -20,4 +20,8 @@ std::string ExecutablePath() {
     }
 }
 
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
 }  // namespace mrth::os

@@ -9,4 +9,7 @@ namespace mrth::os {
 // empty when it cannot be read.
 std::string ExecutablePath();
 
+// The process's id (getpid).
+int CurrentProcessId();
+
 }  // namespace mrth::os

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Event.h"
+#include "core/Thread.h"
+#include "core/ThreadRecord.h"
+#include "platform/CrashContext.h"
 #include "platform/CrashLogListener.h"
 #include "testsupport/TempDir.h"
 
@@ -95,6 +99,51 @@ TEST(CrashLogListener, PendingReportIsSentAtTheNextStart) {
             EXPECT_TRUE(sent.empty());
         }
     }
+}
+
+TEST(CrashContext, GivesTheTimeInUtc) {
+    struct Case {
+        std::int64_t seconds;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, "Time: 1970-01-01 00:00:00 UTC"},
+        {951782400, "Time: 2000-02-29 00:00:00 UTC"},  // leap day of a century
+        {1798069424, "Time: 2026-12-23 23:43:44 UTC"},
+        {4102444799, "Time: 2099-12-31 23:59:59 UTC"},
+        {-1, "Time: 1969-12-31 23:59:59 UTC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const std::string text = CrashContextText(c.seconds);
+        EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
+        EXPECT_EQ(text.rfind("Build: ", 0), 0u) << text;
+    }
+}
+
+TEST(CrashContext, ListsEveryThreadWithItsFullName) {
+    // Longer than the 15 characters the system keeps.
+    const std::string longName = "Context test thread with a long name";
+    Event named;
+    Event done;
+    Thread thread;
+    ASSERT_TRUE(thread.Start(longName, [&] {
+        named.Set();
+        done.Wait();
+    }));
+    named.Wait();
+    const std::string text = CrashContextText(0);
+    EXPECT_NE(text.find("  " + std::to_string(thread.Id()) + " " + longName + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  " + std::to_string(CurrentThreadId()) + " "), std::string::npos) << text;
+    char name[MaxThreadNameChars + 1];
+    EXPECT_TRUE(FindThreadName(thread.Id(), name, sizeof name));
+    EXPECT_EQ(name, longName);
+    done.Set();
+    ASSERT_TRUE(thread.Join());
+    // An ended thread is no longer listed by its name.
+    EXPECT_EQ(CrashContextText(0).find(longName), std::string::npos);
 }
 
 }  // namespace
