@@ -17,6 +17,8 @@ struct Target {
 constexpr Target Targets[] = {
     {"fuzz_cache_records", mrth::test::CacheRecordSeeds},
     {"fuzz_png", mrth::test::PngSeeds},
+    {"fuzz_web_message", mrth::test::WebMessageSeeds},
+    {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},
     {"fuzz_startup_text", mrth::test::StartupTextSeeds},
 };
 

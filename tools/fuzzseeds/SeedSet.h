@@ -25,6 +25,8 @@ private:
 // One builder per fuzz target (the target's selector layout is in its source).
 SeedSet CacheRecordSeeds();
 SeedSet PngSeeds();
+SeedSet WebMessageSeeds();
+SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
 
 }  // namespace mrth::test

@@ -63,9 +63,12 @@ void FuzzArchiveIndex(std::span<const std::uint8_t> bytes) {
     // Every listed group and a few ids around them.
     std::uint32_t sum = 0;
     for (const std::int32_t group : index.groupIds()) {
-        for (const std::int32_t id : {group - 1, group, group + 1}) {
+        for (const std::int64_t near :
+             {std::int64_t{group} - 1, std::int64_t{group}, std::int64_t{group} + 1}) {
+            const auto id = static_cast<std::int32_t>(near);
             sum += index.getFileCount(id) + index.listedFileCount(id);
-            sum += static_cast<std::uint32_t>(index.groupVersion(id) + index.groupCrc(id));
+            sum += static_cast<std::uint32_t>(index.groupVersion(id)) +
+                   static_cast<std::uint32_t>(index.groupCrc(id));
             for (std::int32_t file = -1; file < 4; ++file) {
                 if (index.hasFile(id, file)) sum += index.fileOrdinal(id, file);
             }
