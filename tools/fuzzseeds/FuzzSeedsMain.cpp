@@ -16,6 +16,8 @@ struct Target {
 
 constexpr Target Targets[] = {
     {"fuzz_cache_records", mrth::test::CacheRecordSeeds},
+    {"fuzz_cache_worker", mrth::test::CacheWorkerSeeds},
+    {"fuzz_cache_replies", mrth::test::CacheReplySeeds},
     {"fuzz_png", mrth::test::PngSeeds},
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},

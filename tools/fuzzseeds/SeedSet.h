@@ -24,6 +24,8 @@ private:
 
 // One builder per fuzz target (the target's selector layout is in its source).
 SeedSet CacheRecordSeeds();
+SeedSet CacheWorkerSeeds();
+SeedSet CacheReplySeeds();
 SeedSet PngSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
