@@ -18,6 +18,7 @@ constexpr Target Targets[] = {
     {"fuzz_cache_records", mrth::test::CacheRecordSeeds},
     {"fuzz_cache_worker", mrth::test::CacheWorkerSeeds},
     {"fuzz_cache_replies", mrth::test::CacheReplySeeds},
+    {"fuzz_cache_store", mrth::test::CacheStoreSeeds},
     {"fuzz_png", mrth::test::PngSeeds},
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},

@@ -26,6 +26,7 @@ private:
 SeedSet CacheRecordSeeds();
 SeedSet CacheWorkerSeeds();
 SeedSet CacheReplySeeds();
+SeedSet CacheStoreSeeds();
 SeedSet PngSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
