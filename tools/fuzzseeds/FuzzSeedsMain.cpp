@@ -19,6 +19,7 @@ constexpr Target Targets[] = {
     {"fuzz_cache_worker", mrth::test::CacheWorkerSeeds},
     {"fuzz_cache_replies", mrth::test::CacheReplySeeds},
     {"fuzz_cache_store", mrth::test::CacheStoreSeeds},
+    {"fuzz_cache_stream", mrth::test::CacheStreamSeeds},
     {"fuzz_png", mrth::test::PngSeeds},
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},

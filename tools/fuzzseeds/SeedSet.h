@@ -27,6 +27,7 @@ SeedSet CacheRecordSeeds();
 SeedSet CacheWorkerSeeds();
 SeedSet CacheReplySeeds();
 SeedSet CacheStoreSeeds();
+SeedSet CacheStreamSeeds();
 SeedSet PngSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
