@@ -5,7 +5,7 @@
 //   3: the older file through the client preferences' import
 //   4: preferences_totp.dat, 5: the older file through the trust store
 //   6: preferences2.dat (client variables)
-//   7: a saved window placement record
+//   7: a saved window placement record, read back and fitted to displays
 //   8: the launcher's preferences.cfg
 //   9: the platform stand-in's stats file
 //  10: a pending crash report, up to the report address made of it
@@ -23,7 +23,9 @@
 #include "platform/FileLocations.h"
 #include "platform/FilePath.h"
 #include "platform/LauncherFolders.h"
+#include "platform/WindowPlacement.h"
 #include "platform/os/OsSteamStandIn.h"
+#include "platform/os/OsVideo.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 #include "web/ClientPreferences.h"
@@ -114,6 +116,21 @@ void FuzzClientVariables(std::span<const std::uint8_t> bytes) {
     (void)variables.save();
 }
 
+void FuzzPlacement(std::span<const std::uint8_t> bytes) {
+    SavedWindowPlacement placement;
+    if (SavedWindowPlacement::fromBytes(bytes, placement)) (void)placement.toBytes();
+    SavedPlacement saved;
+    if (!ReadSavedPlacement(bytes, saved)) return;
+    // Two displays side by side, the second with a task bar.
+    std::vector<os::DisplayArea> displays(2);
+    displays[0].bounds = displays[0].usable = {0, 0, 1920, 1080};
+    displays[1].bounds = {1920, 0, 1280, 1024};
+    displays[1].usable = {1920, 0, 1280, 984};
+    (void)NearestDisplay(saved.outer, displays);
+    (void)FitToDisplays(saved.outer, displays);
+    (void)FitToDisplays(saved.outer, {});
+}
+
 void FuzzLauncherPreferences(std::span<const std::uint8_t> bytes) {
     const std::string path = Folder() + "/launcher/preferences.cfg";
     Write(path, bytes);
@@ -198,11 +215,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6:
             FuzzClientVariables(rest);
             break;
-        case 7: {
-            SavedWindowPlacement placement;
-            if (SavedWindowPlacement::fromBytes(rest, placement)) (void)placement.toBytes();
+        case 7:
+            FuzzPlacement(rest);
             break;
-        }
         case 8:
             FuzzLauncherPreferences(rest);
             break;
