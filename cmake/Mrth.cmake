@@ -161,14 +161,15 @@ function(mrth_add_benchmark name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# libFuzzer's input splitter is a header of clang's; the replay builds (g++)
-# take it from there too.
+# libFuzzer's input splitter is a header of clang's. The replay builds (g++)
+# get a copy of it alone: clang's include folder holds clang's own system
+# headers too.
 file(GLOB _mrth_fuzzer_headers "/usr/lib/llvm-14/lib/clang/*/include/fuzzer/FuzzedDataProvider.h")
 set(MRTH_FUZZER_INCLUDE_DIR "")
 if(_mrth_fuzzer_headers)
     list(GET _mrth_fuzzer_headers 0 _mrth_fuzzer_header)
-    get_filename_component(MRTH_FUZZER_INCLUDE_DIR "${_mrth_fuzzer_header}" DIRECTORY)
-    get_filename_component(MRTH_FUZZER_INCLUDE_DIR "${MRTH_FUZZER_INCLUDE_DIR}" DIRECTORY)
+    set(MRTH_FUZZER_INCLUDE_DIR "${CMAKE_BINARY_DIR}/fuzzer_include")
+    configure_file("${_mrth_fuzzer_header}" "${MRTH_FUZZER_INCLUDE_DIR}/fuzzer/FuzzedDataProvider.h" COPYONLY)
 endif()
 
 # mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>]

@@ -58,10 +58,7 @@ SeedSet PreferenceFileSeeds() {
     SeedSet seeds;
     const TempDir home;
     ScopedEnvironment environment;
-    environment.Set("HOME", home.Path());
-    environment.Set("XDG_CACHE_HOME", home / "cache");
-    environment.Set("XDG_DATA_HOME", home / "data");
-    environment.Set("XDG_CONFIG_HOME", home / "config");
+    environment.SetHome(home.Path());
 
     for (const int version : {3, 5, 12}) {
         const std::vector<std::uint8_t> older = OlderCombinedFile(version);

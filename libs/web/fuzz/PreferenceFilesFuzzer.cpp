@@ -173,14 +173,9 @@ void FuzzCrashReport(std::span<const std::uint8_t> bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Every folder the readers and writers use lies in the run's own folder;
     // saves sync to disk, so a memory-backed one keeps the fuzzer fast.
+    test::TempDir::PreferMemoryBacked();
     static test::ScopedEnvironment environment;
-    std::error_code error;
-    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", error))
-        environment.Set("TMPDIR", "/dev/shm");
-    environment.Set("HOME", Home().Path());
-    environment.Set("XDG_CACHE_HOME", Home() / "cache");
-    environment.Set("XDG_DATA_HOME", Home() / "data");
-    environment.Set("XDG_CONFIG_HOME", Home() / "config");
+    environment.SetHome(Home().Path());
     return 0;
 }
 

@@ -154,10 +154,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the run's own.
     static test::TempDir home;
     static test::ScopedEnvironment environment;
-    environment.Set("HOME", home.Path());
-    environment.Set("XDG_CACHE_HOME", home / "cache");
-    environment.Set("XDG_DATA_HOME", home / "data");
-    environment.Set("XDG_CONFIG_HOME", home / "config");
+    environment.SetHome(home.Path());
     return 0;
 }
 

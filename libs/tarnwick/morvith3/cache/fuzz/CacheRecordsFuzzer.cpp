@@ -28,6 +28,7 @@
 #include "tarnwick/morvith3/cache/MasterIndex.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/cache/StoredGroupForm.h"
+#include "tarnwick/morvith3/cache/fuzz/FuzzInput.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "testsupport/TestRsaKey.h"
@@ -36,30 +37,14 @@ namespace {
 
 using namespace mrth::tarnwick;
 
-// Small enough caps that a hostile input cannot exhaust the fuzzer's memory.
-CacheLimits FuzzLimits() {
-    CacheLimits limits;
-    limits.maxDecodedBytes = 1u << 20;
-    limits.maxGroupsPerArchive = 1u << 12;
-    limits.maxFileSlotsPerArchive = 1u << 16;
-    return limits;
-}
-
-std::shared_ptr<Buffer> Copy(std::span<const std::uint8_t> bytes) {
-    auto buffer = SharedBuffer::create(bytes.size());
-    if (!bytes.empty()) std::memcpy(buffer->data(), bytes.data(), bytes.size());
-    buffer->setPosition(0);
-    return buffer;
-}
-
 std::uint32_t ReadU16(std::span<const std::uint8_t> bytes) {
     return bytes.size() < 2 ? 0 : std::uint32_t{bytes[0]} << 8 | bytes[1];
 }
 
 void FuzzArchiveIndex(std::span<const std::uint8_t> bytes) {
     ArchiveIndex index;
-    auto data = Copy(bytes);
-    if (!index.decode(*data, false, FuzzLimits())) return;
+    auto data = fuzz::Copy(bytes);
+    if (!index.decode(*data, false, fuzz::Limits())) return;
     // Every listed group and a few ids around them.
     std::uint32_t sum = 0;
     for (const std::int32_t group : index.groupIds()) {
@@ -78,8 +63,8 @@ void FuzzArchiveIndex(std::span<const std::uint8_t> bytes) {
         std::int32_t id = -1;
         (void)index.getGroupIdByHash(id, hash);
     }
-    const auto again = Copy(bytes);
-    (void)ArchiveIndex::fromData(sum, {}, *again, FuzzLimits());
+    const auto again = fuzz::Copy(bytes);
+    (void)ArchiveIndex::fromData(sum, {}, *again, fuzz::Limits());
 }
 
 void FuzzMasterIndex(std::span<const std::uint8_t> bytes) {
@@ -131,12 +116,12 @@ void FuzzStoredGroup(std::span<const std::uint8_t> bytes) {
         crc = mrth::Crc32(stored.data(), std::min<std::uint64_t>(spanned, stored.size()));
     }
     std::shared_ptr<Buffer> out;
-    (void)decodeStoredGroup(stored, form, crc, fileCount, FuzzLimits(), out);
+    (void)decodeStoredGroup(stored, form, crc, fileCount, fuzz::Limits(), out);
 }
 
 void FuzzGraphicsDefaults(std::span<const std::uint8_t> bytes) {
     GraphicsDefaults defaults;
-    auto file = Copy(bytes);
+    auto file = fuzz::Copy(bytes);
     std::size_t reports = 0;
     (void)defaults.decode(*file, [&reports](const std::string& text) { reports += text.size(); });
     for (std::size_t entry = 0; entry <= GraphicsDefaults::SpriteCount + 1; ++entry)

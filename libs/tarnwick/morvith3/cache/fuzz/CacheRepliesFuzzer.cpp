@@ -15,8 +15,8 @@
 
 #include "tarnwick/morvith3/cache/DornWorkerThread.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
+#include "tarnwick/morvith3/cache/fuzz/FuzzInput.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/TestRsaKey.h"
 
@@ -24,22 +24,6 @@ namespace {
 
 using namespace mrth;
 using namespace mrth::tarnwick;
-
-// Small enough caps that a hostile input cannot exhaust the fuzzer's memory.
-CacheLimits FuzzLimits() {
-    CacheLimits limits;
-    limits.maxDecodedBytes = 1u << 20;
-    limits.maxGroupsPerArchive = 1u << 12;
-    limits.maxFileSlotsPerArchive = 1u << 16;
-    return limits;
-}
-
-std::shared_ptr<Buffer> Copy(std::span<const std::uint8_t> bytes) {
-    auto buffer = allocatePooledBuffer(bytes.size());
-    if (!bytes.empty()) std::memcpy(buffer->data(), bytes.data(), bytes.size());
-    buffer->setPosition(0);
-    return buffer;
-}
 
 // A worker without a task: the jobs it would post are dropped.
 class SilentWorker final : public DornWorkerThread {
@@ -63,11 +47,8 @@ private:
 };
 
 const test::TempDir& StoreFolder() {
-    // The store syncs its databases: a memory-backed folder keeps the fuzzer fast.
-    static test::ScopedEnvironment environment;
-    std::error_code error;
-    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", error))
-        environment.Set("TMPDIR", "/dev/shm");
+    // The store syncs what it writes: a memory-backed folder keeps the fuzzer fast.
+    test::TempDir::PreferMemoryBacked();
     static const test::TempDir folder;
     return folder;
 }
@@ -80,12 +61,12 @@ void FuzzReplies(std::span<const std::uint8_t> bytes) {
         settings.cacheFolder = FilePath(StoreFolder().Path().c_str());
         settings.instanceSlot = 0;
         settings.startTask = false;
-        settings.limits = FuzzLimits();
+        settings.limits = fuzz::Limits();
         SilentWorker worker(std::move(settings));
         while (bytes.size() >= 2) {
             const std::size_t length =
                 std::min<std::size_t>(std::size_t{bytes[0]} << 8 | bytes[1], bytes.size() - 2);
-            const auto reply = Copy(bytes.subspan(2, length));
+            const auto reply = fuzz::Copy(bytes.subspan(2, length));
             worker.handleReply(*reply);
             bytes = bytes.subspan(2 + length);
         }

@@ -27,7 +27,6 @@
 #include "tarnwick/morvith3/cache/SectorFile.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -36,11 +35,8 @@ using namespace mrth;
 using namespace mrth::tarnwick;
 
 const test::TempDir& Folder() {
-    // A memory-backed folder keeps the fuzzer fast.
-    static test::ScopedEnvironment environment;
-    std::error_code error;
-    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", error))
-        environment.Set("TMPDIR", "/dev/shm");
+    // The store syncs what it writes: a memory-backed folder keeps the fuzzer fast.
+    test::TempDir::PreferMemoryBacked();
     static const test::TempDir folder;
     return folder;
 }

@@ -21,6 +21,7 @@
 #include "tarnwick/morvith3/cache/DornHttpClient.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
+#include "tarnwick/morvith3/cache/fuzz/FuzzInput.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "web/HttpRequest.h"
 
@@ -28,22 +29,6 @@ namespace {
 
 using namespace mrth;
 using namespace mrth::tarnwick;
-
-// Small enough caps that a hostile input cannot exhaust the fuzzer's memory.
-CacheLimits FuzzLimits() {
-    CacheLimits limits;
-    limits.maxDecodedBytes = 1u << 20;
-    limits.maxGroupsPerArchive = 1u << 12;
-    limits.maxFileSlotsPerArchive = 1u << 16;
-    return limits;
-}
-
-std::shared_ptr<Buffer> Copy(std::span<const std::uint8_t> bytes) {
-    auto buffer = allocatePooledBuffer(bytes.size());
-    if (!bytes.empty()) std::memcpy(buffer->data(), bytes.data(), bytes.size());
-    buffer->setPosition(0);
-    return buffer;
-}
 
 std::vector<std::uint8_t> Digest(std::span<const std::uint8_t> bytes) {
     WhirlpoolState state;
@@ -65,7 +50,7 @@ struct Task {
     ~Task() { TaskScheduler::Instance().DrainPostedJobs(task.get()); }
     static DornTaskSettings Settings() {
         DornTaskSettings settings;
-        settings.limits = FuzzLimits();
+        settings.limits = fuzz::Limits();
         return settings;
     }
     std::shared_ptr<DornWorkerTask> task;
@@ -75,7 +60,7 @@ void FuzzIndex(std::uint8_t options, std::span<const std::uint8_t> response) {
     Task task;
     const std::vector<std::uint8_t> digest =
         options & 1 ? Digest(response) : std::vector<std::uint8_t>{};
-    task.task->onIndexReceived(options >> 1, Copy(response),
+    task.task->onIndexReceived(options >> 1, fuzz::Copy(response),
                                DornWorkerTask::makeIndexPayload(CrcOf(response), digest));
 }
 
@@ -96,7 +81,7 @@ std::vector<std::uint8_t> GroupPayload(std::uint8_t options, std::span<const std
 
 void FuzzGroup(std::uint8_t options, std::span<const std::uint8_t> response) {
     Task task;
-    task.task->onGroupReceived(5, 9, Copy(response), GroupPayload(options, response, false),
+    task.task->onGroupReceived(5, 9, fuzz::Copy(response), GroupPayload(options, response, false),
                                (options & 0x40) != 0);
 }
 
