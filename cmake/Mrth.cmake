@@ -175,8 +175,9 @@ endif()
 # mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>]
 #                 [RUNS <n>] [SECONDS <n>])
 # A libFuzzer target from one source file, built by the fuzz preset;
-# scripts/run-fuzz runs it over its seed corpus for RUNS iterations or
-# SECONDS seconds, whichever ends first.
+# scripts/run-fuzz runs it over its seed corpus for RUNS iterations (20000)
+# or SECONDS seconds (10), whichever ends first: CI runs every target, so
+# each stays short.
 # Every other build (but the ThreadSanitizer subset) compiles the same source
 # with a replay main into <name>_replay, and ctest runs it over the corpus
 # (fuzz_replay.<name>, label unit): each seed, and each input a finding left
@@ -190,7 +191,7 @@ function(mrth_add_fuzzer name)
         set(A_RUNS 20000)
     endif()
     if(NOT A_SECONDS)
-        set(A_SECONDS 20)
+        set(A_SECONDS 10)
     endif()
     if(NOT MRTH_FUZZ)
         if(NOT A_CORPUS)

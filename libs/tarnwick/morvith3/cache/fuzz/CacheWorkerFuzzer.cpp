@@ -15,9 +15,9 @@
 #include <span>
 #include <vector>
 
+#include "cachebuilder/SignedMasterIndex.h"
 #include "core/Crc32.h"
 #include "core/TaskScheduler.h"
-#include "core/Whirlpool.h"
 #include "tarnwick/morvith3/cache/DornHttpClient.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
@@ -31,11 +31,8 @@ using namespace mrth;
 using namespace mrth::tarnwick;
 
 std::vector<std::uint8_t> Digest(std::span<const std::uint8_t> bytes) {
-    WhirlpoolState state;
-    Whirlpool::Update(bytes.data(), std::uint64_t{bytes.size()} * 8, state);
-    std::uint8_t digest[Whirlpool::DigestBytes];
-    Whirlpool::Finalize(state, digest);
-    return {digest, digest + Whirlpool::DigestBytes};
+    const auto digest = test::WhirlpoolOf(bytes);
+    return {digest.begin(), digest.end()};
 }
 
 std::int32_t CrcOf(std::span<const std::uint8_t> bytes) {
