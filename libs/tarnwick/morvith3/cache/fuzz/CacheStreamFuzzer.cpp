@@ -1,5 +1,6 @@
 // Hostile server bytes through the two cache-download readers, over a
-// loopback connection to a peer that sends the input's bytes and closes.
+// loopback connection to a peer (pumped here, beside the client) that sends
+// the input's bytes and closes.
 // The first byte selects the reader; then a count k (0 to 4) and k requests
 // (archive byte, 16-bit group) that the client has asked for, so responses
 // can match them; the rest is what the server sends:
@@ -74,6 +75,7 @@ void FuzzStream(const std::vector<Request>& requests) {
     stream.attach(socket);
     const auto end = Clock::now() + Deadline;
     while (stream.hasSocket() && Clock::now() < end) {
+        Peer().Pump();
         if (!stream.pump()) break;
     }
     (void)stream.dropAll();
@@ -103,6 +105,7 @@ void FuzzClient(const std::vector<Request>& requests) {
     const auto end = Clock::now() + Deadline;
     bool ended = false;
     while (!ended && Clock::now() < end) {
+        Peer().Pump();
         const SocketError refused = client->lastConnectError();
         if (refused.ownCode != 0 || refused.socketError != 0) break;
         DornRequest* batch = completions.takeAll();
@@ -129,11 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     std::span<const std::uint8_t> rest(data + 1, size - 1);
     const std::vector<Request> requests = TakeRequests(rest);
-    Peer().SetReply({rest.begin(), rest.end()});
+    Peer().SetReply(rest);
     if (data[0] % 2 == 0) {
         FuzzStream(requests);
     } else {
         FuzzClient(requests);
     }
+    Peer().CloseAll();
     return 0;
 }
