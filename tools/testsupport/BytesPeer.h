@@ -30,6 +30,8 @@ public:
     void Pump();
     // Closes every connection.
     void CloseAll();
+    // Connections accepted since the last CloseAll.
+    std::size_t ConnectionCount() const { return m_connections.size(); }
 
 private:
     struct Connection {

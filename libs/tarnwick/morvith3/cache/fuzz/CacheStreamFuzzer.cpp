@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tarnwick/morvith3/cache/DornLocalCache.h"
@@ -20,7 +21,6 @@
 #include "tarnwick/morvith3/cache/DornRequest.h"
 #include "tarnwick/morvith3/cache/DornRequestStack.h"
 #include "tarnwick/morvith3/cache/DornStream.h"
-#include "tarnwick/morvith3/net/SocketError.h"
 #include "tarnwick/morvith3/net/TcpStream.h"
 #include "testsupport/BytesPeer.h"
 
@@ -77,6 +77,7 @@ void FuzzStream(const std::vector<Request>& requests) {
     while (stream.hasSocket() && Clock::now() < end) {
         Peer().Pump();
         if (!stream.pump()) break;
+        std::this_thread::yield();
     }
     (void)stream.dropAll();
 }
@@ -100,14 +101,14 @@ void FuzzClient(const std::vector<Request>& requests) {
     const std::string host = Peer().HostAndPort();
     (void)client->setHosts(std::span(&host, 1));
     // Submitted once connected; done at the first failure event (the peer
-    // closes after its bytes) or at a refused handshake (the client then
-    // tries again, with no event).
+    // closes after its bytes), or when the client comes back for another
+    // connection (a refused or cut handshake sends no event).
     const auto end = Clock::now() + Deadline;
     bool ended = false;
     while (!ended && Clock::now() < end) {
         Peer().Pump();
-        const SocketError refused = client->lastConnectError();
-        if (refused.ownCode != 0 || refused.socketError != 0) break;
+        std::this_thread::yield();  // the client's thread does the reading
+        if (Peer().ConnectionCount() > 1) break;
         DornRequest* batch = completions.takeAll();
         while (batch != nullptr) {
             DornRequest& record = *batch;
