@@ -173,17 +173,18 @@ if(_mrth_fuzzer_headers)
 endif()
 
 # mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>]
-#                 [RUNS <n>] [SECONDS <n>])
+#                 [RUNS <n>] [SECONDS <n>] [LABEL unit|net])
 # A libFuzzer target from one source file, built by the fuzz preset;
 # scripts/run-fuzz runs it over its seed corpus for RUNS iterations (20000)
 # or SECONDS seconds (10), whichever ends first: CI runs every target, so
 # each stays short.
 # Every other build (but the ThreadSanitizer subset) compiles the same source
 # with a replay main into <name>_replay, and ctest runs it over the corpus
-# (fuzz_replay.<name>, label unit): each seed, and each input a finding left
-# there, stays a regression test of the same entry point.
+# (fuzz_replay.<name>, label unit, or net for a target with a loopback peer):
+# each seed, and each input a finding left there, stays a regression test of
+# the same entry point.
 function(mrth_add_fuzzer name)
-    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS;SECONDS" "DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS;SECONDS;LABEL" "DEPS" ${ARGN})
     if(MRTH_TSAN_SUBSET)
         return()
     endif()
@@ -192,6 +193,9 @@ function(mrth_add_fuzzer name)
     endif()
     if(NOT A_SECONDS)
         set(A_SECONDS 10)
+    endif()
+    if(NOT A_LABEL)
+        set(A_LABEL unit)
     endif()
     if(NOT MRTH_FUZZ)
         if(NOT A_CORPUS)
@@ -206,7 +210,7 @@ function(mrth_add_fuzzer name)
         target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
         add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
         set_tests_properties(fuzz_replay.${name} PROPERTIES
-            LABELS unit TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")
+            LABELS ${A_LABEL} TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")
         return()
     endif()
     add_executable(${name} ${A_SOURCE})
