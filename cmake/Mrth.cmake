@@ -39,6 +39,11 @@ set(CMAKE_EXE_LINKER_FLAGS_FUZZ "${_mrth_san_fuzz}")
 
 if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "fuzz")
     add_compile_definitions(MRTH_ASAN=1)
+endif()
+if(MRTH_SANITIZER STREQUAL "fuzz")
+    # Fuzz-only relaxations (signature checks answer yes, so that what they
+    # guard is reached); never in a build that runs or ships.
+    add_compile_definitions(MRTH_FUZZ_BUILD=1)
 elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
@@ -162,19 +167,60 @@ function(mrth_add_benchmark name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>] [RUNS <n>])
-# A libFuzzer target from one source file, built only by the fuzz preset.
-# .ci/run runs each for a bounded number of iterations over its seed corpus.
+# libFuzzer's input splitter is a header of clang's. The replay builds (g++)
+# get a copy of it alone: clang's include folder holds clang's own system
+# headers too.
+file(GLOB _mrth_fuzzer_headers "/usr/lib/llvm-14/lib/clang/*/include/fuzzer/FuzzedDataProvider.h")
+set(MRTH_FUZZER_INCLUDE_DIR "")
+if(_mrth_fuzzer_headers)
+    list(GET _mrth_fuzzer_headers 0 _mrth_fuzzer_header)
+    set(MRTH_FUZZER_INCLUDE_DIR "${CMAKE_BINARY_DIR}/fuzzer_include")
+    configure_file("${_mrth_fuzzer_header}" "${MRTH_FUZZER_INCLUDE_DIR}/fuzzer/FuzzedDataProvider.h" COPYONLY)
+endif()
+
+# mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>]
+#                 [RUNS <n>] [SECONDS <n>] [LABEL unit|net])
+# A libFuzzer target from one source file, built by the fuzz preset;
+# scripts/run-fuzz runs it over its seed corpus for RUNS iterations (20000)
+# or SECONDS seconds (10), whichever ends first: CI runs every target, so
+# each stays short.
+# Every other build (but the ThreadSanitizer subset) compiles the same source
+# with a replay main into <name>_replay, and ctest runs it over the corpus
+# (fuzz_replay.<name>, label unit, or net for a target with a loopback peer):
+# each seed, and each input a finding left there, stays a regression test of
+# the same entry point.
 function(mrth_add_fuzzer name)
-    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS" "DEPS" ${ARGN})
-    if(NOT MRTH_FUZZ)
+    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS;SECONDS;LABEL" "DEPS" ${ARGN})
+    if(MRTH_TSAN_SUBSET)
         return()
     endif()
     if(NOT A_RUNS)
         set(A_RUNS 20000)
     endif()
+    if(NOT A_SECONDS)
+        set(A_SECONDS 10)
+    endif()
+    if(NOT A_LABEL)
+        set(A_LABEL unit)
+    endif()
+    if(NOT MRTH_FUZZ)
+        if(NOT A_CORPUS)
+            return()
+        endif()
+        add_executable(${name}_replay ${A_SOURCE} "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
+        target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
+        if(MRTH_FUZZER_INCLUDE_DIR)
+            target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")
+        endif()
+        target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS})
+        target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
+        add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
+        set_tests_properties(fuzz_replay.${name} PROPERTIES
+            LABELS ${A_LABEL} TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")
+        return()
+    endif()
     add_executable(${name} ${A_SOURCE})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
     target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -184,5 +230,5 @@ function(mrth_add_fuzzer name)
     if(A_CORPUS)
         set(corpus "${A_CORPUS}")
     endif()
-    file(APPEND "${MRTH_FUZZ_LIST}" "${CMAKE_BINARY_DIR}/fuzz/${name}\t${A_RUNS}\t${corpus}\n")
+    file(APPEND "${MRTH_FUZZ_LIST}" "${CMAKE_BINARY_DIR}/fuzz/${name}\t${A_RUNS}\t${A_SECONDS}\t${corpus}\n")
 endfunction()

@@ -27,6 +27,13 @@ std::vector<std::uint8_t>& StoreImage::indexOf(std::int32_t archive) {
     return m_indexes.emplace_back(archive, std::vector<std::uint8_t>()).second;
 }
 
+std::vector<std::uint8_t> StoreImage::indexFile(std::int32_t archive) const {
+    for (const auto& [id, bytes] : m_indexes) {
+        if (id == archive) return bytes;
+    }
+    return {};
+}
+
 void StoreImage::add(std::int32_t archive, std::int32_t group,
                      const std::vector<std::uint8_t>& container) {
     const auto size = static_cast<std::uint32_t>(container.size());

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] bool write(const std::string& folder, std::string& error) const;
 
     [[nodiscard]] const std::vector<std::uint8_t>& dataFile() const { return m_data; }
+    // The index file of an archive; empty when nothing was added to it.
+    [[nodiscard]] std::vector<std::uint8_t> indexFile(std::int32_t archive) const;
 
 private:
     std::vector<std::uint8_t>& indexOf(std::int32_t archive);

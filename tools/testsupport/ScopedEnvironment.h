@@ -16,6 +16,8 @@ public:
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
     void Set(const std::string& name, const std::string& value);
+    // HOME and the XDG cache, data and config folders below folder.
+    void SetHome(const std::string& folder);
     void Unset(const std::string& name);
 
 private:

@@ -8,6 +8,13 @@
 namespace mrth::tarnwick {
 namespace {
 
+#if defined(MRTH_FUZZ_BUILD)
+// The fuzz build takes every signature, so that the fuzzer reaches the body.
+constexpr bool SignaturesForcedValid = true;
+#else
+constexpr bool SignaturesForcedValid = false;
+#endif
+
 std::uint32_t ReadU32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
@@ -38,7 +45,9 @@ std::unique_ptr<MasterIndex> MasterIndex::decode(std::span<const std::uint8_t> c
     Whirlpool::Update(container.data() + 5, std::uint64_t{8} * (1 + EntryBytes * count), state);
     std::uint8_t digest[Whirlpool::DigestBytes];
     Whirlpool::Finalize(state, digest);
-    if (plain.size() != SignedBytes || !std::equal(plain.begin() + 1, plain.end(), digest)) {
+    const bool signedBody =
+        plain.size() == SignedBytes && std::equal(plain.begin() + 1, plain.end(), digest);
+    if (!signedBody && !SignaturesForcedValid) {
         status = Status::BadSignature;
         return nullptr;
     }
