@@ -1,4 +1,5 @@
 #include "platform/os/OsThread.h"
+#include "platform/os/OsSystem.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -20,11 +21,6 @@ struct AlternateStack {
     stack_t previous;
     std::size_t mappedBytes;
 };
-
-std::size_t PageBytes() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::size_t>(page) : 4096;
-}
 
 }  // namespace
 

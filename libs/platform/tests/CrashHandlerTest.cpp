@@ -19,6 +19,7 @@
 
 #include "core/WildcardMatch.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 extern char** environ;
 
@@ -33,12 +34,7 @@ struct ProbeRun {
     std::string output;                // its standard output and error
 };
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFileText;
 
 ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp) {
     ProbeRun run;
@@ -85,7 +81,7 @@ ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp) {
          start = end + 1, end = bytes.find('\0', start)) {
         run.records.push_back(bytes.substr(start, end - start));
     }
-    run.output = ReadWhole(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
+    run.output = ReadFileText(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
     return run;
 }
 
@@ -107,7 +103,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string CrashLogIn(const test::TempDir& temp) {
-    return ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
+    return ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
 }
 
 std::string WithCrLf(const std::string& text) {
@@ -151,7 +147,7 @@ TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
     EXPECT_NE(lines[3].find("mrth::probe::CrashThroughTwoCalls(int)"), std::string::npos)
         << lines[3];
     EXPECT_EQ(CrashLogIn(temp), WithCrLf(text));
-    EXPECT_EQ(ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.pending"), text);
+    EXPECT_EQ(ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.pending"), text);
 }
 
 TEST(CrashHandler, WithoutAListenerTheProcessEndsAsItWouldWithoutUs) {
