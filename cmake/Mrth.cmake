@@ -152,7 +152,8 @@ endif()
 # mrth_add_test(<name> LABEL unit|gl|net SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN])
 # One GoogleTest binary; its tests are discovered when ctest runs. TSAN marks
-# the binary for the ThreadSanitizer build as well.
+# the binary for the ThreadSanitizer build as well. A gl binary also fails
+# any test that makes a GL call on a thread with no context current.
 function(mrth_add_test name)
     cmake_parse_arguments(A "TSAN;NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
     if(NOT A_LABEL MATCHES "^(unit|gl|net)$")
@@ -166,6 +167,11 @@ function(mrth_add_test name)
     endif()
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 300)
+    endif()
+    if(A_LABEL STREQUAL "gl")
+        # Every GL test fails on a GL call from a thread with no context.
+        list(APPEND A_SOURCES "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
+        list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
     _mrth_test_flags(${name})

@@ -4,6 +4,7 @@
 
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
+#include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SeededRandom.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
@@ -14,19 +15,45 @@ namespace {
 struct PlannedGroup {
     std::uint32_t id;
     std::string name;
-    std::vector<std::string> fileNames;  // one per listed file
-    std::vector<std::uint32_t> fileIds;  // empty: 0, 1, ...
+    std::vector<std::string> fileNames;               // one per listed file
+    std::vector<std::uint32_t> fileIds;               // empty: 0, 1, ...
+    std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
 };
+
+// The config archive: groups 0, 47 and 54 of random files, and the sample
+// definitions in their groups, in id order.
+std::vector<PlannedGroup> ConfigGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
+    for (const ConfigFile& file : SampleConfigFiles()) {
+        const auto id = static_cast<std::uint32_t>(file.group);
+        if (groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
+        PlannedGroup& group = groups.back();
+        group.fileNames.emplace_back();
+        group.fileIds.push_back(static_cast<std::uint32_t>(file.file));
+        group.contents.push_back(file.data);
+    }
+    groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}});
+    groups.push_back({54, "", {"", ""}, {}, {}});
+    return groups;
+}
 
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
-        case 2: return {{0, "", {""}, {}}, {47, "", {"", "", ""}, {0, 2, 4}}, {54, "", {"", ""}, {}}};
-        case 10: return {{0, "title", {""}, {}}, {1, "huffman", {""}, {}}};
-        case 17: return {{0, "", {""}, {}}, {1, "", {""}, {}}, {2, "", {""}, {}}, {3, "", {""}, {}}};
-        case 19: return {{0, "details", {""}, {}}, {1, "overlay", {""}, {}}};
-        default: return {{0, "", {""}, {}}, {1, "", {""}, {}}};
+        case 2:
+            return ConfigGroups();
+        case 10:
+            return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
+        case 17:
+            return {{0, "", {""}, {}, {}},
+                    {1, "", {""}, {}, {}},
+                    {2, "", {""}, {}, {}},
+                    {3, "", {""}, {}, {}}};
+        case 19:
+            return {{0, "details", {""}, {}, {}}, {1, "overlay", {""}, {}, {}}};
+        default:
+            return {{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     }
 }
 
@@ -78,8 +105,13 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
                     sample.name = planned.fileNames[f];
                     file.nameHash = tarnwick::archiveNameHash(sample.name);
                 }
-                sample.data = id == 17 && planned.id == 3 ? options.graphicsDefaults
-                                                          : random.payload(1 + random.below(64));
+                if (!planned.contents.empty()) {
+                    sample.data = planned.contents[f];
+                } else if (id == 17 && planned.id == 3) {
+                    sample.data = options.graphicsDefaults;
+                } else {
+                    sample.data = random.payload(1 + random.below(64));
+                }
                 sample.length = static_cast<std::uint32_t>(sample.data.size());
                 sample.crc = Crc32(sample.data.data(), sample.data.size());
                 files.push_back(sample.data);

@@ -1,6 +1,10 @@
 #include "rendertest/GlCallCounter.h"
 
 #include <cstddef>
+#include <deque>
+#include <mutex>
+
+#include "core/ThreadRecord.h"
 
 namespace mrth::test {
 namespace {
@@ -10,6 +14,26 @@ using AnyFunction = void (*)();
 AnyFunction s_forward[render::GlEntryCount];
 std::atomic<std::uint64_t> s_counts[render::GlEntryCount];
 
+// One record per thread that ever made a counted call; kept for the
+// process, so each thread finds its own without a lock after the first.
+struct ThreadCalls {
+    std::uint64_t thread = 0;
+    std::atomic<std::uint64_t> calls{0};
+};
+std::mutex s_threadLock;
+std::deque<ThreadCalls> s_threads;
+thread_local ThreadCalls* t_calls = nullptr;
+
+ThreadCalls& CallsOfThisThread() {
+    if (t_calls == nullptr) {
+        const std::lock_guard lock(s_threadLock);
+        ThreadCalls& record = s_threads.emplace_back();
+        record.thread = CurrentThreadId();
+        t_calls = &record;
+    }
+    return *t_calls;
+}
+
 template <std::size_t Index, typename Function>
 struct Thunk;
 
@@ -17,6 +41,7 @@ template <std::size_t Index, typename Result, typename... Args>
 struct Thunk<Index, Result (*)(Args...)> {
     static Result Call(Args... args) {
         s_counts[Index].fetch_add(1, std::memory_order_relaxed);
+        CallsOfThisThread().calls.fetch_add(1, std::memory_order_relaxed);
         return reinterpret_cast<Result (*)(Args...)>(s_forward[Index])(args...);
     }
 };
@@ -49,8 +74,19 @@ std::uint64_t GlCallCounter::Total() const {
     return total;
 }
 
+std::uint64_t GlCallCounter::CallsOnThread(std::uint64_t thread) const {
+    const std::lock_guard lock(s_threadLock);
+    std::uint64_t total = 0;
+    for (const ThreadCalls& record : s_threads) {
+        if (record.thread == thread) total += record.calls.load(std::memory_order_relaxed);
+    }
+    return total;
+}
+
 void GlCallCounter::Reset() {
     for (auto& count : s_counts) count.store(0, std::memory_order_relaxed);
+    const std::lock_guard lock(s_threadLock);
+    for (ThreadCalls& record : s_threads) record.calls.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace mrth::test

@@ -5,9 +5,9 @@
 // request slot, the retired-buffer map and the thread with its events.
 //
 // Locks: the recording mutex guards the open list pointer, the own command
-// vector, the own resource set and the pending objects (any thread may
-// record); the frame-state mutex guards the retired-buffer map and the
-// replayed list pointer; the dynamic-buffer mutex guards that list.
+// vector, the own resource set, the pending objects and the releases (any
+// thread may record); the frame-state mutex guards the retired-buffer map
+// and the replayed list pointer; the dynamic-buffer mutex guards that list.
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +21,7 @@
 #include "hal/render/DeferredCommand.h"
 #include "hal/render/FrameCommandList.h"
 #include "hal/render/FrameListQueue.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GpuFence.h"
 
 namespace mrth::render {
@@ -63,6 +64,11 @@ struct DeferredContextState {
     std::vector<DeferredCommand> ownCommands;
     FrameResourceMap ownResources;
     std::vector<const void*> pendingObjects;
+    // GL objects left for the owner thread: moved into the next frame with a
+    // render thread, else deleted at the owner's next frame end. Closed (and
+    // dropped from then on) once the context lets go of its GL side.
+    std::vector<GlRelease> ownReleases;
+    bool releasesClosed = false;
 
     // Requests: one caller at a time; posting and stopping exclude each other.
     std::mutex requestCallers;
@@ -81,7 +87,8 @@ struct DeferredContextState {
 
     std::mutex frameStateLock;
     FrameCommandList* replaying = nullptr;
-    std::unordered_map<const void*, std::int8_t> retiredBuffers;
+    // Buffer ids, not addresses: a new buffer may take a retired one's place.
+    std::unordered_map<std::uint64_t, std::int8_t> retiredBuffers;
     std::int32_t retiredFrames = 0;
 
     std::mutex dynamicLock;

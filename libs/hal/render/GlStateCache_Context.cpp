@@ -288,11 +288,13 @@ bool GlStateCache::Lock() {
     ++m_lockCount;
     const RenderDevice* const device = GetRenderDevice();
     const bool flushes = !IsMainThread() && !(device != nullptr && device->IsRenderThread());
-    if (flushes && gl.Flush != nullptr) gl.Flush();
+    os::OsGlContextLayer& layer = Layer();
+    // The context current before the switch has its work flushed; a thread
+    // with none has nothing to flush, and no GL to call.
+    if (flushes && gl.Flush != nullptr && layer.CurrentContext() != nullptr) gl.Flush();
     if (m_holder == nullptr || m_context == nullptr) {
         ReportContextFatal(__FILE__, __LINE__, "Attempting to lock an uninitialised context");
     }
-    os::OsGlContextLayer& layer = Layer();
     if (layer.CurrentContext() == m_context && layer.CurrentWindow() == m_holder->window) {
         return true;
     }

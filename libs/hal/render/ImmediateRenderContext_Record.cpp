@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "hal/render/DeferredContextState.h"
+#include "hal/render/GpuBuffer.h"
 #include "hal/render/ImmediateRenderContext.h"
 
 namespace mrth::render {
@@ -123,10 +124,17 @@ void ImmediateRenderContext::DropFrameResources(std::uint32_t key) {
 
 bool ImmediateRenderContext::IsResourceReady(const void* resource) {
     if (!m_threaded || resource == nullptr) return true;
+    // Only buffers retire, and they answer by id (IsBufferReady); the lock
+    // is taken all the same, as the draw that follows expects it held.
+    HoldFrameState(*m_deferred);
+    return true;
+}
+
+bool ImmediateRenderContext::IsBufferReady(std::uint64_t bufferId) {
+    if (!m_threaded) return true;
     DeferredContextState& state = *m_deferred;
     HoldFrameState(state);
-    if (state.retiredBuffers.count(resource) == 0) return true;
-    return state.replaying != nullptr && state.replaying->References(resource);
+    return state.retiredBuffers.count(bufferId) == 0;
 }
 
 void ImmediateRenderContext::HoldFrameStateLock() {
@@ -151,14 +159,67 @@ void ImmediateRenderContext::RetireBuffer(GpuBuffer* buffer) {
         std::erase(state.dynamicBuffers, buffer);
     }
     const FrameStateScope hold(state);
-    state.retiredBuffers[buffer] = RetiredFrames;
+    state.retiredBuffers[buffer->id] = RetiredFrames;
 }
 
-std::int32_t ImmediateRenderContext::RetiredBufferCount(const GpuBuffer* buffer) {
+std::int32_t ImmediateRenderContext::RetiredBufferCount(std::uint64_t bufferId) {
     DeferredContextState& state = *m_deferred;
     const FrameStateScope hold(state);
-    const auto at = state.retiredBuffers.find(buffer);
+    const auto at = state.retiredBuffers.find(bufferId);
     return at != state.retiredBuffers.end() ? at->second : 0;
+}
+
+void ImmediateRenderContext::QueueRelease(GlRelease release) {
+    release.generation = m_gl.Generation();
+    RecordingScope scope(*this);
+    DeferredContextState& state = *m_deferred;
+    if (state.releasesClosed) return;
+    FrameCommandList* const list = m_threaded ? scope.OpenList() : nullptr;
+    (list != nullptr ? list->Releases() : state.ownReleases).push_back(release);
+}
+
+std::size_t ImmediateRenderContext::QueuedReleaseCount() {
+    RecordingScope scope(*this);
+    return m_deferred->ownReleases.size();
+}
+
+void ImmediateRenderContext::RunReleases(std::vector<GlRelease>& releases) {
+    // Names of an earlier GL state may belong to new objects by now.
+    const std::uint64_t generation = m_gl.Generation();
+    for (const GlRelease& release : releases) {
+        if (release.generation == generation) DeleteGlObjectNow(release);
+    }
+    releases.clear();
+}
+
+void ImmediateRenderContext::RunQueuedReleases() {
+    std::vector<GlRelease> releases;
+    {
+        RecordingScope scope(*this);
+        releases.swap(m_deferred->ownReleases);
+    }
+    if (!releases.empty()) RunReleases(releases);
+}
+
+void ImmediateRenderContext::CloseReleases() {
+    std::vector<GlRelease> releases;
+    {
+        RecordingScope scope(*this);
+        DeferredContextState& state = *m_deferred;
+        state.releasesClosed = true;
+        releases.swap(state.ownReleases);
+        // Frames that will never be replayed still hold theirs.
+        if (state.queue != nullptr) {
+            for (std::size_t i = 0; i < FrameListQueue::ListCount; ++i) {
+                std::vector<GlRelease>& recorded = state.queue->List(i).Releases();
+                releases.insert(releases.end(), recorded.begin(), recorded.end());
+                recorded.clear();
+            }
+        }
+    }
+    if (m_gl.PlatformContext() != nullptr) {
+        RunReleases(releases);
+    }
 }
 
 std::size_t ImmediateRenderContext::PendingCommandCount() {
@@ -183,7 +244,7 @@ void ImmediateRenderContext::ExpireRecentBuffers() {
         state.retiredFrames = 0;
     }
     const std::lock_guard lock(state.dynamicLock);
-    for (GpuBuffer* const buffer : state.dynamicBuffers) state.retiredBuffers.erase(buffer);
+    for (GpuBuffer* const buffer : state.dynamicBuffers) state.retiredBuffers.erase(buffer->id);
     state.dynamicBuffers.clear();
 }
 
@@ -199,6 +260,10 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     // Key-0 references of a list that was never replayed still guard
     // recorded work: they move on to the new frame.
     list.TakeResources(0, state.ownResources);
+    // So do its releases: they run at the end of the new frame.
+    std::vector<GlRelease>& releases = list.Releases();
+    state.ownReleases.insert(state.ownReleases.end(), releases.begin(), releases.end());
+    releases.clear();
     list.Reset();
     state.openList = &list;
 }

@@ -32,8 +32,10 @@ T* CopyInto(const T* source, DrawPartPool<T>* pool, std::unique_ptr<T>& owned) {
     return owned.get();
 }
 
-bool BufferReady(ImmediateRenderContext& context, const GpuBuffer* buffer) {
-    return buffer == nullptr || (context.IsResourceReady(buffer) && buffer->name != 0);
+// By the id the draw was recorded with: a retired id means the buffer is
+// gone, and the pointer is not read.
+bool BufferReady(ImmediateRenderContext& context, const GpuBuffer* buffer, std::uint64_t id) {
+    return buffer == nullptr || (context.IsBufferReady(id) && buffer->name != 0);
 }
 
 }  // namespace
@@ -51,8 +53,12 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
         draw.passTarget = m_passTarget;
         draw.input = CopyInto(call.VertexInputPart(), list ? &list->VertexInputs() : nullptr,
                               draw.ownedInput);
-        draw.pipeline = CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr,
-                                 draw.ownedPipeline);
+        draw.pipeline =
+            CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr, draw.ownedPipeline);
+        // The buffers the draw names now, by identity: one destroyed before
+        // the replay must not be taken for another made in its place.
+        if (draw.input != nullptr) draw.input->StampBufferIds();
+        if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
         if (callerPass != nullptr) {
             draw.pass = CopyInto(callerPass, list ? &list->Passes() : nullptr, draw.ownedPass);
         } else if (list != nullptr) {
@@ -61,11 +67,10 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
             draw.ownedPass = std::make_unique<RenderPassState>();
             draw.pass = draw.ownedPass.get();
         }
-        scope.Commands().emplace_back(m_gl.Generation(),
-                                      [draw = std::move(draw)](ImmediateRenderContext& context) {
-                                          context.ExecuteDrawCall(draw.input, draw.pipeline,
-                                                                  draw.pass, draw.passTarget);
-                                      });
+        scope.Commands().emplace_back(
+            m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
+                context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
+            });
     }
     if (callerPass != nullptr) {
         // Requests are one-shot: submitting the same call again clears nothing.
@@ -79,10 +84,12 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
 bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,
                                                 PipelineBinding* pipeline) {
     if (input != nullptr) {
-        if (!BufferReady(*this, input->IndexBuffer())) return false;
+        if (!BufferReady(*this, input->IndexBuffer(), input->IndexBufferId())) return false;
         bool anyBuffer = input->IndexBuffer() != nullptr;
         for (std::size_t slot = 0; slot < VertexStreamSlots; ++slot) {
-            if (!BufferReady(*this, input->VertexBuffer(slot))) return false;
+            if (!BufferReady(*this, input->VertexBuffer(slot), input->VertexBufferId(slot))) {
+                return false;
+            }
             anyBuffer = anyBuffer || input->VertexBuffer(slot) != nullptr;
         }
         if (anyBuffer && input->Layout() == nullptr) return false;
@@ -103,10 +110,10 @@ bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,
             }
         }
         for (const BufferBinding& entry : pipeline->uniformBuffers) {
-            if (!BufferReady(*this, entry.buffer)) return false;
+            if (!BufferReady(*this, entry.buffer, entry.bufferId)) return false;
         }
         for (const BufferBinding& entry : pipeline->storageBuffers) {
-            if (!BufferReady(*this, entry.buffer)) return false;
+            if (!BufferReady(*this, entry.buffer, entry.bufferId)) return false;
         }
     }
     return true;

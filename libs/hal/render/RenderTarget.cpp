@@ -51,7 +51,7 @@ std::shared_ptr<RenderTarget> RenderTarget::Create() {
 }
 
 RenderTarget::~RenderTarget() {
-    DestroyOnOwnerThread();
+    ReleaseNames();
 }
 
 const RenderTarget::View& RenderTarget::CurrentView() const {
@@ -93,16 +93,16 @@ void RenderTarget::KeepAliveForFrame() {
     const RenderDevice* const device = GetRenderDevice();
     ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
     if (main == nullptr || !main->IsRecording()) return;
-    if (std::shared_ptr<RenderTarget> self = m_self.lock()) main->AddFrameResource(std::move(self), 0);
+    if (std::shared_ptr<RenderTarget> self = m_self.lock())
+        main->AddFrameResource(std::move(self), 0);
 }
 
 void RenderTarget::RunOnOwner(std::function<void(ImmediateRenderContext*)> step) {
     const RenderDevice* const device = GetRenderDevice();
     ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
     if (main != nullptr && main->IsRecording()) {
-        main->RunOrRecord([step = std::move(step)](ImmediateRenderContext& context) {
-            step(&context);
-        });
+        main->RunOrRecord(
+            [step = std::move(step)](ImmediateRenderContext& context) { step(&context); });
         return;
     }
     // Any other thread works on its own context, or on what is current there.

@@ -39,7 +39,8 @@ class RenderTarget {
 public:
     // A target with its self reference set.
     static std::shared_ptr<RenderTarget> Create();
-    // Destroys the framebuffer and the owned textures.
+    // Destroys the framebuffer and the owned textures; on a thread other
+    // than the main context's owner they are deleted there (GlRelease.h).
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -122,7 +123,10 @@ private:
     bool CreateFramebuffer();
     void AttachColours(const std::vector<Texture*>& textures);
     void AttachDepth(Texture* texture);
-    void DestroyOnOwnerThread();
+    // Leaves the used set and lets go of the framebuffer and the owned
+    // textures: deleted at once on the owner thread, else where they may be
+    // (GlRelease.h). The destructor's step on any thread.
+    void ReleaseNames();
     void LeaveUsedSet();
 
     GpuResourceHeader m_header;

@@ -47,7 +47,17 @@ void ImmediateRenderContext::RenderThreadMain(const ContextParams& params) {
 
     while (state.running.load(std::memory_order_acquire)) ReplayLoop();
 
-    DropFrameResources(0);
+    // Nothing is replayed any more: the frames let go of what they held,
+    // then every GL object left for this thread goes while the context can
+    // still delete it.
+    {
+        RecordingScope scope(*this);
+        for (std::size_t i = 0; i < FrameListQueue::ListCount; ++i) {
+            state.queue->List(i).DropAllResources();
+        }
+        state.ownResources.clear();
+    }
+    CloseReleases();
     if (m_gl.PlatformContext() != nullptr) m_gl.ReleaseGpuObjects();
     DropFrameState(state);
     state.loopExited.Set();
@@ -105,6 +115,9 @@ void ImmediateRenderContext::ReplayLoop() {
             // Commands recorded for an earlier GL state are skipped.
             if (!command.IsEmpty() && command.Generation() == generation) command.Invoke(*this);
         }
+        // The frame's end: objects let go of while it was recorded, after
+        // every use it recorded. A stopped frame leaves them to the teardown.
+        if (running()) RunReleases(list->Releases());
         if (running() && m_present) m_gl.SwapBuffers();
     }
     if (locked) Unlock();

@@ -4,11 +4,14 @@
 //                [--loading]
 // --loading writes the cache the game client's loading stages run over.
 //   cachebuilder --corpus <folder> [--seed <n>]
+//   cachebuilder --config-corpus <folder>
+// --config-corpus writes the definition fuzzer's seeds.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/FuzzSeeds.h"
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleCache.h"
@@ -21,7 +24,8 @@ int Usage() {
         stderr,
         "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
         "                    [--loading]\n"
-        "       cachebuilder --corpus <folder> [--seed <n>]\n");
+        "       cachebuilder --corpus <folder> [--seed <n>]\n"
+        "       cachebuilder --config-corpus <folder>\n");
     return 2;
 }
 
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
     std::string out;
     std::string store;
     std::string corpus;
+    std::string configCorpus;
     mrth::test::SampleCacheOptions options;
     bool loading = false;
     for (int i = 1; i < argc; ++i) {
@@ -53,6 +58,8 @@ int main(int argc, char** argv) {
             store = argv[++i];
         } else if (arg == "--corpus") {
             corpus = argv[++i];
+        } else if (arg == "--config-corpus") {
+            configCorpus = argv[++i];
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
             options.seed = number;
             ++i;
@@ -65,16 +72,18 @@ int main(int argc, char** argv) {
         }
     }
     const bool sample = !out.empty() || !store.empty();
-    if (sample == !corpus.empty()) return Usage();
+    if (int{sample} + int{!corpus.empty()} + int{!configCorpus.empty()} != 1) return Usage();
 
     std::string error;
-    if (!corpus.empty()) {
-        const auto seeds = mrth::test::BuildFuzzSeeds(options.seed);
-        if (!mrth::test::WriteFuzzSeeds(seeds, corpus, error)) {
+    if (!corpus.empty() || !configCorpus.empty()) {
+        const auto seeds = corpus.empty() ? mrth::test::BuildConfigFuzzSeeds()
+                                          : mrth::test::BuildFuzzSeeds(options.seed);
+        const std::string& folder = corpus.empty() ? configCorpus : corpus;
+        if (!mrth::test::WriteFuzzSeeds(seeds, folder, error)) {
             std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
             return 1;
         }
-        std::printf("wrote %zu seeds to %s\n", seeds.size(), corpus.c_str());
+        std::printf("wrote %zu seeds to %s\n", seeds.size(), folder.c_str());
         return 0;
     }
     mrth::test::LoadingCacheOptions loadingOptions;

@@ -7,7 +7,12 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/VarBitType.h"
+#include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -36,7 +41,8 @@ protected:
             if (m_client.loadingStage() == 40 && !m_indexesDelivered) {
                 for (std::int32_t id = 0; id <= 21; ++id) {
                     Archive* archive = m_client.archive(id);
-                    if (archive != nullptr && archive->groupCount() == 0) m_provider.deliverIndex(id);
+                    if (archive != nullptr && archive->groupCount() == 0)
+                        m_provider.deliverIndex(id);
                 }
                 m_indexesDelivered = true;
             }
@@ -126,12 +132,28 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     for (const std::string& entry : m_state.log) {
         (entry.rfind("sprite ", 0) == 0 ? sprites : calls).push_back(entry);
     }
-    const std::vector<std::string> expectedCalls{
-        "scene 4 104x104 40", "minimap 4", "initTables", "resetModelBuffers",
-        "audio 22050 stereo", "players 4 14 15", "fontManager 8 13", "textFonts 4",
-        "definitions 2 0 1 7 8 13", "interfaceArchives 3 7 8 13", "initVarTypeCodecs",
-        "initVarTypeDefaults", "dbTableIndexCache 21", "mapElements 2 8", "minimapDots", "menu",
-        "textures 9 8 128", "brightness 0.725", "renderer 9", "wordPack", "worldMap 19 18 20"};
+    const std::vector<std::string> expectedCalls{"scene 4 104x104 40",
+                                                 "minimap 4",
+                                                 "initTables",
+                                                 "resetModelBuffers",
+                                                 "audio 22050 stereo",
+                                                 "players 4 14 15",
+                                                 "fontManager 8 13",
+                                                 "textFonts 4",
+                                                 "definitions 2 0 1 7 8 13",
+                                                 "interfaceArchives 3 7 8 13",
+                                                 "initVarTypeCodecs",
+                                                 "initVarTypeDefaults",
+                                                 "dbTableIndexCache 21",
+                                                 "clientVarDefinitions",
+                                                 "mapElements 2 8",
+                                                 "minimapDots",
+                                                 "menu",
+                                                 "textures 9 8 128",
+                                                 "brightness 0.725",
+                                                 "renderer 9",
+                                                 "wordPack",
+                                                 "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
     // 104 was missing the first time.
@@ -154,12 +176,13 @@ TEST_F(ClientLoadingTest, OpensTheArchivesInIdOrderWithTheirFlags) {
         bool discardPacked;
         bool discardUnpacked;
     };
-    const Expected expected[] = {
-        {0, false, true},  {1, false, true},  {2, true, false},  {3, false, true},  {4, false, true},
-        {5, true, true},   {6, true, true},   {7, false, true},  {8, false, true},  {9, false, true},
-        {10, false, true}, {11, false, true}, {12, false, true}, {13, true, false}, {14, false, true},
-        {15, false, true}, {17, true, true},  {18, false, true}, {19, false, true}, {20, false, true},
-        {21, false, true}};
+    const Expected expected[] = {{0, false, true},  {1, false, true},  {2, true, false},
+                                 {3, false, true},  {4, false, true},  {5, true, true},
+                                 {6, true, true},   {7, false, true},  {8, false, true},
+                                 {9, false, true},  {10, false, true}, {11, false, true},
+                                 {12, false, true}, {13, true, false}, {14, false, true},
+                                 {15, false, true}, {17, true, true},  {18, false, true},
+                                 {19, false, true}, {20, false, true}, {21, false, true}};
     ASSERT_EQ(m_provider.openings.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const auto& opening = m_provider.openings[i];
@@ -210,6 +233,38 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
         EXPECT_EQ(Showing(), Shown("Loading interfaces - 90%", 96));
         EXPECT_EQ(m_client.loadingStage(), 130);
     }
+}
+
+// Stage 70 with the program's definitions over the builder's sample
+// definitions: the persistent flags reach the client variables, and the
+// sample variable bits read the bits set in the varps.
+TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
+    EXPECT_NE(dynamic_cast<ConfigDefinitionServices*>(LoadingSubsystems().definitions.get()),
+              nullptr);
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    RunTo(80);
+
+    PersistentClientVars* vars = m_client.persistentClientVars();
+    ASSERT_NE(vars, nullptr);
+    const test::SampleDefinitions& samples = test::SampleConfigDefinitions();
+    // A login drops what is not persistent: variables 1 and 4 stay.
+    for (const auto& [id, record] : samples.varClients) vars->setInt(id, 100 + id);
+    vars->resetTransient();
+    for (const auto& [id, record] : samples.varClients)
+        EXPECT_EQ(vars->getInt(id), record.persistent ? 100 + id : -1) << id;
+    const auto lists = static_cast<std::int32_t>(samples.varClientStrings.size());
+    EXPECT_NE(vars->getList(lists - 1), nullptr);
+    EXPECT_EQ(vars->getList(lists), nullptr);
+    EXPECT_EQ(vars->transientTexts().size(), samples.transientTexts);
+
+    // Varbits 0, 1 and 2 share varp 1 (bits 0..3, 4, 5..12).
+    varps()[1] = 0x1A3;
+    EXPECT_EQ(getVarbit(0), 3);
+    EXPECT_EQ(getVarbit(1), 0);
+    EXPECT_EQ(getVarbit(2), 0xD);
+    EXPECT_EQ(varpCount(), 10);
+    EXPECT_EQ(getVarPlayerType(3)->m_clientCode, 17);
+    varps().fill(0);
 }
 
 // Archive 21 missing from the master index counts as complete.

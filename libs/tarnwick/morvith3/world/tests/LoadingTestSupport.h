@@ -139,7 +139,9 @@ private:
 class FakeWorldMap final : public WorldMapServices {
 public:
     explicit FakeWorldMap(FakeState& state) : m_state(state) {}
-    void createMinimap(std::int32_t scale) override { m_state.add("minimap " + std::to_string(scale)); }
+    void createMinimap(std::int32_t scale) override {
+        m_state.add("minimap " + std::to_string(scale));
+    }
     std::int32_t loadMinimapSprites(Archive&, const GraphicsDefaults&) override {
         return m_state.minimapSprites;
     }
@@ -241,6 +243,10 @@ public:
     void loadMapElementTypes(Archive& config, Archive& sprites) override {
         m_state.add("mapElements " + Id(config) + " " + Id(sprites));
     }
+    ClientVarDefinitions clientVarDefinitions() override {
+        m_state.add("clientVarDefinitions");
+        return {};
+    }
 
 private:
     FakeState& m_state;
@@ -249,7 +255,9 @@ private:
 class FakeRenderer final : public GpuRendererServices {
 public:
     explicit FakeRenderer(FakeState& state) : m_state(state) {}
-    void takeTexturesArchive(Archive& textures) override { m_state.add("renderer " + Id(textures)); }
+    void takeTexturesArchive(Archive& textures) override {
+        m_state.add("renderer " + Id(textures));
+    }
 
 private:
     FakeState& m_state;
@@ -259,7 +267,8 @@ class FakeWordPack final : public WordPackServices {
 public:
     explicit FakeWordPack(FakeState& state) : m_state(state) {}
     void buildDecoder(Buffer& table) override {
-        m_state.wordPack.assign(table.data() + table.position(), table.data() + table.readableEnd());
+        m_state.wordPack.assign(table.data() + table.position(),
+                                table.data() + table.readableEnd());
         m_state.add("wordPack");
     }
 
