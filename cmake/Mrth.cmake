@@ -30,6 +30,10 @@ if(MRTH_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${_mrth_launcher})
 endif()
 
+# Line tables are all a crash report or a sanitizer stack needs; full debug
+# information would double compile and link time.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(_mrth_san_asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
 set(CMAKE_CXX_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
 set(CMAKE_C_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
@@ -40,8 +44,8 @@ set(CMAKE_C_FLAGS_TSAN "-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(CMAKE_SHARED_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(_mrth_san_fuzz "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
-set(CMAKE_C_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_C_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
 set(CMAKE_EXE_LINKER_FLAGS_FUZZ "${_mrth_san_fuzz}")
 
 if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "fuzz")
@@ -50,8 +54,9 @@ elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
 
-# Unity builds: each target compiles its sources in batches, so the shared
-# headers are parsed and their inline code generated once a batch. Names in
+# Unity builds: each library and tool compiles its sources in batches, so
+# the shared headers are parsed and their inline code generated once a batch
+# (about half the compile time of a library). Names in
 # anonymous namespaces must therefore be unique within a target; a file that
 # cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
 option(MRTH_UNITY "Compile targets in unity batches" ON)
@@ -174,6 +179,10 @@ function(mrth_add_test name)
         list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
+    # Test sources gain nothing from unity batches once they share the
+    # precompiled header and build unoptimised (measured), and their many
+    # file-local fixtures would collide.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
     _mrth_test_flags(${name})
     target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)
