@@ -17,24 +17,35 @@ set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 # Executables export their symbols so that crash reports can name our own functions.
 set(CMAKE_ENABLE_EXPORTS ON)
 
+# ccache with paths taken relative to the source root, so another clone on
+# the same machine reuses the cache; the sloppiness lets it cache compiles
+# that use the shared precompiled header.
 find_program(MRTH_CCACHE ccache)
 if(MRTH_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${MRTH_CCACHE}")
-    set(CMAKE_C_COMPILER_LAUNCHER "${MRTH_CCACHE}")
+    set(_mrth_launcher "${CMAKE_COMMAND}" -E env
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "${MRTH_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_mrth_launcher})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_mrth_launcher})
 endif()
 
+# Line tables are all a crash report or a sanitizer stack needs; full debug
+# information would double compile and link time.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(_mrth_san_asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-set(CMAKE_CXX_FLAGS_ASAN "-O1 -g ${_mrth_san_asan}")
-set(CMAKE_C_FLAGS_ASAN "-O1 -g ${_mrth_san_asan}")
+set(CMAKE_CXX_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
+set(CMAKE_C_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
 set(CMAKE_EXE_LINKER_FLAGS_ASAN "${_mrth_san_asan}")
 set(CMAKE_SHARED_LINKER_FLAGS_ASAN "${_mrth_san_asan}")
-set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -fno-omit-frame-pointer")
-set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread -fno-omit-frame-pointer")
+set(CMAKE_CXX_FLAGS_TSAN "-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer")
+set(CMAKE_C_FLAGS_TSAN "-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(CMAKE_SHARED_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(_mrth_san_fuzz "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
-set(CMAKE_C_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_C_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
 set(CMAKE_EXE_LINKER_FLAGS_FUZZ "${_mrth_san_fuzz}")
 
 if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "fuzz")
@@ -48,7 +59,25 @@ elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
 
+# Unity builds: each library and tool compiles its sources in batches, so
+# the shared headers are parsed and their inline code generated once a batch
+# (about half the compile time of a library). Names in
+# anonymous namespaces must therefore be unique within a target; a file that
+# cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
+option(MRTH_UNITY "Compile targets in unity batches" ON)
+set(CMAKE_UNITY_BUILD ${MRTH_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
 set(MRTH_WARNINGS -Wall -Wextra -Werror)
+# SDL's pkg-config flags define _REENTRANT; defining it everywhere keeps the
+# macro set equal across targets, which a shared precompiled header needs.
+add_compile_definitions(_REENTRANT)
+
+# mold links the many test programs in a fraction of ld.bfd's time.
+find_program(MRTH_MOLD mold)
+if(MRTH_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
 
 # Sanitizer settings every test process gets; suppressions cover system
 # libraries only (Mesa, X11, SDL, D-Bus), never our own code.
@@ -102,6 +131,34 @@ function(mrth_add_executable name)
     target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
+# Test programs' own sources are built unoptimised in the sanitizer builds:
+# optimising instrumented test bodies is most of their compile time, and the
+# code under test keeps its -O1.
+if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "tsan")
+    set(MRTH_TEST_OPTIONS -O0)
+endif()
+
+# Flags every test program compiles with. The shared precompiled header
+# below is only valid for targets that use exactly these.
+function(_mrth_test_flags target)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${MRTH_WARNINGS} ${MRTH_TEST_OPTIONS})
+    target_compile_definitions(${target} PRIVATE
+        MRTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# GoogleTest and the standard headers most tests include, compiled once for
+# every test program.
+if(NOT MRTH_FUZZ)
+    file(WRITE "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp" "// precompiled header holder\n")
+    add_library(mrth_test_pch OBJECT "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp")
+    _mrth_test_flags(mrth_test_pch)
+    target_link_libraries(mrth_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(mrth_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <filesystem>
+        <fstream> <functional> <map> <memory> <mutex> <sstream> <string> <thread> <vector>)
+endif()
+
 # mrth_add_test(<name> LABEL unit|gl|net SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN])
 # One GoogleTest binary; its tests are discovered when ctest runs. TSAN marks
@@ -127,10 +184,12 @@ function(mrth_add_test name)
         list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
-    target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
-    target_compile_definitions(${name} PRIVATE
-        MRTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Test sources gain nothing from unity batches once they share the
+    # precompiled header and build unoptimised (measured), and their many
+    # file-local fixtures would collide.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    _mrth_test_flags(${name})
+    target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)
     if(A_NO_MAIN)
         set(main "")

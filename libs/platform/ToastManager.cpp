@@ -13,7 +13,6 @@ namespace mrth {
 namespace {
 
 constexpr const char* EventThreadName = "Notification events";
-constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 void SetError(ToastError* error, ToastError value) {
     if (error != nullptr) *error = value;

@@ -1,4 +1,5 @@
 #include "platform/os/OsSignals.h"
+#include "platform/os/OsSystem.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -33,11 +34,6 @@ extern "C" void QuitSignalHandler(int) {
 
 bool ValidSlot(int signal) {
     return signal > 0 && signal < SignalSlots;
-}
-
-std::uintptr_t PageBytes() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::uintptr_t>(page) : 4096;
 }
 
 void ReadContext(const void* context, FaultInfo& info) {

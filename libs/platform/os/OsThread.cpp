@@ -1,4 +1,5 @@
 #include "platform/os/OsThread.h"
+#include "platform/os/OsSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,11 +23,6 @@ struct AlternateStack {
     stack_t previous;
     std::size_t mappedBytes;
 };
-
-std::size_t PageBytes() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::size_t>(page) : 4096;
-}
 
 }  // namespace
 

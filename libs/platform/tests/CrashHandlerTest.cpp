@@ -19,6 +19,7 @@
 
 #include "core/WildcardMatch.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 extern char** environ;
 
@@ -33,12 +34,7 @@ struct ProbeRun {
     std::string output;                // its standard output and error
 };
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFileText;
 
 // With signalWhenReady, the probe gets that signal from this process once it
 // has said it is ready.
@@ -91,7 +87,7 @@ ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp, int signal
          start = end + 1, end = bytes.find('\0', start)) {
         run.records.push_back(bytes.substr(start, end - start));
     }
-    run.output = ReadWhole(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
+    run.output = ReadFileText(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
     return run;
 }
 
@@ -113,7 +109,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string CrashLogIn(const test::TempDir& temp) {
-    return ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
+    return ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
 }
 
 std::string WithCrLf(const std::string& text) {
@@ -159,7 +155,7 @@ TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
     // The files add the build, the time and the threads after the report.
     const std::string log = CrashLogIn(temp);
     EXPECT_EQ(log.rfind(WithCrLf(text) + "\r\nBuild: ", 0), 0u) << log;
-    const std::string pending = ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
+    const std::string pending = ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
     EXPECT_EQ(pending.rfind(text + "\nBuild: ", 0), 0u) << pending;
     EXPECT_NE(pending.find(" Logic thread\n"), std::string::npos) << pending;
     EXPECT_NE(pending.find(" Main\n"), std::string::npos) << pending;
@@ -180,7 +176,7 @@ TEST(CrashHandler, SignalSentByAnotherProcessNamesItsSender) {
         << lines[0];
     EXPECT_EQ(text.find("access violation"), std::string::npos);
 
-    const std::string pending = ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
+    const std::string pending = ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
     EXPECT_EQ(pending.rfind(text + "\n", 0), 0u);
     const std::string context = pending.substr(text.size() + 1);
     const auto contextLines = Lines(context);

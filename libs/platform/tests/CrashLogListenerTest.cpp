@@ -12,16 +12,12 @@
 #include "platform/CrashContext.h"
 #include "platform/CrashLogListener.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFileText;
 
 void WriteWhole(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -44,21 +40,21 @@ TEST(CrashLogListener, CrashLogIsReplacedWithCrLfLines) {
     listener.WriteCrashLog(text.data(), text.size());
     std::string expected(5000, 'x');
     expected += "\r\nline two\r\n\r\nend";
-    EXPECT_EQ(ReadWhole(path), expected);
+    EXPECT_EQ(ReadFileText(path), expected);
 
     const std::string shorter = "short\n";
     listener.WriteCrashLog(shorter.data(), shorter.size());
-    EXPECT_EQ(ReadWhole(path), "short\r\n");
+    EXPECT_EQ(ReadFileText(path), "short\r\n");
 }
 
 TEST(CrashLogListener, ExceptionLeavesTheStackInTheLogAndTheTextToSend) {
     const test::TempDir temp;
     CrashLogListener listener(FilePath(temp.Path().c_str()));
     listener.OnException(std::runtime_error("boom"));
-    const std::string log = ReadWhole(temp / "CrashLogDump.txt");
+    const std::string log = ReadFileText(temp / "CrashLogDump.txt");
     EXPECT_EQ(log.rfind(",-- callstack (Thread: ", 0), 0u) << log;
     EXPECT_NE(log.find("\r\n| "), std::string::npos) << log;
-    const std::string pending = ReadWhole(temp / "CrashLogDump.pending");
+    const std::string pending = ReadFileText(temp / "CrashLogDump.pending");
     EXPECT_EQ(pending.rfind("boom\n,-- callstack (Thread: ", 0), 0u) << pending;
 }
 

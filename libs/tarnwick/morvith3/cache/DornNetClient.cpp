@@ -14,7 +14,6 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::string_view AcceptedScheme = "tarnwick://";
-constexpr std::uint64_t NanosecondsPerMillisecond = 1000000;
 
 // The 4-byte request; the caller has checked that the ids fit.
 std::array<std::uint8_t, 4> EncodeRequest(const DornRequest& record) {
