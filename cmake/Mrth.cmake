@@ -267,6 +267,9 @@ function(mrth_add_fuzzer name)
             return()
         endif()
         add_executable(${name}_replay ${A_SOURCE} "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
+        # The replay main looks for the target's optional weak initialiser,
+        # which one batch with the target's source would make always present.
+        set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
         target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
         if(MRTH_FUZZER_INCLUDE_DIR)
             target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")

@@ -39,6 +39,8 @@ public:
     static constexpr std::uint8_t ParamsOpcode = 249;
 
     ConfigRecordWriter& opcode(std::uint8_t code);
+    // The opcode alone when set, nothing otherwise: a flag field.
+    ConfigRecordWriter& flag(std::uint8_t code, bool set) { return set ? opcode(code) : *this; }
     ConfigRecordWriter& u8(std::uint32_t value);
     ConfigRecordWriter& u16(std::uint32_t value);
     ConfigRecordWriter& u24(std::uint32_t value);

@@ -18,10 +18,6 @@ void Shorts(ConfigRecordWriter& out, std::uint8_t opcode,
     for (const std::uint16_t value : *values) out.u16(value);
 }
 
-void Flag(ConfigRecordWriter& out, std::uint8_t opcode, bool set) {
-    if (set) out.opcode(opcode);
-}
-
 // Smart int: two bytes below 0x8000 (-1 as 0x7FFF), else four with the top bit set.
 void SmartInt(ConfigRecordWriter& out, std::int32_t value) {
     if (value == -1) {
@@ -78,20 +74,20 @@ std::vector<std::uint8_t> EncodeNpcType(const NpcTypeRecord& record) {
     if (!record.recolours.empty()) out.opcode(40).replacements(record.recolours);
     if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
     if (record.headModelIds) out.opcode(60).shortList(*record.headModelIds);
-    Flag(out, 93, record.hiddenOnMinimap);
+    out.flag(93, record.hiddenOnMinimap);
     Short(out, 95, record.combatLevel);
     Short(out, 97, record.widthScale);
     Short(out, 98, record.heightScale);
-    Flag(out, 99, record.renderPriority);
+    out.flag(99, record.renderPriority);
     if (record.ambient) out.opcode(100).u8(static_cast<std::uint8_t>(*record.ambient));
     if (record.contrast) out.opcode(101).u8(static_cast<std::uint8_t>(*record.contrast));
     if (record.headIcons) HeadIcons(out, *record.headIcons);
     Short(out, 103, record.turnSpeed);
     if (record.transforms && !record.transforms->defaultTarget)
         out.opcode(106).transforms(*record.transforms);
-    Flag(out, 107, record.notInteractable);
-    Flag(out, 109, record.flag109Cleared);
-    Flag(out, 111, record.follower);
+    out.flag(107, record.notInteractable);
+    out.flag(109, record.flag109Cleared);
+    out.flag(111, record.follower);
     Short(out, 114, record.runSequence);
     Shorts(out, 115, record.runSequences);
     Short(out, 116, record.altSequence);

@@ -13,10 +13,6 @@ void Byte(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& 
     if (value) out.opcode(opcode).u8(static_cast<std::uint32_t>(*value));
 }
 
-void Flag(ConfigRecordWriter& out, std::uint8_t opcode, bool set) {
-    if (set) out.opcode(opcode);
-}
-
 void Worn(ConfigRecordWriter& out, std::uint8_t opcode,
           const std::optional<ObjTypeRecord::Worn>& worn) {
     if (worn) out.opcode(opcode).u16(worn->model).u8(worn->offset);
@@ -34,11 +30,11 @@ std::vector<std::uint8_t> EncodeObjType(const ObjTypeRecord& record) {
     Short(out, 7, record.offsetX2d);
     Short(out, 8, record.offsetY2d);
     if (record.iconLabel) out.opcode(9).text(*record.iconLabel);
-    Flag(out, 11, record.stackable);
+    out.flag(11, record.stackable);
     if (record.cost) out.opcode(12).i32(*record.cost);
     Byte(out, 13, record.wearSlotA);
     Byte(out, 14, record.wearSlotB);
-    Flag(out, 16, record.members);
+    out.flag(16, record.members);
     Worn(out, 23, record.wornA0);
     Short(out, 24, record.wornModelA1);
     Worn(out, 25, record.wornB0);
@@ -55,7 +51,7 @@ std::vector<std::uint8_t> EncodeObjType(const ObjTypeRecord& record) {
     if (!record.recolours.empty()) out.opcode(40).replacements(record.recolours);
     if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
     Byte(out, 42, record.shiftClickIndex);
-    Flag(out, 65, record.tradeable);
+    out.flag(65, record.tradeable);
     Short(out, 75, record.unitValue);
     Short(out, 78, record.wornModelA2);
     Short(out, 79, record.wornModelB2);

@@ -10,10 +10,8 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t CentrepieceShape = 10;
 constexpr std::int32_t WallDecorationShape = 4;
 constexpr std::int32_t MirroredKeyOffset = 65536;
-constexpr std::int32_t UnitScale = 128;
 
 bool modelFileReady(std::int32_t modelId) {
     Archive* const archive = locModels().m_archive;
@@ -93,7 +91,7 @@ std::shared_ptr<ModelData> LocType::loadModelData(std::int32_t shape, std::int32
     }
 
     const bool unscaled =
-        m_modelSizeX == UnitScale && m_modelHeight == UnitScale && m_modelSizeY == UnitScale;
+        m_modelSizeX == ModelUnitScale && m_modelHeight == ModelUnitScale && m_modelSizeY == ModelUnitScale;
     const bool unmoved = m_offsetX == 0 && m_offsetHeight == 0 && m_offsetY == 0;
     // Share what this location leaves alone; the cached data never change.
     const ModelDataSharing sharing{.vertices = rotation == 0 && unscaled && unmoved,

@@ -10,7 +10,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t UnitScale = 128;
 constexpr std::int32_t BodyTypeB = 1;
 
 struct WornSelection {
@@ -63,7 +62,7 @@ std::shared_ptr<ModelData> loadParts(const std::vector<std::int32_t>& modelIds) 
 std::shared_ptr<ModelData> inventoryModel(const ObjType& obj) {
     std::shared_ptr<ModelData> data = loadModel(obj.m_modelId);
     if (!data) return nullptr;
-    if (obj.m_resizeX != UnitScale || obj.m_resizeY != UnitScale || obj.m_resizeZ != UnitScale)
+    if (obj.m_resizeX != ModelUnitScale || obj.m_resizeY != ModelUnitScale || obj.m_resizeZ != ModelUnitScale)
         modelOperations().resize(*data, obj.m_resizeX, obj.m_resizeY, obj.m_resizeZ);
     replaceColours(obj, *data);
     return data;

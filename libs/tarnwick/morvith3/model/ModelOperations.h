@@ -19,6 +19,9 @@
 
 namespace mrth::tarnwick {
 
+// A resize or scale of this leaves a model as it is.
+inline constexpr std::int32_t ModelUnitScale = 128;
+
 class Archive;
 class CacheResult;
 
