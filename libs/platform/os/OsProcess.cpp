@@ -20,4 +20,8 @@ std::string ExecutablePath() {
     }
 }
 
+std::uint32_t CurrentUserId() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 }  // namespace mrth::os

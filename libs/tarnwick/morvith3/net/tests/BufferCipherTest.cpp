@@ -209,5 +209,27 @@ TEST(BufferCipher, RsaKeyTextMustBeDecimal) {
     EXPECT_EQ(cipher, (std::vector<std::uint8_t>{11}));
 }
 
+TEST(BufferCipher, RsaKeyFromHexText) {
+    // 0xBB = 187: the same toy key in the settings file's notation.
+    const auto toy = RsaPublicKey::fromHex("07", "bB");
+    ASSERT_NE(toy, nullptr);
+    std::vector<std::uint8_t> cipher;
+    const std::uint8_t plain[] = {88};
+    ASSERT_TRUE(toy->encrypt(plain, cipher));
+    EXPECT_EQ(cipher, (std::vector<std::uint8_t>{11}));
+    for (const char* bad : {"", "0x7", "7g", "-7", "0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(RsaPublicKey::fromHex(bad, "bb"), nullptr);
+    }
+
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("00bb"), "187");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("0"), "0");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("FFFFFFFFFFFFFFFFFFFFFFFF"),
+              "79228162514264337593543950335");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex(""), "");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("12 3"), "");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("10001"), mrth::test::TestRsaExponent);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
