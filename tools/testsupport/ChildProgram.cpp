@@ -62,15 +62,13 @@ int DecodeStatus(int status) {
 }
 
 // The process group of a /proc entry; -1 when it is gone.
-pid_t GroupOf(pid_t pid, std::string& name) {
+pid_t GroupOf(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     if (!std::getline(in, text)) return -1;
     // "pid (name) state ppid pgrp ...": the name may hold spaces and parentheses.
-    const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return -1;
-    name = text.substr(open + 1, close - open - 1);
+    if (close == std::string::npos) return -1;
     std::istringstream rest(text.substr(close + 1));
     std::string state;
     pid_t parent = 0;
@@ -203,6 +201,11 @@ std::optional<std::string> ChildProgram::WaitForLine(std::string_view text,
     return found;
 }
 
+bool ChildProgram::WaitForOutputEnd(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_lineArrived.wait_for(lock, timeout, [&] { return m_outputEnded; });
+}
+
 std::vector<std::string> ChildProgram::Lines() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
@@ -273,10 +276,14 @@ std::vector<pid_t> ProcessesInGroup(pid_t group, std::string_view name) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0') continue;
-        std::string program;
-        if (GroupOf(static_cast<pid_t>(pid), program) == group && program == name) {
-            found.push_back(static_cast<pid_t>(pid));
-        }
+        if (GroupOf(static_cast<pid_t>(pid)) != group) continue;
+        // The thread name in /proc's stat may be anything: the file decides.
+        char target[4096];
+        const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+        const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+        if (length <= 0) continue;
+        const std::string_view file(target, static_cast<std::size_t>(length));
+        if (file.substr(file.rfind('/') + 1) == name) found.push_back(static_cast<pid_t>(pid));
     }
     ::closedir(proc);
     return found;

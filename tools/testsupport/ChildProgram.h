@@ -46,6 +46,8 @@ public:
     // timeout for it; none when it did not come (or the output ended).
     std::optional<std::string> WaitForLine(std::string_view text, std::chrono::milliseconds timeout,
                                            std::size_t from = 0);
+    // Waits (at most timeout) until the output has ended: every line is in.
+    bool WaitForOutputEnd(std::chrono::milliseconds timeout);
     std::vector<std::string> Lines() const;
     std::size_t LineCount() const;
     // Lines (from `from` on) that contain text.
@@ -83,8 +85,8 @@ private:
 
 // Whether any process is in the process group (zombies included).
 [[nodiscard]] bool ProcessGroupExists(pid_t group);
-// The processes of a process group whose program name (as /proc gives it,
-// at most 15 characters) is name.
+// The processes of a process group running the program file named name
+// (its last path part).
 [[nodiscard]] std::vector<pid_t> ProcessesInGroup(pid_t group, std::string_view name);
 
 }  // namespace mrth::test
