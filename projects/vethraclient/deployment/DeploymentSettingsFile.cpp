@@ -85,6 +85,67 @@ std::string CollapseWhitespace(std::string_view text) {
     return out;
 }
 
+// Each check answers what is wrong with a text, or nothing; it may put the
+// text in its one form.
+using TextCheck = std::string (*)(std::string& text);
+
+std::string HostNameFault(std::string& text) {
+    return IsHostName(text) ? std::string() : "is not a host name";
+}
+
+// "host" or "host:port".
+std::string HostAndPortFault(std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (!IsHostName(std::string_view(text).substr(0, colon))) {
+        return "is not a host name with an optional :port";
+    }
+    if (colon == std::string::npos) return {};
+    const std::string port = text.substr(colon + 1);
+    const bool digits =
+        !port.empty() && port.size() <= 5 &&
+        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::int64_t number = digits ? std::stoll(port) : 0;
+    if (!digits || number < MinPort || number > MaxPort) {
+        return "port " + port + " is outside 1..65535";
+    }
+    return {};
+}
+
+std::string WebAddressFault(std::string& text) {
+    const bool web = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+    if (!web) return "must be an http:// or https:// address";
+    if (text.size() > MaxAddressBytes || HasControlOrSpace(text)) return "is not a usable address";
+    return {};
+}
+
+// Empty, or an absolute path: a relative one would depend on where the
+// program was started.
+std::string AbsolutePathFault(std::string& text) {
+    if (!text.empty() && text.front() != '/') return "must be an absolute path";
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (text.size() > MaxPathBytes || control) return "is not a usable path";
+    return {};
+}
+
+std::string TokenFault(std::string& text) {
+    if (text.size() > MaxTokenBytes) {
+        return "is longer than " + std::to_string(MaxTokenBytes) + " bytes";
+    }
+    return {};
+}
+
+// Empty (no key) or hexadecimal digits, kept normalised.
+std::string HexKeyFault(std::string& text) {
+    if (!std::all_of(text.begin(), text.end(), IsHexDigit)) return "is not hexadecimal";
+    if (text.size() > MaxKeyDigits) {
+        return "has more than " + std::to_string(MaxKeyDigits) + " digits";
+    }
+    if (!text.empty()) text = NormalisedHex(text);
+    return {};
+}
+
 // Reads the members of one section into its record's fields. Every read
 // answers false with the fault set; the first fault ends the decoding.
 class SectionReader {
@@ -164,112 +225,35 @@ public:
         return true;
     }
 
-    bool HostName(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        if (!IsHostName(text)) return Fail(name, "is not a host name");
-        out = std::move(text);
-        return true;
-    }
-
-    bool HostNamePair(const char* name, std::array<std::string, 2>& out) {
+    // A string member, taken when check finds nothing wrong with it.
+    bool Text(const char* name, std::string& out, TextCheck check) {
         const Json::Value* value = Find(name);
         if (value == nullptr) return true;
-        if (!value->isArray() || value->size() != out.size()) {
-            return Fail(name, "must be an array of 2 host names");
-        }
-        std::array<std::string, 2> names;
-        for (Json::ArrayIndex i = 0; i < value->size(); ++i) {
-            const Json::Value& item = (*value)[i];
-            if (!item.isString() || !IsHostName(item.asString())) {
-                return Fail(Indexed(name, i), "is not a host name");
-            }
-            names[i] = item.asString();
-        }
-        out = std::move(names);
+        return TakeText(*value, name, check, out);
+    }
+
+    bool TextPair(const char* name, std::array<std::string, 2>& out, TextCheck check) {
+        std::vector<std::string> items;
+        if (!TextArray(name, items, check, out.size(), out.size())) return false;
+        if (!items.empty()) std::move(items.begin(), items.end(), out.begin());
         return true;
     }
 
-    // "host" or "host:port".
-    bool HostAndPort(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        if (!CheckHostAndPort(text, name)) return false;
-        out = std::move(text);
-        return true;
-    }
-
-    bool HostList(const char* name, std::vector<std::string>& out) {
+    // An array of minCount to maxCount strings, each passing check.
+    bool TextArray(const char* name, std::vector<std::string>& out, TextCheck check,
+                   std::size_t minCount, std::size_t maxCount) {
         const Json::Value* value = Find(name);
         if (value == nullptr) return true;
-        if (!value->isArray()) return Fail(name, "must be an array of host names");
-        if (value->size() > MaxCacheHosts) {
-            return Fail(name, "has more than " + std::to_string(MaxCacheHosts) + " hosts");
+        if (!value->isArray() || value->size() < minCount || value->size() > maxCount) {
+            const std::string count = minCount == maxCount ? std::to_string(minCount)
+                                                           : "at most " + std::to_string(maxCount);
+            return Fail(name, "must be an array of " + count + " strings");
         }
-        std::vector<std::string> hosts;
+        std::vector<std::string> items(value->size());
         for (Json::ArrayIndex i = 0; i < value->size(); ++i) {
-            const Json::Value& item = (*value)[i];
-            if (!item.isString()) return Fail(Indexed(name, i), "must be a string");
-            if (!CheckHostAndPort(item.asString(), Indexed(name, i))) return false;
-            hosts.push_back(item.asString());
+            if (!TakeText((*value)[i], Indexed(name, i), check, items[i])) return false;
         }
-        out = std::move(hosts);
-        return true;
-    }
-
-    bool WebAddress(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        const bool web = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
-        if (!web) return Fail(name, "must be an http:// or https:// address");
-        if (text.size() > MaxAddressBytes || HasControlOrSpace(text)) {
-            return Fail(name, "is not a usable address");
-        }
-        out = std::move(text);
-        return true;
-    }
-
-    // Empty, or an absolute path: a relative one would depend on where the
-    // program was started.
-    bool AbsolutePath(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        if (!text.empty() && text.front() != '/') return Fail(name, "must be an absolute path");
-        const bool control = std::any_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-        if (text.size() > MaxPathBytes || control) return Fail(name, "is not a usable path");
-        out = std::move(text);
-        return true;
-    }
-
-    bool Token(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        if (text.size() > MaxTokenBytes) {
-            return Fail(name, "is longer than " + std::to_string(MaxTokenBytes) + " bytes");
-        }
-        out = std::move(text);
-        return true;
-    }
-
-    // Empty (no key) or hexadecimal digits, kept normalised.
-    bool HexKey(const char* name, std::string& out) {
-        std::string text;
-        if (!Text(name, text)) return false;
-        if (!Found(name)) return true;
-        if (!std::all_of(text.begin(), text.end(), IsHexDigit)) {
-            return Fail(name, "is not hexadecimal");
-        }
-        if (text.size() > MaxKeyDigits) {
-            return Fail(name, "has more than " + std::to_string(MaxKeyDigits) + " digits");
-        }
-        out = text.empty() ? std::string() : NormalisedHex(text);
+        out = std::move(items);
         return true;
     }
 
@@ -292,13 +276,14 @@ private:
     const Json::Value* Find(const char* name) const {
         return m_object.find(name, name + std::strlen(name));
     }
-    bool Found(const char* name) const { return Find(name) != nullptr; }
 
-    bool Text(const char* name, std::string& out) {
-        const Json::Value* value = Find(name);
-        if (value == nullptr) return true;
-        if (!value->isString()) return Fail(name, "must be a string");
-        out = value->asString();
+    bool TakeText(const Json::Value& value, const std::string& name, TextCheck check,
+                  std::string& out) {
+        if (!value.isString()) return Fail(name, "must be a string");
+        std::string text = value.asString();
+        std::string fault = check(text);
+        if (!fault.empty()) return Fail(name, std::move(fault));
+        out = std::move(text);
         return true;
     }
 
@@ -323,23 +308,6 @@ private:
         return true;
     }
 
-    bool CheckHostAndPort(const std::string& text, const std::string& name) {
-        const std::size_t colon = text.find(':');
-        if (!IsHostName(std::string_view(text).substr(0, colon))) {
-            return Fail(name, "is not a host name with an optional :port");
-        }
-        if (colon == std::string::npos) return true;
-        const std::string_view port = std::string_view(text).substr(colon + 1);
-        const bool digits =
-            !port.empty() && port.size() <= 5 &&
-            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const std::int64_t number = digits ? std::stoll(std::string(port)) : 0;
-        if (!digits || number < MinPort || number > MaxPort) {
-            return Fail(name, "port " + std::string(port) + " is outside 1..65535");
-        }
-        return true;
-    }
-
     static std::string Indexed(const char* name, Json::ArrayIndex index) {
         return std::string(name) + "[" + std::to_string(index) + "]";
     }
@@ -359,10 +327,10 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
     return in.OnlyMembers({"makerDomains", "websiteDomain", "gameWebHost", "defaultConfigUrl",
                            "reportRevision", "reportSubRevision", "liveGamePorts", "gamePortBases",
                            "configHttpsPortBase", "configHttpPortBase"}) &&
-           in.HostNamePair("makerDomains", out.makerDomains) &&
-           in.HostName("websiteDomain", out.websiteDomain) &&
-           in.HostAndPort("gameWebHost", out.gameWebHost) &&
-           in.WebAddress("defaultConfigUrl", out.defaultConfigUrl) &&
+           in.TextPair("makerDomains", out.makerDomains, HostNameFault) &&
+           in.Text("websiteDomain", out.websiteDomain, HostNameFault) &&
+           in.Text("gameWebHost", out.gameWebHost, HostAndPortFault) &&
+           in.Text("defaultConfigUrl", out.defaultConfigUrl, WebAddressFault) &&
            in.Whole("reportRevision", out.reportRevision) &&
            in.Whole("reportSubRevision", out.reportSubRevision) &&
            in.PortPair("liveGamePorts", out.liveGamePorts) &&
@@ -374,15 +342,15 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
 bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
                            "masterKeyModulus", "cacheHosts", "clientRevision"}) &&
-           in.HexKey("loginKeyExponent", out.loginKeyExponent) &&
-           in.HexKey("loginKeyModulus", out.loginKeyModulus) &&
-           in.HexKey("masterKeyExponent", out.masterKeyExponent) &&
-           in.HexKey("masterKeyModulus", out.masterKeyModulus) &&
+           in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
+           in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
+           in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
+           in.Text("masterKeyModulus", out.masterKeyModulus, HexKeyFault) &&
            in.KeyPair("loginKeyExponent", out.loginKeyExponent, "loginKeyModulus",
                       out.loginKeyModulus) &&
            in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
                       out.masterKeyModulus) &&
-           in.HostList("cacheHosts", out.cacheHosts) &&
+           in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
            in.Whole("clientRevision", out.clientRevision);
 }
 
@@ -390,9 +358,9 @@ bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {
     return in.OnlyMembers(
                {"present", "appId", "userId", "token", "twoFactorEnabled", "statsFilePath"}) &&
            in.Bool("present", out.present) && in.Whole("appId", out.appId) &&
-           in.Unsigned64("userId", out.userId) && in.Token("token", out.token) &&
+           in.Unsigned64("userId", out.userId) && in.Text("token", out.token, TokenFault) &&
            in.Bool("twoFactorEnabled", out.twoFactorEnabled) &&
-           in.AbsolutePath("statsFilePath", out.statsFilePath);
+           in.Text("statsFilePath", out.statsFilePath, AbsolutePathFault);
 }
 
 bool Parse(std::string_view text, Json::Value& root, SettingsFault& fault) {
