@@ -70,6 +70,16 @@ std::string NormalisedHex(std::string_view hex) {
     return first == std::string::npos ? std::string("0") : out.substr(first);
 }
 
+// Control characters of a file (in a key's name, in the reader's quote of
+// it) must not reach a terminal as they are.
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return out;
+}
+
 std::string CollapseWhitespace(std::string_view text) {
     std::string out;
     bool space = false;
@@ -419,8 +429,8 @@ bool DecodeDeploymentSettings(std::string_view text, DeploymentSettings& setting
 
 std::string SettingsFaultMessage(const std::string& path, const SettingsFault& fault) {
     std::string message = "deployment settings " + path + ": ";
-    if (!fault.key.empty()) message += fault.key + ": ";
-    return message + fault.what;
+    if (!fault.key.empty()) message += Printable(fault.key) + ": ";
+    return message + Printable(fault.what);
 }
 
 bool ReadDeploymentSettingsFile(const std::string& path, DeploymentSettings& settings,

@@ -63,6 +63,8 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
          "webService.gamePorts: unknown key",
          {}},
         {"unknown section", R"({"web": {}})", 0600, "web: unknown key", {}},
+        {"control characters in a key", "{\"steam\": {\"\\u001b[2Jx\": 1}}", 0600,
+         "steam.?[2Jx: unknown key", {}},
         {"section not an object", R"({"steam": []})", 0600, "steam: must be an object", {}},
         {"wrong type",
          R"({"steam": {"present": "yes"}})",
