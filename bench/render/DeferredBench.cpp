@@ -1,6 +1,8 @@
 // Recording and replaying for a context's render thread, each beside what
 // it stands in for: a 3-argument operation recorded against a std::function
-// pushed into a vector; 100k recorded draws replayed against the same GL
+// pushed into a vector; a submitted draw recorded (its parts copied into the
+// frame's pools, its buffers stamped with their ids) against a plain copy of
+// the same parts; 100k recorded draws replayed against the same GL
 // calls issued directly on the render thread; a RunOnRenderThread round
 // trip against a std::promise/std::future round trip with a worker thread;
 // LinearFrameAllocator::Allocate against malloc.
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "core/Event.h"
+#include "hal/render/DrawCall.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GpuBuffer.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/LinearFrameAllocator.h"
 #include "hal/render/RenderDevice.h"
@@ -52,13 +56,16 @@ Device& TheDevice() {
     return device;
 }
 
-void BM_RecordDrawArrays(benchmark::State& state) {
+// Times record(main, n) for the n-th record of a frame; frames of
+// RecordsPerFrame records are replayed outside the timing.
+template <typename Record>
+void RecordInFrames(benchmark::State& state, Record record) {
     Device& device = TheDevice();
     ImmediateRenderContext& main = device.Main();
     int recorded = 0;
     (void)main.BeginFrame(false);
     for (auto _ : state) {
-        main.DrawArrays(GL_POINTS, recorded & 7, 0);
+        record(main, recorded);
         if (++recorded == RecordsPerFrame) {
             state.PauseTiming();
             device.EndFrameAndWait();
@@ -69,6 +76,12 @@ void BM_RecordDrawArrays(benchmark::State& state) {
     }
     device.EndFrameAndWait();
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RecordDrawArrays(benchmark::State& state) {
+    RecordInFrames(state, [](ImmediateRenderContext& main, int recorded) {
+        main.DrawArrays(GL_POINTS, recorded & 7, 0);
+    });
 }
 BENCHMARK(BM_RecordDrawArrays);
 
@@ -95,6 +108,44 @@ void BM_StdFunctionPush(benchmark::State& state) {
 }
 BENCHMARK(BM_StdFunctionPush);
 
+// A draw naming a vertex buffer and a uniform buffer, through the state
+// presets and an empty pass.
+struct BufferDraw {
+    BufferDraw() {
+        GpuBuffer* const buffers[] = {&vertices};
+        call.VertexInput().SetLayout(nullptr, 1, buffers);
+        call.Pipeline().uniformBuffers.push_back({0, &uniforms});
+        (void)call.Pass();
+    }
+    GpuBuffer vertices;
+    GpuBuffer uniforms;
+    DrawCall call;
+};
+
+void BM_RecordSubmit(benchmark::State& state) {
+    BufferDraw draw;
+    RecordInFrames(state, [&draw](ImmediateRenderContext& main, int) { main.Submit(draw.call); });
+}
+BENCHMARK(BM_RecordSubmit);
+
+// Reference: the same three parts copied into slots of their own.
+void BM_CopyDrawParts(benchmark::State& state) {
+    BufferDraw draw;
+    VertexInputBinding input;
+    PipelineBinding pipeline;
+    RenderPassState pass;
+    for (auto _ : state) {
+        input = draw.call.VertexInput();
+        pipeline = draw.call.Pipeline();
+        pass = draw.call.Pass();
+        benchmark::DoNotOptimize(&input);
+        benchmark::DoNotOptimize(&pipeline);
+        benchmark::DoNotOptimize(&pass);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CopyDrawParts);
+
 void BM_Replay100kDraws(benchmark::State& state) {
     Device& device = TheDevice();
     ImmediateRenderContext& main = device.Main();
@@ -107,7 +158,7 @@ void BM_Replay100kDraws(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReplayedDraws);
 }
-BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the same GL calls issued directly on the render thread.
 void BM_Direct100kDraws(benchmark::State& state) {
@@ -121,12 +172,13 @@ void BM_Direct100kDraws(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReplayedDraws);
 }
-BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunOnRenderThreadRoundTrip(benchmark::State& state) {
     ImmediateRenderContext& main = TheDevice().Main();
     int calls = 0;
-    for (auto _ : state) main.RunOnRenderThread([&calls](ImmediateRenderContext&) { ++calls; }, false);
+    for (auto _ : state)
+        main.RunOnRenderThread([&calls](ImmediateRenderContext&) { ++calls; }, false);
     benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_RunOnRenderThreadRoundTrip)->UseRealTime();

@@ -1,9 +1,10 @@
 #pragma once
 // The entry store of the least-recently-used caches (definitions, cache
-// groups): a chained hash table of shared values by 64-bit key, a recency
-// list and an optional cost budget. Nodes come first from a block reserved
-// with the cache (then its free list), so a cache that stays within that
-// block never calls the heap for its nodes.
+// groups, item icons): a chained hash table of shared values by key, a
+// recency list and an optional cost budget. Keys are 64-bit numbers unless
+// the cache names its own key type and the bucket function that goes with it. Nodes come first from
+// a block reserved with the cache (then its free list), so a cache that stays within that block
+// never calls the heap for its nodes.
 //
 // No locks: the owning cache serialises access.
 
@@ -21,7 +22,17 @@ namespace mrth {
 
 class CostCacheTestAccess;
 
-template <class T>
+// The bucket of a numeric key: the key as an unsigned 64-bit number, modulo
+// the bucket count.
+struct ModuloBucket {
+    std::uint32_t operator()(std::uint64_t key, std::uint32_t bucketCount) const {
+        return static_cast<std::uint32_t>(key % bucketCount);
+    }
+};
+
+// Key needs == and copying; BucketOf maps (key, bucket count) to a bucket
+// below the count.
+template <class T, class Key = std::uint64_t, class BucketOf = ModuloBucket>
 class CostCache {
 public:
     // Fixed keeps the bucket count given at construction; Rehash grows the
@@ -36,7 +47,7 @@ public:
     // One cached value. The fields are the cache's; a handle stays valid
     // until the entry leaves the cache.
     struct Entry : Links {
-        std::uint64_t key;
+        Key key;
         std::shared_ptr<T> value;
         std::int32_t cost;
         Entry* chain;
@@ -50,17 +61,16 @@ public:
     CostCache& operator=(const CostCache&) = delete;
 
     // The value under key, made the most recent; empty when absent.
-    std::shared_ptr<T> Find(std::uint64_t key);
-    bool Contains(std::uint64_t key) const { return FindNode(key) != nullptr; }
+    std::shared_ptr<T> Find(const Key& key);
+    bool Contains(const Key& key) const { return FindNode(key) != nullptr; }
 
     // Replaces any entry under key; with a budget, charges cost and evicts
     // from the least recent end while the budget is overdrawn (never the new
     // entry); then links the entry as the most recent. Returns the stored value.
-    const std::shared_ptr<T>& Insert(std::uint64_t key, std::shared_ptr<T> value,
-                                     std::int32_t cost);
+    const std::shared_ptr<T>& Insert(Key key, std::shared_ptr<T> value, std::int32_t cost);
 
     // Takes the entry under key out; false when absent.
-    bool Remove(std::uint64_t key);
+    bool Remove(const Key& key);
 
     // Every entry out, the budget back in full, the bucket array released.
     void Clear();
@@ -70,7 +80,7 @@ public:
     void EvictEntry(Entry* entry);
     // The least recently used entry, or null.
     Entry* LeastRecent() const;
-    std::uint64_t KeyOf(const Entry* entry) const;
+    const Key& KeyOf(const Entry* entry) const;
 
     // Every entry out (values released, nodes back to the reserve or the
     // heap), the budget back in full; the bucket array stays.
@@ -87,7 +97,8 @@ private:
     friend class CostCacheTestAccess;
     using Node = Entry;
 
-    Node* FindNode(std::uint64_t key) const;
+    std::uint32_t BucketIndex(const Key& key) const { return BucketOf{}(key, m_bucketCount); }
+    Node* FindNode(const Key& key) const;
     Node* TakeNode();
     void FreeNode(Node* node);
     bool InReserve(const void* address) const;
@@ -115,9 +126,9 @@ private:
     Node* m_freeList = nullptr;
 };
 
-template <class T>
-CostCache<T>::CostCache(std::int32_t budget, std::uint32_t reservedNodes, std::uint32_t bucketCount,
-                        Growth growth)
+template <class T, class Key, class BucketOf>
+CostCache<T, Key, BucketOf>::CostCache(std::int32_t budget, std::uint32_t reservedNodes,
+                                       std::uint32_t bucketCount, Growth growth)
     : m_budget(budget),
       m_remaining(budget),
       m_buckets(m_singleBucket),
@@ -135,23 +146,24 @@ CostCache<T>::CostCache(std::int32_t budget, std::uint32_t reservedNodes, std::u
     GrowIfNeeded();
 }
 
-template <class T>
-CostCache<T>::~CostCache() {
+template <class T, class Key, class BucketOf>
+CostCache<T, Key, BucketOf>::~CostCache() {
     ClearTable();
     ReleaseBuckets();
     AllocatorStack::Free(m_reserve);
 }
 
-template <class T>
-typename CostCache<T>::Node* CostCache<T>::FindNode(std::uint64_t key) const {
-    for (Node* node = m_buckets[key % m_bucketCount]; node != nullptr; node = node->chain) {
+template <class T, class Key, class BucketOf>
+typename CostCache<T, Key, BucketOf>::Node* CostCache<T, Key, BucketOf>::FindNode(
+    const Key& key) const {
+    for (Node* node = m_buckets[BucketIndex(key)]; node != nullptr; node = node->chain) {
         if (node->key == key) return node;
     }
     return nullptr;
 }
 
-template <class T>
-std::shared_ptr<T> CostCache<T>::Find(std::uint64_t key) {
+template <class T, class Key, class BucketOf>
+std::shared_ptr<T> CostCache<T, Key, BucketOf>::Find(const Key& key) {
     Node* node = FindNode(key);
     if (node == nullptr) return nullptr;
     Unlink(node);
@@ -159,9 +171,9 @@ std::shared_ptr<T> CostCache<T>::Find(std::uint64_t key) {
     return node->value;
 }
 
-template <class T>
-const std::shared_ptr<T>& CostCache<T>::Insert(std::uint64_t key, std::shared_ptr<T> value,
-                                               std::int32_t cost) {
+template <class T, class Key, class BucketOf>
+const std::shared_ptr<T>& CostCache<T, Key, BucketOf>::Insert(Key key, std::shared_ptr<T> value,
+                                                              std::int32_t cost) {
     Remove(key);
     if (m_budget != 0) {
         m_remaining -= cost;
@@ -170,7 +182,7 @@ const std::shared_ptr<T>& CostCache<T>::Insert(std::uint64_t key, std::shared_pt
     }
     GrowIfNeeded();
     Node* node = TakeNode();
-    node->key = key;
+    node->key = std::move(key);
     node->value = std::move(value);
     node->cost = cost;
     LinkIntoBucket(node);
@@ -179,18 +191,19 @@ const std::shared_ptr<T>& CostCache<T>::Insert(std::uint64_t key, std::shared_pt
     return node->value;
 }
 
-template <class T>
-bool CostCache<T>::Remove(std::uint64_t key) {
+template <class T, class Key, class BucketOf>
+bool CostCache<T, Key, BucketOf>::Remove(const Key& key) {
     Node* node = FindNode(key);
     if (node == nullptr) return false;
     EvictEntry(node);
     return true;
 }
 
-template <class T>
-void CostCache<T>::EvictEntry(Entry* entry) {
-    const std::uint64_t key = entry->key;
-    Node** link = &m_buckets[key % m_bucketCount];
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::EvictEntry(Entry* entry) {
+    // A copy: the entry's own node is freed while the chain is walked.
+    const Key key = entry->key;
+    Node** link = &m_buckets[BucketIndex(key)];
     while (*link != nullptr && (*link)->key != key) link = &(*link)->chain;
     if (*link == nullptr) {
         // Not in the table (cannot happen for a live entry): only leave the list.
@@ -210,19 +223,19 @@ void CostCache<T>::EvictEntry(Entry* entry) {
     }
 }
 
-template <class T>
-typename CostCache<T>::Entry* CostCache<T>::LeastRecent() const {
+template <class T, class Key, class BucketOf>
+typename CostCache<T, Key, BucketOf>::Entry* CostCache<T, Key, BucketOf>::LeastRecent() const {
     Links* oldest = m_recency.newer;
     return oldest == &m_recency ? nullptr : static_cast<Entry*>(oldest);
 }
 
-template <class T>
-std::uint64_t CostCache<T>::KeyOf(const Entry* entry) const {
+template <class T, class Key, class BucketOf>
+const Key& CostCache<T, Key, BucketOf>::KeyOf(const Entry* entry) const {
     return entry->key;
 }
 
-template <class T>
-void CostCache<T>::ClearTable() {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::ClearTable() {
     for (std::uint32_t i = 0; i < m_bucketCount; ++i) {
         Node* node = m_buckets[i];
         m_buckets[i] = nullptr;
@@ -238,26 +251,26 @@ void CostCache<T>::ClearTable() {
     m_recency.older = &m_recency;
 }
 
-template <class T>
-void CostCache<T>::ClearAndRelease() {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::ClearAndRelease() {
     ClearTable();
     ReleaseBuckets();
 }
 
-template <class T>
-void CostCache<T>::Clear() {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::Clear() {
     ClearAndRelease();
 }
 
-template <class T>
-bool CostCache<T>::InReserve(const void* address) const {
+template <class T, class Key, class BucketOf>
+bool CostCache<T, Key, BucketOf>::InReserve(const void* address) const {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     return at >= reinterpret_cast<std::uintptr_t>(m_reserve) &&
            at < reinterpret_cast<std::uintptr_t>(m_reserveEnd);
 }
 
-template <class T>
-typename CostCache<T>::Node* CostCache<T>::TakeNode() {
+template <class T, class Key, class BucketOf>
+typename CostCache<T, Key, BucketOf>::Node* CostCache<T, Key, BucketOf>::TakeNode() {
     void* memory = nullptr;
     if (m_freeList != nullptr) {
         memory = m_freeList;
@@ -270,8 +283,8 @@ typename CostCache<T>::Node* CostCache<T>::TakeNode() {
     return new (memory) Node{};
 }
 
-template <class T>
-void CostCache<T>::FreeNode(Node* node) {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::FreeNode(Node* node) {
     node->value.reset();
     node->~Node();
     if (InReserve(node)) {
@@ -282,31 +295,31 @@ void CostCache<T>::FreeNode(Node* node) {
     }
 }
 
-template <class T>
-void CostCache<T>::LinkMostRecent(Node* node) {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::LinkMostRecent(Node* node) {
     node->older = m_recency.older;
     node->newer = &m_recency;
     m_recency.older->newer = node;
     m_recency.older = node;
 }
 
-template <class T>
-void CostCache<T>::Unlink(Node* node) {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::Unlink(Node* node) {
     node->older->newer = node->newer;
     node->newer->older = node->older;
     node->newer = node;
     node->older = node;
 }
 
-template <class T>
-void CostCache<T>::LinkIntoBucket(Node* node) {
-    Node*& head = m_buckets[node->key % m_bucketCount];
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::LinkIntoBucket(Node* node) {
+    Node*& head = m_buckets[BucketIndex(node->key)];
     node->chain = head;
     head = node;
 }
 
-template <class T>
-void CostCache<T>::GrowIfNeeded() {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::GrowIfNeeded() {
     std::uint32_t wanted = 0;
     if (m_buckets == m_singleBucket && m_configuredBuckets > 1) {
         wanted = m_configuredBuckets;
@@ -340,8 +353,8 @@ void CostCache<T>::GrowIfNeeded() {
     if (old != m_singleBucket) AllocatorStack::Free(old);
 }
 
-template <class T>
-void CostCache<T>::ReleaseBuckets() {
+template <class T, class Key, class BucketOf>
+void CostCache<T, Key, BucketOf>::ReleaseBuckets() {
     if (m_buckets != m_singleBucket) AllocatorStack::Free(m_buckets);
     // Pointer and count change together: the next insert finds a valid table.
     m_singleBucket[0] = nullptr;
@@ -349,8 +362,8 @@ void CostCache<T>::ReleaseBuckets() {
     m_bucketCount = 1;
 }
 
-template <class T>
-std::uint32_t CostCache<T>::NextPrime(std::uint64_t atLeast) {
+template <class T, class Key, class BucketOf>
+std::uint32_t CostCache<T, Key, BucketOf>::NextPrime(std::uint64_t atLeast) {
     for (std::uint64_t candidate = atLeast < 2 ? 2 : atLeast;; ++candidate) {
         bool prime = true;
         for (std::uint64_t divisor = 2; divisor * divisor <= candidate; ++divisor) {

@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <new>
-#include <utility>
 
 #include "core/Report.h"
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
 #include "heap/OptionalLock.h"
-
-#if defined(MRTH_ASAN)
-#include <sanitizer/asan_interface.h>
-#define MRTH_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
-#define MRTH_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
-#else
-#define MRTH_POISON(address, bytes) ((void)(address), (void)(bytes))
-#define MRTH_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
-#endif
+#include "heap/Poison.h"
 
 namespace mrth {
 namespace {
@@ -211,31 +202,10 @@ void BlockPool::Destroy() {
     ReleaseBookkeeping();
 }
 
-void BlockPool::TakeOver(BlockPool& other) {
-    if (&other == this) return;
-    Destroy();
-    std::swap(m_usedCount, other.m_usedCount);
-    std::swap(m_blockCount, other.m_blockCount);
-    std::swap(m_blockSize, other.m_blockSize);
-    std::swap(m_highWaterMark, other.m_highWaterMark);
-    std::swap(m_overflowCount, other.m_overflowCount);
-    std::swap(m_bitmapCursor, other.m_bitmapCursor);
-    std::swap(m_storage, other.m_storage);
-    std::swap(m_bitmapWords, other.m_bitmapWords);
-    std::swap(m_bitmap, other.m_bitmap);
-    std::swap(m_rawStorage, other.m_rawStorage);
-    m_reuse.swap(other.m_reuse);
-    m_overflow.swap(other.m_overflow);
-    std::swap(m_mutex, other.m_mutex);
-    std::swap(m_flags, other.m_flags);
-    std::swap(m_alignment, other.m_alignment);
-    std::swap(m_rangeStart, other.m_rangeStart);
-    std::swap(m_rangeEnd, other.m_rangeEnd);
-    std::swap(m_slotBlockSize, other.m_slotBlockSize);
-    std::swap(m_slotAlignment, other.m_slotAlignment);
-    std::swap(m_slotFlags, other.m_slotFlags);
-    std::swap(m_indexShift, other.m_indexShift);
-    std::swap(m_indexInverse, other.m_indexInverse);
+void* BlockPool::Abandon() {
+    void* raw = m_rawStorage;
+    ReleaseBookkeeping();
+    return raw;
 }
 
 }  // namespace mrth

@@ -53,11 +53,11 @@ public:
     // Storage blocks still out become invalid.
     void Destroy();
 
-    // Takes over another pool's whole state (storage, blocks out, overflow
-    // and bookkeeping), leaving that one unset: the pool of a thread that
-    // ended while some of its blocks are still held elsewhere lives on this
-    // way until they come back. This pool is destroyed first.
-    void TakeOver(BlockPool& other);
+    // For the pool of a thread that ended while some of its blocks are still
+    // held elsewhere: releases the bookkeeping only. The storage and the
+    // overflow blocks still out stay allocated (so their addresses are never
+    // reused); the returned raw storage is the caller's to keep.
+    [[nodiscard]] void* Abandon();
 
     [[nodiscard]] BlockHandle Classify(const void* block) const;
     bool InStorage(const void* block) const {

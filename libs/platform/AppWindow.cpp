@@ -193,12 +193,39 @@ void AppWindow::GetDrawableSize(int& width, int& height) const {
     if (m_window) m_window->GetDrawableSize(width, height);
 }
 
+Rect AppWindow::ClientRect() const {
+    return m_window ? FromHost(m_window->ClientRect()) : Rect();
+}
+
+void AppWindow::SetClientPosition(std::int32_t x, std::int32_t y) {
+    if (m_window) m_window->SetClientPosition(x, y);
+}
+
+void AppWindow::SetMinimumClientSize(std::int32_t width, std::int32_t height) {
+    if (m_window) m_window->SetMinimumSize(std::max(width, 1), std::max(height, 1));
+}
+
+void AppWindow::SetTopmost(bool on) {
+    if (m_window) m_window->SetAlwaysOnTop(on);
+}
+
+bool AppWindow::IsMaximised() const {
+    return m_window && m_window->State().maximised;
+}
+
 bool AppWindow::DisplayBounds(Rect& bounds) const {
+    Rect usable;
+    return DisplayAreas(bounds, usable);
+}
+
+bool AppWindow::DisplayAreas(Rect& bounds, Rect& usable) const {
     if (!m_window) return false;
     const int index = m_window->DisplayIndex();
     const std::vector<os::DisplayArea> displays = os::ListDisplays();
     if (index < 0 || static_cast<std::size_t>(index) >= displays.size()) return false;
-    bounds = FromHost(displays[static_cast<std::size_t>(index)].bounds);
+    const os::DisplayArea& display = displays[static_cast<std::size_t>(index)];
+    bounds = FromHost(display.bounds);
+    usable = FromHost(display.usable);
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/Rect.h"
 #include "platform/CallbackList.h"
+#include "platform/MainSurfaceState.h"
 #include "platform/WindowParams.h"
 #include "platform/WindowPlacement.h"
 #include "platform/os/OsWindow.h"
@@ -95,8 +96,20 @@ public:
     // Gives the window (and so its view) the keyboard focus.
     void TakeInputFocus();
     void GetDrawableSize(int& width, int& height) const;
+    // Whether frames can be shown (not while minimised or hidden) and the
+    // drawable size the frame update publishes; the logic thread reads it.
+    MainSurfaceState& SurfaceState() { return m_surfaceState; }
+    // The client area in desktop pixels, as it is now.
+    Rect ClientRect() const;
+    void SetClientPosition(std::int32_t x, std::int32_t y);
+    // The smallest client size the user can drag the window to.
+    void SetMinimumClientSize(std::int32_t width, std::int32_t height);
+    void SetTopmost(bool on);
+    bool IsMaximised() const;
     // Bounds of the display the window is on; false when unknown.
     [[nodiscard]] bool DisplayBounds(Rect& bounds) const;
+    // The same display's bounds and the part of it left for windows.
+    [[nodiscard]] bool DisplayAreas(Rect& bounds, Rect& usable) const;
 
     // The placement to save: show command, the normal rectangle with its
     // frame (the last one shown neither minimised, maximised nor
@@ -141,6 +154,7 @@ private:
     bool m_closing = false;
     bool m_videoStarted = false;
     std::atomic<int> m_windowChanged{0};
+    MainSurfaceState m_surfaceState;
     std::unique_ptr<os::OsWindow> m_window;
     std::string m_creationError;
     // Client rectangle before fullscreen, put back after it.

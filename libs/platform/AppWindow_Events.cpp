@@ -64,9 +64,18 @@ void AppWindow::HandleEvent(const os::WindowEvent& event) {
             m_windowChanged.store(1);
             TrackNormalRect();
             return;
+        case Kind::Minimised:
+        case Kind::Hidden:
+            // No frame can be shown: the logic thread stops drawing.
+            m_surfaceState.SetSuspended(true);
+            break;
+        case Kind::Shown:
+            m_surfaceState.SetSuspended(false);
+            break;
         case Kind::SizeChanged:
         case Kind::Maximised:
         case Kind::Restored:
+            if (event.kind != Kind::SizeChanged) m_surfaceState.SetSuspended(false);
             if (m_window && !m_window->State().minimised) {
                 const os::HostRect client = m_window->ClientRect();
                 if (client.width > 0 && client.height > 0) layoutView();

@@ -44,6 +44,9 @@ public:
     std::int64_t loginDurationMs() const { return m_loginDurationMs; }
     std::int64_t silenceDurationMs() const { return m_silenceDurationMs; }
     std::int32_t eventCount() const { return m_eventCount; }
+    // The state of the last phase begun (0 before any) and its start time.
+    std::int32_t phaseState() const { return m_phaseState; }
+    std::int64_t phaseStartMs() const { return m_phaseStartMs; }
 
     // Not set by anything yet; sent as they stand.
     void setThirdDurationMs(std::int64_t duration) { m_thirdDurationMs = duration; }

@@ -8,6 +8,7 @@
 
 #include "core/CrashListener.h"
 #include "core/LcgRandom.h"
+#include "core/LogManager.h"
 #include "core/TPSingleton.h"
 #include "hal/render/RenderTargetPool.h"
 #include "platform/AppContext.h"
@@ -15,7 +16,9 @@
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/os/OsGamepads.h"
 #include "platform/os/OsLocalTime.h"
+#include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "vethraclient/StartParameters.h"
 
 namespace mrth {
@@ -30,6 +33,9 @@ VethraClient::VethraClient(std::unique_ptr<GraphicsDevice> device,
       m_client(std::move(client)) {
     m_client->setHost(this);
     m_client->setSteamBridgeSlot(&m_steamBridge);
+    tarnwick::DornNetSettings network;
+    network.clientRevision = tarnwick::GetGameServiceSettings().clientRevision;
+    m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory(network));
     SetCrashListener(&m_crashListener);
     ToastManager::Instance().SetApplicationIdentity(ApplicationName, ApplicationId);
 }
@@ -47,6 +53,10 @@ bool VethraClient::Init(const AppParams& params) {
     m_steamBridge = SteamBridge::CreateForHost();
     if (!m_steamBridge->startSteam()) return false;
 
+    // The game states and loading stages show in the log.
+    LogManager::Instance().SetEnabled(true);
+    // Before the start parameters, which may ask for low memory again.
+    m_client->attach();
     // The client may refuse what the command line asked; the defaults get
     // one more try.
     m_startParameters = BuildStartParameters(params.arguments);

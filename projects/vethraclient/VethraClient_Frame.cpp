@@ -39,6 +39,14 @@ bool VethraClient::OnStart(const AppParams&) {
     m_gpuRenderer.CreateResources();
     StartRenderer();
     HandleWindowResize();
+    // What the logic thread reads of the window and writes to it.
+    if (AppWindow* const window = GetWindow()) m_client->setSurfaceState(&window->SurfaceState());
+    m_client->setPlacementRecord(&m_gpuRenderer.PlacementRecord());
+    m_client->setFrameRateSink([this](std::int32_t focused, std::int32_t unfocused) {
+        RunOnMainThread([focused, unfocused](Application& application) {
+            static_cast<VethraClient&>(application).SetFrameRates(focused, unfocused);
+        });
+    });
     return StartLogicThread();
 }
 
@@ -76,6 +84,7 @@ void VethraClient::LogicThreadBody(std::atomic<bool>& started) {
 
 void VethraClient::Update(float seconds) {
     m_renderedThisFrame = false;
+    if (AppWindow* const window = GetWindow()) m_gpuRenderer.PlacementRecord().Apply(*window);
     GraphicsApp::Update(seconds);
     // No device frame began: the logic thread still gets its frame back.
     if (!m_renderedThisFrame && m_renderStarted) {
@@ -113,6 +122,8 @@ void VethraClient::SaveWindowPlacement(AppWindow& window) {
 
 void VethraClient::ResetInputState() {
     m_windowInput.Touches().Reset();
+    // The gesture handler lives on the logic thread: reset on its next tick.
+    m_client->requestInputReset();
 }
 
 void VethraClient::OnAudioMute() {

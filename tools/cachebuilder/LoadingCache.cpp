@@ -1,9 +1,11 @@
 #include "cachebuilder/LoadingCache.h"
 
+#include <iterator>
 #include <string>
 
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
+#include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SeededRandom.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
@@ -14,25 +16,57 @@ namespace {
 struct PlannedGroup {
     std::uint32_t id;
     std::string name;
-    std::vector<std::string> fileNames;  // one per listed file
-    std::vector<std::uint32_t> fileIds;  // empty: 0, 1, ...
+    std::vector<std::string> fileNames;               // one per listed file
+    std::vector<std::uint32_t> fileIds;               // empty: 0, 1, ...
+    std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
 };
+
+// The config archive: groups 0, 47 and 54 of random files, and the sample
+// definitions in their groups, in id order.
+std::vector<PlannedGroup> ConfigGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
+    for (const ConfigFile& file : SampleConfigFiles()) {
+        const auto id = static_cast<std::uint32_t>(file.group);
+        if (groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
+        PlannedGroup& group = groups.back();
+        group.fileNames.emplace_back();
+        group.fileIds.push_back(static_cast<std::uint32_t>(file.file));
+        group.contents.push_back(file.data);
+    }
+    groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}});
+    groups.push_back({54, "", {"", ""}, {}, {}});
+    return groups;
+}
 
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
-        case 2: return {{0, "", {""}, {}}, {47, "", {"", "", ""}, {0, 2, 4}}, {54, "", {"", ""}, {}}};
-        case 10: return {{0, "title", {""}, {}}, {1, "huffman", {""}, {}}};
-        case 17: return {{0, "", {""}, {}}, {1, "", {""}, {}}, {2, "", {""}, {}}, {3, "", {""}, {}}};
-        case 19: return {{0, "details", {""}, {}}, {1, "overlay", {""}, {}}};
-        default: return {{0, "", {""}, {}}, {1, "", {""}, {}}};
+        case 2:
+            return ConfigGroups();
+        case 10:
+            return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
+        case 17:
+            return {{0, "", {""}, {}, {}},
+                    {1, "", {""}, {}, {}},
+                    {2, "", {""}, {}, {}},
+                    {3, "", {""}, {}, {}}};
+        case 19:
+            return {{0, "details", {""}, {}, {}}, {1, "overlay", {""}, {}, {}}};
+        default:
+            return {{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     }
 }
 
 bool IsNamed(std::int32_t archive) {
     return archive == 10 || archive == 19;
 }
+
+// Every container type and index protocol turns up: the client reads them
+// all from one download.
+constexpr Compression ContainerTypes[] = {Compression::Gzip, Compression::None, Compression::Bzip2,
+                                          Compression::Lzma};
+constexpr std::uint8_t IndexProtocols[] = {6, 5, 7};
 
 }  // namespace
 
@@ -52,11 +86,13 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
     SeededRandom random(options.seed);
     const std::int32_t lastArchive = options.withArchive21 ? 21 : 20;
     std::vector<MasterEntry> master(static_cast<std::size_t>(lastArchive + 1));
+    std::size_t groupCount = 0;
     for (std::int32_t id = 0; id <= lastArchive; ++id) {
         if (id == 16) continue;  // never opened: its master entry stays zero
         SampleArchive& archive = cache.archives.emplace_back();
         archive.id = id;
-        archive.index.protocol = 6;
+        archive.index.protocol =
+            IndexProtocols[static_cast<std::size_t>(id) % std::size(IndexProtocols)];
         archive.index.revision = static_cast<std::int32_t>(random.below(1000));
         archive.index.named = IsNamed(id);
         for (const PlannedGroup& planned : GroupsOf(id)) {
@@ -78,18 +114,24 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
                     sample.name = planned.fileNames[f];
                     file.nameHash = tarnwick::archiveNameHash(sample.name);
                 }
-                sample.data = id == 17 && planned.id == 3 ? options.graphicsDefaults
-                                                          : random.payload(1 + random.below(64));
-                // The table is drawn too, so the other files stay the same.
-                if (id == 10 && planned.name == "huffman") sample.data = options.huffmanLengths;
+                if (!planned.contents.empty()) {
+                    sample.data = planned.contents[f];
+                } else if (id == 17 && planned.id == 3) {
+                    sample.data = options.graphicsDefaults;
+                } else {
+                    sample.data = random.payload(1 + random.below(64));
+                    // The table is drawn too, so the other files stay the same.
+                    if (id == 10 && planned.name == "huffman") sample.data = options.huffmanLengths;
+                }
                 sample.length = static_cast<std::uint32_t>(sample.data.size());
                 sample.crc = Crc32(sample.data.data(), sample.data.size());
                 files.push_back(sample.data);
             }
             cache.groups.push_back({id, static_cast<std::int32_t>(planned.id), planned.name,
                                     static_cast<std::uint32_t>(files.size())});
+            const Compression type = ContainerTypes[groupCount++ % std::size(ContainerTypes)];
             std::vector<std::uint8_t> container =
-                BuildContainer(Compression::Gzip, BuildGroupData(files, 1, random.next()));
+                BuildContainer(type, BuildGroupData(files, 1, random.next()));
             group.crc = Crc32(container.data(), container.size());
             archive.groups[static_cast<std::int32_t>(planned.id)] = std::move(container);
         }

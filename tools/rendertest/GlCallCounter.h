@@ -1,7 +1,8 @@
 #pragma once
-// Counts the render device's GL calls: while a counter lives, every
-// non-null entry of the dispatch table is a thunk that counts the call and
-// forwards it to the entry it replaced. One counter at a time.
+// Counts the render device's GL calls, by function and by thread: while a
+// counter lives, every non-null entry of the dispatch table is a thunk that
+// counts the call and forwards it to the entry it replaced. One counter at
+// a time.
 
 #include <atomic>
 #include <cstdint>
@@ -19,6 +20,8 @@ public:
 
     std::uint64_t Calls(render::GlEntry entry) const;
     std::uint64_t Total() const;
+    // Calls of any function made on the thread (CurrentThreadId).
+    std::uint64_t CallsOnThread(std::uint64_t thread) const;
     void Reset();
 
 private:

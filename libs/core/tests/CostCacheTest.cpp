@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/CostCache.h"
@@ -139,6 +141,41 @@ TEST(CostCache, InsertAfterClearAndReleaseWorks) {
     fixed.Insert(2, Value(2), 1);
     EXPECT_EQ(fixed.BucketCount(), 61u);  // the configured table comes back
     EXPECT_EQ(*fixed.Find(2), 2);
+}
+
+// A composite key with a text, as the item-icon cache keys its icons.
+struct IconKey {
+    std::int32_t id = 0;
+    std::int32_t count = 0;
+    std::string label;
+    friend bool operator==(const IconKey&, const IconKey&) = default;
+};
+
+struct IconBucket {
+    std::uint32_t operator()(const IconKey& key, std::uint32_t bucketCount) const {
+        const std::size_t hash = std::hash<std::string>{}(key.label) ^
+                                 static_cast<std::uint32_t>(key.id) * 31u ^
+                                 static_cast<std::uint32_t>(key.count);
+        return static_cast<std::uint32_t>(hash % bucketCount);
+    }
+};
+
+TEST(CostCache, TakesAKeyTypeWithItsOwnBucketFunction) {
+    using IconCache = CostCache<int, IconKey, IconBucket>;
+    IconCache cache(3, 3, 211, IconCache::Growth::Fixed);
+    cache.Insert({1, 1, "a long label that does not fit inline"}, Value(1), 1);
+    cache.Insert({1, 1, "b"}, Value(2), 1);
+    cache.Insert({1, 2, "b"}, Value(3), 1);
+    EXPECT_EQ(*cache.Find({1, 1, "a long label that does not fit inline"}), 1);
+    EXPECT_EQ(*cache.Find({1, 1, "b"}), 2);
+    EXPECT_EQ(cache.Find({1, 1, "c"}), nullptr);
+    // Full: the least recent ({1, 2, "b"}) goes, and its text with it.
+    cache.Insert({2, 1, "d"}, Value(4), 1);
+    EXPECT_FALSE(cache.Contains({1, 2, "b"}));
+    EXPECT_EQ(cache.KeyOf(cache.LeastRecent()).label, "a long label that does not fit inline");
+    cache.ClearTable();
+    EXPECT_EQ(cache.EntryCount(), 0u);
+    EXPECT_EQ(cache.Remaining(), 3);
 }
 
 }  // namespace

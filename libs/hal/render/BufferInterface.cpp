@@ -3,9 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/ThreadRecord.h"
-
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GpuResourceHeader.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
@@ -103,17 +102,6 @@ void GuardVertexArray(std::uint32_t target) {
     (own != nullptr ? own : main)->Gl().BindVertexArray();
 }
 
-void DeleteNow(std::uint32_t name, std::uint32_t target, bool persistentlyMapped) {
-    GuardVertexArray(target);
-    if (gl.IsBuffer(name) == GL_FALSE) return;
-    if (persistentlyMapped) {
-        gl.BindBuffer(target, name);
-        gl.UnmapBuffer(target);
-        gl.BindBuffer(target, 0);
-    }
-    gl.DeleteBuffers(1, &name);
-}
-
 // The main context when the calling thread records for its render thread.
 ImmediateRenderContext* RecordingMainContext() {
     const RenderDevice* const device = GetRenderDevice();
@@ -122,13 +110,15 @@ ImmediateRenderContext* RecordingMainContext() {
 }
 
 bool RecordedUpdateType(BufferUpdateType type) {
-    return type != BufferUpdateType::InvalidateRange && type != BufferUpdateType::InvalidateBuffer &&
-           type != BufferUpdateType::Unsynchronised;
+    return type != BufferUpdateType::InvalidateRange &&
+           type != BufferUpdateType::InvalidateBuffer && type != BufferUpdateType::Unsynchronised;
 }
 
-// Replayed work on a buffer only while the buffer is known to exist.
-bool BufferUsable(ImmediateRenderContext& context, const GpuBuffer* buffer) {
-    return context.IsResourceReady(buffer) && buffer->name != 0;
+// Replayed work on a buffer only while the buffer it was recorded for is
+// known to exist: a retired id means that buffer is gone, whatever now lives
+// at its address.
+bool BufferUsable(ImmediateRenderContext& context, const GpuBuffer* buffer, std::uint64_t id) {
+    return context.IsBufferReady(id) && buffer->name != 0;
 }
 
 }  // namespace
@@ -247,12 +237,13 @@ bool BufferInterface::Unmap(GpuBuffer& buffer, const char* debugName, std::uint3
             // to the render thread.
             if (ImmediateRenderContext* const main = RecordingMainContext()) {
                 GpuBuffer* const recorded = &buffer;
-                main->RunOrRecord([recorded, target](ImmediateRenderContext& context) {
-                    if (!BufferUsable(context, recorded)) return;
-                    gl.BindBuffer(target, recorded->name);
-                    gl.FlushMappedBufferRange(target, recorded->mapOffset, recorded->mapLength);
-                    gl.BindBuffer(target, 0);
-                });
+                main->RunOrRecord(
+                    [recorded, id = buffer.id, target](ImmediateRenderContext& context) {
+                        if (!BufferUsable(context, recorded, id)) return;
+                        gl.BindBuffer(target, recorded->name);
+                        gl.FlushMappedBufferRange(target, recorded->mapOffset, recorded->mapLength);
+                        gl.BindBuffer(target, 0);
+                    });
                 return true;
             }
             gl.BindBuffer(target, buffer.name);
@@ -282,9 +273,9 @@ std::uint32_t BufferInterface::Update(GpuBuffer& buffer, const char* debugName,
                 std::memcpy(copy.get(), data, length);
             }
             GpuBuffer* const recorded = &buffer;
-            main->RunOrRecord([recorded, target, usage, offset, length, updateType,
+            main->RunOrRecord([recorded, id = buffer.id, target, usage, offset, length, updateType,
                                copy = std::move(copy)](ImmediateRenderContext& context) {
-                if (!BufferUsable(context, recorded)) return;
+                if (!BufferUsable(context, recorded, id)) return;
                 (void)BufferInterface::Update(*recorded, nullptr, target, usage, offset, length,
                                               copy.get(), updateType);
             });
@@ -328,17 +319,23 @@ void BufferInterface::Destroy(GpuBuffer& buffer, std::uint32_t target) {
     buffer.name = 0;
     buffer.mappedPointer = nullptr;
     buffer.mapType = 0;
-    // The main thread deletes on the render thread when it records for one
-    // (after the frames that use the buffer); any other thread deletes
-    // through its own context.
-    ImmediateRenderContext* const main = RecordingMainContext();
-    if (main != nullptr && IsMainThread()) {
-        main->RunOrRecord([name, target, persistentlyMapped](ImmediateRenderContext&) {
-            DeleteNow(name, target, persistentlyMapped);
-        });
-        return;
+    GlRelease release;
+    release.kind = GlObjectKind::Buffer;
+    release.handle = name;
+    release.target = target;
+    release.persistentlyMapped = persistentlyMapped;
+    ReleaseGlObject(release);
+}
+
+void BufferInterface::DeleteNow(std::uint32_t name, std::uint32_t target, bool persistentlyMapped) {
+    GuardVertexArray(target);
+    if (gl.IsBuffer(name) == GL_FALSE) return;
+    if (persistentlyMapped) {
+        gl.BindBuffer(target, name);
+        gl.UnmapBuffer(target);
+        gl.BindBuffer(target, 0);
     }
-    DeleteNow(name, target, persistentlyMapped);
+    gl.DeleteBuffers(1, &name);
 }
 
 }  // namespace mrth::render

@@ -73,8 +73,15 @@ public:
                                 std::uint32_t usage, std::uint32_t offset, std::uint32_t length,
                                 const void* data, BufferUpdateType updateType);
 
-    // Deletes the GL buffer; nothing for a buffer without one.
+    // Deletes the GL buffer; nothing for a buffer without one. The buffer
+    // is retired first (its recorded work is dropped) and the name goes
+    // where it may be deleted (GlRelease.h): recorded after the frame's uses
+    // on the main thread of a context with a render thread, at once on a
+    // thread with a context of its own.
     static void Destroy(GpuBuffer& buffer, std::uint32_t target);
+    // Deletes a buffer name on the calling thread's current context (the
+    // persistent mapping ended first); nothing for a name that is not a buffer.
+    static void DeleteNow(std::uint32_t name, std::uint32_t target, bool persistentlyMapped);
 
     // Whether immutable storage and mapped writes are used: not on vendor
     // classes 0, 1 and 5 unless a persistent mapping is wanted and supported.

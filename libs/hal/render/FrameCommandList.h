@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "hal/render/DeferredCommand.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/DrawPartPool.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GpuFence.h"
 #include "hal/render/LinearFrameAllocator.h"
 #include "hal/render/PipelineBinding.h"
@@ -52,7 +53,7 @@ public:
     FrameCommandList(const FrameCommandList&) = delete;
     FrameCommandList& operator=(const FrameCommandList&) = delete;
 
-    std::vector<DeferredCommand>& Commands() { return m_commands; }
+    CommandStream& Commands() { return m_commands; }
     // size bytes at alignment 16 from the arena, else from the heap; valid
     // until the list is reset.
     FrameMemory Allocate(std::uint64_t size);
@@ -70,6 +71,8 @@ public:
     std::size_t ResourceCount() const { return m_resources.size(); }
     // Releases every reference with the key.
     void DropResources(std::uint32_t key);
+    // Releases every reference, whatever its key.
+    void DropAllResources() { m_resources.clear(); }
     // Moves the references with the key into the map (kept there when
     // already present).
     void TakeResources(std::uint32_t key, FrameResourceMap& into);
@@ -85,13 +88,17 @@ public:
     void WakeWaiters();
     void Abandon();
 
+    // GL objects to delete once the frame's commands have run (GlRelease.h).
+    // Reset leaves them: the recording thread carries them on, they must run.
+    std::vector<GlRelease>& Releases() { return m_releases; }
+
     // Ready for a new recording: commands destroyed, heap scratch freed,
     // draw parts returned, references released, the arena rewound.
     void Reset();
 
 private:
     LinearFrameAllocator m_allocator;
-    std::vector<DeferredCommand> m_commands;
+    CommandStream m_commands;
     std::vector<FrameMemory> m_scratch;
     GpuFence m_fence;
     DrawPartPool<VertexInputBinding> m_vertexInputs{FrameListPoolBlock};
@@ -99,6 +106,7 @@ private:
     DrawPartPool<RenderPassState> m_passes{FrameListPoolBlock};
     FrameResourceMap m_resources;
     std::unordered_set<const void*> m_objects;
+    std::vector<GlRelease> m_releases;
 
     std::mutex m_waiterLock;
     std::vector<std::shared_ptr<Event>> m_waiters;

@@ -17,6 +17,7 @@ constexpr const char* EntryNames[] = {
 
 std::mutex s_loadLock;
 bool s_loaded = false;
+GlDispatchFilledHook s_filledHook = nullptr;
 
 void FillFromGlew() {
 #define MRTH_GL_FILL(member, glName) gl.member = glName;
@@ -44,8 +45,15 @@ unsigned LoadGlEntryPointsWithGlew() {
     if (!s_loaded) {
         FillFromGlew();
         s_loaded = true;
+        if (s_filledHook != nullptr) s_filledHook();
     }
     return 0;
+}
+
+void SetGlDispatchFilledHook(GlDispatchFilledHook hook) {
+    const std::lock_guard lock(s_loadLock);
+    s_filledHook = hook;
+    if (s_loaded && hook != nullptr) hook();
 }
 
 const char* GlewErrorText(unsigned code) {

@@ -44,6 +44,12 @@ extern GlDispatch gl;
 using GlEntryPointLoader = unsigned (*)();
 unsigned LoadGlEntryPointsWithGlew();
 
+// Called once the table has been filled from the driver, so that test tools
+// can wrap its entries before any GL call goes through them. A hook set
+// after the fill is called at once; null removes it.
+using GlDispatchFilledHook = void (*)();
+void SetGlDispatchFilledHook(GlDispatchFilledHook hook);
+
 // GLEW's text for an error code; codes above 4 read as code 4.
 const char* GlewErrorText(unsigned code);
 

@@ -108,10 +108,13 @@ public:
         std::uint64_t copies = 0;
     };
     static constexpr std::uint32_t AverageWindowFrames = 60;
-    // Closes the last frame's counts (the averages move once per 60
-    // frames) and, when initialised, resets the state without bindings to
-    // the first presets. Returns whether the context is initialised.
+    // Counts the frame, closes the last frame's counts (the averages move
+    // once per 60 frames) and, when initialised, resets the state without
+    // bindings to the first presets. Returns whether the context is
+    // initialised.
     [[nodiscard]] bool BeginFrame();
+    // Frames begun on this context (owner thread).
+    std::uint64_t FrameNumber() const { return m_frameNumber; }
     // Ends the used render targets' frame and binds the window's back
     // buffer again (when initialised).
     void EndFrame();
@@ -151,7 +154,7 @@ public:
     // Blocks, program, buffer bindings and textures of a pipeline; null
     // applies a default one.
     void ApplyPipeline(const PipelineBinding* binding);
-    // Null unbinds. The program's last use is stamped with application time.
+    // Null unbinds. The program's last use is stamped with the frame number.
     void UseProgram(ShaderProgram* program);
 
     // A draw's vertex input: null binds the cache's own vertex array; a
@@ -223,10 +226,14 @@ public:
     std::uint64_t CopyCount() const { return m_copyCount; }
 
     // The 1x1 magenta texture unit 0 holds after set-up and full resets.
+    // Made anew each time: frames still replaying may hold the last one.
     void CreateFallbackTexture();
+    // Drops the cache's reference; the texture goes once no frame holds it.
     void ReleaseFallbackTexture();
     void BindFallbackTexture();
-    const Texture* FallbackTexture() const { return m_fallbackTexture.get(); }
+    const Texture* FallbackTexture() const;
+    // A reference for a frame that may sample it; any thread.
+    std::shared_ptr<const Texture> SharedFallbackTexture() const;
 
     bool IsInitialised() const { return m_notInitialised.load(std::memory_order_acquire) == 0; }
     void MarkUninitialised() { m_notInitialised.store(1, std::memory_order_release); }
@@ -290,11 +297,14 @@ private:
 
     // Default objects.
     std::uint32_t m_ownVertexArray = 0;
-    std::unique_ptr<Texture> m_fallbackTexture;
+    // Written by the owner, read by recording threads for their frames.
+    mutable std::mutex m_fallbackLock;
+    std::shared_ptr<Texture> m_fallbackTexture;
 
     // What the device offers, read once the probe has run.
     bool m_hasDepthBounds = false;
 
+    std::uint64_t m_frameNumber = 0;
     std::uint64_t m_drawCount = 0;
     std::uint64_t m_triangleCount = 0;
     std::uint64_t m_lineCount = 0;

@@ -1,6 +1,5 @@
 // Bindings: pipeline, program, vertex input and attribute arrays, uniform
 // buffers and textures by name.
-#include "hal/render/ApplicationTime.h"
 #include "hal/render/GlDispatch.h"
 #include "hal/render/GlStateCache.h"
 #include "hal/render/GpuBuffer.h"
@@ -40,7 +39,7 @@ void GlStateCache::UseProgram(ShaderProgram* program) {
         }
         return;
     }
-    program->StampLastUse(ApplicationSeconds());
+    program->StampLastUse(m_frameNumber);
     program->WaitUntilReady();
     if (program->GlName() != m_program) {
         gl.UseProgram(program->GlName());

@@ -9,6 +9,7 @@
 namespace mrth::render {
 
 bool GlStateCache::BeginFrame() {
+    ++m_frameNumber;
     m_sums.draws += m_drawCount;
     m_sums.triangles += m_triangleCount;
     m_sums.copies += m_copyCount;
@@ -30,7 +31,8 @@ bool GlStateCache::BeginFrame() {
     if (initialised) {
         ResetState(false);
         const StandardStates* const presets = GetStandardStates();
-        ApplyDepthStencilIfChanged(presets != nullptr ? presets->depthStencil[0] : DepthStencilState());
+        ApplyDepthStencilIfChanged(presets != nullptr ? presets->depthStencil[0]
+                                                      : DepthStencilState());
         ApplyRasterIfChanged(presets != nullptr ? presets->raster[0] : RasterState());
         ApplyBlendIfChanged(presets != nullptr ? presets->blend[0] : BlendState());
     }
@@ -53,7 +55,8 @@ bool GlStateCache::RefreshSize() {
     int width = 0;
     int height = 0;
     const RenderDevice* const device = GetRenderDevice();
-    os::OsGlContextLayer& layer = device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
+    os::OsGlContextLayer& layer =
+        device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
     layer.GetDrawableSize(m_params.window, width, height);
     const auto newWidth = static_cast<std::uint32_t>(width > 0 ? width : 0);
     const auto newHeight = static_cast<std::uint32_t>(height > 0 ? height : 0);

@@ -1,12 +1,19 @@
 #include "hal/render/GpuBuffer.h"
 
+#include <atomic>
+
 #include "hal/render/GpuResourceHeader.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 
 namespace mrth::render {
 
-GpuBuffer::GpuBuffer() : generation(CurrentGeneration()) {}
+std::uint64_t NextGpuBufferId() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+GpuBuffer::GpuBuffer() : generation(CurrentGeneration()), id(NextGpuBufferId()) {}
 
 GpuBuffer::~GpuBuffer() {
     UnregisterFromContext();
@@ -14,6 +21,7 @@ GpuBuffer::~GpuBuffer() {
 
 GpuBuffer::GpuBuffer(GpuBuffer&& other) noexcept
     : generation(other.generation),
+      id(NextGpuBufferId()),
       kind(other.kind),
       name(other.name),
       mappedPointer(other.mappedPointer),
@@ -50,6 +58,7 @@ void GpuBuffer::UnregisterFromContext() {
     // Recorded work may still name this buffer: for the next frames the
     // render thread's readiness checks answer for it without reading it.
     if (ImmediateRenderContext* const main = ThreadedMainContext()) main->RetireBuffer(this);
+    id = NextGpuBufferId();
 }
 
 }  // namespace mrth::render

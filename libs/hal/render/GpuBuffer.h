@@ -6,8 +6,10 @@
 // Dynamic buffers (kind 1) are listed by a main context that replays on a
 // render thread of its own, and a buffer leaving (destroyed or moved from)
 // is retired there for three frames, so that recorded work can tell
-// whether the buffer still exists. This client's main context runs on the
-// main thread and keeps neither.
+// whether the buffer still exists. Retirement goes by the buffer's id, not
+// its address: a new buffer made at the address of a retired one is a
+// different buffer, and work recorded for it runs. This client's main
+// context runs on the main thread and keeps neither.
 
 #include <atomic>
 #include <cstdint>
@@ -25,19 +27,26 @@ constexpr std::uint32_t BufferUsageMapFailed = 1u << 4;    // a mapped update fe
 constexpr std::uint32_t DynamicBufferKind = 1;
 constexpr std::uint32_t StaticBufferKind = 3;
 
+// A new buffer id; never 0.
+std::uint64_t NextGpuBufferId();
+
 struct GpuBuffer {
-    // Stamped with the current generation, everything else empty.
+    // Stamped with the current generation and a new id, everything else empty.
     GpuBuffer();
     // Leaves the context's list; the GL buffer goes only with BufferInterface::Destroy.
     ~GpuBuffer();
     GpuBuffer(const GpuBuffer&) = delete;
     GpuBuffer& operator=(const GpuBuffer&) = delete;
-    // Copies every field and takes the GL name and the persistent mapping:
-    // the source keeps neither and leaves the context's list, this one joins it.
+    // Copies every field but the id and takes the GL name and the persistent
+    // mapping: the source keeps neither and leaves the context's list, this
+    // one joins it.
     GpuBuffer(GpuBuffer&& other) noexcept;
     GpuBuffer& operator=(GpuBuffer&&) = delete;
 
     void RegisterWithContext();
+    // Retires the buffer's id with a render-thread main context, and gives
+    // the buffer a new one: whatever it holds next is another buffer to
+    // recorded work.
     void UnregisterFromContext();
 
     bool IsPersistentlyMapped() const { return mappedPointer != nullptr; }
@@ -46,6 +55,8 @@ struct GpuBuffer {
 
     // The main context's generation at creation; 2 without a device or main context.
     std::uint64_t generation = 2;
+    // Unique among the buffers of the process; recorded work carries it.
+    std::uint64_t id = 0;
     std::uint32_t kind = StaticBufferKind;
     std::uint32_t name = 0;         // GL name; 0 when no buffer exists
     void* mappedPointer = nullptr;  // whole-buffer persistent mapping, or null

@@ -1,6 +1,7 @@
 #include "hal/render/GpuFence.h"
 
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GpuResourceHeader.h"
 #include "hal/render/RenderDevice.h"
 
@@ -44,8 +45,11 @@ void GpuFence::WaitAndDelete() {
 }
 
 void GpuFence::Delete() {
-    if (sync != 0 && sync != FlushOnlyFence && HasSyncObjects() && gl.IsSync(AsSync(sync))) {
-        gl.DeleteSync(AsSync(sync));
+    if (sync != 0 && sync != FlushOnlyFence && HasSyncObjects()) {
+        GlRelease release;
+        release.kind = GlObjectKind::Sync;
+        release.handle = sync;
+        ReleaseGlObject(release);
     }
     sync = 0;
 }

@@ -1,5 +1,6 @@
 #include "hal/render/ImmediateRenderContext.h"
 
+#include "core/ThreadRecord.h"
 #include "hal/render/DeferredContextState.h"
 #include "hal/render/RenderDevice.h"
 
@@ -13,6 +14,18 @@ ImmediateRenderContext::~ImmediateRenderContext() {
         // The render thread deletes the GL context itself, then ends.
         EndRenderThread();
         return;
+    }
+    // What other threads left for this context goes while it can; the
+    // context is current here when its owner lets go of it.
+    const bool current = m_gl.PlatformContext() != nullptr && ThreadHasGlContext() &&
+                         m_gl.OwnerThread() == CurrentThreadId();
+    if (current) {
+        CloseReleases();
+    } else {
+        // No GL to delete them with: they go with the context.
+        RecordingScope scope(*this);
+        m_deferred->releasesClosed = true;
+        m_deferred->ownReleases.clear();
     }
     m_gl.MarkUninitialised();
     m_gl.DestroyContext();
@@ -30,14 +43,20 @@ void ImmediateRenderContext::Shutdown() {
     if (m_threaded) {
         StopRenderThread();
     } else {
+        RunQueuedReleases();
         m_gl.ReleaseGpuObjects();
     }
     m_shuttingDown.store(false, std::memory_order_release);
 }
 
 void ImmediateRenderContext::ReleaseGpuObjects() {
-    RunOnRenderThread([](ImmediateRenderContext& context) { context.m_gl.ReleaseGpuObjects(); },
-                      false);
+    RunOnRenderThread(
+        [](ImmediateRenderContext& context) {
+            // With a render thread, queued releases wait for the next frame's end.
+            if (!context.m_threaded) context.RunQueuedReleases();
+            context.m_gl.ReleaseGpuObjects();
+        },
+        false);
 }
 
 }  // namespace mrth::render

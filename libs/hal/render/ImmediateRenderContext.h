@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "core/ThreadRecord.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/ContextParams.h"
 #include "hal/render/DeferredCommand.h"
 #include "hal/render/DeviceResource.h"
 #include "hal/render/FrameCommandList.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GlStateCache.h"
 
 namespace mrth::render {
@@ -93,18 +95,29 @@ public:
     // been replayed (key 0), or until DropFrameResources with its key.
     void AddFrameResource(std::shared_ptr<const void> resource, std::uint32_t key);
     void DropFrameResources(std::uint32_t key);
-    // Whether a recorded command may use the resource: false only for a
-    // buffer retired in the last frames that the replayed frame does not
-    // reference. Takes the frame-state lock for the calling thread, which
-    // keeps it until its next DrawArrays (or the replay loop drops it).
+    // Whether a recorded command may use the resource. Takes the frame-state
+    // lock for the calling thread, which keeps it until its next DrawArrays
+    // (or the replay loop drops it), so readiness cannot change in between.
     bool IsResourceReady(const void* resource);
+    // The same for a buffer, by the id the work was recorded with: false
+    // while that id is retired (the buffer was destroyed or moved from).
+    bool IsBufferReady(std::uint64_t bufferId);
     // Lets go of the frame-state lock when the calling thread holds it.
     void ReleaseFrameStateLock();
     // Dynamic buffers and retired ones (GpuBuffer's registration).
     void AddDynamicBuffer(GpuBuffer* buffer);
     void RetireBuffer(GpuBuffer* buffer);
-    // The retired entry's count (0: none), for tests and diagnostics.
-    std::int32_t RetiredBufferCount(const GpuBuffer* buffer);
+    // The retired entry's count of a buffer id (0: none), for tests and diagnostics.
+    std::int32_t RetiredBufferCount(std::uint64_t bufferId);
+    // A GL object for the owner thread to delete (GlRelease.h): recorded
+    // into the open frame (the next one between frames) and deleted at the
+    // end of its replay with a render thread, else kept until the owner's
+    // next EndFrame. Either runs them before the context lets go of its GL
+    // side; later ones are dropped, their names went with it.
+    void QueueRelease(GlRelease release);
+    // Releases queued between frames, or for an owner without a render
+    // thread, not yet run.
+    std::size_t QueuedReleaseCount();
     // Commands recorded between frames, waiting for the next one.
     std::size_t PendingCommandCount();
     const RenderThreadStats& FrameTimes() const;
@@ -123,7 +136,7 @@ public:
         ~RecordingScope();
         RecordingScope(const RecordingScope&) = delete;
         RecordingScope& operator=(const RecordingScope&) = delete;
-        std::vector<DeferredCommand>& Commands();
+        CommandStream& Commands();
         FrameCommandList* OpenList() const;
 
     private:
@@ -190,8 +203,17 @@ private:
     void BlitNow(RenderTarget* target, RenderTarget* source, std::uint32_t mask,
                  const BlitRegion& region);
     void SetProgramNow(ShaderProgram* program);
+    void SetRenderTargetNow(RenderTarget* target);
     void DrawArraysNow(std::uint32_t mode, std::int32_t first, std::int32_t count);
     void RecordSubmit(DrawCall& call);
+    // Render thread: runs one recorded command (CommandStream.h).
+    void ReplayCommand(CommandKind kind, void* arguments);
+    // Appends a fixed-kind record when recording; false (nothing done) when not.
+    template <typename Arguments>
+    bool Record(CommandKind kind, const Arguments& arguments);
+    // The open list's stream when the caller is the thread that opened the
+    // frame and no other thread's records wait: appended to without the lock.
+    CommandStream* FrameThreadStream();
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
     void ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
@@ -210,6 +232,13 @@ private:
     void ReleaseReplayedResources();
     // The frame-state lock for the calling thread, kept as IsResourceReady keeps it.
     void HoldFrameStateLock();
+    // Owner thread: deletes the releases of the current generation.
+    void RunReleases(std::vector<GlRelease>& releases);
+    // Owner thread of a context without a render thread: the queued ones.
+    void RunQueuedReleases();
+    // Owner thread, before the GL side goes: every release still queued or
+    // recorded runs, and later ones are dropped.
+    void CloseReleases();
 
     GlStateCache m_gl;
     bool m_threaded = false;  // a render thread replays recorded work
@@ -229,7 +258,19 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
         return;
     }
     RecordingScope scope(*this);
-    scope.Commands().emplace_back(m_gl.Generation(), std::forward<Callable>(callable));
+    scope.Commands().EmplaceCallable(m_gl.Generation(), std::forward<Callable>(callable));
+}
+
+template <typename Arguments>
+bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments) {
+    if (!IsRecording()) return false;
+    if (CommandStream* const stream = FrameThreadStream()) {
+        stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
+        return true;
+    }
+    RecordingScope scope(*this);
+    scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
+    return true;
 }
 
 template <typename Callable>
@@ -238,8 +279,7 @@ void ImmediateRenderContext::RunOnRenderThread(Callable&& callable, bool waitFor
     const RequestCall call = [](void* target, ImmediateRenderContext& context) {
         (*static_cast<Type*>(target))(context);
     };
-    RunOnRenderThreadWith(call, const_cast<void*>(static_cast<const void*>(&callable)),
-                          waitForGpu);
+    RunOnRenderThreadWith(call, const_cast<void*>(static_cast<const void*>(&callable)), waitForGpu);
 }
 
 }  // namespace mrth::render

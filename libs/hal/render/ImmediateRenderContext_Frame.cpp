@@ -51,8 +51,7 @@ bool ImmediateRenderContext::BeginFrame(bool force) {
         RecordingScope scope(*this);
         DeferredContextState& state = *m_deferred;
         FrameCommandList* const list = scope.OpenList();
-        for (DeferredCommand& command : state.ownCommands) list->Commands().push_back(std::move(command));
-        state.ownCommands.clear();
+        list->Commands().TakeAll(state.ownCommands);
         for (auto& [address, entry] : state.ownResources) {
             list->AddObject(address);
             list->AddResource(std::move(entry.reference), entry.key);
@@ -60,6 +59,14 @@ bool ImmediateRenderContext::BeginFrame(bool force) {
         state.ownResources.clear();
         for (const void* const object : state.pendingObjects) list->AddObject(object);
         state.pendingObjects.clear();
+        std::vector<GlRelease>& releases = list->Releases();
+        releases.insert(releases.end(), state.ownReleases.begin(), state.ownReleases.end());
+        state.ownReleases.clear();
+    }
+    if (threaded && IsRecording()) {
+        // Unit 0 holds the fallback texture for every draw of the frame: the
+        // frame keeps it until replayed, whatever the owner does meanwhile.
+        AddFrameResource(m_gl.SharedFallbackTexture(), 0);
     }
     m_inFrame = true;
     return true;
@@ -75,6 +82,8 @@ void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderCo
     });
     DeferredContextState& state = *m_deferred;
     if (!m_threaded || state.queue == nullptr) {
+        // The frame's end on the owner: what other threads let go of goes now.
+        if (!m_threaded) RunQueuedReleases();
         if (done) done(*this);
         return;
     }
@@ -99,12 +108,14 @@ void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderCo
         // Closed before the hand-over: later recordings wait for the next frame.
         RecordingScope scope(*this);
         list = state.openList;
+        if (list != nullptr) TakeSideCommands(state);
         state.openList = nullptr;
     }
     if (list == nullptr) return;
     if (!IsRecording()) {
         // The owner thread ends a frame of its own: nothing to hand over.
-        list->Commands().clear();
+        list->Commands().Clear();
+        RunReleases(list->Releases());
         return;
     }
     MarkFrameFence(list->Fence(), this);
@@ -133,7 +144,8 @@ void ImmediateRenderContext::Present() {
 void ImmediateRenderContext::Finish() {
     const bool shared = m_gl.Params().shared;
     if (!shared) {
-        RunOnRenderThread([](ImmediateRenderContext& context) { context.m_present = false; }, false);
+        RunOnRenderThread([](ImmediateRenderContext& context) { context.m_present = false; },
+                          false);
     }
     if (!m_threaded || m_deferred->queue != nullptr) {
         const auto finished = std::make_shared<Event>();
@@ -168,8 +180,9 @@ void ImmediateRenderContext::Finish() {
 bool ImmediateRenderContext::UpdateBackBufferSize() {
     // The size belongs to the state cache, which the owner thread uses.
     bool changed = false;
-    RunOnRenderThread([&changed](ImmediateRenderContext& context) { changed = context.m_gl.RefreshSize(); },
-                      false);
+    RunOnRenderThread(
+        [&changed](ImmediateRenderContext& context) { changed = context.m_gl.RefreshSize(); },
+        false);
     if (!changed) return false;
     if (RenderDevice* const device = GetRenderDevice()) {
         device->NotifyBackBufferResized(static_cast<std::int32_t>(m_gl.Width()),

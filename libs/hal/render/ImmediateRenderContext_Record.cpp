@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "hal/render/DeferredContextState.h"
+#include "hal/render/GpuBuffer.h"
 #include "hal/render/ImmediateRenderContext.h"
 
 namespace mrth::render {
@@ -29,6 +30,7 @@ void HoldFrameState(DeferredContextState& state) {
 }
 
 void DropFrameState(DeferredContextState& state) {
+    if (t_heldFrameState.empty()) return;
     const auto at = std::find(t_heldFrameState.begin(), t_heldFrameState.end(), &state);
     if (at == t_heldFrameState.end()) return;
     t_heldFrameState.erase(at);
@@ -66,9 +68,32 @@ ImmediateRenderContext::RecordingScope::~RecordingScope() {
     m_context.m_deferred->recordLock.unlock();
 }
 
-std::vector<DeferredCommand>& ImmediateRenderContext::RecordingScope::Commands() {
+CommandStream& ImmediateRenderContext::RecordingScope::Commands() {
     DeferredContextState& state = *m_context.m_deferred;
-    return state.openList != nullptr ? state.openList->Commands() : state.ownCommands;
+    if (state.openList == nullptr) return state.ownCommands;
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed)) {
+        // The frame thread takes this lock before it moves them over.
+        state.sideWaiting.store(true, std::memory_order_release);
+        return state.sideCommands;
+    }
+    TakeSideCommands(state);
+    return state.openList->Commands();
+}
+
+void TakeSideCommands(DeferredContextState& state) {
+    if (!state.sideWaiting.load(std::memory_order_acquire)) return;
+    state.openList->Commands().TakeAll(state.sideCommands);
+    state.sideWaiting.store(false, std::memory_order_relaxed);
+}
+
+CommandStream* ImmediateRenderContext::FrameThreadStream() {
+    DeferredContextState& state = *m_deferred;
+    // The thread first: only the frame thread may read the list pointer unlocked.
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
+        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return &state.openList->Commands();
 }
 
 FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
@@ -77,7 +102,7 @@ FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
 
 void ImmediateRenderContext::RecordCommand(DeferredCommand&& command) {
     RecordingScope scope(*this);
-    scope.Commands().push_back(std::move(command));
+    scope.Commands().AppendCallable(std::move(command));
 }
 
 FrameMemory ImmediateRenderContext::AllocateFrameMemory(std::uint64_t size) {
@@ -123,10 +148,17 @@ void ImmediateRenderContext::DropFrameResources(std::uint32_t key) {
 
 bool ImmediateRenderContext::IsResourceReady(const void* resource) {
     if (!m_threaded || resource == nullptr) return true;
+    // Only buffers retire, and they answer by id (IsBufferReady); the lock
+    // is taken all the same, as the draw that follows expects it held.
+    HoldFrameState(*m_deferred);
+    return true;
+}
+
+bool ImmediateRenderContext::IsBufferReady(std::uint64_t bufferId) {
+    if (!m_threaded) return true;
     DeferredContextState& state = *m_deferred;
     HoldFrameState(state);
-    if (state.retiredBuffers.count(resource) == 0) return true;
-    return state.replaying != nullptr && state.replaying->References(resource);
+    return state.retiredBuffers.count(bufferId) == 0;
 }
 
 void ImmediateRenderContext::HoldFrameStateLock() {
@@ -151,19 +183,72 @@ void ImmediateRenderContext::RetireBuffer(GpuBuffer* buffer) {
         std::erase(state.dynamicBuffers, buffer);
     }
     const FrameStateScope hold(state);
-    state.retiredBuffers[buffer] = RetiredFrames;
+    state.retiredBuffers[buffer->id] = RetiredFrames;
 }
 
-std::int32_t ImmediateRenderContext::RetiredBufferCount(const GpuBuffer* buffer) {
+std::int32_t ImmediateRenderContext::RetiredBufferCount(std::uint64_t bufferId) {
     DeferredContextState& state = *m_deferred;
     const FrameStateScope hold(state);
-    const auto at = state.retiredBuffers.find(buffer);
+    const auto at = state.retiredBuffers.find(bufferId);
     return at != state.retiredBuffers.end() ? at->second : 0;
+}
+
+void ImmediateRenderContext::QueueRelease(GlRelease release) {
+    release.generation = m_gl.Generation();
+    RecordingScope scope(*this);
+    DeferredContextState& state = *m_deferred;
+    if (state.releasesClosed) return;
+    FrameCommandList* const list = m_threaded ? scope.OpenList() : nullptr;
+    (list != nullptr ? list->Releases() : state.ownReleases).push_back(release);
+}
+
+std::size_t ImmediateRenderContext::QueuedReleaseCount() {
+    RecordingScope scope(*this);
+    return m_deferred->ownReleases.size();
+}
+
+void ImmediateRenderContext::RunReleases(std::vector<GlRelease>& releases) {
+    // Names of an earlier GL state may belong to new objects by now.
+    const std::uint64_t generation = m_gl.Generation();
+    for (const GlRelease& release : releases) {
+        if (release.generation == generation) DeleteGlObjectNow(release);
+    }
+    releases.clear();
+}
+
+void ImmediateRenderContext::RunQueuedReleases() {
+    std::vector<GlRelease> releases;
+    {
+        RecordingScope scope(*this);
+        releases.swap(m_deferred->ownReleases);
+    }
+    if (!releases.empty()) RunReleases(releases);
+}
+
+void ImmediateRenderContext::CloseReleases() {
+    std::vector<GlRelease> releases;
+    {
+        RecordingScope scope(*this);
+        DeferredContextState& state = *m_deferred;
+        state.releasesClosed = true;
+        releases.swap(state.ownReleases);
+        // Frames that will never be replayed still hold theirs.
+        if (state.queue != nullptr) {
+            for (std::size_t i = 0; i < FrameListQueue::ListCount; ++i) {
+                std::vector<GlRelease>& recorded = state.queue->List(i).Releases();
+                releases.insert(releases.end(), recorded.begin(), recorded.end());
+                recorded.clear();
+            }
+        }
+    }
+    if (m_gl.PlatformContext() != nullptr) {
+        RunReleases(releases);
+    }
 }
 
 std::size_t ImmediateRenderContext::PendingCommandCount() {
     RecordingScope scope(*this);
-    return m_deferred->ownCommands.size();
+    return m_deferred->ownCommands.Size();
 }
 
 const RenderThreadStats& ImmediateRenderContext::FrameTimes() const {
@@ -183,7 +268,7 @@ void ImmediateRenderContext::ExpireRecentBuffers() {
         state.retiredFrames = 0;
     }
     const std::lock_guard lock(state.dynamicLock);
-    for (GpuBuffer* const buffer : state.dynamicBuffers) state.retiredBuffers.erase(buffer);
+    for (GpuBuffer* const buffer : state.dynamicBuffers) state.retiredBuffers.erase(buffer->id);
     state.dynamicBuffers.clear();
 }
 
@@ -199,7 +284,12 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     // Key-0 references of a list that was never replayed still guard
     // recorded work: they move on to the new frame.
     list.TakeResources(0, state.ownResources);
+    // So do its releases: they run at the end of the new frame.
+    std::vector<GlRelease>& releases = list.Releases();
+    state.ownReleases.insert(state.ownReleases.end(), releases.begin(), releases.end());
+    releases.clear();
     list.Reset();
+    state.frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
     state.openList = &list;
 }
 

@@ -5,6 +5,7 @@
 #include "hal/render/DrawCall.h"
 #include "hal/render/GpuBuffer.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RecordedCommands.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
@@ -32,8 +33,10 @@ T* CopyInto(const T* source, DrawPartPool<T>* pool, std::unique_ptr<T>& owned) {
     return owned.get();
 }
 
-bool BufferReady(ImmediateRenderContext& context, const GpuBuffer* buffer) {
-    return buffer == nullptr || (context.IsResourceReady(buffer) && buffer->name != 0);
+// By the id the draw was recorded with: a retired id means the buffer is
+// gone, and the pointer is not read.
+bool BufferReady(ImmediateRenderContext& context, const GpuBuffer* buffer, std::uint64_t id) {
+    return buffer == nullptr || (context.IsBufferReady(id) && buffer->name != 0);
 }
 
 }  // namespace
@@ -51,8 +54,12 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
         draw.passTarget = m_passTarget;
         draw.input = CopyInto(call.VertexInputPart(), list ? &list->VertexInputs() : nullptr,
                               draw.ownedInput);
-        draw.pipeline = CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr,
-                                 draw.ownedPipeline);
+        draw.pipeline =
+            CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr, draw.ownedPipeline);
+        // The buffers the draw names now, by identity: one destroyed before
+        // the replay must not be taken for another made in its place.
+        if (draw.input != nullptr) draw.input->StampBufferIds();
+        if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
         if (callerPass != nullptr) {
             draw.pass = CopyInto(callerPass, list ? &list->Passes() : nullptr, draw.ownedPass);
         } else if (list != nullptr) {
@@ -61,11 +68,16 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
             draw.ownedPass = std::make_unique<RenderPassState>();
             draw.pass = draw.ownedPass.get();
         }
-        scope.Commands().emplace_back(m_gl.Generation(),
-                                      [draw = std::move(draw)](ImmediateRenderContext& context) {
-                                          context.ExecuteDrawCall(draw.input, draw.pipeline,
-                                                                  draw.pass, draw.passTarget);
-                                      });
+        if (list != nullptr) {
+            // Pool copies: the record is four pointers.
+            scope.Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()) =
+                DrawCommand{draw.input, draw.pipeline, draw.pass, draw.passTarget};
+        } else {
+            scope.Commands().EmplaceCallable(
+                m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
+                    context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
+                });
+        }
     }
     if (callerPass != nullptr) {
         // Requests are one-shot: submitting the same call again clears nothing.
@@ -79,10 +91,12 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
 bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,
                                                 PipelineBinding* pipeline) {
     if (input != nullptr) {
-        if (!BufferReady(*this, input->IndexBuffer())) return false;
+        if (!BufferReady(*this, input->IndexBuffer(), input->IndexBufferId())) return false;
         bool anyBuffer = input->IndexBuffer() != nullptr;
         for (std::size_t slot = 0; slot < VertexStreamSlots; ++slot) {
-            if (!BufferReady(*this, input->VertexBuffer(slot))) return false;
+            if (!BufferReady(*this, input->VertexBuffer(slot), input->VertexBufferId(slot))) {
+                return false;
+            }
             anyBuffer = anyBuffer || input->VertexBuffer(slot) != nullptr;
         }
         if (anyBuffer && input->Layout() == nullptr) return false;
@@ -103,10 +117,10 @@ bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,
             }
         }
         for (const BufferBinding& entry : pipeline->uniformBuffers) {
-            if (!BufferReady(*this, entry.buffer)) return false;
+            if (!BufferReady(*this, entry.buffer, entry.bufferId)) return false;
         }
         for (const BufferBinding& entry : pipeline->storageBuffers) {
-            if (!BufferReady(*this, entry.buffer)) return false;
+            if (!BufferReady(*this, entry.buffer, entry.bufferId)) return false;
         }
     }
     return true;

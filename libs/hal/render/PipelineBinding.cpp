@@ -1,5 +1,6 @@
 #include "hal/render/PipelineBinding.h"
 
+#include "hal/render/GpuBuffer.h"
 #include "hal/render/StandardStates.h"
 
 namespace mrth::render {
@@ -29,6 +30,13 @@ PipelineBinding::PipelineBinding() {
         depthStencil = &Defaults().depthStencil;
         raster = &Defaults().raster;
     }
+}
+
+void PipelineBinding::StampBufferIds() {
+    for (BufferBinding& entry : uniformBuffers)
+        entry.bufferId = entry.buffer != nullptr ? entry.buffer->id : 0;
+    for (BufferBinding& entry : storageBuffers)
+        entry.bufferId = entry.buffer != nullptr ? entry.buffer->id : 0;
 }
 
 }  // namespace mrth::render

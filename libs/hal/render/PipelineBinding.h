@@ -18,6 +18,7 @@ struct SamplerState;
 struct BufferBinding {
     std::uint32_t index = 0;  // binding point
     const GpuBuffer* buffer = nullptr;
+    std::uint64_t bufferId = 0;  // the buffer's id when a draw using it was recorded
 };
 
 // One texture of a draw; it goes to texture unit list index + 1.
@@ -29,6 +30,8 @@ struct TextureBinding {
 
 struct PipelineBinding {
     PipelineBinding();
+    // The ids of the bound buffers as they are now (a recorded copy's).
+    void StampBufferIds();
 
     const BlendState* blend;
     const DepthStencilState* depthStencil;

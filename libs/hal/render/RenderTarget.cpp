@@ -14,8 +14,6 @@
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t DepthStencilFormat = 14;
-
 struct UsedSet {
     std::mutex mutex;
     std::set<RenderTarget*> targets;
@@ -29,12 +27,6 @@ UsedSet& Used() {
 bool OnOwnerThread() {
     const RenderDevice* const device = GetRenderDevice();
     return device != nullptr && device->IsRenderThread();
-}
-
-GlStateCache* ThreadCache() {
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr ? &context->Gl() : nullptr;
 }
 
 bool HasName(const Texture* texture) {
@@ -51,7 +43,7 @@ std::shared_ptr<RenderTarget> RenderTarget::Create() {
 }
 
 RenderTarget::~RenderTarget() {
-    DestroyOnOwnerThread();
+    ReleaseNames();
 }
 
 const RenderTarget::View& RenderTarget::CurrentView() const {
@@ -93,16 +85,16 @@ void RenderTarget::KeepAliveForFrame() {
     const RenderDevice* const device = GetRenderDevice();
     ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
     if (main == nullptr || !main->IsRecording()) return;
-    if (std::shared_ptr<RenderTarget> self = m_self.lock()) main->AddFrameResource(std::move(self), 0);
+    if (std::shared_ptr<RenderTarget> self = m_self.lock())
+        main->AddFrameResource(std::move(self), 0);
 }
 
 void RenderTarget::RunOnOwner(std::function<void(ImmediateRenderContext*)> step) {
     const RenderDevice* const device = GetRenderDevice();
     ImmediateRenderContext* const main = device != nullptr ? device->MainContext() : nullptr;
     if (main != nullptr && main->IsRecording()) {
-        main->RunOrRecord([step = std::move(step)](ImmediateRenderContext& context) {
-            step(&context);
-        });
+        main->RunOrRecord(
+            [step = std::move(step)](ImmediateRenderContext& context) { step(&context); });
         return;
     }
     // Any other thread works on its own context, or on what is current there.
@@ -238,7 +230,7 @@ void RenderTarget::InvalidateNow() {
     const RenderDevice* const device = GetRenderDevice();
     if (device == nullptr) return;
     const DeviceCapabilities& caps = device->Caps();
-    const GlStateCache* const cache = ThreadCache();
+    const GlStateCache* const cache = ThreadGlCache();
     const std::uint32_t framebuffer = FramebufferName();
     if (framebuffer != 0 && cache != nullptr && cache->BoundFramebuffer() == framebuffer &&
         caps.framebufferInvalidation) {

@@ -26,6 +26,9 @@
 
 namespace mrth::render {
 
+// The depth format with a stencil (depth 24, stencil 8).
+inline constexpr std::uint32_t DepthStencilFormat = 14;
+
 class ImmediateRenderContext;
 class Texture;
 struct TextureDesc;
@@ -39,7 +42,8 @@ class RenderTarget {
 public:
     // A target with its self reference set.
     static std::shared_ptr<RenderTarget> Create();
-    // Destroys the framebuffer and the owned textures.
+    // Destroys the framebuffer and the owned textures; on a thread other
+    // than the main context's owner they are deleted there (GlRelease.h).
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -122,7 +126,10 @@ private:
     bool CreateFramebuffer();
     void AttachColours(const std::vector<Texture*>& textures);
     void AttachDepth(Texture* texture);
-    void DestroyOnOwnerThread();
+    // Leaves the used set and lets go of the framebuffer and the owned
+    // textures: deleted at once on the owner thread, else where they may be
+    // (GlRelease.h). The destructor's step on any thread.
+    void ReleaseNames();
     void LeaveUsedSet();
 
     GpuResourceHeader m_header;

@@ -3,6 +3,7 @@
 
 #include "core/Report.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderTarget.h"
@@ -10,14 +11,6 @@
 
 namespace mrth::render {
 namespace {
-
-constexpr std::uint32_t DepthStencilFormat = 14;
-
-GlStateCache* ThreadCache() {
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr ? &context->Gl() : nullptr;
-}
 
 bool Complete() {
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -137,7 +130,7 @@ bool RenderTarget::InitWithTextures(const char* name, std::uint32_t textureTarge
 }
 
 bool RenderTarget::CreateFramebuffer() {
-    GlStateCache* const cache = ThreadCache();
+    GlStateCache* const cache = ThreadGlCache();
     GenerateFramebuffer();
     const std::uint32_t framebuffer = FramebufferName();
     if (cache == nullptr || cache->BoundFramebuffer() != framebuffer) {
@@ -172,27 +165,23 @@ bool RenderTarget::CreateFramebuffer() {
 
 void RenderTarget::Destroy() {
     if (!GetRenderDevice() || !GetRenderDevice()->IsRenderThread()) KeepAliveForFrame();
-    RunOnOwner([this](ImmediateRenderContext*) { DestroyOnOwnerThread(); });
+    RunOnOwner([this](ImmediateRenderContext*) { ReleaseNames(); });
 }
 
-void RenderTarget::DestroyOnOwnerThread() {
-    const std::uint32_t framebuffer = FramebufferName();
-    if (framebuffer != 0 && gl.IsFramebuffer != nullptr &&
-        gl.IsFramebuffer(framebuffer) == GL_TRUE) {
-        GlStateCache* const cache = ThreadCache();
-        if (cache != nullptr && cache->BoundFramebuffer() == framebuffer) {
-            cache->BindRenderTarget(nullptr);
-        }
-        GLuint name = m_framebuffer.exchange(0, std::memory_order_acq_rel);
-        gl.DeleteFramebuffers(1, &name);
-    }
-    m_framebuffer.store(0, std::memory_order_release);
+void RenderTarget::ReleaseNames() {
+    // Out of the used set first: the frame's end walks it on the owner thread.
+    LeaveUsedSet();
+    GlRelease release;
+    release.kind = GlObjectKind::Framebuffer;
+    release.handle = m_framebuffer.exchange(0, std::memory_order_acq_rel);
+    // At once on the owner thread; from any other, where the framebuffer
+    // lives (GlRelease.h), before the owned textures it may still attach.
+    ReleaseGlObject(release);
     // Both views: the owned textures they may point at go now.
     m_active = {};
     m_requested = {};
     m_ownedColour.clear();
     m_ownedDepth.reset();
-    LeaveUsedSet();
 }
 
 }  // namespace mrth::render

@@ -2,9 +2,11 @@
 #include "hal/render/ShaderProgram.h"
 
 #include <chrono>
+#include <utility>
 
 #include "core/TPSingleton.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/StageShaderCache.h"
@@ -12,7 +14,7 @@
 namespace mrth::render {
 namespace {
 
-constexpr const char* CreateTaskName = "mrth::render::ShaderProgram::CreateFromSourceString";
+constexpr const char* CreateProgramTaskName = "mrth::render::ShaderProgram::CreateFromSourceString";
 
 bool DeviceHasProgramBinaries() {
     const RenderDevice* const device = GetRenderDevice();
@@ -61,8 +63,8 @@ void ShaderProgram::SetSources(std::string vertex, std::string fragment, std::st
 }
 
 bool ShaderProgram::CreateFromSourceString(std::string vertex, std::string fragment,
-                                           const VertexAttributeDesc* attributes,
-                                           std::size_t count, std::uint8_t flags) {
+                                           const VertexAttributeDesc* attributes, std::size_t count,
+                                           std::uint8_t flags) {
     m_flags = flags;
     (void)m_layout.SetAttributes(attributes, attributes != nullptr ? count : 0);
     SetSources(std::move(vertex), std::move(fragment));
@@ -89,7 +91,7 @@ bool ShaderProgram::Create() {
 
     LeaveFrameEndHooks();
     m_creation = TPSingleton::Instance()
-                     .SubmitTask(CreateTaskName,
+                     .SubmitTask(CreateProgramTaskName,
                                  [this] {
                                      ImmediateRenderContext* const context = CallerContext();
                                      // A worker without a context of its own leaves
@@ -129,7 +131,8 @@ bool ShaderProgram::AcquireStage(Stage& stage, StageKind kind) {
         stage.shader.reset();
     }
     const RenderDevice* const device = GetRenderDevice();
-    std::shared_ptr<StageShaderCache> cache = device != nullptr ? device->StageShaders(kind) : nullptr;
+    std::shared_ptr<StageShaderCache> cache =
+        device != nullptr ? device->StageShaders(kind) : nullptr;
     if (cache == nullptr) {
         // No device caches: a stage of this program's own.
         stage.shader = std::make_shared<StageShader>(kind, stage.text);
@@ -235,7 +238,13 @@ ShaderProgram::State ShaderProgram::Release() {
     WaitForCreation(false);
     if (m_fencePending.exchange(false, std::memory_order_acq_rel)) {
         const std::lock_guard lock(m_fenceMutex);
-        m_fence.WaitAndDelete();
+        // Only a thread with a context has a GL stream to order; elsewhere
+        // the fence just goes.
+        if (ThreadHasGlContext()) {
+            m_fence.WaitAndDelete();
+        } else {
+            m_fence.Delete();
+        }
     }
     return ReleaseObjects();
 }
@@ -251,8 +260,12 @@ ShaderProgram::State ShaderProgram::ReleaseObjects() {
     }
     const bool hadProgram = m_glName != 0;
     if (hadProgram) {
-        if (gl.IsProgram(m_glName)) gl.DeleteProgram(m_glName);
-        m_glName = 0;
+        // At once where this thread may; else on the main context's owner
+        // thread (GlRelease.h), as the stages that go with the last program.
+        GlRelease release;
+        release.kind = GlObjectKind::Program;
+        release.handle = std::exchange(m_glName, 0u);
+        ReleaseGlObject(release);
     }
     const auto old = static_cast<State>(m_state.exchange(None, std::memory_order_acq_rel));
     m_attachedShaders = 0;

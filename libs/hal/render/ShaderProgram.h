@@ -24,8 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hal/render/FrameEndHook.h"
 #include "hal/render/Fnv1a.h"
+#include "hal/render/FrameEndHook.h"
 #include "hal/render/GpuFence.h"
 #include "hal/render/GpuResourceHeader.h"
 #include "hal/render/StageShader.h"
@@ -78,7 +78,9 @@ public:
     // -1 when the program has no such active uniform; a missing uniform is
     // remembered too.
     std::int32_t GetUniformLocation(const UniformName& name);
-    std::int32_t GetUniformLocation(const char* name) { return GetUniformLocation(UniformName(name)); }
+    std::int32_t GetUniformLocation(const char* name) {
+        return GetUniformLocation(UniformName(name));
+    }
 
     // Each does nothing for a negative location and for a value GL already
     // has. Only on a thread whose context is current.
@@ -108,8 +110,9 @@ public:
     const VertexLayout& Layout() const { return m_layout; }
     // The compiled stage the program holds (null when none).
     const std::shared_ptr<StageShader>& HeldStage(StageKind kind) const {
-        return kind == StageKind::Vertex ? m_vertex.shader
-                                         : kind == StageKind::Fragment ? m_fragment.shader : m_compute.shader;
+        return kind == StageKind::Vertex     ? m_vertex.shader
+               : kind == StageKind::Fragment ? m_fragment.shader
+                                             : m_compute.shader;
     }
     const std::vector<std::uint8_t>& Binary() const { return m_binary; }
     std::uint32_t BinaryFormat() const { return m_binaryFormat; }
@@ -117,9 +120,9 @@ public:
     std::int32_t ActiveUniformCount() const { return m_activeUniforms; }
     std::int32_t ActiveAttributeCount() const { return m_activeAttributes; }
 
-    // Application seconds of the last UseProgram.
-    float LastUseSeconds() const { return m_lastUseSeconds; }
-    void StampLastUse(float seconds) { m_lastUseSeconds = seconds; }
+    // The frame number (of the binding context) of the last UseProgram.
+    std::uint64_t LastUseFrame() const { return m_lastUseFrame; }
+    void StampLastUse(std::uint64_t frame) { m_lastUseFrame = frame; }
 
 private:
     struct Stage {
@@ -164,7 +167,7 @@ private:
     std::int32_t m_attachedShaders = 0;
     std::int32_t m_activeUniforms = 0;
     std::int32_t m_activeAttributes = 0;
-    float m_lastUseSeconds = 0.0f;
+    std::uint64_t m_lastUseFrame = 0;
     std::string m_name;
     std::uint8_t m_flags = 0;
     std::atomic<std::uint8_t> m_state{None};

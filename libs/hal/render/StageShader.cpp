@@ -4,6 +4,7 @@
 
 #include "core/SleepPumpingMessages.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 
 namespace mrth::render {
 namespace {
@@ -84,8 +85,11 @@ bool StageShader::WaitCompiled(const std::string& source, std::uint8_t flags) {
 void StageShader::DeleteShader() {
     while (CurrentState() == Compiling) SleepPumpingMessages(WaitStepMilliseconds);
     const std::uint32_t name = GlName();
-    if (name != 0 && name != RecompileName && gl.IsShader != nullptr && gl.IsShader(name)) {
-        gl.DeleteShader(name);
+    if (name != 0 && name != RecompileName) {
+        GlRelease release;
+        release.kind = GlObjectKind::Shader;
+        release.handle = name;
+        ReleaseGlObject(release);
     }
     m_glName.store(0, std::memory_order_release);
     m_state.store(New, std::memory_order_release);

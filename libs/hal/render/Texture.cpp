@@ -3,9 +3,11 @@
 #include "hal/render/Texture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "hal/render/Formats.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderDeviceBuiltins.h"
@@ -109,22 +111,11 @@ bool Texture::Finish() {
 
 void Texture::Release() {
     if (m_name != 0) {
-        const GLuint name = m_name;
-        m_name = 0;
-        // The main context runs on this client's main thread and records
-        // nothing: the texture goes at once on the calling thread's context.
-        if (gl.IsTexture(name) == GL_TRUE) gl.DeleteTextures(1, &name);
-        RenderDevice* const device = GetRenderDevice();
-        ImmediateRenderContext* const context =
-            device != nullptr ? device->ThreadContext() : nullptr;
-        if (context != nullptr) {
-            // GL reuses names: a unit still caching this one would skip
-            // binding the next texture that gets it.
-            GlStateCache& cache = context->Gl();
-            for (std::uint32_t unit = 0; unit < cache.UnitCount(); ++unit) {
-                if (cache.UnitTexture(unit) == name) cache.BindTexture(GL_TEXTURE_2D, 0, unit);
-            }
-        }
+        GlRelease release;
+        release.kind = GlObjectKind::Texture;
+        release.handle = std::exchange(m_name, 0u);
+        // At once where this thread has a context, else on the owner thread.
+        ReleaseGlObject(release);
     }
     m_desc.width = 0;
     m_desc.height = 0;

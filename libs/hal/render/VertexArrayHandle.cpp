@@ -2,12 +2,12 @@
 
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "hal/render/ApplicationTime.h"
 #include "hal/render/GlDispatch.h"
+#include "hal/render/GlRelease.h"
 #include "hal/render/GlStateCache.h"
-#include "hal/render/ImmediateRenderContext.h"
-#include "hal/render/RenderDevice.h"
 #include "hal/render/StateRecords.h"
 
 namespace mrth::render {
@@ -118,18 +118,12 @@ void VertexArrayHandle::Bind(GlStateCache& state) {
 
 void VertexArrayHandle::Delete() {
     if (m_name == 0) return;
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    // Without a context of its own the calling thread cannot reach GL; the
-    // object goes with its context.
-    if (context != nullptr && gl.DeleteVertexArrays != nullptr) {
-        GlStateCache& state = context->Gl();
-        if (state.BoundVertexArray() == m_name && gl.IsVertexArray(m_name)) {
-            state.BindVertexArray();
-        }
-        gl.DeleteVertexArrays(1, &m_name);
-    }
-    m_name = 0;
+    // Vertex arrays belong to the main context: deleted there, at once on
+    // its owner thread.
+    GlRelease release;
+    release.kind = GlObjectKind::VertexArray;
+    release.handle = std::exchange(m_name, 0u);
+    ReleaseGlObject(release);
 }
 
 }  // namespace mrth::render

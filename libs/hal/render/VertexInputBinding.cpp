@@ -85,6 +85,15 @@ void VertexInputBinding::Clear() {
     m_vertexArray.reset();
     m_indexName = 0;
     std::memset(m_vertexNames, 0, sizeof(m_vertexNames));
+    std::memset(m_vertexBufferIds, 0, sizeof(m_vertexBufferIds));
+    m_indexBufferId = 0;
+}
+
+void VertexInputBinding::StampBufferIds() {
+    for (std::size_t slot = 0; slot < VertexStreamSlots; ++slot) {
+        m_vertexBufferIds[slot] = m_vertexBuffers[slot] != nullptr ? m_vertexBuffers[slot]->id : 0;
+    }
+    m_indexBufferId = m_indexBuffer != nullptr ? m_indexBuffer->id : 0;
 }
 
 void VertexInputBinding::SetLayout(const VertexLayout* layout, std::size_t count,

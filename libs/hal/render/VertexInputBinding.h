@@ -54,6 +54,11 @@ public:
     const VertexLayout* Layout() const { return m_layout; }
     GpuBuffer* VertexBuffer(std::size_t slot) const { return m_vertexBuffers[slot]; }
     GpuBuffer* IndexBuffer() const { return m_indexBuffer; }
+    // The ids of the buffers as they are now, kept with a recorded copy:
+    // replay checks those, never a buffer that may since have gone.
+    void StampBufferIds();
+    std::uint64_t VertexBufferId(std::size_t slot) const { return m_vertexBufferIds[slot]; }
+    std::uint64_t IndexBufferId() const { return m_indexBufferId; }
     std::uint32_t Flags() const { return m_flags; }
     void SetFlags(std::uint32_t flags) { m_flags = flags; }
     const std::shared_ptr<VertexArrayHandle>& VertexArray() const { return m_vertexArray; }
@@ -70,6 +75,8 @@ private:
     std::shared_ptr<VertexArrayHandle> m_vertexArray;
     std::uint32_t m_indexName = 0;
     std::uint32_t m_vertexNames[VertexStreamSlots] = {};
+    std::uint64_t m_vertexBufferIds[VertexStreamSlots] = {};
+    std::uint64_t m_indexBufferId = 0;
 };
 
 // Same attributes field by field (names included), offsets and strides.

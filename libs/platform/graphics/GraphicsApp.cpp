@@ -105,6 +105,11 @@ void GraphicsApp::HandleWindowResize() {
     if (m_window && m_window->TakeWindowChanged()) {
         (void)m_window->ResizeHandlerList().Fire(m_window->ClientWidth(), m_window->ClientHeight());
         if (m_window->IsCreated()) SaveWindowPlacement(*m_window);
+        // The logic thread lays its frame out for this size.
+        int width = 0;
+        int height = 0;
+        m_window->GetDrawableSize(width, height);
+        m_window->SurfaceState().PublishDrawableSize(width, height);
     }
     const std::shared_ptr<Window> view = m_window ? m_window->View() : nullptr;
     const bool viewIsMain = view && m_device->HasMainContext() &&

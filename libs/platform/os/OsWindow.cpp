@@ -59,6 +59,14 @@ void OsWindow::SetClientSize(int width, int height) {
     SDL_SetWindowSize(m_window, width > 0 ? width : 1, height > 0 ? height : 1);
 }
 
+void OsWindow::SetClientPosition(int x, int y) {
+    SDL_SetWindowPosition(m_window, x, y);
+}
+
+void OsWindow::SetAlwaysOnTop(bool on) {
+    SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE);
+}
+
 bool OsWindow::GetBorders(FrameBorders& borders) const {
     return SDL_GetWindowBordersSize(m_window, &borders.top, &borders.left, &borders.bottom,
                                     &borders.right) == 0;

@@ -58,6 +58,9 @@ public:
     HostRect ClientRect() const;
     void SetClientRect(const HostRect& client);
     void SetClientSize(int width, int height);
+    void SetClientPosition(int x, int y);
+    // Keeps the window above the others (where the desktop allows it).
+    void SetAlwaysOnTop(bool on);
     // The frame around the client area; false while the desktop has not
     // told it (a hidden window, or no window manager).
     [[nodiscard]] bool GetBorders(FrameBorders& borders) const;

@@ -5,12 +5,17 @@
 // --loading writes the cache the game client's loading stages run over.
 //   cachebuilder --corpus <folder> [--seed <n>]
 //   cachebuilder --huffman-corpus <folder> [--seed <n>]
-// The corpora are the seeds of the cache fuzzer and of the chat codec's.
+//   cachebuilder --config-corpus <folder>
+// The corpora are the seeds of the cache fuzzer, of the chat codec's and of
+// the definition fuzzer's.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/FuzzSeeds.h"
 #include "cachebuilder/HuffmanFuzzSeeds.h"
 #include "cachebuilder/LoadingCache.h"
@@ -25,7 +30,8 @@ int Usage() {
         "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
         "                    [--loading]\n"
         "       cachebuilder --corpus <folder> [--seed <n>]\n"
-        "       cachebuilder --huffman-corpus <folder> [--seed <n>]\n");
+        "       cachebuilder --huffman-corpus <folder> [--seed <n>]\n"
+        "       cachebuilder --config-corpus <folder>\n");
     return 2;
 }
 
@@ -42,6 +48,7 @@ int main(int argc, char** argv) {
     std::string store;
     std::string corpus;
     std::string huffmanCorpus;
+    std::string configCorpus;
     mrth::test::SampleCacheOptions options;
     bool loading = false;
     for (int i = 1; i < argc; ++i) {
@@ -60,6 +67,8 @@ int main(int argc, char** argv) {
             corpus = argv[++i];
         } else if (arg == "--huffman-corpus") {
             huffmanCorpus = argv[++i];
+        } else if (arg == "--config-corpus") {
+            configCorpus = argv[++i];
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
             options.seed = number;
             ++i;
@@ -71,14 +80,23 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    const int outputs = (!out.empty() || !store.empty()) + !corpus.empty() + !huffmanCorpus.empty();
+    const int outputs = int{!out.empty() || !store.empty()} + int{!corpus.empty()} +
+                        int{!huffmanCorpus.empty()} + int{!configCorpus.empty()};
     if (outputs != 1) return Usage();
 
     std::string error;
-    if (!corpus.empty() || !huffmanCorpus.empty()) {
-        const std::string& folder = corpus.empty() ? huffmanCorpus : corpus;
-        const auto seeds = corpus.empty() ? mrth::test::BuildHuffmanFuzzSeeds(options.seed)
-                                          : mrth::test::BuildFuzzSeeds(options.seed);
+    const std::string& folder = !corpus.empty()          ? corpus
+                                : !huffmanCorpus.empty() ? huffmanCorpus
+                                                         : configCorpus;
+    if (!folder.empty()) {
+        std::vector<std::vector<std::uint8_t>> seeds;
+        if (!corpus.empty()) {
+            seeds = mrth::test::BuildFuzzSeeds(options.seed);
+        } else if (!huffmanCorpus.empty()) {
+            seeds = mrth::test::BuildHuffmanFuzzSeeds(options.seed);
+        } else {
+            seeds = mrth::test::BuildConfigFuzzSeeds();
+        }
         if (!mrth::test::WriteFuzzSeeds(seeds, folder, error)) {
             std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
             return 1;

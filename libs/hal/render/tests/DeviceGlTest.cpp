@@ -147,11 +147,24 @@ TEST_F(GlDeviceTest, WorkerThreadsFlushAroundTheLockTheMainThreadNever) {
     });
     worker.join();
     EXPECT_TRUE(workerLocked);
-    EXPECT_EQ(counter.Calls(GlEntry::Flush), 2u);
+    // The worker had no context before the lock: only the unlock flushes.
+    EXPECT_EQ(counter.Calls(GlEntry::Flush), 1u);
+
+    // One with a context of its own flushes that first.
+    std::thread withContext([&] {
+        workerLocked = Main().Lock();
+        Main().Unlock();
+        workerLocked = workerLocked && Main().Lock();
+        Main().Unlock();
+        (void)os::SdlGlContextLayer().MakeCurrent({}, nullptr);
+    });
+    withContext.join();
+    EXPECT_TRUE(workerLocked);
+    EXPECT_EQ(counter.Calls(GlEntry::Flush), 1u + 3u);
 
     ASSERT_TRUE(Main().Lock());
     Main().Unlock();
-    EXPECT_EQ(counter.Calls(GlEntry::Flush), 2u);
+    EXPECT_EQ(counter.Calls(GlEntry::Flush), 4u);
 }
 
 class Hook : public FrameEndHook {

@@ -1,5 +1,6 @@
 #pragma once
-// A main context with the device's global caches, application time at 0.
+// A main context with the device's global caches, application time at 0;
+// run directly by the test thread unless a fixture asks for a render thread.
 
 #include "hal/render/ApplicationTime.h"
 #include "hal/render/GlStateCache.h"
@@ -14,7 +15,9 @@ protected:
         if (HasFatalFailure()) return;
         SetApplicationSeconds(0.0f);
         m_device->InitGlobalCaches({});
-        ASSERT_TRUE(m_device->CreateMainContext(Params()));
+        ContextParams params = Params();
+        params.threaded = m_threaded;
+        ASSERT_TRUE(m_device->CreateMainContext(params));
     }
 
     GlStateCache& State() { return Main().Gl(); }
@@ -25,6 +28,8 @@ protected:
         return value;
     }
     static bool Enabled(GLenum capability) { return gl.IsEnabled(capability) == GL_TRUE; }
+
+    bool m_threaded = false;  // set before SetUp
 };
 
 }  // namespace mrth::render

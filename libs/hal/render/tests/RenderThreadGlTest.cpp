@@ -21,7 +21,7 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
 #include "hal/render/tests/GlDrawHelpers.h"
-#include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/RenderThreadFixture.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
@@ -41,47 +41,6 @@ uniform vec4 uColour;
 out vec4 fragColour;
 void main() { fragColour = uColour; }
 )";
-
-class RenderThreadTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        SetApplicationSeconds(0.0f);
-        m_device->InitGlobalCaches({});
-        ContextParams params = Params();
-        params.threaded = true;
-        ASSERT_TRUE(m_device->CreateMainContext(params));
-        ASSERT_TRUE(Main().IsThreaded());
-        m_device->MutableCaps().asyncProgramCreation = false;
-    }
-
-    // What f returns, computed on the render thread.
-    template <typename F>
-    auto OnRenderThread(F f) {
-        decltype(f(Main())) result{};
-        Main().RunOnRenderThread([&](ImmediateRenderContext& context) { result = f(context); },
-                                 false);
-        return result;
-    }
-
-    // Ends the open frame and waits until the render thread has run it;
-    // check runs there after the frame's commands.
-    void EndFrameAndWait(std::function<void(ImmediateRenderContext&)> check = {}) {
-        const auto replayed = std::make_shared<Event>();
-        Main().EndFrame([replayed, check](ImmediateRenderContext& context) {
-            if (check) check(context);
-            replayed->Set();
-        });
-        replayed->Wait();
-    }
-
-    std::uint64_t RenderThreadId() { return Main().Gl().OwnerThread(); }
-
-    // Returns once the render thread has finished what it was given and
-    // waits for more.
-    void Idle() { Main().RunOnRenderThread([](ImmediateRenderContext&) {}, false); }
-};
 
 TEST_F(RenderThreadTest, HundredFramesReplayOnTheRenderThreadWithOneSwapEach) {
     ASSERT_NE(RenderThreadId(), CurrentThreadId());
@@ -115,7 +74,8 @@ TEST_F(RenderThreadTest, HundredFramesReplayOnTheRenderThreadWithOneSwapEach) {
         SCOPED_TRACE(frame);
         EXPECT_EQ(pixels[frame], frame % 2 == 0 ? Red : Green);
     }
-    EXPECT_EQ(OnRenderThread([](ImmediateRenderContext& c) { return c.FrameTimes().frames; }), 101u);
+    EXPECT_EQ(OnRenderThread([](ImmediateRenderContext& c) { return c.FrameTimes().frames; }),
+              101u);
     // Finish's own frame is replayed without a swap.
     Idle();
     const int swapsBeforeFinish = m_layer.swaps.load();
@@ -144,8 +104,10 @@ TEST_F(RenderThreadTest, CommandsOfAnotherGenerationAreSkipped) {
     bool staleRan = false;
     bool currentRan = false;
     ASSERT_TRUE(Main().BeginFrame(false));
-    Main().RecordCommand(DeferredCommand(generation + 1, [&](ImmediateRenderContext&) { staleRan = true; }));
-    Main().RecordCommand(DeferredCommand(generation, [&](ImmediateRenderContext&) { currentRan = true; }));
+    Main().RecordCommand(
+        DeferredCommand(generation + 1, [&](ImmediateRenderContext&) { staleRan = true; }));
+    Main().RecordCommand(
+        DeferredCommand(generation, [&](ImmediateRenderContext&) { currentRan = true; }));
     EndFrameAndWait();
     EXPECT_FALSE(staleRan);
     EXPECT_TRUE(currentRan);
@@ -311,12 +273,15 @@ TEST_F(RenderThreadTest, FrameMemoryIsAlignedSpillsToTheHeapAndExistsOnlyInFrame
 
 TEST_F(RenderThreadTest, ARetiredBufferEntrySurvivesTwoFramesNotThree) {
     GpuBuffer buffer;
+    const std::uint64_t retired = buffer.id;
     buffer.UnregisterFromContext();
-    EXPECT_EQ(Main().RetiredBufferCount(&buffer), 3);
+    EXPECT_EQ(Main().RetiredBufferCount(retired), 3);
+    EXPECT_NE(buffer.id, retired);  // what the buffer holds next is another buffer
+    EXPECT_EQ(Main().RetiredBufferCount(buffer.id), 0);
     for (const int expected : {2, 1, 0}) {
         ASSERT_TRUE(Main().BeginFrame(false));
         EndFrameAndWait();
-        EXPECT_EQ(Main().RetiredBufferCount(&buffer), expected);
+        EXPECT_EQ(Main().RetiredBufferCount(retired), expected);
     }
 }
 
@@ -333,10 +298,12 @@ TEST_F(RenderThreadTest, ABufferDestroyedWhileAFrameUsesItOutlivesTheRecordingSa
     (void)BufferInterface::Update(*buffer, "doomed", GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, 0,
                                   sizeof(value), &value, BufferUpdateType::Orphan);
     BufferInterface::Destroy(*buffer, GL_ARRAY_BUFFER);
-    EXPECT_TRUE(OnRenderThread([&](ImmediateRenderContext&) { return gl.IsBuffer(name) == GL_TRUE; }));
+    EXPECT_TRUE(
+        OnRenderThread([&](ImmediateRenderContext&) { return gl.IsBuffer(name) == GL_TRUE; }));
     buffer.reset();  // the recorded update must not reach it now
     EndFrameAndWait();
-    EXPECT_FALSE(OnRenderThread([&](ImmediateRenderContext&) { return gl.IsBuffer(name) == GL_TRUE; }));
+    EXPECT_FALSE(
+        OnRenderThread([&](ImmediateRenderContext&) { return gl.IsBuffer(name) == GL_TRUE; }));
 }
 
 TEST_F(RenderThreadTest, AWorkerRecordsBufferUpdatesWhileMainRecordsFrames) {
@@ -414,8 +381,8 @@ TEST_F(RenderThreadTest, UniformsTexturesAndTargetsSetOnMainAreRecordedForTheRen
     ASSERT_TRUE(OnRenderThread([&](ImmediateRenderContext&) {
         return program.CreateFromSourceString(FullWindowVertex, UniformFragment, nullptr, 0, 0);
     }));
-    const std::int32_t location =
-        OnRenderThread([&](ImmediateRenderContext&) { return program.GetUniformLocation("uColour"); });
+    const std::int32_t location = OnRenderThread(
+        [&](ImmediateRenderContext&) { return program.GetUniformLocation("uColour"); });
     ASSERT_GE(location, 0);
 
     // A texture made on the render thread, filled from main, attached from

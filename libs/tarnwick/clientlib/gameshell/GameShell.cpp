@@ -21,6 +21,12 @@ void GameShell::setStopTime(std::uint64_t ms) {
     m_stopTimeMs.store(std::max<std::uint64_t>(ms, 1), std::memory_order_release);
 }
 
+void GameShell::checkFrameSize() {
+    if (!m_resizePending) return;
+    m_resizePending = false;
+    setFrameSize();
+}
+
 void GameShell::requestStop() {
     setStopTime(GetMonotonicTimeMs());
 }

@@ -36,8 +36,12 @@ public:
     GameShell(const GameShell&) = delete;
     GameShell& operator=(const GameShell&) = delete;
 
+    // The game's operations in the order the loop's owner knows them.
+    //
     // The host services shared with the game; null without them.
     virtual std::shared_ptr<AppContext> getAppContext() { return nullptr; }
+    // On the main thread, before the logic thread starts.
+    virtual void attach() = 0;
     // The game's start-up, on the logic thread before the first pass.
     virtual void init(WindowInput& input) = 0;
     // One game cycle of TickMs.
@@ -46,8 +50,13 @@ public:
     virtual void draw(bool fullRedraw, float fraction) = 0;
     // The loop has ended.
     virtual void stop() = 0;
-    // Follows a changed canvas size, or resizePending.
-    virtual void checkFrameSize() = 0;
+    // Before each draw: lays the frame out again (setFrameSize) when a
+    // resize is pending.
+    virtual void checkFrameSize();
+    // The frame was laid out again; argument: what the interface layout gets.
+    virtual void onResize(std::int32_t layout) = 0;
+    // Lays the frame out for the current window and frame sizes.
+    virtual void setFrameSize() = 0;
 
     // The loop; returns once stopped (after stop()).
     void run(WindowInput& input);
@@ -71,12 +80,14 @@ public:
     // Frames per second over the last StampCount draws; 0 until then.
     std::int32_t fps() const { return m_fps; }
     std::uint64_t lastPassMs() const { return m_lastPassMs; }
+    void setLastPassMs(std::uint64_t ms) { m_lastPassMs = ms; }
     const RingAverage& drawTimes() const { return m_drawTimes; }
     const RingAverage& tickTimes() const { return m_tickTimes; }
     const std::array<std::uint64_t, StampCount>& tickStamps() const { return m_tickStamps; }
     const std::array<std::uint64_t, StampCount>& frameStamps() const { return m_frameStamps; }
 
     void setFullRedraw(bool on) { m_fullRedraw = on; }
+    bool fullRedraw() const { return m_fullRedraw; }
     bool resizePending() const { return m_resizePending; }
     void setResizePending(bool on) { m_resizePending = on; }
 

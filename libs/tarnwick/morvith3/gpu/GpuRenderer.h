@@ -1,8 +1,9 @@
 #pragma once
 // The renderer object the application holds: which threads present and
 // draw, whether the device can map buffers, and the renderer's GL resources.
-// Only the record for now: the frame records, uploads and scene drawing come
-// with the GPU scene renderer, so CreateResources makes nothing yet.
+// Only the record for now, with the game client's window requests: the
+// frame records, uploads and scene drawing come with the GPU scene
+// renderer, so CreateResources makes nothing yet.
 //
 // The application writes the slots on the main thread before the logic
 // thread starts (the logic thread's slot on that thread, before it signals
@@ -10,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+
+#include "platform/WindowPlacementRecord.h"
 
 namespace mrth {
 class Application;
@@ -44,6 +47,8 @@ public:
     void SetStartFlag(bool on) { m_startFlag = on; }
 
     Application& Owner() const { return m_application; }
+    // The game client's window requests, applied by the main thread.
+    WindowPlacementRecord& PlacementRecord() { return m_placementRecord; }
 
 private:
     Application& m_application;
@@ -52,6 +57,7 @@ private:
     bool m_mappedBuffers = false;
     bool m_startFlag = false;
     bool m_resourcesCreated = false;
+    WindowPlacementRecord m_placementRecord;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,9 +1,10 @@
 #pragma once
-// What the loading stages call of the audio code: the output, the PCM
-// player, the sound-effect and music loaders and the mixer inputs.
+// What the loading stages, the tick and the drawing call of the audio code:
+// the output, the PCM player, the sound-effect and music loaders, the
+// mixer inputs, and the players once they run.
 //
 // The bodies here are the seam until the audio library (and its SDL2
-// output) exists: they do nothing.
+// output) exists: they do nothing, and there is no music player.
 
 #include <cstdint>
 
@@ -22,6 +23,18 @@ public:
     // The PCM player, the loaders over the sound-effect, music-sample and
     // music-patch archives, and the mixer inputs.
     virtual void createPlayers(Archive&, Archive&, Archive&) {}
+
+    // The music tick, once per tick while drawing is not suspended.
+    virtual void tickMusic() {}
+    // Each frame: the players and the mixer hear the host's mute flag (the
+    // mixer pauses while it is set and no jingle plays), and the music
+    // player updates.
+    virtual void updateFrame(bool) {}
+    // The music player's stop and the sound player's, at the loop's end.
+    virtual void stopPlayers() {}
+    virtual bool hasMusicPlayer() const { return false; }
+    // A volume of 0 is a request to stop the song.
+    virtual void setMusicVolume(std::int32_t) {}
 };
 
 }  // namespace mrth::tarnwick

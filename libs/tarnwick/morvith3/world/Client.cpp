@@ -1,17 +1,21 @@
-// The game client: construction and canvas fitting.
+// The game client: construction, destruction, the process-wide values and
+// the number reader of the parameters.
 #include "tarnwick/morvith3/world/Client.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "core/ThreadRecord.h"
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
-#include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -20,21 +24,95 @@
 #include "web/WindowPlacementHandOver.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+std::atomic<Client*> s_client{nullptr};
+std::atomic<bool> s_lowMemory{false};
+std::atomic<std::uint64_t> s_logicThreadId{0};
+
+}  // namespace
+
+const std::array<const char*, 18> Client::LootTrackerStatements{
+    "INSERT INTO source(sourceName, count) VALUES(?, 0) ON CONFLICT(sourceName) DO NOTHING",
+    "UPDATE source SET count=count + 1 WHERE sourceName=?",
+    "SELECT COUNT(0) FROM source WHERE count IS NOT 0",
+    "SELECT count FROM source WHERE sourceName=?",
+    "SELECT ID FROM source WHERE sourceName=?",
+    "SELECT sourceName FROM source WHERE ID=?",
+    "DELETE FROM loot WHERE sourceName=?",
+    "DELETE FROM source WHERE sourceName=?",
+    "INSERT INTO loot(objectId, count, sourceName) VALUES(?, ?, ?) ON CONFLICT(objectId, "
+    "sourceName) DO UPDATE SET count = count + ?",
+    "SELECT COUNT(DISTINCT objectId) FROM loot WHERE sourceName=?",
+    "INSERT INTO lootTemp(objectId, count, sourceName) SELECT * FROM loot WHERE sourceName=? "
+    "ORDER BY objectId",
+    "SELECT * FROM lootTemp WHERE ID=?",
+    "INSERT INTO ignoreLoot(pattern) VALUES(?) ON CONFLICT(pattern) DO NOTHING",
+    "DELETE FROM ignoreLoot WHERE pattern=?",
+    "DELETE FROM ignoreLoot WHERE id=?",
+    "SELECT COUNT(DISTINCT pattern) FROM ignoreLoot",
+    "SELECT pattern FROM ignoreLoot WHERE id=?",
+    "DROP TABLE IF EXISTS ignoreLoot",
+};
 
 Client::Client() : Client(ErrorReporter::Instance()) {}
 
 Client::Client(ErrorReporter& reporter)
     : m_reporter(reporter),
       m_placementHandOver(std::make_unique<WindowPlacementHandOver>()),
+      m_console(std::make_unique<ConsoleServices>()),
+      m_stateServices(std::make_unique<GameStateServices>()),
       m_language(&languageRecord(0)),
-      m_loadingSubsystems(std::make_unique<LoadingSubsystems>()) {}
+      m_loadingSubsystems(std::make_unique<LoadingSubsystems>()) {
+    publishInstance(this);
+}
 
-// The cache client shuts itself down as it goes, after the archive adapter.
+// What shutdown left goes in the reverse order of construction; the cache
+// client shuts itself down as it goes, after the archive adapter.
 Client::~Client() {
+    if (m_crashReportTask.valid()) m_crashReportTask.wait();
+    m_mouseListener.detach();
+    m_keyboardListener.detach();
+    withdrawInstance(this);
     // The preload sources read through the adapter.
     for (auto& source : m_preloadSources) source.reset();
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
+}
+
+void Client::publishInstance(Client* client) {
+    s_client.store(client, std::memory_order_release);
+}
+
+void Client::withdrawInstance(Client* client) {
+    // A later client may have taken over already.
+    (void)s_client.compare_exchange_strong(client, nullptr, std::memory_order_acq_rel);
+}
+
+void Client::recordLogicThread() {
+    s_logicThreadId.store(CurrentThreadId(), std::memory_order_release);
+}
+
+Client* Client::instance() {
+    return s_client.load(std::memory_order_acquire);
+}
+
+bool Client::lowMemoryMode() {
+    return s_lowMemory.load(std::memory_order_acquire);
+}
+
+std::uint64_t Client::logicThreadId() {
+    return s_logicThreadId.load(std::memory_order_acquire);
+}
+
+void Client::setLowMemory() {
+    m_lowMemory = true;
+    s_lowMemory.store(true, std::memory_order_release);
+}
+
+void Client::setHighMemory() {
+    m_lowMemory = false;
+    s_lowMemory.store(false, std::memory_order_release);
 }
 
 std::int32_t Client::readDecimal(std::string_view text) {
@@ -53,56 +131,6 @@ std::int32_t Client::readDecimal(std::string_view text) {
     }
     if (negative) return static_cast<std::int32_t>(-value);
     return static_cast<std::int32_t>(std::min<std::int64_t>(value, Limit - 1));
-}
-
-void Client::setWindowSize(std::int32_t width, std::int32_t height) {
-    m_windowWidth = width;
-    m_windowHeight = height;
-}
-
-void Client::setContentSize(std::int32_t width, std::int32_t height) {
-    m_contentWidth = width;
-    m_contentHeight = height;
-}
-
-void Client::setFrameSize(std::int32_t width, std::int32_t height) {
-    m_frameWidth = width;
-    m_frameHeight = height;
-    fitCanvas();
-}
-
-void Client::fitCanvas() {
-    const std::int32_t viewWidth = std::max({m_windowWidth, m_frameWidth, 1});
-    const std::int32_t viewHeight = std::max({m_windowHeight, m_frameHeight, 1});
-    // 64 bits: sizes reach 2^31 - 1, so their products overflow 32 bits.
-    std::int64_t displayedWidth = m_contentWidth;
-    std::int64_t displayedHeight = m_contentHeight;
-    if (m_contentWidth > viewWidth) {
-        displayedWidth = viewWidth;
-        displayedHeight = std::int64_t{m_contentHeight} * viewWidth / m_contentWidth;
-    }
-    if (displayedHeight > viewHeight && m_contentHeight > 0) {
-        displayedHeight = viewHeight;
-        displayedWidth = std::int64_t{m_contentWidth} * viewHeight / m_contentHeight;
-    }
-    // Both now lie between 0 and the content size.
-    m_canvasLayout.setDisplayedSize(static_cast<std::int32_t>(displayedWidth),
-                                    static_cast<std::int32_t>(displayedHeight));
-    m_canvasLayout.setCanvasSize(m_frameWidth, m_frameHeight);
-    m_canvasLayout.setViewSize(viewWidth, viewHeight);
-    m_canvasLayout.setHorizontalOffset(static_cast<std::int32_t>((viewWidth - displayedWidth) / 2));
-    m_frameResized = true;
-    m_rendererResizePending = true;
-    m_frameLayoutChanged = setViewportInsets(0, 0, 0, 0);
-}
-
-bool Client::setViewportInsets(std::int32_t left, std::int32_t top, std::int32_t right,
-                               std::int32_t bottom) {
-    if (left < 0 || top < 0 || right < 0 || bottom < 0) return false;
-    const std::array<std::int32_t, 4> insets{left, top, right, bottom};
-    if (insets == m_viewportInsets) return false;
-    m_viewportInsets = insets;
-    return true;
 }
 
 }  // namespace mrth::tarnwick

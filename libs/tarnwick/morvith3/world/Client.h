@@ -1,14 +1,18 @@
 #pragma once
-// The game-client object: the part that reads the start parameters, fetches
-// the web configuration in game state 0, starts the cache and fits the
-// canvas into the window. The game shell drives it on the logic thread; the
-// rest of the game client grows around these fields. Logic thread only,
-// except parseStartupArguments (the main thread, before the logic thread
-// starts).
+// The game-client object, one per process: it reads the start parameters,
+// runs the game states (the web configuration in state 0, the loading
+// stages in 2 and 5, the title screen from 10 on), takes the input, binds
+// the preferences and lays its frame out in the window. The game shell
+// drives it on the logic thread; the rest of the game client grows around
+// these fields. Logic thread only, except where an operation says otherwise
+// (parseStartupArguments, attach and the setters of the application's
+// hand-overs run on the main thread before the logic thread starts).
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -16,26 +20,46 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Rect.h"
+#include "core/TimerScheduler.h"
+#include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
 #include "platform/WindowParams.h"
 #include "tarnwick/clientlib/gameshell/GameShell.h"
+#include "tarnwick/clientlib/input/ClientKeyboardListener.h"
+#include "tarnwick/clientlib/input/ClientMouseListener.h"
+#include "tarnwick/clientlib/input/GestureClient.h"
+#include "tarnwick/clientlib/input/InputEventQueue.h"
+#include "tarnwick/clientlib/input/TouchGestureHandler.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
+#include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
+#include "web/ClientPreferences.h"
+#include "web/LoginTimingReport.h"
+#include "web/PreferenceHost.h"
 
 namespace mrth {
 class AppContext;
 class ErrorReporter;
-}
+class MainSurfaceState;
+class TextFont;
+class WindowPlacementRecord;
+struct WindowPlacementState;
+}  // namespace mrth
 
 namespace mrth::tarnwick {
 
 class Archive;
 class ArchiveProvider;
+class ConsoleServices;
+class FramePresenter;
+class GameStateServices;
+class WorldRenderer3D;
 class GroupPreloadSource;
-class ClientPreferences;
 class DornArchiveAdapter;
 class DornClient;
 class GamePreferences;
@@ -46,11 +70,21 @@ class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
 
-class Client : public GameShell {
+class Client : public GameShell,
+               public LocalPlayerNameSource,
+               public input::GestureClient,
+               public PreferenceHost {
 public:
-    // Game states this part moves between.
+    // Game states.
     static constexpr std::int32_t GameStateFetchConfig = 0;
     static constexpr std::int32_t GameStateOpenArchives = 2;
+    static constexpr std::int32_t GameStateAuthenticator = 11;
+    static constexpr std::int32_t GameStateLoggingIn = 20;
+    static constexpr std::int32_t GameStateLoadingRegion = 25;
+    static constexpr std::int32_t GameStateInGame = 30;
+    static constexpr std::int32_t GameStateReconnecting = 40;
+    static constexpr std::int32_t GameStateWorldHop = 45;
+    static constexpr std::int32_t GameStateWorldTransfer = 50;
     static constexpr std::int32_t GameStateError = 1000;
 
     // Configuration states of one loader.
@@ -73,6 +107,38 @@ public:
     static constexpr const char* FailedConfigText =
         "Error connecting to server.<br>Please check your network connection and try again";
     static constexpr std::int32_t WebParamCount = 29;  // ids 0..28 are read
+    // The game table's entries; the client's own game is the last.
+    static constexpr std::int32_t GameCount = 6;
+    static constexpr std::int32_t OwnGame = 5;
+    static constexpr const char* UnknownBuildText = "unknown";
+    static constexpr const char* LoadingPleaseWaitText = "Loading - please wait.";
+    static constexpr const char* ConnectionLostText = "Connection lost";
+    static constexpr const char* ReestablishingText = "Please wait - attempting to reestablish";
+    static constexpr const char* PleaseWaitText = "Please wait...";
+    static constexpr const char* WorldTransferText = "Completing world transfer";
+    // The exit code of a client whose data folders cannot be set up.
+    static constexpr int DataFolderFailureExitCode = 255;
+    static constexpr std::int32_t ErrorReportClientType = 4;
+    static constexpr std::uint64_t SuspendedSleepMs = 100;
+    static constexpr std::uint64_t ResizeDelayMs = 500;
+    static constexpr std::int32_t InputListenerPriority = 3;
+    static constexpr std::int32_t MaxSidePanels = 8;
+    static constexpr std::int32_t MaxContentWidth = 7680;
+    static constexpr std::int32_t MaxContentHeight = 2160;
+    static constexpr std::int32_t WindowStatusPacket = 12;
+    static constexpr std::int32_t InterfaceRedrawRegions = 100;
+    // The hiscore tables' names are in core/StartupTables.h.
+    // The loot tracker's statements, by index.
+    static const std::array<const char*, 18> LootTrackerStatements;
+
+    // The global game client: set by construction and attach, cleared by
+    // shutdown; null when there is none.
+    static Client* instance();
+    // The process-wide copy of the low-memory flag, for the loading and
+    // scene code; any thread.
+    static bool lowMemoryMode();
+    // The thread init ran on (the logic thread); 0 before.
+    static std::uint64_t logicThreadId();
 
     // Reports go through the process's reporter.
     Client();
@@ -84,25 +150,52 @@ public:
 
     // --- The shell's loop and the application's hand-overs ---
 
-    void init(WindowInput& input) override;
-    // Counts the tick and stores a window placement the main thread posted.
-    void tick() override;
-    // Clears the back frame and hands it to the main thread (the frame
-    // presenter's barrier).
-    void draw(bool fullRedraw, float fraction) override;
-    void stop() override;
-    // Fits the canvas again when a resize is pending.
-    void checkFrameSize() override;
     // The host services, made on the first call over the Steam bridge slot.
     std::shared_ptr<AppContext> getAppContext() override;
+    // Main thread, before the logic thread starts: reports go out as client
+    // type 4 and this client becomes the global one.
+    void attach() override;
+    // On the logic thread: the full preferences, the input, the renderer,
+    // the window mode and game state 0.
+    void init(WindowInput& input) override;
+    // One 20 ms step of the current game state (Client_Tick.cpp).
+    void tick() override;
+    // One frame of the current game state (Client_Draw.cpp).
+    void draw(bool fullRedraw, float fraction) override;
+    // The loop has ended: the cache, the audio and the title screen stop.
+    void stop() override;
+    // Window and frame (Client_Window.cpp).
+    void checkFrameSize() override;
+    void onResize(std::int32_t layout) override;
+    void setFrameSize() override;
+
     // Main thread, before the logic thread starts; the slot outlives the client.
     void setSteamBridgeSlot(SteamBridgeSlot* slot) { m_steamSlot = slot; }
-    // Main thread, after the logic thread was joined.
+    // Main thread, before the logic thread starts: the window state the
+    // main thread publishes and the placement record it applies. Both
+    // outlive the logic thread; null: no window (drawing stays suspended).
+    void setSurfaceState(const MainSurfaceState* state) { m_surfaceState = state; }
+    void setPlacementRecord(WindowPlacementRecord* record) { m_placementRecord = record; }
+    // Where the frame-rate preference goes (the application posts it to its
+    // main thread); empty: nowhere.
+    void setFrameRateSink(std::function<void(std::int32_t, std::int32_t)> sink) {
+        m_frameRateSink = std::move(sink);
+    }
+    // The presenter frames are handed to; the process's unless a test gives
+    // its own (before init). It outlives the client.
+    void setFramePresenter(FramePresenter& presenter) { m_framePresenter = &presenter; }
+    // Main thread, after the logic thread was joined: frees what the client
+    // made, clears the global client, then detaches the input.
     virtual void shutdown();
     // Main thread: keeps a copy of the placement record for the preferences.
     void storeWindowPlacement(std::vector<std::uint8_t> record);
+    // Main thread: the gesture handler forgets its pointers on the next tick.
+    void requestInputReset() { m_inputResetRequested.store(true, std::memory_order_release); }
     std::uint64_t tickCount() const { return m_tickCount.load(std::memory_order_acquire); }
     std::uint64_t drawCount() const { return m_drawCount.load(std::memory_order_acquire); }
+
+    // LocalPlayerNameSource: no local player yet, so the empty name.
+    const PlayerName& getLocalPlayerName() const override;
 
     // --- Start parameters and addresses ---
 
@@ -123,7 +216,21 @@ public:
     [[nodiscard]] bool setupDataFolders();
     // The network side the cache client is started with; none = the disk
     // store only.
-    void setCacheNetworkFactory(DornNetworkFactory factory) { m_cacheNetworkFactory = std::move(factory); }
+    void setCacheNetworkFactory(DornNetworkFactory factory) {
+        m_cacheNetworkFactory = std::move(factory);
+    }
+    // The low-memory flag of the client and its process-wide copy.
+    void setLowMemory();
+    void setHighMemory();
+    // 1 when the application has the platform bridge, else 0.
+    std::int32_t getClientKindCode() const;
+    // The world, also remembered in the LastWorldId preference.
+    void setWorldId(std::int32_t world);
+    // Whether the accepted terms are at least the version the configuration
+    // requires; acknowledging stores that version and refreshes the
+    // platform services.
+    bool isConfigValueAcknowledged() const;
+    void acknowledgeConfigValue();
 
     // --- Web configuration ---
 
@@ -135,6 +242,9 @@ public:
     bool createWebConfigLoader(std::string address);
     // One step of the loader's state machine: 1 loading, 2 done, 3 failed.
     std::int32_t pollWebConfig();
+    // A loader that already holds its document: its parameters are taken
+    // as a finished download's are; 2 done, 3 failed (no codebase).
+    std::int32_t useWebConfig(std::unique_ptr<WebConfigLoader> loader);
     // The host check of the current loader's address; a maker host turns
     // error reports on.
     bool checkConfigHost();
@@ -148,25 +258,127 @@ public:
     // "pricedigesturl". False, applying nothing, when the start environment
     // or parameter 15 says live and the configuration host is not trusted.
     [[nodiscard]] bool readWebParams();
+    // readWebParams, then the game (parameter 10), the sign-in settings
+    // (11, 20, 28, 2) and the terms version (21). False when readWebParams
+    // refused the document.
+    [[nodiscard]] bool readConfigParams();
+    // What follows from the configuration, once at the end of state 0: the
+    // loading stage, the ports, the cache (TCP through the network factory)
+    // and the platform services. When the data folders cannot be set up the
+    // process ends with DataFolderFailureExitCode. Then the report a crash
+    // left behind goes out.
+    void applyConfig();
+    // The game chosen by parameter 10 (an entry of the game table) and the
+    // other-game flag: -1 for another game than the client's own, else 0.
+    std::int32_t gameIndex() const { return m_gameVariantIndex; }
+    std::int32_t otherGameFlag() const { return m_otherGameFlag; }
+    const std::string& signInSetting() const { return m_signInSetting; }
+    const std::string& platformSignInSetting() const { return m_platformSignInSetting; }
+    const std::string& secondSignInSetting() const { return m_secondSignInSetting; }
+    const std::string& thirdSignInSetting() const { return m_thirdSignInSetting; }
+    std::int32_t termsVersionRequired() const { return m_termsVersionRequired; }
+    // The crash report left by an earlier run is being sent (a worker task).
+    bool crashReportSending() const { return m_crashReportTask.valid(); }
 
-    // --- Canvas ---
+    // --- Window, frame and side panels (Client_Window.cpp) ---
 
-    // The window's client area, as the application reports it.
+    // The window's drawable size, as the main thread publishes it.
     void setWindowSize(std::int32_t width, std::int32_t height);
     // The size the client wants to show (the window-mode update sets it).
     void setContentSize(std::int32_t width, std::int32_t height);
-    // Stores the canvas (frame) size and fits the canvas.
-    void setFrameSize(std::int32_t width, std::int32_t height);
-    // Fits the content into the window, keeping its aspect and centring it.
+    // The frame size: the smallest canvas, 765 x 503 unless the start or a
+    // side panel changed it.
+    void setFrameDimensions(std::int32_t width, std::int32_t height);
+    // The shell's layout: canvas = the drawable size, at least the frame;
+    // the content scaled into it keeping its aspect, centred; the renderer
+    // told; a full redraw; viewport insets 0.
     void fitCanvas();
-    // False when unchanged or when an inset is negative.
-    bool setViewportInsets(std::int32_t left, std::int32_t top, std::int32_t right,
-                           std::int32_t bottom);
+    // False when an inset is negative or nothing changed; else the viewport
+    // becomes the shell canvas less the insets and goes to the renderer.
+    bool setViewportInsets(std::int32_t top, std::int32_t right, std::int32_t bottom,
+                           std::int32_t left);
+    // The viewport divided by the renderer's canvas zoom.
+    Rect getViewportRect() const;
+    // Window mode (WindowMode 2 resizable, else fixed), window size
+    // request, content size, and the window status for the server.
+    void updateWindowMode() override;
+    // Client packet 12: window mode, shell canvas width and height.
+    void sendWindowStatus();
+    // Side panels, queued by scripts (at most 8 waiting, more dropped) and
+    // applied by checkFrameSize: panel id | width << 32 to open, the id to
+    // close.
+    void queueSidePanelOpen(std::uint64_t value);
+    void queueSidePanelClose(std::int32_t panelId);
+    void closeSidePanels();
+    // The WindowTopmost preference's change: a placement request.
+    void onWindowTopmostChanged(bool topmost);
+
+    struct SidePanel {
+        std::int32_t id = 0;
+        std::int32_t width = 0;
+    };
+    const std::vector<SidePanel>& sidePanels() const { return m_sidePanels; }
+    std::int32_t contentWidth() const { return m_contentWidth; }
+    std::int32_t contentHeight() const { return m_contentHeight; }
+    bool resizable() const { return m_resizable; }
+    bool frameSizeDirty() const { return m_frameSizeDirty; }
+    std::uint64_t resizeDeadlineMs() const { return m_resizeDeadlineMs; }
+    bool resizePendingFlag() const { return m_resizePendingFlag; }
+    const Rect& viewportRect() const { return m_viewport; }
+    // The canvas the frame is drawn at (the drawable size, at least the frame).
+    std::int32_t canvasWidth() const { return m_canvasLayout.viewWidth(); }
+    std::int32_t canvasHeight() const { return m_canvasLayout.viewHeight(); }
+    // The content as fitted into the canvas.
+    std::int32_t shellCanvasWidth() const { return m_canvasLayout.displayedWidth(); }
+    std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
+    WindowPlacementRecord* placementRecord() const { return m_placementRecord; }
 
     // --- State ---
 
-    void setGameState(std::int32_t state) { m_gameState = state; }
+    // Moves to state and runs its entry actions; the current state does
+    // nothing at all.
+    void setGameState(std::int32_t state);
     std::int32_t gameState() const { return m_gameState; }
+    // Ends the shell's catch-up ticks of this pass after long work.
+    void cancelCatchUpTicks();
+    // Replays the queued input to the gesture handler (Client_Tick.cpp).
+    void dispatchInput();
+    // Input was consumed: the idle time starts again.
+    void resetActivityTime();
+    std::int32_t cycleCount() const { return m_cycleCount; }
+    bool renderSuspended() const { return m_renderSuspended; }
+    std::int64_t stateTimerMs() const { return m_stateTimerMs; }
+    std::int64_t lastActivityMs() const { return m_lastActivityMs; }
+    std::int32_t wheelSteps() const { return m_wheelSteps; }
+    float tickFraction() const { return m_tickFraction; }
+    const LoginTimingReport& loginTiming() const { return m_loginTiming; }
+    std::int32_t regionLoadingPhase() const { return m_loadingPhase; }
+    // Region loading's progress counters (phase 0 none, 1, 2).
+    void setRegionLoadingProgress(std::int32_t phase, std::int32_t remaining1,
+                                  std::int32_t maximum1, std::int32_t remaining2,
+                                  std::int32_t maximum2);
+    // The boxed message of states 25, 40, 45 and 50 (Client_Draw.cpp);
+    // presentNow also shows the frame at once.
+    void drawMessageBox(const std::string& text, bool presentNow);
+    // The text of the last message box drawn.
+    const std::string& messageBoxText() const { return m_messageBoxText; }
+    // The build information of the overlay, from the configuration.
+    ClientBuildInfo buildInfo() const;
+    void drawBuildInfo();
+    // The font of the boxed messages and the build information; null until
+    // the fonts exist (nothing is drawn then). It outlives the client.
+    void setTextFont(TextFont* font) { m_textFont = font; }
+
+    // The seams of parts not built yet; replaced by their parts, and by
+    // recording fakes in tests. Never null.
+    ConsoleServices& console() { return *m_console; }
+    void setConsole(std::unique_ptr<ConsoleServices> console);
+    GameStateServices& stateServices() { return *m_stateServices; }
+    void setStateServices(std::unique_ptr<GameStateServices> services);
+    WorldRenderer3D* worldRenderer() const { return m_worldRenderer.get(); }
+    input::TouchGestureHandler& gestureHandler() { return m_gestureHandler; }
+    input::InputEventQueue& inputQueue() { return m_inputQueue; }
+    TimerScheduler& timers() { return m_timers; }
     const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
     std::int32_t fetchStage() const { return m_fetchStage; }
@@ -231,6 +443,7 @@ public:
     std::int32_t loadingPercent() const { return m_loadingPercent; }
     // An opened archive, or null.
     Archive* archive(std::int32_t id) const;
+    static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
     // The chat text codec, made in stage 120 from the "huffman" file; null before.
@@ -243,13 +456,65 @@ public:
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
 
+    // --- PreferenceHost (Client_Preferences.cpp) ---
+
+    void applyBrightness() override;
+    void updateMusicVolume() override;
+    void requestTopmost(bool topmost) override;
+    void requestFullscreen(bool fullscreen) override;
+    void requestAntiAliasingLevel(std::int32_t level) override;
+    bool pendingFullscreen(bool& fullscreen) const override;
+    bool isFullscreen() const override;
+    bool hasSoftwareRenderContext() const override { return false; }
+    void setInterfaceQuality(std::int32_t) override {}
+    void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override;
+    bool isTitleScreenActive() const override { return m_titleAssetsLoaded; }
+    bool hasMusicPlayer() const override;
+    void setMusicVolume(std::int32_t volume) override;
+    bool hasScene() const override { return false; }
+    void setDrawDistance(std::int32_t) override {}
+    bool hasMiniMenu() const override { return false; }
+    void setMenuStyle(std::int32_t) override {}
+
+    // --- input::GestureClient (Client_Input.cpp) ---
+
+    input::GestureClientFields& gestureFields() override { return m_gestureFields; }
+    const CanvasViewport& canvasViewport() const override { return m_canvasViewport; }
+    // No interfaces yet: nothing is under the pointer.
+    std::int32_t hoveredContentType() const override { return -1; }
+    std::int32_t longPressTimeMs() override;
+    // The client variables have no text form yet: nothing is copied.
+    void copyToClipboard() override {}
+
     // Base-10 reading of a start or web parameter: optional spaces and sign,
     // then digits as far as they go (none gives 0); saturates at 32 bits.
     static std::int32_t readDecimal(std::string_view text);
 
 private:
+    struct SidePanelEvent {
+        std::int32_t kind = 0;  // 1 open, 2 close
+        std::uint64_t value = 0;
+    };
+
     void applyStartup(std::string_view contentModeName);
     void completeWebConfig();
+    std::int32_t takeWebConfig();
+    void sendPendingCrashReport();
+    void applyGameParam(const std::string& value);
+    void tickState();
+    void tickLoading();
+    void logState(std::int32_t state) const;
+    void drawState();
+    void drawSuspended();
+    void drawLoadingRegion();
+    void applySidePanelEvents();
+    void resetCameraLookTarget() { m_cameraLookTarget.fill(0); }
+    bool windowMayGrow(const WindowPlacementState& placement) const;
+    std::uint64_t nowMs() const;
+    // The global client and the logic thread's id (Client.cpp).
+    static void publishInstance(Client* client);
+    static void withdrawInstance(Client* client);
+    static void recordLogicThread();
     void applyWebParam(std::int32_t id, const std::string& value);
     void setLoadingText(std::string text, std::int32_t percent);
     ArchiveProvider* loadingProvider() const;
@@ -270,9 +535,72 @@ private:
     SteamBridgeSlot m_noSteam;
     std::shared_ptr<AppContext> m_appContext;
     std::unique_ptr<WindowPlacementHandOver> m_placementHandOver;
+    const MainSurfaceState* m_surfaceState = nullptr;
+    WindowPlacementRecord* m_placementRecord = nullptr;
+    std::function<void(std::int32_t, std::int32_t)> m_frameRateSink;
+    FramePresenter* m_framePresenter = nullptr;
+    std::unique_ptr<WorldRenderer3D> m_worldRenderer;
+    TextFont* m_textFont = nullptr;
 
-    std::int32_t m_gameState = GameStateFetchConfig;
+    // Input: the queue the adapters fill on the main thread, replayed to
+    // the gesture handler on the logic thread.
+    input::InputEventQueue m_inputQueue;
+    input::ClientKeyboardListener m_keyboardListener;
+    input::ClientMouseListener m_mouseListener;
+    input::GestureClientFields m_gestureFields;
+    CanvasViewport m_canvasViewport{DefaultFrameWidth, DefaultFrameHeight, DefaultFrameWidth,
+                                    DefaultFrameHeight};
+    input::TouchGestureHandler m_gestureHandler{*this};
+    std::atomic<bool> m_inputResetRequested{false};
+    bool m_inputAttached = false;
+    std::int32_t m_wheelSteps = 0;
+    std::int32_t m_inputCounters[2] = {0, 0};
+    std::int64_t m_lastActivityMs = 0;
+
+    // Game state and timing.
+    std::int32_t m_gameState = GameStateOpenArchives;  // init moves to 0
     std::string m_statusText;
+    std::int32_t m_cycleCount = 0;
+    bool m_renderSuspended = false;
+    std::int64_t m_stateTimerMs = 0;
+    bool m_hardError = false;
+    float m_tickFraction = 0.0f;
+    std::int32_t m_loadingPhase = 0;
+    std::int32_t m_phase1Remaining = 0;
+    std::int32_t m_phase1Maximum = 1;
+    std::int32_t m_phase2Remaining = 0;
+    std::int32_t m_phase2Maximum = 1;
+    LoginTimingReport m_loginTiming;
+    TimerScheduler m_timers;
+    std::unique_ptr<ConsoleServices> m_console;
+    std::unique_ptr<GameStateServices> m_stateServices;
+    bool m_titleAssetsLoaded = false;
+    bool m_messageBoxShown = true;
+    std::string m_messageBoxText;
+    std::array<bool, InterfaceRedrawRegions> m_redrawRegions{};
+    std::int64_t m_crashReportCheckMs = -1;
+    std::future<void> m_crashReportTask;
+
+    // Camera and view defaults the later parts read.
+    std::int32_t m_cameraPitch = 128;
+    std::int32_t m_cameraYaw = 0;
+    std::int32_t m_cameraFollowConstants[2] = {12, 6};
+    std::int16_t m_cameraZoom[2] = {256, 205};
+    std::int16_t m_cameraZoomLimits[2] = {256, 320};
+    std::int16_t m_viewportSizeLimits[2] = {1, 0x7fff};
+    float m_defaultViewAspect = 16.0f / 9.0f;
+    std::array<std::int32_t, 3> m_cameraLookTarget{};
+    std::array<std::int32_t, 6> m_overheadTextColours{0xffff00, 0xff0000, 0x00ff00,
+                                                      0x00ffff, 0xff00ff, 0xffffff};
+    std::int32_t m_localPlayerIndex = -1;
+    std::int32_t m_followedPlayerIndex = -1;
+    std::int32_t m_rootInterface = -1;
+    std::int32_t m_interfaceCycle = -1;
+    std::int32_t m_hoverDelay = 50;
+    std::int32_t m_lastMouseSent[2] = {-1, -1};
+    std::int32_t m_pendingSceneAction = -1;
+    bool m_sceneCover = true;
+    float m_brightnessExponent = 0.0f;
 
     // Start values.
     std::int32_t m_worldId = 1;
@@ -281,7 +609,7 @@ private:
     bool m_lowMemory = false;
     bool m_members = true;
     const LanguageRecord* m_language;
-    std::int32_t m_gameVariantIndex = 0;
+    std::int32_t m_gameVariantIndex = OwnGame;
     std::int32_t m_worldFlags = 0;
     std::string m_gameServerAddress = DefaultGameServerAddress;
     bool m_gameAddressGiven = false;
@@ -306,12 +634,20 @@ private:
     std::int32_t m_engineMode = -1;
     std::int32_t m_clientVersionMajor = 212;
     std::int32_t m_clientVersionMinor = 1;
-    std::string m_clientVersionText;
-    std::string m_buildBranch;
-    std::string m_buildCommit;
-    std::string m_contentFolder;
+    std::string m_clientVersionText = UnknownBuildText;
+    std::string m_buildBranch = UnknownBuildText;
+    std::string m_buildCommit = UnknownBuildText;
+    std::string m_contentFolder = UnknownBuildText;
+    std::int32_t m_otherGameFlag = 0;
+    std::string m_signInSetting;
+    std::string m_platformSignInSetting;
+    std::string m_secondSignInSetting;
+    std::string m_thirdSignInSetting;
+    std::int32_t m_termsVersionRequired = 0;
+    std::int32_t m_clientKind = -1;
 
     // Preferences and cache.
+    ClientPreferences::Options m_preferenceOptions;
     std::unique_ptr<ClientPreferences> m_clientPreferences;
     std::unique_ptr<GamePreferences> m_gamePreferences;
     std::unique_ptr<TotpTrustStore> m_totpTrustStore;
@@ -335,16 +671,22 @@ private:
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
 
-    // Canvas.
+    // Canvas and window.
     std::int32_t m_windowWidth = 0;
     std::int32_t m_windowHeight = 0;
     std::int32_t m_contentWidth = DefaultFrameWidth;
     std::int32_t m_contentHeight = DefaultFrameHeight;
-    std::array<std::int32_t, 4> m_viewportInsets{0, 0, 0, 0};
+    Rect m_viewport;
     CanvasLayout m_canvasLayout;
     bool m_frameResized = false;
     bool m_rendererResizePending = false;
     bool m_frameLayoutChanged = false;
+    bool m_frameSizeDirty = false;
+    bool m_resizable = false;
+    std::uint64_t m_resizeDeadlineMs = 0;
+    bool m_resizePendingFlag = false;
+    std::vector<SidePanel> m_sidePanels;
+    std::vector<SidePanelEvent> m_sidePanelEvents;
 };
 
 }  // namespace mrth::tarnwick

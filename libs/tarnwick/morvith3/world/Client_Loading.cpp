@@ -57,7 +57,6 @@ constexpr std::int32_t MinimapScale = 4;
 constexpr std::int32_t LowMemoryTextureSize = 64;
 constexpr std::int32_t TextureSize = 128;
 
-constexpr std::int32_t ConfigArchive = 2;
 constexpr std::int32_t DefaultsArchive = 17;
 
 std::string WithPercent(const char* text, std::int32_t number) {
@@ -237,6 +236,8 @@ void Client::loadingStageConfig() {
     archives.models = archive(7);
     archives.sprites = archive(8);
     archives.fonts = archive(13);
+    archives.lowMemory = m_lowMemory;
+    archives.members = m_members;
     subsystems.definitions->setArchives(archives);
     subsystems.interfaces->setInterfaceArchives(*archive(3), *archive(7), *archive(8), *archive(13));
     subsystems.definitions->initVarTypeCodecs();

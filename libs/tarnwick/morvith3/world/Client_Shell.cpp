@@ -1,53 +1,123 @@
-// The game client under the shell's loop: the stand-in for the game's own
-// start-up, tick and drawing, which grow here; the hand-overs to and from
-// the application.
-#include <algorithm>
+// The game client under the shell's loop: attach, init, stop and shutdown,
+// and the hand-overs to and from the application.
 #include <utility>
 
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "web/ClientPreferences.h"
+#include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "web/ErrorReporter.h"
+#include "web/GamePreferences.h"
+#include "web/PersistentClientVars.h"
+#include "web/TotpTrustStore.h"
 #include "web/WindowPlacementHandOver.h"
 
 namespace mrth::tarnwick {
-
-void Client::init(WindowInput&) {}
-
-void Client::tick() {
-    m_tickCount.fetch_add(1, std::memory_order_acq_rel);
-    if (m_clientPreferences) m_placementHandOver->deliver(m_clientPreferences->windowSavedPosition());
-}
-
-void Client::draw(bool, float) {
-    FramePresenter& presenter = FramePresenter::getInstance();
-    SoftwareFrame& frame = presenter.backFrame();
-    std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
-    frame.frameNumber = m_drawCount.fetch_add(1, std::memory_order_acq_rel) + 1;
-    (void)presenter.endFrame();
-}
-
-void Client::stop() {}
-
-void Client::checkFrameSize() {
-    if (!resizePending()) return;
-    setResizePending(false);
-    fitCanvas();
-}
-
 std::shared_ptr<AppContext> Client::getAppContext() {
     if (!m_appContext) m_appContext = std::make_shared<AppContext>(m_steamSlot ? *m_steamSlot : m_noSteam);
     return m_appContext;
 }
 
+const PlayerName& Client::getLocalPlayerName() const {
+    static const PlayerName empty;
+    return empty;
+}
+
+void Client::setConsole(std::unique_ptr<ConsoleServices> console) {
+    m_console = console ? std::move(console) : std::make_unique<ConsoleServices>();
+}
+
+void Client::setStateServices(std::unique_ptr<GameStateServices> services) {
+    m_stateServices = services ? std::move(services) : std::make_unique<GameStateServices>();
+}
+
+void Client::init(WindowInput& input) {
+    // The file locations and the restricted preferences were set up with
+    // the start parameters; the full set replaces them now.
+    m_clientPreferences =
+        std::make_unique<ClientPreferences>(ClientPreferences::Access::Full, m_preferenceOptions);
+    m_totpTrustStore = std::make_unique<TotpTrustStore>(GameVariantWord);
+
+    // A second init attaches again rather than twice.
+    m_mouseListener.detach();
+    m_keyboardListener.detach();
+    m_keyboardListener.attach(input);
+    m_keyboardListener.setTarget(m_inputQueue);
+    m_mouseListener.attach(input, m_keyboardListener);
+    m_mouseListener.setTarget(m_inputQueue);
+    m_inputAttached = true;
+    m_gestureHandler.init();
+    // The console (0) and the interfaces' text focus (1) register with
+    // their subsystems; the title screen registers itself at 2.
+    m_inputQueue.AddListener(&m_gestureHandler, InputListenerPriority);
+
+    m_canvasLayout.setDisplayedSize(m_clientPreferences->windowWidth().value(),
+                                    m_clientPreferences->windowHeight().value());
+    (void)setViewportInsets(0, 0, 0, 0);
+    if (!m_worldRenderer) {
+        FramePresenter& presenter =
+            m_framePresenter != nullptr ? *m_framePresenter : FramePresenter::getInstance();
+        m_worldRenderer = std::make_unique<WorldRenderer3D>(
+            presenter, shellCanvasWidth(), shellCanvasHeight(), m_frameWidth, m_frameHeight);
+        m_worldRenderer->setViewport(m_viewport);
+    }
+    updateWindowMode();
+    setGameState(GameStateFetchConfig);
+    recordLogicThread();
+
+    m_clientPreferences->bindCallbacks(*this);
+    m_gamePreferences = std::make_unique<GamePreferences>(m_preferenceOptions.mobileMode);
+    m_gamePreferences->bindCallbacks(*this);
+}
+
+void Client::attach() {
+    // Before the start parameters, which may ask for low memory again.
+    setHighMemory();
+    publishInstance(this);
+    m_reporter.SetClientType(ErrorReportClientType);
+}
+
+void Client::stop() {
+    if (m_persistentClientVars && m_persistentClientVars->needsSave()) {
+        (void)m_persistentClientVars->save();
+    }
+    m_loadingSubsystems->audio->stopPlayers();
+    // The archive adapter's store reads through the cache client: it stops
+    // first.
+    if (m_archiveAdapter) m_archiveAdapter->stopStore();
+    if (m_dornClient) m_dornClient->shutdown();
+    m_console->stop();
+    if (m_titleAssetsLoaded) {
+        m_loadingSubsystems->titleScreen->unloadAssets();
+        m_titleAssetsLoaded = false;
+    }
+}
+
 void Client::shutdown() {
-    // The logic thread is gone: the cache stops here, the archive adapter
-    // before the cache client it reads, while the worker pool still runs.
+    // The report of an earlier crash may still be going out with the
+    // reporter's state.
+    if (m_crashReportTask.valid()) m_crashReportTask.wait();
+    m_persistentClientVars.reset();
+    m_totpTrustStore.reset();
+    m_console = std::make_unique<ConsoleServices>();
+    m_clientPreferences.reset();
+    m_gamePreferences.reset();
+    // The cache stops here, the archive adapter before the cache client it
+    // reads, while the worker pool still runs.
+    for (auto& source : m_preloadSources) source.reset();
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
     m_dornClient.reset();
+    withdrawInstance(this);
+    m_mouseListener.detach();
+    m_keyboardListener.detach();
+    m_inputAttached = false;
 }
 
 void Client::storeWindowPlacement(std::vector<std::uint8_t> record) {

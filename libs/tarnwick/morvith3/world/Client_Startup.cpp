@@ -8,7 +8,9 @@
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornClientStart.h"
+#include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
 #include "web/TotpTrustStore.h"
@@ -113,10 +115,16 @@ bool Client::parseStartupArguments(std::span<const std::string> arguments) {
     m_environment = environment;
     m_webEnvironment = environment;
     m_contentMode = contentMode;
-    m_lowMemory = lowMemory;
+    if (lowMemory) {
+        setLowMemory();
+    } else {
+        setHighMemory();
+    }
     m_members = members;
     m_language = &languageRecord(0);
-    m_gameVariantIndex = 0;
+    m_gameVariantIndex = OwnGame;
+    m_otherGameFlag = 0;
+    m_clientKind = getClientKindCode();
     m_worldFlags = 0;
     m_gameServerAddress = std::move(gameServerAddress);
     m_gameAddressGiven = gameAddressGiven;
@@ -134,12 +142,12 @@ void Client::applyStartup(std::string_view) {
     (void)SetFileLocations(folders.userFolder(),
                            FilePath::Combine(folders.cacheFolder(), MachineIdFileName));
 
-    ClientPreferences::Options options;
-    options.variantWord = GameVariantWord;
-    options.picturesFolder = std::string(folders.picturesFolder().View());
+    m_preferenceOptions = ClientPreferences::Options();
+    m_preferenceOptions.variantWord = GameVariantWord;
+    m_preferenceOptions.picturesFolder = std::string(folders.picturesFolder().View());
     // Restricted until the client's init builds the full set.
-    m_clientPreferences =
-        std::make_unique<ClientPreferences>(ClientPreferences::Access::Restricted, options);
+    m_clientPreferences = std::make_unique<ClientPreferences>(ClientPreferences::Access::Restricted,
+                                                              m_preferenceOptions);
     m_gamePreferences = std::make_unique<GamePreferences>(false);
     m_totpTrustStore = std::make_unique<TotpTrustStore>(GameVariantWord);
 
@@ -187,7 +195,11 @@ void Client::selectGamePorts() {
 }
 
 bool Client::setupDataFolders() {
-    const std::vector<std::string> hosts = cacheHostList(m_gameServerAddress, m_gamePorts);
+    const GameServiceSettings services = GetGameServiceSettings();
+    // A deployment may serve its cache apart from its game servers.
+    const std::vector<std::string> hosts = services.cacheHosts.empty()
+                                               ? cacheHostList(m_gameServerAddress, m_gamePorts)
+                                               : services.cacheHosts;
     const FilePath folder = cacheDataFolder(GetProductDataFolder());
     std::int32_t errorCode = 0;
     std::unique_ptr<DornClient> client =
@@ -199,7 +211,11 @@ bool Client::setupDataFolders() {
     m_gameProfile.name = GameVariantWord;
     m_gameProfile.gameId = m_gameVariantIndex;
     m_gameProfile.languageCode = m_language->code;
-    m_archiveAdapter = std::make_unique<DornArchiveAdapter>(m_gameProfile, *m_dornClient);
+    DornWorkerSettings worker;
+    worker.masterKeyExponent = RsaPublicKey::decimalFromHex(services.masterKeyExponent);
+    worker.masterKeyModulus = RsaPublicKey::decimalFromHex(services.masterKeyModulus);
+    m_archiveAdapter =
+        std::make_unique<DornArchiveAdapter>(m_gameProfile, *m_dornClient, std::move(worker));
     return true;
 }
 

@@ -33,7 +33,7 @@ void Client::tickWebConfig() {
             const std::int32_t state = pollWebConfig();
             if (state == ConfigLoading) return;
             if (state == ConfigDone) {
-                if (readWebParams()) {
+                if (readConfigParams()) {
                     completeWebConfig();
                 } else {
                     m_statusText = RejectedConfigText;
@@ -55,7 +55,7 @@ void Client::tickWebConfig() {
         }
         case 2: {
             const std::int32_t state = pollWebConfig();
-            if (state == ConfigDone) (void)readWebParams();
+            if (state == ConfigDone) (void)readConfigParams();
             // The retry never ends in an error state.
             if (state == ConfigDone || state == ConfigFailed) completeWebConfig();
             return;
@@ -66,12 +66,22 @@ void Client::tickWebConfig() {
 }
 
 void Client::completeWebConfig() {
-    // The rest of the client's initialisation joins here.
+    applyConfig();
     setGameState(GameStateOpenArchives);
 }
 
 bool Client::createWebConfigLoader(std::string address) {
-    m_webConfigLoader = std::make_unique<WebConfigLoader>(std::move(address));
+    // The document is trusted for its host, so a maker host is only asked
+    // over https and every redirect must keep the trust of the start.
+    const WebServiceSettings settings = GetWebServiceSettings();
+    m_webConfigLoader =
+        std::make_unique<WebConfigLoader>(secureMakerUrl(address, settings.makerDomains));
+    const ConfigHostTrust trust =
+        classifyConfigHost(m_webConfigLoader->url(), settings.makerDomains);
+    m_webConfigLoader->setRedirectCheck(
+        [trust, domains = settings.makerDomains](const std::string& target) {
+            return redirectKeepsTrust(trust, target, domains);
+        });
     m_configState = ConfigNotStarted;
     return checkConfigHost();
 }
@@ -83,6 +93,19 @@ std::int32_t Client::pollWebConfig() {
     }
     if (m_configState != ConfigLoading) return m_configState;
     if (!m_webConfigLoader->poll()) return ConfigLoading;
+    return takeWebConfig();
+}
+
+std::int32_t Client::useWebConfig(std::unique_ptr<WebConfigLoader> loader) {
+    m_webConfigLoader = std::move(loader);
+    if (!m_webConfigLoader) {
+        m_configState = ConfigFailed;
+        return m_configState;
+    }
+    return takeWebConfig();
+}
+
+std::int32_t Client::takeWebConfig() {
     const WebConfigSection& section = m_webConfigLoader->defaultSection();
     for (const auto& [id, value] : section.m_params) setWebParam(readDecimal(id), value);
     const auto codebase = section.m_settings.find("codebase");
@@ -163,7 +186,7 @@ void Client::applyWebParam(std::int32_t id, const std::string& value) {
         case 7: m_contentMode = readDecimal(value); break;
         case 8: m_notTrueParam8 = value != "true"; break;
         case 9: m_sessionText = value; break;
-        case 10: m_gameVariantIndex = readDecimal(value); break;
+        case 10: applyGameParam(value); break;  // outside the game table: the own game
         case 12: m_worldId = readDecimal(value); break;
         case 14: m_websiteNumber = readDecimal(value); break;
         case 15: m_webEnvironment = readDecimal(value); break;

@@ -4,8 +4,9 @@
 // database table index, the world-map elements and the client-variable
 // definitions the persistent client variables are sized by.
 //
-// The bodies here are the seam until the definitions library exists: they
-// do nothing and give no client-variable definitions.
+// ConfigDefinitionServices is the program's implementation. The value
+// codecs, value types, database table index and world-map elements are
+// not built yet: their bodies here do nothing.
 
 #include "web/PersistentClientVars.h"
 
@@ -21,6 +22,8 @@ struct DefinitionArchives {
     Archive* models = nullptr;      // 7
     Archive* sprites = nullptr;     // 8
     Archive* fonts = nullptr;       // 13
+    bool lowMemory = false;         // the client runs in low memory
+    bool members = false;           // the world is a members' world
 };
 
 class DefinitionServices {
@@ -28,7 +31,7 @@ public:
     virtual ~DefinitionServices() = default;
 
     // Every type's archive setter (setLocTypeArchive and the others).
-    virtual void setArchives(const DefinitionArchives&) {}
+    virtual void setArchives(const DefinitionArchives& archives) = 0;
     // initVarTypeCodecs, then initVarTypeDefaults.
     virtual void initVarTypeCodecs() {}
     virtual void initVarTypeDefaults() {}
@@ -37,7 +40,7 @@ public:
     // loadMapElementTypes (config, sprites).
     virtual void loadMapElementTypes(Archive&, Archive&) {}
     // The persistent flags of the client-variable definitions.
-    virtual ClientVarDefinitions clientVarDefinitions() { return {}; }
+    virtual ClientVarDefinitions clientVarDefinitions() = 0;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,12 +1,12 @@
 #pragma once
 // The subsystems the loading stages call, one object each. A default-built
-// set holds the seams, which do nothing; each is replaced by its
-// subsystem's implementation as that exists, and by recording fakes in
-// tests.
+// set holds each subsystem's implementation where it exists and otherwise
+// its seam, which does nothing; tests put recording fakes in their place.
 
 #include <memory>
 
 #include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/DefinitionServices.h"
 #include "tarnwick/morvith3/world/FontServices.h"
 #include "tarnwick/morvith3/world/GpuRendererServices.h"
@@ -25,7 +25,7 @@ struct LoadingSubsystems {
     std::unique_ptr<FontServices> fonts = std::make_unique<FontServices>();
     std::unique_ptr<TitleScreenServices> titleScreen = std::make_unique<TitleScreenServices>();
     std::unique_ptr<InterfaceServices> interfaces = std::make_unique<InterfaceServices>();
-    std::unique_ptr<DefinitionServices> definitions = std::make_unique<DefinitionServices>();
+    std::unique_ptr<DefinitionServices> definitions = std::make_unique<ConfigDefinitionServices>();
     std::unique_ptr<GpuRendererServices> renderer = std::make_unique<GpuRendererServices>();
     std::unique_ptr<PacketDataTable> packetData = std::make_unique<PacketDataTable>();
 };

@@ -1,9 +1,10 @@
 #pragma once
-// What the loading stages call of the title screen: its images and the
-// world list.
+// What the loading stages and the game states call of the title screen:
+// its images, the world list, its assets, its tick and its drawing.
 //
 // The bodies here are the seam until the title-screen library exists: no
-// images to load, a world list that is there at once and holds no world.
+// images to load, a world list that is there at once and holds no world,
+// and a screen that loads, updates and draws nothing.
 
 #include <cstdint>
 
@@ -26,6 +27,16 @@ public:
     // The world of this id made current (WorldEntry::select); false when the
     // list has no such world.
     virtual bool selectWorld(std::int32_t) { return false; }
+
+    // LoginScreen::loadAssets (full, mode 0 or 4) and unloadAssets.
+    virtual void loadAssets(bool, std::int32_t) {}
+    virtual void unloadAssets() {}
+    // Entering the world-hop wait: login state 1, assets present, back to
+    // the login entry keeping the typed name and password.
+    virtual void resetForWorldHop() {}
+    // LoginScreen::update and LoginScreen::draw, once per tick and frame.
+    virtual void update() {}
+    virtual void draw() {}
 };
 
 }  // namespace mrth::tarnwick

@@ -40,7 +40,10 @@ public:
         if (draw >= drawsToRun && stopTimeMs() == 0) requestStop();
     }
     void stop() override { calls.push_back('s'); }
+    void attach() override {}
     void checkFrameSize() override { calls.push_back('c'); }
+    void onResize(std::int32_t) override {}
+    void setFrameSize() override {}
 
     // Per draw, how far the clock moves while the frame is shown.
     std::vector<std::uint64_t> drawMs;

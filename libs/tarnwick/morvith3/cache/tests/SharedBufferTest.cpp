@@ -9,7 +9,6 @@
 
 #include "core/SharedObjectPool.h"
 #include "core/Thread.h"
-#include "heap/PoolRegistry.h"
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -32,8 +31,7 @@ TEST(SharedBuffer, TakesACellOfTheCacheBufferPool) {
 // Groups made on a worker (a thread with pools) are kept by the logic
 // thread long after, and released there or on another worker.
 TEST(SharedBuffer, StorageFromTheMakersPoolsOutlivesTheMaker) {
-    PoolRegistry& registry = PoolRegistry::Instance();
-    const std::size_t orphansBefore = registry.OrphanCount();
+    const std::uint64_t orphansBefore = OrphanPoolCount();
     std::vector<std::shared_ptr<Buffer>> groups;
     Thread worker;
     ASSERT_TRUE(worker.Start("group maker", [&groups] {
@@ -48,7 +46,7 @@ TEST(SharedBuffer, StorageFromTheMakersPoolsOutlivesTheMaker) {
         EXPECT_EQ(GetAllocationSize(groups[2]->data()), 256u);
     }));
     ASSERT_TRUE(worker.Join());
-    EXPECT_GT(registry.OrphanCount(), orphansBefore);
+    EXPECT_GT(OrphanPoolCount(), orphansBefore);
 
     Thread releaser;
     ASSERT_TRUE(releaser.Start("group releaser", [&groups] {
@@ -60,7 +58,7 @@ TEST(SharedBuffer, StorageFromTheMakersPoolsOutlivesTheMaker) {
     EXPECT_EQ(groups[2]->data()[99], 99);
     EXPECT_EQ(groups[3]->data()[3999], static_cast<std::uint8_t>(3999));
     groups.clear();
-    EXPECT_EQ(registry.OrphanCount(), orphansBefore);
+    EXPECT_EQ(OrphanPoolCount(), orphansBefore);
 }
 
 }  // namespace

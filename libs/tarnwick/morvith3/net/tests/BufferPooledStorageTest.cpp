@@ -9,8 +9,7 @@
 #include <utility>
 
 #include "core/Thread.h"
-#include "heap/BlockPool.h"
-#include "heap/PoolRegistry.h"
+#include "heap/SlabPool.h"
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
@@ -44,8 +43,7 @@ TEST(BufferPooledStorage, ResizedAndReleasedAcrossThreads) {
     for (const BufferAllocator* allocator : allocators) {
         const bool pooled = allocator == &PooledBufferAllocator();
         SCOPED_TRACE(pooled ? "pooled" : "heap");
-        PoolRegistry& registry = PoolRegistry::Instance();
-        const std::size_t orphansBefore = registry.OrphanCount();
+        const std::uint64_t orphansBefore = OrphanPoolCount();
         Buffer made;
         RunOnPooledThread("maker", [&] {
             Buffer buffer(200, *allocator);
@@ -62,7 +60,7 @@ TEST(BufferPooledStorage, ResizedAndReleasedAcrossThreads) {
             made = std::move(buffer);
         });
         // The maker has ended; its pools live on while its block is out.
-        EXPECT_EQ(registry.OrphanCount(), orphansBefore + (pooled ? 1 : 0));
+        EXPECT_EQ(OrphanPoolCount(), orphansBefore + (pooled ? 1 : 0));
         EXPECT_TRUE(HoldsCounting(made, 100));
 
         Buffer kept;
@@ -75,11 +73,11 @@ TEST(BufferPooledStorage, ResizedAndReleasedAcrossThreads) {
             kept = std::move(made);
         });
         // The maker's pools went with their last block; the resizer's wait.
-        EXPECT_EQ(registry.OrphanCount(), orphansBefore + (pooled ? 1 : 0));
+        EXPECT_EQ(OrphanPoolCount(), orphansBefore + (pooled ? 1 : 0));
         EXPECT_EQ(kept.capacity(), 40u);
         EXPECT_TRUE(HoldsCounting(kept, 40));
         kept.clear();
-        EXPECT_EQ(registry.OrphanCount(), orphansBefore);
+        EXPECT_EQ(OrphanPoolCount(), orphansBefore);
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include "PacketTestUtil.h"
 #include "heap/AllocatorStack.h"
-#include "heap/PoolRegistry.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
@@ -24,10 +23,6 @@ constexpr int ShortLengthType = 55;  // VariableShort
 
 class PacketPoolTest : public ::testing::Test {
 protected:
-    // The block registry is made on the first free of a pooled block: now,
-    // so that counted allocations are the packets' own.
-    PacketPoolTest() { static_cast<void>(PoolRegistry::Instance()); }
-
     PacketBufferPools m_pools;
     mrth::test::CountingAllocator m_counting;
 };

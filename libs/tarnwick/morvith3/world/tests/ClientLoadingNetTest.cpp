@@ -1,7 +1,8 @@
 // The loading stages as a new user meets them: a fresh data folder, the
 // cache-download client started by the game client against the local
-// cache-download server serving a loading cache, and the recording fakes
-// for the subsystems not built yet. The stages run to the title screen.
+// cache-download server serving a loading cache, the program's definitions,
+// and the recording fakes for the subsystems not built yet. The stages run
+// to the title screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +13,16 @@
 #include "WorldTestSupport.h"
 #include "dornserver/DornTestServer.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
-#include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
+#include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/config/VarBitType.h"
+#include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ErrorReporter.h"
+#include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -41,12 +47,14 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         worldtest::ScopedWebSettings scopedSettings(settings);
         ErrorReporter reporter;
         Client client(reporter);
-        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"}, {"--gameaddress", "127.0.0.1"})));
+        ASSERT_TRUE(client.parseStartupArguments(
+            StartList({"1", "local"}, {"--gameaddress", "127.0.0.1"})));
         client.selectGamePorts();
         client.setCacheNetworkFactory(DornNetClient::factory());
         ASSERT_TRUE(client.setupDataFolders());
         worldtest::FakeState state;
         client.setLoadingSubsystems(worldtest::MakeFakes(state));
+        client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (client.gameState() != Client::GameStateTitleScreen &&
@@ -61,6 +69,15 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         ASSERT_NE(client.huffmanCodec(), nullptr);
         EXPECT_TRUE(client.huffmanCodec()->isLoaded());
         EXPECT_EQ(client.archive(21)->protocol() == Archive::MissingFromMaster, !withArchive21);
+        // The sample definitions came down with the config archive: varbit 3
+        // is the whole of varp 2, varbit 1 bit 4 of varp 1.
+        varps()[1] = 0x10;
+        varps()[2] = -7;
+        EXPECT_EQ(getVarbit(1), 1);
+        EXPECT_EQ(getVarbit(3), -7);
+        varps().fill(0);
+        EXPECT_EQ(varpCount(), 10);
+        EXPECT_EQ(client.persistentClientVars()->transientTexts().size(), 3u);
         // The adapter has no preload index: both sources stay unstarted.
         const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
         for (std::size_t i = 0; i < Client::PreloadSourceCount; ++i) {

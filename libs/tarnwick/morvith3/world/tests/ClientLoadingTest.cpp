@@ -7,9 +7,23 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
+#include "tarnwick/morvith3/config/ItemIcons.h"
+#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
+#include "tarnwick/morvith3/config/VarBitType.h"
+#include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -39,7 +53,8 @@ protected:
             if (m_client.loadingStage() == 40 && !m_indexesDelivered) {
                 for (std::int32_t id = 0; id <= 21; ++id) {
                     Archive* archive = m_client.archive(id);
-                    if (archive != nullptr && archive->groupCount() == 0) m_provider.deliverIndex(id);
+                    if (archive != nullptr && archive->groupCount() == 0)
+                        m_provider.deliverIndex(id);
                 }
                 m_indexesDelivered = true;
             }
@@ -129,12 +144,27 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     for (const std::string& entry : m_state.log) {
         (entry.rfind("sprite ", 0) == 0 ? sprites : calls).push_back(entry);
     }
-    const std::vector<std::string> expectedCalls{
-        "scene 4 104x104 40", "minimap 4", "initTables", "resetModelBuffers",
-        "audio 22050 stereo", "players 4 14 15", "fontManager 8 13", "textFonts 4",
-        "definitions 2 0 1 7 8 13", "interfaceArchives 3 7 8 13", "initVarTypeCodecs",
-        "initVarTypeDefaults", "dbTableIndexCache 21", "mapElements 2 8", "minimapDots", "menu",
-        "textures 9 8 128", "brightness 0.725", "renderer 9", "worldMap 19 18 20"};
+    const std::vector<std::string> expectedCalls{"scene 4 104x104 40",
+                                                 "minimap 4",
+                                                 "initTables",
+                                                 "resetModelBuffers",
+                                                 "audio 22050 stereo",
+                                                 "players 4 14 15",
+                                                 "fontManager 8 13",
+                                                 "textFonts 4",
+                                                 "definitions 2 0 1 7 8 13",
+                                                 "interfaceArchives 3 7 8 13",
+                                                 "initVarTypeCodecs",
+                                                 "initVarTypeDefaults",
+                                                 "dbTableIndexCache 21",
+                                                 "clientVarDefinitions",
+                                                 "mapElements 2 8",
+                                                 "minimapDots",
+                                                 "menu",
+                                                 "textures 9 8 128",
+                                                 "brightness 0.725",
+                                                 "renderer 9",
+                                                 "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
     // 104 was missing the first time.
@@ -202,12 +232,13 @@ TEST_F(ClientLoadingTest, OpensTheArchivesInIdOrderWithTheirFlags) {
         bool discardPacked;
         bool discardUnpacked;
     };
-    const Expected expected[] = {
-        {0, false, true},  {1, false, true},  {2, true, false},  {3, false, true},  {4, false, true},
-        {5, true, true},   {6, true, true},   {7, false, true},  {8, false, true},  {9, false, true},
-        {10, false, true}, {11, false, true}, {12, false, true}, {13, true, false}, {14, false, true},
-        {15, false, true}, {17, true, true},  {18, false, true}, {19, false, true}, {20, false, true},
-        {21, false, true}};
+    const Expected expected[] = {{0, false, true},  {1, false, true},  {2, true, false},
+                                 {3, false, true},  {4, false, true},  {5, true, true},
+                                 {6, true, true},   {7, false, true},  {8, false, true},
+                                 {9, false, true},  {10, false, true}, {11, false, true},
+                                 {12, false, true}, {13, true, false}, {14, false, true},
+                                 {15, false, true}, {17, true, true},  {18, false, true},
+                                 {19, false, true}, {20, false, true}, {21, false, true}};
     ASSERT_EQ(m_provider.openings.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const auto& opening = m_provider.openings[i];
@@ -258,6 +289,83 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
         EXPECT_EQ(Showing(), Shown("Loading interfaces - 90%", 96));
         EXPECT_EQ(m_client.loadingStage(), 130);
     }
+}
+
+// Stage 70 with the program's definitions over the builder's sample
+// definitions: the persistent flags reach the client variables, and the
+// sample variable bits read the bits set in the varps.
+TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
+    EXPECT_NE(dynamic_cast<ConfigDefinitionServices*>(LoadingSubsystems().definitions.get()),
+              nullptr);
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    RunTo(80);
+
+    PersistentClientVars* vars = m_client.persistentClientVars();
+    ASSERT_NE(vars, nullptr);
+    const test::SampleDefinitions& samples = test::SampleConfigDefinitions();
+    // A login drops what is not persistent: variables 1 and 4 stay.
+    for (const auto& [id, record] : samples.varClients) vars->setInt(id, 100 + id);
+    vars->resetTransient();
+    for (const auto& [id, record] : samples.varClients)
+        EXPECT_EQ(vars->getInt(id), record.persistent ? 100 + id : -1) << id;
+    const auto lists = static_cast<std::int32_t>(samples.varClientStrings.size());
+    EXPECT_NE(vars->getList(lists - 1), nullptr);
+    EXPECT_EQ(vars->getList(lists), nullptr);
+    EXPECT_EQ(vars->transientTexts().size(), samples.transientTexts);
+
+    // Varbits 0, 1 and 2 share varp 1 (bits 0..3, 4, 5..12).
+    varps()[1] = 0x1A3;
+    EXPECT_EQ(getVarbit(0), 3);
+    EXPECT_EQ(getVarbit(1), 0);
+    EXPECT_EQ(getVarbit(2), 0xD);
+    EXPECT_EQ(varpCount(), 10);
+    EXPECT_EQ(getVarPlayerType(3)->m_clientCode, 17);
+    varps().fill(0);
+
+    // Locations and sequences read the config archive; their models and
+    // animations the model (7), frame (0) and skeleton (1) archives.
+    EXPECT_EQ(getLocType(0)->m_name, "Wall");
+    EXPECT_EQ(getSeqType(0)->m_frameIds, (std::vector<std::int32_t>{0x10003, 0x10004}));
+    EXPECT_EQ(locModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(animationCaches().m_frames, m_client.archive(0));
+    EXPECT_EQ(animationCaches().m_skeletons, m_client.archive(1));
+    // Characters and objects: the objects know the client's members flag
+    // and how many ids group 10 lists.
+    EXPECT_EQ(getNpcType(0)->m_name, "Guard");
+    EXPECT_EQ(npcModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(objModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(membersWorld(), m_client.members());
+    EXPECT_EQ(objTypeCount(),
+              static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
+    EXPECT_EQ(getObjType(5)->m_name, "Sword");
+    // Kits and spot animations build from the model archive; hitsplats and
+    // health bars load sprites (8) and fonts (13).
+    EXPECT_EQ(getIdentKitType(1)->m_models, (std::vector<std::int32_t>{502, 503}));
+    EXPECT_EQ(identKitCount(), static_cast<std::int32_t>(samples.identKits.size()));
+    EXPECT_EQ(getSpotAnimType(0)->m_modelId, 600);
+    EXPECT_EQ(spotAnimModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(getHitsplatType(2)->m_text, "%1/%1");
+    EXPECT_EQ(hitsplatGraphics().m_spriteArchive, m_client.archive(8));
+    EXPECT_EQ(hitsplatGraphics().m_fontArchive, m_client.archive(13));
+    EXPECT_EQ(getHealthBarType(0)->m_width, 40);
+    EXPECT_EQ(healthBarSprites().m_archive, m_client.archive(8));
+}
+
+TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
+    const auto keep = [] {
+        (void)itemIconCache().insert(std::make_shared<Sprite>(ItemIconWidth, ItemIconHeight),
+                                     ItemIconKey{1, 1, 0, ""});
+    };
+    keep();
+    ASSERT_TRUE(m_client.clientPreferences()->brightness().set(80, Notify::No));
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 0u);
+    EXPECT_EQ(m_state.log.back(), "brightness 0.600");
+    // The same brightness again changes nothing.
+    keep();
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 1u);
+    clearItemIcons();
 }
 
 // Archive 21 missing from the master index counts as complete.

@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -148,22 +149,6 @@ TEST(ClientStartup, BuildsWebsiteAndConfigurationAddresses) {
     EXPECT_EQ(client.buildConfigUrl("http", 7000), "http://10.1.2.3:7005/client_config.ws");
 }
 
-// Keeps the hosts it is given; sends nothing.
-class HostRecordingNetwork : public DornNetwork {
-public:
-    explicit HostRecordingNetwork(std::vector<std::string>& hosts) : m_hosts(hosts) {}
-    bool setHosts(std::span<const std::string> hosts) override {
-        m_hosts.assign(hosts.begin(), hosts.end());
-        return true;
-    }
-    void requestConnect() override {}
-    void submit(DornRequest&) override {}
-    void stop() override {}
-
-private:
-    std::vector<std::string>& m_hosts;
-};
-
 TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     ErrorReporter reporter;
     Client live(reporter);
@@ -181,9 +166,7 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     EXPECT_EQ(test.archiveAdapter(), nullptr);
 
     std::vector<std::string> hosts;
-    test.setCacheNetworkFactory([&hosts](DornRequestStack&, DornLocalCache&) {
-        return std::make_unique<HostRecordingNetwork>(hosts);
-    });
+    test.setCacheNetworkFactory(worldtest::QuietNetworkFactory(&hosts));
     ASSERT_TRUE(test.setupDataFolders());
     ASSERT_NE(test.dornClient(), nullptr);
     EXPECT_EQ(hosts, (std::vector<std::string>{"10.1.2.3:40005", "10.1.2.3:50005"}));
@@ -204,6 +187,21 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     descriptor.archive = 2;
     ArchiveIndex* index = nullptr;
     EXPECT_EQ(test.archiveAdapter()->getIndex(index, descriptor), CacheResult::Pending);
+    EXPECT_FALSE(test.archiveAdapter()->hasMasterKey()) << "no key by default";
+
+    // A deployment's own cache hosts replace the game ports, and its master
+    // index key reaches the cache worker.
+    GameServiceSettings services;
+    services.cacheHosts = {"cache.test:4100", "10.9.8.7"};
+    services.masterKeyExponent = "10001";
+    services.masterKeyModulus = "c5e3f9a1b2d4";
+    SetGameServiceSettings(services);
+    hosts.clear();
+    ASSERT_TRUE(test.setupDataFolders());
+    SetGameServiceSettings({});
+    EXPECT_EQ(hosts, services.cacheHosts);
+    ASSERT_NE(test.archiveAdapter(), nullptr);
+    EXPECT_TRUE(test.archiveAdapter()->hasMasterKey());
 }
 
 TEST(ClientCanvas, FitsContentIntoTheWindow) {
@@ -233,7 +231,8 @@ TEST(ClientCanvas, FitsContentIntoTheWindow) {
         Client client(reporter);
         client.setWindowSize(c.window[0], c.window[1]);
         client.setContentSize(c.content[0], c.content[1]);
-        client.setFrameSize(c.canvas[0], c.canvas[1]);
+        client.setFrameDimensions(c.canvas[0], c.canvas[1]);
+        client.fitCanvas();
         const CanvasLayout& layout = client.canvasLayout();
         EXPECT_EQ(layout.canvasWidth(), c.canvas[0]);
         EXPECT_EQ(layout.canvasHeight(), c.canvas[1]);

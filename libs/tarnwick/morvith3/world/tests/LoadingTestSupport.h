@@ -138,7 +138,9 @@ private:
 class FakeWorldMap final : public WorldMapServices {
 public:
     explicit FakeWorldMap(FakeState& state) : m_state(state) {}
-    void createMinimap(std::int32_t scale) override { m_state.add("minimap " + std::to_string(scale)); }
+    void createMinimap(std::int32_t scale) override {
+        m_state.add("minimap " + std::to_string(scale));
+    }
     std::int32_t loadMinimapSprites(Archive&, const GraphicsDefaults&) override {
         return m_state.minimapSprites;
     }
@@ -240,6 +242,10 @@ public:
     void loadMapElementTypes(Archive& config, Archive& sprites) override {
         m_state.add("mapElements " + Id(config) + " " + Id(sprites));
     }
+    ClientVarDefinitions clientVarDefinitions() override {
+        m_state.add("clientVarDefinitions");
+        return {};
+    }
 
 private:
     FakeState& m_state;
@@ -248,7 +254,9 @@ private:
 class FakeRenderer final : public GpuRendererServices {
 public:
     explicit FakeRenderer(FakeState& state) : m_state(state) {}
-    void takeTexturesArchive(Archive& textures) override { m_state.add("renderer " + Id(textures)); }
+    void takeTexturesArchive(Archive& textures) override {
+        m_state.add("renderer " + Id(textures));
+    }
 
 private:
     FakeState& m_state;

@@ -6,11 +6,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/TPSingleton.h"
+#include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "testsupport/TempDir.h"
 #include "web/WebServiceSettings.h"
 
@@ -45,6 +47,27 @@ public:
     ScopedWebSettings(const ScopedWebSettings&) = delete;
     ScopedWebSettings& operator=(const ScopedWebSettings&) = delete;
 };
+
+// A cache network that keeps the hosts it is given (when asked to) and
+// sends nothing: the cache client starts, nothing arrives.
+class QuietNetwork : public DornNetwork {
+public:
+    explicit QuietNetwork(std::vector<std::string>* hosts) : m_hosts(hosts) {}
+    bool setHosts(std::span<const std::string> hosts) override {
+        if (m_hosts != nullptr) m_hosts->assign(hosts.begin(), hosts.end());
+        return true;
+    }
+    void requestConnect() override {}
+    void submit(DornRequest&) override {}
+    void stop() override {}
+
+private:
+    std::vector<std::string>* m_hosts;
+};
+
+inline DornNetworkFactory QuietNetworkFactory(std::vector<std::string>* hosts = nullptr) {
+    return [hosts](DornRequestStack&, DornLocalCache&) { return std::make_unique<QuietNetwork>(hosts); };
+}
 
 // The seven defaults with the given replacements at the front, then extras.
 inline std::vector<std::string> StartList(std::vector<std::string> front,

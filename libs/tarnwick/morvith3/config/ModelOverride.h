@@ -1,0 +1,18 @@
+#pragma once
+// A character entity's own model: model ids and colour and texture targets
+// that replace its definition's lists where they are not empty. The entity
+// fills it; the definition's model builders read it.
+
+#include <cstdint>
+#include <vector>
+
+namespace mrth::tarnwick {
+
+struct ModelOverride {
+    std::int32_t m_id = 0;  // unique; keys the character model cache from bit 16 up
+    std::vector<std::int32_t> m_modelIds;
+    std::vector<std::uint16_t> m_recolourTo;
+    std::vector<std::uint16_t> m_retextureTo;
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,74 @@
+#pragma once
+// The game client's renderer of the frame: it keeps the sizes the frame is
+// laid out with, the viewport and the zooms, clears the frame being drawn
+// and hands it to the main thread through the frame presenter. The scene
+// drawing and the 2D toolkit join it with their libraries. Logic thread
+// only.
+
+#include <atomic>
+#include <cstdint>
+
+#include "core/Rect.h"
+
+namespace mrth::tarnwick {
+
+class FramePresenter;
+
+class WorldRenderer3D {
+public:
+    // presenter outlives the renderer.
+    WorldRenderer3D(FramePresenter& presenter, std::int32_t canvasWidth, std::int32_t canvasHeight,
+                    std::int32_t frameWidth, std::int32_t frameHeight);
+    WorldRenderer3D(const WorldRenderer3D&) = delete;
+    WorldRenderer3D& operator=(const WorldRenderer3D&) = delete;
+
+    // The frame being drawn becomes black, at the canvas size.
+    void clear();
+    // Hands the frame to the main thread and waits for the next one to
+    // draw (the presenter's barrier). The region arguments name a dirty
+    // area; (0, 0) is the whole frame, which is what is sent.
+    void finish(std::int32_t regionX, std::int32_t regionY);
+
+    // What the pacing of the frame loop works with; 0 while drawing is
+    // suspended.
+    std::int32_t framePacing() const { return m_framePacing; }
+    void setFramePacing(std::int32_t value) { m_framePacing = value; }
+    float canvasZoom() const { return m_canvasZoom; }
+    void setCanvasZoom(float zoom) { m_canvasZoom = zoom; }
+    float uiZoom() const { return m_uiZoom; }
+    void setUiZoom(float zoom) { m_uiZoom = zoom; }
+
+    void setFrameSize(std::int32_t width, std::int32_t height);
+    void setCanvasSize(std::int32_t width, std::int32_t height);
+    void setHorizontalOffset(std::int32_t pixels) { m_horizontalOffset = pixels; }
+    void setViewport(const Rect& viewport) { m_viewport = viewport; }
+    void setUiQuality(std::int32_t quality) { m_uiQuality = quality; }
+
+    std::int32_t frameWidth() const { return m_frameWidth; }
+    std::int32_t frameHeight() const { return m_frameHeight; }
+    std::int32_t canvasWidth() const { return m_canvasWidth; }
+    std::int32_t canvasHeight() const { return m_canvasHeight; }
+    std::int32_t horizontalOffset() const { return m_horizontalOffset; }
+    const Rect& viewport() const { return m_viewport; }
+    std::int32_t uiQuality() const { return m_uiQuality; }
+    // Frames finished so far; any thread.
+    std::uint64_t framesFinished() const {
+        return m_framesFinished.load(std::memory_order_acquire);
+    }
+
+private:
+    FramePresenter* m_presenter;
+    std::int32_t m_framePacing = 0;
+    float m_canvasZoom = 1.0f;
+    float m_uiZoom = 1.0f;
+    std::int32_t m_canvasWidth;
+    std::int32_t m_canvasHeight;
+    std::int32_t m_frameWidth;
+    std::int32_t m_frameHeight;
+    std::int32_t m_horizontalOffset = 0;
+    Rect m_viewport;
+    std::int32_t m_uiQuality = 0;
+    std::atomic<std::uint64_t> m_framesFinished{0};
+};
+
+}  // namespace mrth::tarnwick

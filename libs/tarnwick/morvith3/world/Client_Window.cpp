@@ -1,0 +1,301 @@
+// The game client's frame in the window: the shell's layout, the window
+// mode and its requests to the window, the viewport, the window status for
+// the server and the side panels.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/MainSurfaceState.h"
+#include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t ResizableMode = 2;
+constexpr std::int32_t OpenPanel = 1;
+constexpr std::int32_t ClosePanel = 2;
+constexpr std::uint64_t WindowStatusBytes = 5;
+
+std::int32_t RoundHalfAway(double value) {
+    return static_cast<std::int32_t>(std::lround(value));
+}
+
+// 64-bit sums of sizes, kept within 32 bits.
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void Client::setWindowSize(std::int32_t width, std::int32_t height) {
+    m_windowWidth = width;
+    m_windowHeight = height;
+}
+
+void Client::setContentSize(std::int32_t width, std::int32_t height) {
+    m_contentWidth = width;
+    m_contentHeight = height;
+}
+
+void Client::setFrameDimensions(std::int32_t width, std::int32_t height) {
+    m_frameWidth = width;
+    m_frameHeight = height;
+}
+
+void Client::fitCanvas() {
+    const std::int32_t viewWidth = std::max({m_windowWidth, m_frameWidth, 1});
+    const std::int32_t viewHeight = std::max({m_windowHeight, m_frameHeight, 1});
+    // 64 bits: sizes reach 2^31 - 1, so their products overflow 32 bits.
+    std::int64_t displayedWidth = m_contentWidth;
+    std::int64_t displayedHeight = m_contentHeight;
+    if (m_contentWidth > viewWidth) {
+        displayedWidth = viewWidth;
+        displayedHeight = std::int64_t{m_contentHeight} * viewWidth / m_contentWidth;
+    }
+    if (displayedHeight > viewHeight && m_contentHeight > 0) {
+        displayedHeight = viewHeight;
+        displayedWidth = std::int64_t{m_contentWidth} * viewHeight / m_contentHeight;
+    }
+    const auto offset = static_cast<std::int32_t>((viewWidth - displayedWidth) / 2);
+    // Both now lie between 0 and the content size.
+    m_canvasLayout.setDisplayedSize(static_cast<std::int32_t>(displayedWidth),
+                                    static_cast<std::int32_t>(displayedHeight));
+    m_canvasLayout.setCanvasSize(m_frameWidth, m_frameHeight);
+    m_canvasLayout.setViewSize(viewWidth, viewHeight);
+    m_canvasLayout.setHorizontalOffset(offset);
+    if (m_worldRenderer) {
+        m_worldRenderer->setFrameSize(m_frameWidth, m_frameHeight);
+        m_worldRenderer->setCanvasSize(viewWidth, viewHeight);
+        m_worldRenderer->setHorizontalOffset(offset);
+    }
+    // Input arrives in window pixels over the whole canvas.
+    m_canvasViewport.SetMinimumSize(m_frameWidth, m_frameHeight);
+    m_canvasViewport.SetWindowSize(viewWidth, viewHeight);
+    m_canvasViewport.SetDisplaySize(viewWidth, viewHeight);
+    setFullRedraw(true);
+    m_frameResized = true;
+    m_rendererResizePending = true;
+    m_frameLayoutChanged = setViewportInsets(0, 0, 0, 0);
+}
+
+bool Client::setViewportInsets(std::int32_t top, std::int32_t right, std::int32_t bottom,
+                               std::int32_t left) {
+    if (top < 0 || right < 0 || bottom < 0 || left < 0) return false;
+    const Rect viewport(left, top, Clamp32(std::int64_t{shellCanvasWidth()} - right - left),
+                        Clamp32(std::int64_t{shellCanvasHeight()} - top - bottom));
+    if (viewport == m_viewport) return false;
+    m_viewport = viewport;
+    if (m_worldRenderer) m_worldRenderer->setViewport(viewport);
+    return true;
+}
+
+Rect Client::getViewportRect() const {
+    const float zoom = m_worldRenderer ? m_worldRenderer->canvasZoom() : 1.0f;
+    const auto scaled = [zoom](std::int32_t value) {
+        return static_cast<std::int32_t>(static_cast<float>(value) / zoom);
+    };
+    return Rect(scaled(m_viewport.x), scaled(m_viewport.y), scaled(m_viewport.width),
+                scaled(m_viewport.height));
+}
+
+void Client::checkFrameSize() {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (m_surfaceState != nullptr && m_surfaceState->DrawableSize(width, height)) {
+        setWindowSize(width, height);
+    }
+    applySidePanelEvents();
+    const std::int32_t wantedWidth = std::max(m_windowWidth, m_frameWidth);
+    const std::int32_t wantedHeight = std::max(m_windowHeight, m_frameHeight);
+    if (wantedWidth == canvasWidth() && wantedHeight == canvasHeight() && !m_frameSizeDirty &&
+        !resizePending()) {
+        return;
+    }
+    m_frameSizeDirty = false;
+    setResizePending(false);
+    setFrameSize();
+}
+
+void Client::setFrameSize() {
+    if (m_placementRecord != nullptr) m_placementRecord->RequestFrame(m_frameWidth, m_frameHeight);
+    fitCanvas();
+    onResize(0);
+}
+
+void Client::onResize(std::int32_t) {
+    m_resizeDeadlineMs = nowMs() + ResizeDelayMs;
+    m_resizePendingFlag = true;
+    // The root interface is laid out again here once interfaces exist.
+    if (m_clientPreferences) m_clientPreferences->storeWindowSize(canvasWidth(), canvasHeight());
+}
+
+void Client::updateWindowMode() {
+    m_resizeDeadlineMs = 0;
+    if (!m_clientPreferences) return;
+    const std::int32_t width = m_clientPreferences->windowWidth().value();
+    const std::int32_t height = m_clientPreferences->windowHeight().value();
+    m_resizable = m_clientPreferences->windowMode().value() == ResizableMode;
+
+    if (m_placementRecord != nullptr) {
+        const WindowPlacementState placement = m_placementRecord->Read();
+        Rect known = placement.windowRect;
+        if ((placement.requests & WindowPlacementRecord::RequestWindowSize) != 0) {
+            known.width = placement.requestedWidth;
+            known.height = placement.requestedHeight;
+        }
+        if ((placement.requests & WindowPlacementRecord::RequestMaximise) != 0)
+            known = placement.workArea;
+        if (width != known.width || height != known.height)
+            m_placementRecord->RequestSize(width, height);
+        // The application's window has no setting of its own for this flag.
+        m_placementRecord->SetWindowFlag(true);
+    }
+
+    std::int32_t contentWidth = 0;
+    std::int32_t contentHeight = 0;
+    if (m_resizable) {
+        contentWidth = std::min(std::max(m_windowWidth, m_frameWidth), MaxContentWidth);
+        contentHeight = std::min(std::max(m_windowHeight, m_frameHeight), MaxContentHeight);
+    } else {
+        resetCameraLookTarget();
+        const double zoom = std::max(m_worldRenderer ? m_worldRenderer->uiZoom() : 1.0f, 1.0f);
+        contentWidth = RoundHalfAway(m_frameWidth * zoom);
+        contentHeight = RoundHalfAway(DefaultFrameHeight * zoom);
+    }
+    if (contentWidth != m_contentWidth || contentHeight != m_contentHeight) m_frameSizeDirty = true;
+    setContentSize(contentWidth, contentHeight);
+
+    if (m_gameState >= GameStateLoadingRegion && m_gameState != GameStateError) sendWindowStatus();
+}
+
+void Client::sendWindowStatus() {
+    Buffer packet(WindowStatusBytes);
+    const std::int32_t mode = m_clientPreferences ? m_clientPreferences->windowMode().value() : 0;
+    packet.writeByte(mode);
+    packet.writeShort(shellCanvasWidth());
+    packet.writeShort(shellCanvasHeight());
+    m_stateServices->sendPacket(WindowStatusPacket, packet);
+}
+
+void Client::queueSidePanelOpen(std::uint64_t value) {
+    if (m_sidePanelEvents.size() >= static_cast<std::size_t>(MaxSidePanels)) return;
+    m_sidePanelEvents.push_back({OpenPanel, value});
+}
+
+void Client::queueSidePanelClose(std::int32_t panelId) {
+    if (m_sidePanelEvents.size() >= static_cast<std::size_t>(MaxSidePanels)) return;
+    m_sidePanelEvents.push_back({ClosePanel, static_cast<std::uint32_t>(panelId)});
+}
+
+bool Client::windowMayGrow(const WindowPlacementState& placement) const {
+    return m_placementRecord != nullptr && !placement.fullscreen && !placement.maximised &&
+           (placement.requests & WindowPlacementRecord::RequestMaximise) == 0;
+}
+
+void Client::applySidePanelEvents() {
+    if (m_sidePanelEvents.empty()) return;
+    const WindowPlacementState placement =
+        m_placementRecord != nullptr ? m_placementRecord->Read() : WindowPlacementState();
+    const bool mayGrow = windowMayGrow(placement);
+    const Rect window = (placement.requests & WindowPlacementRecord::RequestMaximise) != 0
+                            ? placement.workArea
+                            : placement.windowRect;
+    const std::int64_t startWidth =
+        (placement.requests & WindowPlacementRecord::RequestWindowSize) != 0
+            ? placement.requestedWidth
+            : window.width;
+    const std::int64_t rightEdge = std::int64_t{placement.workArea.x} + placement.workArea.width;
+    std::int64_t width = startWidth;
+    std::int64_t left = window.x;
+    std::int64_t frameWidth = m_frameWidth;
+    bool changed = false;
+
+    for (const SidePanelEvent& event : m_sidePanelEvents) {
+        if (event.kind == OpenPanel) {
+            const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(event.value));
+            const auto panelWidth =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(event.value >> 32));
+            const bool open = std::any_of(m_sidePanels.begin(), m_sidePanels.end(),
+                                          [id](const SidePanel& panel) { return panel.id == id; });
+            if (panelWidth == 0 || open ||
+                m_sidePanels.size() >= static_cast<std::size_t>(MaxSidePanels)) {
+                continue;
+            }
+            m_sidePanels.push_back({id, panelWidth});
+            frameWidth += panelWidth;
+            changed = true;
+            if (mayGrow) {
+                width += panelWidth;
+                if (left + width > rightEdge) left = rightEdge - width;
+            }
+        } else {
+            const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(event.value));
+            const auto found =
+                std::find_if(m_sidePanels.begin(), m_sidePanels.end(),
+                             [id](const SidePanel& panel) { return panel.id == id; });
+            if (found == m_sidePanels.end()) continue;
+            const std::int32_t panelWidth = found->width;
+            m_sidePanels.erase(found);
+            frameWidth -= panelWidth;
+            changed = true;
+            if (mayGrow) {
+                const bool atRightEdge = left + width == rightEdge;
+                width -= panelWidth;
+                if (atRightEdge) left += panelWidth;
+            }
+        }
+    }
+
+    if (frameWidth != m_frameWidth) {
+        const std::int32_t newWidth = std::max(Clamp32(frameWidth), DefaultFrameWidth);
+        if (newWidth != m_frameWidth) m_frameSizeDirty = true;
+        m_frameWidth = newWidth;
+    }
+    if (m_placementRecord != nullptr && left != window.x) {
+        const bool held = (placement.requests & WindowPlacementRecord::RequestPosition) != 0 &&
+                          placement.requestedX == left && placement.requestedY == window.y;
+        if (!held) m_placementRecord->RequestMove(Clamp32(left), window.y);
+    }
+    if (m_clientPreferences && width != startWidth) {
+        (void)m_clientPreferences->windowWidth().set(std::max(Clamp32(width), DefaultFrameWidth),
+                                                     Notify::No);
+        updateWindowMode();
+    } else if (changed) {
+        updateWindowMode();
+    }
+
+    std::int64_t sideBars = 0;
+    for (const SidePanel& panel : m_sidePanels) sideBars += panel.width;
+    if (m_clientPreferences)
+        (void)m_clientPreferences->sideBarsWidth().set(Clamp32(sideBars), Notify::Yes);
+    m_sidePanelEvents.clear();
+}
+
+void Client::closeSidePanels() {
+    const WindowPlacementState placement =
+        m_placementRecord != nullptr ? m_placementRecord->Read() : WindowPlacementState();
+    const std::int32_t sideBars =
+        m_clientPreferences ? m_clientPreferences->sideBarsWidth().value() : 0;
+    if (windowMayGrow(placement) && m_clientPreferences) {
+        const std::int32_t width = m_clientPreferences->windowWidth().value();
+        (void)m_clientPreferences->windowWidth().set(
+            std::max(Clamp32(std::int64_t{width} - sideBars), DefaultFrameWidth), Notify::No);
+    }
+    const std::int32_t frameWidth =
+        std::max(Clamp32(std::int64_t{m_frameWidth} - sideBars), DefaultFrameWidth);
+    if (frameWidth != m_frameWidth) m_frameSizeDirty = true;
+    m_frameWidth = frameWidth;
+    m_sidePanels.clear();
+    if (m_clientPreferences) (void)m_clientPreferences->sideBarsWidth().set(0, Notify::Yes);
+}
+
+void Client::onWindowTopmostChanged(bool topmost) {
+    if (m_placementRecord != nullptr) m_placementRecord->SetTopmost(topmost);
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,27 @@
+#pragma once
+// The definitions and variables as loading stage 70 reaches them: the
+// config archive handed to every definition getter, and the persistent
+// flags of the client-variable definitions read through those getters.
+
+#include "tarnwick/morvith3/world/DefinitionServices.h"
+
+namespace mrth::tarnwick {
+
+class ConfigDefinitionServices final : public DefinitionServices {
+public:
+    ConfigDefinitionServices() = default;
+    // The getters outlive this object: they let go of the archive it gave them.
+    ~ConfigDefinitionServices() override;
+    ConfigDefinitionServices(const ConfigDefinitionServices&) = delete;
+    ConfigDefinitionServices& operator=(const ConfigDefinitionServices&) = delete;
+
+    void setArchives(const DefinitionArchives& archives) override;
+    // Walks groups 19 and 37 of the config archive to their file-slot
+    // counts; the transient texts are one per file slot of group 15.
+    ClientVarDefinitions clientVarDefinitions() override;
+
+private:
+    Archive* m_config = nullptr;
+};
+
+}  // namespace mrth::tarnwick

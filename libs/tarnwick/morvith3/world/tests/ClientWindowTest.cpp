@@ -1,0 +1,217 @@
+// The frame in the window: the content size by window mode, the side
+// panels and what they ask of the window, the viewport insets and the
+// window status for the server.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "StateTestSupport.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "web/ClientPreferences.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using worldtest::CallLog;
+
+class ClientWindow : public worldtest::StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        // What init asked of the window has been applied.
+        (void)placement.TakeRequests();
+    }
+    ClientPreferences& preferences() { return *client.clientPreferences(); }
+    void setMode(std::int32_t mode) { (void)preferences().windowMode().set(mode, Notify::No); }
+    // The window as the main thread reports it: at x, 800 x 600, on a
+    // 1280 x 1024 display whose work area is all of it.
+    void reportWindow(std::int32_t x, bool maximised) {
+        placement.Report(Rect(x, 0, 800, 600), Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024),
+                         maximised, false);
+    }
+    static std::uint64_t open(std::int32_t id, std::int32_t width) {
+        return static_cast<std::uint32_t>(id) | std::uint64_t{static_cast<std::uint32_t>(width)}
+                                                    << 32;
+    }
+    // Opens a 200-wide panel; the window width requested (-1: none), and
+    // where the window is moved (-1: not moved).
+    void openPanelOf200(std::int32_t windowWidth, std::int32_t movedTo) {
+        client.queueSidePanelOpen(open(7, 200));
+        client.checkFrameSize();
+        EXPECT_EQ(client.frameWidth(), 965);
+        EXPECT_EQ(preferences().sideBarsWidth().value(), 200);
+        const WindowPlacementState state = placement.Read();
+        EXPECT_EQ((state.requests & WindowPlacementRecord::RequestWindowSize) != 0,
+                  windowWidth >= 0);
+        if (windowWidth >= 0) {
+            EXPECT_EQ(state.requestedWidth, windowWidth);
+            EXPECT_EQ(state.requestedHeight, 600);
+        }
+        EXPECT_EQ((state.requests & WindowPlacementRecord::RequestPosition) != 0, movedTo >= 0);
+        if (movedTo >= 0) {
+            EXPECT_EQ(state.requestedX, movedTo);
+        }
+        // The frame is laid out again at once.
+        EXPECT_EQ(client.canvasWidth(), 965);
+    }
+};
+
+TEST_F(ClientWindow, ContentSizeFollowsTheWindowMode) {
+    setMode(2);
+    client.setWindowSize(4000, 3000);
+    client.updateWindowMode();
+    EXPECT_TRUE(client.resizable());
+    EXPECT_EQ(client.contentWidth(), 4000);
+    EXPECT_EQ(client.contentHeight(), 2160);
+    EXPECT_TRUE(client.frameSizeDirty());
+
+    // Fixed: the 765 x 503 layout scaled by the UI zoom, halves going up.
+    setMode(1);
+    client.worldRenderer()->setUiZoom(1.5f);
+    client.updateWindowMode();
+    EXPECT_FALSE(client.resizable());
+    EXPECT_EQ(client.contentWidth(), 1148);
+    EXPECT_EQ(client.contentHeight(), 755);
+    // A zoom below 1 counts as 1.
+    client.worldRenderer()->setUiZoom(0.5f);
+    client.updateWindowMode();
+    EXPECT_EQ(client.contentWidth(), 765);
+    EXPECT_EQ(client.contentHeight(), 503);
+}
+
+TEST_F(ClientWindow, WindowSizeIsRequestedWhenThePreferenceDiffers) {
+    reportWindow(0, false);
+    client.updateWindowMode();  // 800 x 600 both
+    EXPECT_EQ(placement.TakeRequests().requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    (void)preferences().windowWidth().set(900, Notify::No);
+    client.updateWindowMode();
+    const WindowPlacementState state = placement.Read();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    EXPECT_EQ(state.requestedWidth, 900);
+    EXPECT_EQ(state.requestedHeight, 600);
+    EXPECT_NE(state.requests & WindowPlacementRecord::WindowFlag, 0u);
+}
+
+TEST_F(ClientWindow, SidePanelsWidenTheFrameAndTheWindow) {
+    reportWindow(100, false);
+    openPanelOf200(1000, -1);
+}
+
+TEST_F(ClientWindow, SidePanelAtTheRightEdgeMovesTheWindowLeft) {
+    reportWindow(480, false);
+    openPanelOf200(1000, 280);
+}
+
+TEST_F(ClientWindow, SidePanelOfAMaximisedWindowWidensOnlyTheFrame) {
+    reportWindow(100, true);
+    openPanelOf200(-1, -1);
+}
+
+TEST_F(ClientWindow, ClosingPanels) {
+    reportWindow(100, false);
+    (void)preferences().sideBarsWidth().set(99, Notify::No);
+    client.queueSidePanelClose(5);  // not open: only the sum is stored
+    client.checkFrameSize();
+    EXPECT_EQ(preferences().sideBarsWidth().value(), 0);
+    EXPECT_EQ(client.frameWidth(), 765);
+
+    client.queueSidePanelOpen(open(1, 100));
+    client.queueSidePanelOpen(open(2, 50));
+    client.queueSidePanelOpen(open(1, 70));  // already open
+    client.queueSidePanelOpen(open(3, 0));   // no width
+    client.checkFrameSize();
+    ASSERT_EQ(client.sidePanels().size(), 2u);
+    EXPECT_EQ(client.frameWidth(), 915);
+    EXPECT_EQ(preferences().sideBarsWidth().value(), 150);
+    client.queueSidePanelClose(1);
+    client.checkFrameSize();
+    ASSERT_EQ(client.sidePanels().size(), 1u);
+    EXPECT_EQ(client.sidePanels()[0].id, 2);
+    EXPECT_EQ(client.frameWidth(), 815);
+    EXPECT_EQ(preferences().sideBarsWidth().value(), 50);
+
+    client.closeSidePanels();
+    EXPECT_TRUE(client.sidePanels().empty());
+    EXPECT_EQ(client.frameWidth(), 765);
+    EXPECT_EQ(preferences().sideBarsWidth().value(), 0);
+}
+
+TEST_F(ClientWindow, ANinthPanelEventIsDropped) {
+    for (std::int32_t id = 100; id < 108; ++id) client.queueSidePanelClose(id);
+    client.queueSidePanelOpen(open(1, 100));
+    client.checkFrameSize();
+    EXPECT_TRUE(client.sidePanels().empty());
+    EXPECT_EQ(client.frameWidth(), 765);
+}
+
+TEST_F(ClientWindow, ViewportInsets) {
+    client.setWindowSize(1000, 700);
+    client.setContentSize(1000, 700);
+    client.fitCanvas();
+    EXPECT_EQ(client.viewportRect(), Rect(0, 0, 1000, 700));
+    EXPECT_FALSE(client.setViewportInsets(-1, 0, 0, 0));
+    EXPECT_TRUE(client.setViewportInsets(10, 20, 30, 40));
+    EXPECT_FALSE(client.setViewportInsets(10, 20, 30, 40));
+    EXPECT_EQ(client.viewportRect(), Rect(40, 10, 940, 660));
+    EXPECT_EQ(client.worldRenderer()->viewport(), Rect(40, 10, 940, 660));
+    client.worldRenderer()->setCanvasZoom(2.0f);
+    EXPECT_EQ(client.getViewportRect(), Rect(20, 5, 470, 330));
+}
+
+TEST_F(ClientWindow, WindowStatusGoesToTheServerOnlyInGame) {
+    client.setWindowSize(1000, 700);
+    client.setContentSize(1000, 700);
+    client.fitCanvas();
+    for (const std::int32_t state : {10, 20, 25, 30, 40, 1000}) {
+        SCOPED_TRACE(state);
+        enter(state);
+        client.updateWindowMode();
+        CallLog expected;
+        // Mode 2, then 1000 and 700 as big-endian shorts.
+        if (state >= 25 && state != 1000) expected = {"packet 12: 2 3 232 2 188"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
+TEST_F(ClientWindow, FrameFollowsThePublishedDrawableSize) {
+    surface.PublishDrawableSize(1200, 900);
+    client.checkFrameSize();
+    EXPECT_EQ(client.canvasWidth(), 1200);
+    EXPECT_EQ(client.canvasHeight(), 900);
+    EXPECT_EQ(client.worldRenderer()->canvasWidth(), 1200);
+    const WindowPlacementState state = placement.Read();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestFrameSize, 0u);
+    EXPECT_EQ(state.frameWidth, 765);
+    // The new size is remembered without its callbacks and the interface
+    // layout follows half a second later.
+    EXPECT_EQ(preferences().windowWidth().value(), 1200);
+    EXPECT_TRUE(client.resizePendingFlag());
+    EXPECT_NE(client.resizeDeadlineMs(), 0u);
+    // Nothing changed: nothing is laid out again.
+    const std::uint64_t deadline = client.resizeDeadlineMs();
+    client.checkFrameSize();
+    EXPECT_EQ(client.resizeDeadlineMs(), deadline);
+}
+
+TEST_F(ClientWindow, PreferenceChangesReachTheWindow) {
+    reportWindow(0, false);
+    (void)preferences().windowTopmost().set(true, Notify::Yes);
+    (void)preferences().fullscreen().set(true, Notify::Yes);
+    WindowPlacementState state = placement.TakeRequests();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestTopmost, 0u);
+    EXPECT_TRUE(state.topmost);
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestFullscreen, 0u);
+    EXPECT_TRUE(state.fullscreenRequested);
+    // The window reports fullscreen: asking for it again asks nothing.
+    placement.Report(Rect(0, 0, 800, 600), Rect(), Rect(), false, true);
+    (void)preferences().fullscreen().set(true, Notify::Yes);
+    EXPECT_EQ(placement.TakeRequests().requests & WindowPlacementRecord::RequestFullscreen, 0u);
+    // A new window width runs the window-mode update, which asks for it.
+    (void)preferences().windowWidth().set(1000, Notify::Yes);
+    state = placement.TakeRequests();
+    EXPECT_NE(state.requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    EXPECT_EQ(state.requestedWidth, 1000);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

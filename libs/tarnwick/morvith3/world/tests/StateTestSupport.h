@@ -1,0 +1,134 @@
+#pragma once
+// The game-state tests' client: started as a local test environment, its
+// frames handed to a presenter that is shut down (so a frame never waits
+// for a main thread), its window state and placement record owned by the
+// test, and recording seams for the title screen, the parts of the game
+// states not built yet and the console. Every seam call goes to one log.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WorldTestSupport.h"
+#include "platform/MainSurfaceState.h"
+#include "platform/WindowInput.h"
+#include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/cache/ArchiveProvider.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth::tarnwick::worldtest {
+
+using CallLog = std::vector<std::string>;
+
+class RecordingTitle final : public TitleScreenServices {
+public:
+    explicit RecordingTitle(CallLog& log) : m_log(log) {}
+    void loadAssets(bool full, std::int32_t mode) override {
+        m_log.push_back(std::string(full ? "load full " : "load part ") + std::to_string(mode));
+    }
+    void unloadAssets() override { m_log.push_back("unload"); }
+    void resetForWorldHop() override { m_log.push_back("world hop"); }
+    void update() override { m_log.push_back("title update"); }
+    void draw() override { m_log.push_back("title draw"); }
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingStates final : public GameStateServices {
+public:
+    explicit RecordingStates(CallLog& log) : m_log(log) {}
+    void loadRegionStep() override { m_log.push_back("region step"); }
+    void runGameCycle() override { m_log.push_back("game cycle"); }
+    void updateLogin() override { m_log.push_back("login"); }
+    void sendPacket(std::int32_t type, const Buffer& body) override {
+        std::string entry = "packet " + std::to_string(type) + ":";
+        for (std::uint64_t i = 0; i < body.position(); ++i)
+            entry += " " + std::to_string(body.data()[i]);
+        m_log.push_back(entry);
+    }
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingConsole final : public ConsoleServices {
+public:
+    explicit RecordingConsole(CallLog& log) : m_log(log) {}
+    void tick() override { m_log.push_back("console tick"); }
+    void notifyState(std::int32_t state) override {
+        m_log.push_back("console " + std::to_string(state));
+    }
+
+private:
+    CallLog& m_log;
+};
+
+// Counts its updates; opens no archive.
+class CountingProvider final : public ArchiveProvider {
+public:
+    void update() override { ++updates; }
+    std::shared_ptr<Archive> openArchive(std::int32_t, const ArchiveOptions&,
+                                         std::int32_t&) override {
+        return nullptr;
+    }
+    void shutdown() override {}
+    const CacheResult& requestGroup(std::int32_t, std::int32_t, const ProviderRequest&) override {
+        return CacheResult::Pending;
+    }
+    std::int32_t groupPercent(std::int32_t, std::int32_t) override { return 0; }
+    std::int32_t reserved() override { return -1; }
+    std::int32_t indexPercent(std::int32_t) override { return 0; }
+    const CacheResult& readLocal(std::int32_t, std::int32_t, const ProviderRequest&) override {
+        return CacheResult::NotFound;
+    }
+
+    int updates = 0;
+};
+
+class StateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        presenter.shutdown();
+        client.setFramePresenter(presenter);
+        client.setSurfaceState(&surface);
+        client.setPlacementRecord(&placement);
+        client.setCacheNetworkFactory(QuietNetworkFactory());
+        client.useArchiveProvider(&provider);
+        client.loadingSubsystems().titleScreen = std::make_unique<RecordingTitle>(log);
+        client.setStateServices(std::make_unique<RecordingStates>(log));
+        client.setConsole(std::make_unique<RecordingConsole>(log));
+        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"})));
+        client.init(input);
+        log.clear();
+    }
+    void TearDown() override { client.shutdown(); }
+
+    // The client in state, the log emptied.
+    void enter(std::int32_t state) {
+        client.setGameState(state);
+        log.clear();
+    }
+    bool logged(const std::string& entry) const {
+        return std::find(log.begin(), log.end(), entry) != log.end();
+    }
+
+    CallLog log;
+    FramePresenter presenter;
+    MainSurfaceState surface;
+    WindowPlacementRecord placement;
+    CountingProvider provider;
+    WindowInput input;
+    ErrorReporter reporter;
+    Client client{reporter};
+};
+
+}  // namespace mrth::tarnwick::worldtest
