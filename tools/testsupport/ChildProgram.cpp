@@ -1,4 +1,5 @@
 #include "testsupport/ChildProgram.h"
+#include "testsupport/Descriptors.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,11 +22,6 @@ extern char** environ;
 
 namespace mrth::test {
 namespace {
-
-void CloseFd(int& fd) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-}
 
 std::vector<std::string> EnvironmentWith(
     const std::vector<std::pair<std::string, std::optional<std::string>>>& changes) {
