@@ -160,6 +160,18 @@ void BM_Replay100kDraws(benchmark::State& state) {
 }
 BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ReplayEmptyFrame(benchmark::State& state) {
+    Device& device = TheDevice();
+    ImmediateRenderContext& main = device.Main();
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)main.BeginFrame(false);
+        state.ResumeTiming();
+        device.EndFrameAndWait();
+    }
+}
+BENCHMARK(BM_ReplayEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reference: the same GL calls issued directly on the render thread.
 void BM_Direct100kDraws(benchmark::State& state) {
     ImmediateRenderContext& main = TheDevice().Main();
