@@ -65,9 +65,8 @@ public:
     template <typename Callable>
     void EmplaceCallable(std::uint64_t generation, Callable&& callable) {
         constexpr std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
-        ::new (Reserve(CommandKind::Callable, generation, bytes))
-            DeferredCommand(generation, std::forward<Callable>(callable));
-        ++m_callables;
+        m_callables.push_back(::new (Reserve(CommandKind::Callable, generation, bytes))
+                                  DeferredCommand(generation, std::forward<Callable>(callable)));
     }
     void AppendCallable(DeferredCommand&& command);
 
@@ -128,7 +127,9 @@ private:
     unsigned char* m_cursor = nullptr;
     unsigned char* m_end = nullptr;
     std::size_t m_count = 0;
-    std::size_t m_callables = 0;  // records Clear must destroy
+    // The callable records, which Clear must destroy; the storage stays
+    // for the next frame.
+    std::vector<DeferredCommand*> m_callables;
 };
 
 }  // namespace mrth::render

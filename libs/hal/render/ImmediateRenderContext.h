@@ -38,6 +38,12 @@ struct Viewport;
 
 constexpr std::int32_t ContextResourceKind = 1;
 
+namespace detail {
+// How many contexts' frame-state locks the calling thread holds: a draw
+// that holds none lets go of nothing without a call.
+inline constinit thread_local std::uint32_t t_frameStatesHeld = 0;
+}  // namespace detail
+
 // Where a blit puts the source in the bound target.
 struct BlitRegion {
     std::int32_t x = 0;
@@ -103,7 +109,9 @@ public:
     // while that id is retired (the buffer was destroyed or moved from).
     bool IsBufferReady(std::uint64_t bufferId);
     // Lets go of the frame-state lock when the calling thread holds it.
-    void ReleaseFrameStateLock();
+    void ReleaseFrameStateLock() {
+        if (detail::t_frameStatesHeld != 0) DropFrameStateLock();
+    }
     // Dynamic buffers and retired ones (GpuBuffer's registration).
     void AddDynamicBuffer(GpuBuffer* buffer);
     void RetireBuffer(GpuBuffer* buffer);
@@ -232,6 +240,7 @@ private:
     void ReleaseReplayedResources();
     // The frame-state lock for the calling thread, kept as IsResourceReady keeps it.
     void HoldFrameStateLock();
+    void DropFrameStateLock();
     // Owner thread: deletes the releases of the current generation.
     void RunReleases(std::vector<GlRelease>& releases);
     // Owner thread of a context without a render thread: the queued ones.

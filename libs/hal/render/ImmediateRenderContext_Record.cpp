@@ -27,13 +27,15 @@ void HoldFrameState(DeferredContextState& state) {
     if (HoldsFrameState(state)) return;
     state.frameStateLock.lock();
     t_heldFrameState.push_back(&state);
+    ++detail::t_frameStatesHeld;
 }
 
 void DropFrameState(DeferredContextState& state) {
-    if (t_heldFrameState.empty()) return;
+    if (detail::t_frameStatesHeld == 0) return;
     const auto at = std::find(t_heldFrameState.begin(), t_heldFrameState.end(), &state);
     if (at == t_heldFrameState.end()) return;
     t_heldFrameState.erase(at);
+    --detail::t_frameStatesHeld;
     state.frameStateLock.unlock();
 }
 
@@ -165,7 +167,7 @@ void ImmediateRenderContext::HoldFrameStateLock() {
     HoldFrameState(*m_deferred);
 }
 
-void ImmediateRenderContext::ReleaseFrameStateLock() {
+void ImmediateRenderContext::DropFrameStateLock() {
     DropFrameState(*m_deferred);
 }
 
