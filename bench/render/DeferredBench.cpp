@@ -3,7 +3,8 @@
 // pushed into a vector; a submitted draw recorded (its parts copied into the
 // frame's pools, its buffers stamped with their ids) against a plain copy of
 // the same parts; 100k recorded draws replayed against the same GL
-// calls issued directly on the render thread; a RunOnRenderThread round
+// calls issued directly on the render thread (and an empty frame, the fixed
+// cost of ending a frame inside that figure); a RunOnRenderThread round
 // trip against a std::promise/std::future round trip with a worker thread;
 // LinearFrameAllocator::Allocate against malloc.
 //
