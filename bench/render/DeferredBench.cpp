@@ -147,29 +147,28 @@ void BM_CopyDrawParts(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyDrawParts);
 
-void BM_Replay100kDraws(benchmark::State& state) {
+// Times ending a frame of draws recorded outside the timing until the
+// render thread has replayed it.
+void ReplayFramesOf(benchmark::State& state, int draws) {
     Device& device = TheDevice();
     ImmediateRenderContext& main = device.Main();
     for (auto _ : state) {
         state.PauseTiming();
         (void)main.BeginFrame(false);
-        for (int i = 0; i < ReplayedDraws; ++i) main.DrawArrays(GL_POINTS, 0, 0);
+        for (int i = 0; i < draws; ++i) main.DrawArrays(GL_POINTS, 0, 0);
         state.ResumeTiming();
         device.EndFrameAndWait();
     }
-    state.SetItemsProcessed(state.iterations() * ReplayedDraws);
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+
+void BM_Replay100kDraws(benchmark::State& state) {
+    ReplayFramesOf(state, ReplayedDraws);
 }
 BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReplayEmptyFrame(benchmark::State& state) {
-    Device& device = TheDevice();
-    ImmediateRenderContext& main = device.Main();
-    for (auto _ : state) {
-        state.PauseTiming();
-        (void)main.BeginFrame(false);
-        state.ResumeTiming();
-        device.EndFrameAndWait();
-    }
+    ReplayFramesOf(state, 0);
 }
 BENCHMARK(BM_ReplayEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

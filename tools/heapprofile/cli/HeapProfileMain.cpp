@@ -17,14 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "core/MainFunction.h"
 #include "heap/AllocatorStack.h"
 #include "heap/ThreadHeap.h"
 #include "heapprofile/RequestCensus.h"
-#include "platform/ProgramEntry.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "vethraclient/VethraClient.h"
@@ -78,23 +75,12 @@ int main(int argc, char** argv) {
     const long seconds = secondsSetting != nullptr ? std::strtol(secondsSetting, nullptr, 10) : 300;
     s_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
 
-    const std::vector<std::string> given(argv, argv + argc);
-    const mrth::DeploymentStart deployment = mrth::ReadDeploymentStart(given);
-    std::fputs(deployment.output.c_str(), stdout);
-    std::fputs(deployment.error.c_str(), stderr);
-    if (!deployment.run) return deployment.exitCode;
-    mrth::ApplyDeploymentSettings(deployment.settings);
-    std::vector<const char*> arguments;
-    for (const std::string& argument : deployment.arguments) arguments.push_back(argument.c_str());
-    arguments.push_back(nullptr);
-
     mrth::SetThreadPoolsEnabled(pools);
     static mrth::test::RequestCensus census;
     int code = 0;
     {
         mrth::ScopedAllocator counting(census);
-        code = mrth::RunProgram(static_cast<int>(deployment.arguments.size()), arguments.data(),
-                                &CreateApplication, &DestroyApplication);
+        code = mrth::RunDeployedProgram(argc, argv, &CreateApplication, &DestroyApplication);
     }
     std::printf("loading stage reached: %d (pools %s)\n", s_lastStage.load(), pools ? "on" : "off");
     census.Print(stdout);

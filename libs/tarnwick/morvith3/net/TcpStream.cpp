@@ -41,13 +41,15 @@ std::uint64_t TcpStream::pending() {
     bool peerClosed = false;
     std::int32_t error = 0;
     const std::int64_t ready = os::PendingReceiveBytes(m_socket.handle(), peerClosed, error);
-    if (ready < 0 || peerClosed) {
-        m_error.socketError = ready < 0 ? error : PeerClosed;
-        m_socket.close();
-        m_state = Closed;
-        return 0;
-    }
-    return static_cast<std::uint64_t>(ready);
+    return checkReceive(ready, peerClosed, error);
+}
+
+std::uint64_t TcpStream::checkReceive(std::int64_t count, bool peerClosed, std::int32_t error) {
+    if (count >= 0 && !peerClosed) return static_cast<std::uint64_t>(count);
+    m_error.socketError = count < 0 ? error : PeerClosed;
+    m_socket.close();
+    m_state = Closed;
+    return 0;
 }
 
 std::uint64_t TcpStream::receiveReady(std::uint8_t* destination, std::uint64_t n) {
@@ -56,13 +58,7 @@ std::uint64_t TcpStream::receiveReady(std::uint8_t* destination, std::uint64_t n
     std::int32_t error = 0;
     const std::int64_t got =
         os::ReceiveReadyFromSocket(m_socket.handle(), destination, n, peerClosed, error);
-    if (got < 0 || peerClosed) {
-        m_error.socketError = got < 0 ? error : PeerClosed;
-        m_socket.close();
-        m_state = Closed;
-        return 0;
-    }
-    return static_cast<std::uint64_t>(got);
+    return checkReceive(got, peerClosed, error);
 }
 
 std::uint64_t TcpStream::copyOut(std::uint8_t* out, std::uint64_t n) {

@@ -69,6 +69,9 @@ private:
     std::uint64_t copyOut(std::uint8_t* out, std::uint64_t n);
     // Bytes the host holds ready; closes the stream on an error or a close.
     std::uint64_t pending();
+    // A receive step's count, or 0 with the stream closed when it failed
+    // (count below 0, error set) or found the peer gone.
+    std::uint64_t checkReceive(std::int64_t count, bool peerClosed, std::int32_t error);
 
     State m_state = Closed;
     SocketBase m_socket;
