@@ -7,10 +7,8 @@
 // By default the threads set up no pools, so the census sees every request
 // they make; with HEAPPROFILE_POOLS=1 they keep their pools, and the census
 // shows what still reaches the heap. Run it in place of the client against
-// the local world, on a display:
-//   MRTH_CLIENT=build/release/tools/heapprofile/heapprofile \
-//   MRTH_LOCALWORLD=build/release/tools/localworld/localworld \
-//   xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run-client
+// the local world, on a display: scripts/run-client under xvfb-run with
+// MRTH_CLIENT naming this program and MRTH_LOCALWORLD the local world.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
