@@ -62,7 +62,7 @@ TEST(TPSingleton, WorkersAreNamedAndHaveThreadHeaps) {
         EXPECT_EQ(name, "TPSingleton-" + std::to_string(i));
     }
     auto pools = pool.PostToEachWorker([] { return ThreadPoolCount(); }, "test");
-    for (auto& count : pools) EXPECT_EQ(count.get(), 6u);
+    for (auto& count : pools) EXPECT_EQ(count.get(), 9u);
 }
 
 TEST(TPSingleton, EnqueuedJobsAllRunAndReportResults) {
