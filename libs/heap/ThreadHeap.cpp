@@ -201,12 +201,8 @@ void SetUpThreadHeap(ThreadHeapProfile profile) {
         std::uint64_t blockCount;
         std::uint64_t alignment;
     };
-    // Sized from the client's loading run (tools/heapprofile): the sizes the
-    // worker threads asked for, with room for as many blocks as were alive
-    // at once (sizes nobody asked for take the next pool up). A first slab
-    // is one 64 KiB granule at least whatever the count.
-    static constexpr Pool WorkerPools[] = {
-        {8, 64, 8}, {32, 256, 32}, {48, 64, 16}, {64, 512, 64}, {128, 32, 64}};
+    static constexpr Pool WorkerPools[] = {{4, 16, 4},  {8, 32, 8},  {16, 32, 16}, {32, 32, 32},
+                                           {48, 8, 16}, {64, 8, 64}, {96, 24, 32}, {128, 64, 64}};
     static constexpr Pool RenderPools[] = {
         {4, 4, 4},   {8, 4, 8},    {16, 4, 16},  {32, 4, 32},   {48, 4, 16},   {64, 4, 64},
         {96, 4, 32}, {128, 4, 64}, {512, 4, 64}, {1024, 4, 64}, {2048, 4, 64}, {4096, 12, 64}};
@@ -223,7 +219,7 @@ void SetUpThreadHeap(ThreadHeapProfile profile) {
     };
     switch (profile) {
         case ThreadHeapProfile::WorkerPool:
-            InitThreadHeap(256);
+            InitThreadHeap(512);
             addAll(WorkerPools);
             break;
         case ThreadHeapProfile::RenderThread:

@@ -79,12 +79,13 @@ TEST(ThreadHeap, SizeTableSendsRequestsToTheBestPool) {
 TEST(ThreadHeap, WorkerProfileTable) {
     RunOnFreshThread([] {
         SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
-        EXPECT_EQ(ThreadPoolCount(), 6u);
+        EXPECT_EQ(ThreadPoolCount(), 9u);
         struct Case {
             std::uint64_t first, last, block;
         };
-        const Case cases[] = {{1, 8, 8},    {9, 32, 32},    {33, 48, 48},
-                              {49, 64, 64}, {65, 128, 128}, {129, 256, 256}};
+        const Case cases[] = {{1, 4, 4},    {5, 8, 8},      {9, 16, 16},
+                              {17, 32, 32}, {33, 48, 48},   {49, 64, 64},
+                              {65, 96, 96}, {97, 128, 128}, {129, 256, 256}};
         for (const Case& c : cases) {
             for (std::uint64_t size = c.first; size <= c.last; ++size) {
                 SCOPED_TRACE(testing::Message() << "size " << size);
@@ -92,10 +93,10 @@ TEST(ThreadHeap, WorkerProfileTable) {
             }
         }
         EXPECT_EQ(ThreadSizeTableEntry(0), 0u);
-        // The table ignores alignment: 4 bytes at alignment 16 get the 8-byte pool.
+        // The table ignores alignment: 4 bytes at alignment 16 get the 4-byte pool.
         void* tiny = PoolAllocate(4, 0, 16);
-        EXPECT_EQ(BlockSizeOfPoolHolding(tiny), 8u);
-        EXPECT_EQ(GetAllocationSize(tiny), 8u);
+        EXPECT_EQ(BlockSizeOfPoolHolding(tiny), 4u);
+        EXPECT_EQ(GetAllocationSize(tiny), 4u);
         PoolFree(tiny);
         // An alignment the table cannot promise goes to FindBestPool or the heap.
         void* aligned = PoolAllocate(20, 0, 32);
