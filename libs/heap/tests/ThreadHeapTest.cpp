@@ -208,8 +208,9 @@ TEST(ThreadHeap, DryPoolGrowsBySlabsAndReusesFreedBlocks) {
         }
         const std::uint64_t slabs = pool->SlabCount();
         EXPECT_GT(slabs, 1u);
-        // One heap block per slab and its record, nothing per request.
-        EXPECT_LE(counting.Allocations(), 2 * slabs);
+        // One heap block per slab and its record (and the slab map's table
+        // where a slab lies in a new range), nothing per request.
+        EXPECT_LE(counting.Allocations(), 3 * slabs);
         EXPECT_EQ(pool->UsedCount(), 2000u);
         EXPECT_EQ(pool->HighWaterMark(), 2000u);
         std::vector<unsigned char*> sorted = blocks;
