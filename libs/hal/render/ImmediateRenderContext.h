@@ -219,8 +219,14 @@ private:
     // Appends a fixed-kind record when recording; false (nothing done) when not.
     template <typename Arguments>
     bool Record(CommandKind kind, const Arguments& arguments);
+    // Record's path for other threads and between frames, kept out of line
+    // so the frame thread's path stays a few instructions.
+    template <typename Arguments>
+    void RecordUnderLock(CommandKind kind, const Arguments& arguments);
     // The open list's stream when the caller is the thread that opened the
     // frame and no other thread's records wait: appended to without the lock.
+    // Defined inline in DeferredContextState.h, which every file that
+    // records includes.
     CommandStream* FrameThreadStream();
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
@@ -277,9 +283,15 @@ bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments
         stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
         return true;
     }
+    RecordUnderLock(kind, arguments);
+    return true;
+}
+
+template <typename Arguments>
+[[gnu::noinline]] void ImmediateRenderContext::RecordUnderLock(CommandKind kind,
+                                                               const Arguments& arguments) {
     RecordingScope scope(*this);
     scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
-    return true;
 }
 
 template <typename Callable>

@@ -88,16 +88,6 @@ void TakeSideCommands(DeferredContextState& state) {
     state.sideWaiting.store(false, std::memory_order_relaxed);
 }
 
-CommandStream* ImmediateRenderContext::FrameThreadStream() {
-    DeferredContextState& state = *m_deferred;
-    // The thread first: only the frame thread may read the list pointer unlocked.
-    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
-        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
-        return nullptr;
-    }
-    return &state.openList->Commands();
-}
-
 FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
     return m_context.m_deferred->openList;
 }
