@@ -104,14 +104,13 @@ int LoginResponseReader::readLoginReply(LoginRequest& request) {
     if (m_work.hasOverrun() || playerIndex > MaxLocalPlayerIndex) return refuse(request);
 
     const int type = m_work.readOpcode(m_incoming);
+    const auto bodyLength = static_cast<std::uint64_t>(m_work.readUnsignedShort());
     if (m_work.hasOverrun()) return refuse(request);
     if (type >= ServerPacketTypes) {
         request.error.ownCode = LoginError::UnknownFirstPacket;
         request.replyCode = LoginRequest::UnknownFirstPacketReply;
         return LoginOutcome::Failed;
     }
-    const auto bodyLength = static_cast<std::uint64_t>(m_work.readUnsignedShort());
-    if (m_work.hasOverrun()) return refuse(request);
 
     request.trustTokenFlag = trustTokenFlag;
     request.trustToken = trustToken;
