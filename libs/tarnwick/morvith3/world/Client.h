@@ -62,6 +62,7 @@ class WorldRenderer3D;
 class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
+class ServerConnection;
 class GamePreferences;
 class HuffmanCodec;
 class PersistentClientVars;
@@ -419,6 +420,11 @@ public:
     GamePreferences* gamePreferences() const { return m_gamePreferences.get(); }
     TotpTrustStore* totpTrustStore() const { return m_totpTrustStore.get(); }
     DornClient* dornClient() const { return m_dornClient.get(); }
+    // The connection to the game server (Client_Connection.cpp): made on
+    // first use with the game service settings, kept until shutdown.
+    ServerConnection& serverConnection();
+    // Null until serverConnection has made it.
+    ServerConnection* connectionIfMade() const { return m_connection.get(); }
     // The cache worker interface over the cache client's archives; made
     // with the cache client, destroyed before it.
     DornArchiveAdapter* archiveAdapter() const { return m_archiveAdapter.get(); }
@@ -654,6 +660,7 @@ private:
     std::array<std::int64_t, 2> m_gamePorts{0, 0};
     DornNetworkFactory m_cacheNetworkFactory;
     std::unique_ptr<DornClient> m_dornClient;
+    std::unique_ptr<ServerConnection> m_connection;
     // Declared after the cache client: it goes first.
     GameProfile m_gameProfile;
     std::unique_ptr<DornArchiveAdapter> m_archiveAdapter;
