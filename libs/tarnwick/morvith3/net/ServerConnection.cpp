@@ -45,6 +45,8 @@ ServerConnection::~ServerConnection() {
         freeNode(node);
         node = next;
     }
+    freeChain(m_spareNodes.takeAll());
+    freeChain(m_readerSpares);
     os::CloseConnectCanceller(m_connectCanceller);
 }
 
@@ -94,9 +96,10 @@ bool ServerConnection::send(OutboundPacket& packet) {
 
 bool ServerConnection::receive(InboundPacket& packet) {
     if (getState() != Connected || !drainIncoming()) return false;
-    const std::unique_ptr<QueueNode> node(m_incoming.front());
+    QueueNode* const node = m_incoming.front();
     m_incoming.popFront();
     packet.moveBuffer(node->packetType, node->buffer);
+    recycleNode(node);
     return true;
 }
 
@@ -194,6 +197,25 @@ void ServerConnection::waitForThreads() {
 void ServerConnection::requestSocketClose() {
     m_closeSocketRequested.store(true, std::memory_order_release);
     m_writerWake.set();
+}
+
+void ServerConnection::recycleNode(QueueNode* node) {
+    // An empty stack: the reader has taken what was given.
+    if (m_spareNodes.empty()) m_sparesGiven = 0;
+    if (m_sparesGiven >= MaxSpareNodes) {
+        freeNode(node);
+        return;
+    }
+    ++m_sparesGiven;
+    node->buffer.clear();
+    m_spareNodes.push(*node);
+}
+
+void ServerConnection::freeChain(QueueNode* chain) {
+    while (chain != nullptr) {
+        const std::unique_ptr<QueueNode> node(chain);
+        chain = chain->next;
+    }
 }
 
 void ServerConnection::freeNode(QueueNode* node) {

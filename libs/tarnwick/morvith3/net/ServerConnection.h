@@ -134,6 +134,13 @@ private:
 
     // Reader thread (ServerConnection_Reader.cpp).
     void runReader();
+    // A server-packet node: one the logic thread has given back, else new.
+    QueueNode* takeSpareNode();
+    // Logic thread: gives a consumed server-packet node back to the reader,
+    // or frees it when MaxSpareNodes wait already.
+    void recycleNode(QueueNode* node);
+    // Frees every node of a chain.
+    static void freeChain(QueueNode* chain);
 
     const ServerConnectionSettings m_settings;
 
@@ -141,6 +148,14 @@ private:
     Thread m_reader;  // started by the writer, joined by the logic thread
     IncomingQueue m_incoming;
     LockFreeStack<QueueNode> m_outgoing;
+    // Consumed server-packet nodes on their way back to the reader, so a
+    // packet costs no node allocation once the session runs. The logic
+    // thread counts what it gave since the reader last took the stack, so
+    // at most twice MaxSpareNodes outlive a burst.
+    static constexpr std::uint32_t MaxSpareNodes = 1024;
+    LockFreeStack<QueueNode> m_spareNodes;
+    std::uint32_t m_sparesGiven = 0;      // logic thread only
+    QueueNode* m_readerSpares = nullptr;  // reader only: taken, not yet used
     SignalEvent m_writerWake;
     // Set when something is queued for the logic thread: close waits on it.
     SignalEvent m_logicWake;

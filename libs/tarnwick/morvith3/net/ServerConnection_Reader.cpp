@@ -24,13 +24,24 @@ void ServerConnection::runReader() {
         }
         if (result != ServerPacketFramer::Result::Packet) break;
         const std::uint64_t length = body.capacity();
-        auto node =
-            std::make_unique<QueueNode>(QueueNode::Kind::ServerPacket, type, std::move(body));
+        QueueNode* const node = takeSpareNode();
+        node->packetType = type;
+        node->buffer = std::move(body);
         m_bytesReceived.fetch_add(length, std::memory_order_relaxed);
-        pushIncoming(*node.release());
+        pushIncoming(*node);
     }
     m_incoming.push(m_endNode);
     m_logicWake.set();
+}
+
+QueueNode* ServerConnection::takeSpareNode() {
+    if (m_readerSpares == nullptr) m_readerSpares = m_spareNodes.takeAll();
+    if (QueueNode* const node = m_readerSpares) {
+        m_readerSpares = node->next;
+        node->next = nullptr;
+        return node;
+    }
+    return std::make_unique<QueueNode>(QueueNode::Kind::ServerPacket).release();
 }
 
 }  // namespace mrth::tarnwick
