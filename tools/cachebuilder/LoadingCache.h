@@ -5,8 +5,8 @@
 // the word-pack table (file "" of group "huffman" in archive 10), the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h. The same SampleCache shape as BuildSampleCache,
-// so it is written, read and served the same way.
+// SampleConfig.h, and the sample table's indexes (archive 21). The same SampleCache shape as
+// BuildSampleCache, so it is written, read and served the same way.
 
 #include <cstdint>
 #include <vector>

@@ -236,12 +236,33 @@ void AddObjects(SampleDefinitions& samples) {
     samples.objTypes[10].modelId = 315;
 }
 
+// Table 1: an int column, a text column with a default and an (int, long)
+// column with a default tuple; four rows, the last without column 2 so it
+// reads the table's default.
+void AddDatabase(SampleDefinitions& samples) {
+    DbTableRecord& table = samples.dbTables[SampleDbTable];
+    table.slots = 3;
+    table.columns[0].column.typeIds = {DbIntType};
+    table.columns[1] = {{{DbTextType}, {{std::string("none")}}}, true};
+    table.columns[2] = {{{DbIntType, DbLongType}, {{5, std::int64_t{6}}}}, true};
+    const char* const names[] = {"ash", "birch", "cedar", "ash"};
+    for (std::int32_t id = 0; id < 4; ++id) {
+        DbRowRecord& row = samples.dbRows[id];
+        row.slots = 3;
+        row.tableId = SampleDbTable;
+        row.columns[0] = {{DbIntType}, {{id * 10}}};
+        row.columns[1] = {{DbTextType}, {{std::string(names[id])}}};
+        if (id != 3) row.columns[2] = {{DbIntType, DbLongType}, {{id, std::int64_t{id} << 40}}};
+    }
+}
+
 SampleDefinitions MakeSamples() {
     SampleDefinitions samples;
     AddLocations(samples);
     AddCharacters(samples);
     AddObjects(samples);
     AddSequences(samples);
+    AddDatabase(samples);
     // An integer and a text parameter with defaults, one with autoDisable
     // off, one whose type byte is outside ASCII, one with nothing set.
     ParamTypeRecord& number = samples.paramTypes[0];
@@ -309,6 +330,19 @@ std::vector<ConfigFile> SampleConfigFiles() {
     Append(files, 16, samples.varPlayers, EncodeVarPlayer);
     Append(files, 19, samples.varClients, EncodeVarClient);
     Append(files, 37, samples.varClientStrings, EncodeVarClient);
+    Append(files, 38, samples.dbRows, EncodeDbRow);
+    Append(files, 39, samples.dbTables, EncodeDbTable);
+    return files;
+}
+
+std::vector<ConfigFile> SampleDbIndexFiles() {
+    std::vector<ConfigFile> files;
+    for (const auto& [table, record] : SampleConfigDefinitions().dbTables) {
+        const auto indexes =
+            BuildDbIndexes(SampleConfigDefinitions().dbRows, static_cast<std::uint32_t>(table));
+        for (const auto& [file, index] : indexes)
+            files.push_back({table, file, EncodeDbIndex(index)});
+    }
     return files;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cachebuilder/ConfigRecords.h"
+#include "cachebuilder/DbRecords.h"
 #include "cachebuilder/LocTypeRecord.h"
 #include "cachebuilder/NpcTypeRecord.h"
 #include "cachebuilder/ObjTypeRecord.h"
@@ -27,6 +28,8 @@ struct SampleDefinitions {
     std::map<std::int32_t, VarPlayerRecord> varPlayers;        // group 16
     std::map<std::int32_t, VarClientRecord> varClients;        // group 19
     std::map<std::int32_t, VarClientRecord> varClientStrings;  // group 37
+    std::map<std::int32_t, DbRowRecord> dbRows;                // group 38
+    std::map<std::int32_t, DbTableRecord> dbTables;            // group 39
 };
 
 struct ConfigFile {
@@ -38,6 +41,11 @@ struct ConfigFile {
 [[nodiscard]] const SampleDefinitions& SampleConfigDefinitions();
 // Every sample definition encoded, by group then file id.
 [[nodiscard]] std::vector<ConfigFile> SampleConfigFiles();
+// The database index archive (21) of the sample tables: group = table id,
+// file 0 the table's index, file c + 1 column c's.
+[[nodiscard]] std::vector<ConfigFile> SampleDbIndexFiles();
+constexpr std::int32_t SampleDbTable = 1;
+
 // The model ids the sample definitions name that a model archive beside
 // them holds: all but SampleMissingModel.
 [[nodiscard]] std::vector<std::int32_t> SampleModelIds();

@@ -19,6 +19,8 @@ struct ConfigGroups {
     static constexpr std::int32_t VarPlayer = 16;
     static constexpr std::int32_t VarClient = 19;
     static constexpr std::int32_t VarClientString = 37;
+    static constexpr std::int32_t DbRow = 38;
+    static constexpr std::int32_t DbTable = 39;
 };
 
 // The file slots (highest file id + 1) that the archive's index lists for
