@@ -7,6 +7,9 @@
 //   6: a location record                 7: a sequence record
 //   8: a character record                9: an object record
 //   10: an object customisation: the object id (1), then the appearance bytes
+//   11: a value type list                12: a type list, then its values
+//   13: a database table record          14: a database row record
+//   15: a database index file
 
 #include <cstdint>
 #include <vector>
@@ -25,8 +28,13 @@ enum class ConfigFuzzTarget : std::uint8_t {
     NpcType = 8,
     ObjType = 9,
     ObjCustomisation = 10,
+    ValueTypes = 11,
+    TypedValues = 12,
+    DbTable = 13,
+    DbRow = 14,
+    DbIndex = 15,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 11;
+constexpr std::uint8_t ConfigFuzzTargets = 16;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

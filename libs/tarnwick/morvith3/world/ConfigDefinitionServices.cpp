@@ -4,11 +4,15 @@
 #include <cstdint>
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/DbTableType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -22,6 +26,8 @@ void setConfigArchive(Archive* config) {
     setVarPlayerTypeArchive(config);
     setVarClientTypeArchive(config);
     setVarClientStringTypeArchive(config);
+    setDbRowTypeArchive(config);
+    setDbTableTypeArchive(config);
 }
 
 // Slots past what the store can save are not walked: it would not take them.
@@ -61,6 +67,27 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setNpcTypeArchives(m_config, archives.models);
     // The icon font joins the object context once fonts are loaded.
     setObjTypeContext(m_config, archives.models, archives.members);
+}
+
+void ConfigDefinitionServices::initVarTypeCodecs() {
+    tarnwick::initVarTypeCodecs();
+}
+
+void ConfigDefinitionServices::initVarTypeDefaults() {
+    tarnwick::initVarTypeDefaults();
+}
+
+void ConfigDefinitionServices::destroyVarTypeCodecs() {
+    tarnwick::destroyVarTypeCodecs();
+}
+
+void ConfigDefinitionServices::destroyVarTypeDefaults() {
+    tarnwick::destroyVarTypeDefaults();
+}
+
+std::unique_ptr<DbTableIndexCache> ConfigDefinitionServices::createDbTableIndexCache(
+    Archive* indexes) {
+    return std::make_unique<DbTableIndexCache>(indexes);
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

@@ -1,7 +1,8 @@
 #pragma once
 // The definitions and variables as loading stage 70 reaches them: the
-// config archive handed to every definition getter, and the persistent
-// flags of the client-variable definitions read through those getters.
+// config archive handed to every definition getter, the value codecs and
+// value types, the database table index, and the persistent flags of the
+// client-variable definitions read through those getters.
 
 #include "tarnwick/morvith3/world/DefinitionServices.h"
 
@@ -16,6 +17,11 @@ public:
     ConfigDefinitionServices& operator=(const ConfigDefinitionServices&) = delete;
 
     void setArchives(const DefinitionArchives& archives) override;
+    void initVarTypeCodecs() override;
+    void initVarTypeDefaults() override;
+    void destroyVarTypeCodecs() override;
+    void destroyVarTypeDefaults() override;
+    std::unique_ptr<DbTableIndexCache> createDbTableIndexCache(Archive* indexes) override;
     // Walks groups 19 and 37 of the config archive to their file-slot
     // counts; the transient texts are one per file slot of group 15.
     ClientVarDefinitions clientVarDefinitions() override;

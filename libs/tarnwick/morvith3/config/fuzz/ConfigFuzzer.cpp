@@ -6,8 +6,11 @@
 //   6: location, then its model builders; 7: sequence, then its animate
 //   operations; 8: character, then its models and head icons; 9: object
 //   (templates resolved in a small archive), then its models; 10: an object
-//   customisation (object id, then the appearance bytes). Models and
-//   animations come from a recording fake.
+//   customisation (object id, then the appearance bytes); 11: a value type
+//   list; 12: a type list, then its values; 13: a database table; 14: a
+//   database row; 15: a database index file, then lookups of keys of every
+//   type. Models and animations come from a recording fake; the value
+//   codecs and value types are published once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +21,9 @@
 #include "modelrecorder/RecordingModelOperations.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/DbIndex.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/DbTableType.h"
 #include "tarnwick/morvith3/config/DefinitionRecord.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/ModelOverride.h"
@@ -28,6 +34,8 @@
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -196,15 +204,70 @@ void Customise(Buffer& record) {
     setObjTypeContext(nullptr, nullptr, false);
 }
 
+// Every value read back: hashed, copied and written again.
+void Exercise(const std::vector<TypedValue>& values) {
+    auto out = SharedBuffer::create(64);
+    for (const TypedValue& value : values) {
+        const TypedValue copy = value;
+        (void)copy.hash();
+        out->setPosition(0);
+        if (copy.codec() != nullptr) copy.codec()->writeStored(copy, *out);
+    }
+}
+
+void ReadValues(Buffer& record) {
+    ValueTypeList types;
+    if (!readValueTypeList(record, types)) return;
+    std::vector<TypedValue> values;
+    if (readTypedValues(record, types, values)) Exercise(values);
+}
+
+void ReadTable(Buffer& record) {
+    const auto table = Build<DbTableType>(record);
+    for (std::int32_t column = -1; column <= 128; ++column) {
+        (void)table->getColumn(column).size();
+        if (table->hasDefault(column)) Exercise(table->getDefault(column));
+    }
+}
+
+void ReadRow(Buffer& record) {
+    const std::shared_ptr<const DbRowType> row = Build<DbRowType>(record);
+    for (std::int32_t column = -1; column <= 256; ++column) {
+        if (row->hasValues(column)) Exercise(row->getColumn(column));
+        (void)resolveDbField(row, column);
+    }
+}
+
+void FindKeys(Buffer& record) {
+    DbIndex index;
+    (void)index.decode(record);
+    const TypedValue keys[] = {TypedValue(0),
+                               TypedValue(5),
+                               TypedValue(std::int64_t{1} << 40),
+                               TypedValue(std::string_view("ash")),
+                               TypedValue(std::string_view()),
+                               TypedValue(ValuePosition{1, 2.0f, 3.0f, 4.0f}),
+                               TypedValue()};
+    const auto fields = static_cast<std::int32_t>(index.fields().size());
+    for (const TypedValue& key : keys)
+        for (std::int32_t field = -1; field <= fields; ++field) (void)index.find(key, field).size();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    static const bool s_published = [] {
+        initVarTypeCodecs();
+        initVarTypeDefaults();
+        return true;
+    }();
+    (void)s_published;
     // Exactly the record's bytes, so any read past them is a fault.
     auto record = SharedBuffer::create(size - 1);
     if (size > 1) std::memcpy(record->data(), data + 1, size - 1);
     record->setPosition(0);
-    switch (data[0] % 11) {
+    switch (data[0] % 16) {
         case 0:
             (void)Build<ParamType>(*record)->isString();
             break;
@@ -240,8 +303,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9:
             BuildObjModels(*record);
             break;
-        default:
+        case 10:
             Customise(*record);
+            break;
+        case 11: {
+            ValueTypeList types;
+            (void)readValueTypeList(*record, types);
+            break;
+        }
+        case 12:
+            ReadValues(*record);
+            break;
+        case 13:
+            ReadTable(*record);
+            break;
+        case 14:
+            ReadRow(*record);
+            break;
+        default:
+            FindKeys(*record);
             break;
     }
     return 0;

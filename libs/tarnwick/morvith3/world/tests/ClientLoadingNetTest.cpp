@@ -11,6 +11,7 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/SampleConfig.h"
 #include "dornserver/DornTestServer.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
@@ -76,6 +77,19 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         varps().fill(0);
         EXPECT_EQ(varpCount(), 10);
         EXPECT_EQ(client.persistentClientVars()->transientTexts().size(), 3u);
+        // Without archive 21 the index cache has no archive and finds nothing.
+        DbTableIndexCache* indexes = client.dbTableIndexCache();
+        ASSERT_NE(indexes, nullptr);
+        std::shared_ptr<const DbIndex> table = indexes->getTableIndex(test::SampleDbTable);
+        while (withArchive21 && table == nullptr && std::chrono::steady_clock::now() < deadline) {
+            client.dornClient()->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            table = indexes->getTableIndex(test::SampleDbTable);
+        }
+        EXPECT_EQ(table != nullptr, withArchive21);
+        if (table != nullptr) {
+            EXPECT_EQ(table->find(TypedValue(0), 0).size(), 4u);
+        }
         // The adapter has no preload index: both sources stay unstarted.
         const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
         for (std::size_t i = 0; i < Client::PreloadSourceCount; ++i) {

@@ -8,10 +8,13 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
@@ -286,6 +289,45 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(objTypeCount(),
               static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
     EXPECT_EQ(getObjType(5)->m_name, "Sword");
+
+    // The value types are registered and the sample table's rows are found
+    // through its indexes in archive 21.
+    EXPECT_EQ(valueTypeCount(), 125u);
+    EXPECT_EQ(findValueType(36)->m_codec, stringCodec());
+    DbTableIndexCache* indexes = m_client.dbTableIndexCache();
+    ASSERT_NE(indexes, nullptr);
+    const auto table = indexes->getTableIndex(test::SampleDbTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->find(TypedValue(0), 0), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    const auto names = indexes->getColumnIndex(test::SampleDbTable << 12 | 1 << 4);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->find(TypedValue(std::string_view("ash")), 0),
+              (std::vector<std::int32_t>{0, 3}));
+    // Row 3 has no column 2: the table's default tuple (5, 6).
+    const auto field = resolveDbField(getDbRowType(3), 2);
+    ASSERT_EQ(field->size(), 2u);
+    EXPECT_EQ(*(*field)[0].intValue(), 5);
+    EXPECT_EQ(*(*field)[1].longValue(), 6);
+    EXPECT_EQ(*resolveDbField(getDbRowType(1), 2)->at(1).longValue(), std::int64_t{1} << 40);
+
+    m_client.stop();
+    EXPECT_EQ(m_client.dbTableIndexCache(), nullptr);
+    m_client.shutdown();
+    EXPECT_EQ(intCodec(), nullptr);
+    EXPECT_EQ(valueTypeCount(), 0u);
+}
+
+// Stop frees the index cache; shutdown tears down the codecs, then the
+// value types.
+TEST_F(ClientLoadingTest, ShutdownTearsDownTheCodecsThenTheValueTypes) {
+    RunTo(80);
+    EXPECT_NE(m_client.dbTableIndexCache(), nullptr);
+    m_client.stop();
+    EXPECT_EQ(m_client.dbTableIndexCache(), nullptr);
+    m_state.log.clear();
+    m_client.shutdown();
+    const std::vector<std::string> expected{"destroyVarTypeCodecs", "destroyVarTypeDefaults"};
+    EXPECT_EQ(m_state.log, expected);
 }
 
 // Archive 21 missing from the master index counts as complete.
