@@ -256,6 +256,51 @@ void AddDatabase(SampleDefinitions& samples) {
     }
 }
 
+// Underlays 0, 1 and 3 (2 has no file), overlays with a texture, without
+// colour and with only a secondary colour; an enum of texts and one of
+// integers; two inventories; a struct; world-map elements with a polygon,
+// with texts and offsets, and one empty record.
+void AddTables(SampleDefinitions& samples) {
+    samples.underlays[0].rgb = 0xFF0000;
+    samples.underlays[1].rgb = 0x808080;
+    samples.underlays[3].rgb = 0x808000;
+    samples.overlays[0] = {0x0000FF, 5, true, std::nullopt};
+    samples.overlays[1] = {0xFF00FF, std::nullopt, false, 0x00FF00};
+    samples.overlays[2] = {std::nullopt, std::nullopt, true, 0x808000};
+
+    EnumRecord& names = samples.enums[0];
+    names.keyType = 'i';
+    names.valueType = 's';
+    names.defaultString = "unknown";
+    names.textEntries = {{{1, "one"}, {2, "two"}, {7, "seven"}}};
+    EnumRecord& numbers = samples.enums[1];
+    numbers.keyType = 'i';
+    numbers.valueType = 'i';
+    numbers.defaultInt = -1;
+    numbers.intEntries = {{{10, 100}, {20, 200}}};
+
+    samples.invTypes[0].size = 28;
+    samples.invTypes[1].size = 500;
+    samples.structs[0].paramBlocks = {{{0, 25}, {1, std::string("struct text")}}};
+
+    MapElementRecord& bank = samples.mapElements[0];
+    bank.spriteId = 5;
+    bank.name = "Bank";
+    bank.textColour = 0xFFFF00;
+    bank.flags = 3;
+    bank.menuActions[0] = "Look";
+    bank.category = 3;
+    bank.polygon = MapElementRecord::Polygon{{{10, 10}, {5, 20}, {-3, 4}}, 9, {1, 2}, {0, 1, 2}};
+    MapElementRecord& label = samples.mapElements[1];
+    label.name = "Market";
+    label.textSize = 2;
+    label.offset = std::pair<std::int16_t, std::int16_t>{-2, 3};
+    label.opcode29Value = 0;
+    label.opcode30Value = 2;
+    label.spriteId = 0x12345;
+    samples.mapElements[2] = {};
+}
+
 SampleDefinitions MakeSamples() {
     SampleDefinitions samples;
     AddLocations(samples);
@@ -263,6 +308,7 @@ SampleDefinitions MakeSamples() {
     AddObjects(samples);
     AddSequences(samples);
     AddDatabase(samples);
+    AddTables(samples);
     // An integer and a text parameter with defaults, one with autoDisable
     // off, one whose type byte is outside ASCII, one with nothing set.
     ParamTypeRecord& number = samples.paramTypes[0];
@@ -319,7 +365,11 @@ const SampleDefinitions& SampleConfigDefinitions() {
 std::vector<ConfigFile> SampleConfigFiles() {
     const SampleDefinitions& samples = SampleConfigDefinitions();
     std::vector<ConfigFile> files;
+    Append(files, 1, samples.underlays, EncodeFloorUnderlay);
+    Append(files, 4, samples.overlays, EncodeFloorOverlay);
+    Append(files, 5, samples.invTypes, EncodeInv);
     Append(files, 6, samples.locTypes, EncodeLocType);
+    Append(files, 8, samples.enums, EncodeEnum);
     Append(files, 9, samples.npcTypes, EncodeNpcType);
     Append(files, 10, samples.objTypes, EncodeObjType);
     Append(files, 11, samples.paramTypes, EncodeParamType);
@@ -329,6 +379,8 @@ std::vector<ConfigFile> SampleConfigFiles() {
         files.push_back({15, static_cast<std::int32_t>(id), {0}});
     Append(files, 16, samples.varPlayers, EncodeVarPlayer);
     Append(files, 19, samples.varClients, EncodeVarClient);
+    Append(files, 34, samples.structs, EncodeStruct);
+    Append(files, 35, samples.mapElements, EncodeMapElement);
     Append(files, 37, samples.varClientStrings, EncodeVarClient);
     Append(files, 38, samples.dbRows, EncodeDbRow);
     Append(files, 39, samples.dbTables, EncodeDbTable);

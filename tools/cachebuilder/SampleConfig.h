@@ -11,6 +11,7 @@
 #include "cachebuilder/ConfigRecords.h"
 #include "cachebuilder/DbRecords.h"
 #include "cachebuilder/LocTypeRecord.h"
+#include "cachebuilder/MapElementRecord.h"
 #include "cachebuilder/NpcTypeRecord.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/SeqTypeRecord.h"
@@ -18,7 +19,11 @@
 namespace mrth::test {
 
 struct SampleDefinitions {
+    std::map<std::int32_t, FloorUnderlayRecord> underlays;     // group 1
+    std::map<std::int32_t, FloorOverlayRecord> overlays;       // group 4
+    std::map<std::int32_t, InvRecord> invTypes;                // group 5
     std::map<std::int32_t, LocTypeRecord> locTypes;            // group 6
+    std::map<std::int32_t, EnumRecord> enums;                  // group 8
     std::map<std::int32_t, NpcTypeRecord> npcTypes;            // group 9
     std::map<std::int32_t, ObjTypeRecord> objTypes;            // group 10
     std::map<std::int32_t, ParamTypeRecord> paramTypes;        // group 11
@@ -27,6 +32,8 @@ struct SampleDefinitions {
     std::uint32_t transientTexts = 0;                          // group 15: empty files
     std::map<std::int32_t, VarPlayerRecord> varPlayers;        // group 16
     std::map<std::int32_t, VarClientRecord> varClients;        // group 19
+    std::map<std::int32_t, StructRecord> structs;              // group 34
+    std::map<std::int32_t, MapElementRecord> mapElements;      // group 35
     std::map<std::int32_t, VarClientRecord> varClientStrings;  // group 37
     std::map<std::int32_t, DbRowRecord> dbRows;                // group 38
     std::map<std::int32_t, DbTableRecord> dbTables;            // group 39
