@@ -19,8 +19,20 @@ std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std:
 
 bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
     switch (group) {
+        case 1:
+            target = ConfigFuzzTarget::FloorUnderlay;
+            return true;
+        case 4:
+            target = ConfigFuzzTarget::FloorOverlay;
+            return true;
+        case 5:
+            target = ConfigFuzzTarget::Inv;
+            return true;
         case 6:
             target = ConfigFuzzTarget::LocType;
+            return true;
+        case 8:
+            target = ConfigFuzzTarget::Enum;
             return true;
         case 9:
             target = ConfigFuzzTarget::NpcType;
@@ -42,6 +54,12 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
             return true;
         case 19:
             target = ConfigFuzzTarget::VarClient;
+            return true;
+        case 34:
+            target = ConfigFuzzTarget::Struct;
+            return true;
+        case 35:
+            target = ConfigFuzzTarget::MapElement;
             return true;
         case 37:
             target = ConfigFuzzTarget::VarClientString;
@@ -107,6 +125,13 @@ std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds() {
     for (const auto& bytes : customisations)
         seeds.push_back(Tagged(ConfigFuzzTarget::ObjCustomisation, bytes));
     AddDatabaseSeeds(seeds);
+    // Enums whose value arrays are shorter than their keys.
+    const std::vector<std::vector<std::uint8_t>> enums{
+        {2, 's', 6, 0, 1, 0, 0, 0, 7, 0, 0, 0, 9, 0},
+        {2, 's', 5, 0, 1, 0, 0, 0, 7, 'a', 0, 6, 0, 2, 0, 0,
+         0, 7,   0, 0, 0, 1, 0, 0, 0, 8,   0, 0, 0, 2, 0},
+    };
+    for (const auto& bytes : enums) seeds.push_back(Tagged(ConfigFuzzTarget::Enum, bytes));
     return seeds;
 }
 

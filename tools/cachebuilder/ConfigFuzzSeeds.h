@@ -10,6 +10,9 @@
 //   11: a value type list                12: a type list, then its values
 //   13: a database table record          14: a database row record
 //   15: a database index file
+//   16: an enum record, then lookups    17: an inventory record
+//   18: a struct record                  19: a floor underlay record
+//   20: a floor overlay record           21: a world-map element record
 
 #include <cstdint>
 #include <vector>
@@ -33,8 +36,14 @@ enum class ConfigFuzzTarget : std::uint8_t {
     DbTable = 13,
     DbRow = 14,
     DbIndex = 15,
+    Enum = 16,
+    Inv = 17,
+    Struct = 18,
+    FloorUnderlay = 19,
+    FloorOverlay = 20,
+    MapElement = 21,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 16;
+constexpr std::uint8_t ConfigFuzzTargets = 22;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

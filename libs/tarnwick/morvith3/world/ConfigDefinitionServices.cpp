@@ -6,11 +6,17 @@
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/DbTableType.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -28,6 +34,9 @@ void setConfigArchive(Archive* config) {
     setVarClientStringTypeArchive(config);
     setDbRowTypeArchive(config);
     setDbTableTypeArchive(config);
+    setEnumTypeArchive(config);
+    setInvTypeArchive(config);
+    setStructTypeArchive(config);
 }
 
 // Slots past what the store can save are not walked: it would not take them.
@@ -57,6 +66,7 @@ ConfigDefinitionServices::~ConfigDefinitionServices() {
         setNpcTypeArchives(nullptr, nullptr);
         setObjTypeContext(nullptr, nullptr, false);
     }
+    if (m_mapElementsLoaded) unloadMapElementTypes();
 }
 
 void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
@@ -67,6 +77,10 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setNpcTypeArchives(m_config, archives.models);
     // The icon font joins the object context once fonts are loaded.
     setObjTypeContext(m_config, archives.models, archives.members);
+    if (m_config != nullptr) {
+        loadFloorOverlayTypes(*m_config);
+        loadFloorUnderlayTypes(*m_config);
+    }
 }
 
 void ConfigDefinitionServices::initVarTypeCodecs() {
@@ -88,6 +102,11 @@ void ConfigDefinitionServices::destroyVarTypeDefaults() {
 std::unique_ptr<DbTableIndexCache> ConfigDefinitionServices::createDbTableIndexCache(
     Archive* indexes) {
     return std::make_unique<DbTableIndexCache>(indexes);
+}
+
+void ConfigDefinitionServices::loadMapElementTypes(Archive& config, Archive& sprites) {
+    tarnwick::loadMapElementTypes(config, sprites);
+    m_mapElementsLoaded = true;
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

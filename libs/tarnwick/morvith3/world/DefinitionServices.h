@@ -4,8 +4,7 @@
 // database table index, the world-map elements and the client-variable
 // definitions the persistent client variables are sized by.
 //
-// ConfigDefinitionServices is the program's implementation. The world-map
-// elements are not built yet: their body here does nothing.
+// ConfigDefinitionServices is the program's implementation.
 
 #include <memory>
 

@@ -9,12 +9,16 @@
 //   customisation (object id, then the appearance bytes); 11: a value type
 //   list; 12: a type list, then its values; 13: a database table; 14: a
 //   database row; 15: a database index file, then lookups of keys of every
-//   type. Models and animations come from a recording fake; the value
-//   codecs and value types are published once.
+//   type; 16: an enum, then its lookups with its own and other types and
+//   keys from the record; 17: an inventory; 18: a struct, then its
+//   parameters; 19, 20: a floor underlay or overlay with its colours
+//   converted; 21: a world-map element with its bounds. Models and animations come from a recording
+//   fake; the value codecs and value types are published once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ObjTypeRecord.h"
@@ -25,7 +29,12 @@
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/DbTableType.h"
 #include "tarnwick/morvith3/config/DefinitionRecord.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/config/NpcHeadIconOverrides.h"
 #include "tarnwick/morvith3/config/NpcType.h"
@@ -34,6 +43,7 @@
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -253,6 +263,37 @@ void FindKeys(Buffer& record) {
         for (std::int32_t field = -1; field <= fields; ++field) (void)index.find(key, field).size();
 }
 
+void LookUpEnum(Buffer& record) {
+    const auto table = Build<EnumType>(record);
+    std::vector<std::int32_t> keys{0, -1, 7};
+    keys.insert(keys.end(), table->m_keys.begin(), table->m_keys.end());
+    const std::uint16_t types[] = {0, 'i', 's', table->m_keyType, table->m_valueType};
+    for (const std::int32_t key : keys) {
+        (void)table->lookupString(key);
+        for (const std::uint16_t keyType : types)
+            for (const std::uint16_t valueType : types)
+                (void)table->lookup(keyType, valueType, key);
+    }
+    (void)table->getCount();
+}
+
+void ReadStruct(Buffer& record) {
+    const auto bundle = Build<StructType>(record);
+    for (const std::int32_t key : {0, 1, 5, 0xFFFFFF}) {
+        (void)bundle->getIntParam(key, -1);
+        (void)bundle->getStringParam(key, "default");
+    }
+}
+
+// As a table load builds each record: decoded while bytes are left, then
+// post-processed.
+template <class T>
+void LoadTableRecord(Buffer& record) {
+    T object;
+    (void)decodeRecord(object, record);
+    object.postProcess(true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -267,7 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto record = SharedBuffer::create(size - 1);
     if (size > 1) std::memcpy(record->data(), data + 1, size - 1);
     record->setPosition(0);
-    switch (data[0] % 16) {
+    switch (data[0] % 22) {
         case 0:
             (void)Build<ParamType>(*record)->isString();
             break;
@@ -320,8 +361,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 14:
             ReadRow(*record);
             break;
-        default:
+        case 15:
             FindKeys(*record);
+            break;
+        case 16:
+            LookUpEnum(*record);
+            break;
+        case 17:
+            (void)Build<InvType>(*record);
+            break;
+        case 18:
+            ReadStruct(*record);
+            break;
+        case 19:
+            LoadTableRecord<FloorUnderlayType>(*record);
+            break;
+        case 20:
+            LoadTableRecord<FloorOverlayType>(*record);
+            break;
+        default:
+            LoadTableRecord<MapElementType>(*record);
             break;
     }
     return 0;

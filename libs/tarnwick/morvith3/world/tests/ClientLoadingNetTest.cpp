@@ -16,6 +16,9 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
@@ -77,6 +80,13 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         varps().fill(0);
         EXPECT_EQ(varpCount(), 10);
         EXPECT_EQ(client.persistentClientVars()->transientTexts().size(), 3u);
+        // Floors and world-map elements came down with the config archive.
+        const test::SampleDefinitions& samples = test::SampleConfigDefinitions();
+        EXPECT_EQ(floorOverlayTable().size(), samples.overlays.size());
+        EXPECT_EQ(getFloorOverlayType(0)->m_hue, 170);  // blue
+        EXPECT_EQ(getFloorUnderlayType(3)->m_hueMultiplier, 128);
+        EXPECT_EQ(mapElementCount(), static_cast<std::int32_t>(samples.mapElements.size()));
+        EXPECT_EQ(getMapElementType(0)->m_minX, -3);
         // Without archive 21 the index cache has no archive and finds nothing.
         DbTableIndexCache* indexes = client.dbTableIndexCache();
         ASSERT_NE(indexes, nullptr);

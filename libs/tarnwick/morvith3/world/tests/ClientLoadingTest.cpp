@@ -9,10 +9,17 @@
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorColour.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -289,6 +296,43 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(objTypeCount(),
               static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
     EXPECT_EQ(getObjType(5)->m_name, "Sword");
+
+    // Floors: every id of the sample groups has a record with its colours
+    // converted; world-map elements: one record per file slot of group 35.
+    ASSERT_EQ(floorUnderlayTable().size(), samples.underlays.rbegin()->first + 1u);
+    for (std::int32_t id = 0; id < static_cast<std::int32_t>(floorUnderlayTable().size()); ++id) {
+        const auto found = samples.underlays.find(id);
+        const std::int32_t rgb =
+            found == samples.underlays.end() ? 0 : found->second.rgb.value_or(0);
+        const UnderlayHsl expected = underlayHslOf(rgb);
+        const FloorUnderlayType* underlay = getFloorUnderlayType(id);
+        ASSERT_NE(underlay, nullptr) << id;
+        EXPECT_EQ(underlay->m_rgb, rgb);
+        EXPECT_EQ(underlay->m_hue, expected.hue);
+        EXPECT_EQ(underlay->m_lightness, expected.lightness);
+        EXPECT_EQ(underlay->m_hueMultiplier, expected.hueMultiplier);
+    }
+    ASSERT_EQ(floorOverlayTable().size(), samples.overlays.size());
+    for (const auto& [id, record] : samples.overlays) {
+        const FloorOverlayType* overlay = getFloorOverlayType(id);
+        ASSERT_NE(overlay, nullptr) << id;
+        EXPECT_EQ(overlay->m_hue,
+                  overlayHslOf(static_cast<std::int32_t>(record.rgb.value_or(0))).hue);
+        EXPECT_EQ(overlay->m_secondaryRgb,
+                  record.secondaryRgb ? static_cast<std::int32_t>(*record.secondaryRgb) : -1);
+        if (record.secondaryRgb) {
+            EXPECT_EQ(overlay->m_secondaryLightness,
+                      overlayHslOf(static_cast<std::int32_t>(*record.secondaryRgb)).lightness);
+        }
+    }
+    EXPECT_EQ(mapElementCount(), samples.mapElements.rbegin()->first + 1);
+    EXPECT_EQ(getMapElementType(0)->m_name, "Bank");
+    EXPECT_EQ(getMapElementType(1)->m_offsetX, -2);
+    // Enums, inventories and structs read the config archive.
+    EXPECT_EQ(getEnumType(0)->lookup('i', 's', 7).Text(), "seven");
+    EXPECT_EQ(getEnumType(1)->lookup('i', 'i', 30).Integer(), -1);
+    EXPECT_EQ(getInvType(1)->m_size, 500u);
+    EXPECT_EQ(getStructType(0)->getStringParam(1, ""), "struct text");
 
     // The value types are registered and the sample table's rows are found
     // through its indexes in archive 21.
