@@ -17,33 +17,67 @@ set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
 # Executables export their symbols so that crash reports can name our own functions.
 set(CMAKE_ENABLE_EXPORTS ON)
 
+# ccache with paths taken relative to the source root, so another clone on
+# the same machine reuses the cache; the sloppiness lets it cache compiles
+# that use the shared precompiled header.
 find_program(MRTH_CCACHE ccache)
 if(MRTH_CCACHE)
-    set(CMAKE_CXX_COMPILER_LAUNCHER "${MRTH_CCACHE}")
-    set(CMAKE_C_COMPILER_LAUNCHER "${MRTH_CCACHE}")
+    set(_mrth_launcher "${CMAKE_COMMAND}" -E env
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_NOHASHDIR=true
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "${MRTH_CCACHE}")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_mrth_launcher})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_mrth_launcher})
 endif()
 
+# Line tables are all a crash report or a sanitizer stack needs; full debug
+# information would double compile and link time.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(_mrth_san_asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-set(CMAKE_CXX_FLAGS_ASAN "-O1 -g ${_mrth_san_asan}")
-set(CMAKE_C_FLAGS_ASAN "-O1 -g ${_mrth_san_asan}")
+set(CMAKE_CXX_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
+set(CMAKE_C_FLAGS_ASAN "-O1 -g1 ${_mrth_san_asan}")
 set(CMAKE_EXE_LINKER_FLAGS_ASAN "${_mrth_san_asan}")
 set(CMAKE_SHARED_LINKER_FLAGS_ASAN "${_mrth_san_asan}")
-set(CMAKE_CXX_FLAGS_TSAN "-O1 -g -fsanitize=thread -fno-omit-frame-pointer")
-set(CMAKE_C_FLAGS_TSAN "-O1 -g -fsanitize=thread -fno-omit-frame-pointer")
+set(CMAKE_CXX_FLAGS_TSAN "-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer")
+set(CMAKE_C_FLAGS_TSAN "-O1 -g1 -fsanitize=thread -fno-omit-frame-pointer")
 set(CMAKE_EXE_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(CMAKE_SHARED_LINKER_FLAGS_TSAN "-fsanitize=thread")
 set(_mrth_san_fuzz "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer")
-set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
-set(CMAKE_C_FLAGS_FUZZ "-O1 -g -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_CXX_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
+set(CMAKE_C_FLAGS_FUZZ "-O1 -g1 -fsanitize=fuzzer-no-link ${_mrth_san_fuzz}")
 set(CMAKE_EXE_LINKER_FLAGS_FUZZ "${_mrth_san_fuzz}")
 
 if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "fuzz")
     add_compile_definitions(MRTH_ASAN=1)
+endif()
+if(MRTH_SANITIZER STREQUAL "fuzz")
+    # Fuzz-only relaxations (signature checks answer yes, so that what they
+    # guard is reached); never in a build that runs or ships.
+    add_compile_definitions(MRTH_FUZZ_BUILD=1)
 elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
 
+# Unity builds: each library and tool compiles its sources in batches, so
+# the shared headers are parsed and their inline code generated once a batch
+# (about half the compile time of a library). Names in
+# anonymous namespaces must therefore be unique within a target; a file that
+# cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
+option(MRTH_UNITY "Compile targets in unity batches" ON)
+set(CMAKE_UNITY_BUILD ${MRTH_UNITY})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+
 set(MRTH_WARNINGS -Wall -Wextra -Werror)
+# SDL's pkg-config flags define _REENTRANT; defining it everywhere keeps the
+# macro set equal across targets, which a shared precompiled header needs.
+add_compile_definitions(_REENTRANT)
+
+# mold links the many test programs in a fraction of ld.bfd's time.
+find_program(MRTH_MOLD mold)
+if(MRTH_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
 
 # Sanitizer settings every test process gets; suppressions cover system
 # libraries only (Mesa, X11, SDL, D-Bus), never our own code.
@@ -97,16 +131,49 @@ function(mrth_add_executable name)
     target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
-# mrth_add_test(<name> LABEL unit|gl|net SOURCES <file>... [DEPS <target>...]
+# Test programs' own sources are built unoptimised in the sanitizer builds:
+# optimising instrumented test bodies is most of their compile time, and the
+# code under test keeps its -O1.
+if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "tsan")
+    set(MRTH_TEST_OPTIONS -O0)
+endif()
+
+# Flags every test program compiles with. The shared precompiled header
+# below is only valid for targets that use exactly these.
+function(_mrth_test_flags target)
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${MRTH_WARNINGS} ${MRTH_TEST_OPTIONS})
+    target_compile_definitions(${target} PRIVATE
+        MRTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# GoogleTest and the standard headers most tests include, compiled once for
+# every test program.
+if(NOT MRTH_FUZZ)
+    file(WRITE "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp" "// precompiled header holder\n")
+    add_library(mrth_test_pch OBJECT "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp")
+    _mrth_test_flags(mrth_test_pch)
+    target_link_libraries(mrth_test_pch PRIVATE GTest::gtest)
+    target_precompile_headers(mrth_test_pch PRIVATE
+        <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cstdint> <cstring> <filesystem>
+        <fstream> <functional> <map> <memory> <mutex> <sstream> <string> <thread> <vector>)
+endif()
+
+# mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN])
 # One GoogleTest binary; its tests are discovered when ctest runs. TSAN marks
 # the binary for the ThreadSanitizer build as well. A gl binary also fails
 # any test that makes a GL call on a thread with no context current.
 function(mrth_add_test name)
-    cmake_parse_arguments(A "TSAN;NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
-    if(NOT A_LABEL MATCHES "^(unit|gl|net)$")
+    cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "LABEL;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    if(NOT A_LABEL)
         message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
     endif()
+    foreach(label IN LISTS A_LABEL)
+        if(NOT label MATCHES "^(unit|gl|net)$")
+            message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
+        endif()
+    endforeach()
     if(MRTH_TSAN_SUBSET AND NOT A_TSAN)
         return()
     endif()
@@ -116,16 +183,18 @@ function(mrth_add_test name)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 300)
     endif()
-    if(A_LABEL STREQUAL "gl")
+    if("gl" IN_LIST A_LABEL)
         # Every GL test fails on a GL call from a thread with no context.
         list(APPEND A_SOURCES "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
         list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}")
-    target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
-    target_compile_definitions(${name} PRIVATE
-        MRTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MRTH_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # Test sources gain nothing from unity batches once they share the
+    # precompiled header and build unoptimised (measured), and their many
+    # file-local fixtures would collide.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    _mrth_test_flags(${name})
+    target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)
     if(A_NO_MAIN)
         set(main "")
@@ -135,16 +204,17 @@ function(mrth_add_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            LABELS "${A_LABEL}"
             TIMEOUT ${A_TIMEOUT})
-    # The environment is a list, and gtest_discover_tests splits list values
-    # of PROPERTIES into separate arguments (only the first variable would
-    # arrive). Set it from a file ctest reads after the discovered tests.
+    # The environment and the labels are lists, and gtest_discover_tests
+    # splits list values of PROPERTIES into separate arguments (only the
+    # first item would arrive). Set them from a file ctest reads after the
+    # discovered tests.
     set(environment ${MRTH_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
     set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${environment_file}"
         "if(DEFINED ${name}_TESTS)\n"
-        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
+        "    LABELS [==[${A_LABEL}]==])\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()
@@ -162,19 +232,63 @@ function(mrth_add_benchmark name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
 endfunction()
 
-# mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>] [RUNS <n>])
-# A libFuzzer target from one source file, built only by the fuzz preset.
-# .ci/run runs each for a bounded number of iterations over its seed corpus.
+# libFuzzer's input splitter is a header of clang's. The replay builds (g++)
+# get a copy of it alone: clang's include folder holds clang's own system
+# headers too.
+file(GLOB _mrth_fuzzer_headers "/usr/lib/llvm-14/lib/clang/*/include/fuzzer/FuzzedDataProvider.h")
+set(MRTH_FUZZER_INCLUDE_DIR "")
+if(_mrth_fuzzer_headers)
+    list(GET _mrth_fuzzer_headers 0 _mrth_fuzzer_header)
+    set(MRTH_FUZZER_INCLUDE_DIR "${CMAKE_BINARY_DIR}/fuzzer_include")
+    configure_file("${_mrth_fuzzer_header}" "${MRTH_FUZZER_INCLUDE_DIR}/fuzzer/FuzzedDataProvider.h" COPYONLY)
+endif()
+
+# mrth_add_fuzzer(<name> SOURCE <file> [DEPS <target>...] [CORPUS <dir>]
+#                 [RUNS <n>] [SECONDS <n>] [LABEL unit|net])
+# A libFuzzer target from one source file, built by the fuzz preset;
+# scripts/run-fuzz runs it over its seed corpus for RUNS iterations (20000)
+# or SECONDS seconds (10), whichever ends first: CI runs every target, so
+# each stays short.
+# Every other build (but the ThreadSanitizer subset) compiles the same source
+# with a replay main into <name>_replay, and ctest runs it over the corpus
+# (fuzz_replay.<name>, label unit, or net for a target with a loopback peer):
+# each seed, and each input a finding left there, stays a regression test of
+# the same entry point.
 function(mrth_add_fuzzer name)
-    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS" "DEPS" ${ARGN})
-    if(NOT MRTH_FUZZ)
+    cmake_parse_arguments(A "" "SOURCE;CORPUS;RUNS;SECONDS;LABEL" "DEPS" ${ARGN})
+    if(MRTH_TSAN_SUBSET)
         return()
     endif()
     if(NOT A_RUNS)
         set(A_RUNS 20000)
     endif()
+    if(NOT A_SECONDS)
+        set(A_SECONDS 10)
+    endif()
+    if(NOT A_LABEL)
+        set(A_LABEL unit)
+    endif()
+    if(NOT MRTH_FUZZ)
+        if(NOT A_CORPUS)
+            return()
+        endif()
+        add_executable(${name}_replay ${A_SOURCE} "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
+        # The replay main looks for the target's optional weak initialiser,
+        # which one batch with the target's source would make always present.
+        set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
+        target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
+        if(MRTH_FUZZER_INCLUDE_DIR)
+            target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")
+        endif()
+        target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS})
+        target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
+        add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
+        set_tests_properties(fuzz_replay.${name} PROPERTIES
+            LABELS ${A_LABEL} TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")
+        return()
+    endif()
     add_executable(${name} ${A_SOURCE})
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
     target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -184,5 +298,5 @@ function(mrth_add_fuzzer name)
     if(A_CORPUS)
         set(corpus "${A_CORPUS}")
     endif()
-    file(APPEND "${MRTH_FUZZ_LIST}" "${CMAKE_BINARY_DIR}/fuzz/${name}\t${A_RUNS}\t${corpus}\n")
+    file(APPEND "${MRTH_FUZZ_LIST}" "${CMAKE_BINARY_DIR}/fuzz/${name}\t${A_RUNS}\t${A_SECONDS}\t${corpus}\n")
 endfunction()

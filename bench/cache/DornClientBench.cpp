@@ -5,7 +5,8 @@
 //
 // Connected: 200 requests are in flight and the frame stops at once.
 // Connecting: nothing can be sent, so every frame walks the whole queue
-// (each entry is offered to the store, which does not have it).
+// (each entry is offered to the store, which does not have it); with one
+// retry waiting, each entry is also looked up among the waiting ones.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -48,7 +49,7 @@ struct QueuedClient {
     ScriptedDornNetwork* network = nullptr;
     std::shared_ptr<Archive> archive;
 
-    QueuedClient(std::int64_t queued, bool connected) {
+    QueuedClient(std::int64_t queued, bool connected, bool retryWaiting = false) {
         client = std::make_unique<DornClient>(ScriptedDornNetwork::factory(network, false, true));
         const std::vector<std::string> hosts{"127.0.0.1:1"};
         if (client->start(mrth::FilePath((dir / "data").c_str()), hosts) != 0) std::abort();
@@ -70,6 +71,15 @@ struct QueuedClient {
         if (archive->groupCount() == 0) std::abort();
         network->setServeOnSubmit(false);
 
+        if (retryWaiting) {
+            // A group whose answer failed its CRC: it waits out its pause, and
+            // every entry of the walk is looked up against the waiting ones.
+            const auto waiting = static_cast<std::int32_t>(queued + 1);
+            (void)client->requestGroup(0, waiting, {ArchiveProvider::Urgent, 1, 1});
+            client->update();
+            if (!network->fail(0, waiting, DornRequest::CrcMismatch)) std::abort();
+            client->update();
+        }
         if (!connected) {
             // A lost connection with a request in flight: connecting from then on.
             (void)client->requestGroup(0, 0, {ArchiveProvider::Urgent, 1, 1});
@@ -102,6 +112,13 @@ void BM_UpdateConnecting(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_UpdateConnectingOneRetryWaiting(benchmark::State& state) {
+    QueuedClient setup(state.range(0), false, true);
+    for (auto _ : state) setup.client->update();
+    state.counters["queued"] = static_cast<double>(setup.client->requestList().size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_PlainListWalk(benchmark::State& state) {
     std::list<std::uint64_t> list(static_cast<std::size_t>(state.range(0)), 1);
     for (auto _ : state) {
@@ -112,6 +129,10 @@ void BM_PlainListWalk(benchmark::State& state) {
 
 BENCHMARK(BM_UpdateConnected)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateConnecting)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateConnectingOneRetryWaiting)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainListWalk)->Arg(100000)->Arg(300000)->Unit(benchmark::kMicrosecond);
 
 // A store holding a 10 KB group among others.

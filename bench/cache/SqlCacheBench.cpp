@@ -215,5 +215,28 @@ void BM_RawKeyedSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_RawKeyedSelect)->Unit(benchmark::kMicrosecond);
 
+// The fair reference for the store's read: the same select, plus the work
+// the store must do with the row (copy the blob out, CRC-check it).
+void BM_RawKeyedSelectCopyCrc(benchmark::State& state) {
+    RawDb raw;
+    raw.writeAll();
+    std::vector<std::uint8_t> copy;
+    std::uint32_t crcs = 0;
+    for (auto _ : state) {
+        for (std::int32_t g = 0; g < Groups; ++g) {
+            sqlite3_bind_int(raw.select, 1, g);
+            if (sqlite3_step(raw.select) != SQLITE_ROW) std::abort();
+            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw.select, 0));
+            const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(raw.select, 0));
+            copy.assign(blob, blob + bytes);
+            crcs ^= mrth::Crc32(copy.data(), copy.size());
+            sqlite3_reset(raw.select);
+        }
+    }
+    benchmark::DoNotOptimize(crcs);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * Groups * GroupBytes);
+}
+BENCHMARK(BM_RawKeyedSelectCopyCrc)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 BENCHMARK_MAIN();

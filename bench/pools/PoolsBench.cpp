@@ -25,8 +25,9 @@ namespace {
 constexpr int BatchJobs = 1000;
 constexpr unsigned Workers = 4;
 
+// Once per thread: the multi-threaded runs start threads of their own.
 void SetUpBenchThreadHeap() {
-    static const bool done = [] {
+    thread_local const bool done = [] {
         mrth::SetUpThreadHeap(mrth::ThreadHeapProfile::WorkerPool);
         return true;
     }();
@@ -92,6 +93,33 @@ void BM_MallocBatch64(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_MallocBatch64)->Arg(16)->Arg(128);
+
+// Four threads at once, each with its own pools, beside glibc's per-thread
+// caches: mixed sizes, 64 blocks live.
+constexpr std::uint64_t MixedSizes[8] = {16, 24, 40, 64, 96, 128, 200, 256};
+
+void BM_SmallAllocMixedThreads(benchmark::State& state) {
+    SetUpBenchThreadHeap();
+    void* blocks[64];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 64; ++i) blocks[i] = mrth::SmallAlloc(MixedSizes[i % 8]);
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks) mrth::PoolFree(block);
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_SmallAllocMixedThreads)->Threads(4)->UseRealTime();
+
+void BM_MallocMixedThreads(benchmark::State& state) {
+    void* blocks[64];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 64; ++i) blocks[i] = std::malloc(MixedSizes[i % 8]);
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks) std::free(block);
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_MallocMixedThreads)->Threads(4)->UseRealTime();
 
 // --- Worker pool -----------------------------------------------------------
 

@@ -158,7 +158,7 @@ void BM_Replay100kDraws(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReplayedDraws);
 }
-BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the same GL calls issued directly on the render thread.
 void BM_Direct100kDraws(benchmark::State& state) {
@@ -172,7 +172,7 @@ void BM_Direct100kDraws(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * ReplayedDraws);
 }
-BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunOnRenderThreadRoundTrip(benchmark::State& state) {
     ImmediateRenderContext& main = TheDevice().Main();

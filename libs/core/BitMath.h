@@ -7,6 +7,12 @@
 
 namespace mrth {
 
+// The big-endian 32-bit value at bytes (which must hold four).
+[[nodiscard]] constexpr std::uint32_t LoadBigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
 // Logical shift by n mod 64.
 [[nodiscard]] constexpr std::uint64_t ShiftRight(std::uint64_t value, int n) {
     return value >> (static_cast<unsigned>(n) & 63u);

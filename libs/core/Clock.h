@@ -6,6 +6,8 @@
 
 namespace mrth {
 
+inline constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
+
 class Clock {
 public:
     virtual ~Clock() = default;

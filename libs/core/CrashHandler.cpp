@@ -8,6 +8,7 @@
 #include "core/StringUtils.h"
 #include "core/ThreadRecord.h"
 #include "platform/os/OsBacktrace.h"
+#include "platform/os/OsProcess.h"
 #include "platform/os/OsThread.h"
 
 namespace mrth {
@@ -131,9 +132,15 @@ void CrashHandler::OnSignal(const os::FaultInfo& fault) {
     os::ArmProcessAlarm(ReportAlarmSeconds);
     void* frames[CrashReport::MaxFrames];
     const int count = CrashReport::CaptureFaultFrames(fault, frames, CrashReport::MaxFrames);
-    char message[96];
-    std::snprintf(message, sizeof message, "A fatal signal occured: %s (0x%08X)",
-                  SignalName(fault.signal), static_cast<unsigned>(fault.signal));
+    char message[128];
+    const int length = std::snprintf(message, sizeof message, "A fatal signal occured: %s (0x%08X)",
+                                     SignalName(fault.signal), static_cast<unsigned>(fault.signal));
+    if (fault.code <= 0 && fault.senderProcess != 0 &&
+        fault.senderProcess != os::CurrentProcessId() && length > 0 &&
+        static_cast<std::size_t>(length) < sizeof message) {
+        std::snprintf(message + length, sizeof message - static_cast<std::size_t>(length),
+                      " sent by process %d", fault.senderProcess);
+    }
     CrashReport report(frames, count, message);
     listener->OnCrash(report);
     EndBySignal(fault.signal);
@@ -184,6 +191,14 @@ std::string CrashHandler::DescribeException(const os::FaultInfo& fault, const ch
     }
     if (stackOverflow) {
         text += "stack overflow";
+        return text;
+    }
+    if (fault.code <= 0) {
+        // kill or raise: the address fields mean nothing, the sender does.
+        char sent[64];
+        std::snprintf(sent, sizeof sent, "signal %d sent by process %d", fault.signal,
+                      fault.senderProcess);
+        text += sent;
         return text;
     }
     text += ExceptionName(fault.kind);

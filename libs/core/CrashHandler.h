@@ -38,7 +38,8 @@ public:
     // wrapper for every thread it starts.
     static void PrepareThread();
 
-    // SIGABRT: "A fatal signal occured: <name> (0x<number>)".
+    // SIGABRT: "A fatal signal occured: <name> (0x<number>)", followed by
+    // " sent by process <id>" when another process sent it.
     static void OnSignal(const os::FaultInfo& fault);
     // A processor fault, through the guarded section (if any) and then the
     // unhandled path.
@@ -56,7 +57,9 @@ public:
 
     // "<thread name>: " (or "Thread-<id>: "), the exception's name and, for
     // an access violation, " reading", " writing", " because of data
-    // execution prevention" or " at" with " (0x<address>)".
+    // execution prevention" or " at" with " (0x<address>)". A signal that a
+    // process sent (kill, raise) is no processor fault: "signal <number>
+    // sent by process <id>" takes the place of the exception's name.
     static std::string DescribeException(const os::FaultInfo& fault, const char* threadName,
                                          std::uint64_t threadId, bool stackOverflow);
     // The same for the calling thread.

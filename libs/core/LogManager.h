@@ -17,6 +17,7 @@ class LogManager {
 public:
     static constexpr int MaxLevel = 8;
     static constexpr int FatalLevel = 2;
+    static constexpr int InfoLevel = 6;
 
     static LogManager& Instance();
 

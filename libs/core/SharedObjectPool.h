@@ -1,7 +1,7 @@
 #pragma once
 // Cells for shared objects created and released at a high rate. Creating one
 // puts its reference-count block and the object together in one cell, taken
-// under the pool's mutex instead of a heap call; when every cell is in use
+// under a shard's lock instead of a heap call; when every cell is in use
 // (or the object does not fit) the same block comes from the heap. The final
 // release returns the cell to the pool or the block to the heap.
 //
@@ -18,14 +18,29 @@
 #include <utility>
 
 #include "core/ObjectPool.h"
+#include "core/Report.h"
 #include "core/SpinMutex.h"
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
 
 namespace mrth {
 
+// The shard a thread takes cells from first: threads spread over the
+// shards in the order they first ask.
+std::uint32_t NextHomeShard();
+inline constinit thread_local std::uint32_t t_homeShard = UINT32_MAX;
+inline std::uint32_t HomeShardOfThisThread() {
+    if (t_homeShard == UINT32_MAX) t_homeShard = NextHomeShard();
+    return t_homeShard;
+}
+
 // Tag: a type with static constexpr std::uint32_t Capacity and
 // std::size_t CellBytes; each tag is its own pool.
+//
+// The cells are split into shards, each with its own lock, and each thread
+// starts at its own shard: threads creating objects at once do not queue on
+// one lock. A thread whose shard is full takes from the others, so the pool
+// only falls back to the heap once every cell is in use.
 template <class Tag>
 class SharedObjectPool {
 public:
@@ -34,6 +49,10 @@ public:
     // Cells sit CellBytes apart from a 16-byte aligned start.
     static constexpr std::size_t CellAlignment =
         std::min<std::size_t>(CellBytes & (~CellBytes + 1), 16);
+    static constexpr std::uint32_t ShardCount = Capacity % 8 == 0   ? 8
+                                                : Capacity % 4 == 0 ? 4
+                                                : Capacity % 2 == 0 ? 2
+                                                                    : 1;
 
     static SharedObjectPool& Instance() {
         static SharedObjectPool* const s_pool = new SharedObjectPool;
@@ -42,30 +61,52 @@ public:
 
     // A cell, or null when all are in use.
     [[nodiscard]] void* AllocateCell() {
-        std::lock_guard lock(m_mutex);
-        return m_cells.Allocate();
+        const std::uint32_t home = HomeShardOfThisThread() % ShardCount;
+        for (std::uint32_t i = 0; i < ShardCount; ++i) {
+            Shard& shard = m_shards[(home + i) % ShardCount];
+            std::lock_guard lock(shard.mutex);
+            if (void* cell = shard.cells.Allocate()) return cell;
+        }
+        return nullptr;
     }
     void FreeCell(void* cell) {
-        std::lock_guard lock(m_mutex);
-        m_cells.Free(cell);
+        Shard& shard = ShardOf(cell);
+        std::lock_guard lock(shard.mutex);
+        shard.cells.Free(cell);
     }
-    bool Owns(const void* address) const { return m_cells.Owns(address); }
+    bool Owns(const void* address) const {
+        for (const Shard& shard : m_shards) {
+            if (shard.cells.Owns(address)) return true;
+        }
+        return false;
+    }
     std::uint32_t Count() const {
-        std::lock_guard lock(m_mutex);
-        return m_cells.Count();
-    }
-    // The cell at a position of the pool's order (below Count(): in use).
-    void* CellAt(std::uint32_t position) const {
-        std::lock_guard lock(m_mutex);
-        return m_cells.CellAt(position);
+        std::uint32_t count = 0;
+        for (const Shard& shard : m_shards) {
+            std::lock_guard lock(shard.mutex);
+            count += shard.cells.Count();
+        }
+        return count;
     }
 
 private:
     SharedObjectPool() = default;
 
-    // Held for a handful of instructions only.
-    mutable SpinMutex m_mutex;
-    ObjectPool<CellBytes, Capacity> m_cells;
+    // A cache line each, so shards used by different threads do not share one.
+    struct alignas(64) Shard {
+        // Held for a handful of instructions only.
+        mutable SpinMutex mutex;
+        ObjectPool<CellBytes, Capacity / ShardCount> cells;
+    };
+
+    Shard& ShardOf(const void* cell) {
+        for (Shard& shard : m_shards) {
+            if (shard.cells.Owns(cell)) return shard;
+        }
+        FatalError("libs/core/SharedObjectPool", __LINE__, "Cell %p is not of this pool", cell);
+    }
+
+    Shard m_shards[ShardCount];
 };
 
 // The allocator behind MakePooledShared: one cell when the block fits,

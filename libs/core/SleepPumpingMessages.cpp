@@ -10,7 +10,6 @@
 namespace mrth {
 namespace {
 
-constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 }  // namespace
 

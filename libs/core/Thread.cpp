@@ -20,13 +20,17 @@ thread_local SignalStackHolder t_signalStack;
 
 }  // namespace
 
-void Thread::Enter(Launch& launch) {
+void EnterThread(const char* name) {
     // Without a stack of its own the thread still runs; a crash on it is then
     // reported from the thread's normal stack.
-    t_signalStack.handle = os::InstallAlternateSignalStack();
+    if (t_signalStack.handle == nullptr) t_signalStack.handle = os::InstallAlternateSignalStack();
     // So that running into the stack's guard reads as a stack overflow.
     CrashHandler::PrepareThread();
-    SetCurrentThreadName(launch.name);
+    SetCurrentThreadName(name);
+}
+
+void Thread::Enter(Launch& launch) {
+    EnterThread(launch.name);
     launch.id = CurrentThreadId();
     launch.started.Set();
 }

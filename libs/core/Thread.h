@@ -55,6 +55,12 @@ private:
     std::string m_name;
 };
 
+// What a thread started through Thread gets before its body, for a thread
+// started another way (a detached helper, a library's thread): its own
+// alternate signal stack (kept until the thread ends), the stack guard the
+// crash handler reads, and its name. First thing on that thread.
+void EnterThread(const char* name);
+
 // Joins the thread: false when it is not joinable or is the calling thread.
 [[nodiscard]] bool JoinThread(Thread& thread);
 

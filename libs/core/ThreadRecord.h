@@ -16,8 +16,14 @@ std::uint64_t CurrentThreadId();
 const char* CurrentThreadName();
 
 // Keeps the full name (up to MaxThreadNameChars) in the record and gives the
-// OS its first 15 characters.
+// OS its first 15 characters. The name is also listed process-wide (until
+// the thread ends) for FindThreadName.
 void SetCurrentThreadName(const char* name);
+
+// The full name a live thread of the process gave itself, copied into out
+// (cut to fit, terminated); false when it named none. Reads without locks
+// or allocation, for crash reports.
+bool FindThreadName(std::uint64_t id, char* out, std::size_t size);
 
 // The main thread: recorded during static initialisation and again by the
 // application when its frame loop starts.

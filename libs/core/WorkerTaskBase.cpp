@@ -14,7 +14,6 @@
 namespace mrth {
 namespace {
 
-constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 constexpr double SecondsPerNanosecond = 1e-9;
 
 float SecondsBetween(std::uint64_t earlier, std::uint64_t later) {

@@ -8,15 +8,7 @@
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
 #include "heap/OptionalLock.h"
-
-#if defined(MRTH_ASAN)
-#include <sanitizer/asan_interface.h>
-#define MRTH_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
-#define MRTH_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
-#else
-#define MRTH_POISON(address, bytes) ((void)(address), (void)(bytes))
-#define MRTH_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
-#endif
+#include "heap/Poison.h"
 
 namespace mrth {
 namespace {

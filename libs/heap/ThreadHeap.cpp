@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "core/Report.h"
 #include "heap/AllocatorStack.h"
-#include "heap/BlockPool.h"
-#include "heap/BlockReturnList.h"
 #include "heap/NewCustom.h"
-#include "heap/PoolRegistry.h"
+#include "heap/SlabMap.h"
+#include "heap/SlabPool.h"
 #include "systemheap/CRTHeapAllocatorProxy.h"
 
 namespace mrth {
@@ -17,23 +17,24 @@ namespace {
 constexpr std::uint64_t HeapAlignment = 16;
 constexpr std::size_t SizeTableEntries = SizeTableMaxBytes + 1;
 
-// One thread's pools. Only the owning thread touches it, except for the
-// return list, which other threads push to.
+// One thread's pools. Only the owning thread touches it; other threads
+// reach a pool only through the slab map, to hand a block back.
 struct ThreadHeap {
-    struct Range {
-        std::uintptr_t start;
-        std::uintptr_t end;
-    };
+    std::uint64_t id = 0;
     std::uint64_t poolCount = 0;
+    // The pool index of each request size, as the pools were added.
     std::array<std::uint8_t, SizeTableEntries> sizeTable{};
-    // The pools' storage ranges side by side, so finding a block's pool
-    // reads a few cache lines instead of every pool.
-    std::array<Range, MaxThreadPools> ranges{};
-    std::array<BlockPool, MaxThreadPools> pools;
-    BlockReturnList returns;
+    // The same as pools, null where the named pool is too small (no
+    // 256-byte pool 0): one read finds the pool of a small request.
+    std::array<SlabPool*, SizeTableEntries> sizePools{};
+    std::array<SlabPool*, MaxThreadPools> pools{};
 };
 
 constinit thread_local ThreadHeap* t_heap = nullptr;
+// The heap's number (0: none): a heap's address may come back for another
+// thread's heap, its number never does.
+constinit thread_local std::uint64_t t_heapId = 0;
+std::atomic<std::uint64_t> s_lastHeapId{0};
 
 void RetireThreadHeap();
 
@@ -51,101 +52,34 @@ ThreadHeap& CurrentHeap() {
         // Touching the reaper registers its destructor for this thread.
         static_cast<void>(&t_reaper);
         t_heap = new ThreadHeap;
+        t_heap->id = s_lastHeapId.fetch_add(1, std::memory_order_relaxed) + 1;
+        t_heapId = t_heap->id;
     }
     return *t_heap;
 }
 
-BlockPool* FindPoolOf(ThreadHeap& heap, const void* block) {
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
-        const ThreadHeap::Range& range = heap.ranges[i];
-        if (address >= range.start && address < range.end) return &heap.pools[i];
+void RefreshSizePools(ThreadHeap& heap) {
+    for (std::size_t size = 0; size < SizeTableEntries; ++size) {
+        SlabPool* const pool = heap.pools[heap.sizeTable[size]];
+        heap.sizePools[size] = pool != nullptr && pool->BlockSize() >= size ? pool : nullptr;
     }
-    for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
-        BlockPool& pool = heap.pools[i];
-        if (pool.IsSetUp() && pool.HoldsOverflow(block)) return &pool;
-    }
-    return nullptr;
-}
-
-void FreeOwnBlock(BlockPool& pool, void* block, bool registryLocked) {
-    if (!pool.InStorage(block)) {
-        PoolRegistry& registry = PoolRegistry::Instance();
-        if (registryLocked) {
-            registry.RemoveOverflowLocked(block);
-        } else {
-            registry.RemoveOverflow(block);
-        }
-    }
-    pool.Free(block);
-}
-
-void DrainReturns(ThreadHeap& heap, bool registryLocked) {
-    heap.returns.Drain([&heap, registryLocked](void* block) {
-        BlockPool* pool = FindPoolOf(heap, block);
-        if (pool == nullptr) {
-            FatalError("libs/heap/ThreadHeap", __LINE__,
-                       "Block %p handed back to a thread whose pools do not hold it", block);
-        }
-        FreeOwnBlock(*pool, block, registryLocked);
-    });
-}
-
-// The calling thread's heap with returned blocks taken back, or null.
-ThreadHeap* ActiveHeap() {
-    ThreadHeap* heap = t_heap;
-    if (heap != nullptr && heap->returns.MayHoldBlocks()) DrainReturns(*heap, false);
-    return heap;
-}
-
-void* AllocateFrom(ThreadHeap& heap, std::uint32_t poolIndex) {
-    BlockPool& pool = heap.pools[poolIndex];
-    const BlockHandle handle = pool.Allocate();
-    if (handle.kind == BlockKind::Overflow) {
-        PoolRegistry::Instance().AddOverflow(handle.block, &heap.returns, pool.BlockSize());
-    }
-    return handle.block;
-}
-
-void SetUpPool(ThreadHeap& heap, std::uint32_t index, std::uint64_t blockSize,
-               std::uint64_t blockCount, std::uint64_t alignment, std::uint32_t flags) {
-    BlockPool& pool = heap.pools[index];
-    pool.Init(blockSize, blockCount, alignment, flags);
-    heap.ranges[index] = {pool.RangeStart(), pool.RangeEnd()};
-    PoolRegistry::Instance().AddRange(reinterpret_cast<const void*>(pool.RangeStart()),
-                                      reinterpret_cast<const void*>(pool.RangeEnd()), &heap.returns,
-                                      blockSize);
 }
 
 void RetireThreadHeap() {
     ThreadHeap* heap = t_heap;
     if (heap == nullptr) return;
-    std::array<bool, MaxThreadPools> inUse{};
-    PoolRegistry::Instance().RetireUnderLock([heap, &inUse](PoolRegistry& registry) {
-        DrainReturns(*heap, true);
-        for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
-            const BlockPool& pool = heap->pools[i];
-            if (!pool.IsSetUp()) continue;
-            const auto* start = reinterpret_cast<const void*>(pool.RangeStart());
-            inUse[i] = pool.UsedCount() != 0 || pool.OverflowHeld() != 0;
-            if (!inUse[i]) {
-                registry.RemoveRangeLocked(start);
-                continue;
-            }
-            registry.MarkRangeDeadLocked(start, pool.RawStorage());
-            pool.ForEachOverflow(
-                [&registry](void* block) { registry.MarkOverflowDeadLocked(block); });
-        }
-    });
     for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
-        if (inUse[i]) {
-            // Kept for the rest of the process: the registry holds it.
-            static_cast<void>(heap->pools[i].Abandon());
-        } else {
-            heap->pools[i].Destroy();
+        SlabPool* const pool = heap->pools[i];
+        pool->MarkOwnerEnded();
+        pool->TakeReturns();
+        if (pool->UsedCount() == 0) {
+            delete pool;
         }
+        // Otherwise kept, with its slabs, for the rest of the process: the
+        // blocks still out stay valid, and freeing one is a fatal error.
     }
     t_heap = nullptr;
+    t_heapId = 0;
     delete heap;
 }
 
@@ -153,8 +87,8 @@ std::uint32_t BestPool(const ThreadHeap& heap, std::uint64_t size, std::uint64_t
     std::uint32_t best = 0;
     std::uint64_t bestSize = 0;
     for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
-        const BlockPool& pool = heap.pools[i];
-        if (!pool.IsSetUp() || pool.SlotAlignment() == 0) continue;
+        const SlabPool& pool = *heap.pools[i];
+        if (pool.SlotAlignment() == 0) continue;
         if (alignment != 0 && pool.SlotAlignment() % alignment != 0) continue;
         if (pool.BlockSize() < size) continue;
         if (best == 0 || pool.BlockSize() < bestSize) {
@@ -165,16 +99,14 @@ std::uint32_t BestPool(const ThreadHeap& heap, std::uint64_t size, std::uint64_t
     return best;
 }
 
-// The pool a request goes to, as index + 1, or 0 for the heap. The size
-// table answers small requests; a table whose pool 0 is not the 256-byte pool
-// (no InitThreadHeap) can name a pool too small, which is not taken.
-std::uint32_t PoolFor(const ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment) {
-    if (heap.poolCount == 0) return 0;
+// The pool a request goes to, or null for the heap.
+SlabPool* PoolFor(ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment) {
     if (size <= SizeTableMaxBytes && alignment % HeapAlignment == 0) {
-        const std::uint8_t index = heap.sizeTable[size];
-        if (heap.pools[index].BlockSize() >= size) return static_cast<std::uint32_t>(index) + 1;
+        if (SlabPool* const pool = heap.sizePools[size]) return pool;
     }
-    return BestPool(heap, size, alignment);
+    if (heap.poolCount == 0) return nullptr;
+    const std::uint32_t best = BestPool(heap, size, alignment);
+    return best == 0 ? nullptr : heap.pools[best - 1];
 }
 
 }  // namespace
@@ -182,8 +114,9 @@ std::uint32_t PoolFor(const ThreadHeap& heap, std::uint64_t size, std::uint64_t 
 void InitThreadHeap(std::uint64_t blockCount) {
     ThreadHeap& heap = CurrentHeap();
     if (heap.poolCount != 0) return;
-    SetUpPool(heap, 0, SizeTableMaxBytes, blockCount, 16, BlockPool::FlagInitialised);
+    heap.pools[0] = new SlabPool(heap.id, SizeTableMaxBytes, blockCount, 16);
     heap.poolCount = 1;
+    RefreshSizePools(heap);
 }
 
 std::uint32_t AddThreadPool(std::uint64_t blockSize, std::uint64_t blockCount,
@@ -194,17 +127,18 @@ std::uint32_t AddThreadPool(std::uint64_t blockSize, std::uint64_t blockCount,
                    static_cast<unsigned long long>(blockSize));
     }
     const auto index = static_cast<std::uint32_t>(heap.poolCount);
-    SetUpPool(heap, index, blockSize, blockCount, alignment, 0);
+    heap.pools[index] = new SlabPool(heap.id, blockSize, blockCount, alignment);
     ++heap.poolCount;
     if (blockSize < SizeTableMaxBytes) {
         // Take over the entries whose pool is not smaller than the new one,
         // from the new size down; entry 0 stays.
         for (std::uint64_t size = blockSize; size >= 1; --size) {
-            const BlockPool& named = heap.pools[heap.sizeTable[size]];
-            if (named.BlockSize() < blockSize) break;
+            const SlabPool* const named = heap.pools[heap.sizeTable[size]];
+            if (named->BlockSize() < blockSize) break;
             heap.sizeTable[size] = static_cast<std::uint8_t>(index);
         }
     }
+    RefreshSizePools(heap);
     return index;
 }
 
@@ -214,44 +148,50 @@ std::uint32_t FindBestPool(std::uint64_t size, std::uint64_t alignment, bool sha
 }
 
 void* SmallAlloc(std::uint64_t size) {
-    ThreadHeap* heap = ActiveHeap();
-    const std::uint32_t pool = heap == nullptr ? 0 : PoolFor(*heap, size, HeapAlignment);
-    if (pool == 0) return AllocateAligned(size, HeapAlignment);
-    return AllocateFrom(*heap, pool - 1);
+    ThreadHeap* const heap = t_heap;
+    if (heap != nullptr) {
+        if (size <= SizeTableMaxBytes) {
+            if (SlabPool* const pool = heap->sizePools[size]) return pool->Allocate();
+        }
+        if (SlabPool* const pool = PoolFor(*heap, size, HeapAlignment)) return pool->Allocate();
+    }
+    return AllocateAligned(size, HeapAlignment);
 }
 
 void* PoolAllocate(std::uint64_t size, std::uint32_t flags, std::uint64_t alignment) {
     const std::uint64_t heapAlignment = std::max(alignment, HeapAlignment);
     if ((flags & PoolAllocateShared) != 0) return AllocateAligned(size, heapAlignment);
-    ThreadHeap* heap = ActiveHeap();
-    const std::uint32_t pool = heap == nullptr ? 0 : PoolFor(*heap, size, alignment);
-    if (pool == 0) return AllocateAligned(size, heapAlignment);
-    return AllocateFrom(*heap, pool - 1);
+    if (ThreadHeap* const heap = t_heap) {
+        if (SlabPool* const pool = PoolFor(*heap, size, alignment)) return pool->Allocate();
+    }
+    return AllocateAligned(size, heapAlignment);
 }
 
 void PoolFree(void* block) {
     if (block == nullptr) return;
-    if (ThreadHeap* heap = ActiveHeap()) {
-        if (BlockPool* pool = FindPoolOf(*heap, block)) {
-            FreeOwnBlock(*pool, block, false);
-            return;
-        }
+    const SlabInfo* const slab = SlabMap::Find(block);
+    if (slab == nullptr) {
+        AllocatorStack::Free(block);
+        return;
     }
-    if (PoolRegistry::Instance().ReturnToOwner(block)) return;
-    AllocatorStack::Free(block);
+    SlabPool* const pool = slab->pool;
+    if (pool->Owner() == t_heapId) {
+        pool->FreeOwn(block);
+    } else {
+        pool->ReturnForeign(block);
+    }
 }
 
 std::uint64_t GetAllocationSize(const void* block) {
     if (block == nullptr) return 0;
-    if (ThreadHeap* heap = ActiveHeap()) {
-        if (const BlockPool* pool = FindPoolOf(*heap, block)) return pool->BlockSize();
-    }
-    if (const std::uint64_t size = PoolRegistry::Instance().BlockSizeOf(block)) return size;
+    if (const SlabInfo* const slab = SlabMap::Find(block)) return slab->pool->BlockSize();
     return CRTHeapAllocatorProxy::UsableSize(block);
 }
 
 void ShutdownThreadHeap() {
-    static_cast<void>(ActiveHeap());
+    ThreadHeap* const heap = t_heap;
+    if (heap == nullptr) return;
+    for (std::uint64_t i = 0; i < heap->poolCount; ++i) heap->pools[i]->TakeReturns();
 }
 
 void SetUpThreadHeap(ThreadHeapProfile profile) {
@@ -299,9 +239,9 @@ std::uint64_t ThreadPoolCount() {
     return t_heap == nullptr ? 0 : t_heap->poolCount;
 }
 
-const BlockPool* ThreadPool(std::uint32_t index) {
+const SlabPool* ThreadPool(std::uint32_t index) {
     if (t_heap == nullptr || index >= t_heap->poolCount) return nullptr;
-    return &t_heap->pools[index];
+    return t_heap->pools[index];
 }
 
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size) {

@@ -2,18 +2,20 @@
 // Per-thread heaps of block pools. A thread that allocates many small blocks
 // sets up its own pools when it starts; a size table maps every request of
 // up to 256 bytes straight to a pool. What no pool serves goes to the heap.
+// A pool that runs dry grows by a slab; its own thread takes and returns
+// blocks without a lock or an atomic operation.
 //
 // Blocks may travel between threads: a block freed on a thread other than
-// its owner is handed back to the owner (through a lock-free list the owner
-// drains at its next pool call), never to the heap release. Freeing a block
-// whose owning thread has ended is a fatal error.
+// its owner is handed back to its pool (through a lock-free list the owner
+// drains when the pool runs dry, and when it ends), never to the heap
+// release. Freeing a block whose owning thread has ended is a fatal error.
 
 #include <cstddef>
 #include <cstdint>
 
 namespace mrth {
 
-class BlockPool;
+class SlabPool;
 
 constexpr std::size_t MaxThreadPools = 256;
 constexpr std::uint64_t SizeTableMaxBytes = 256;
@@ -53,7 +55,8 @@ void PoolFree(void* block);
 std::uint64_t GetAllocationSize(const void* block);
 
 // End-of-thread step of a thread with pools: takes back the blocks other
-// threads have returned. The pools themselves go when the thread ends.
+// threads have returned. The pools themselves go when the thread ends;
+// a pool with blocks still out stays, so those blocks remain valid.
 void ShutdownThreadHeap();
 
 // The pool set-ups of the program's threads (sizes, counts and alignments).
@@ -68,7 +71,7 @@ void SetUpThreadHeap(ThreadHeapProfile profile);
 // The calling thread's pools (for tests and diagnostics).
 std::uint64_t ThreadPoolCount();
 // Null when the index is not a pool of the calling thread.
-const BlockPool* ThreadPool(std::uint32_t index);
+const SlabPool* ThreadPool(std::uint32_t index);
 // The pool index the size table gives a request of size bytes (0 to 256).
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size);
 

@@ -3,6 +3,7 @@
 #include "core/CallStack.h"
 #include "core/CallStackCapture.h"
 #include "core/CrashReport.h"
+#include "platform/CrashContext.h"
 #include "platform/FileError.h"
 #include "platform/FileLocations.h"
 #include "platform/os/OsFiles.h"
@@ -71,7 +72,7 @@ const char* CrashLogListener::CrashLogPath() const {
 }
 
 void CrashLogListener::OnCrash(CrashReport& report) {
-    const std::string& text = report.Text();
+    const std::string text = report.Text() + "\n" + CrashContextText();
     WriteCrashLog(text.data(), text.size());
     WritePendingReport(text.data(), text.size());
 }
@@ -84,7 +85,7 @@ void CrashLogListener::OnException(const std::exception& exception) {
     for (int i = 0; i < count; ++i) addresses[i] = reinterpret_cast<std::uintptr_t>(frames[i]);
     CallStack stack;
     stack.Resolve(count, addresses);
-    const std::string stackText = stack.Format();
+    const std::string stackText = stack.Format() + "\n" + CrashContextText();
     WriteCrashLog(stackText.data(), stackText.size());
     std::string reportText = exception.what();
     reportText += '\n';

@@ -37,7 +37,8 @@ public:
     // the data folder moves. Any thread, but not while a report is written.
     void PrepareFolder(const FilePath& folder);
 
-    // The report's text to the crash log and to the pending report.
+    // The report's text and the crash context (build, time, threads) to the
+    // crash log and to the pending report.
     void OnCrash(CrashReport& report) override;
     // The calling thread's call stack to the crash log; the exception's text
     // and that stack to the pending report.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Thread.h"
 #include "core/ThreadRecord.h"
 #include "platform/os/OsChildProcess.h"
 
@@ -57,8 +58,10 @@ std::shared_ptr<FolderPick> FolderPicker::Start() {
     bool started = false;
     const std::uint64_t owner = s_ownerWindow.load(std::memory_order_acquire);
 
+    // Detached, as the pick may outlive its caller; still prepared like our
+    // own threads, so a crash on it is reported.
     std::thread picker([pick, owner, &lock, &startedSignal, &started] {
-        SetCurrentThreadName(ThreadName);
+        EnterThread(ThreadName);
         {
             const std::lock_guard guard(lock);
             started = true;

@@ -14,14 +14,21 @@ MainThreadTaskQueue::MainThreadTaskQueue() {
 
 MainThreadTaskQueue::~MainThreadTaskQueue() {
     Clear();
+    while (m_spare != nullptr) {
+        Node* const node = m_spare;
+        m_spare = node->next;
+        delete node;
+    }
 }
 
 void MainThreadTaskQueue::Push(MainThreadTask task) {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (m_freeInner != nullptr) {
-            Node* node = m_freeInner;
-            m_freeInner = node->next;
+        Node*& free = m_freeInner != nullptr ? m_freeInner : m_spare;
+        if (free != nullptr) {
+            Node* node = free;
+            free = node->next;
+            if (!node->inner) --m_spareCount;
             node->task = std::move(task);
             Link(node);
             return;
@@ -44,6 +51,10 @@ bool MainThreadTaskQueue::Pop(MainThreadTask& out) {
         if (node->inner) {
             node->next = m_freeInner;
             m_freeInner = node;
+        } else if (m_spareCount < MaxSpareNodes) {
+            node->next = m_spare;
+            m_spare = node;
+            ++m_spareCount;
         } else {
             heapNode = node;
         }

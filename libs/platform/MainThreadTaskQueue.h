@@ -1,7 +1,9 @@
 #pragma once
 // A FIFO of main-thread tasks, safe to fill from any thread. Four nodes live
 // inside the queue, so a queue that rarely holds more needs no allocation;
-// further nodes come from the heap and are freed when taken.
+// further nodes come from the heap once and are kept for reuse (up to
+// MaxSpareNodes), so a frame's burst of tasks allocates nothing after the
+// first.
 
 #include <cstddef>
 #include <mutex>
@@ -13,6 +15,7 @@ namespace mrth {
 class MainThreadTaskQueue {
 public:
     static constexpr std::size_t InnerNodeCount = 4;
+    static constexpr std::size_t MaxSpareNodes = 1024;
 
     MainThreadTaskQueue();
     // Tasks still queued are destroyed without running.
@@ -50,6 +53,8 @@ private:
     mutable std::mutex m_mutex;
     Node m_inner[InnerNodeCount];
     Node* m_freeInner = nullptr;  // singly linked through next
+    Node* m_spare = nullptr;      // heap nodes kept for reuse, linked the same way
+    std::size_t m_spareCount = 0;
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
 };

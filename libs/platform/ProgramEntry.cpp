@@ -9,6 +9,7 @@
 #include "platform/os/OsConsole.h"
 #include "platform/os/OsEvents.h"
 #include "platform/os/OsProcess.h"
+#include "platform/os/OsSignals.h"
 
 namespace mrth {
 namespace {
@@ -37,6 +38,9 @@ void WriteError(const std::string& text) {
 
 int RunProgram(int argc, const char* const* argv, CreateApplicationFn create,
                DestroyApplicationFn destroy) {
+    // Before anything else: a quit signal during the start must end the
+    // program once its loop runs, not be forgotten.
+    os::LatchQuitSignals();
     AppParams params = MakeParams(argc, argv);
 
     std::string error;

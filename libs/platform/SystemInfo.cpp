@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* PlatformName = "QUARNEL-Linux-64";
 constexpr std::uint32_t PlatformCode = 1;
-constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 std::string TrimBlanks(std::string text) {
     const std::size_t first = text.find_first_not_of(" \t");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Clock.h"
+#include "core/Thread.h"
 #include "core/ThreadRecord.h"
 #include "platform/ToastRequest.h"
 
@@ -12,7 +13,6 @@ namespace mrth {
 namespace {
 
 constexpr const char* EventThreadName = "Notification events";
-constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
 
 void SetError(ToastError* error, ToastError value) {
     if (error != nullptr) *error = value;
@@ -250,7 +250,7 @@ bool ToastManager::EnsureBus(std::unique_lock<std::mutex>& busLock, ServiceCheck
 }
 
 void ToastManager::RunEvents(BusLink& link) {
-    SetCurrentThreadName(EventThreadName);
+    EnterThread(EventThreadName);
     while (!link.stop.load(std::memory_order_acquire) && link.bus->DispatchSignals()) {
     }
 }

@@ -50,6 +50,8 @@ bool EndsWithDomain(std::string_view host, std::string_view domain) {
 std::string HostFromUrl(std::string_view url) {
     const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
     if (!handle) return std::string();
+    // The request would use the text only up to a NUL: no host is sound.
+    if (url.find('\0') != std::string_view::npos) return std::string();
     const std::string text(url);
     if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
                      CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
@@ -76,6 +78,43 @@ ConfigHostTrust classifyConfigHost(std::string_view url, std::span<const std::st
         if (parts[0] == 192 && parts[1] == 168 && parts[2] == 1) return ConfigHostTrust::Local;
     }
     return ConfigHostTrust::Untrusted;
+}
+
+std::string secureMakerUrl(std::string_view url, std::span<const std::string> makerDomains) {
+    if (classifyConfigHost(url, makerDomains) != ConfigHostTrust::Maker) return std::string(url);
+    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
+    const std::string text(url);
+    if (!handle) return text;
+    // Without a scheme the request guesses http for such a host.
+    bool plain = true;
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) ==
+        CURLUE_OK) {
+        char* scheme = nullptr;
+        if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+            scheme == nullptr) {
+            return text;
+        }
+        plain = EqualsIgnoreCase(scheme, "http");
+        curl_free(scheme);
+    } else if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
+                            CURLU_DEFAULT_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return text;
+    }
+    if (!plain || curl_url_set(handle.get(), CURLUPART_SCHEME, "https", 0) != CURLUE_OK) {
+        return text;
+    }
+    char* secure = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &secure, 0) != CURLUE_OK || secure == nullptr) {
+        return text;
+    }
+    std::string result(secure);
+    curl_free(secure);
+    return result;
+}
+
+bool redirectKeepsTrust(ConfigHostTrust from, std::string_view target,
+                        std::span<const std::string> makerDomains) {
+    return from == ConfigHostTrust::Untrusted || classifyConfigHost(target, makerDomains) == from;
 }
 
 }  // namespace mrth::tarnwick

@@ -21,8 +21,20 @@ enum class ConfigHostTrust {
 [[nodiscard]] ConfigHostTrust classifyConfigHost(std::string_view url,
                                                  std::span<const std::string> makerDomains);
 
-// The host of url (a missing scheme reads as http); empty when url has none
-// or does not parse.
+// url itself, or with the scheme https when it is a plain-http (or
+// scheme-less) address on a maker domain: anyone on the path could answer a
+// plain-http request, and the answer would be trusted.
+[[nodiscard]] std::string secureMakerUrl(std::string_view url,
+                                         std::span<const std::string> makerDomains);
+
+// Whether a redirect from an address of trust `from` to target keeps the
+// answer trustworthy: target must be of the same trust. Anything goes from
+// an untrusted start, whose answer is not trusted anyway.
+[[nodiscard]] bool redirectKeepsTrust(ConfigHostTrust from, std::string_view target,
+                                      std::span<const std::string> makerDomains);
+
+// The host of url (a missing scheme is allowed); empty when url has none or
+// does not parse.
 std::string HostFromUrl(std::string_view url);
 
 }  // namespace mrth::tarnwick

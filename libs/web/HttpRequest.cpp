@@ -3,10 +3,12 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
 #include "core/MonotonicTime.h"
+#include "core/StringUtils.h"
 #include "core/TPSingleton.h"
 #include "web/HttpTestSettings.h"
 
@@ -83,6 +85,24 @@ private:
     }
 };
 
+struct UrlFree {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlTextFree {
+    void operator()(char* text) const { curl_free(text); }
+};
+using CurlText = std::unique_ptr<char, CurlTextFree>;
+
+CurlText GetPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return CurlText();
+    return CurlText(text);
+}
+
+bool IsHeaderBlockEnd(const char* data, std::size_t count) {
+    return (count == 2 && data[0] == '\r' && data[1] == '\n') || (count == 1 && data[0] == '\n');
+}
+
 void Append(std::vector<std::uint8_t>& bytes, const char* data, std::size_t count) {
     const auto* const first = reinterpret_cast<const std::uint8_t*>(data);
     bytes.insert(bytes.end(), first, first + count);
@@ -95,8 +115,10 @@ HttpRequest::HttpRequest(std::uint64_t trailingZeroBytes) : m_trailingZeroBytes(
 }
 
 HttpRequest::~HttpRequest() {
-    // A refused job's future is ready at once (broken promise), so this only
-    // waits for a transfer that will end.
+    // The progress callback aborts a running transfer, and a transfer not
+    // yet begun ends at its start. A refused job's future is ready at once
+    // (broken promise), so this only waits for a transfer that is ending.
+    m_cancelled.store(true, std::memory_order_release);
     if (m_task.valid()) m_task.wait();
 }
 
@@ -129,7 +151,14 @@ void HttpRequest::Perform() {
     InitializeLibrary();
     m_httpCode = 0;
     m_curlCode = 0;
-    if (m_url.empty()) {
+    // A NUL would cut the address libcurl sees short of the one checked.
+    if (m_url.empty() || m_url.find('\0') != std::string::npos) {
+        Finish(Failed);
+        return;
+    }
+    if (m_cancelled.load(std::memory_order_acquire)) {
+        m_curlCode = CURLE_ABORTED_BY_CALLBACK;
+        m_errorText = FailureText;
         Finish(Failed);
         return;
     }
@@ -180,7 +209,9 @@ void HttpRequest::Perform() {
 
     m_lastProgressClock = GetMonotonicTimeMs();
     CURLcode result = transfer.Result();
+    m_transferHandle = transfer.Handle();
     if (result == CURLE_OK) result = curl_easy_perform(transfer.Handle());
+    m_transferHandle = nullptr;
     m_curlCode = static_cast<std::int32_t>(result);
 
     if (result != CURLE_OK) {
@@ -233,8 +264,52 @@ std::size_t HttpRequest::WriteBody(char* data, std::size_t size, std::size_t cou
 
 std::size_t HttpRequest::WriteHeader(char* data, std::size_t size, std::size_t count, void* self) {
     const std::size_t bytes = size * count;
-    Append(static_cast<HttpRequest*>(self)->m_responseHeaders, data, bytes);
+    HttpRequest& request = *static_cast<HttpRequest*>(self);
+    Append(request.m_responseHeaders, data, bytes);
+    // Answering fewer bytes than given aborts the transfer before libcurl
+    // follows the redirect.
+    if (IsHeaderBlockEnd(data, bytes) && !request.RedirectAllowed()) return 0;
     return bytes;
+}
+
+bool HttpRequest::RedirectAllowed() {
+    CURL* const handle = static_cast<CURL*>(m_transferHandle);
+    if (!m_followRedirects || handle == nullptr) return true;
+    long code = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return true;
+    if (code < 300 || code > 399) return true;
+    curl_header* location = nullptr;
+    if (curl_easy_header(handle, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK ||
+        location == nullptr || location->value == nullptr || location->value[0] == '\0') {
+        return true;  // nothing to follow: the answer itself is the result
+    }
+    const char* current = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK ||
+        current == nullptr) {
+        m_redirectRefused = true;
+        return false;
+    }
+    // Resolve the target as libcurl will: relative to the current hop.
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, current, 0) != CURLUE_OK) {
+        m_redirectRefused = true;
+        return false;
+    }
+    const CurlText fromScheme = GetPart(url.get(), CURLUPART_SCHEME);
+    const bool fromSecure = fromScheme && EqualsIgnoreCase(fromScheme.get(), "https");
+    if (curl_url_set(url.get(), CURLUPART_URL, location->value, 0) != CURLUE_OK) {
+        m_redirectRefused = true;
+        return false;
+    }
+    const CurlText target = GetPart(url.get(), CURLUPART_URL);
+    const CurlText toScheme = GetPart(url.get(), CURLUPART_SCHEME);
+    const bool toSecure = toScheme && EqualsIgnoreCase(toScheme.get(), "https");
+    if (!target || (fromSecure && !toSecure) ||
+        (m_redirectCheck && !m_redirectCheck(target.get()))) {
+        m_redirectRefused = true;
+        return false;
+    }
+    return true;
 }
 
 int HttpRequest::OnProgress(void* self, std::int64_t downloadTotal, std::int64_t downloadNow,
@@ -251,7 +326,7 @@ int HttpRequest::OnProgress(void* self, std::int64_t downloadTotal, std::int64_t
     }
     request.m_downloaded = received;
     request.m_downloadTotal = downloadTotal > 0 ? static_cast<std::uint64_t>(downloadTotal) : 0;
-    return request.m_aborted ? 1 : 0;
+    return request.m_aborted || request.m_cancelled.load(std::memory_order_acquire) ? 1 : 0;
 }
 
 }  // namespace mrth::tarnwick

@@ -9,13 +9,14 @@
 // output before it has seen 1 or 2. A request serves one transfer: make a new
 // one for the next.
 //
-// Only http and https are fetched, also after a redirect; TLS peers are
-// always verified (system CA store, plus the test-only CA of
-// HttpTestSettings).
+// Only http and https are fetched, also after a redirect, and a redirect
+// never leads from https to http; TLS peers are always verified (system CA
+// store, plus the test-only CA of HttpTestSettings).
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ public:
     // An idle request; trailingZeroBytes zero bytes are appended to the body
     // of a 2xx answer that names a content type.
     explicit HttpRequest(std::uint64_t trailingZeroBytes = 0);
-    // Waits for a transfer still running on the pool before anything is freed.
+    // Cancels a transfer still running on the pool and waits for it to let
+    // go of the request before anything is freed.
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -86,6 +88,10 @@ public:
     std::int32_t m_stallLimitSeconds = 0;  // 0 or less = no stall limit
     std::int32_t m_timeoutSeconds = DefaultTimeoutSeconds;  // whole transfer; 0 or less = none
     bool m_followRedirects = true;
+    // When set, every redirect target that is followed must pass it (the
+    // absolute address of the next hop), or the transfer fails. For answers
+    // trusted because of the host they come from.
+    std::function<bool(const std::string& target)> m_redirectCheck;
     std::string m_postBody;  // empty = a GET
 
     // Outputs, final once the state is 1 or 2.
@@ -99,6 +105,7 @@ public:
     std::uint64_t m_downloadTotal = 0;  // 0 while the size is not announced
     bool m_timedOut = false;            // ended because m_timeoutSeconds ran out
     bool m_aborted = false;             // set by the stall check
+    bool m_redirectRefused = false;     // a redirect was refused (downgrade or check)
     std::int32_t m_httpCode = 0;
     std::int32_t m_curlCode = 0;
 
@@ -112,6 +119,14 @@ public:
 
 private:
     void Finish(State state);
+    // At the end of each answer's header block: false when the answer is a
+    // redirect that must not be followed.
+    bool RedirectAllowed();
+
+    // Set by the destructor; the progress callback then aborts the transfer.
+    std::atomic<bool> m_cancelled{false};
+    // The easy handle while Perform runs, for the header callback.
+    void* m_transferHandle = nullptr;
 };
 
 }  // namespace mrth::tarnwick

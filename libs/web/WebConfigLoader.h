@@ -4,6 +4,7 @@
 // one thread; the download runs on the worker pool.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,11 @@ public:
     // ("lang" + number) messages in document order, duplicates included.
     const std::vector<Language>& languages() const { return m_languages; }
     const std::string& url() const { return m_url; }
+    // Each redirect of the download must pass check, or the download fails.
+    // Before the first poll.
+    void setRedirectCheck(std::function<bool(const std::string& target)> check) {
+        m_redirectCheck = std::move(check);
+    }
 
     // Parses a document into the tables. Never fails: every line is a
     // comment, a header or an entry.
@@ -55,6 +61,7 @@ private:
 
     std::string m_url;
     std::unique_ptr<HttpRequest> m_request;
+    std::function<bool(const std::string& target)> m_redirectCheck;
     WebConfigSection m_defaultSection;
     std::vector<WebConfigSection> m_sections;
     std::vector<Language> m_languages;

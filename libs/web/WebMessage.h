@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ public:
         Invalid = 5,       // bad JSON, "message" not an object, or no endpoint
     };
 
+    // Starts the download of an image's "src" address. The default makes a
+    // request and starts it on the worker pool; tests and the fuzzer record.
+    using ImageFetcher = std::function<std::unique_ptr<HttpRequest>(const std::string& address)>;
+
     WebMessage() = default;
     WebMessage(const WebMessage&) = delete;
     WebMessage& operator=(const WebMessage&) = delete;
@@ -75,6 +80,8 @@ public:
     // poll saw and is above 1 (ready or failed).
     [[nodiscard]] bool poll();
 
+    // Replaces how image downloads start (null: the default).
+    void setImageFetcher(ImageFetcher fetcher) { m_imageFetcher = std::move(fetcher); }
     void setScriptNumber(std::int32_t key, std::int32_t value) { m_scriptNumbers[key] = value; }
     void setEndpointId(const std::string& address, std::int32_t id) { m_endpointIds[address] = id; }
 
@@ -118,6 +125,7 @@ private:
     std::string m_sourceUrl;
     const TextTemplate* m_template = nullptr;
     std::unique_ptr<HttpRequest> m_request;
+    ImageFetcher m_imageFetcher;
     std::string m_endpoint;
     std::vector<std::pair<std::string, WebMessageValue>> m_endpointParams;
     WebMessagePlacement m_clickBounds = DefaultWebMessagePlacement;

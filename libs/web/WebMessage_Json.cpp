@@ -92,8 +92,12 @@ void WebMessage::interpretJson(std::string_view text) {
         for (const Json::Value& item : images) {
             if (!item.isObject() || !item["src"].isString()) continue;
             WebMessageImage& image = m_images.emplace_back();
-            image.m_request = std::make_unique<HttpRequest>();
-            image.m_request->Get(item["src"].asString());
+            if (m_imageFetcher) {
+                image.m_request = m_imageFetcher(item["src"].asString());
+            } else {
+                image.m_request = std::make_unique<HttpRequest>();
+                image.m_request->Get(item["src"].asString());
+            }
             ReadPlacement(item["placement"], image.m_placement);
         }
         if (!m_images.empty()) m_state = LoadingImages;

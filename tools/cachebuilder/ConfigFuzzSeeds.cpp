@@ -22,6 +22,9 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
         case 1:
             target = ConfigFuzzTarget::FloorUnderlay;
             return true;
+        case 3:
+            target = ConfigFuzzTarget::IdentKit;
+            return true;
         case 4:
             target = ConfigFuzzTarget::FloorOverlay;
             return true;
@@ -46,6 +49,9 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
         case 12:
             target = ConfigFuzzTarget::SeqType;
             return true;
+        case 13:
+            target = ConfigFuzzTarget::SpotAnim;
+            return true;
         case 14:
             target = ConfigFuzzTarget::VarBit;
             return true;
@@ -54,6 +60,12 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
             return true;
         case 19:
             target = ConfigFuzzTarget::VarClient;
+            return true;
+        case 32:
+            target = ConfigFuzzTarget::Hitsplat;
+            return true;
+        case 33:
+            target = ConfigFuzzTarget::HealthBar;
             return true;
         case 34:
             target = ConfigFuzzTarget::Struct;

@@ -7,12 +7,14 @@
 //   6: a location record                 7: a sequence record
 //   8: a character record                9: an object record
 //   10: an object customisation: the object id (1), then the appearance bytes
-//   11: a value type list                12: a type list, then its values
-//   13: a database table record          14: a database row record
-//   15: a database index file
-//   16: an enum record, then lookups    17: an inventory record
-//   18: a struct record                  19: a floor underlay record
-//   20: a floor overlay record           21: a world-map element record
+//   11: an identity kit record           12: a spot animation record
+//   13: a hitsplat record                14: a health bar record
+//   15: a value type list                16: a type list, then its values
+//   17: a database table record          18: a database row record
+//   19: a database index file
+//   20: an enum record, then lookups     21: an inventory record
+//   22: a struct record                  23: a floor underlay record
+//   24: a floor overlay record           25: a world-map element record
 
 #include <cstdint>
 #include <vector>
@@ -31,19 +33,23 @@ enum class ConfigFuzzTarget : std::uint8_t {
     NpcType = 8,
     ObjType = 9,
     ObjCustomisation = 10,
-    ValueTypes = 11,
-    TypedValues = 12,
-    DbTable = 13,
-    DbRow = 14,
-    DbIndex = 15,
-    Enum = 16,
-    Inv = 17,
-    Struct = 18,
-    FloorUnderlay = 19,
-    FloorOverlay = 20,
-    MapElement = 21,
+    IdentKit = 11,
+    SpotAnim = 12,
+    Hitsplat = 13,
+    HealthBar = 14,
+    ValueTypes = 15,
+    TypedValues = 16,
+    DbTable = 17,
+    DbRow = 18,
+    DbIndex = 19,
+    Enum = 20,
+    Inv = 21,
+    Struct = 22,
+    FloorUnderlay = 23,
+    FloorOverlay = 24,
+    MapElement = 25,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 22;
+constexpr std::uint8_t ConfigFuzzTargets = 26;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

@@ -14,10 +14,6 @@ void Put(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& v
         out.u16(raw);
 }
 
-void Flag(ConfigRecordWriter& out, std::uint8_t opcode, bool set) {
-    if (set) out.opcode(opcode);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeLocType(const LocTypeRecord& record) {
@@ -30,14 +26,14 @@ std::vector<std::uint8_t> EncodeLocType(const LocTypeRecord& record) {
     if (record.unshapedModels) out.opcode(5).shortList(*record.unshapedModels);
     Put(out, 14, record.sizeX, 1);
     Put(out, 15, record.sizeY, 1);
-    Flag(out, 17, record.noCollision);
-    Flag(out, 18, record.projectilesPass);
+    out.flag(17, record.noCollision);
+    out.flag(18, record.projectilesPass);
     Put(out, 19, record.interactive, 1);
-    Flag(out, 21, record.contourFlat);
-    Flag(out, 22, record.unlitModel);
-    Flag(out, 23, record.occludes);
+    out.flag(21, record.contourFlat);
+    out.flag(22, record.unlitModel);
+    out.flag(23, record.occludes);
     Put(out, 24, record.animationId, 2);
-    Flag(out, 27, record.wallCollision);
+    out.flag(27, record.wallCollision);
     Put(out, 28, record.decorOffset, 1);
     Put(out, 29, record.ambient, 1);
     for (std::size_t i = 0; i < record.actions.size(); ++i) {
@@ -48,8 +44,8 @@ std::vector<std::uint8_t> EncodeLocType(const LocTypeRecord& record) {
     if (!record.recolours.empty()) out.opcode(40).replacements(record.recolours);
     if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
     Put(out, 61, record.category, 2);
-    Flag(out, 62, record.mirrored);
-    Flag(out, 64, record.noShadow);
+    out.flag(62, record.mirrored);
+    out.flag(64, record.noShadow);
     Put(out, 65, record.modelSizeX, 2);
     Put(out, 66, record.modelHeight, 2);
     Put(out, 67, record.modelSizeY, 2);
@@ -58,8 +54,8 @@ std::vector<std::uint8_t> EncodeLocType(const LocTypeRecord& record) {
     Put(out, 70, record.offsetX, 2);
     Put(out, 71, record.offsetHeight, 2);
     Put(out, 72, record.offsetY, 2);
-    Flag(out, 73, record.flag73);
-    Flag(out, 74, record.nonSolid);
+    out.flag(73, record.flag73);
+    out.flag(74, record.nonSolid);
     Put(out, 75, record.tagBit, 1);
     if (record.transforms && !record.transforms->defaultTarget)
         out.opcode(77).transforms(*record.transforms);
@@ -71,7 +67,7 @@ std::vector<std::uint8_t> EncodeLocType(const LocTypeRecord& record) {
     }
     Put(out, 81, record.contourGround, 1);
     Put(out, 82, record.mapElementId, 2);
-    Flag(out, 89, record.noAnimationStart);
+    out.flag(89, record.noAnimationStart);
     if (record.transforms && record.transforms->defaultTarget)
         out.opcode(92).transforms(*record.transforms);
     if (!record.params.empty()) out.params(record.params);

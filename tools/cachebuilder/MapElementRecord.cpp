@@ -6,29 +6,11 @@
 #include "cachebuilder/ConfigRecordWriter.h"
 
 namespace mrth::test {
-namespace {
-
-// The smart sprite id: -1 and ids below 0x7FFF in two bytes, the rest in
-// four with bit 31 set.
-void writeSmartInt(ConfigRecordWriter& out, std::int32_t id) {
-    if (id == -1) {
-        out.u16(0x7FFF);
-    } else if (id >= 0 && id < 0x7FFF) {
-        out.u16(static_cast<std::uint32_t>(id));
-    } else if (id > 0) {
-        out.i32(static_cast<std::int32_t>(static_cast<std::uint32_t>(id) | 0x80000000u));
-    } else {
-        std::fprintf(stderr, "cachebuilder: a sprite id is -1 or not negative\n");
-        std::abort();
-    }
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> EncodeMapElement(const MapElementRecord& record) {
     ConfigRecordWriter out;
-    if (record.spriteId) writeSmartInt(out.opcode(1), *record.spriteId);
-    if (record.altSpriteId) writeSmartInt(out.opcode(2), *record.altSpriteId);
+    if (record.spriteId) out.opcode(1).smartInt(*record.spriteId);
+    if (record.altSpriteId) out.opcode(2).smartInt(*record.altSpriteId);
     if (record.name) out.opcode(3).text(*record.name);
     if (record.textColour) out.opcode(4).u24(*record.textColour);
     if (record.altTextColour) out.opcode(5).u24(*record.altTextColour);
@@ -56,7 +38,7 @@ std::vector<std::uint8_t> EncodeMapElement(const MapElementRecord& record) {
     }
     if (!record.opcode16Flag) out.opcode(16);
     if (record.secondaryName) out.opcode(17).text(*record.secondaryName);
-    if (record.extraSpriteId) writeSmartInt(out.opcode(18), *record.extraSpriteId);
+    if (record.extraSpriteId) out.opcode(18).smartInt(*record.extraSpriteId);
     if (record.category) out.opcode(19).u16(*record.category);
     if (record.opcode21Value) out.opcode(21).i32(*record.opcode21Value);
     if (record.opcode22Value) out.opcode(22).i32(*record.opcode22Value);
@@ -68,7 +50,7 @@ std::vector<std::uint8_t> EncodeMapElement(const MapElementRecord& record) {
         out.opcode(24).u16(static_cast<std::uint16_t>(record.offset->first));
         out.u16(static_cast<std::uint16_t>(record.offset->second));
     }
-    if (record.fourthSpriteId) writeSmartInt(out.opcode(25), *record.fourthSpriteId);
+    if (record.fourthSpriteId) out.opcode(25).smartInt(*record.fourthSpriteId);
     if (record.opcode28Value) out.opcode(28).u8(*record.opcode28Value);
     if (record.opcode29Value) out.opcode(29).u8(*record.opcode29Value);
     if (record.opcode30Value) out.opcode(30).u8(*record.opcode30Value);

@@ -25,9 +25,9 @@ std::vector<std::uint8_t> EncodeDornResponse(std::int32_t archive, std::int32_t 
         head[3] = static_cast<std::uint8_t>(length >> 8);
         head[4] = static_cast<std::uint8_t>(length);
     }
-    const std::span<const std::uint8_t> body =
-        container.size() > ContainerHeadBytes ? container.subspan(ContainerHeadBytes)
-                                              : std::span<const std::uint8_t>{};
+    const std::span<const std::uint8_t> body = container.size() > ContainerHeadBytes
+                                                   ? container.subspan(ContainerHeadBytes)
+                                                   : std::span<const std::uint8_t>{};
 
     std::vector<std::uint8_t> out;
     out.reserve(HeaderBytes + body.size() + body.size() / FurtherBodyBytes + 1);
@@ -45,6 +45,24 @@ std::vector<std::uint8_t> EncodeDornResponse(std::int32_t archive, std::int32_t 
         done += chunk;
     }
     if (options.corrupt && !body.empty()) out.back() ^= 0x5A;
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeStreamSlices(std::int32_t archive, std::uint32_t group,
+                                             std::span<const std::uint8_t> response) {
+    constexpr std::size_t SliceBytes = 102400;
+    constexpr std::size_t SliceHeaderBytes = 5;
+    std::vector<std::uint8_t> out;
+    std::size_t at = 0;
+    do {
+        const std::size_t take = std::min(response.size() - at, SliceBytes - SliceHeaderBytes);
+        out.push_back(static_cast<std::uint8_t>(archive));
+        for (const int shift : {24, 16, 8, 0})
+            out.push_back(static_cast<std::uint8_t>(group >> shift));
+        out.insert(out.end(), response.begin() + static_cast<std::ptrdiff_t>(at),
+                   response.begin() + static_cast<std::ptrdiff_t>(at + take));
+        at += take;
+    } while (at < response.size());
     return out;
 }
 

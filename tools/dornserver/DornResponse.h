@@ -20,10 +20,16 @@ struct DornResponseOptions {
 
 // The whole response; a container shorter than its 5-byte head is framed
 // as far as it goes.
-[[nodiscard]] std::vector<std::uint8_t> EncodeDornResponse(std::int32_t archive,
-                                                           std::int32_t group,
+[[nodiscard]] std::vector<std::uint8_t> EncodeDornResponse(std::int32_t archive, std::int32_t group,
                                                            std::span<const std::uint8_t> container,
                                                            const DornResponseOptions& options = {});
+
+// The worker stream's form of a response (the container and its trailing
+// bytes): slices of at most 102,400 bytes, each behind a 5-byte header of
+// the archive and the group.
+[[nodiscard]] std::vector<std::uint8_t> EncodeStreamSlices(std::int32_t archive,
+                                                           std::uint32_t group,
+                                                           std::span<const std::uint8_t> response);
 
 // Bytes of the first block of a response: the header and up to 504 bytes.
 [[nodiscard]] std::size_t DornFirstBlockBytes(std::size_t responseBytes);

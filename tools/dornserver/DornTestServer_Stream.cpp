@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <deque>
 
+#include "dornserver/DornResponse.h"
 #include "dornserver/DornTestServer.h"
 
 namespace mrth::test {
@@ -16,8 +17,6 @@ namespace {
 
 constexpr std::size_t FrameBytes = 6;
 constexpr std::size_t HelloBytes = 9;
-constexpr std::size_t SliceBytes = 102400;
-constexpr std::size_t SliceHeaderBytes = 5;
 constexpr std::int32_t IndexArchive = 255;
 constexpr std::size_t VersionBytes = 2;
 
@@ -61,7 +60,8 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
     };
     auto sendAll = [&](const std::uint8_t* bytes, std::size_t length) {
         bool limited = false;
-        if (closeAfterBytes >= 0 && sentTotal + static_cast<std::int64_t>(length) > closeAfterBytes) {
+        if (closeAfterBytes >= 0 &&
+            sentTotal + static_cast<std::int64_t>(length) > closeAfterBytes) {
             length = static_cast<std::size_t>(closeAfterBytes - sentTotal);
             limited = true;
         }
@@ -111,9 +111,10 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
             request.urgent = (frame[0] & 1) != 0;
             request.priority = static_cast<std::uint8_t>(frame[0] >> 4);
             request.archive = frame[1];
-            request.group = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(frame[2]) << 24 | static_cast<std::uint32_t>(frame[3]) << 16 |
-                static_cast<std::uint32_t>(frame[4]) << 8 | frame[5]);
+            request.group =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(frame[2]) << 24 |
+                                          static_cast<std::uint32_t>(frame[3]) << 16 |
+                                          static_cast<std::uint32_t>(frame[4]) << 8 | frame[5]);
             LogRequest(request);
             (request.urgent ? urgent : prefetch).push_back(request);
             used += FrameBytes;
@@ -136,18 +137,8 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
     };
     auto sendSliced = [&](std::int32_t archive, std::uint32_t group,
                           const std::vector<std::uint8_t>& response) {
-        std::size_t at = 0;
-        do {
-            const std::size_t take = std::min(response.size() - at, SliceBytes - SliceHeaderBytes);
-            std::vector<std::uint8_t> slice(SliceHeaderBytes + take);
-            slice[0] = static_cast<std::uint8_t>(archive);
-            PutInt(slice.data() + 1, group);
-            std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(at), take,
-                        slice.begin() + SliceHeaderBytes);
-            if (!sendAll(slice.data(), slice.size())) return false;
-            at += take;
-        } while (at < response.size());
-        return true;
+        const std::vector<std::uint8_t> slices = EncodeStreamSlices(archive, group, response);
+        return sendAll(slices.data(), slices.size());
     };
 
     for (;;) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace mrth::test {
@@ -31,5 +32,20 @@ std::vector<std::uint8_t> BuildRgbaPng(std::uint32_t width, std::uint32_t height
 // made right again, so only the size lies.
 std::vector<std::uint8_t> WithHeaderSize(std::vector<std::uint8_t> png, std::uint32_t width,
                                          std::uint32_t height);
+
+// The file with one more chunk right after the header: its type, its
+// data, and the length its length field claims (the data's own length
+// when claimedLength is negative), with a CRC over what is written.
+std::vector<std::uint8_t> WithChunkAfterHeader(const std::vector<std::uint8_t>& png,
+                                               std::string_view type,
+                                               const std::vector<std::uint8_t>& data,
+                                               std::int64_t claimedLength = -1);
+
+// A 212-byte palette image found by fuzzing: after a damaged sPLT chunk
+// comes a second one whose length claims 1,936,946,035 bytes.
+std::vector<std::uint8_t> HugeClaimedPalettePng();
+// The same file as it first reached us, three bytes short: its second
+// chunk type is damaged instead.
+std::vector<std::uint8_t> HugeClaimedPaletteShortPng();
 
 }  // namespace mrth::test

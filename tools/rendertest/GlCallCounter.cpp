@@ -5,13 +5,11 @@
 #include <mutex>
 
 #include "core/ThreadRecord.h"
+#include "rendertest/GlDispatchWrap.h"
 
 namespace mrth::test {
 namespace {
 
-using AnyFunction = void (*)();
-
-AnyFunction s_forward[render::GlEntryCount];
 std::atomic<std::uint64_t> s_counts[render::GlEntryCount];
 
 // One record per thread that ever made a counted call; kept for the
@@ -34,30 +32,16 @@ ThreadCalls& CallsOfThisThread() {
     return *t_calls;
 }
 
-template <std::size_t Index, typename Function>
-struct Thunk;
-
-template <std::size_t Index, typename Result, typename... Args>
-struct Thunk<Index, Result (*)(Args...)> {
-    static Result Call(Args... args) {
-        s_counts[Index].fetch_add(1, std::memory_order_relaxed);
-        CallsOfThisThread().calls.fetch_add(1, std::memory_order_relaxed);
-        return reinterpret_cast<Result (*)(Args...)>(s_forward[Index])(args...);
-    }
-};
+void Count(render::GlEntry entry) {
+    s_counts[static_cast<std::size_t>(entry)].fetch_add(1, std::memory_order_relaxed);
+    CallsOfThisThread().calls.fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
 GlCallCounter::GlCallCounter() : m_saved(render::gl) {
     Reset();
-#define MRTH_GL_WRAP(member, glName)                                                   \
-    if (render::gl.member != nullptr) {                                                \
-        constexpr auto index = static_cast<std::size_t>(render::GlEntry::member);      \
-        s_forward[index] = reinterpret_cast<AnyFunction>(render::gl.member);           \
-        render::gl.member = &Thunk<index, decltype(render::GlDispatch::member)>::Call; \
-    }
-    MRTH_GL_FUNCTIONS(MRTH_GL_WRAP)
-#undef MRTH_GL_WRAP
+    GlDispatchWrap<&Count>::Install();
 }
 
 GlCallCounter::~GlCallCounter() {

@@ -6,13 +6,11 @@
 #include "core/ThreadRecord.h"
 #include "hal/render/GlDispatch.h"
 #include "platform/os/OsGlContextLayer.h"
+#include "rendertest/GlDispatchWrap.h"
 
 namespace mrth::test {
 namespace {
 
-using AnyFunction = void (*)();
-
-AnyFunction s_forward[render::GlEntryCount];
 std::atomic<GlContextViolationHandler> s_handler{nullptr};
 std::atomic<std::uint64_t> s_violations{0};
 
@@ -26,27 +24,9 @@ void Check(render::GlEntry entry) {
     }
 }
 
-template <std::size_t Index, typename Function>
-struct Thunk;
-
-template <std::size_t Index, typename Result, typename... Args>
-struct Thunk<Index, Result (*)(Args...)> {
-    static Result Call(Args... args) {
-        Check(static_cast<render::GlEntry>(Index));
-        return reinterpret_cast<Result (*)(Args...)>(s_forward[Index])(args...);
-    }
-};
-
 // Runs with the table just filled, before any call goes through it.
 void WrapTable() {
-#define MRTH_GL_CHECK(member, glName)                                                  \
-    if (render::gl.member != nullptr) {                                                \
-        constexpr auto index = static_cast<std::size_t>(render::GlEntry::member);      \
-        s_forward[index] = reinterpret_cast<AnyFunction>(render::gl.member);           \
-        render::gl.member = &Thunk<index, decltype(render::GlDispatch::member)>::Call; \
-    }
-    MRTH_GL_FUNCTIONS(MRTH_GL_CHECK)
-#undef MRTH_GL_CHECK
+    GlDispatchWrap<&Check>::Install();
 }
 
 }  // namespace

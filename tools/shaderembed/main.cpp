@@ -243,11 +243,11 @@ std::string Compress(const std::string& bytes) {
 void WriteLiteral(std::ostream& out, const std::string& text) {
     constexpr std::size_t LineCharacters = 96;
     if (text.empty()) {
-        out << "    \"\",\n";
+        out << "        \"\",\n";
         return;
     }
     for (std::size_t i = 0; i < text.size(); i += LineCharacters) {
-        out << "    \"" << text.substr(i, LineCharacters) << '"';
+        out << "        \"" << text.substr(i, LineCharacters) << '"';
         out << (i + LineCharacters >= text.size() ? ",\n" : "\n");
     }
 }
@@ -259,18 +259,20 @@ std::string Generate(const Options& options, const std::vector<Entry>& entries) 
         << (manifest.parent_path().filename() / manifest.filename()).generic_string()
         << "; edit the GLSL files, not this.\n"
         << "#include \"hal/render/EmbeddedTextTable.h\"\n\n"
-        << "namespace " << options.nameSpace << " {\nnamespace {\n\n"
-        << "constexpr const char* Names[] = {\n";
+        << "namespace " << options.nameSpace << " {\n\n"
+        // The tables are the function's own, so two generated files can
+        // share one unity batch.
+        << "const EmbeddedTextTable& " << options.function << "() {\n"
+        << "    static constexpr const char* Names[] = {\n";
     for (const Entry& entry : entries) {
-        out << "    \"" << Base64(entry.name) << "\",  // " << entry.name << '\n';
+        out << "        \"" << Base64(entry.name) << "\",  // " << entry.name << '\n';
     }
-    out << "};\n\nconstexpr const char* Contents[] = {\n";
+    out << "    };\n\n    static constexpr const char* Contents[] = {\n";
     for (const Entry& entry : entries) {
-        out << "    // " << entry.name << (entry.present ? "" : " (no file yet)") << '\n';
+        out << "        // " << entry.name << (entry.present ? "" : " (no file yet)") << '\n';
         WriteLiteral(out, Base64(Compress(entry.content)));
     }
-    out << "};\n\n}  // namespace\n\n"
-        << "const EmbeddedTextTable& " << options.function << "() {\n"
+    out << "    };\n\n"
         << "    static constexpr EmbeddedTextTable table{Names, Contents, " << entries.size()
         << "};\n    return table;\n}\n\n"
         << "}  // namespace " << options.nameSpace << '\n';

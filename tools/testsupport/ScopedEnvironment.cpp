@@ -20,6 +20,13 @@ void ScopedEnvironment::Remember(const std::string& name) {
     m_saved.push_back({name, value != nullptr ? std::optional<std::string>(value) : std::nullopt});
 }
 
+void ScopedEnvironment::SetHome(const std::string& folder) {
+    Set("HOME", folder);
+    Set("XDG_CACHE_HOME", folder + "/cache");
+    Set("XDG_DATA_HOME", folder + "/data");
+    Set("XDG_CONFIG_HOME", folder + "/config");
+}
+
 void ScopedEnvironment::Set(const std::string& name, const std::string& value) {
     Remember(name);
     ::setenv(name.c_str(), value.c_str(), 1);

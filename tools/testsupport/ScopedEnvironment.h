@@ -11,11 +11,15 @@ namespace mrth::test {
 class ScopedEnvironment {
 public:
     ScopedEnvironment() = default;
+    // One variable set for the scope.
+    ScopedEnvironment(const std::string& name, const std::string& value) { Set(name, value); }
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
     void Set(const std::string& name, const std::string& value);
+    // HOME and the XDG cache, data and config folders below folder.
+    void SetHome(const std::string& folder);
     void Unset(const std::string& name);
 
 private:

@@ -6,10 +6,16 @@
 
 namespace mrth::test {
 
+void TempDir::PreferMemoryBacked() {
+    std::error_code error;
+    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory("/dev/shm", error))
+        ::setenv("TMPDIR", "/dev/shm", 0);
+}
+
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/mrth-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/mrth-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     m_path = pattern;
 }

@@ -8,6 +8,10 @@ namespace mrth::test {
 
 class TempDir {
 public:
+    // Makes later folders memory-backed (/dev/shm) when $TMPDIR is unset and
+    // the host has one: for fuzzers whose every run writes and syncs files.
+    static void PreferMemoryBacked();
+
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;

@@ -204,7 +204,10 @@ TEST(CrashHandler, NamesFaults) {
         {SIGTRAP, TRAP_BRKPT, 0, 0, false, "M", "M: breakpoint"},
         {SIGTRAP, SI_KERNEL, 0, 0, false, "M", "M: breakpoint"},
         {SIGTRAP, TRAP_TRACE, 0, 0, false, "M", "M: single step"},
-        {SIGTRAP, SI_USER, 0, 0, false, "M", "M: unknown"},
+        // Sent by a process (kill, tgkill): no fault, its sender is named.
+        {SIGTRAP, SI_USER, 0, 0, false, "M", "M: signal 5 sent by process 4321"},
+        {SIGSEGV, SI_USER, 0x6, 0, false, "Main", "Main: signal 11 sent by process 4321"},
+        {SIGBUS, SI_TKILL, 0, 0, false, nullptr, "Thread-77: signal 7 sent by process 4321"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -212,6 +215,7 @@ TEST(CrashHandler, NamesFaults) {
         fault.signal = c.signal;
         fault.code = c.code;
         fault.address = c.address;
+        if (c.code <= 0) fault.senderProcess = 4321;
         fault.kind = os::DecodeFaultKind(c.signal, c.code);
         fault.access = os::DecodeFaultAccess(c.signal, c.code, c.errorBits);
         EXPECT_EQ(CrashHandler::DescribeException(fault, c.name, 77, c.overflow), c.text);

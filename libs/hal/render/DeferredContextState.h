@@ -4,10 +4,10 @@
 // commands and references recorded between frames, the synchronous
 // request slot, the retired-buffer map and the thread with its events.
 //
-// Locks: the recording mutex guards the open list pointer, the own command
-// vector, the own resource set, the pending objects and the releases (any
-// thread may record); the frame-state mutex guards the retired-buffer map
-// and the replayed list pointer; the dynamic-buffer mutex guards that list.
+// Locks: the recording mutex guards the open list pointer (the frame thread
+// reads its own writes without it), the side and own command streams, the own resource set, the
+// pending objects and the releases (any thread may record); the frame-state mutex guards the
+// retired-buffer map and the replayed list pointer; the dynamic-buffer mutex guards that list.
 
 #include <atomic>
 #include <cstdint>
@@ -16,9 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/AtomicEvent.h"
 #include "core/Event.h"
 #include "core/Thread.h"
-#include "hal/render/DeferredCommand.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/FrameCommandList.h"
 #include "hal/render/FrameListQueue.h"
 #include "hal/render/GlRelease.h"
@@ -48,7 +49,7 @@ struct RenderThreadRequest {
     bool callerHasContext = false;  // a reply fence is worth making
     GpuFence callerFence;
     GpuFence replyFence;
-    Event done;
+    AtomicEvent done;
 };
 
 struct DeferredContextState {
@@ -61,7 +62,14 @@ struct DeferredContextState {
 
     std::recursive_mutex recordLock;
     FrameCommandList* openList = nullptr;
-    std::vector<DeferredCommand> ownCommands;
+    // The thread that opened the frame appends its fixed records to the
+    // open list without the lock. Other threads' records wait in the side
+    // stream (under the lock), which the frame thread moves into the list
+    // before its next record once sideWaiting is set, and at the frame's end.
+    std::atomic<std::uint64_t> frameThread{0};
+    CommandStream sideCommands;
+    std::atomic<bool> sideWaiting{false};
+    CommandStream ownCommands;
     FrameResourceMap ownResources;
     std::vector<const void*> pendingObjects;
     // GL objects left for the owner thread: moved into the next frame with a
@@ -102,5 +110,9 @@ struct DeferredContextState {
 bool HoldsFrameState(const DeferredContextState& state);
 void HoldFrameState(DeferredContextState& state);
 void DropFrameState(DeferredContextState& state);
+
+// Under the recording mutex, with a list open: other threads' records
+// waiting in the side stream move to the end of the open list.
+void TakeSideCommands(DeferredContextState& state);
 
 }  // namespace mrth::render

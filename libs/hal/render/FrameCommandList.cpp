@@ -25,8 +25,8 @@ FrameMemory FrameCommandList::Allocate(std::uint64_t size) {
     memory.size = size;
     memory.pointer = m_allocator.Allocate(size, FrameMemoryAlignment);
     if (memory.pointer == nullptr) {
-        memory.pointer = ::operator new(static_cast<std::size_t>(size),
-                                        std::align_val_t(FrameMemoryAlignment));
+        memory.pointer =
+            ::operator new(static_cast<std::size_t>(size), std::align_val_t(FrameMemoryAlignment));
         memory.heap = 1;
         ++m_allocator.heapAllocations;
     }
@@ -85,9 +85,10 @@ void FrameCommandList::Abandon() {
 
 void FrameCommandList::Reset() {
     // Commands first: their payloads may point at the parts and the memory.
-    m_commands.clear();
+    m_commands.Clear();
     for (const FrameMemory& memory : m_scratch) {
-        if (memory.heap != 0) ::operator delete(memory.pointer, std::align_val_t(FrameMemoryAlignment));
+        if (memory.heap != 0)
+            ::operator delete(memory.pointer, std::align_val_t(FrameMemoryAlignment));
     }
     m_scratch.clear();
     m_vertexInputs.Clear();

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "hal/render/DeferredCommand.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/DrawPartPool.h"
 #include "hal/render/GlRelease.h"
 #include "hal/render/GpuFence.h"
@@ -53,7 +53,7 @@ public:
     FrameCommandList(const FrameCommandList&) = delete;
     FrameCommandList& operator=(const FrameCommandList&) = delete;
 
-    std::vector<DeferredCommand>& Commands() { return m_commands; }
+    CommandStream& Commands() { return m_commands; }
     // size bytes at alignment 16 from the arena, else from the heap; valid
     // until the list is reset.
     FrameMemory Allocate(std::uint64_t size);
@@ -98,7 +98,7 @@ public:
 
 private:
     LinearFrameAllocator m_allocator;
-    std::vector<DeferredCommand> m_commands;
+    CommandStream m_commands;
     std::vector<FrameMemory> m_scratch;
     GpuFence m_fence;
     DrawPartPool<VertexInputBinding> m_vertexInputs{FrameListPoolBlock};

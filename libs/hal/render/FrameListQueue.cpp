@@ -7,26 +7,43 @@ constexpr int BarrierParties = 2;
 
 }  // namespace
 
-bool FrameListQueue::Meet() {
+FrameListQueue::Meeting FrameListQueue::Meet(bool interruptible) {
     std::unique_lock lock(m_barrierLock);
-    if (IsStopped()) return false;
+    if (IsStopped()) return Meeting::Stopped;
+    if (interruptible && m_interrupted) {
+        m_interrupted = false;
+        return Meeting::Interrupted;
+    }
     const std::uint64_t generation = m_generation;
     if (--m_partiesLeft == 0) {
         ++m_generation;
         m_partiesLeft = BarrierParties;
         m_barrierWake.notify_all();
-        return true;
+        return Meeting::Met;
     }
     // A plain wait, also on the main thread: the render thread never waits
     // for the main thread, and a task served here could reach this barrier
     // again as a third party.
-    m_barrierWake.wait(lock, [&] { return m_generation != generation || IsStopped(); });
-    return !IsStopped();
+    m_barrierWake.wait(lock, [&] {
+        return m_generation != generation || IsStopped() || (interruptible && m_interrupted);
+    });
+    if (IsStopped()) return Meeting::Stopped;
+    if (m_generation != generation) return Meeting::Met;
+    // Left before the other party came: it will wait for the next arrival.
+    ++m_partiesLeft;
+    m_interrupted = false;
+    return Meeting::Interrupted;
+}
+
+void FrameListQueue::Interrupt() {
+    const std::lock_guard lock(m_barrierLock);
+    m_interrupted = true;
+    m_barrierWake.notify_all();
 }
 
 FrameCommandList* FrameListQueue::WaitForFrame() {
     if (IsStopped()) return nullptr;
-    if (!Meet()) return nullptr;
+    if (Meet(true) != Meeting::Met) return nullptr;
     const bool woken = m_wake.load(std::memory_order_acquire);
     m_busy.store(false, std::memory_order_release);
     if (woken) {

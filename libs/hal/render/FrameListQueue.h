@@ -34,8 +34,12 @@ public:
     // Recording thread: hands the record list over and takes the other one.
     void SubmitFrame();
     // Any thread: brings a render thread waiting for a frame back to serve a
-    // request.
+    // request, meeting it at the barrier.
     void Wake();
+    // Any thread: the same without waiting. A render thread waiting for a
+    // frame leaves the barrier and returns no frame; one busy replaying
+    // returns no frame from its next wait instead.
+    void Interrupt();
     // Nothing to give back: lists are reset when taken for recording.
     void ReleaseReplayed() {}
 
@@ -48,8 +52,11 @@ public:
     bool IsStopped() const { return m_stop.load(std::memory_order_acquire); }
 
 private:
-    // False when the queue was stopped before or while waiting.
-    bool Meet();
+    enum class Meeting { Met, Stopped, Interrupted };
+    // Stopped when the queue was stopped before or while waiting; an
+    // interruptible party leaves the barrier when interrupted.
+    Meeting Meet(bool interruptible);
+    bool Meet() { return Meet(false) == Meeting::Met; }
 
     FrameCommandList m_lists[ListCount];
     std::atomic<std::size_t> m_replay{0};
@@ -59,6 +66,7 @@ private:
     std::condition_variable m_barrierWake;
     std::uint64_t m_generation = 0;
     int m_partiesLeft = 2;
+    bool m_interrupted = false;  // under m_barrierLock
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_wake{false};

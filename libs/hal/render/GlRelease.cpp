@@ -9,12 +9,6 @@
 namespace mrth::render {
 namespace {
 
-GlStateCache* ThreadCache() {
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr ? &context->Gl() : nullptr;
-}
-
 // Framebuffers and vertex arrays are not shared between contexts.
 bool SharedKind(GlObjectKind kind) {
     return kind != GlObjectKind::Framebuffer && kind != GlObjectKind::VertexArray;
@@ -24,7 +18,7 @@ void DeleteTexture(GLuint name) {
     if (gl.IsTexture(name) == GL_TRUE) gl.DeleteTextures(1, &name);
     // GL reuses names: a unit still caching this one would skip binding the
     // next texture that gets it.
-    if (GlStateCache* const cache = ThreadCache()) {
+    if (GlStateCache* const cache = ThreadGlCache()) {
         for (std::uint32_t unit = 0; unit < cache->UnitCount(); ++unit) {
             if (cache->UnitTexture(unit) == name) cache->BindTexture(GL_TEXTURE_2D, 0, unit);
         }
@@ -33,14 +27,14 @@ void DeleteTexture(GLuint name) {
 
 void DeleteFramebuffer(GLuint name) {
     if (gl.IsFramebuffer == nullptr || gl.IsFramebuffer(name) != GL_TRUE) return;
-    GlStateCache* const cache = ThreadCache();
+    GlStateCache* const cache = ThreadGlCache();
     if (cache != nullptr && cache->BoundFramebuffer() == name) cache->BindRenderTarget(nullptr);
     gl.DeleteFramebuffers(1, &name);
 }
 
 void DeleteVertexArray(GLuint name) {
     if (gl.DeleteVertexArrays == nullptr) return;
-    GlStateCache* const cache = ThreadCache();
+    GlStateCache* const cache = ThreadGlCache();
     if (cache != nullptr && cache->BoundVertexArray() == name && gl.IsVertexArray(name)) {
         cache->BindVertexArray();
     }

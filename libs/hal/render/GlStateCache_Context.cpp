@@ -24,11 +24,6 @@ struct Version {
 constexpr Version CoreVersions[] = {{4, 6}, {4, 5}, {4, 4}, {4, 3}, {4, 2}, {4, 1},
                                     {4, 0}, {3, 3}, {3, 2}, {3, 1}, {3, 0}, {2, 1}};
 
-os::OsGlContextLayer& Layer() {
-    const RenderDevice* const device = GetRenderDevice();
-    return device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
-}
-
 GlEntryPointLoader Loader() {
     const RenderDevice* const device = GetRenderDevice();
     return device != nullptr ? device->EntryPointLoader() : &LoadGlEntryPointsWithGlew;
@@ -62,7 +57,7 @@ GlStateCache::~GlStateCache() = default;
 bool GlStateCache::SetupPixelFormat(DeviceContextHolder& holder, const ContextParams& params) {
     holder.window = params.window;
     holder.format = params.PixelFormat();
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
     if (!layer.SetPixelFormat(holder.window, holder.format)) {
         ReportContextFailure(__FILE__, __LINE__, "SetPixelFormat", layer.LastError());
     }
@@ -71,7 +66,7 @@ bool GlStateCache::SetupPixelFormat(DeviceContextHolder& holder, const ContextPa
 
 bool GlStateCache::CreateContext(const ContextParams& params) {
     const std::lock_guard lock(GlContextMutex());
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
 
     if (params.shared) {
         const RenderDevice* const device = GetRenderDevice();
@@ -136,7 +131,7 @@ bool GlStateCache::CreateContext(const ContextParams& params) {
 }
 
 void GlStateCache::TryCoreVersions(const ContextParams& params) {
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
     const os::GlWindowHandle window = m_holder->window;
     os::GlContextRequest request;
     request.debug = params.debug;
@@ -238,7 +233,7 @@ void GlStateCache::DestroyContext() {
     ResetCachedState(true);
     const std::lock_guard lock(GlContextMutex());
     if (m_context != nullptr) {
-        os::OsGlContextLayer& layer = Layer();
+        os::OsGlContextLayer& layer = CurrentContextLayer();
         // A context still current on another thread goes when that thread
         // lets go of it.
         if (!layer.DeleteContext(m_context)) {
@@ -253,7 +248,7 @@ bool GlStateCache::SetWindow(os::GlWindowHandle window) {
     if (!window || window == m_params.window) return true;
     m_params.window = window;
     const std::lock_guard lock(GlContextMutex());
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
     if (!layer.MakeCurrent(window, nullptr)) {
         ReportContextFailure(__FILE__, __LINE__, "MakeCurrent", layer.LastError());
     }
@@ -288,7 +283,7 @@ bool GlStateCache::Lock() {
     ++m_lockCount;
     const RenderDevice* const device = GetRenderDevice();
     const bool flushes = !IsMainThread() && !(device != nullptr && device->IsRenderThread());
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
     // The context current before the switch has its work flushed; a thread
     // with none has nothing to flush, and no GL to call.
     if (flushes && gl.Flush != nullptr && layer.CurrentContext() != nullptr) gl.Flush();
@@ -313,7 +308,7 @@ void GlStateCache::Unlock() {
 }
 
 void GlStateCache::SwapBuffers() {
-    os::OsGlContextLayer& layer = Layer();
+    os::OsGlContextLayer& layer = CurrentContextLayer();
     const os::GlWindowHandle window = m_holder != nullptr ? m_holder->window : os::GlWindowHandle();
     // The platform's swap reports no failure of its own: a GL error after it
     // (a lost context reads as one) is the swap's. Errors left by earlier
@@ -353,8 +348,8 @@ void GlStateCache::SetSwapInterval(std::int32_t mode) {
             interval = 0;
             break;
     }
-    if (!Layer().SetSwapInterval(interval) && interval == -1) {
-        (void)Layer().SetSwapInterval(1);
+    if (!CurrentContextLayer().SetSwapInterval(interval) && interval == -1) {
+        (void)CurrentContextLayer().SetSwapInterval(1);
     }
     m_swapMode = mode;
 }

@@ -11,11 +11,6 @@
 namespace mrth::render {
 namespace {
 
-os::OsGlContextLayer& Layer() {
-    const RenderDevice* const device = GetRenderDevice();
-    return device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
-}
-
 void ClearErrors() {
     while (gl.GetError() != GL_NO_ERROR) {
     }
@@ -100,7 +95,7 @@ std::vector<std::string> GlStateCache::ListExtensions(std::int32_t glMajor) {
         AppendTokens(text != nullptr ? text : "<unknown>", names);
     }
     ClearErrors();
-    AppendTokens(Layer().PlatformExtensions().c_str(), names);
+    AppendTokens(CurrentContextLayer().PlatformExtensions().c_str(), names);
     return names;
 }
 
@@ -122,7 +117,7 @@ bool GlStateCache::IsExtensionSupported(const char* name, std::int32_t glMajor) 
 }
 
 bool GlStateCache::IsWglExtensionSupported(const char* name) {
-    const std::string platform = Layer().PlatformExtensions();
+    const std::string platform = CurrentContextLayer().PlatformExtensions();
     for (const char* const platformName : PlatformNamesOf(name)) {
         if (ListHasToken(platform, platformName)) return true;
     }

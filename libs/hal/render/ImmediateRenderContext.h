@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ThreadRecord.h"
+#include "hal/render/CommandStream.h"
 #include "hal/render/ContextParams.h"
 #include "hal/render/DeferredCommand.h"
 #include "hal/render/DeviceResource.h"
@@ -135,7 +136,7 @@ public:
         ~RecordingScope();
         RecordingScope(const RecordingScope&) = delete;
         RecordingScope& operator=(const RecordingScope&) = delete;
-        std::vector<DeferredCommand>& Commands();
+        CommandStream& Commands();
         FrameCommandList* OpenList() const;
 
     private:
@@ -202,8 +203,17 @@ private:
     void BlitNow(RenderTarget* target, RenderTarget* source, std::uint32_t mask,
                  const BlitRegion& region);
     void SetProgramNow(ShaderProgram* program);
+    void SetRenderTargetNow(RenderTarget* target);
     void DrawArraysNow(std::uint32_t mode, std::int32_t first, std::int32_t count);
     void RecordSubmit(DrawCall& call);
+    // Render thread: runs one recorded command (CommandStream.h).
+    void ReplayCommand(CommandKind kind, void* arguments);
+    // Appends a fixed-kind record when recording; false (nothing done) when not.
+    template <typename Arguments>
+    bool Record(CommandKind kind, const Arguments& arguments);
+    // The open list's stream when the caller is the thread that opened the
+    // frame and no other thread's records wait: appended to without the lock.
+    CommandStream* FrameThreadStream();
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
     void ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
@@ -248,7 +258,19 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
         return;
     }
     RecordingScope scope(*this);
-    scope.Commands().emplace_back(m_gl.Generation(), std::forward<Callable>(callable));
+    scope.Commands().EmplaceCallable(m_gl.Generation(), std::forward<Callable>(callable));
+}
+
+template <typename Arguments>
+bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments) {
+    if (!IsRecording()) return false;
+    if (CommandStream* const stream = FrameThreadStream()) {
+        stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
+        return true;
+    }
+    RecordingScope scope(*this);
+    scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
+    return true;
 }
 
 template <typename Callable>

@@ -8,6 +8,7 @@
 #include "hal/render/DrawCall.h"
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RecordedCommands.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/ShaderProgram.h"
 
@@ -33,35 +34,36 @@ void ImmediateRenderContext::SetViewports(const Viewport* viewports, std::size_t
         copy = owned.get();
     }
     std::copy(viewports, viewports + count, copy);
-    scope.Commands().emplace_back(m_gl.Generation(), [copy, count, owned = std::move(owned)](
-                                                         ImmediateRenderContext& context) {
+    scope.Commands().EmplaceCallable(m_gl.Generation(), [copy, count, owned = std::move(owned)](
+                                                            ImmediateRenderContext& context) {
         context.m_gl.SetViewports(copy, count);
     });
 }
 
 void ImmediateRenderContext::SetScissor(bool enable, std::int32_t x, std::int32_t y,
                                         std::int32_t width, std::int32_t height) {
-    RunOrRecord([enable, x, y, width, height](ImmediateRenderContext& context) {
-        context.m_gl.SetScissor(enable, x, y, width, height);
-    });
+    if (Record(CommandKind::SetScissor, ScissorCommand{x, y, width, height, enable})) return;
+    m_gl.SetScissor(enable, x, y, width, height);
 }
 
 void ImmediateRenderContext::SetRenderTarget(RenderTarget* target) {
     m_passTarget = target;
     if (target != nullptr) target->KeepAliveForFrame();
-    RunOrRecord([target](ImmediateRenderContext& context) {
-        if (target == nullptr ||
-            (target->IsReady() && context.IsResourceReady(target))) {
-            context.m_gl.BindRenderTarget(target);
-        }
-    });
+    if (Record(CommandKind::SetRenderTarget, RenderTargetCommand{target})) return;
+    SetRenderTargetNow(target);
+}
+
+void ImmediateRenderContext::SetRenderTargetNow(RenderTarget* target) {
+    if (target == nullptr || (target->IsReady() && IsResourceReady(target))) {
+        m_gl.BindRenderTarget(target);
+    }
 }
 
 bool ImmediateRenderContext::TargetIsBound(RenderTarget* target) {
     // The pointers first: a pass target that is no longer bound may be gone.
     if (target != m_gl.BoundTarget()) return false;
-    return target == nullptr || (target->FramebufferName() != 0 && target->IsReady() &&
-                                 IsResourceReady(target));
+    return target == nullptr ||
+           (target->FramebufferName() != 0 && target->IsReady() && IsResourceReady(target));
 }
 
 void ImmediateRenderContext::ClearColour(const float rgba[4]) {
@@ -71,10 +73,8 @@ void ImmediateRenderContext::ClearColour(const float rgba[4]) {
         ClearColourNow(target, rgba);
         return;
     }
-    const mrth::render::ClearColour colour{{rgba[0], rgba[1], rgba[2], rgba[3]}};
-    RunOrRecord([target, colour](ImmediateRenderContext& context) {
-        context.ClearColourNow(target, colour.rgba);
-    });
+    (void)Record(CommandKind::ClearColour,
+                 ClearColourCommand{target, {rgba[0], rgba[1], rgba[2], rgba[3]}});
 }
 
 void ImmediateRenderContext::ClearColourNow(RenderTarget* target, const float rgba[4]) {
@@ -91,9 +91,11 @@ void ImmediateRenderContext::ClearDepthStencilTo(float depth, std::int32_t stenc
                                                  std::uint32_t flags) {
     RenderTarget* const target = m_passTarget;
     if (target != nullptr) target->KeepAliveForFrame();
-    RunOrRecord([target, depth, stencil, flags](ImmediateRenderContext& context) {
-        context.ClearDepthStencilNow(target, depth, stencil, flags);
-    });
+    if (Record(CommandKind::ClearDepthStencil,
+               ClearDepthStencilCommand{target, depth, stencil, flags})) {
+        return;
+    }
+    ClearDepthStencilNow(target, depth, stencil, flags);
 }
 
 void ImmediateRenderContext::ClearDepthStencilNow(RenderTarget* target, float depth,
@@ -107,13 +109,12 @@ void ImmediateRenderContext::BlitRenderTarget(RenderTarget* source, std::uint32_
     RenderTarget* const target = m_passTarget;
     if (target != nullptr) target->KeepAliveForFrame();
     if (source != nullptr) source->KeepAliveForFrame();
-    RunOrRecord([target, source, mask, region](ImmediateRenderContext& context) {
-        context.BlitNow(target, source, mask, region);
-    });
+    if (Record(CommandKind::Blit, BlitCommand{target, source, mask, region})) return;
+    BlitNow(target, source, mask, region);
 }
 
-void ImmediateRenderContext::BlitNow(RenderTarget* target, RenderTarget* source,
-                                     std::uint32_t mask, const BlitRegion& region) {
+void ImmediateRenderContext::BlitNow(RenderTarget* target, RenderTarget* source, std::uint32_t mask,
+                                     const BlitRegion& region) {
     if (source == nullptr || !source->IsReady() || !IsResourceReady(source) ||
         !TargetIsBound(target)) {
         return;
@@ -128,7 +129,8 @@ void ImmediateRenderContext::BlitNow(RenderTarget* target, RenderTarget* source,
 }
 
 void ImmediateRenderContext::SetProgram(ShaderProgram* program) {
-    RunOrRecord([program](ImmediateRenderContext& context) { context.SetProgramNow(program); });
+    if (Record(CommandKind::SetProgram, ProgramCommand{program})) return;
+    SetProgramNow(program);
 }
 
 void ImmediateRenderContext::SetProgramNow(ShaderProgram* program) {
@@ -144,11 +146,12 @@ void ImmediateRenderContext::SetProgramNow(ShaderProgram* program) {
 
 void ImmediateRenderContext::DrawArrays(std::uint32_t mode, std::int32_t first,
                                         std::int32_t count) {
-    RunOrRecord([mode, first, count](ImmediateRenderContext& context) {
-        context.DrawArraysNow(mode, first, count);
-    });
+    if (!Record(CommandKind::DrawArrays, DrawArraysCommand{mode, first, count})) {
+        DrawArraysNow(mode, first, count);
+        return;
+    }
     // A recording thread's readiness checks end with the draw as well.
-    if (m_threaded) ReleaseFrameStateLock();
+    ReleaseFrameStateLock();
 }
 
 void ImmediateRenderContext::DrawArraysNow(std::uint32_t mode, std::int32_t first,
@@ -191,7 +194,8 @@ void ImmediateRenderContext::Submit(DrawCall& call) {
 
 bool ImmediateRenderContext::SetWindow(os::GlWindowHandle window) {
     if (IsRecording()) {
-        RunOrRecord([window](ImmediateRenderContext& context) { (void)context.m_gl.SetWindow(window); });
+        RunOrRecord(
+            [window](ImmediateRenderContext& context) { (void)context.m_gl.SetWindow(window); });
         return true;
     }
     return m_gl.SetWindow(window);

@@ -51,9 +51,7 @@ bool ImmediateRenderContext::BeginFrame(bool force) {
         RecordingScope scope(*this);
         DeferredContextState& state = *m_deferred;
         FrameCommandList* const list = scope.OpenList();
-        for (DeferredCommand& command : state.ownCommands)
-            list->Commands().push_back(std::move(command));
-        state.ownCommands.clear();
+        list->Commands().TakeAll(state.ownCommands);
         for (auto& [address, entry] : state.ownResources) {
             list->AddObject(address);
             list->AddResource(std::move(entry.reference), entry.key);
@@ -110,12 +108,13 @@ void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderCo
         // Closed before the hand-over: later recordings wait for the next frame.
         RecordingScope scope(*this);
         list = state.openList;
+        if (list != nullptr) TakeSideCommands(state);
         state.openList = nullptr;
     }
     if (list == nullptr) return;
     if (!IsRecording()) {
         // The owner thread ends a frame of its own: nothing to hand over.
-        list->Commands().clear();
+        list->Commands().Clear();
         RunReleases(list->Releases());
         return;
     }

@@ -30,6 +30,7 @@ void HoldFrameState(DeferredContextState& state) {
 }
 
 void DropFrameState(DeferredContextState& state) {
+    if (t_heldFrameState.empty()) return;
     const auto at = std::find(t_heldFrameState.begin(), t_heldFrameState.end(), &state);
     if (at == t_heldFrameState.end()) return;
     t_heldFrameState.erase(at);
@@ -67,9 +68,32 @@ ImmediateRenderContext::RecordingScope::~RecordingScope() {
     m_context.m_deferred->recordLock.unlock();
 }
 
-std::vector<DeferredCommand>& ImmediateRenderContext::RecordingScope::Commands() {
+CommandStream& ImmediateRenderContext::RecordingScope::Commands() {
     DeferredContextState& state = *m_context.m_deferred;
-    return state.openList != nullptr ? state.openList->Commands() : state.ownCommands;
+    if (state.openList == nullptr) return state.ownCommands;
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed)) {
+        // The frame thread takes this lock before it moves them over.
+        state.sideWaiting.store(true, std::memory_order_release);
+        return state.sideCommands;
+    }
+    TakeSideCommands(state);
+    return state.openList->Commands();
+}
+
+void TakeSideCommands(DeferredContextState& state) {
+    if (!state.sideWaiting.load(std::memory_order_acquire)) return;
+    state.openList->Commands().TakeAll(state.sideCommands);
+    state.sideWaiting.store(false, std::memory_order_relaxed);
+}
+
+CommandStream* ImmediateRenderContext::FrameThreadStream() {
+    DeferredContextState& state = *m_deferred;
+    // The thread first: only the frame thread may read the list pointer unlocked.
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
+        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return &state.openList->Commands();
 }
 
 FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
@@ -78,7 +102,7 @@ FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
 
 void ImmediateRenderContext::RecordCommand(DeferredCommand&& command) {
     RecordingScope scope(*this);
-    scope.Commands().push_back(std::move(command));
+    scope.Commands().AppendCallable(std::move(command));
 }
 
 FrameMemory ImmediateRenderContext::AllocateFrameMemory(std::uint64_t size) {
@@ -224,7 +248,7 @@ void ImmediateRenderContext::CloseReleases() {
 
 std::size_t ImmediateRenderContext::PendingCommandCount() {
     RecordingScope scope(*this);
-    return m_deferred->ownCommands.size();
+    return m_deferred->ownCommands.Size();
 }
 
 const RenderThreadStats& ImmediateRenderContext::FrameTimes() const {
@@ -265,6 +289,7 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     state.ownReleases.insert(state.ownReleases.end(), releases.begin(), releases.end());
     releases.clear();
     list.Reset();
+    state.frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
     state.openList = &list;
 }
 

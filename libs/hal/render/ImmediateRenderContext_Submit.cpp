@@ -5,6 +5,7 @@
 #include "hal/render/DrawCall.h"
 #include "hal/render/GpuBuffer.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RecordedCommands.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
@@ -67,10 +68,16 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
             draw.ownedPass = std::make_unique<RenderPassState>();
             draw.pass = draw.ownedPass.get();
         }
-        scope.Commands().emplace_back(
-            m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
-                context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
-            });
+        if (list != nullptr) {
+            // Pool copies: the record is four pointers.
+            scope.Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()) =
+                DrawCommand{draw.input, draw.pipeline, draw.pass, draw.passTarget};
+        } else {
+            scope.Commands().EmplaceCallable(
+                m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
+                    context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
+                });
+        }
     }
     if (callerPass != nullptr) {
         // Requests are one-shot: submitting the same call again clears nothing.

@@ -38,6 +38,17 @@ RenderDevice* GetRenderDevice() {
     return s_device.load(std::memory_order_acquire);
 }
 
+os::OsGlContextLayer& CurrentContextLayer() {
+    const RenderDevice* const device = GetRenderDevice();
+    return device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
+}
+
+GlStateCache* ThreadGlCache() {
+    const RenderDevice* const device = GetRenderDevice();
+    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
+    return context != nullptr ? &context->Gl() : nullptr;
+}
+
 const DeviceCapabilities& CurrentDeviceCaps() {
     static const DeviceCapabilities none;
     const RenderDevice* const device = GetRenderDevice();

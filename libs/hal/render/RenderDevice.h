@@ -232,5 +232,10 @@ private:
 RenderDevice* GetRenderDevice();
 // The device's capabilities, or all-off ones while there is no device.
 const DeviceCapabilities& CurrentDeviceCaps();
+// The device's context layer, or SDL's while there is no device.
+os::OsGlContextLayer& CurrentContextLayer();
+// The GL state cache of the calling thread's context, or null when the
+// thread has none (or there is no device).
+GlStateCache* ThreadGlCache();
 
 }  // namespace mrth::render

@@ -22,7 +22,7 @@
 namespace mrth::render {
 namespace {
 
-constexpr const char* CreateTaskName = "mrth::render::RenderDevice::CreateSecondaryRenderContexts";
+constexpr const char* CreateContextsTaskName = "mrth::render::RenderDevice::CreateSecondaryRenderContexts";
 constexpr const char* DestroyTaskName =
     "mrth::render::RenderDevice::DestroySecondaryRenderContexts";
 constexpr const char* RunWithTaskName =
@@ -209,7 +209,7 @@ bool RenderDevice::CreateSecondaryRenderContexts() {
                 if (!CreateThreadContext()) result.store(false);
                 completed.fetch_add(1);
             },
-            CreateTaskName);
+            CreateContextsTaskName);
         WaitForWorkers(futures);
         // A copy the stopping pool did not queue made no context.
         if (completed.load() != static_cast<std::int32_t>(workers)) result.store(false);

@@ -14,8 +14,6 @@
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t DepthStencilFormat = 14;
-
 struct UsedSet {
     std::mutex mutex;
     std::set<RenderTarget*> targets;
@@ -29,12 +27,6 @@ UsedSet& Used() {
 bool OnOwnerThread() {
     const RenderDevice* const device = GetRenderDevice();
     return device != nullptr && device->IsRenderThread();
-}
-
-GlStateCache* ThreadCache() {
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr ? &context->Gl() : nullptr;
 }
 
 bool HasName(const Texture* texture) {
@@ -238,7 +230,7 @@ void RenderTarget::InvalidateNow() {
     const RenderDevice* const device = GetRenderDevice();
     if (device == nullptr) return;
     const DeviceCapabilities& caps = device->Caps();
-    const GlStateCache* const cache = ThreadCache();
+    const GlStateCache* const cache = ThreadGlCache();
     const std::uint32_t framebuffer = FramebufferName();
     if (framebuffer != 0 && cache != nullptr && cache->BoundFramebuffer() == framebuffer &&
         caps.framebufferInvalidation) {

@@ -26,6 +26,9 @@
 
 namespace mrth::render {
 
+// The depth format with a stencil (depth 24, stencil 8).
+inline constexpr std::uint32_t DepthStencilFormat = 14;
+
 class ImmediateRenderContext;
 class Texture;
 struct TextureDesc;

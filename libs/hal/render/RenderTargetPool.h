@@ -67,7 +67,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
-    std::uint32_t m_capacity;
+    [[maybe_unused]] std::uint32_t m_capacity;  // kept for diagnostics; nothing bounds by it yet
     std::int32_t m_maxIdleFrames = -1;
     std::string m_name;
 };

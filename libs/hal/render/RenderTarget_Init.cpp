@@ -12,14 +12,6 @@
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t DepthStencilFormat = 14;
-
-GlStateCache* ThreadCache() {
-    const RenderDevice* const device = GetRenderDevice();
-    ImmediateRenderContext* const context = device != nullptr ? device->ThreadContext() : nullptr;
-    return context != nullptr ? &context->Gl() : nullptr;
-}
-
 bool Complete() {
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -138,7 +130,7 @@ bool RenderTarget::InitWithTextures(const char* name, std::uint32_t textureTarge
 }
 
 bool RenderTarget::CreateFramebuffer() {
-    GlStateCache* const cache = ThreadCache();
+    GlStateCache* const cache = ThreadGlCache();
     GenerateFramebuffer();
     const std::uint32_t framebuffer = FramebufferName();
     if (cache == nullptr || cache->BoundFramebuffer() != framebuffer) {

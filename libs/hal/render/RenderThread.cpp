@@ -109,12 +109,13 @@ void ImmediateRenderContext::ReplayLoop() {
         HoldFrameState(state);
         state.replaying = list;
         const std::uint64_t generation = m_gl.Generation();
-        for (DeferredCommand& command : list->Commands()) {
-            if (!running()) break;
+        list->Commands().ForEach([&](const CommandHeader& header, void* arguments) {
+            if (!running()) return false;
             if (state.pendingRequest.load(std::memory_order_relaxed) != nullptr) ServeRequest();
             // Commands recorded for an earlier GL state are skipped.
-            if (!command.IsEmpty() && command.Generation() == generation) command.Invoke(*this);
-        }
+            if (header.generation == generation) ReplayCommand(header.kind, arguments);
+            return true;
+        });
         // The frame's end: objects let go of while it was recorded, after
         // every use it recorded. A stopped frame leaves them to the teardown.
         if (running()) RunReleases(list->Releases());
@@ -180,7 +181,9 @@ void ImmediateRenderContext::RunOnRenderThreadWith(RequestCall call, void* calla
         }
         state.pendingRequest.store(&request, std::memory_order_release);
     }
-    state.queue->Wake();
+    // The render thread leaves its wait for a frame, or sees the request
+    // between commands: no meeting at the frame barrier.
+    state.queue->Interrupt();
     // A plain wait, also on the main thread: the render thread never waits
     // for the main thread, and a task served here could post a second
     // request while this one is pending.

@@ -14,7 +14,7 @@
 namespace mrth::render {
 namespace {
 
-constexpr const char* CreateTaskName = "mrth::render::ShaderProgram::CreateFromSourceString";
+constexpr const char* CreateProgramTaskName = "mrth::render::ShaderProgram::CreateFromSourceString";
 
 bool DeviceHasProgramBinaries() {
     const RenderDevice* const device = GetRenderDevice();
@@ -91,7 +91,7 @@ bool ShaderProgram::Create() {
 
     LeaveFrameEndHooks();
     m_creation = TPSingleton::Instance()
-                     .SubmitTask(CreateTaskName,
+                     .SubmitTask(CreateProgramTaskName,
                                  [this] {
                                      ImmediateRenderContext* const context = CallerContext();
                                      // A worker without a context of its own leaves

@@ -13,10 +13,9 @@
 namespace mrth::render {
 namespace {
 
-const DeviceCapabilities& Caps() { return CurrentDeviceCaps(); }
 
 bool HasStorage() {
-    return Caps().textureStorage && gl.TexStorage2D != nullptr && gl.TexStorage3D != nullptr;
+    return CurrentDeviceCaps().textureStorage && gl.TexStorage2D != nullptr && gl.TexStorage3D != nullptr;
 }
 
 GLsizei Size(std::uint32_t value) {
@@ -69,7 +68,7 @@ bool Texture::Create2D(const TextureDesc& desc, TextureLevels levels, std::size_
     const TextureBindScope bind(target, 0);
     MakeName(target);
     m_desc = desc;
-    const DeviceCapabilities& caps = Caps();
+    const DeviceCapabilities& caps = CurrentDeviceCaps();
     if (desc.linearCpuCached && caps.textureMemoryLayout) {
         gl.TexParameteri(target, GL_TEXTURE_MEMORY_LAYOUT_INTEL, GL_LAYOUT_LINEAR_CPU_CACHED_INTEL);
     }
@@ -112,7 +111,7 @@ bool Texture::CreateArray(const TextureDesc& desc) {
     MakeName(target);
     m_desc = desc;
     m_mipCount = MipCountFor(desc);
-    const DeviceCapabilities& caps = Caps();
+    const DeviceCapabilities& caps = CurrentDeviceCaps();
     const TextureFormatInfo& info = GetTextureFormatInfo(desc.format);
     const std::uint32_t layers = desc.depth;
 
@@ -180,7 +179,7 @@ bool Texture::Create3D(const TextureDesc& desc, const void* data) {
     if (m_mipCount > 1) {
         if (desc.mipCount > 1 || info.blockCompressed) {
             for (std::uint32_t level = 1; level < m_mipCount; ++level) allocate(level, nullptr);
-        } else if (Caps().automaticMipmaps) {
+        } else if (CurrentDeviceCaps().automaticMipmaps) {
             gl.GenerateMipmap(target);
         } else {
             m_mipCount = 1;
@@ -219,7 +218,7 @@ bool Texture::CreateCube(const TextureDesc& desc, const std::array<TextureLevels
                 UploadChain(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, faces[face],
                             std::numeric_limits<std::size_t>::max());
             }
-        } else if (Caps().automaticMipmaps) {
+        } else if (CurrentDeviceCaps().automaticMipmaps) {
             gl.GenerateMipmap(target);
         } else {
             m_mipCount = 1;

@@ -19,7 +19,6 @@
 namespace mrth::render {
 namespace {
 
-const DeviceCapabilities& Caps() { return CurrentDeviceCaps(); }
 
 // Drivers of these classes corrupt concurrent uploads to one texture.
 bool SerialisesUploads() {
@@ -32,7 +31,7 @@ std::size_t CompressedUploadBytes(std::uint32_t format, std::int32_t y, std::uin
                                   std::uint32_t height) {
     // Drivers with the ETC2 quirk count the size from row 0 of the texture.
     const bool etc2 = format == 31 || format == 32;
-    const std::uint32_t rows = etc2 && Caps().etc2SubImageSizing
+    const std::uint32_t rows = etc2 && CurrentDeviceCaps().etc2SubImageSizing
                                    ? static_cast<std::uint32_t>(std::max(y, 0)) + height
                                    : height;
     return GetImageByteSize(format, width, rows);
@@ -116,7 +115,7 @@ void Texture::Update(std::uint32_t level, std::int32_t x, std::int32_t y, std::u
     const bool renderThread = device != nullptr && device->IsRenderThread();
     const bool ownContext =
         renderThread || (device != nullptr && device->ThreadContext() != nullptr);
-    const DeviceCapabilities& caps = Caps();
+    const DeviceCapabilities& caps = CurrentDeviceCaps();
 
     if (caps.pixelBufferObjects && ownContext) {
         GLint unpackBuffer = 0;

@@ -57,6 +57,25 @@ TEST(ThreadHeapDeathTest, StorageBlockFreedTwiceIsFatal) {
         "freed twice");
 }
 
+TEST(ThreadHeapDeathTest, ThreadPoolBlockFreedTwiceIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::uint64_t sizes[] = {3, 40, 200};
+    for (const std::uint64_t size : sizes) {
+        SCOPED_TRACE(size);
+        EXPECT_DEATH(
+            {
+                SetFatalErrorHook(PrintFatal);
+                SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
+                void* other = SmallAlloc(size);
+                void* block = SmallAlloc(size);
+                PoolFree(block);
+                PoolFree(other);
+                PoolFree(block);
+            },
+            "freed twice");
+    }
+}
+
 #if defined(MRTH_ASAN)
 TEST(ThreadHeapDeathTest, UseOfAFreedPoolBlockIsCaught) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/Event.h"
 #include "core/Thread.h"
 #include "heap/AllocatorStack.h"
-#include "heap/BlockPool.h"
 #include "heap/NewCustom.h"
+#include "heap/SlabPool.h"
 #include "heap/SmallBlockAllocator.h"
 #include "heap/ThreadHeap.h"
 #include "testsupport/CountingAllocator.h"
@@ -25,16 +28,16 @@ void RunOnFreshThread(std::function<void()> body) {
     ASSERT_TRUE(thread.Join());
 }
 
-const BlockPool* PoolHolding(const void* block) {
+const SlabPool* PoolHolding(const void* block) {
     for (std::uint32_t i = 0; i < ThreadPoolCount(); ++i) {
-        const BlockPool* pool = ThreadPool(i);
-        if (pool->InStorage(block) || pool->HoldsOverflow(block)) return pool;
+        const SlabPool* pool = ThreadPool(i);
+        if (pool->Owns(block)) return pool;
     }
     return nullptr;
 }
 
 std::uint64_t BlockSizeOfPoolHolding(const void* block) {
-    const BlockPool* pool = PoolHolding(block);
+    const SlabPool* pool = PoolHolding(block);
     return pool == nullptr ? 0 : pool->BlockSize();
 }
 
@@ -132,16 +135,16 @@ TEST(ThreadHeap, HeapBlockFreedOnPooledThreadGoesToTheHeap) {
     });
 }
 
-// Blocks made on the owner (storage of the 64-byte pool and overflow blocks
-// of the full 4-byte pool) are freed on another thread.
+// Blocks made on the owner (of the 64-byte pool, and of the 4-byte pool
+// past its first count) are freed on another thread.
 TEST(ThreadHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner) {
     struct Report {
-        std::uint64_t storageUsedBefore = 0, storageUsedAfter = 0;
-        std::uint64_t overflowBefore = 0, overflowAfter = 0;
+        std::uint64_t usedBefore64 = 0, usedAfter64 = 0;
+        std::uint64_t usedBefore4 = 0, usedAfter4 = 0;
         void* reused = nullptr;
     } report;
-    std::vector<void*> storage;
-    std::vector<void*> overflow;
+    std::vector<void*> blocks64;
+    std::vector<void*> blocks4;
     Event allocated, freed;
     test::CountingAllocator counting;
     ScopedAllocator scope(counting);
@@ -151,25 +154,25 @@ TEST(ThreadHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner) {
         InitThreadHeap(4);
         AddThreadPool(4, 2, 4);
         AddThreadPool(64, 8, 64);
-        for (int i = 0; i < 3; ++i) storage.push_back(SmallAlloc(60));
-        for (int i = 0; i < 4; ++i) overflow.push_back(SmallAlloc(3));  // 2 of them overflow
+        for (int i = 0; i < 3; ++i) blocks64.push_back(SmallAlloc(60));
+        for (int i = 0; i < 4; ++i) blocks4.push_back(SmallAlloc(3));
         allocated.Set();
         freed.Wait();
-        report.storageUsedBefore = ThreadPool(2)->UsedCount();
-        report.overflowBefore = ThreadPool(1)->OverflowHeld();
+        report.usedBefore64 = ThreadPool(2)->UsedCount();
+        report.usedBefore4 = ThreadPool(1)->UsedCount();
         ShutdownThreadHeap();  // takes the returned blocks back
-        report.storageUsedAfter = ThreadPool(2)->UsedCount();
-        report.overflowAfter = ThreadPool(1)->OverflowHeld();
+        report.usedAfter64 = ThreadPool(2)->UsedCount();
+        report.usedAfter4 = ThreadPool(1)->UsedCount();
         report.reused = SmallAlloc(60);
         PoolFree(report.reused);
     }));
     allocated.Wait();
     const std::uint64_t freesBefore = counting.Frees();
-    for (void* block : storage) {
+    for (void* block : blocks64) {
         EXPECT_EQ(GetAllocationSize(block), 64u);
         PoolFree(block);
     }
-    for (void* block : overflow) {
+    for (void* block : blocks4) {
         EXPECT_EQ(GetAllocationSize(block), 4u);
         PoolFree(block);
     }
@@ -178,11 +181,48 @@ TEST(ThreadHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner) {
     freed.Set();
     ASSERT_TRUE(owner.Join());
 
-    EXPECT_EQ(report.storageUsedBefore, 3u);
-    EXPECT_EQ(report.overflowBefore, 2u);
-    EXPECT_EQ(report.storageUsedAfter, 0u);
-    EXPECT_EQ(report.overflowAfter, 0u);
-    EXPECT_NE(std::find(storage.begin(), storage.end(), report.reused), storage.end());
+    EXPECT_EQ(report.usedBefore64, 3u);
+    EXPECT_EQ(report.usedBefore4, 4u);
+    EXPECT_EQ(report.usedAfter64, 0u);
+    EXPECT_EQ(report.usedAfter4, 0u);
+    EXPECT_NE(std::find(blocks64.begin(), blocks64.end(), report.reused), blocks64.end());
+}
+
+// A pool that runs dry takes a slab, not a heap block per request; freed
+// blocks are handed out again before any fresh one.
+TEST(ThreadHeap, DryPoolGrowsBySlabsAndReusesFreedBlocks) {
+    test::CountingAllocator counting;
+    RunOnFreshThread([&counting] {
+        InitThreadHeap(4);
+        const SlabPool* pool = ThreadPool(0);
+        ASSERT_EQ(pool->SlabCount(), 1u);
+        std::vector<unsigned char*> blocks;
+        blocks.reserve(2000);
+        ScopedAllocator scope(counting);
+        for (int i = 0; i < 2000; ++i) {
+            auto* block = static_cast<unsigned char*>(SmallAlloc(200));
+            std::memset(block, i & 0xFF, 200);
+            blocks.push_back(block);
+        }
+        const std::uint64_t slabs = pool->SlabCount();
+        EXPECT_GT(slabs, 1u);
+        // One heap block per slab and its record, nothing per request.
+        EXPECT_LE(counting.Allocations(), 2 * (slabs - 1));
+        EXPECT_EQ(pool->UsedCount(), 2000u);
+        EXPECT_EQ(pool->HighWaterMark(), 2000u);
+        std::vector<unsigned char*> sorted = blocks;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_EQ(blocks[i][199], i & 0xFF) << "block " << i;
+            EXPECT_EQ(GetAllocationSize(blocks[i]), 256u);
+        }
+        PoolFree(blocks[7]);
+        EXPECT_EQ(SmallAlloc(100), blocks[7]);
+        for (unsigned char* block : blocks) PoolFree(block);
+        EXPECT_EQ(pool->UsedCount(), 0u);
+        EXPECT_EQ(pool->SlabCount(), slabs);
+    });
 }
 
 // Pooled containers cross threads (a packet built on a worker, read on the
@@ -193,7 +233,6 @@ TEST(ThreadHeap, ConcurrentForeignFreesAllComeBack) {
     std::vector<std::vector<void*>> handed(Freers);
     Event allocated, freed;
     std::uint64_t usedAfter = 1;
-    std::uint64_t overflowAfter = 1;
 
     Thread owner;
     ASSERT_TRUE(owner.Start("pool owner", [&] {
@@ -211,10 +250,8 @@ TEST(ThreadHeap, ConcurrentForeignFreesAllComeBack) {
         freed.Wait();
         ShutdownThreadHeap();
         usedAfter = 0;
-        overflowAfter = 0;
         for (std::uint32_t i = 0; i < ThreadPoolCount(); ++i) {
             usedAfter += ThreadPool(i)->UsedCount();
-            overflowAfter += ThreadPool(i)->OverflowHeld();
         }
     }));
     allocated.Wait();
@@ -228,7 +265,87 @@ TEST(ThreadHeap, ConcurrentForeignFreesAllComeBack) {
     freed.Set();
     ASSERT_TRUE(owner.Join());
     EXPECT_EQ(usedAfter, 0u);
-    EXPECT_EQ(overflowAfter, 0u);
+}
+
+// Several pooled threads hand blocks to each other while they keep
+// allocating: every block arrives with its contents intact and every pool
+// ends with all its blocks home.
+TEST(ThreadHeap, StressBlocksCrossBetweenPooledThreads) {
+    constexpr int Threads = 4;
+    constexpr int Rounds = 200;
+    constexpr int BlocksPerRound = 64;
+    struct Mailbox {
+        std::mutex lock;
+        std::vector<std::pair<unsigned char*, std::uint64_t>> blocks;
+    };
+    std::vector<Mailbox> mailboxes(Threads);
+    std::atomic<int> finished{0};
+    std::atomic<int> drained{0};
+    std::atomic<int> badBlocks{0};
+    std::vector<std::uint64_t> usedAtEnd(Threads, 1);
+    auto fill = [](unsigned char* block, std::uint64_t size) {
+        for (std::uint64_t i = 0; i < size; ++i) {
+            block[i] = static_cast<unsigned char>(size * 31 + i);
+        }
+    };
+    auto intact = [](const unsigned char* block, std::uint64_t size) {
+        for (std::uint64_t i = 0; i < size; ++i) {
+            if (block[i] != static_cast<unsigned char>(size * 31 + i)) return false;
+        }
+        return true;
+    };
+    auto drain = [&](int self) {
+        std::vector<std::pair<unsigned char*, std::uint64_t>> arrived;
+        {
+            const std::lock_guard lock(mailboxes[self].lock);
+            arrived.swap(mailboxes[self].blocks);
+        }
+        for (const auto& [block, size] : arrived) {
+            if (!intact(block, size)) ++badBlocks;
+            PoolFree(block);
+        }
+    };
+    std::vector<Thread> threads(Threads);
+    for (int t = 0; t < Threads; ++t) {
+        ASSERT_TRUE(threads[t].Start("pool stress", [&, t] {
+            SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
+            for (int round = 0; round < Rounds; ++round) {
+                std::vector<std::pair<unsigned char*, std::uint64_t>> outgoing;
+                for (int i = 0; i < BlocksPerRound; ++i) {
+                    const std::uint64_t size = 1 + (round * 13 + i * 29) % 300;
+                    auto* block = static_cast<unsigned char*>(SmallAlloc(size));
+                    fill(block, size);
+                    if (i % 3 == 0) {
+                        if (!intact(block, size)) ++badBlocks;
+                        PoolFree(block);  // stays home
+                    } else {
+                        outgoing.emplace_back(block, size);
+                    }
+                }
+                Mailbox& target = mailboxes[(t + 1 + round % (Threads - 1)) % Threads];
+                {
+                    const std::lock_guard lock(target.lock);
+                    target.blocks.insert(target.blocks.end(), outgoing.begin(), outgoing.end());
+                }
+                drain(t);
+            }
+            ++finished;
+            // Others may still send: keep taking until all are done.
+            while (finished.load() < Threads) drain(t);
+            drain(t);
+            // A block may be freed only while its thread lives.
+            ++drained;
+            while (drained.load() < Threads) std::this_thread::yield();
+            ShutdownThreadHeap();
+            usedAtEnd[t] = 0;
+            for (std::uint32_t i = 0; i < ThreadPoolCount(); ++i) {
+                usedAtEnd[t] += ThreadPool(i)->UsedCount();
+            }
+        }));
+    }
+    for (Thread& thread : threads) ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(badBlocks.load(), 0);
+    for (int t = 0; t < Threads; ++t) EXPECT_EQ(usedAtEnd[t], 0u) << "thread " << t;
 }
 
 TEST(ThreadHeap, SmallBlockAllocatorServesContainers) {

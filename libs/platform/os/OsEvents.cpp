@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/os/OsSignals.h"
+
 namespace mrth::os {
 namespace {
 
@@ -38,7 +40,7 @@ bool PumpEvents() {
             s_handler(event, s_handlerContext);
         }
     }
-    return keepRunning;
+    return keepRunning && !QuitSignalled();
 }
 
 bool PushQuitEvent() {

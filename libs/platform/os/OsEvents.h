@@ -10,8 +10,9 @@ union SDL_Event;
 namespace mrth::os {
 
 // Starts the events subsystem. From then on SIGINT and SIGTERM arrive as
-// quit requests instead of ending the process. Each successful start needs
-// one StopEvents.
+// quit requests instead of ending the process (through the quit latch of
+// OsSignals when it was set first). Each successful start needs one
+// StopEvents.
 [[nodiscard]] bool StartEvents(std::string& error);
 void StopEvents();
 
@@ -20,7 +21,8 @@ using HostEventHandler = void (*)(const SDL_Event& event, void* context);
 void SetHostEventHandler(HostEventHandler handler, void* context);
 
 // Handles every waiting event without blocking, on the main thread. Returns
-// false when a quit request was among them.
+// false when a quit request was among them, or a quit signal has been
+// latched (OsSignals), however long ago.
 [[nodiscard]] bool PumpEvents();
 
 // Queues a quit request, as a close of the program would.

@@ -20,4 +20,12 @@ std::string ExecutablePath() {
     }
 }
 
+int CurrentProcessId() {
+    return static_cast<int>(::getpid());
+}
+
+std::uint32_t CurrentUserId() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 }  // namespace mrth::os

@@ -1,4 +1,5 @@
 #include "platform/os/OsSignals.h"
+#include "platform/os/OsSystem.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -23,13 +24,16 @@ std::atomic<CrashSignalHandler> s_handlers[SignalSlots];
 struct sigaction s_previous[SignalSlots];
 std::atomic<bool> s_hasPrevious[SignalSlots];
 
-bool ValidSlot(int signal) {
-    return signal > 0 && signal < SignalSlots;
+// Written by the quit handler; lock-free, so safe there.
+std::atomic<bool> s_quitSignalled{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void QuitSignalHandler(int) {
+    s_quitSignalled.store(true, std::memory_order_release);
 }
 
-std::uintptr_t PageBytes() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::uintptr_t>(page) : 4096;
+bool ValidSlot(int signal) {
+    return signal > 0 && signal < SignalSlots;
 }
 
 void ReadContext(const void* context, FaultInfo& info) {
@@ -56,6 +60,8 @@ extern "C" void CrashSignalTrampoline(int signal, siginfo_t* siginfo, void* cont
     if (siginfo != nullptr) {
         info.code = siginfo->si_code;
         info.address = reinterpret_cast<std::uintptr_t>(siginfo->si_addr);
+        // kill, sigqueue, tgkill and raise name their sender; faults do not.
+        if (siginfo->si_code <= 0) info.senderProcess = siginfo->si_pid;
     }
     ReadContext(context, info);
     info.kind = DecodeFaultKind(signal, info.code);
@@ -169,6 +175,30 @@ void RaiseSignal(int signal) {
 void ArmProcessAlarm(unsigned seconds) {
     RestoreDefaultSignalAction(SIGALRM);
     ::alarm(seconds);
+}
+
+void LatchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = &QuitSignalHandler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+    // One sent before the program could catch it, while a parent kept it
+    // blocked, is pending: it arrives now, and latches.
+    sigset_t quit;
+    sigemptyset(&quit);
+    sigaddset(&quit, SIGINT);
+    sigaddset(&quit, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &quit, nullptr);
+}
+
+bool QuitSignalled() {
+    return s_quitSignalled.load(std::memory_order_acquire);
+}
+
+void ClearQuitSignal() {
+    s_quitSignalled.store(false, std::memory_order_release);
 }
 
 bool CurrentThreadStackGuard(std::uintptr_t& low, std::uintptr_t& high) {

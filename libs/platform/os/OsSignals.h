@@ -42,7 +42,8 @@ enum class FaultAccess { Read, Write, Execute, Other };
 
 struct FaultInfo {
     int signal = 0;
-    int code = 0;                     // si_code
+    int code = 0;                     // si_code; 0 or less: sent by a process
+    int senderProcess = 0;            // si_pid of a sent signal, else 0
     std::uintptr_t address = 0;       // si_addr: the faulting address
     std::uintptr_t pc = 0;            // the interrupted instruction
     std::uintptr_t sp = 0;            // the interrupted stack pointer
@@ -77,6 +78,18 @@ void RaiseSignal(int signal);
 // Puts SIGALRM back to its default action and asks for it after seconds: the
 // process then ends, whatever it is doing.
 void ArmProcessAlarm(unsigned seconds);
+
+// Catches SIGINT and SIGTERM from now on as a quit request that stays set:
+// one that arrives while the program is still starting is not lost. The
+// events subsystem, started later, leaves the two signals to these handlers.
+// The two are unblocked on the calling thread (and so on the threads it
+// starts later). Main thread, first thing at program start.
+void LatchQuitSignals();
+// Whether SIGINT or SIGTERM arrived since LatchQuitSignals (or the last
+// ClearQuitSignal). Any thread.
+bool QuitSignalled();
+// Forgets an arrived quit signal (tests that run programs in one process).
+void ClearQuitSignal();
 
 // The calling thread's stack guard area [low, high): an access there is a
 // stack overflow. False when the system does not tell.

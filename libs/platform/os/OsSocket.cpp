@@ -1,10 +1,12 @@
 #include "platform/os/OsSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -105,26 +107,96 @@ bool SetSocketBufferSizes(SocketHandle socket, std::int32_t receiveBytes, std::i
     return ok;
 }
 
-bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry, std::int32_t& error) {
-    const addrinfo& info = Info(entry);
-    if (connect(socket, info.ai_addr, info.ai_addrlen) == 0) return true;
-    if (errno != EINTR) {
-        error = errno;
-        return false;
+SocketHandle CreateConnectCanceller() {
+    const int handle = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return handle >= 0 ? handle : InvalidSocket;
+}
+
+void RaiseConnectCanceller(SocketHandle canceller) {
+    if (canceller == InvalidSocket) return;
+    const std::uint64_t one = 1;
+    // A full counter is raised already.
+    while (write(canceller, &one, sizeof one) < 0 && errno == EINTR) {
     }
-    // An interrupted connect goes on in the background: wait for its end.
-    pollfd watched{socket, POLLOUT, 0};
-    while (poll(&watched, 1, -1) < 0) {
-        if (errno != EINTR) {
-            error = errno;
-            return false;
-        }
-    }
+}
+
+void CloseConnectCanceller(SocketHandle canceller) {
+    if (canceller != InvalidSocket) close(canceller);
+}
+
+namespace {
+
+bool IsRaised(SocketHandle canceller) {
+    pollfd watched{canceller, POLLIN, 0};
+    return poll(&watched, 1, 0) == 1 && (watched.revents & POLLIN) != 0;
+}
+
+// The connect's result once the socket is writable.
+bool ConnectResult(SocketHandle socket, std::int32_t& error) {
     int result = 0;
     socklen_t length = sizeof result;
     if (getsockopt(socket, SOL_SOCKET, SO_ERROR, &result, &length) != 0) result = errno;
     error = result;
     return result == 0;
+}
+
+// Waits for the connect's end, or for the canceller.
+bool AwaitConnect(SocketHandle socket, SocketHandle canceller, std::int32_t& error) {
+    pollfd watched[2] = {{socket, POLLOUT, 0}, {canceller, POLLIN, 0}};
+    const nfds_t count = canceller == InvalidSocket ? 1 : 2;
+    for (;;) {
+        const int ready = poll(watched, count, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (count == 2 && (watched[1].revents & POLLIN) != 0) {
+            error = ECANCELED;
+            return false;
+        }
+        if (watched[0].revents != 0) return ConnectResult(socket, error);
+    }
+}
+
+}  // namespace
+
+bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry, std::int32_t& error,
+                   SocketHandle canceller) {
+    const addrinfo& info = Info(entry);
+    if (canceller == InvalidSocket) {
+        if (connect(socket, info.ai_addr, info.ai_addrlen) == 0) return true;
+        if (errno != EINTR) {
+            error = errno;
+            return false;
+        }
+        // An interrupted connect goes on in the background: wait for its end.
+        return AwaitConnect(socket, InvalidSocket, error);
+    }
+    if (IsRaised(canceller)) {
+        error = ECANCELED;
+        return false;
+    }
+    // Without blocking, so that the wait can watch the canceller too; the
+    // socket blocks again afterwards.
+    const int flags = fcntl(socket, F_GETFL);
+    if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) {
+        error = errno;
+        return false;
+    }
+    bool connected = connect(socket, info.ai_addr, info.ai_addrlen) == 0;
+    if (!connected) {
+        if (errno == EINPROGRESS || errno == EINTR) {
+            connected = AwaitConnect(socket, canceller, error);
+        } else {
+            error = errno;
+        }
+    }
+    if (fcntl(socket, F_SETFL, flags) != 0 && connected) {
+        error = errno;
+        return false;
+    }
+    return connected;
 }
 
 std::int64_t SendOnSocket(SocketHandle socket, const void* bytes, std::size_t length,

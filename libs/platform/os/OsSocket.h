@@ -47,9 +47,17 @@ void FreeResolvedAddresses(ResolvedAddress* list);
 [[nodiscard]] SocketHandle OpenStreamSocket(const ResolvedAddress& entry, std::int32_t& error);
 // Sets the kernel's receive and send buffer sizes; -1 leaves one as it is.
 bool SetSocketBufferSizes(SocketHandle socket, std::int32_t receiveBytes, std::int32_t sendBytes);
-// Connects to the entry's address; false with errno in error.
+// Ends connects that wait on it, at once: made once, raised from any thread,
+// and it stays raised. InvalidSocket when the system refuses one.
+[[nodiscard]] SocketHandle CreateConnectCanceller();
+void RaiseConnectCanceller(SocketHandle canceller);
+void CloseConnectCanceller(SocketHandle canceller);
+
+// Connects to the entry's address; false with errno in error. With a
+// canceller, the wait for the peer also ends when the canceller is (or
+// already was) raised: false with ECANCELED.
 [[nodiscard]] bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry,
-                                 std::int32_t& error);
+                                 std::int32_t& error, SocketHandle canceller = InvalidSocket);
 // One send: the count sent, or -1 with errno in error.
 [[nodiscard]] std::int64_t SendOnSocket(SocketHandle socket, const void* bytes, std::size_t length,
                                         std::int32_t& error);

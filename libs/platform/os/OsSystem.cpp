@@ -110,6 +110,11 @@ std::uint32_t OnlineProcessorCount() {
     return count > 0 ? static_cast<std::uint32_t>(count) : 1;
 }
 
+std::size_t PageBytes() {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+}
+
 std::uint64_t TotalMemoryBytes() {
     struct sysinfo info {};
     if (::sysinfo(&info) != 0) return 0;

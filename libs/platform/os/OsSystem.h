@@ -2,6 +2,7 @@
 // What the host tells about itself: processor identification, processor
 // count, memory, kernel version, display adapters and the process's memory.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ bool Cpuid(std::uint32_t leaf, CpuidRegisters& out);
 
 // Processors online (sysconf); at least 1.
 std::uint32_t OnlineProcessorCount();
+// The memory page size (4096 if the system will not say).
+std::size_t PageBytes();
 // Physical memory in bytes (sysinfo); 0 when unknown.
 std::uint64_t TotalMemoryBytes();
 // The kernel's release text (uname), such as "6.1.0-18-amd64"; empty when unknown.

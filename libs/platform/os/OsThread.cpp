@@ -1,5 +1,8 @@
 #include "platform/os/OsThread.h"
+#include "platform/os/OsSystem.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -21,11 +24,6 @@ struct AlternateStack {
     std::size_t mappedBytes;
 };
 
-std::size_t PageBytes() {
-    const long page = ::sysconf(_SC_PAGESIZE);
-    return page > 0 ? static_cast<std::size_t>(page) : 4096;
-}
-
 }  // namespace
 
 std::uint64_t CurrentThreadId() {
@@ -37,6 +35,55 @@ void SetCurrentThreadOsName(const char* name) {
     char cut[MaxOsThreadNameChars + 1] = {};
     std::strncpy(cut, name, MaxOsThreadNameChars);
     ::pthread_setname_np(::pthread_self(), cut);
+}
+
+std::size_t ListProcessThreads(std::uint64_t* ids, std::size_t capacity) {
+    const int folder = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return 0;
+    std::size_t count = 0;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            std::uint64_t id = 0;
+            const char* digit = entry->d_name;
+            if (*digit == '\0') continue;
+            for (; *digit >= '0' && *digit <= '9'; ++digit)
+                id = id * 10 + static_cast<std::uint64_t>(*digit - '0');
+            if (*digit != '\0' || id == 0) continue;  // "." and ".."
+            if (count < capacity) ids[count++] = id;
+        }
+    }
+    ::close(folder);
+    return count;
+}
+
+bool ThreadOsName(std::uint64_t id, char* out, std::size_t size) {
+    if (out == nullptr || size == 0) return false;
+    out[0] = '\0';
+    // "/proc/self/task/<id>/comm", built without formatting functions.
+    char path[64] = "/proc/self/task/";
+    std::size_t length = std::strlen(path);
+    char digits[24];
+    std::size_t digitCount = 0;
+    do {
+        digits[digitCount++] = static_cast<char>('0' + id % 10);
+        id /= 10;
+    } while (id != 0 && digitCount < sizeof digits);
+    while (digitCount > 0) path[length++] = digits[--digitCount];
+    std::memcpy(path + length, "/comm", 6);
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    const ssize_t got = ::read(file, out, size - 1);
+    ::close(file);
+    if (got <= 0) return false;
+    std::size_t end = static_cast<std::size_t>(got);
+    if (out[end - 1] == '\n') --end;
+    out[end] = '\0';
+    return true;
 }
 
 void YieldThread() {

@@ -15,6 +15,15 @@ constexpr std::size_t MaxOsThreadNameChars = 15;
 // Gives the calling thread its OS-visible name, cut to MaxOsThreadNameChars.
 void SetCurrentThreadOsName(const char* name);
 
+// The kernel ids of the process's threads, at most capacity of them, into
+// ids; returns how many were written. Without allocating, so that a crash
+// report can list them.
+std::size_t ListProcessThreads(std::uint64_t* ids, std::size_t capacity);
+
+// The OS-visible name of the process's thread id into out (cut to fit,
+// always terminated); false when the thread is gone. Without allocating.
+bool ThreadOsName(std::uint64_t id, char* out, std::size_t size);
+
 // Lets another thread run (sched_yield).
 void YieldThread();
 

@@ -18,6 +18,7 @@
 #include "platform/tests/FakeSteam.h"
 #include "testsupport/CountingAllocator.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
@@ -25,19 +26,9 @@ namespace {
 using test::FakeSteam;
 using test::RecordingLauncher;
 
-os::SteamStandInSettings Present() {
-    os::SteamStandInSettings settings;
-    settings.appId = 4711;
-    settings.token = "tok";
-    return settings;
-}
+using test::PresentSteamSettings;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFileText;
 
 // Launcher folders of a test: preferences.cfg files point them at folders of
 // a temporary folder.
@@ -65,7 +56,7 @@ private:
 
 TEST(AppContext, CreatesDefaultServicesWithoutAStartedBridge) {
     FakeSteam absent([] {
-        os::SteamStandInSettings settings = Present();
+        os::SteamStandInSettings settings = PresentSteamSettings();
         settings.present = false;
         return settings;
     }());
@@ -93,7 +84,7 @@ TEST(AppContext, CreatesDefaultServicesWithoutAStartedBridge) {
 }
 
 TEST(AppContext, CreatesSteamServicesOverAStartedStandIn) {
-    FakeSteam steam(Present());
+    FakeSteam steam(PresentSteamSettings());
     SteamBridgeSlot slot = std::make_unique<SteamBridge>(steam, 4711);
     ASSERT_TRUE(slot->startSteam());
     AppContext context(slot);
@@ -107,7 +98,7 @@ TEST(AppContext, CreatesSteamServicesOverAStartedStandIn) {
 
 TEST(AppContext, ReplacingTheServicesDestroysThePreviousOnes) {
     // Steam's services own their sign-in attempt: it goes with them, once.
-    FakeSteam steam(Present());
+    FakeSteam steam(PresentSteamSettings());
     SteamBridgeSlot slot = std::make_unique<SteamBridge>(steam, 4711);
     ASSERT_TRUE(slot->startSteam());
     test::FakeSignInSteps steps;
@@ -164,7 +155,7 @@ TEST(AppContext, OpenUrlUsesTheOverlayOnlyInModeZeroWithAStartedBridge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeSteam steam(Present());
+        FakeSteam steam(PresentSteamSettings());
         steam.overlayEnabled = c.overlay;
         RecordingLauncher launcher;
         SteamBridgeSlot slot;
@@ -223,7 +214,7 @@ TEST(AppContext, WriteUserFileCreatesMissingFolders) {
     ASSERT_TRUE(context.writeUserFile(FilePath("Vethra Valdrenn/exports/build.txt"), fullPath,
                                       "a\nb", error));
     EXPECT_EQ(fullPath.View(), folders.Temp() / "user/Vethra Valdrenn/exports/build.txt");
-    EXPECT_EQ(ReadFile(std::string(fullPath.View())), "a\r\nb");
+    EXPECT_EQ(ReadFileText(std::string(fullPath.View())), "a\r\nb");
 
     // A file where a folder must go: the folders cannot be made.
     std::ofstream(folders.Temp() / "user/blocked", std::ios::binary) << "x";

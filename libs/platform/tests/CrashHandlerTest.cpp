@@ -19,6 +19,7 @@
 
 #include "core/WildcardMatch.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 extern char** environ;
 
@@ -33,14 +34,11 @@ struct ProbeRun {
     std::string output;                // its standard output and error
 };
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::ReadFileText;
 
-ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp) {
+// With signalWhenReady, the probe gets that signal from this process once it
+// has said it is ready.
+ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp, int signalWhenReady = 0) {
     ProbeRun run;
     int records[2];
     if (::pipe2(records, O_CLOEXEC) != 0) return run;
@@ -72,6 +70,10 @@ ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         bytes.append(chunk, static_cast<std::size_t>(got));
+        if (signalWhenReady != 0 && bytes.find("ready:") != std::string::npos) {
+            ::kill(pid, signalWhenReady);
+            signalWhenReady = 0;
+        }
     }
     ::close(records[0]);
     int status = 0;
@@ -85,7 +87,7 @@ ProbeRun RunProbe(const std::string& mode, const test::TempDir& temp) {
          start = end + 1, end = bytes.find('\0', start)) {
         run.records.push_back(bytes.substr(start, end - start));
     }
-    run.output = ReadWhole(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
+    run.output = ReadFileText(outputPath) + "\n(exit code " + std::to_string(run.exitCode) + ")";
     return run;
 }
 
@@ -107,7 +109,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string CrashLogIn(const test::TempDir& temp) {
-    return ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
+    return ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.txt");
 }
 
 std::string WithCrLf(const std::string& text) {
@@ -150,8 +152,43 @@ TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
         << lines[2];
     EXPECT_NE(lines[3].find("mrth::probe::CrashThroughTwoCalls(int)"), std::string::npos)
         << lines[3];
-    EXPECT_EQ(CrashLogIn(temp), WithCrLf(text));
-    EXPECT_EQ(ReadWhole(temp / "data/Vethra Valdrenn/CrashLogDump.pending"), text);
+    // The files add the build, the time and the threads after the report.
+    const std::string log = CrashLogIn(temp);
+    EXPECT_EQ(log.rfind(WithCrLf(text) + "\r\nBuild: ", 0), 0u) << log;
+    const std::string pending = ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
+    EXPECT_EQ(pending.rfind(text + "\nBuild: ", 0), 0u) << pending;
+    EXPECT_NE(pending.find(" Logic thread\n"), std::string::npos) << pending;
+    EXPECT_NE(pending.find(" Main\n"), std::string::npos) << pending;
+}
+
+// A signal another process sends is no fault of ours: the report names the
+// sender, and says which build crashed, when, and what ran.
+TEST(CrashHandler, SignalSentByAnotherProcessNamesItsSender) {
+    const test::TempDir temp;
+    const ProbeRun run = RunProbe("wait-for-kill", temp, SIGSEGV);
+    SCOPED_TRACE(run.output);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+    const auto lines = Lines(text);
+    ASSERT_FALSE(lines.empty());
+    const std::string sender = "signal 11 sent by process " + std::to_string(::getpid());
+    EXPECT_TRUE(lines[0] == "Main: " + sender || lines[0] == "Watcher thread: " + sender)
+        << lines[0];
+    EXPECT_EQ(text.find("access violation"), std::string::npos);
+
+    const std::string pending = ReadFileText(temp / "data/Vethra Valdrenn/CrashLogDump.pending");
+    EXPECT_EQ(pending.rfind(text + "\n", 0), 0u);
+    const std::string context = pending.substr(text.size() + 1);
+    const auto contextLines = Lines(context);
+    ASSERT_GE(contextLines.size(), 5u) << context;
+    EXPECT_TRUE(WildcardMatch("Build: #*.#* *, branch *, commit *", contextLines[0].c_str()))
+        << contextLines[0];
+    EXPECT_TRUE(WildcardMatch("Time: 20##-##-## ##:##:## UTC", contextLines[1].c_str()))
+        << contextLines[1];
+    EXPECT_EQ(contextLines[2].rfind("Threads: ", 0), 0u);
+    EXPECT_NE(context.find(" Main\n"), std::string::npos) << context;
+    EXPECT_NE(context.find(" Watcher thread\n"), std::string::npos) << context;
+    EXPECT_EQ(CrashLogIn(temp), WithCrLf(pending));
 }
 
 TEST(CrashHandler, WithoutAListenerTheProcessEndsAsItWouldWithoutUs) {
@@ -225,16 +262,6 @@ TEST(CrashHandler, AFaultInsideTheListenerEndsTheProcess) {
     EXPECT_EQ(run.records[0], "entered:A fatal signal occured: SIGABRT (0x00000006)");
 }
 
-TEST(CrashHandler, UnboundedRecursionOnAWorkerReportsAStackOverflow) {
-    const test::TempDir temp;
-    const ProbeRun run = RunProbe("stack-overflow", temp);
-    SCOPED_TRACE(run.output);
-    std::string text;
-    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
-    EXPECT_EQ(text.rfind("Worker 1: stack overflow\n", 0), 0u) << text.substr(0, 400);
-    EXPECT_NE(text.find(": mrth::probe::Recurse(int)"), std::string::npos);
-}
-
 TEST(CrashHandler, GuardedSectionReportsThroughItsNotifierOnly) {
     for (const char* mode : {"guarded", "guarded-resume"}) {
         SCOPED_TRACE(mode);
@@ -253,11 +280,18 @@ TEST(CrashHandler, ProcessorFaultsAreNamed) {
         const char* mode;
         int signal;
         const char* message;
+        const char* frame;  // a frame the stack must show; null: not checked
     };
     const Case cases[] = {
-        {"divide", SIGFPE, "Worker 2: integer divide by zero"},
-        {"illegal", SIGILL, "Main: illegal instruction"},
-        {"breakpoint", SIGTRAP, "Main: breakpoint"},
+        {"divide", SIGFPE, "Worker 2: integer divide by zero", nullptr},
+        {"illegal", SIGILL, "Main: illegal instruction", nullptr},
+        {"breakpoint", SIGTRAP, "Main: breakpoint", nullptr},
+        // Unbounded recursion runs into the stack's guard.
+        {"stack-overflow", SIGSEGV, "Worker 1: stack overflow", ": mrth::probe::Recurse(int)"},
+        // The same on a thread not started through Thread, prepared as the
+        // folder picker's and the notification thread are.
+        {"foreign-stack-overflow", SIGSEGV, "Folder Browser thread: stack overflow",
+         ": mrth::probe::Recurse(int)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -267,6 +301,9 @@ TEST(CrashHandler, ProcessorFaultsAreNamed) {
         std::string text;
         ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, c.signal, text));
         EXPECT_EQ(Lines(text).at(0), c.message);
+        if (c.frame != nullptr) {
+            EXPECT_NE(text.find(c.frame), std::string::npos) << c.frame;
+        }
     }
 }
 

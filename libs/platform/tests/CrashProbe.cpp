@@ -6,11 +6,14 @@
 // crash log there and one record per report to <record fd>: "crash:" and the
 // report's text, ended by a zero byte. Other steps add records of their own.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/AppReportHandler.h"
 #include "core/CrashListener.h"
@@ -191,6 +194,28 @@ __attribute__((noinline)) int Run(std::string_view mode) {
             static int failed = 0;
             RunGuarded(&RecordingNotifier, &failed, [] { WriteNull(); });
         });
+    } else if (mode == "foreign-stack-overflow") {
+        // A thread not started through Thread, prepared as the folder
+        // picker's and the notification thread are.
+        std::thread foreign([] {
+            EnterThread("Folder Browser thread");
+            std::printf("%d\n", Recurse(0));
+        });
+        foreign.join();
+    } else if (mode == "wait-for-kill") {
+        // Another named thread runs beside; the test sends the signal.
+        Thread watcher;
+        std::atomic<bool> started{false};
+        if (!watcher.Start("Watcher thread", [&started] {
+                started.store(true);
+                for (;;) ::pause();
+            })) {
+            return 3;
+        }
+        while (!started.load()) {
+        }
+        WriteRecord("ready", std::to_string(::getpid()));
+        for (;;) ::pause();
     } else {
         return 2;
     }

@@ -13,6 +13,10 @@
 
 namespace mrth::test {
 
+// The application name and id the toast tests register.
+constexpr const char* AppName = "VethraClient";
+constexpr const char* AppId = "com.morvith.vethraclient";
+
 struct FakeBusState {
     std::mutex lock;
     std::condition_variable wake;

@@ -6,12 +6,23 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/os/OsLauncher.h"
 #include "platform/os/OsSteamStandIn.h"
 
 namespace mrth::test {
+
+constexpr std::uint32_t TestSteamAppId = 4711;
+
+// A present stand-in of the tests' app, signing in with the token.
+inline os::SteamStandInSettings PresentSteamSettings(std::string token = "tok") {
+    os::SteamStandInSettings settings;
+    settings.appId = TestSteamAppId;
+    settings.token = std::move(token);
+    return settings;
+}
 
 class FakeSteam final : public os::SteamStandIn {
 public:

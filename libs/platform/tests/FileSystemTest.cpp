@@ -9,13 +9,12 @@
 
 #include "platform/FilePath.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::WriteFileText;
 
 std::uint32_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -38,7 +37,7 @@ TEST(FilePathFolders, CreateDirectoriesMakesPrivateNestedFolders) {
 
     // An existing path answers true at once, and so does an existing file.
     EXPECT_TRUE(deep.CreateDirectories(error));
-    WriteBytes(temp / "file", "x");
+    WriteFileText(temp / "file", "x");
     EXPECT_TRUE(FilePath(temp / "file").CreateDirectories(error));
 
     // No separator: nothing to stand on, nothing created.
@@ -52,10 +51,10 @@ TEST(FilePathFolders, CreateDirectoriesMakesPrivateNestedFolders) {
 
 TEST(FilePathFolders, QueriesAndListing) {
     test::TempDir temp;
-    WriteBytes(temp / "f", "x");
+    WriteFileText(temp / "f", "x");
     ASSERT_EQ(::mkdir((temp / "d").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir((temp / "empty").c_str(), 0700), 0);
-    WriteBytes(temp / "d/inner", "y");
+    WriteFileText(temp / "d/inner", "y");
 
     EXPECT_TRUE(FilePath(temp / "f").IsFile());
     EXPECT_FALSE(FilePath(temp / "f").IsDirectory());
@@ -76,9 +75,9 @@ TEST(FilePathFolders, QueriesAndListing) {
 
 TEST(FilePathFolders, RemovalsReportTheirCodes) {
     test::TempDir temp;
-    WriteBytes(temp / "f", "x");
+    WriteFileText(temp / "f", "x");
     ASSERT_EQ(::mkdir((temp / "full").c_str(), 0700), 0);
-    WriteBytes(temp / "full/x", "x");
+    WriteFileText(temp / "full/x", "x");
     ASSERT_EQ(::mkdir((temp / "empty").c_str(), 0700), 0);
     ASSERT_EQ(::symlink((temp / "full").c_str(), (temp / "link").c_str()), 0);
 
@@ -112,9 +111,9 @@ TEST(FilePathFolders, RemovalsReportTheirCodes) {
 
 TEST(FilePathFolders, MoveToRenamesFilesAndFoldersWithoutReplacing) {
     test::TempDir temp;
-    WriteBytes(temp / "f", "content");
+    WriteFileText(temp / "f", "content");
     ASSERT_EQ(::mkdir((temp / "d").c_str(), 0700), 0);
-    WriteBytes(temp / "d/inner", "y");
+    WriteFileText(temp / "d/inner", "y");
     FileError error;
 
     ASSERT_TRUE(FilePath(temp / "f").MoveTo(FilePath(temp / "d/moved"), error));
@@ -125,7 +124,7 @@ TEST(FilePathFolders, MoveToRenamesFilesAndFoldersWithoutReplacing) {
     EXPECT_TRUE(FilePath(temp / "e/inner").IsFile());
     EXPECT_TRUE(FilePath(temp / "e/moved").IsFile());
 
-    WriteBytes(temp / "g", "other");
+    WriteFileText(temp / "g", "other");
     EXPECT_FALSE(FilePath(temp / "g").MoveTo(FilePath(temp / "e/moved"), error));
     EXPECT_EQ(error.systemCode, EEXIST);
     std::ifstream kept(temp / "e/moved");

@@ -10,18 +10,13 @@
 #include "platform/FileLocations.h"
 #include "platform/UserFiles.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFileText;
+using test::WriteFileText;
 
 TEST(File, ReadLineEndsAtEveryLineEnd) {
     const std::string longLine(File::MaxLineBytes + 100, 'z');
@@ -42,7 +37,7 @@ TEST(File, ReadLineEndsAtEveryLineEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir temp;
-        WriteBytes(temp / "lines", c.bytes);
+        WriteFileText(temp / "lines", c.bytes);
         FileError error;
         File file(FilePath(temp / "lines"), FileOpenRead, error);
         ASSERT_TRUE(file.IsOpen());
@@ -67,7 +62,7 @@ TEST(File, OpenReportsErrnoAndWriteTextCountsBytes) {
     EXPECT_EQ(file.WriteText(""), 0u);
     EXPECT_EQ(file.WriteText("a\nb"), 3u);  // binary: no translation
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadBytes(temp / "out"), "a\nb");
+    EXPECT_EQ(ReadFileText(temp / "out"), "a\nb");
     struct stat st {};
     ASSERT_EQ(::stat((temp / "out").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
@@ -80,13 +75,13 @@ TEST(UserFiles, WriteUserFileCreatesFoldersReplacesContentAndWritesCrLf) {
     FileError error;
     ASSERT_TRUE(writeUserFile(userFiles, FilePath("logs/deep/notes.txt"), full, "one\ntwo\n", error));
     EXPECT_EQ(full.View(), temp / "user/logs/deep/notes.txt");
-    EXPECT_EQ(ReadBytes(full.CStr()), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadFileText(full.CStr()), "one\r\ntwo\r\n");
 
     ASSERT_TRUE(writeUserFile(userFiles, FilePath("logs/deep/notes.txt"), full, "x", error));
-    EXPECT_EQ(ReadBytes(full.CStr()), "x");  // the whole content replaced
+    EXPECT_EQ(ReadFileText(full.CStr()), "x");  // the whole content replaced
 
     // A file standing where a folder must go.
-    WriteBytes(temp / "blocker", "");
+    WriteFileText(temp / "blocker", "");
     EXPECT_FALSE(writeUserFile(FilePath(temp / "blocker"), FilePath("a/b.txt"), full, "x", error));
     EXPECT_NE(error.systemCode, 0);
 }
@@ -97,16 +92,16 @@ TEST(UserFiles, WriteProductFileGoesBelowTheProductFolder) {
     FileError error;
     ASSERT_TRUE(WriteProductFile(FilePath(temp.Path()), FilePath("logs/buildinfo.txt"), "a\nb", full, error));
     EXPECT_EQ(full.View(), temp / "Vethra Valdrenn/logs/buildinfo.txt");
-    EXPECT_EQ(ReadBytes(full.CStr()), "a\r\nb");
+    EXPECT_EQ(ReadFileText(full.CStr()), "a\r\nb");
 }
 
 TEST(FileLocations, SetFileLocationsFixesDataFolderAndTruncatesMachineId) {
     test::TempDir temp;
-    WriteBytes(temp / "random.dat", "old identifier");
+    WriteFileText(temp / "random.dat", "old identifier");
     ASSERT_TRUE(SetFileLocations(FilePath(temp / "data"), FilePath(temp / "random.dat")));
     EXPECT_EQ(GetDataFolder().View(), temp / "data");
     EXPECT_EQ(GetProductDataFolder().View(), temp / "data/Vethra Valdrenn");
-    EXPECT_EQ(ReadBytes(temp / "random.dat"), "");  // starts empty every run
+    EXPECT_EQ(ReadFileText(temp / "random.dat"), "");  // starts empty every run
 
     const std::shared_ptr<File> held = GetMachineIdFile();
     ASSERT_NE(held, nullptr);

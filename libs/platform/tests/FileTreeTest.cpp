@@ -27,7 +27,7 @@ namespace {
 constexpr std::int64_t FixedTime = 1'500'000'000;
 constexpr std::uint64_t FixtureFiles = 13;  // files and links, every level
 
-void WriteBytes(const std::string& path, const std::string& bytes, mode_t mode = 0600) {
+void WriteStampedFile(const std::string& path, const std::string& bytes, mode_t mode = 0600) {
     std::ofstream(path, std::ios::binary) << bytes;
     ::chmod(path.c_str(), mode);
     const timespec times[2] = {{FixedTime, 0}, {FixedTime, 0}};
@@ -42,24 +42,24 @@ void MakeFolder(const std::string& path) {
 void BuildFixture(const std::string& base) {
     MakeFolder(base + "/outside");
     MakeFolder(base + "/outside/dir");
-    WriteBytes(base + "/outside/sentinel.txt", "keep");
-    WriteBytes(base + "/outside/dir/inside-sentinel.txt", "keep");
+    WriteStampedFile(base + "/outside/sentinel.txt", "keep");
+    WriteStampedFile(base + "/outside/dir/inside-sentinel.txt", "keep");
 
     const std::string tree = base + "/tree";
     for (const char* folder : {"", "/a", "/a/b", "/a/b/c", "/a/b/c/d", "/e"}) MakeFolder(tree + folder);
-    WriteBytes(tree + "/top.txt", "hello");
-    WriteBytes(tree + "/.hidden", "h");
-    WriteBytes(tree + "/ro.txt", "r", 0400);
+    WriteStampedFile(tree + "/top.txt", "hello");
+    WriteStampedFile(tree + "/.hidden", "h");
+    WriteStampedFile(tree + "/ro.txt", "r", 0400);
     ASSERT_EQ(::symlink((base + "/outside/dir").c_str(), (tree + "/linkdir").c_str()), 0);
     ASSERT_EQ(::symlink((base + "/outside/sentinel.txt").c_str(), (tree + "/linkfile").c_str()), 0);
-    WriteBytes(tree + "/a/a1.txt", "1");
-    WriteBytes(tree + "/a/b/b1.txt", "1", 0400);
-    WriteBytes(tree + "/a/b/.hb.txt", "1");
-    WriteBytes(tree + "/a/b/c/c1.txt", "1");
-    WriteBytes(tree + "/a/b/c/c2.txt", "1");
-    WriteBytes(tree + "/a/b/c/d/d1.txt", "1");
+    WriteStampedFile(tree + "/a/a1.txt", "1");
+    WriteStampedFile(tree + "/a/b/b1.txt", "1", 0400);
+    WriteStampedFile(tree + "/a/b/.hb.txt", "1");
+    WriteStampedFile(tree + "/a/b/c/c1.txt", "1");
+    WriteStampedFile(tree + "/a/b/c/c2.txt", "1");
+    WriteStampedFile(tree + "/a/b/c/d/d1.txt", "1");
     ASSERT_EQ(::symlink((base + "/outside/dir").c_str(), (tree + "/a/b/c/d/dlink").c_str()), 0);
-    WriteBytes(tree + "/e/e1.txt", "1");
+    WriteStampedFile(tree + "/e/e1.txt", "1");
 }
 
 void ExpectSentinelsKept(const std::string& base) {
@@ -133,7 +133,7 @@ TEST(FileTree, RemoveTreeParallelOnWideTreeUsesAllItsThreads) {
         MakeFolder(folder);
         for (int j = 0; j < 3; ++j) {
             MakeFolder(folder + "/g" + std::to_string(j));
-            WriteBytes(folder + "/g" + std::to_string(j) + "/x", "x");
+            WriteStampedFile(folder + "/g" + std::to_string(j) + "/x", "x");
             ++files;
         }
     }
@@ -191,8 +191,8 @@ TEST(FileTree, DeleteContentsAnswersFalseWhenARemovalFails) {
     const int result = RunUnprivileged(temp.Path(), base, [&]() -> int {
         const std::string tree = base + "/tree";
         if (::mkdir(tree.c_str(), 0700) != 0 || ::mkdir((tree + "/locked").c_str(), 0700) != 0) return 1;
-        WriteBytes(tree + "/a.txt", "a");
-        WriteBytes(tree + "/locked/inner.txt", "i");
+        WriteStampedFile(tree + "/a.txt", "a");
+        WriteStampedFile(tree + "/locked/inner.txt", "i");
         if (::chmod((tree + "/locked").c_str(), 0500) != 0) return 2;  // its names cannot be removed
 
         FileError error;

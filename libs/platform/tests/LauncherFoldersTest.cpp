@@ -13,14 +13,12 @@
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::WriteFileText;
 
 std::uint32_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -97,7 +95,7 @@ TEST_F(LauncherFoldersTest, LauncherPreferencesAreTakenExactlyAndOnlyForFolders)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(PreferencesPath(), c.text);
+        WriteFileText(PreferencesPath(), c.text);
         LauncherFolders folders;
         folders.fix();
         EXPECT_EQ(folders.cacheFolder().View(), c.cache);
@@ -129,7 +127,7 @@ TEST_F(LauncherFoldersTest, PicturesFolderFromTheDesktopThenTheHome) {
     const std::string pictures = m_temp / "shots";
     {
         SCOPED_TRACE("named by user-dirs.dirs");
-        WriteBytes(m_temp / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures + "\"\n");
+        WriteFileText(m_temp / "config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + pictures + "\"\n");
         LauncherFolders folders;
         folders.init();
         EXPECT_EQ(folders.picturesFolder().View(), pictures);

@@ -9,6 +9,7 @@
 
 #include "core/ThreadRecord.h"
 #include "platform/Application.h"
+#include "platform/MainThreadTaskQueue.h"
 
 namespace mrth {
 namespace {
@@ -173,6 +174,47 @@ TEST(MainThreadQueue, RunAndWaitFromOtherThreadsTenThousandTimes) {
     for (std::thread& caller : callers) caller.join();
     EXPECT_EQ(ran, Callers * CallsEach);
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Bursts far past the inner nodes, from several threads, drained while they
+// are queued: reused nodes carry every task once, in each producer's order,
+// with its captured values intact.
+TEST(MainThreadQueue, StressBurstsThroughReusedNodes) {
+    constexpr int Producers = 4;
+    constexpr int Bursts = 200;
+    constexpr int BurstTasks = 40;
+    TestApplication application;
+    MainThreadTaskQueue queue;
+    std::array<int, Producers> next{};
+    std::atomic<int> bad{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> producers;
+    for (int p = 0; p < Producers; ++p) {
+        producers.emplace_back([&, p] {
+            for (int b = 0; b < Bursts; ++b) {
+                for (int i = 0; i < BurstTasks; ++i) {
+                    const int sequence = b * BurstTasks + i;
+                    std::array<std::uint64_t, 6> check{};
+                    check.fill(static_cast<std::uint64_t>(sequence) * 7 + p);
+                    queue.Push([&, p, sequence, check](Application&) {
+                        for (const std::uint64_t value : check) {
+                            if (value != static_cast<std::uint64_t>(sequence) * 7 + p) ++bad;
+                        }
+                        if (next[p] != sequence) ++bad;
+                        next[p] = sequence + 1;
+                    });
+                }
+                if (b % 16 == 0) std::this_thread::yield();
+            }
+            ++done;
+        });
+    }
+    while (done.load() < Producers) queue.Drain(application);
+    for (std::thread& producer : producers) producer.join();
+    queue.Drain(application);
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(bad.load(), 0);
+    for (int p = 0; p < Producers; ++p) EXPECT_EQ(next[p], Bursts * BurstTasks) << "producer " << p;
 }
 
 }  // namespace

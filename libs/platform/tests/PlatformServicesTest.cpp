@@ -17,12 +17,7 @@ using test::FakeSignInSteps;
 using test::FakeSteam;
 using test::RecordingLauncher;
 
-os::SteamStandInSettings Present() {
-    os::SteamStandInSettings settings;
-    settings.appId = 4711;
-    settings.token = "tok";
-    return settings;
-}
+using test::PresentSteamSettings;
 
 // A context over a started stand-in, with its Steam services.
 class SteamServicesTest : public ::testing::Test {
@@ -37,7 +32,7 @@ protected:
     }
     PlatformServices& Services() { return *m_context.getPlatformServices(); }
 
-    FakeSteam m_steam{Present()};
+    FakeSteam m_steam{PresentSteamSettings()};
     RecordingLauncher m_launcher;
     SteamBridgeSlot m_slot;
     AppContext m_context{m_slot, {}, m_launcher};
@@ -77,7 +72,7 @@ TEST_F(SteamServicesTest, SignInStateFollowsTheAttemptAndTheToken) {
 }
 
 TEST_F(SteamServicesTest, TwoFactorIsAskedOnlyDuringAnAttempt) {
-    os::SteamStandInSettings settings = Present();
+    os::SteamStandInSettings settings = PresentSteamSettings();
     settings.twoFactorEnabled = true;
     FakeSteam twoFactor(settings);
     SteamBridgeSlot slot = std::make_unique<SteamBridge>(twoFactor, 4711);
@@ -167,7 +162,7 @@ TEST(DefaultPlatformServices, OpensTheAccountPageAndStepsTheWebSignIn) {
 }
 
 TEST(PlatformServices, ConstantSlotsAnswerAlikeOnBothPlatforms) {
-    FakeSteam steam(Present());
+    FakeSteam steam(PresentSteamSettings());
     SteamBridgeSlot started = std::make_unique<SteamBridge>(steam, 4711);
     ASSERT_TRUE(started->startSteam());
     SteamBridgeSlot none;

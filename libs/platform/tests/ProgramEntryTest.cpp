@@ -15,6 +15,7 @@
 #include "platform/InputRouter.h"
 #include "platform/ProgramEntry.h"
 #include "platform/os/OsEvents.h"
+#include "platform/os/OsSignals.h"
 #include "testsupport/FakeClock.h"
 
 namespace mrth {
@@ -25,6 +26,7 @@ namespace {
 struct Script {
     bool initResult = true;
     bool requestExitInInit = false;
+    int raiseInInit = 0;  // a signal raised while starting; 0: none
     std::int32_t exitCode = 0;
     int stopAfterUpdates = 3;        // clears the running flag itself
     int pushQuitAtUpdate = 0;        // 0: never
@@ -59,6 +61,11 @@ public:
         s_record.params = params;
         s_record.currentDuringRun = Application::Current() == this;
         if (s_script.requestExitInInit) SetExitRequested(true);
+        if (s_script.raiseInInit != 0) {
+            ::raise(s_script.raiseInInit);
+            // Pumped while starting, as a start-up wait does.
+            EXPECT_FALSE(os::PumpEvents());
+        }
         SetExitCode(s_script.exitCode);
         if (s_script.clock != nullptr) s_script.clock->AdvanceMilliseconds(500);
         return s_script.initResult;
@@ -99,6 +106,8 @@ protected:
         s_script = Script{};
         s_record = Record{};
     }
+    // A latched quit signal would end every later program of this process.
+    void TearDown() override { os::ClearQuitSignal(); }
     int Run(std::vector<const char*> argv = {"prog"}) {
         return RunProgram(static_cast<int>(argv.size()), argv.data(), &CreateRecording, &Destroy);
     }
@@ -158,15 +167,25 @@ TEST_F(ProgramEntryTest, QuitRequestEndsTheLoop) {
 }
 
 TEST_F(ProgramEntryTest, TerminationSignalEndsTheLoopWithExitCodeZero) {
-    // The host event queue turns SIGINT and SIGTERM into quit requests, but
-    // only where the signal has its default action.
-    struct sigaction current {};
-    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
-    if (current.sa_handler != SIG_DFL) GTEST_SKIP() << "SIGTERM is not at its default action";
     s_script.stopAfterUpdates = 100;
     s_script.raiseTerminateAtUpdate = 2;
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(s_record.seconds.size(), 2u);
+}
+
+// A signal while the program starts (before the loop sets its running
+// flag) still ends it as soon as the loop runs; nothing is updated.
+TEST_F(ProgramEntryTest, QuitSignalWhileStartingIsNotLost) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        s_record = Record{};
+        s_script.stopAfterUpdates = 100;
+        s_script.raiseInInit = signal;
+        EXPECT_EQ(Run(), 0);
+        EXPECT_EQ(s_record.calls,
+                  (std::vector<std::string>{"init", "shutdown", "destroyWindow", "destroyed"}));
+        os::ClearQuitSignal();
+    }
 }
 
 TEST_F(ProgramEntryTest, InputRunsBetweenPumpAndUpdate) {

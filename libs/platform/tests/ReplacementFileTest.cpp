@@ -8,18 +8,13 @@
 
 #include "platform/ReplacementFile.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFileText;
+using test::WriteFileText;
 
 std::size_t EntriesIn(const std::string& folder) {
     std::size_t count = 0;
@@ -35,14 +30,14 @@ void WriteContent(ReplacementFile& replacement, const std::string& text) {
 TEST(ReplacementFile, CommitSwapsTheWholeFileIn) {
     test::TempDir temp;
     const std::string target = temp / "prefs.dat";
-    WriteBytes(target, "old content that is longer");
+    WriteFileText(target, "old content that is longer");
     FileError error;
     auto replacement = ReplacementFile::Create(FilePath(target), error);
     ASSERT_NE(replacement, nullptr);
     WriteContent(*replacement, "new");
-    EXPECT_EQ(ReadBytes(target), "old content that is longer");  // untouched until the commit
+    EXPECT_EQ(ReadFileText(target), "old content that is longer");  // untouched until the commit
     ASSERT_TRUE(replacement->Commit(error));
-    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(ReadFileText(target), "new");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -53,7 +48,7 @@ TEST(ReplacementFile, CommitSwapsTheWholeFileIn) {
 TEST(ReplacementFile, StoppedBeforeTheRenameLeavesTheOldFileWhole) {
     test::TempDir temp;
     const std::string target = temp / "prefs.dat";
-    WriteBytes(target, "old");
+    WriteFileText(target, "old");
     FileError error;
     {
         SCOPED_TRACE("dropped without a commit");
@@ -61,7 +56,7 @@ TEST(ReplacementFile, StoppedBeforeTheRenameLeavesTheOldFileWhole) {
         ASSERT_NE(replacement, nullptr);
         WriteContent(*replacement, "half");
     }
-    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(ReadFileText(target), "old");
     EXPECT_EQ(EntriesIn(temp.Path()), 1u);
     {
         SCOPED_TRACE("stopped between the sync and the rename");
@@ -72,7 +67,7 @@ TEST(ReplacementFile, StoppedBeforeTheRenameLeavesTheOldFileWhole) {
         EXPECT_FALSE(replacement->Commit(error));
         ReplacementFile::SetBeforeRenameHook(nullptr);
     }
-    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(ReadFileText(target), "old");
     EXPECT_EQ(EntriesIn(temp.Path()), 1u);
 }
 
@@ -86,7 +81,7 @@ TEST(ReplacementFile, MissingFolderAndNewFile) {
     ASSERT_NE(replacement, nullptr);
     WriteContent(*replacement, "first");
     ASSERT_TRUE(replacement->Commit(error));
-    EXPECT_EQ(ReadBytes(temp / "fresh.dat"), "first");
+    EXPECT_EQ(ReadFileText(temp / "fresh.dat"), "first");
     EXPECT_FALSE(replacement->Commit(error));  // one commit per replacement
 }
 

@@ -14,13 +14,11 @@ namespace {
 using test::FakeSteam;
 using test::RecordingLauncher;
 
-constexpr std::uint32_t TestAppId = 4711;
+constexpr std::uint32_t TestAppId = test::TestSteamAppId;
 
 os::SteamStandInSettings Present(std::string token = "tok") {
-    os::SteamStandInSettings settings;
-    settings.appId = TestAppId;
+    os::SteamStandInSettings settings = test::PresentSteamSettings(std::move(token));
     settings.userId = 99;
-    settings.token = std::move(token);
     return settings;
 }
 

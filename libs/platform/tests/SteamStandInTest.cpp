@@ -10,6 +10,7 @@
 
 #include "platform/os/OsSteamStandIn.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
@@ -36,16 +37,8 @@ os::SteamStandInSettings Settings(const std::string& statsFile) {
     return settings;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test::ReadFileText;
+using test::WriteFileText;
 
 TEST(SteamStandIn, AbsentBySettingRefusesToStart) {
     os::SteamStandInSettings settings = Settings("");
@@ -185,7 +178,7 @@ TEST(SteamStandIn, RefusesAMalformedStatsFileAndLeavesItAlone) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const std::string file = dir / "steam_stats.txt";
-        WriteFile(file, c.contents);
+        WriteFileText(file, c.contents);
         os::SteamStandIn steam(Settings(file));
         ASSERT_TRUE(steam.Init());
         Recorder<os::SteamStatsReceived> received;
@@ -197,14 +190,14 @@ TEST(SteamStandIn, RefusesAMalformedStatsFileAndLeavesItAlone) {
         EXPECT_FALSE(steam.StatsError().empty());
         EXPECT_FALSE(steam.SetStat("kills", 5));
         EXPECT_FALSE(steam.StoreStats());
-        EXPECT_EQ(ReadFile(file), c.contents);
+        EXPECT_EQ(ReadFileText(file), c.contents);
     }
 }
 
 TEST(SteamStandIn, ReadsAWellFormedFileWithoutATrailingLineFeed) {
     test::TempDir dir;
     const std::string file = dir / "steam_stats.txt";
-    WriteFile(file, "standin-stats 1\nstat kills -7\nachievement WIN 1");
+    WriteFileText(file, "standin-stats 1\nstat kills -7\nachievement WIN 1");
     os::SteamStandIn steam(Settings(file));
     ASSERT_TRUE(steam.Init());
     ASSERT_TRUE(steam.RequestCurrentStats());

@@ -20,8 +20,8 @@ using test::FakeBusState;
 using test::FakeNotificationBus;
 using test::RecordingToastHandler;
 
-constexpr const char* AppName = "VethraClient";
-constexpr const char* AppId = "com.morvith.vethraclient";
+using test::AppId;
+using test::AppName;
 
 class ToastManagerTest : public ::testing::Test {
 protected:

@@ -19,8 +19,8 @@ namespace {
 using test::FakeBusState;
 using test::FakeNotificationBus;
 
-constexpr const char* AppName = "VethraClient";
-constexpr const char* AppId = "com.morvith.vethraclient";
+using test::AppId;
+using test::AppName;
 
 class ToastShortcutTest : public ::testing::Test {
 protected:

@@ -13,21 +13,15 @@
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 #include "web/tests/TestClientPreferences.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
 
 using Access = ClientPreferencesBase::Access;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFileText;
+using test::WriteFileText;
 
 // A data folder of its own: the current file sits in its product folder and
 // older files beside the data folder.
@@ -96,7 +90,7 @@ TEST_F(ClientPreferencesBaseTest, LoadTakesEachLineAsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteBytes(Current(), c.text);
+        WriteFileText(Current(), c.text);
         TestClientPreferences prefs(Access::Full, Path());
         Preference* item = prefs.findByName(c.key);
         ASSERT_NE(item, nullptr);
@@ -105,13 +99,13 @@ TEST_F(ClientPreferencesBaseTest, LoadTakesEachLineAsWritten) {
 }
 
 TEST_F(ClientPreferencesBaseTest, FullSetWritesOnlyItsItemsInNameOrder) {
-    WriteBytes(Current(), Fixture);
+    WriteFileText(Current(), Fixture);
     TestClientPreferences prefs(Access::Full, Path());
-    EXPECT_EQ(ReadBytes(Current()), Fixture);  // loading writes nothing
+    EXPECT_EQ(ReadFileText(Current()), Fixture);  // loading writes nothing
     EXPECT_TRUE(prefs.isChanged());
     prefs.update();  // a new set saves once
     EXPECT_FALSE(prefs.isChanged());
-    EXPECT_EQ(ReadBytes(Current()),
+    EXPECT_EQ(ReadFileText(Current()),
               "Brightness 100\r\n"
               "CachedUserName Ann Smith\r\n"
               "HideUserName 1\r\n"
@@ -124,22 +118,22 @@ TEST_F(ClientPreferencesBaseTest, FullSetWritesOnlyItsItemsInNameOrder) {
               "WindowSavedPosition AQID\r\n");
 
     // Nothing changed: no save. A change: the next update saves.
-    WriteBytes(Current(), "edited by hand");
+    WriteFileText(Current(), "edited by hand");
     prefs.update();
-    EXPECT_EQ(ReadBytes(Current()), "edited by hand");
+    EXPECT_EQ(ReadFileText(Current()), "edited by hand");
     ASSERT_TRUE(prefs.uiQuality.set(2, Notify::No));
     prefs.update();
-    EXPECT_NE(ReadBytes(Current()).find("UIQuality 2\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileText(Current()).find("UIQuality 2\r\n"), std::string::npos);
 }
 
 TEST_F(ClientPreferencesBaseTest, RestrictedSetRewritesOnlyItsOwnLine) {
-    WriteBytes(Current(), std::string(Fixture) + "windowsavedposition AQID\r\n");
+    WriteFileText(Current(), std::string(Fixture) + "windowsavedposition AQID\r\n");
     TestClientPreferences prefs(Access::Restricted, Path());
     EXPECT_EQ(prefs.brightness.value(), 55);  // not an owned key: not read
     EXPECT_EQ(prefs.windowSavedPosition.value(), (std::vector<std::uint8_t>{1, 2, 3}));
     ASSERT_TRUE(prefs.windowSavedPosition.set({9, 9}, Notify::No));
     ASSERT_TRUE(prefs.save());
-    EXPECT_EQ(ReadBytes(Current()),
+    EXPECT_EQ(ReadFileText(Current()),
               "WindowSavedPosition CQk=\r\n"
               "brightness 300\r\n"
               "HideUserName 1\r\n"
@@ -151,51 +145,51 @@ TEST_F(ClientPreferencesBaseTest, RestrictedSetRewritesOnlyItsOwnLine) {
 }
 
 TEST_F(ClientPreferencesBaseTest, SaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
-    WriteBytes(Current(), Fixture);
+    WriteFileText(Current(), Fixture);
     TestClientPreferences prefs(Access::Full, Path());
     ASSERT_TRUE(prefs.brightness.set(10, Notify::No));
     ReplacementFile::SetBeforeRenameHook([] { return false; });
     EXPECT_FALSE(prefs.save());
     prefs.update();
     EXPECT_FALSE(prefs.isChanged());  // cleared all the same; the next change tries again
-    EXPECT_EQ(ReadBytes(Current()), Fixture);
+    EXPECT_EQ(ReadFileText(Current()), Fixture);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path().GetParent().CStr()),
                             std::filesystem::directory_iterator()),
               1);
     ReplacementFile::SetBeforeRenameHook(nullptr);
     ASSERT_TRUE(prefs.brightness.set(11, Notify::No));
     prefs.update();
-    EXPECT_EQ(ReadBytes(Current()).rfind("Brightness 11\r\n", 0), 0u);
+    EXPECT_EQ(ReadFileText(Current()).rfind("Brightness 11\r\n", 0), 0u);
 }
 
 TEST_F(ClientPreferencesBaseTest, BuildingFindsTheFileOrWritesTheDefaults) {
     {
         SCOPED_TRACE("no file at all: the defaults are written");
         TestClientPreferences prefs(Access::Full, Path());
-        EXPECT_NE(ReadBytes(Current()).find("Brightness 55\r\n"), std::string::npos);
+        EXPECT_NE(ReadFileText(Current()).find("Brightness 55\r\n"), std::string::npos);
         std::filesystem::remove(Current());
     }
     {
         SCOPED_TRACE("restricted, no file: only its own line");
         TestClientPreferences prefs(Access::Restricted, Path());
-        EXPECT_EQ(ReadBytes(Current()), "WindowSavedPosition \r\n");
+        EXPECT_EQ(ReadFileText(Current()), "WindowSavedPosition \r\n");
         std::filesystem::remove(Current());
     }
     {
         SCOPED_TRACE("older text file: read, and left alone");
-        WriteBytes(OlderClientFile(), "Brightness 12\r\n");
+        WriteFileText(OlderClientFile(), "Brightness 12\r\n");
         TestClientPreferences prefs(Access::Full, Path());
         EXPECT_EQ(prefs.brightness.value(), 12);
         EXPECT_FALSE(std::filesystem::exists(Current()));
         prefs.update();
-        EXPECT_NE(ReadBytes(Current()).find("Brightness 12\r\n"), std::string::npos);
-        EXPECT_EQ(ReadBytes(OlderClientFile()), "Brightness 12\r\n");
+        EXPECT_NE(ReadFileText(Current()).find("Brightness 12\r\n"), std::string::npos);
+        EXPECT_EQ(ReadFileText(OlderClientFile()), "Brightness 12\r\n");
         std::filesystem::remove(Current());
         std::filesystem::remove(OlderClientFile());
     }
     {
         SCOPED_TRACE("older combined file: imported");
-        WriteBytes(OlderCombinedFile(), std::string("\x02\x00\x01", 3));
+        WriteFileText(OlderCombinedFile(), std::string("\x02\x00\x01", 3));
         TestClientPreferences prefs(Access::Full, Path());
         EXPECT_TRUE(prefs.muteTitleScreen.value());
         EXPECT_FALSE(std::filesystem::exists(Current()));
@@ -208,7 +202,7 @@ TEST_F(ClientPreferencesBaseTest, BuildingFindsTheFileOrWritesTheDefaults) {
     }
     {
         SCOPED_TRACE("empty older combined file: the import fails and the defaults are written");
-        WriteBytes(OlderCombinedFile(), "");
+        WriteFileText(OlderCombinedFile(), "");
         TestClientPreferences prefs(Access::Full, Path());
         EXPECT_TRUE(std::filesystem::exists(Current()));
     }

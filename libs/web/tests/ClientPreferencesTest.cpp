@@ -16,6 +16,7 @@
 #include "web/SavedWindowPlacement.h"
 #include "web/WindowPlacementHandOver.h"
 #include "web/tests/RecordingPreferenceHost.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -23,14 +24,8 @@ namespace {
 using Access = ClientPreferences::Access;
 using Calls = std::vector<std::string>;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadFileText;
+using test::WriteFileText;
 
 ClientPreferences::Options DesktopOptions() {
     ClientPreferences::Options options;
@@ -84,22 +79,22 @@ TEST_F(ClientPreferencesTest, FreshStartWritesTheDefaultsAndARestartReadsEdits) 
     RecordingPreferenceHost host;
     {
         ClientPreferences start(Access::Restricted, DesktopOptions());
-        EXPECT_EQ(ReadBytes(File()), "WindowSavedPosition \r\n");
+        EXPECT_EQ(ReadFileText(File()), "WindowSavedPosition \r\n");
         ClientPreferences client(Access::Full, DesktopOptions());
         client.bindCallbacks(host);
         GamePreferences game(false);
         game.bindCallbacks(host);
         client.update();
         game.update();
-        EXPECT_EQ(ReadBytes(File()), FreshFile);
+        EXPECT_EQ(ReadFileText(File()), FreshFile);
     }
     std::string edited = FreshFile;
     edited.replace(edited.find("Brightness 55"), 13, "Brightness 300");
-    WriteBytes(File(), edited);
+    WriteFileText(File(), edited);
     ClientPreferences restarted(Access::Full, DesktopOptions());
     EXPECT_EQ(restarted.brightness().value(), 100);
     restarted.update();
-    EXPECT_NE(ReadBytes(File()).find("\r\nBrightness 100\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileText(File()).find("\r\nBrightness 100\r\n"), std::string::npos);
 }
 
 TEST_F(ClientPreferencesTest, ScriptIdsReachTheirItems) {
@@ -299,7 +294,7 @@ TEST_F(ClientPreferencesTest, ClientOperations) {
     client.setRememberedName("Ann Smith");
     client.setScreenshotPath("/home/player/shots");
     client.update();
-    const std::string saved = ReadBytes(File());
+    const std::string saved = ReadFileText(File());
     EXPECT_NE(saved.find("\r\nCachedUserName Ann Smith\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\nScreenshotPath /home/player/shots\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\nWindowHeight 503\r\n"), std::string::npos);
@@ -357,11 +352,11 @@ TEST_F(ClientPreferencesTest, PlacementIsSavedDeferredAndReadBackAtStart) {
         ASSERT_TRUE(handOver.deliver(client.windowSavedPosition()));
         clock.AdvanceMilliseconds(WindowPlacementHandOver::SaveDelayMs - 1);
         client.update();
-        EXPECT_NE(ReadBytes(File()).find("WindowSavedPosition \r\n"), std::string::npos);
+        EXPECT_NE(ReadFileText(File()).find("WindowSavedPosition \r\n"), std::string::npos);
         clock.AdvanceMilliseconds(1);
         client.update();
         EXPECT_NE(
-            ReadBytes(File()).find(
+            ReadFileText(File()).find(
                 "\r\nWindowSavedPosition AgH///////////////j////4AAAAZAAAADIAAAVkAAADAgE=\r\n"),
             std::string::npos);
     }

@@ -239,17 +239,73 @@ TEST_F(HttpRequestTest, OnlyHttpAndHttpsAreFetched) {
     EXPECT_EQ(m_server->ConnectionCount(), 1u);
 }
 
-TEST_F(HttpRequestTest, DestroyingARunningRequestWaitsForItsTransfer) {
+TEST_F(HttpRequestTest, DestroyingARunningRequestCancelsItsTransfer) {
+    struct Case {
+        const char* name;
+        HttpRoute route;
+    };
     HttpRoute stalled = HttpRoute::Text(std::string(1000, 'z'));
     stalled.stallAfterBytes = 10;
-    m_server->SetRoute("/stall", stalled);
-    auto request = std::make_unique<HttpRequest>(4);
-    request->m_timeoutSeconds = 1;
-    const auto start = std::chrono::steady_clock::now();
-    request->Get(m_server->Url("/stall"));
-    ASSERT_EQ(m_server->WaitForRequests(1, 10s).size(), 1u);
-    request.reset();  // the worker still writes into the request until the time-out
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+    const Case cases[] = {{"stalled body", stalled}, {"silent server", HttpRoute::Silence()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("/") + (c.route.silent ? "silent" : "stall");
+        m_server->SetRoute(path, c.route);
+        const std::size_t before = m_server->Requests().size();
+        auto request = std::make_unique<HttpRequest>(4);
+        request->m_timeoutSeconds = 600;
+        const auto start = std::chrono::steady_clock::now();
+        request->Get(m_server->Url(path));
+        ASSERT_EQ(m_server->WaitForRequests(before + 1, 10s).size(), before + 1);
+        // The transfer is aborted, not waited out; ASan sees any write by the
+        // worker into the freed request.
+        request.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectCheckSeesEveryHopAndMayRefuseOne) {
+    m_server->SetRoute("/hop1", HttpRoute::Redirect("/hop2"));
+    m_server->SetRoute("/hop2", HttpRoute::Redirect(m_server->Url("/typed"), 307));
+    struct Case {
+        const char* name;
+        std::string refused;  // target the check refuses; empty = none
+        HttpRequest::State state;
+        std::vector<std::string> served;
+    };
+    const Case cases[] = {
+        {"all hops pass", "", HttpRequest::Done, {"/hop1", "/hop2", "/typed"}},
+        {"relative first hop refused", m_server->Url("/hop2"), HttpRequest::Failed, {"/hop1"}},
+        {"last hop refused", m_server->Url("/typed"), HttpRequest::Failed, {"/hop1", "/hop2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = m_server->Requests().size();
+        std::vector<std::string> seen;
+        HttpRequest request;
+        request.m_redirectCheck = [&](const std::string& target) {
+            seen.push_back(target);
+            return target != c.refused;
+        };
+        request.Get(m_server->Url("/hop1"));
+        ASSERT_TRUE(WaitFinished(request));
+        EXPECT_EQ(request.CurrentState(), c.state);
+        EXPECT_EQ(request.m_redirectRefused, c.state == HttpRequest::Failed);
+        if (c.state == HttpRequest::Done) {
+            EXPECT_EQ(BodyText(request), "hello");
+            EXPECT_EQ(seen,
+                      (std::vector<std::string>{m_server->Url("/hop2"), m_server->Url("/typed")}));
+        } else {
+            EXPECT_EQ(request.m_curlCode, CURLE_WRITE_ERROR);
+            EXPECT_EQ(request.m_errorText, "Error");
+            EXPECT_EQ(seen.back(), c.refused);
+        }
+        const auto requests = m_server->Requests();
+        ASSERT_EQ(requests.size() - before, c.served.size());
+        for (std::size_t i = 0; i < c.served.size(); ++i) {
+            EXPECT_EQ(requests[before + i].path, c.served[i]);
+        }
+    }
 }
 
 TEST(HttpRequestPool, RequestRefusedByAStoppingPoolFailsAtOnce) {

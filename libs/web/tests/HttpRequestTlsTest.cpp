@@ -23,13 +23,24 @@ using webtest::WaitFinished;
 
 constexpr const char* TestHost = "config.mrth.test";
 
-TEST(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
-    std::string error;
-    const auto authority = TestCertificateAuthority::Create("mrth test CA", error);
-    ASSERT_NE(authority, nullptr) << error;
+// A certificate authority made for the test, and its certificate's file.
+class HttpRequestTls : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        authority = TestCertificateAuthority::Create("mrth test CA", error);
+        ASSERT_NE(authority, nullptr) << error;
+        caFile = folder / "ca.pem";
+        ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+    }
+
     mrth::test::TempDir folder;
-    const std::string caFile = folder / "ca.pem";
-    ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+    std::string caFile;
+    std::unique_ptr<TestCertificateAuthority> authority;
+};
+
+TEST_F(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
+    std::string error;
 
     enum class Identity { FromCa, SelfSigned, OtherHost };
     struct Case {
@@ -77,6 +88,53 @@ TEST(HttpRequestTls, VerifiesThePeerAgainstTheTrustedCa) {
             EXPECT_TRUE(server->Requests().empty());
         }
     }
+}
+
+// A redirect may stay on https or move to it, never leave it: anyone on
+// the path could answer the plain-http hop.
+TEST_F(HttpRequestTls, RedirectFromHttpsToHttpIsRefused) {
+    std::string error;
+    TlsIdentity identity;
+    ASSERT_TRUE(authority->Issue({TestHost}, identity, error)) << error;
+    mrth::test::HttpTestServer::Options options;
+    options.tls = identity;
+    const auto secure = StartServer(options);
+    const auto plain = StartServer();
+    ASSERT_NE(secure, nullptr);
+    ASSERT_NE(plain, nullptr);
+    HttpTestSettings settings;
+    settings.extraCaFile = caFile;
+    settings.loopbackHosts = {{TestHost, secure->Port()}, {TestHost, plain->Port()}};
+    const ScopedHttpTestSettings scoped(settings);
+    secure->SetRoute("/doc", HttpRoute::Text("secure"));
+    secure->SetRoute("/to-plain", HttpRoute::Redirect(plain->UrlFor(TestHost, "/doc")));
+    secure->SetRoute("/to-secure", HttpRoute::Redirect("/doc", 301));
+    plain->SetRoute("/doc", HttpRoute::Text("plain"));
+    plain->SetRoute("/upgrade", HttpRoute::Redirect(secure->UrlFor(TestHost, "/doc")));
+
+    struct Case {
+        const char* name;
+        std::string url;
+        HttpRequest::State state;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"https to http", secure->UrlFor(TestHost, "/to-plain"), HttpRequest::Failed, ""},
+        {"https to https", secure->UrlFor(TestHost, "/to-secure"), HttpRequest::Done, "secure"},
+        {"http to https", plain->UrlFor(TestHost, "/upgrade"), HttpRequest::Done, "secure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.Get(c.url);
+        ASSERT_TRUE(WaitFinished(request));
+        EXPECT_EQ(request.CurrentState(), c.state);
+        EXPECT_EQ(request.m_redirectRefused, c.state == HttpRequest::Failed);
+        EXPECT_EQ(webtest::BodyText(request), c.body);
+    }
+    // The plain server only ever saw the upgrade.
+    ASSERT_EQ(plain->Requests().size(), 1u);
+    EXPECT_EQ(plain->Requests()[0].path, "/upgrade");
 }
 
 // The stall check on a clock past 2^31 milliseconds (about 24.8 days of

@@ -10,6 +10,7 @@
 #include "platform/FileLocations.h"
 #include "testsupport/TempDir.h"
 #include "web/PersistentClientVars.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -40,17 +41,8 @@ private:
     Bytes m_bytes;
 };
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 // Variables 5, 6 and 7 and list 2 are persistent, of 10 variables and 4 lists.
 ClientVarDefinitions Definitions() {
@@ -114,7 +106,7 @@ TEST_F(PersistentClientVarsTest, SavesPersistentValuesAtTheirExactSizeAndReadsTh
                                .u16(1)
                                .text("c")
                                .bytes();
-    EXPECT_EQ(ReadFile(folder + "/preferences2.dat"), expected);
+    EXPECT_EQ(ReadFileBytes(folder + "/preferences2.dat"), expected);
 
     auto again = Open(folder);
     EXPECT_EQ(again->getInt(5), 7);
@@ -243,7 +235,7 @@ TEST_F(PersistentClientVarsTest, ReadsEachVersionAndStopsAtBadRecords) {
     const std::string folder = Users();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(folder + "/preferences2.dat", c.bytes);
+        WriteFileBytes(folder + "/preferences2.dat", c.bytes);
         auto vars = Open(folder);
         EXPECT_EQ(vars->getInt(5), c.five);
         EXPECT_EQ(vars->getString(6), c.six);
@@ -254,7 +246,7 @@ TEST_F(PersistentClientVarsTest, ReadsEachVersionAndStopsAtBadRecords) {
 }
 
 TEST_F(PersistentClientVarsTest, OlderNameIsReadWhenTheFileIsMissing) {
-    WriteFile(m_temp / "Morvithmorvith_LIVE_preferences2.dat",
+    WriteFileBytes(m_temp / "Morvithmorvith_LIVE_preferences2.dat",
               FileBytes().u8(2).u16(1).u16(5).u8(0).i32(11).bytes());
     EXPECT_EQ(Open(Users())->getInt(5), 11);
     EXPECT_STREQ(PersistentClientVars::buildTypeName(3), "BUILDLIVE");
@@ -296,7 +288,7 @@ TEST_F(PersistentClientVarsTest, SaveIsDueAMinuteAfterTheLast) {
 }
 
 TEST_F(PersistentClientVarsTest, FailedSaveStaysPending) {
-    WriteFile(m_temp / "blocked", {1});  // a file where the folder should be
+    WriteFileBytes(m_temp / "blocked", {1});  // a file where the folder should be
     auto vars = Open(m_temp / "blocked");
     vars->setInt(5, 1);
     EXPECT_FALSE(vars->save());
@@ -359,7 +351,7 @@ TEST_F(PersistentClientVarsTest, AccountsKeepTheirOwnValues) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     ASSERT_EQ(::stat((Users() + "/111").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
-    EXPECT_EQ(ReadFile(fileB), FileBytes().u8(3).u16(1).u16(5).u8(0).i32(9).u16(0).bytes());
+    EXPECT_EQ(ReadFileBytes(fileB), FileBytes().u8(3).u16(1).u16(5).u8(0).i32(9).u16(0).bytes());
 
     auto restarted = Open(Users());
     EXPECT_EQ(restarted->getInt(5), -1);

@@ -12,13 +12,12 @@
 #include "testsupport/TempDir.h"
 #include "web/PreferencesFile.h"
 #include "web/UserIdTemplate.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::WriteFileText;
 
 std::string ReadAll(File& file) {
     std::string text(64, '\0');
@@ -77,7 +76,7 @@ TEST(PreferencesFile, OpenForReadFallsBackToTheOlderName) {
         SCOPED_TRACE("neither file");
         EXPECT_EQ(PreferencesFile::openForRead(current, "_client", "tarnwick", base, ""), nullptr);
     }
-    WriteBytes(older, "older");
+    WriteFileText(older, "older");
     {
         SCOPED_TRACE("older file only");
         auto file = PreferencesFile::openForRead(current, "_client", "tarnwick", base, "");
@@ -87,7 +86,7 @@ TEST(PreferencesFile, OpenForReadFallsBackToTheOlderName) {
         EXPECT_EQ(PreferencesFile::openForRead(current, "_client", "tarnwick", base, "_rc"),
                   nullptr);
     }
-    WriteBytes(current.CStr(), "current");
+    WriteFileText(current.CStr(), "current");
     {
         SCOPED_TRACE("current file, opened read-only");
         auto file = PreferencesFile::openForRead(current, "_client", "tarnwick", base, "");
@@ -100,7 +99,7 @@ TEST(PreferencesFile, OpenForReadFallsBackToTheOlderName) {
 TEST(PreferencesFile, ReadOnlyOlderFileCountsAsAbsent) {
     test::TempDir temp;
     const std::string older = temp / "Morvithmorvith_tarnwick_preferences.dat";
-    WriteBytes(older, "older");
+    WriteFileText(older, "older");
     ASSERT_EQ(::chmod(older.c_str(), 0400), 0);
     // Permissions do not stop the superuser: check as an ordinary account.
     const std::string folder = temp.Path();
@@ -125,7 +124,7 @@ TEST(PreferencesFile, ReadOnlyOlderFileCountsAsAbsent) {
 TEST(PreferencesFile, OpenForWriteReplacesTheFileOnCommit) {
     test::TempDir temp;
     const FilePath path(temp / "preferences_client.dat");
-    WriteBytes(path.CStr(), "old");
+    WriteFileText(path.CStr(), "old");
     FileError error;
     auto replacement = PreferencesFile::openForWrite(path, error);
     ASSERT_NE(replacement, nullptr);
@@ -138,7 +137,7 @@ TEST(PreferencesFile, OpenForWriteReplacesTheFileOnCommit) {
     ASSERT_NE(replacement, nullptr);
     ASSERT_TRUE(replacement->Commit(error));
     EXPECT_TRUE(std::filesystem::is_regular_file(temp / "new/folder/file.dat"));
-    WriteBytes(temp / "plain", "");
+    WriteFileText(temp / "plain", "");
     EXPECT_EQ(PreferencesFile::openForWrite(FilePath(temp / "plain/file.dat"), error), nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/FileLocations.h"
 #include "testsupport/TempDir.h"
 #include "web/TotpTrustStore.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -18,17 +19,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Entry = TotpTrustStore::Entry;
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 void AppendPair(Bytes& bytes, std::int32_t hash, std::int32_t token) {
     for (const std::int32_t value : {hash, token}) {
@@ -61,7 +53,7 @@ protected:
 TEST_F(TotpTrustStoreTest, FreshStoreIsWrittenPrivately) {
     TotpTrustStore store("tarnwick");
     EXPECT_EQ(store.path().View(), m_temp / "Morvith/Vethra Valdrenn/preferences_totp.dat");
-    EXPECT_EQ(ReadFile(File()), (Bytes{1, 0}));
+    EXPECT_EQ(ReadFileBytes(File()), (Bytes{1, 0}));
     struct stat st {};
     ASSERT_EQ(::stat(File().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -92,7 +84,7 @@ TEST_F(TotpTrustStoreTest, FullStoreEvictsTheSmallestHash) {
                                [](const Entry& a, const Entry& b) { return a.hash < b.hash; }));
 
     store.tick();
-    EXPECT_EQ(ReadFile(File()).size(), TotpTrustStore::MaxFileBytes);
+    EXPECT_EQ(ReadFileBytes(File()).size(), TotpTrustStore::MaxFileBytes);
     EXPECT_EQ(TotpTrustStore("tarnwick").entries(), store.entries());
 }
 
@@ -107,12 +99,12 @@ TEST_F(TotpTrustStoreTest, SavesOnTheTickAfterAChange) {
     EXPECT_EQ(store.get(0), 0);
 
     store.set(-2, 0x01020304);
-    EXPECT_EQ(ReadFile(File()), (Bytes{1, 0}));
+    EXPECT_EQ(ReadFileBytes(File()), (Bytes{1, 0}));
     store.tick();
-    EXPECT_EQ(ReadFile(File()), (Bytes{1, 1, 0xFF, 0xFF, 0xFF, 0xFE, 1, 2, 3, 4}));
-    WriteFile(File(), {9});
+    EXPECT_EQ(ReadFileBytes(File()), (Bytes{1, 1, 0xFF, 0xFF, 0xFF, 0xFE, 1, 2, 3, 4}));
+    WriteFileBytes(File(), {9});
     store.tick();  // nothing changed since: nothing written
-    EXPECT_EQ(ReadFile(File()), Bytes{9});
+    EXPECT_EQ(ReadFileBytes(File()), Bytes{9});
 }
 
 TEST_F(TotpTrustStoreTest, ReadsOrRefusesTheFile) {
@@ -149,21 +141,21 @@ TEST_F(TotpTrustStoreTest, ReadsOrRefusesTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(File());
-        WriteFile(c.path, c.bytes);
+        WriteFileBytes(c.path, c.bytes);
         TotpTrustStore store("tarnwick");
         ASSERT_EQ(store.entries().size(), c.entries);
         if (c.entries != 0) {
             EXPECT_EQ(store.entries().front().hash, c.smallest);
             EXPECT_EQ(store.get(c.smallest), (c.smallest + 7) / 10);
         }
-        const Bytes onDisk = ReadFile(File());
+        const Bytes onDisk = ReadFileBytes(File());
         if (c.rewrittenAtOnce) {
             EXPECT_EQ(onDisk, (Bytes{1, 0}));
         } else if (c.path == File()) {
             EXPECT_EQ(onDisk, c.bytes) << "left as it was until the first tick";
         }
         store.tick();
-        EXPECT_EQ(ReadFile(File()), store.serialize());
+        EXPECT_EQ(ReadFileBytes(File()), store.serialize());
         std::filesystem::remove(c.path);
     }
 }

@@ -123,6 +123,24 @@ TEST(WebMessageJson, ReadsBehaviourAndMeta) {
     EXPECT_EQ(message.meta(), meta);
 }
 
+TEST(WebMessageJson, StartsImagesThroughTheFetcher) {
+    WebMessage message;
+    std::vector<std::string> fetched;
+    message.setImageFetcher([&fetched](const std::string& address) {
+        fetched.push_back(address);
+        auto request = std::make_unique<HttpRequest>();
+        request->m_state.store(HttpRequest::Failed);
+        return request;
+    });
+    ASSERT_TRUE(message.setJson(Message(R"("images": [{"src": "http://i.test/a.png"}, {"src": 4},
+        {"src": "https://i.test/b.png"}], )" +
+                                        std::string(Behaviour))));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"http://i.test/a.png", "https://i.test/b.png"}));
+    ASSERT_EQ(message.images().size(), 2u);
+    EXPECT_TRUE(message.poll());
+    EXPECT_EQ(message.state(), WebMessage::ImagesFailed);
+}
+
 void SetBehaviour(WebMessage& message, const std::string& behaviour) {
     EXPECT_TRUE(message.setJson(Message(R"("behaviour": )" + behaviour)));
 }

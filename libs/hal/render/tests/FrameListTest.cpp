@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "hal/render/FrameListQueue.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/LinearFrameAllocator.h"
+#include "hal/render/RecordedCommands.h"
 
 namespace mrth::render {
 namespace {
@@ -118,7 +120,7 @@ struct ReplayerThread {
                       if (!queue.IsStopped()) ++wakes;
                       continue;
                   }
-                  replayed += static_cast<int>(list->Commands().size());
+                  replayed += static_cast<int>(list->Commands().Size());
                   ++frames;
               }
           }) {}
@@ -138,7 +140,7 @@ TEST(FrameListQueueTest, FramesAlternateListsAndWakesReturnNoFrame) {
             FrameCommandList& list = queue.RecordList();
             list.Reset();
             recorded.push_back(&list);
-            list.Commands().emplace_back(2, [](ImmediateRenderContext&) {});
+            list.Commands().EmplaceCallable(2, [](ImmediateRenderContext&) {});
             queue.SubmitFrame();
             if (frame % 10 == 0) queue.Wake();
         }
@@ -169,6 +171,139 @@ TEST(FrameListQueueTest, StopReleasesAWaitingPartyAndLaterCallsReturnAtOnce) {
     queue.SubmitFrame();
     queue.Wake();
     EXPECT_EQ(queue.WaitForFrame(), nullptr);
+}
+
+// Fixed records and callables, across several chunks, come back in order
+// with their arguments; callables moved to another stream run and are
+// destroyed once; the chunks are reused after a clear.
+TEST(CommandStreamTest, RecordsKeepOrderAndArgumentsAcrossChunks) {
+    int live = 0;
+    int runs = 0;
+    ImmediateRenderContext context;  // never initialised: only callables run
+    {
+        CommandStream stream;
+        CommandStream carried;
+        carried.EmplaceCallable(5, Tracked(&live, &runs));
+        constexpr int Records = 9000;  // a few 64 KiB chunks
+        for (int frame = 0; frame < 2; ++frame) {
+            stream.TakeAll(carried);
+            EXPECT_TRUE(carried.Empty());
+            for (int i = 0; i < Records; ++i) {
+                if (i % 1000 == 999) {
+                    stream.EmplaceCallable(7, Tracked(&live, &runs));
+                } else {
+                    stream.Append<DrawArraysCommand>(CommandKind::DrawArrays, 7) =
+                        DrawArraysCommand{static_cast<std::uint32_t>(i), i, -i};
+                }
+            }
+            ASSERT_EQ(stream.Size(), static_cast<std::size_t>(Records + (frame == 0)));
+            int index = frame == 0 ? -1 : 0;
+            bool ordered = true;
+            stream.ForEach([&](const CommandHeader& header, void* arguments) {
+                if (index == -1) {
+                    ordered =
+                        ordered && header.kind == CommandKind::Callable && header.generation == 5;
+                } else if (index % 1000 == 999) {
+                    ordered = ordered && header.kind == CommandKind::Callable;
+                    static_cast<DeferredCommand*>(arguments)->Invoke(context);
+                } else {
+                    const auto& draw = *static_cast<const DrawArraysCommand*>(arguments);
+                    ordered = ordered && header.kind == CommandKind::DrawArrays &&
+                              header.generation == 7 && draw.first == index && draw.count == -index;
+                }
+                ++index;
+                return true;
+            });
+            EXPECT_TRUE(ordered) << "frame " << frame;
+            EXPECT_EQ(index, Records);
+            EXPECT_EQ(live, frame == 0 ? 10 : 9);
+            stream.Clear();
+            EXPECT_EQ(live, 0);
+        }
+        EXPECT_EQ(runs, 18);
+        carried.EmplaceCallable(1, Tracked(&live, &runs));
+    }
+    EXPECT_EQ(live, 0);  // destroyed with the stream that held it
+}
+
+// Threads recording into one stream under a lock while the frames are
+// handed to a replaying thread: every record arrives once, intact.
+TEST(CommandStreamTest, StressRecordingThreadsAndReplayHandOff) {
+    constexpr int Threads = 4;
+    constexpr int Frames = 60;
+    constexpr int RecordsPerThread = 300;
+    FrameListQueue queue;
+    std::mutex recordLock;
+    std::atomic<long long> replayedSum{0};
+    std::atomic<int> replayedCount{0};
+    std::atomic<int> badRecords{0};
+    std::thread replayer([&] {
+        while (!queue.IsStopped()) {
+            FrameCommandList* const list = queue.WaitForFrame();
+            if (list == nullptr) continue;
+            list->Commands().ForEach([&](const CommandHeader& header, void* arguments) {
+                const auto& draw = *static_cast<const DrawArraysCommand*>(arguments);
+                if (header.kind != CommandKind::DrawArrays ||
+                    draw.count != static_cast<std::int32_t>(draw.mode * 3 + 1)) {
+                    ++badRecords;
+                }
+                replayedSum += draw.first;
+                ++replayedCount;
+                return true;
+            });
+        }
+    });
+    long long expectedSum = 0;
+    for (int frame = 0; frame < Frames; ++frame) {
+        FrameCommandList& list = queue.RecordList();
+        list.Reset();
+        std::vector<std::thread> recorders;
+        for (int t = 0; t < Threads; ++t) {
+            recorders.emplace_back([&, t] {
+                for (int i = 0; i < RecordsPerThread; ++i) {
+                    const auto mode = static_cast<std::uint32_t>(t * 1000 + i);
+                    const std::lock_guard lock(recordLock);
+                    list.Commands().Append<DrawArraysCommand>(CommandKind::DrawArrays, 2) =
+                        DrawArraysCommand{mode, 1, static_cast<std::int32_t>(mode * 3 + 1)};
+                }
+            });
+        }
+        for (std::thread& recorder : recorders) recorder.join();
+        expectedSum += Threads * RecordsPerThread;
+        queue.SubmitFrame();
+        // Interrupts in between must not lose or repeat a frame.
+        if (frame % 7 == 0) queue.Interrupt();
+    }
+    queue.Wake();
+    queue.Wake();
+    queue.Stop();
+    replayer.join();
+    EXPECT_EQ(badRecords.load(), 0);
+    EXPECT_EQ(replayedCount.load(), Frames * Threads * RecordsPerThread);
+    EXPECT_EQ(replayedSum.load(), expectedSum);
+}
+
+TEST(FrameListQueueTest, InterruptReturnsAWaitingRenderThreadWithoutAFrame) {
+    FrameListQueue queue;
+    std::atomic<int> empties{0};
+    std::atomic<int> frames{0};
+    std::thread waiter([&] {
+        while (!queue.IsStopped()) {
+            if (queue.WaitForFrame() == nullptr) {
+                if (!queue.IsStopped()) ++empties;
+            } else {
+                ++frames;
+            }
+        }
+    });
+    queue.Interrupt();
+    while (empties.load() == 0) std::this_thread::yield();
+    // The barrier is whole again: a frame still meets the waiter.
+    queue.SubmitFrame();
+    queue.Wake();
+    EXPECT_EQ(frames.load(), 1);
+    queue.Stop();
+    waiter.join();
 }
 
 }  // namespace

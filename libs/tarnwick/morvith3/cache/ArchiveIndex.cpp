@@ -8,26 +8,9 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::uint64_t MinCountBytes = 2;
+constexpr std::uint64_t MinCountBytes = 2;  // smallest bytes one count occupies
 constexpr std::uint64_t DigestBytes = 64;
 constexpr std::uint32_t MaxListedFiles = 0xFFFF;  // file counts are kept in 16 bits
-
-// Reads count delta-coded ids that must increase strictly and stay below
-// limit. False on a short read, a repeat or decrease, or an id at the limit.
-bool ReadIncreasingIds(Buffer& in, std::uint32_t count, std::uint32_t limit,
-                       std::vector<std::int32_t>& ids) {
-    ids.clear();
-    if (count > in.remaining() / MinCountBytes || count > limit) return false;
-    ids.reserve(count);
-    std::uint32_t id = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t next = id + readGroupCount(in, ArchiveIndex::AcceptedProtocol);
-        if (in.hasOverrun() || next >= limit || (i > 0 && next <= id)) return false;
-        ids.push_back(static_cast<std::int32_t>(next));
-        id = next;
-    }
-    return true;
-}
 
 bool Skip(Buffer& in, std::uint64_t bytes) {
     if (bytes > in.remaining()) return false;
@@ -52,7 +35,7 @@ bool ArchiveIndex::decode(Buffer& data, bool checkRevision, const CacheLimits& l
     ArchiveIndex next;
     const std::uint32_t listed = readGroupCount(in, AcceptedProtocol);
     if (in.hasOverrun() ||
-        !ReadIncreasingIds(in, listed, limits.maxGroupsPerArchive, next.m_groupIds)) {
+        !readIncreasingIds(in, AcceptedProtocol, listed, limits.maxGroupsPerArchive, next.m_groupIds)) {
         return false;
     }
     next.m_listedCount = listed;
@@ -110,7 +93,7 @@ bool ArchiveIndex::decode(Buffer& data, bool checkRevision, const CacheLimits& l
     for (std::uint32_t i = 0; i < listed; ++i) {
         const std::int32_t group = ids[i];
         next.m_fileCounts[group] = static_cast<std::uint16_t>(counts[i]);
-        if (!ReadIncreasingIds(in, counts[i], limits.maxFilesPerGroup, fileIds)) return false;
+        if (!readIncreasingIds(in, AcceptedProtocol, counts[i], limits.maxFilesPerGroup, fileIds)) return false;
         if (fileIds.empty()) continue;
         const std::uint64_t range = static_cast<std::uint64_t>(fileIds.back()) + 1;
         fileSlots += range;

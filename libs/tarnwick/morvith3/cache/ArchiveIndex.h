@@ -9,16 +9,36 @@
 
 #include "tarnwick/morvith3/cache/CacheLimits.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
 
 class Archive;
-class Buffer;
 
 // A count or id delta of an index: for protocol 7, four bytes with bit 31
 // cleared when the next byte is 0x80 or above; otherwise two bytes. A read
 // past the end gives 0 and sets the buffer's overrun flag.
 [[nodiscard]] std::uint32_t readGroupCount(Buffer& buffer, std::int32_t protocol);
+
+// Reads count delta-coded ids that must increase strictly and stay below
+// limit. False on a short read, a repeat or decrease, or an id at the limit;
+// the count is checked against the bytes left before anything is sized.
+template <class Id>
+[[nodiscard]] bool readIncreasingIds(Buffer& in, std::int32_t protocol, std::uint32_t count,
+                                     std::uint32_t limit, std::vector<Id>& ids) {
+    constexpr std::uint64_t MinCountBytes = 2;
+    ids.clear();
+    if (count > in.remaining() / MinCountBytes || count > limit) return false;
+    ids.reserve(count);
+    std::uint32_t id = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t next = id + readGroupCount(in, protocol);  // 32-bit wrap
+        if (in.hasOverrun() || next >= limit || (i > 0 && next <= id)) return false;
+        ids.push_back(static_cast<Id>(next));
+        id = next;
+    }
+    return true;
+}
 
 // The worker's decoded form of one archive index (protocol 7 only), or a
 // single-group record that stands for one group (the archive's own index in

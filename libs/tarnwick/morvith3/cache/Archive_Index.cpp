@@ -16,30 +16,6 @@ std::uint32_t readGroupCount(Buffer& buffer, std::int32_t protocol) {
     return static_cast<std::uint32_t>(buffer.readUnsignedShort());
 }
 
-namespace {
-
-// Smallest bytes one count occupies, for checking counts before sizing.
-constexpr std::uint64_t MinCountBytes = 2;
-
-// Reads count delta-coded ids that must increase strictly and stay below
-// limit. False on a short read, a repeat or decrease, or an id at the limit.
-bool ReadIds(Buffer& in, std::int32_t protocol, std::uint32_t count, std::uint32_t limit,
-             std::vector<std::uint32_t>& ids) {
-    ids.clear();
-    if (count > in.remaining() / MinCountBytes || count > limit) return false;
-    ids.reserve(count);
-    std::uint32_t id = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t next = id + readGroupCount(in, protocol);  // 32-bit wrap
-        if (in.hasOverrun() || next >= limit || (i > 0 && next <= id)) return false;
-        ids.push_back(next);
-        id = next;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool Archive::decodeIndex(Buffer& buffer) {
     m_indexCrc = Crc32(buffer.data(), buffer.readableEnd());
 
@@ -71,7 +47,7 @@ bool Archive::decodeIndex(Buffer& buffer) {
     // a cut or hostile index leaves the archive's tables empty.
     const std::uint32_t listed = readGroupCount(in, protocol);
     std::vector<std::uint32_t> groupIds;
-    if (in.hasOverrun() || !ReadIds(in, protocol, listed, m_limits.maxGroupsPerArchive, groupIds)) {
+    if (in.hasOverrun() || !readIncreasingIds(in, protocol, listed, m_limits.maxGroupsPerArchive, groupIds)) {
         return false;
     }
     std::vector<ArchiveGroup> groups(listed == 0 ? 0 : groupIds.back() + 1);
@@ -98,7 +74,7 @@ bool Archive::decodeIndex(Buffer& buffer) {
     std::vector<std::vector<std::uint32_t>> listedFiles(named ? listed : 0);
     for (std::uint32_t i = 0; i < listed; ++i) {
         ArchiveGroup& group = groups[groupIds[i]];
-        if (!ReadIds(in, protocol, fileCounts[i], m_limits.maxFilesPerGroup, fileIds)) return false;
+        if (!readIncreasingIds(in, protocol, fileCounts[i], m_limits.maxFilesPerGroup, fileIds)) return false;
         const std::uint64_t tableLength = fileIds.empty() ? 0 : fileIds.back() + std::uint64_t{1};
         fileSlots += tableLength;
         if (fileSlots > m_limits.maxFileSlotsPerArchive) return false;

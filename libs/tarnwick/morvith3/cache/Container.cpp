@@ -9,14 +9,10 @@
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "core/BitMath.h"
 
 namespace mrth::tarnwick {
 namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
 
 // A stand-in for the output of an empty result: the libraries refuse a null
 // output pointer even when there is no room to write.
@@ -145,14 +141,14 @@ ContainerStatus Container::readHeader(std::span<const std::uint8_t> bytes,
     if (bytes.size() < PlainHeaderBytes) return ContainerStatus::Truncated;
     header.type = bytes[0];
     if (header.type > 3) return ContainerStatus::UnknownType;
-    header.packedLength = ReadU32(bytes.data() + 1);
+    header.packedLength = LoadBigEndian32(bytes.data() + 1);
     if (header.type == 0) {
         header.dataOffset = PlainHeaderBytes;
         header.decodedLength = header.packedLength;
     } else {
         if (bytes.size() < CompressedHeaderBytes) return ContainerStatus::Truncated;
         header.dataOffset = CompressedHeaderBytes;
-        header.decodedLength = ReadU32(bytes.data() + PlainHeaderBytes);
+        header.decodedLength = LoadBigEndian32(bytes.data() + PlainHeaderBytes);
     }
     if (header.containerLength() > bytes.size()) return ContainerStatus::Truncated;
     if (header.type != 0 && header.decodedLength > limits.maxDecodedBytes) {

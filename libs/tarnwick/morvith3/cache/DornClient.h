@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/cache/DornInFlightTable.h"
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/DornRequestStack.h"
+#include "tarnwick/morvith3/cache/RetryBackoff.h"
 
 namespace mrth::tarnwick {
 
@@ -32,6 +33,9 @@ class DornLocalCache;
 class DornClient final : public ArchiveProvider {
 public:
     static constexpr std::uint32_t MaxInFlight = DornInFlightTable::Capacity;
+    // An index that fails its CRC this many times in a row may have been
+    // checked against a damaged master index: that is asked for again.
+    static constexpr std::uint32_t IndexFailuresBeforeMasterRefresh = 3;
 
     enum ConnectionState : std::int32_t { Disconnected = 0, Connecting = 1, Connected = 2 };
 
@@ -75,9 +79,13 @@ private:
     void processCompletions();
     void issueRequests();
     bool isEligible(const ProviderRequestList::Entry& entry) const;
-    void noteCrcMismatch(std::int32_t archive, std::int32_t group);
+    // Answers when the request may go again.
+    std::uint64_t noteCrcMismatch(std::int32_t archive, std::int32_t group);
     void deliver(DornRequest& record);
     void applyMasterIndex(const Buffer& data);
+    // A master index asked for again: only the index requests still queued
+    // take its CRCs and versions.
+    void refreshIndexRequests(std::span<const std::uint8_t> master);
     std::int32_t percentOf(std::int32_t archive, std::int32_t group) const;
 
     DornInFlightTable m_inFlight;
@@ -94,6 +102,9 @@ private:
     DornNetworkFactory m_networkFactory;
     CacheLimits m_limits;
     std::unordered_set<std::uint64_t> m_crcMismatchLogged;
+    // Requests whose answers keep failing their CRC wait before going again.
+    RetryBackoff m_retryBackoff;
+    bool m_masterRefreshing = false;
 };
 
 }  // namespace mrth::tarnwick

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "core/LogManager.h"
+#include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
@@ -42,7 +43,7 @@ void DornClient::processCompletions() {
                 if (record.type == DornRequest::StoreRead) {
                     m_store->markBad(record.archive, record.group);
                 } else if (record.status == DornRequest::CrcMismatch) {
-                    noteCrcMismatch(record.archive, record.group);
+                    queued->retryAtMs = noteCrcMismatch(record.archive, record.group);
                 }
                 // Stays queued, no longer in flight: the walk issues it again.
                 m_requestList.setKind(*queued, record.kind);
@@ -64,15 +65,25 @@ void DornClient::processCompletions() {
     }
 }
 
-void DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
-    // Sent again each time, as a damaged transfer should be; logged once.
-    const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(archive)} << 32 |
-                              static_cast<std::uint32_t>(group);
-    if (!m_crcMismatchLogged.insert(key).second) return;
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                               "cache download: group %d of archive %d fails its CRC check; "
-                               "asking again",
-                               group, archive);
+std::uint64_t DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t group) {
+    // Sent again, as a damaged transfer should be, but after a pause that
+    // grows while the answer stays wrong: a server that keeps sending bad
+    // data is not asked hundreds of times a second. Logged once.
+    const std::uint64_t key = RetryBackoff::keyOf(archive, group);
+    const std::uint32_t failures = m_retryBackoff.fail(key, GetMonotonicTimeMs());
+    if (archive == IndexArchive && group != MasterIndexGroup &&
+        failures % IndexFailuresBeforeMasterRefresh == 0 && !m_masterRefreshing) {
+        // The CRC it is checked against may be what is wrong.
+        m_masterRefreshing = true;
+        (void)queueRequest(IndexArchive, MasterIndexGroup, {Urgent, 0, 0});
+    }
+    if (m_crcMismatchLogged.insert(key).second) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: group %d of archive %d fails its CRC check; "
+                                   "asking again",
+                                   group, archive);
+    }
+    return m_retryBackoff.retryAt(key);
 }
 
 bool DornClient::isEligible(const ProviderRequestList::Entry& entry) const {
@@ -85,6 +96,7 @@ bool DornClient::isEligible(const ProviderRequestList::Entry& entry) const {
 
 void DornClient::issueRequests() {
     bool needConnection = false;
+    const std::uint64_t now = GetMonotonicTimeMs();
     for (ProviderRequestList::Entry* entry = m_requestList.front();
          entry != nullptr && m_inFlight.size() < MaxInFlight; entry = entry->next) {
         if ((entry->kind & InFlight) != 0) {
@@ -92,6 +104,7 @@ void DornClient::issueRequests() {
             continue;
         }
         if (!isEligible(*entry)) continue;
+        if (entry->retryAtMs > now) continue;
 
         DornRequest* record = m_inFlight.find(entry->archive, entry->group);
         if (record == nullptr) record = m_inFlight.create(entry->archive, entry->group);
@@ -130,6 +143,7 @@ void DornClient::issueRequests() {
 
 void DornClient::deliver(DornRequest& record) {
     (void)m_requestList.remove(record.archive, record.group);
+    m_retryBackoff.succeed(RetryBackoff::keyOf(record.archive, record.group));
     const std::shared_ptr<Buffer> data = std::move(record.data);
     record.data.reset();
     if (!data) return;
@@ -150,8 +164,13 @@ void DornClient::deliver(DornRequest& record) {
 }
 
 void DornClient::applyMasterIndex(const Buffer& data) {
-    m_masterLoaded = true;
     const std::span<const std::uint8_t> bytes(data.data(), data.readableEnd());
+    if (m_masterRefreshing) {
+        m_masterRefreshing = false;
+        refreshIndexRequests(bytes);
+        return;
+    }
+    m_masterLoaded = true;
     for (std::int32_t id = 0; id < static_cast<std::int32_t>(m_archiveSlots.size()); ++id) {
         Archive* target = archive(id);
         if (target == nullptr) continue;
@@ -161,6 +180,23 @@ void DornClient::applyMasterIndex(const Buffer& data) {
         } else if (target->options().optional) {
             target->setProtocol(Archive::MissingFromMaster);
         }
+    }
+}
+
+void DornClient::refreshIndexRequests(std::span<const std::uint8_t> master) {
+    for (std::int32_t id = 0; id < static_cast<std::int32_t>(m_archiveSlots.size()); ++id) {
+        ProviderRequestList::Entry* queued = m_requestList.find(IndexArchive, id);
+        ArchiveMasterEntry entry;
+        if (queued == nullptr || (queued->kind & InFlight) != 0 ||
+            !ArchiveMasterTable::readEntry(master, id, entry)) {
+            continue;
+        }
+        if (queued->crc == entry.crc && queued->version == entry.version) continue;
+        // Other values to check against: worth a try at once.
+        queued->crc = entry.crc;
+        queued->version = entry.version;
+        queued->retryAtMs = 0;
+        m_retryBackoff.succeed(RetryBackoff::keyOf(IndexArchive, id));
     }
 }
 

@@ -2,6 +2,7 @@
 // stopping.
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/Clock.h"
@@ -13,7 +14,6 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::string_view AcceptedScheme = "tarnwick://";
-constexpr std::uint64_t NanosecondsPerMillisecond = 1000000;
 
 // The 4-byte request; the caller has checked that the ids fit.
 std::array<std::uint8_t, 4> EncodeRequest(const DornRequest& record) {
@@ -37,6 +37,8 @@ DornNetClient::DornNetClient(DornRequestStack& completions, DornLocalCache& stor
     }
     // Before the thread exists: the buffer is the reading thread's afterwards.
     m_socket.prepareReceiveBuffer();
+    // Without one, stop waits for a connect in progress to end by itself.
+    m_connectCanceller = os::CreateConnectCanceller();
     m_open.reserve(512);
 }
 
@@ -58,6 +60,7 @@ DornNetworkFactory DornNetClient::factory(const DornNetSettings& settings) {
 
 DornNetClient::~DornNetClient() {
     stop();
+    os::CloseConnectCanceller(m_connectCanceller);
 }
 
 bool DornNetClient::isAcceptedHost(std::string_view entry) {
@@ -76,12 +79,30 @@ bool DornNetClient::setHosts(std::span<const std::string> hosts) {
         accepted.push_back(scheme == std::string::npos ? entry : entry.substr(scheme + 3));
     }
     if (accepted.empty()) return false;
+    bool first = false;
+    bool leaveHost = false;
     {
         const std::lock_guard lock(m_hostsMutex);
+        first = !m_hostsGiven;
+        m_hostsGiven = true;
+        leaveHost = !m_connectedHost.empty() &&
+                    std::find(accepted.begin(), accepted.end(), m_connectedHost) == accepted.end();
         m_hosts = std::move(accepted);
         m_hostIndex = 0;
     }
-    requestConnect();
+    if (first) {
+        requestConnect();
+        return true;
+    }
+    // Asking for a connection here could push a failure event the client
+    // has not taken yet a second time; the client asks once it has.
+    m_hostsReplaced.store(true);
+    if (leaveHost) {
+        // The receive fails, and the connection ends as any lost one does.
+        const std::lock_guard lock(m_socketMutex);
+        if (m_socketOpen && m_connected) m_socket.shutdown();
+    }
+    m_event.set();  // a pause after a failed walk ends: the new hosts are tried
     return true;
 }
 
@@ -132,6 +153,7 @@ void DornNetClient::stop() {
         const std::lock_guard lock(m_socketMutex);
         if (m_socketOpen) m_socket.shutdown();
     }
+    os::RaiseConnectCanceller(m_connectCanceller);
     m_event.set();
     static_cast<void>(m_thread.Join());
     const std::lock_guard lock(m_socketMutex);
@@ -156,10 +178,14 @@ void DornNetClient::run() {
 }
 
 void DornNetClient::closeSocket() {
-    const std::lock_guard lock(m_socketMutex);
-    m_socket.close();
-    m_socketOpen = false;
-    m_connected = false;
+    {
+        const std::lock_guard lock(m_socketMutex);
+        m_socket.close();
+        m_socketOpen = false;
+        m_connected = false;
+    }
+    const std::lock_guard lock(m_hostsMutex);
+    m_connectedHost.clear();
 }
 
 void DornNetClient::endConnection(std::int32_t result) {
@@ -183,10 +209,15 @@ bool DornNetClient::connect() {
         hosts = m_hosts;
         start = m_hostIndex;
     }
+    m_hostsReplaced.store(false);
     for (std::size_t step = 0; step < hosts.size() && !m_stopping.load(); ++step) {
         const std::size_t index = (start + step) % hosts.size();
         SocketError error;
-        bool connected = m_socket.connect(hosts[index], error);
+        bool connected = m_socket.connect(hosts[index], error, m_connectCanceller);
+        if (m_stopping.load()) {
+            closeSocket();
+            return false;
+        }
         if (connected) {
             const std::lock_guard lock(m_socketMutex);
             // Published for stop's shutdown; a stop that came first is seen here.
@@ -200,6 +231,7 @@ bool DornNetClient::connect() {
         if (connected && handshake(error)) {
             const std::lock_guard lock(m_hostsMutex);
             if (m_hosts == hosts) m_hostIndex = static_cast<std::uint32_t>(index);
+            m_connectedHost = hosts[index];
             return true;
         }
         closeSocket();
@@ -257,11 +289,12 @@ void DornNetClient::publishConnection() {
 }
 
 void DornNetClient::pauseAfterFailedWalk() {
-    // Only stop ends it early: nothing else is sent while not connected.
+    // Only stop and a replaced host list end it early: nothing else is sent
+    // while not connected.
     const std::uint64_t pause =
         std::uint64_t{m_settings.retryPauseMilliseconds} * NanosecondsPerMillisecond;
     const std::uint64_t deadline = NowNanoseconds() + pause;
-    while (!m_stopping.load()) {
+    while (!m_stopping.load() && !m_hostsReplaced.load()) {
         const std::uint64_t now = NowNanoseconds();
         if (now >= deadline) return;
         static_cast<void>(m_event.waitFor(deadline - now));

@@ -21,8 +21,11 @@
 //
 // Connection events are two embedded records. After a failure the thread
 // waits for requestConnect, which the client calls once it has taken the
-// failure event, so neither record is pushed while still on the stack;
-// setHosts (which asks for a connection too) is therefore for the start.
+// failure event, so neither record is pushed while still on the stack. Only
+// the first setHosts asks for a connection; a later one replaces the list
+// while the thread runs: the next connect uses it, and a connection to a
+// host no longer listed is ended (a failure event, so the client connects
+// again). stop also ends a connect that is still waiting for its peer.
 
 #include <atomic>
 #include <cstdint>
@@ -109,10 +112,16 @@ private:
     DornLocalCache& m_store;
     const DornNetSettings m_settings;
 
-    mutable std::mutex m_hostsMutex;  // the host list, the round-robin start, the last error
+    // The host list, the round-robin start, the connected host, the last error.
+    mutable std::mutex m_hostsMutex;
     std::vector<std::string> m_hosts;
     std::uint32_t m_hostIndex = 0;
+    bool m_hostsGiven = false;
+    std::string m_connectedHost;  // empty while not connected
     SocketError m_lastConnectError;
+    std::atomic<bool> m_hostsReplaced{false};
+    // Raised by stop: a connect waiting for its peer ends at once.
+    os::SocketHandle m_connectCanceller = os::InvalidSocket;
 
     // Guards m_socketOpen, m_connected, every send and every close. Only the
     // network thread opens, connects and reads.

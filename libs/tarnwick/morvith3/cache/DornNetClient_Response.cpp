@@ -14,7 +14,6 @@ namespace mrth::tarnwick {
 
 namespace {
 
-constexpr std::uint64_t NanosecondsPerMillisecond = 1000000;
 // Type and length, which the header carries for the container.
 constexpr std::uint32_t ContainerHeadBytes = 5;
 

@@ -176,6 +176,8 @@ private:
 
     // Opening (DornSqlCache_Open.cpp).
     [[nodiscard]] bool ensureOpen(SqlArchiveDb& db);
+    // Closes, removes and remakes a database a statement found damaged.
+    void healDamaged(SqlArchiveDb& db);
     void recreate(SqlArchiveDb& db);
     void forgetStored(std::int32_t archive);
     void onDatabaseOpened();

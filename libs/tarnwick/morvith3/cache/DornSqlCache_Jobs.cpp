@@ -1,4 +1,5 @@
 // The store's jobs: reads, batched writes, deletes and ends of transactions.
+#include "core/LogManager.h"
 #include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/cache/ArchiveIndex.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
@@ -52,7 +53,24 @@ void DornSqlCache::runJob(SqlCacheJob& job) {
         default:
             break;
     }
-    if (db.recreateWanted() && !db.isReadOnly()) static_cast<void>(ensureOpen(db));
+    if (db.recreateWanted()) {
+        healDamaged(db);
+        static_cast<void>(ensureOpen(db));
+    }
+}
+
+void DornSqlCache::healDamaged(SqlArchiveDb& db) {
+    // A statement found the file damaged: it is a cache, so it is closed,
+    // removed and made anew (the groups download again). A read-only
+    // database is only closed; until it opens again its reads answer missing.
+    if (db.isReadOnly()) {
+        db.setRecreate(false);
+        static_cast<void>(db.close());
+        return;
+    }
+    LogManager::Instance().Log(0, 4, __FILE__, __LINE__,
+                               "DornSqlCache: %s is damaged; making it anew", db.path().CStr());
+    recreate(db);
 }
 
 bool DornSqlCache::decodeRow(const SqlArchiveDb::Row& row, std::int32_t group, std::uint8_t form,
@@ -89,6 +107,9 @@ void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
             const int deleted = job.group == -1 ? db.deleteIndex() : db.deleteGroup(job.group);
             static_cast<void>(deleted);
         }
+    } else if (SqlArchiveDb::isRecreateCode(code)) {
+        // A damaged file stores nothing: the group is fetched elsewhere.
+        result.state = SqlReadResult::Missing;
     } else if (code != SQLITE_DONE) {
         result.state = SqlReadResult::Error;
     }

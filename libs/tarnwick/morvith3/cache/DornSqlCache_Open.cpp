@@ -11,6 +11,8 @@ namespace mrth::tarnwick {
 bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
     if (m_stopping.load()) return false;
     if (db.m_closed.load()) static_cast<void>(db.close());
+    // Found damaged by an earlier statement (a scan, a check): made anew first.
+    if (db.isOpen() && db.recreateWanted()) healDamaged(db);
     if (db.isOpen()) return true;
     const std::int32_t archive = db.archive();
     if (!validArchive(archive)) return false;

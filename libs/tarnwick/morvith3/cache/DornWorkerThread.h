@@ -35,6 +35,7 @@
 #include "tarnwick/morvith3/cache/CacheLimits.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
+#include "tarnwick/morvith3/cache/RetryBackoff.h"
 #include "tarnwick/morvith3/cache/SqlCacheListener.h"
 
 namespace mrth::tarnwick {
@@ -76,6 +77,9 @@ public:
     // Group ids must fit the memory cache's and the stream's keys.
     static constexpr std::int32_t MaxGroupId = (1 << 23) - 1;
     static constexpr const char* TaskName = "DornWorkerThread";
+    // An archive index that fails its check this many times in a row is
+    // asked for against a fresh master index.
+    static constexpr std::uint32_t IndexFailuresBeforeMasterRefresh = 3;
 
     // Index states per archive.
     enum IndexState : std::int32_t {
@@ -163,6 +167,8 @@ public:
     [[nodiscard]] std::int32_t connectAttempts() const { return m_connectAttempts; }
     [[nodiscard]] std::int32_t connectStatus() const { return m_connectStatus; }
     [[nodiscard]] bool masterIndexAvailable() const { return m_masterIndexAvailable; }
+    // Whether the settings gave a usable master index key.
+    [[nodiscard]] bool hasMasterKey() const { return m_masterKey != nullptr; }
     [[nodiscard]] bool httpMasterAvailable() const { return m_httpMasterAvailable; }
     [[nodiscard]] bool lastReplyNotStatus() const { return m_lastReplyNotStatus; }
     [[nodiscard]] std::int32_t indexState(std::int32_t archive) const;
@@ -267,6 +273,11 @@ private:
     std::array<ArchiveIndex, MaxArchives> m_currentIndex;
     std::array<ArchiveIndex, MaxArchives> m_storedIndex;
     bool m_diskEnabled = true;
+    // Groups and indexes whose downloads keep failing their checks wait
+    // before they are asked for again (logic thread). Indexes are keyed
+    // under IndexArchiveKey.
+    static constexpr std::int32_t IndexArchiveKey = 255;
+    RetryBackoff m_retryBackoff;
     GameProfile m_profile;
     DornWorkerSettings m_settings;
 };

@@ -1,8 +1,10 @@
 // The task's replies, the disk store's answers, the master index and the
 // disk store's creation.
 #include "core/LogManager.h"
+#include "core/MonotonicTime.h"
 #include "platform/LauncherFolders.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
+#include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/DornWorkerThread.h"
 #include "tarnwick/morvith3/cache/GroupMemoryCache.h"
 #include "tarnwick/morvith3/cache/GroupRequest.h"
@@ -226,10 +228,18 @@ void DornWorkerThread::onArchiveIndexReply(Buffer& reply) {
         return;
     }
     const MasterIndexEntry* entry = masterEntry(archive);
+    const std::uint64_t key = RetryBackoff::keyOf(IndexArchiveKey, archive);
+    if (status == DornWorkerTask::StatusCrc || status == DornWorkerTask::StatusDigest) {
+        // Asked again after a growing pause; after a few failures against a
+        // fresh master index, in case that is what was wrong.
+        const std::uint32_t failures = m_retryBackoff.fail(key, GetMonotonicTimeMs());
+        if (failures % IndexFailuresBeforeMasterRefresh == 0) requestMasterIndex();
+    }
     if (status != 0 || entry == nullptr) {
         m_indexState[archive] = NoIndex;
         return;
     }
+    m_retryBackoff.succeed(key);
     const std::int32_t length = reply.readInt();
     const std::shared_ptr<Buffer> data = TakeBytes(reply, length);
     if (!data) {
@@ -282,6 +292,15 @@ void DornWorkerThread::onGroupReply(Buffer& reply) {
             if (unpacked && m_memoryCache)
                 m_memoryCache->insert(archive, group, version, crc, unpacked);
         }
+    }
+
+    // A group whose answer keeps failing its check is not asked for again
+    // at once, however often callers want it.
+    const std::uint64_t key = RetryBackoff::keyOf(archive, group);
+    if (status == DornWorkerTask::StatusCrc || status == DornWorkerTask::StatusDigest) {
+        static_cast<void>(m_retryBackoff.fail(key, GetMonotonicTimeMs()));
+    } else if (status == 0) {
+        m_retryBackoff.succeed(key);
     }
 
     bool wasUrgent = urgent;

@@ -2,6 +2,7 @@
 // it sends the task for them.
 #include <numeric>
 
+#include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
 #include "tarnwick/morvith3/cache/DornWorkerThread.h"
 #include "tarnwick/morvith3/cache/GroupRequest.h"
@@ -37,6 +38,11 @@ const CacheResult& DornWorkerThread::checkArchiveNow(const ArchiveDescriptor& de
     if (m_indexState[archive] > IndexLookup) return CacheResult::Pending;
     if (m_perArchive[archive].lookups.count(IndexGroup) != 0 ||
         queueLookup(descriptor, IndexGroup, 0, true)) {
+        return CacheResult::Pending;
+    }
+    // An index whose downloads failed their check waits out its pause.
+    if (!m_retryBackoff.mayTry(RetryBackoff::keyOf(IndexArchiveKey, archive),
+                               GetMonotonicTimeMs())) {
         return CacheResult::Pending;
     }
     postArchiveIndexRequest(archive);
@@ -112,6 +118,7 @@ void DornWorkerThread::queueNetwork(const ArchiveDescriptor& descriptor, std::in
         if (own == nullptr || !own->httpAgrees) return;
     }
     if ((urgent ? m_urgentInFlight : m_prefetchInFlight) >= MaxInFlight) return;
+    if (!m_retryBackoff.mayTry(RetryBackoff::keyOf(archive, group), GetMonotonicTimeMs())) return;
 
     ArchiveRequests& requests = m_perArchive[archive];
     std::lock_guard archiveLock(requests.lock);

@@ -1,17 +1,9 @@
 #include "tarnwick/morvith3/cache/GroupLayout.h"
+#include "core/BitMath.h"
 
 #include <cstring>
 
 namespace mrth::tarnwick {
-namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
-}  // namespace
-
 bool GroupLayout::measure(std::span<const std::uint8_t> data, std::uint32_t fileCount,
                           std::vector<std::uint64_t>& fileLengths) {
     fileLengths.clear();
@@ -29,7 +21,7 @@ bool GroupLayout::measure(std::span<const std::uint8_t> data, std::uint32_t file
     for (std::uint64_t chunk = 0; chunk < chunkCount; ++chunk) {
         std::uint32_t pieceLength = 0;
         for (std::uint32_t file = 0; file < fileCount; ++file, entry += 4) {
-            pieceLength += ReadU32(entry);
+            pieceLength += LoadBigEndian32(entry);
             fileLengths[file] += pieceLength;
             total += pieceLength;
         }
@@ -51,7 +43,7 @@ void GroupLayout::gather(std::span<const std::uint8_t> data, std::uint32_t fileC
     for (std::uint64_t chunk = 0; chunk < chunkCount; ++chunk) {
         std::uint32_t pieceLength = 0;
         for (std::uint32_t file = 0; file < fileCount; ++file, entry += 4) {
-            pieceLength += ReadU32(entry);
+            pieceLength += LoadBigEndian32(entry);
             if (pieceLength != 0) {
                 std::memcpy(destinations[file] + written[file], source, pieceLength);
                 written[file] += pieceLength;

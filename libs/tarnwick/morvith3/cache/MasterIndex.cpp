@@ -4,13 +4,17 @@
 
 #include "core/Whirlpool.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
+#include "core/BitMath.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
+#if defined(MRTH_FUZZ_BUILD)
+// The fuzz build takes every signature, so that the fuzzer reaches the body.
+constexpr bool SignaturesForcedValid = true;
+#else
+constexpr bool SignaturesForcedValid = false;
+#endif
 
 }  // namespace
 
@@ -18,7 +22,7 @@ std::unique_ptr<MasterIndex> MasterIndex::decode(std::span<const std::uint8_t> c
                                                  const RsaPublicKey* key, Status& status) {
     status = Status::Malformed;
     if (container.size() < HeaderBytes || container[0] != ContainerType) return nullptr;
-    const std::uint64_t length = ReadU32(container.data() + 1);
+    const std::uint64_t length = LoadBigEndian32(container.data() + 1);
     const std::uint64_t count = container[5];
     // The entries must lie within L, and L within what arrived.
     if (length < 1 + EntryBytes * count || 5 + length > container.size()) return nullptr;
@@ -38,7 +42,9 @@ std::unique_ptr<MasterIndex> MasterIndex::decode(std::span<const std::uint8_t> c
     Whirlpool::Update(container.data() + 5, std::uint64_t{8} * (1 + EntryBytes * count), state);
     std::uint8_t digest[Whirlpool::DigestBytes];
     Whirlpool::Finalize(state, digest);
-    if (plain.size() != SignedBytes || !std::equal(plain.begin() + 1, plain.end(), digest)) {
+    const bool signedBody =
+        plain.size() == SignedBytes && std::equal(plain.begin() + 1, plain.end(), digest);
+    if (!signedBody && !SignaturesForcedValid) {
         status = Status::BadSignature;
         return nullptr;
     }
@@ -48,10 +54,10 @@ std::unique_ptr<MasterIndex> MasterIndex::decode(std::span<const std::uint8_t> c
     for (std::size_t j = 0; j < count; ++j) {
         const std::uint8_t* at = container.data() + HeaderBytes + EntryBytes * j;
         MasterIndexEntry& entry = index->m_entries[j];
-        entry.m_crc = ReadU32(at);
-        entry.m_version = static_cast<std::int32_t>(ReadU32(at + 4));
-        entry.m_groupBound = static_cast<std::int32_t>(ReadU32(at + 8));
-        entry.m_extra = static_cast<std::int32_t>(ReadU32(at + 12));
+        entry.m_crc = LoadBigEndian32(at);
+        entry.m_version = static_cast<std::int32_t>(LoadBigEndian32(at + 4));
+        entry.m_groupBound = static_cast<std::int32_t>(LoadBigEndian32(at + 8));
+        entry.m_extra = static_cast<std::int32_t>(LoadBigEndian32(at + 12));
         std::copy_n(at + 16, entry.m_digest.size(), entry.m_digest.begin());
     }
     status = Status::Accepted;

@@ -19,6 +19,9 @@ public:
         std::int32_t kind = 0;
         std::uint32_t crc = 0;
         std::uint32_t version = 0;
+        // Not issued before this time (GetMonotonicTimeMs): a retry that
+        // waits. Kept here so the walk needs no look-up.
+        std::uint64_t retryAtMs = 0;
         Entry* previous = nullptr;  // queue order
         Entry* next = nullptr;
     };

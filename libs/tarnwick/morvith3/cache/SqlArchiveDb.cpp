@@ -319,7 +319,14 @@ int SqlArchiveDb::begin() {
 
 int SqlArchiveDb::end() {
     const int code = runSimple(End);
-    if (code == SQLITE_DONE) m_inTransaction.store(false);
+    if (isBusyCode(code)) return code;  // the same END is tried again
+    // Any other failure ends the transaction too: left open, every later
+    // job of the archive would wait for an END that never comes.
+    sqlite3* const connection = m_connection.load();
+    if (code != SQLITE_DONE && connection != nullptr && sqlite3_get_autocommit(connection) == 0) {
+        static_cast<void>(sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr));
+    }
+    m_inTransaction.store(false);
     return code;
 }
 

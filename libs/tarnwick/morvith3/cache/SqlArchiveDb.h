@@ -87,6 +87,8 @@ public:
     [[nodiscard]] int deleteGroup(std::int32_t group);
     [[nodiscard]] int deleteIndex();
     [[nodiscard]] int begin();
+    // Ends the transaction; after any failure but a busy one the transaction
+    // is rolled back and over all the same.
     [[nodiscard]] int end();
     // Refreshes one of the page figures, alternating between the two.
     [[nodiscard]] int refreshPageFigure();

@@ -9,6 +9,7 @@ class Archive;
 
 struct ConfigGroups {
     static constexpr std::int32_t FloorUnderlay = 1;
+    static constexpr std::int32_t IdentKit = 3;
     static constexpr std::int32_t FloorOverlay = 4;
     static constexpr std::int32_t Inv = 5;
     static constexpr std::int32_t Loc = 6;
@@ -17,11 +18,14 @@ struct ConfigGroups {
     static constexpr std::int32_t Obj = 10;
     static constexpr std::int32_t Param = 11;
     static constexpr std::int32_t Seq = 12;
+    static constexpr std::int32_t SpotAnim = 13;
     static constexpr std::int32_t VarBit = 14;
     // Only its file count is read: the client keeps one transient text per file.
     static constexpr std::int32_t TransientText = 15;
     static constexpr std::int32_t VarPlayer = 16;
     static constexpr std::int32_t VarClient = 19;
+    static constexpr std::int32_t Hitsplat = 32;
+    static constexpr std::int32_t HealthBar = 33;
     static constexpr std::int32_t Struct = 34;
     static constexpr std::int32_t MapElement = 35;
     static constexpr std::int32_t VarClientString = 37;

@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::uint32_t DbRowCapacity = 64;
 constexpr std::uint32_t DbRowBuckets = 61;
-constexpr int ColumnsEnd = 255;
 
 const std::vector<TypedValue>& noValues() {
     static const std::vector<TypedValue> s_none;
@@ -33,7 +32,7 @@ bool DbRowType::decodeOpcode(int opcode, Buffer& buffer) {
     for (;;) {
         const int column = buffer.readUnsignedByte();
         if (buffer.hasOverrun()) return false;
-        if (column == ColumnsEnd) return true;
+        if (column == DbColumnsEnd) return true;
         const auto slot = static_cast<std::size_t>(column);
         if (slot >= slots) return false;
         if (!readValueTypeList(buffer, m_columnTypes[slot])) return false;

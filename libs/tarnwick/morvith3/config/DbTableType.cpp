@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint32_t DbTableCapacity = 64;
 constexpr std::uint32_t DbTableBuckets = 61;
-constexpr int ColumnsEnd = 255;
 constexpr int HasDefaults = 0x80;
 
 }  // namespace
@@ -20,7 +19,7 @@ bool DbTableType::decodeOpcode(int opcode, Buffer& buffer) {
     for (;;) {
         const int entry = buffer.readUnsignedByte();
         if (buffer.hasOverrun()) return false;
-        if (entry == ColumnsEnd) return true;
+        if (entry == DbColumnsEnd) return true;
         const auto column = static_cast<std::size_t>(entry & 0x7F);
         if (column >= m_columnTypes.size()) return false;
         if (!readValueTypeList(buffer, m_columnTypes[column])) return false;

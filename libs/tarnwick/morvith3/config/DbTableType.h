@@ -39,6 +39,9 @@ struct DbTableType {
     const std::vector<TypedValue>& getDefault(std::int32_t column) const;
 };
 
+// The byte that ends the column entries of a table or row record.
+constexpr int DbColumnsEnd = 255;
+
 // The entry of a column slot; an empty entry beyond the slots.
 template <class T>
 const T& dbColumnSlot(const std::vector<T>& slots, std::int32_t column) {

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::uint32_t LocTypeCapacity = 4096;
 constexpr std::uint32_t LocTypeBuckets = 4027;
-constexpr std::int32_t CentrepieceShape = 10;
 
 bool s_lowMemory = false;
 

@@ -61,6 +61,7 @@ class LocType : public std::enable_shared_from_this<LocType> {
 public:
     static constexpr const char* TypeName = "location";
     static constexpr std::int32_t NoShape = -1;
+    static constexpr std::int32_t CentrepieceShape = 10;
 
     std::int32_t m_id = 0;
     std::vector<std::int32_t> m_modelIds;

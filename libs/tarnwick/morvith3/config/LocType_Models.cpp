@@ -4,20 +4,18 @@
 
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/ModelParts.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t CentrepieceShape = 10;
 constexpr std::int32_t WallDecorationShape = 4;
 constexpr std::int32_t MirroredKeyOffset = 65536;
-constexpr std::int32_t UnitScale = 128;
 
 bool modelFileReady(std::int32_t modelId) {
-    Archive* const archive = locModels().m_archive;
-    return archive != nullptr && archive->isFileReady(modelId, 0);
+    return isModelPartReady(locModels().m_archive, modelId);
 }
 
 // The model data of one model id, mirrored or not, from the 500-entry
@@ -93,7 +91,7 @@ std::shared_ptr<ModelData> LocType::loadModelData(std::int32_t shape, std::int32
     }
 
     const bool unscaled =
-        m_modelSizeX == UnitScale && m_modelHeight == UnitScale && m_modelSizeY == UnitScale;
+        m_modelSizeX == ModelUnitScale && m_modelHeight == ModelUnitScale && m_modelSizeY == ModelUnitScale;
     const bool unmoved = m_offsetX == 0 && m_offsetHeight == 0 && m_offsetY == 0;
     // Share what this location leaves alone; the cached data never change.
     const ModelDataSharing sharing{.vertices = rotation == 0 && unscaled && unmoved,
@@ -119,10 +117,7 @@ std::shared_ptr<ModelData> LocType::loadModelData(std::int32_t shape, std::int32
         default:
             break;
     }
-    for (std::size_t i = 0; i < m_recolourFrom.size(); ++i)
-        operations.recolour(*data, m_recolourFrom[i], m_recolourTo[i]);
-    for (std::size_t i = 0; i < m_retextureFrom.size(); ++i)
-        operations.retexture(*data, m_retextureFrom[i], m_retextureTo[i]);
+    applyReplacements(*this, *data);
     if (!unscaled) operations.resize(*data, m_modelSizeX, m_modelHeight, m_modelSizeY);
     if (!unmoved) operations.translate(*data, m_offsetX, m_offsetHeight, m_offsetY);
     return data;

@@ -1,7 +1,6 @@
 #include "tarnwick/morvith3/config/MapElementType.h"
 
-#include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/pix/SpriteLoader.h"
+#include "tarnwick/morvith3/config/SpriteLoader.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -133,14 +132,8 @@ void MapElementType::postProcess(bool decoded) {
     }
 }
 
-std::shared_ptr<Sprite> MapElementType::getSprite() const {
-    Archive* sprites = spriteArchive();
-    if (m_spriteId < 0 || sprites == nullptr) return nullptr;
-    const std::uint64_t key = definitionKey(m_spriteId);
-    if (std::shared_ptr<Sprite> found = mapElementSprites().find(key)) return found;
-    std::shared_ptr<Sprite> sprite = loadSprite(*sprites, m_spriteId);
-    if (!sprite) return nullptr;
-    return mapElementSprites().insert(std::move(sprite), key);
+std::shared_ptr<const Sprite> MapElementType::getSprite() const {
+    return cachedSprite(mapElementSprites(), spriteArchive(), m_spriteId);
 }
 
 DefinitionTable<MapElementType>& mapElementTable() {
@@ -148,8 +141,8 @@ DefinitionTable<MapElementType>& mapElementTable() {
     return table;
 }
 
-DefCache<Sprite>& mapElementSprites() {
-    static DefCache<Sprite> cache(SpriteCapacity, SpriteBuckets);
+DefCache<const Sprite>& mapElementSprites() {
+    static DefCache<const Sprite> cache(SpriteCapacity, SpriteBuckets);
     return cache;
 }
 

@@ -80,7 +80,7 @@ struct MapElementType {
     // The sprite of spriteId from the sprite cache, loaded on a miss; empty
     // for a negative id or a sprite not available yet (asked for again on
     // the next call).
-    std::shared_ptr<Sprite> getSprite() const;
+    std::shared_ptr<const Sprite> getSprite() const;
 };
 
 // Keeps the sprite archive (its cached sprites dropped) and builds the
@@ -94,6 +94,6 @@ std::int32_t mapElementCount();
 // the id).
 const MapElementType* getMapElementType(std::int32_t id);
 DefinitionTable<MapElementType>& mapElementTable();
-DefCache<Sprite>& mapElementSprites();
+DefCache<const Sprite>& mapElementSprites();
 
 }  // namespace mrth::tarnwick

@@ -11,7 +11,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t UnitScale = 128;
 // Targets that are themselves multi-characters are followed this deep; a
 // cycle in the cache data would otherwise recurse without end.
 constexpr std::int32_t MostTransformSteps = 8;
@@ -110,7 +109,7 @@ std::shared_ptr<Model> NpcType::getModel(const SeqType* primary, std::int32_t pr
     } else {
         animated = operations.toSharedSequenceModel(*model, AlphaSharing::Shared);
     }
-    if (m_widthScale != UnitScale || m_heightScale != UnitScale)
+    if (m_widthScale != ModelUnitScale || m_heightScale != ModelUnitScale)
         operations.scale(*animated, m_widthScale, m_heightScale, m_widthScale);
     return animated;
 }

@@ -13,11 +13,16 @@ AddressList::~AddressList() {
 void AddressList::resolve(std::string_view text) {
     os::FreeResolvedAddresses(m_list);
     m_list = nullptr;
-    const std::size_t colon = text.find(':');
-    const std::string host(text.substr(0, colon));
-    const std::string port(colon == std::string_view::npos ? std::string_view{}
-                                                           : text.substr(colon + 1));
+    std::string host;
+    std::string port;
+    splitHostAndPort(text, host, port);
     m_list = os::ResolveStreamAddresses(host.c_str(), port.c_str());
+}
+
+void AddressList::splitHostAndPort(std::string_view text, std::string& host, std::string& port) {
+    const std::size_t colon = text.find(':');
+    host.assign(text.substr(0, colon));
+    port.assign(colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1));
 }
 
 }  // namespace mrth::tarnwick

@@ -2,6 +2,7 @@
 // The addresses one "host" or "host:port" text resolves to, for stream
 // sockets of any family. Owns the host's list and frees it.
 
+#include <string>
 #include <string_view>
 
 namespace mrth::os {
@@ -20,6 +21,8 @@ public:
     // Splits text at its first ':' into host and port (no ':': no port) and
     // resolves them; the list stays empty when nothing resolves.
     void resolve(std::string_view text);
+    // The split resolve makes: host before the first ':', port after it.
+    static void splitHostAndPort(std::string_view text, std::string& host, std::string& port);
 
     [[nodiscard]] bool empty() const { return m_list == nullptr; }
     // The first entry; null when empty.

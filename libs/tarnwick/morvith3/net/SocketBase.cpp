@@ -1,5 +1,7 @@
 #include "tarnwick/morvith3/net/SocketBase.h"
 
+#include <cerrno>
+
 #include "tarnwick/morvith3/net/AddressList.h"
 
 namespace mrth::tarnwick {
@@ -9,7 +11,8 @@ SocketBase::~SocketBase() {
 }
 
 bool SocketBase::connectAddresses(const AddressList& list, SocketError& error,
-                                  std::int32_t receiveBufferBytes, std::int32_t sendBufferBytes) {
+                                  std::int32_t receiveBufferBytes, std::int32_t sendBufferBytes,
+                                  os::SocketHandle canceller) {
     if (isOpen()) {
         error.socketError = SocketError::AlreadyOpen;
         error.ownCode = 0;
@@ -22,7 +25,7 @@ bool SocketBase::connectAddresses(const AddressList& list, SocketError& error,
         m_handle = os::OpenStreamSocket(*entry, error.socketError);
         if (m_handle == os::InvalidSocket) return false;
         os::SetSocketBufferSizes(m_handle, receiveBufferBytes, sendBufferBytes);
-        if (os::ConnectSocket(m_handle, *entry, error.socketError)) {
+        if (os::ConnectSocket(m_handle, *entry, error.socketError, canceller)) {
             const os::ResolvedEndpoint endpoint = os::DescribeResolvedAddress(*entry);
             m_socketType = endpoint.socketType;
             m_protocol = endpoint.protocol;
@@ -34,6 +37,7 @@ bool SocketBase::connectAddresses(const AddressList& list, SocketError& error,
             return true;
         }
         close();
+        if (error.socketError == ECANCELED) return false;
     }
     return false;
 }

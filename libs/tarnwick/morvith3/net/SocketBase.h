@@ -28,10 +28,12 @@ public:
     // Tries each address of the list in order until one connects; each
     // failed attempt closes its socket first. Buffer sizes of -1 leave the
     // system's. Already open: AlreadyOpen and false. No entry connects:
-    // false with the last attempt's error.
+    // false with the last attempt's error. A raised canceller (os
+    // CreateConnectCanceller) ends the attempts at once with ECANCELED.
     [[nodiscard]] bool connectAddresses(const AddressList& list, SocketError& error,
                                         std::int32_t receiveBufferBytes,
-                                        std::int32_t sendBufferBytes);
+                                        std::int32_t sendBufferBytes,
+                                        os::SocketHandle canceller = os::InvalidSocket);
     // Forgets the peer and releases the handle; true when a handle was
     // released without error.
     bool close();

@@ -15,7 +15,8 @@ void TcpSocket::prepareReceiveBuffer() {
     m_fillCount = 0;
 }
 
-bool TcpSocket::connect(std::string_view hostAndPort, SocketError& error) {
+bool TcpSocket::connect(std::string_view hostAndPort, SocketError& error,
+                        os::SocketHandle canceller) {
     AddressList list;
     list.resolve(hostAndPort);
     if (list.empty()) {
@@ -26,7 +27,7 @@ bool TcpSocket::connect(std::string_view hostAndPort, SocketError& error) {
     m_readPosition = 0;
     m_fillCount = 0;
     if (m_receive.capacity() == 0) prepareReceiveBuffer();
-    return connectAddresses(list, error, -1, -1);
+    return connectAddresses(list, error, -1, -1, canceller);
 }
 
 bool TcpSocket::send(const void* bytes, std::uint64_t length, SocketError& error) {

@@ -22,8 +22,10 @@ public:
     // A fresh receive buffer of the receive size; nothing buffered is kept.
     void prepareReceiveBuffer();
     // Resolves "host" or "host:port" and connects to the first address that
-    // answers. A name that does not resolve: ownCode UnresolvedHost.
-    [[nodiscard]] bool connect(std::string_view hostAndPort, SocketError& error);
+    // answers. A name that does not resolve: ownCode UnresolvedHost. A
+    // raised canceller ends the wait for the peer (ECANCELED).
+    [[nodiscard]] bool connect(std::string_view hostAndPort, SocketError& error,
+                               os::SocketHandle canceller = os::InvalidSocket);
     // One send of length bytes: true only when all of them went.
     [[nodiscard]] bool send(const void* bytes, std::uint64_t length, SocketError& error);
     // Blocks until n bytes are copied out. False when the socket is closed,

@@ -7,12 +7,32 @@
 #include <cstring>
 #include <vector>
 
+#include "heap/AllocatorStack.h"
 #include "tarnwick/morvith3/pix/PngLimits.h"
 
 namespace mrth::tarnwick {
 namespace {
 
 constexpr std::size_t RgbaBytes = 4;
+// The longest chunk accepted, and the most libpng may allocate for one.
+// The chunks kept are small (PLTE is at most 768 bytes; pixel data streams
+// through a fixed buffer); skipped ones are read past, not stored, so long
+// metadata of a valid image still fits.
+constexpr png_alloc_size_t MaxChunkMemoryBytes = 8 * 1024 * 1024;
+constexpr png_uint_32 MaxCachedChunks = 32;
+
+// Ancillary chunks that libpng knows and would decode, but whose contents
+// the client never reads: skipped unread, with the unknown ones. tRNS is
+// the only one kept.
+constexpr png_byte IgnoredChunks[] = {
+    'b', 'K', 'G', 'D', '\0', 'c', 'H', 'R', 'M', '\0', 'e', 'X', 'I', 'f', '\0',
+    'g', 'A', 'M', 'A', '\0', 'h', 'I', 'S', 'T', '\0', 'i', 'C', 'C', 'P', '\0',
+    'i', 'T', 'X', 't', '\0', 'o', 'F', 'F', 's', '\0', 'p', 'C', 'A', 'L', '\0',
+    'p', 'H', 'Y', 's', '\0', 's', 'B', 'I', 'T', '\0', 's', 'C', 'A', 'L', '\0',
+    's', 'P', 'L', 'T', '\0', 's', 'R', 'G', 'B', '\0', 't', 'E', 'X', 't', '\0',
+    't', 'I', 'M', 'E', '\0', 'z', 'T', 'X', 't', '\0',
+};
+constexpr int IgnoredChunkCount = static_cast<int>(sizeof(IgnoredChunks) / 5);
 
 // Everything that must outlive a libpng error lives here, outside the frame
 // that libpng jumps back to.
@@ -29,6 +49,15 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     if (count > reader->data.size() - reader->position) png_error(png, "PNG data ends early");
     std::memcpy(out, reader->data.data() + reader->position, count);
     reader->position += count;
+}
+
+// libpng's memory comes from the program's heap like everything else (so
+// it is counted there); each request is bounded by the chunk limit above.
+png_voidp AllocateForPng(png_structp, png_alloc_size_t size) {
+    return AllocatorStack::Allocate(size, AllocatorStack::DefaultAlignment);
+}
+void FreeForPng(png_structp, png_voidp block) {
+    AllocatorStack::Free(block);
 }
 
 // Downloaded images may be anything: no stderr noise per bad file.
@@ -48,6 +77,13 @@ bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
     // Refused in the header check, before any size-dependent allocation.
     const PngLimits limits = CurrentPngLimits();
     png_set_user_limits(png, limits.maxWidth, limits.maxHeight);
+    // A chunk that claims more than it holds is an error, not a warning
+    // after which libpng goes on to allocate what it claims.
+    png_set_benign_errors(png, 0);
+    png_set_chunk_malloc_max(png, MaxChunkMemoryBytes);
+    png_set_chunk_cache_max(png, MaxCachedChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, IgnoredChunks, IgnoredChunkCount);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -86,7 +122,8 @@ bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
 bool DecodePngRgba(std::span<const std::uint8_t> bytes, const PngPixelAllocator& allocate) {
     PngReader reader;
     reader.data = bytes;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, IgnoreWarning);
+    reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError,
+                                          IgnoreWarning, nullptr, AllocateForPng, FreeForPng);
     if (reader.png == nullptr) return false;
     reader.info = png_create_info_struct(reader.png);
     if (reader.info == nullptr) {

@@ -443,6 +443,7 @@ public:
     std::int32_t loadingPercent() const { return m_loadingPercent; }
     // An opened archive, or null.
     Archive* archive(std::int32_t id) const;
+    static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
     // Made in stage 70 (null before, after stop, or without the optional

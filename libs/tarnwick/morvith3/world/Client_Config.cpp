@@ -15,7 +15,6 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr int FatalLevel = 2;
-constexpr int InfoLevel = 6;
 constexpr const char* SecureServiceWord = "secure";
 
 }  // namespace
@@ -62,7 +61,7 @@ void Client::applyConfig() {
         // its start-up failures do.
         std::_Exit(DataFolderFailureExitCode);
     }
-    LogManager::Instance().Log(0, InfoLevel, __FILE__, __LINE__, "Loading stage 0");
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__, "Loading stage 0");
     const bool platform = m_steamSlot != nullptr && *m_steamSlot;
     getAppContext()->createPlatformServices(platform ? m_platformSignInSetting : m_signInSetting,
                                             m_secondSignInSetting, m_thirdSignInSetting,

@@ -56,7 +56,6 @@ constexpr std::int32_t MinimapScale = 4;
 constexpr std::int32_t LowMemoryTextureSize = 64;
 constexpr std::int32_t TextureSize = 128;
 
-constexpr std::int32_t ConfigArchive = 2;
 constexpr std::int32_t DefaultsArchive = 17;
 
 std::string WithPercent(const char* text, std::int32_t number) {

@@ -12,7 +12,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t ConfigArchive = 2;
 constexpr std::array<std::int32_t, Client::PreloadSourceCount> PreloadGroups{54, 47};
 
 }  // namespace

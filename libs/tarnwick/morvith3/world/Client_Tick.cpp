@@ -15,7 +15,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr int InfoLevel = 6;
 // The title screen's asset modes.
 constexpr std::int32_t FullAssetsMode = 0;
 constexpr std::int32_t AuthenticatorAssetsMode = 4;
@@ -27,7 +26,7 @@ std::uint64_t Client::nowMs() const {
 }
 
 void Client::logState(std::int32_t state) const {
-    LogManager::Instance().Log(0, InfoLevel, __FILE__, __LINE__, "Game state %d", state);
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__, "Game state %d", state);
 }
 
 void Client::setGameState(std::int32_t state) {
@@ -177,7 +176,7 @@ void Client::tickLoading() {
     const std::int32_t stage = m_loadingStage;
     updateLoading();
     if (m_loadingStage != stage) {
-        LogManager::Instance().Log(0, InfoLevel, __FILE__, __LINE__, "Loading stage %d: %s (%d%%)",
+        LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__, "Loading stage %d: %s (%d%%)",
                                    m_loadingStage, m_loadingText.c_str(), m_loadingPercent);
     }
 }

@@ -71,7 +71,17 @@ void Client::completeWebConfig() {
 }
 
 bool Client::createWebConfigLoader(std::string address) {
-    m_webConfigLoader = std::make_unique<WebConfigLoader>(std::move(address));
+    // The document is trusted for its host, so a maker host is only asked
+    // over https and every redirect must keep the trust of the start.
+    const WebServiceSettings settings = GetWebServiceSettings();
+    m_webConfigLoader =
+        std::make_unique<WebConfigLoader>(secureMakerUrl(address, settings.makerDomains));
+    const ConfigHostTrust trust =
+        classifyConfigHost(m_webConfigLoader->url(), settings.makerDomains);
+    m_webConfigLoader->setRedirectCheck(
+        [trust, domains = settings.makerDomains](const std::string& target) {
+            return redirectKeepsTrust(trust, target, domains);
+        });
     m_configState = ConfigNotStarted;
     return checkConfigHost();
 }

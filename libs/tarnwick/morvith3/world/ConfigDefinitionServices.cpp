@@ -9,6 +9,9 @@
 #include "tarnwick/morvith3/config/EnumType.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
@@ -16,6 +19,7 @@
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
@@ -65,6 +69,10 @@ ConfigDefinitionServices::~ConfigDefinitionServices() {
         setSeqTypeArchives(nullptr, nullptr, nullptr);
         setNpcTypeArchives(nullptr, nullptr);
         setObjTypeContext(nullptr, nullptr, false);
+        setIdentKitTypeArchives(nullptr, nullptr);
+        setSpotAnimTypeArchives(nullptr, nullptr);
+        setHitsplatTypeArchives(nullptr, nullptr, nullptr);
+        setHealthBarTypeArchives(nullptr, nullptr);
     }
     if (m_mapElementsLoaded) unloadMapElementTypes();
 }
@@ -77,6 +85,10 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setNpcTypeArchives(m_config, archives.models);
     // The icon font joins the object context once fonts are loaded.
     setObjTypeContext(m_config, archives.models, archives.members);
+    setIdentKitTypeArchives(m_config, archives.models);
+    setSpotAnimTypeArchives(m_config, archives.models);
+    setHitsplatTypeArchives(m_config, archives.sprites, archives.fonts);
+    setHealthBarTypeArchives(m_config, archives.sprites);
     if (m_config != nullptr) {
         loadFloorOverlayTypes(*m_config);
         loadFloorUnderlayTypes(*m_config);

@@ -16,6 +16,7 @@
 #include "tarnwick/morvith3/cache/Container.h"
 #include "tarnwick/morvith3/cache/GroupLayout.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/cache/fuzz/FuzzInput.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace {
@@ -43,26 +44,10 @@ public:
     }
 };
 
-// Small enough caps that a hostile input cannot exhaust the fuzzer's memory.
-CacheLimits FuzzLimits() {
-    CacheLimits limits;
-    limits.maxDecodedBytes = 1u << 20;
-    limits.maxGroupsPerArchive = 1u << 12;
-    limits.maxFileSlotsPerArchive = 1u << 16;
-    return limits;
-}
-
-std::shared_ptr<Buffer> Copy(std::span<const std::uint8_t> bytes) {
-    auto buffer = SharedBuffer::create(bytes.size());
-    if (!bytes.empty()) std::memcpy(buffer->data(), bytes.data(), bytes.size());
-    buffer->setPosition(0);
-    return buffer;
-}
-
 void FuzzIndex(std::span<const std::uint8_t> bytes) {
     SilentProvider provider;
-    Archive archive(provider, 0, {}, FuzzLimits());
-    auto index = Copy(bytes);
+    Archive archive(provider, 0, {}, fuzz::Limits());
+    auto index = fuzz::Copy(bytes);
     if (!archive.decodeIndex(*index)) return;
     // Deliver the same bytes as the packed data of a few groups and unpack
     // them, with and without a key.
@@ -70,7 +55,7 @@ void FuzzIndex(std::span<const std::uint8_t> bytes) {
     if (archive.getGroupIds(groups) != CacheResult::Ready) return;
     const XteaKey key{1, 2, 3, 4};
     for (std::size_t i = 0; i < groups.size() && i < 4; ++i) {
-        archive.setGroupData(groups[i], Copy(bytes));
+        archive.setGroupData(groups[i], fuzz::Copy(bytes));
         std::vector<std::int32_t> files;
         if (archive.getFileIds(files, groups[i]) != CacheResult::Ready || files.empty()) continue;
         std::shared_ptr<Buffer> out;
@@ -103,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
         case 0: {
             std::shared_ptr<Buffer> out;
-            (void)Container::decompress(rest, FuzzLimits(), out);
+            (void)Container::decompress(rest, fuzz::Limits(), out);
             break;
         }
         case 1:

@@ -30,6 +30,7 @@ TEST(ArchiveNameHash, LowerCasedCodePage1252Bytes) {
         {"\xC3\x97\xC3\x9E\xC3\x9F", {0xD7, 0xFE, 0xDF}},  // × stays, Þ → þ, ß stays
         {"\xE2\x82\xAC", {0x80}},                          // € has no case
         {"\xC4\x80", {'?'}},                               // Ā is not in code page 1252
+        {"a\xF0\x9F\x98\x80!", {'a', '?', '!'}},           // U+1F600 is one character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "cachebuilder/SampleCache.h"
+#include "core/Clock.h"
 #include "dornserver/DornResponse.h"
 #include "heap/AllocatorStack.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
 #include "testsupport/CountingAllocator.h"
+#include "testsupport/FakeClock.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -295,6 +300,73 @@ TEST(DornNetClient, RequestsOutsideTheWireFormatFailAtOnce) {
     client->stop();
     store.stop();
     EXPECT_EQ(server->Requests().size(), 1u) << "only the valid request reached the wire";
+}
+
+// A server whose master index gives one archive's index a CRC it never
+// has: the client asks for that index along the back-off curve (100 ms
+// doubling to 10 s), asks for the master index again every few failures,
+// and gets every other archive as usual. Without the pause it asked about
+// 700 times a second.
+TEST(DornClientBackoff, AnIndexThatNeverMatchesItsCrcIsAskedForLessAndLessOften) {
+    test::FakeClock clock;
+    const ScopedProcessClock scoped(clock);
+    test::SampleCacheOptions options;
+    options.seed = 5;
+    options.groupsPerArchive = 3;
+    const test::SampleCache cache = test::BuildSampleCache(options);
+    ASSERT_GE(cache.archives.size(), 2u);
+    const std::int32_t bad = cache.archives[0].id;
+    std::vector<std::uint8_t> master = cache.masterIndex;
+    const std::size_t crcAt = 5 + 8 * static_cast<std::size_t>(bad);
+    ASSERT_LT(crcAt, master.size());
+    master[crcAt] ^= 0x5A;
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    server->AddSampleCache(cache);
+    server->AddGroup(255, 255, master);
+
+    DornClient client(DornNetClient::factory(DornNetHarness::Fast()));
+    const std::vector<std::string> hosts{server->HostAndPort()};
+    ASSERT_EQ(client.start(FilePath(""), hosts), 0);
+    std::map<std::int32_t, std::shared_ptr<Archive>> archives;
+    for (const test::SampleArchive& sample : cache.archives) {
+        std::int32_t error = -1;
+        archives[sample.id] = client.openArchive(sample.id, ArchiveOptions{}, error);
+        ASSERT_EQ(error, 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { client.update(); },
+                          [&] { return client.connectionState() == DornClient::Connected; }));
+    // A minute of frames 20 ms apart; each transfer finishes (in real time)
+    // before the clock moves on.
+    constexpr std::uint64_t StepMilliseconds = 20;
+    constexpr std::uint64_t RunMilliseconds = 60000;
+    for (std::uint64_t at = 0; at < RunMilliseconds; at += StepMilliseconds) {
+        client.update();
+        ASSERT_TRUE(
+            PumpUntil([&] { client.update(); }, [&] { return client.inFlightCount() == 0; }));
+        clock.AdvanceMilliseconds(StepMilliseconds);
+    }
+    client.shutdown();
+
+    std::size_t badIndex = 0;
+    std::size_t masters = 0;
+    for (const auto& request : server->Requests()) {
+        if (request.archive == 255 && request.group == bad) ++badIndex;
+        if (request.archive == 255 && request.group == 255) ++masters;
+    }
+    // Asked at 0, 0.1, 0.3, 0.7, 1.5, 3.1, 6.3, 12.7 s and then every 10 s:
+    // 12 times in the minute (a frame's rounding at most adds one).
+    EXPECT_GE(badIndex, 11u);
+    EXPECT_LE(badIndex, 13u);
+    // The first, then one after every third failure.
+    EXPECT_GE(masters, 4u);
+    EXPECT_LE(masters, 1 + badIndex / DornClient::IndexFailuresBeforeMasterRefresh);
+    EXPECT_EQ(archives[bad]->groupCount(), 0u);
+    for (const test::SampleArchive& sample : cache.archives) {
+        if (sample.id != bad) {
+            EXPECT_GT(archives[sample.id]->groupCount(), 0u) << sample.id;
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,15 @@
 // under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
 
 namespace mrth::tarnwick {
@@ -60,6 +69,91 @@ TEST(DornNetRace, StopWakesAThreadBlockedInAReceive) {
         SCOPED_TRACE(g);
         EXPECT_EQ(harness.outcome(1, g).statuses, std::vector<std::int32_t>{DornRequest::Cancelled});
     }
+}
+
+// A loopback listener that never accepts, its one-place queue already
+// full: the system drops further connection attempts, so a connect to it
+// waits for its peer (minutes, by the system's retries).
+class FullListener {
+public:
+    FullListener() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 ||
+            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        for (int& filler : m_fillers) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            static_cast<void>(::connect(filler, reinterpret_cast<sockaddr*>(&address), length));
+        }
+    }
+    ~FullListener() {
+        for (const int filler : m_fillers) ::close(filler);
+        if (m_listener >= 0) ::close(m_listener);
+    }
+    std::uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[2] = {-1, -1};
+    std::uint16_t m_port = 0;
+};
+
+TEST(DornNetRace, StopEndsAConnectStillWaitingForItsPeer) {
+    const FullListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    DornNetHarness harness({"127.0.0.1:" + std::to_string(listener.Port())});
+    harness.request(0, 1);
+    harness.pump();
+    // The connect has begun (and waits); nothing else can be seen of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(harness.connected());
+    const auto start = std::chrono::steady_clock::now();
+    harness.client().stop();
+    // Without the wake-up this takes the system's connect time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    harness.stop();
+    EXPECT_EQ(harness.outcome(0, 1).statuses.size(), 0u) << "never sent";
+}
+
+TEST(DornNetRace, HostListIsReplacedWhileConnected) {
+    auto first = StartDornServer();
+    auto second = StartDornServer();
+    ASSERT_TRUE(first && second);
+    const auto container = FramedContainer(0, 300, 7);
+    second->AddGroup(0, 5, container);
+    DornNetHarness harness({first->HostAndPort()});
+    ASSERT_TRUE(PumpUntil([&] { harness.pump(); }, [&] { return harness.connected(); }));
+
+    // The connection to the host no longer listed ends; the next one goes
+    // to the new list, and requests are answered there.
+    const std::vector<std::string> replaced{second->HostAndPort()};
+    ASSERT_TRUE(harness.client().setHosts(replaced));
+    EXPECT_EQ(harness.client().hosts(), replaced);
+    harness.request(0, 5, &container);
+    ASSERT_TRUE(harness.finish());
+    EXPECT_EQ(harness.outcome(0, 5).data, container);
+    EXPECT_EQ(first->Handshakes().size(), 1u);
+    EXPECT_EQ(second->Handshakes().size(), 1u);
+    EXPECT_TRUE(first->Requests().empty());
+    ASSERT_GE(harness.events().size(), 3u);
+    EXPECT_EQ(harness.events()[0], DornRequest::Ok);
+    EXPECT_NE(harness.events()[1], DornRequest::Ok);
+    EXPECT_EQ(harness.events().back(), DornRequest::Ok);
+
+    // A list that keeps the connected host changes nothing now.
+    ASSERT_TRUE(harness.client().setHosts(
+        std::vector<std::string>{"other.invalid:1", second->HostAndPort()}));
+    harness.request(0, 5, &container);
+    ASSERT_TRUE(harness.finish());
+    EXPECT_EQ(second->Handshakes().size(), 1u);
 }
 
 }  // namespace

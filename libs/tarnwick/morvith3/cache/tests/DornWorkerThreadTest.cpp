@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/Clock.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
 #include "tarnwick/morvith3/cache/tests/DornWorkerThreadTestUtil.h"
+#include "testsupport/FakeClock.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -402,6 +404,60 @@ TEST_F(NetworkOnlyWorker, AHigherPriorityDuplicateReplacesTheQueuedRequest) {
     ASSERT_EQ(ask(3, 0, true), CacheResult::Pending);
     m_worker.update();
     EXPECT_EQ(sent(true), 1u);
+}
+
+// A group or index whose answers keep failing their checks is asked for
+// again after 100 ms, 200 ms, 400 ms ... up to 10 s, not on every call.
+TEST_F(NetworkOnlyWorker, AnswersThatKeepFailingTheirCheckAreAskedForLessAndLessOften) {
+    test::FakeClock clock;
+    const ScopedProcessClock scoped(clock);
+    load(4);
+    const std::uint64_t delays[] = {100, 200, 400, 800, 1600, 3200, 6400, 10000, 10000};
+    std::size_t sends = 0;
+    for (const std::uint64_t delay : delays) {
+        SCOPED_TRACE(delay);
+        ASSERT_EQ(ask(1, 1, true), CacheResult::Pending);
+        m_worker.update();
+        ASSERT_EQ(sent(true), ++sends);
+        Feed(m_worker, GroupReply(5, 1, true, DornWorkerTask::StatusCrc));
+        // Asked for on every frame meanwhile: nothing goes out.
+        clock.AdvanceMilliseconds(delay - 1);
+        EXPECT_EQ(ask(1, 1, true), CacheResult::Pending);
+        m_worker.update();
+        EXPECT_EQ(sent(true), sends);
+        clock.AdvanceMilliseconds(1);
+    }
+    // Another group is not held back.
+    ASSERT_EQ(ask(2, 1, true), CacheResult::Pending);
+    m_worker.update();
+    EXPECT_EQ(sent(true), sends + 1);
+}
+
+TEST(DornWorkerThread, AnIndexThatKeepsFailingWaitsAndAsksForTheMasterIndexAgain) {
+    test::FakeClock clock;
+    const ScopedProcessClock scoped(clock);
+    test::TempDir dir;
+    RecordingWorker worker({DescriptorOf(2)}, KeyedSettings(dir));
+    const WorkerArchive archive = WorkerArchive::Build(4, 9, 9, 5);
+    const ArchiveDescriptor descriptor = DescriptorOf(5);
+    Feed(worker, MasterReply(archive.master));
+    worker.clearJobs();
+    std::size_t masters = 0;
+    for (std::uint32_t failure = 1; failure <= 6; ++failure) {
+        SCOPED_TRACE(failure);
+        ASSERT_EQ(worker.checkArchive(descriptor), CacheResult::Pending);
+        ASSERT_EQ(worker.jobsOfType(20).size(), failure);
+        Feed(worker, IndexReply(5, DornWorkerTask::StatusCrc, {}));
+        if (failure % DornWorkerThread::IndexFailuresBeforeMasterRefresh == 0) ++masters;
+        EXPECT_EQ(worker.jobsOfType(10).size(), masters);
+        // Not asked again before its pause is over.
+        EXPECT_EQ(worker.checkArchive(descriptor), CacheResult::Pending);
+        EXPECT_EQ(worker.jobsOfType(20).size(), failure);
+        clock.AdvanceMilliseconds(10000);
+    }
+    ASSERT_EQ(worker.checkArchive(descriptor), CacheResult::Pending);
+    Feed(worker, IndexReply(5, 0, archive.indexData));
+    EXPECT_EQ(worker.checkArchive(descriptor), CacheResult::Ready);
 }
 
 }  // namespace

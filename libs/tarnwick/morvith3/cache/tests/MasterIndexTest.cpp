@@ -54,8 +54,9 @@ TEST(MasterIndex, RefusesWhatIsNotSignedByTheKeyOrDoesNotHold) {
     test::StoreU32(shortBlock, 1, static_cast<std::uint32_t>(shortBlock.size() - 5));
     auto lengthBelowEntries = good;
     test::StoreU32(lengthBelowEntries, 1, 1 + 80 * 2 - 1);
-    auto cut = good;
-    cut.pop_back();  // L now reaches past the end
+    // One byte short: L now reaches past the end. (A copy then pop_back
+    // reads to g++ 12 at -O2 as a possibly empty vector losing its byte -1.)
+    const std::vector<std::uint8_t> cut(good.begin(), good.end() - 1);
     auto notAContainer = good;
     notAContainer[0] = 1;
 

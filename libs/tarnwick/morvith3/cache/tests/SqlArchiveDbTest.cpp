@@ -6,20 +6,13 @@
 #include "tarnwick/morvith3/cache/ChunkLayout.h"
 #include "tarnwick/morvith3/cache/StoredGroupForm.h"
 #include "tarnwick/morvith3/cache/tests/SqlStoreFixture.h"
+#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 TEST_F(SqlStoreTest, NewFileGetsTheMagicAndAnExistingFileKeepsItsOwnIds) {
     const std::string path = m_dir / "dorn-4.qcache";
@@ -212,12 +205,12 @@ TEST_F(SqlStoreTest, DamagedFilesAreRecreatedAndTheirStoredStatesForgotten) {
     };
     const Case cases[] = {
         {"random bytes",
-         [](const std::string& path) { WriteFile(path, GroupPayload(9, 9, 20000)); }},
+         [](const std::string& path) { WriteFileBytes(path, GroupPayload(9, 9, 20000)); }},
         {"cut to its first page",
          [](const std::string& path) {
-             Bytes bytes = ReadFile(path);
+             Bytes bytes = ReadFileBytes(path);
              bytes.resize(4096);
-             WriteFile(path, bytes);
+             WriteFileBytes(path, bytes);
          }},
     };
     for (const Case& c : cases) {
@@ -252,7 +245,7 @@ TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {
     Store({group}, 1);
     const std::string corePath = StoreFolder() + "/core-dorn-1.qcache";
     ASSERT_EQ(std::rename(DbPath(1).c_str(), corePath.c_str()), 0);
-    const Bytes coreBefore = ReadFile(corePath);
+    const Bytes coreBefore = ReadFileBytes(corePath);
 
     auto store = MakeStore();
     EXPECT_TRUE(store->hasCoreDatabase(1));
@@ -272,14 +265,14 @@ TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {
     EXPECT_EQ(BytesOf(listener.found[0].job.data), group.payload);
     EXPECT_EQ(listener.missing.size(), 1u);
     store.reset();
-    EXPECT_EQ(ReadFile(corePath), coreBefore);
+    EXPECT_EQ(ReadFileBytes(corePath), coreBefore);
     SideConnection side(DbPath(1));
     EXPECT_EQ(side.Integer("SELECT VERSION FROM cache WHERE KEY = 5"), 3);
 }
 
 TEST_F(SqlStoreTest, DatabaseThatCannotOpenBacksOffAndAnswersMissing) {
     // A file where the store's folder should be: nothing can be created there.
-    WriteFile(StoreFolder(), Bytes{1});
+    WriteFileBytes(StoreFolder(), Bytes{1});
     auto store = MakeStore();
     const auto index = MakeIndex({MakeGroup(1, 1)});
     Read(*store, *index, 1, 1);

@@ -37,13 +37,19 @@ protected:
     // Writes groups through a store and lets it go.
     void Store(const std::vector<TestGroup>& groups, std::int32_t archive = 1) {
         auto store = MakeStore();
+        QueueWrites(*store, groups, archive);
+        Drain(*store);
+    }
+
+    // Queues the groups' writes in the archive's form (1 keeps containers).
+    static void QueueWrites(DornSqlCache& store, const std::vector<TestGroup>& groups,
+                            std::int32_t archive = 1) {
         for (const TestGroup& group : groups) {
             const Bytes& stored = archive == 1 ? group.container : group.payload;
-            store->queueWrite(archive, group.id, test::MakeBuffer(stored),
-                              static_cast<std::int32_t>(group.crc), group.version,
-                              archive == 1 ? 2 : 1);
+            store.queueWrite(archive, group.id, test::MakeBuffer(stored),
+                             static_cast<std::int32_t>(group.crc), group.version,
+                             archive == 1 ? 2 : 1);
         }
-        Drain(*store);
     }
 
     void Read(DornSqlCache& store, const ArchiveIndex& index, std::int32_t archive,

@@ -6,14 +6,17 @@
 //   6: location, then its model builders; 7: sequence, then its animate
 //   operations; 8: character, then its models and head icons; 9: object
 //   (templates resolved in a small archive), then its models; 10: an object
-//   customisation (object id, then the appearance bytes); 11: a value type
-//   list; 12: a type list, then its values; 13: a database table; 14: a
-//   database row; 15: a database index file, then lookups of keys of every
-//   type; 16: an enum, then its lookups with its own and other types and
-//   keys from the record; 17: an inventory; 18: a struct, then its
-//   parameters; 19, 20: a floor underlay or overlay with its colours
-//   converted; 21: a world-map element with its bounds. Models and animations come from a recording
-//   fake; the value codecs and value types are published once.
+//   customisation (object id, then the appearance bytes); 11: identity kit,
+//   then its models; 12: spot animation, then its models at a few frames;
+//   13: hitsplat, then its texts, sub types, sprites and font; 14: health
+//   bar, then its sprites; 15: a value type list; 16: a type list, then its
+//   values; 17: a database table; 18: a database row; 19: a database index
+//   file, then lookups of keys of every type; 20: an enum, then its lookups
+//   with its own and other types and keys from the record; 21: an
+//   inventory; 22: a struct, then its parameters; 23, 24: a floor underlay
+//   or overlay with its colours converted; 25: a world-map element with its
+//   bounds. Models, animations, sprites and fonts come from recording fakes;
+//   the value codecs and value types are published once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +24,10 @@
 #include <vector>
 
 #include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "modelrecorder/RecordingModelOperations.h"
+#include "pixrecorder/RecordingSpriteLoader.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/DbIndex.h"
@@ -32,6 +37,9 @@
 #include "tarnwick/morvith3/config/EnumType.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
@@ -43,12 +51,14 @@
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 
 namespace {
 
@@ -294,6 +304,69 @@ void LoadTableRecord(Buffer& record) {
     object.postProcess(true);
 }
 
+void BuildKitModels(Buffer& record) {
+    mrth::test::RecordingModelOperations recorder;
+    mrth::test::ScopedModelOperations scope(recorder);
+    setIdentKitTypeArchives(nullptr, &World().models.archive());
+    const auto kit = Build<IdentKitType>(record);
+    (void)kit->isModelReady();
+    (void)kit->isHeadModelReady();
+    (void)kit->getModel();
+    (void)kit->getHeadModel();
+    setIdentKitTypeArchives(nullptr, nullptr);
+}
+
+void BuildSpotModels(Buffer& record) {
+    mrth::test::RecordingModelOperations recorder;
+    Populate(recorder);
+    mrth::test::ScopedModelOperations scope(recorder);
+    setSpotAnimTypeArchives(nullptr, &World().models.archive());
+    setSeqTypeArchives(nullptr, nullptr, nullptr);
+    const auto spot = Build<SpotAnimType>(record);
+    for (const std::int32_t frame : {-1, 0, 1, 65535}) (void)spot->getModel(frame);
+    setSpotAnimTypeArchives(nullptr, nullptr);
+}
+
+// Sprites 0 to 63 and fonts 0 to 3 load; the archive only has to be there.
+void Populate(mrth::test::RecordingSpriteLoader& loader) {
+    for (std::int32_t group = 0; group < 64; ++group) loader.addSprite(group);
+    for (std::int32_t group = 0; group < 4; ++group) loader.addFont(group);
+}
+
+void ReadHitsplat(Buffer& record) {
+    mrth::test::RecordingSpriteLoader loader;
+    Populate(loader);
+    mrth::test::ScopedSpriteLoader scope(loader);
+    Archive& any = World().models.archive();
+    setHitsplatTypeArchives(nullptr, &any, &any);
+    const auto hitsplat = Build<HitsplatType>(record);
+    for (const std::int32_t amount :
+         {0, 1, 12, -5, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000)})
+        (void)hitsplat->getText(amount);
+    for (const std::int32_t value : {-1, 0, 1, 2, 255}) {
+        varps().fill(value);
+        (void)hitsplat->resolve();
+    }
+    varps().fill(0);
+    (void)hitsplat->getFirstSprite();
+    (void)hitsplat->getSecondSprite();
+    (void)hitsplat->getThirdSprite();
+    (void)hitsplat->getFourthSprite();
+    (void)hitsplat->getFont();
+    setHitsplatTypeArchives(nullptr, nullptr, nullptr);
+}
+
+void ReadHealthBar(Buffer& record) {
+    mrth::test::RecordingSpriteLoader loader;
+    Populate(loader);
+    mrth::test::ScopedSpriteLoader scope(loader);
+    setHealthBarTypeArchives(nullptr, &World().models.archive());
+    const auto bar = Build<HealthBarType>(record);
+    (void)bar->getFrontSprite();
+    (void)bar->getBackSprite();
+    setHealthBarTypeArchives(nullptr, nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -308,11 +381,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto record = SharedBuffer::create(size - 1);
     if (size > 1) std::memcpy(record->data(), data + 1, size - 1);
     record->setPosition(0);
-    switch (data[0] % 22) {
-        case 0:
+    using Target = mrth::test::ConfigFuzzTarget;
+    switch (static_cast<Target>(data[0] % mrth::test::ConfigFuzzTargets)) {
+        case Target::ParamType:
             (void)Build<ParamType>(*record)->isString();
             break;
-        case 1: {
+        case Target::VarBit: {
             const auto bits = Build<VarBitType>(*record);
             for (const std::int32_t value : {0, 1, -1, 0x7FFFFFFF}) {
                 writeVarbit(*bits, value);
@@ -320,66 +394,78 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 2:
+        case Target::VarPlayer:
             (void)Build<VarPlayerType>(*record);
             break;
-        case 3:
+        case Target::VarClient:
             (void)Build<VarClientType>(*record);
             break;
-        case 4:
+        case Target::VarClientString:
             (void)Build<VarClientStringType>(*record);
             break;
-        case 5:
+        case Target::Params:
             ReadParams(*record);
             break;
-        case 6:
+        case Target::LocType:
             BuildLocModels(*record);
             break;
-        case 7:
+        case Target::SeqType:
             AnimateSequence(*record);
             break;
-        case 8:
+        case Target::NpcType:
             BuildNpcModels(*record);
             break;
-        case 9:
+        case Target::ObjType:
             BuildObjModels(*record);
             break;
-        case 10:
+        case Target::ObjCustomisation:
             Customise(*record);
             break;
-        case 11: {
+        case Target::IdentKit:
+            BuildKitModels(*record);
+            break;
+        case Target::SpotAnim:
+            BuildSpotModels(*record);
+            break;
+        case Target::Hitsplat:
+            ReadHitsplat(*record);
+            break;
+        case Target::HealthBar:
+            ReadHealthBar(*record);
+            break;
+        case Target::ValueTypes: {
             ValueTypeList types;
             (void)readValueTypeList(*record, types);
             break;
         }
-        case 12:
+        case Target::TypedValues:
             ReadValues(*record);
             break;
-        case 13:
+        case Target::DbTable:
             ReadTable(*record);
             break;
-        case 14:
+        case Target::DbRow:
             ReadRow(*record);
             break;
-        case 15:
+        case Target::DbIndex:
             FindKeys(*record);
             break;
-        case 16:
+        case Target::Enum:
             LookUpEnum(*record);
             break;
-        case 17:
+        case Target::Inv:
             (void)Build<InvType>(*record);
             break;
-        case 18:
+        case Target::Struct:
             ReadStruct(*record);
             break;
-        case 19:
+        case Target::FloorUnderlay:
             LoadTableRecord<FloorUnderlayType>(*record);
             break;
-        case 20:
+        case Target::FloorOverlay:
             LoadTableRecord<FloorOverlayType>(*record);
             break;
-        default:
+        case Target::MapElement:
             LoadTableRecord<MapElementType>(*record);
             break;
     }

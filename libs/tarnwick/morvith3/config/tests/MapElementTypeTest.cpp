@@ -6,10 +6,10 @@
 #include "ConfigTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/MapElementRecord.h"
+#include "pixrecorder/RecordingSpriteLoader.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/pix/SpriteLoader.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -129,28 +129,13 @@ TEST(MapElementType, CutRecordsKeepWhatCameBefore) {
     }
 }
 
-std::int32_t g_loads = 0;
-std::int32_t g_availableFrom = 0;  // loads before this number answer "not yet"
-
-std::shared_ptr<Sprite> CountingLoader(Archive&, std::int32_t group, std::int32_t file) {
-    ++g_loads;
-    if (g_loads < g_availableFrom || file != 0) return nullptr;
-    return std::make_shared<Sprite>(group, 1);
-}
-
 class MapElementTableTest : public testing::Test {
 protected:
-    MapElementTableTest() : m_previous(setSpriteLoader(&CountingLoader)) {
-        g_loads = 0;
-        g_availableFrom = 0;
-    }
-    ~MapElementTableTest() override {
-        setSpriteLoader(m_previous);
-        unloadMapElementTypes();
-    }
+    ~MapElementTableTest() override { unloadMapElementTypes(); }
 
+    test::RecordingSpriteLoader m_loader;
+    test::ScopedSpriteLoader m_scope{m_loader};
     test::InMemoryConfigArchive m_sprites{{{0, 0, {0}}}, 8};
-    SpriteLoader m_previous;
 };
 
 TEST_F(MapElementTableTest, LoadsEveryIdOfGroup35AndRefusesIdsOutsideIt) {
@@ -188,20 +173,30 @@ TEST_F(MapElementTableTest, SpritesLoadOnceAndAreAskedForAgainUntilAvailable) {
         {{ConfigGroups::MapElement, 0, test::EncodeMapElement(record)},
          {ConfigGroups::MapElement, 1, test::EncodeMapElement({})}});
     loadMapElementTypes(config.archive(), m_sprites.archive());
-    g_availableFrom = 3;
     const MapElementType& element = *getMapElementType(0);
+    // Not available yet: asked for again on each call, nothing cached.
     EXPECT_EQ(element.getSprite(), nullptr);
     EXPECT_EQ(element.getSprite(), nullptr);
-    const std::shared_ptr<Sprite> sprite = element.getSprite();
+    EXPECT_EQ(mapElementSprites().size(), 0u);
+    m_loader.addSprite(12, 12, 1);
+    const std::shared_ptr<const Sprite> sprite = element.getSprite();
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->m_width, 12);
-    EXPECT_EQ(g_loads, 3);
+    EXPECT_EQ(m_loader.nameOf(sprite.get()), "s12");
+    EXPECT_EQ(m_loader.count("sprite 12 "), 3u);
     EXPECT_EQ(element.getSprite(), sprite);
-    EXPECT_EQ(g_loads, 3);
+    EXPECT_EQ(m_loader.count("sprite "), 3u);
     EXPECT_EQ(mapElementSprites().size(), 1u);
     // No sprite id: nothing asked.
     EXPECT_EQ(getMapElementType(1)->getSprite(), nullptr);
-    EXPECT_EQ(g_loads, 3);
+    EXPECT_EQ(m_loader.count("sprite "), 3u);
+    // A new archive drops the cached sprites; unloading forgets the archive.
+    loadMapElementTypes(config.archive(), m_sprites.archive());
+    EXPECT_EQ(mapElementSprites().size(), 0u);
+    const MapElementType kept = *getMapElementType(0);
+    unloadMapElementTypes();
+    m_loader.clearLog();
+    EXPECT_EQ(kept.getSprite(), nullptr);
+    EXPECT_TRUE(m_loader.log().empty());
 }
 
 }  // namespace

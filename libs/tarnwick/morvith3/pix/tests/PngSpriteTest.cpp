@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "heap/AllocatorStack.h"
 #include "pngfixture/PngFixture.h"
 #include "tarnwick/morvith3/pix/Image.h"
+#include "tarnwick/morvith3/pix/PngDecoder.h"
 #include "tarnwick/morvith3/pix/PngLimits.h"
 #include "tarnwick/morvith3/pix/PngSprite.h"
 #include "testsupport/CountingAllocator.h"
@@ -158,6 +162,76 @@ TEST(PngDecode, RefusesImagesOverTheLimitBeforeAllocating) {
     {
         ScopedPngLimits limits({.maxWidth = 3, .maxHeight = 2});
         EXPECT_NE(decodePngSprite(small), nullptr);
+    }
+}
+
+// Compressed zeros that inflate to inflatedBytes.
+Bytes DeflatedZeros(std::size_t inflatedBytes) {
+    const Bytes zeros(inflatedBytes, 0);
+    uLongf size = compressBound(static_cast<uLong>(zeros.size()));
+    Bytes out(size);
+    if (compress(out.data(), &size, zeros.data(), static_cast<uLong>(zeros.size())) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// Chunks that claim or unpack to far more than the file holds: each path
+// that decodes PNG (web images, sprites, image groups) refuses or skips
+// them with little memory, before reading on.
+TEST(PngDecode, HostileChunksCostLittleMemory) {
+    const Bytes pixels(3 * 3 * 4, 0x40);
+    const Bytes valid = test::BuildRgbaPng(3, 3, pixels);
+    ASSERT_FALSE(valid.empty());
+    Bytes compressedText = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+    const Bytes bomb = DeflatedZeros(32 * 1024 * 1024);
+    ASSERT_FALSE(bomb.empty());
+    compressedText.insert(compressedText.end(), bomb.begin(), bomb.end());
+    Bytes profile = {'p', 0, 0};
+    profile.insert(profile.end(), bomb.begin(), bomb.end());
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"fuzzed sPLT claiming 1.9 GB", test::HugeClaimedPalettePng(), false},
+        {"the same, three bytes short", test::HugeClaimedPaletteShortPng(), false},
+        {"sPLT claiming 1.9 GB",
+         test::WithChunkAfterHeader(valid, "sPLT", Bytes(40, 's'), 0x73737373), false},
+        {"tEXt claiming 1 GB", test::WithChunkAfterHeader(valid, "tEXt", Bytes(8, 'a'), 1 << 30),
+         false},
+        {"unknown chunk claiming 2 GB",
+         test::WithChunkAfterHeader(valid, "abCd", Bytes(8, 'a'), 0x7FFFFFFF), false},
+        {"zTXt inflating to 32 MB", test::WithChunkAfterHeader(valid, "zTXt", compressedText),
+         true},
+        {"iCCP inflating to 32 MB", test::WithChunkAfterHeader(valid, "iCCP", profile), true},
+        {"unknown chunk of 2 MB", test::WithChunkAfterHeader(valid, "abCd", Bytes(2 << 20, 'x')),
+         true},
+        {"unknown chunk of 9 MB", test::WithChunkAfterHeader(valid, "abCd", Bytes(9 << 20, 'x')),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CountingAllocator counting;
+        {
+            ScopedAllocator scope(counting);
+            const auto sprite = decodePngSprite(c.file);
+            EXPECT_EQ(sprite != nullptr, c.decodes);
+            Image image;
+            EXPECT_EQ(image.decodePng(c.file), c.decodes);
+            if (c.decodes) {
+                EXPECT_EQ(image.m_pixels, pixels);
+            }
+            Bytes group;
+            EXPECT_EQ(DecodePngRgba(c.file,
+                                    [&](std::uint32_t width, std::uint32_t height) {
+                                        group.resize(std::size_t{width} * height * 4);
+                                        return group.data();
+                                    }),
+                      c.decodes);
+        }
+        EXPECT_LT(counting.LargestRequest(), 2u * 1024 * 1024);
     }
 }
 

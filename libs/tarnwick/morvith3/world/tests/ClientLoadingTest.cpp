@@ -13,12 +13,17 @@
 #include "tarnwick/morvith3/config/FloorColour.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/InvType.h"
+#include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/StructType.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
@@ -354,6 +359,18 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(*(*field)[1].longValue(), 6);
     EXPECT_EQ(*resolveDbField(getDbRowType(1), 2)->at(1).longValue(), std::int64_t{1} << 40);
 
+    // Kits and spot animations build from the model archive; hitsplats and
+    // health bars load sprites (8) and fonts (13).
+    EXPECT_EQ(getIdentKitType(1)->m_models, (std::vector<std::int32_t>{502, 503}));
+    EXPECT_EQ(identKitCount(), static_cast<std::int32_t>(samples.identKits.size()));
+    EXPECT_EQ(getSpotAnimType(0)->m_modelId, 600);
+    EXPECT_EQ(spotAnimModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(getHitsplatType(2)->m_text, "%1/%1");
+    EXPECT_EQ(hitsplatGraphics().m_spriteArchive, m_client.archive(8));
+    EXPECT_EQ(hitsplatGraphics().m_fontArchive, m_client.archive(13));
+    EXPECT_EQ(getHealthBarType(0)->m_width, 40);
+    EXPECT_EQ(healthBarSprites().m_archive, m_client.archive(8));
+
     m_client.stop();
     EXPECT_EQ(m_client.dbTableIndexCache(), nullptr);
     m_client.shutdown();
@@ -372,6 +389,23 @@ TEST_F(ClientLoadingTest, ShutdownTearsDownTheCodecsThenTheValueTypes) {
     m_client.shutdown();
     const std::vector<std::string> expected{"destroyVarTypeCodecs", "destroyVarTypeDefaults"};
     EXPECT_EQ(m_state.log, expected);
+}
+
+TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
+    const auto keep = [] {
+        (void)itemIconCache().insert(std::make_shared<Sprite>(ItemIconWidth, ItemIconHeight),
+                                     ItemIconKey{1, 1, 0, ""});
+    };
+    keep();
+    ASSERT_TRUE(m_client.clientPreferences()->brightness().set(80, Notify::No));
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 0u);
+    EXPECT_EQ(m_state.log.back(), "brightness 0.600");
+    // The same brightness again changes nothing.
+    keep();
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 1u);
+    clearItemIcons();
 }
 
 // Archive 21 missing from the master index counts as complete.

@@ -7,7 +7,9 @@
 
 #include "WorldTestSupport.h"
 #include "httpserver/HttpTestServer.h"
+#include "httpserver/TestCertificateAuthority.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 #include "web/HttpTestSettings.h"
 #include "web/WebConfigLoader.h"
@@ -22,12 +24,34 @@ using worldtest::StartList;
 constexpr const char* TrustedHost = "config.mrth.test";
 constexpr const char* UntrustedHost = "config.elsewhere.test";
 
-std::unique_ptr<HttpTestServer> StartServer() {
+std::unique_ptr<HttpTestServer> StartServer(HttpTestServer::Options options = {}) {
     std::string error;
-    auto server = HttpTestServer::Start({}, error);
+    auto server = HttpTestServer::Start(std::move(options), error);
     EXPECT_NE(server, nullptr) << error;
     return server;
 }
+
+// An HTTPS server for the trusted test host, and the CA file that vouches
+// for it.
+struct SecureServer {
+    mrth::test::TempDir folder;
+    std::string caFile;
+    std::unique_ptr<HttpTestServer> server;
+
+    SecureServer() {
+        std::string error;
+        const auto authority = mrth::test::TestCertificateAuthority::Create("world CA", error);
+        EXPECT_NE(authority, nullptr) << error;
+        if (!authority) return;
+        caFile = folder / "ca.pem";
+        mrth::test::TlsIdentity identity;
+        EXPECT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+        EXPECT_TRUE(authority->Issue({TrustedHost, UntrustedHost}, identity, error)) << error;
+        HttpTestServer::Options options;
+        options.tls = identity;
+        server = StartServer(options);
+    }
+};
 
 // The maker's domains are test names; the given names reach the server.
 HttpTestSettings LoopbackTo(const HttpTestServer& server) {
@@ -59,18 +83,23 @@ int TickUntilLeavingStateZero(Client& client) {
 }
 
 TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
-    const auto server = StartServer();
+    SecureServer secure;
+    const auto& server = secure.server;
     ASSERT_NE(server, nullptr);
     server->SetRoute("/client_config.ws",
                      HttpRoute::Text("codebase=http://game.mrth.test:40001/\n"
                                      "pricedigesturl=ftp://prices.mrth.test/digest\n"
                                      "param=12=9\nparam=007=2\nparam=3=false\nparam=9=sess\n"
                                      "param=6=2\nparam=25=213\nparam=15=0\nparam=99=x\n"));
-    const ScopedHttpTestSettings loopback(LoopbackTo(*server));
+    HttpTestSettings settings = LoopbackTo(*server);
+    settings.extraCaFile = secure.caFile;
+    const ScopedHttpTestSettings loopback(settings);
     const worldtest::ScopedWebSettings domains(TestDomains());
     ErrorReporter reporter;
     Client client(reporter);
-    const std::string address = server->UrlFor(TrustedHost, "/client_config.ws");
+    // Given as plain http; a maker host is asked over https all the same.
+    const std::string address = "http://" + std::string(TrustedHost) + ":" +
+                                std::to_string(server->Port()) + "/client_config.ws";
     ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
 
     ASSERT_GT(TickUntilLeavingStateZero(client), 0);
@@ -90,14 +119,83 @@ TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
     EXPECT_EQ(client.priceDigestUrl(), "");  // not an http address
     // A trusted maker host turns reports on, below the document's folder.
     EXPECT_EQ(reporter.BaseUrl(), server->UrlFor(TrustedHost, "/"));
-    EXPECT_EQ(server->Requests().size(), 1u);
+    ASSERT_EQ(server->Requests().size(), 1u);
+    EXPECT_TRUE(server->Requests()[0].tls);
+}
+
+TEST(ClientWebConfig, RedirectThatLeavesTheTrustOfTheStartIsRefused) {
+    SecureServer secure;
+    ASSERT_NE(secure.server, nullptr);
+    const auto plain = StartServer();
+    ASSERT_NE(plain, nullptr);
+    const std::string document = "codebase=http://game.mrth.test/\nparam=12=9\n";
+    for (HttpTestServer* server : {secure.server.get(), plain.get()}) {
+        server->SetRoute("/elsewhere.ws", HttpRoute::Text(document));
+        server->SetRoute("/moved.ws", HttpRoute::Text(document));
+    }
+    HttpTestSettings settings;
+    settings.extraCaFile = secure.caFile;
+    for (const char* host : {TrustedHost, UntrustedHost}) {
+        settings.loopbackHosts.push_back({host, secure.server->Port()});
+        settings.loopbackHosts.push_back({host, plain->Port()});
+    }
+    const ScopedHttpTestSettings loopback(settings);
+    const worldtest::ScopedWebSettings domains(TestDomains());
+
+    struct Case {
+        const char* name;
+        HttpTestServer* server;
+        std::string redirect;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"local host to a named host", plain.get(), plain->UrlFor(UntrustedHost, "/elsewhere.ws"),
+         false},
+        {"maker host to another host", secure.server.get(),
+         secure.server->UrlFor(UntrustedHost, "/elsewhere.ws"), false},
+        {"maker host to plain http on itself", secure.server.get(),
+         plain->UrlFor(TrustedHost, "/moved.ws"), false},
+        {"local host to itself", plain.get(), "/moved.ws", true},
+        {"maker host to itself", secure.server.get(), "/moved.ws", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.server->SetRoute("/client_config.ws", HttpRoute::Redirect(c.redirect));
+        const std::size_t before = secure.server->Requests().size() + plain->Requests().size();
+        const std::string address = c.server == plain.get()
+                                        ? plain->Url("/client_config.ws")
+                                        : c.server->UrlFor(TrustedHost, "/client_config.ws");
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
+        ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+        const std::size_t served =
+            secure.server->Requests().size() + plain->Requests().size() - before;
+        if (c.followed) {
+            EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
+            EXPECT_EQ(client.worldId(), 9);
+            EXPECT_EQ(served, 2u);
+        } else {
+            // As a download that failed: nothing applied, nothing more asked.
+            EXPECT_EQ(client.gameState(), Client::GameStateError);
+            EXPECT_EQ(client.configState(), Client::ConfigFailed);
+            EXPECT_EQ(client.statusText(),
+                      "Error connecting to server.<br>Please check your network connection and try "
+                      "again");
+            EXPECT_EQ(client.worldId(), 1);
+            EXPECT_EQ(served, 1u);
+        }
+    }
 }
 
 TEST(ClientWebConfig, DocumentWithoutCodebaseEndsInTheErrorState) {
-    const auto server = StartServer();
+    SecureServer secure;
+    const auto& server = secure.server;
     ASSERT_NE(server, nullptr);
     server->SetRoute("/client_config.ws", HttpRoute::Text("param=3=true\n"));
-    const ScopedHttpTestSettings loopback(LoopbackTo(*server));
+    HttpTestSettings settings = LoopbackTo(*server);
+    settings.extraCaFile = secure.caFile;
+    const ScopedHttpTestSettings loopback(settings);
     const worldtest::ScopedWebSettings domains(TestDomains());
     ErrorReporter reporter;
     Client client(reporter);

@@ -1,0 +1,35 @@
+#pragma once
+// A one-shot event on one atomic word: Set stores and wakes through the
+// kernel's futex only when someone sleeps; Wait spins briefly before it
+// sleeps. For hand-offs where the waiter is usually woken within
+// microseconds (a request served by another thread).
+//
+// May live on the waiter's stack: Set touches the word only by its atomic
+// store; the wake that follows is by address and reads nothing.
+
+#include <atomic>
+#include <cstdint>
+
+namespace mrth {
+
+class AtomicEvent {
+public:
+    AtomicEvent() = default;
+    AtomicEvent(const AtomicEvent&) = delete;
+    AtomicEvent& operator=(const AtomicEvent&) = delete;
+
+    void Set() {
+        m_state.store(1, std::memory_order_release);
+        m_state.notify_all();
+    }
+    void Wait() const {
+        while (m_state.load(std::memory_order_acquire) == 0)
+            m_state.wait(0, std::memory_order_acquire);
+    }
+    bool IsSet() const { return m_state.load(std::memory_order_acquire) != 0; }
+
+private:
+    std::atomic<std::uint32_t> m_state{0};
+};
+
+}  // namespace mrth

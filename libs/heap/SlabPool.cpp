@@ -1,0 +1,120 @@
+#include "heap/SlabPool.h"
+
+#include <algorithm>
+
+#include "core/Report.h"
+#include "heap/AllocatorStack.h"
+#include "heap/NewCustom.h"
+#include "heap/SlabMap.h"
+
+namespace mrth {
+namespace {
+
+constexpr std::uint64_t MaxSlabBytes = std::uint64_t{4} << 20;
+
+std::uint64_t RoundUp(std::uint64_t value, std::uint64_t step) {
+    return (value + step - 1) / step * step;
+}
+
+}  // namespace
+
+SlabPool::SlabPool(std::uint64_t owner, std::uint64_t blockSize, std::uint64_t blockCount,
+                   std::uint64_t alignment)
+    : m_blockSize(blockSize),
+      m_stride(RoundUp(std::max(blockSize, MinStride), std::max(alignment, MinStride))),
+      m_blockCount(blockCount),
+      m_alignment(alignment),
+      // Differs per pool and per run, so live data rarely looks like a mark.
+      m_markKey((reinterpret_cast<std::uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^
+                0x5A5AC3C3A5A53C3Cull),
+      m_owner(owner) {
+    if (blockCount != 0) AddSlab(blockCount);
+}
+
+SlabPool::~SlabPool() {
+    for (SlabInfo* slab = m_slabs; slab != nullptr;) {
+        SlabInfo* const next = slab->next;
+        SlabMap::Erase(*slab);
+        // The heap may hand these bytes to someone else next.
+        MRTH_UNPOISON(slab->start, slab->bytes);
+        AllocatorStack::Free(slab->start);
+        delete slab;
+        slab = next;
+    }
+}
+
+void SlabPool::AddSlab(std::uint64_t blocks) {
+    const std::uint64_t bytes =
+        RoundUp(std::max(blocks, std::uint64_t{1}) * m_stride, SlabMap::GranuleBytes);
+    auto* const slab = new SlabInfo;
+    slab->pool = this;
+    slab->start = static_cast<unsigned char*>(AllocateAligned(bytes, SlabMap::GranuleBytes));
+    slab->bytes = bytes;
+    slab->blocks = bytes / m_stride;
+    slab->next = m_slabs;
+    MRTH_POISON(slab->start, bytes);
+    SlabMap::Insert(*slab);
+    m_slabs = slab;
+    ++m_slabCount;
+    m_lastSlabBytes = bytes;
+    m_fresh = slab->start;
+    m_freshEnd = slab->start + slab->blocks * m_stride;
+}
+
+void* SlabPool::Refill() {
+    TakeReturns();
+    if (m_free != nullptr) return Allocate();
+    if (m_fresh == m_freshEnd) {
+        const std::uint64_t bytes =
+            std::clamp(m_lastSlabBytes * 2, SlabMap::GranuleBytes, MaxSlabBytes);
+        AddSlab(std::max(bytes / m_stride, std::uint64_t{1}));
+    }
+    void* const block = m_fresh;
+    m_fresh += m_stride;
+    HandOut(block);
+    return block;
+}
+
+void SlabPool::ReturnForeign(void* block) {
+    // A block returned while its owner ends may stay on the list unseen;
+    // freeing blocks of a thread that is ending is the caller's fault.
+    if (m_ownerEnded.load(std::memory_order_acquire)) {
+        FatalError("libs/heap/SlabPool", __LINE__,
+                   "Block %p of a %llu-byte pool freed after its thread ended", block,
+                   static_cast<unsigned long long>(m_blockSize));
+    }
+    MRTH_UNPOISON(block, MinStride);
+    m_returns.Push(block, m_stride);
+}
+
+void SlabPool::TakeReturns() {
+    if (!m_returns.MayHoldBlocks()) return;
+    m_returns.Drain([this](void* block) { FreeOwn(block); });
+}
+
+bool SlabPool::Owns(const void* block) const {
+    const auto* const address = static_cast<const unsigned char*>(block);
+    for (const SlabInfo* slab = m_slabs; slab != nullptr; slab = slab->next) {
+        if (address >= slab->start && address < slab->start + slab->bytes) return true;
+    }
+    return false;
+}
+
+void SlabPool::FatalDoubleFree(const void* block) const {
+    FatalError("libs/heap/SlabPool", __LINE__, "Block %p of the %llu-byte pool freed twice", block,
+               static_cast<unsigned long long>(m_blockSize));
+}
+
+void SlabPool::CheckDoubleFree(void* block) const {
+    // The mark says free; the free list says for sure (a live block may
+    // hold the same bytes by chance).
+    for (void* entry = m_free; entry != nullptr;) {
+        if (entry == block) FatalDoubleFree(block);
+        MRTH_UNPOISON(entry, MinStride);
+        void* const next = *static_cast<void**>(entry);
+        MRTH_POISON(entry, MinStride);
+        entry = next;
+    }
+}
+
+}  // namespace mrth

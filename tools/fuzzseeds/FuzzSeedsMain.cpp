@@ -1,0 +1,47 @@
+// Writes the seed corpus of a fuzz target:
+//   fuzzseeds TARGET FOLDER
+// The corpora under the libraries' fuzz/ folders are this tool's output.
+#include <cstdio>
+#include <cstring>
+
+#include "cachebuilder/FuzzSeeds.h"
+#include "fuzzseeds/SeedSet.h"
+
+namespace {
+
+struct Target {
+    const char* name;
+    mrth::test::SeedSet (*build)();
+};
+
+constexpr Target Targets[] = {
+    {"fuzz_cache_records", mrth::test::CacheRecordSeeds},
+    {"fuzz_cache_worker", mrth::test::CacheWorkerSeeds},
+    {"fuzz_cache_replies", mrth::test::CacheReplySeeds},
+    {"fuzz_cache_store", mrth::test::CacheStoreSeeds},
+    {"fuzz_cache_stream", mrth::test::CacheStreamSeeds},
+    {"fuzz_png", mrth::test::PngSeeds},
+    {"fuzz_web_message", mrth::test::WebMessageSeeds},
+    {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},
+    {"fuzz_startup_text", mrth::test::StartupTextSeeds},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        for (const Target& target : Targets) {
+            if (std::strcmp(argv[1], target.name) != 0) continue;
+            std::string error;
+            if (!mrth::test::WriteFuzzSeeds(target.build().Seeds(), argv[2], error)) {
+                std::fprintf(stderr, "fuzzseeds: %s\n", error.c_str());
+                return 1;
+            }
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "usage: fuzzseeds TARGET FOLDER\ntargets:");
+    for (const Target& target : Targets) std::fprintf(stderr, " %s", target.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}

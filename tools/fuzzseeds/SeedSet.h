@@ -1,0 +1,36 @@
+#pragma once
+// Seed inputs of one fuzz target, built with the project's encoders. The
+// first byte of most targets selects the decoder; Add puts it in front.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mrth::test {
+
+class SeedSet {
+public:
+    void Add(std::uint8_t selector, std::span<const std::uint8_t> body);
+    void Add(std::uint8_t selector, std::string_view text);
+    void AddRaw(std::vector<std::uint8_t> bytes) { m_seeds.push_back(std::move(bytes)); }
+
+    const std::vector<std::vector<std::uint8_t>>& Seeds() const { return m_seeds; }
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_seeds;
+};
+
+// One builder per fuzz target (the target's selector layout is in its source).
+SeedSet CacheRecordSeeds();
+SeedSet CacheWorkerSeeds();
+SeedSet CacheReplySeeds();
+SeedSet CacheStoreSeeds();
+SeedSet CacheStreamSeeds();
+SeedSet PngSeeds();
+SeedSet WebMessageSeeds();
+SeedSet PreferenceFileSeeds();
+SeedSet StartupTextSeeds();
+
+}  // namespace mrth::test
