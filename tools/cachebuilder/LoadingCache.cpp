@@ -135,6 +135,8 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
                     sample.data = options.graphicsDefaults;
                 } else {
                     sample.data = random.payload(1 + random.below(64));
+                    // The table is drawn too, so the other files stay the same.
+                    if (id == 10 && planned.name == "huffman") sample.data = options.huffmanLengths;
                 }
                 sample.length = static_cast<std::uint32_t>(sample.data.size());
                 sample.crc = Crc32(sample.data.data(), sample.data.size());

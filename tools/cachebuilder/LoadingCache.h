@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleCache.h"
 
 namespace mrth::test {
@@ -24,6 +25,8 @@ struct LoadingCacheOptions {
     bool withArchive21 = true;
     // File 3 of archive 17; the default sets a value and eleven sprite ids.
     std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
+    // The word-pack table: a lengths file of the chat text codec.
+    std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 
     static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
 };

@@ -64,6 +64,7 @@ class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
 class GamePreferences;
+class HuffmanCodec;
 class PersistentClientVars;
 struct LoadingSubsystems;
 class TotpTrustStore;
@@ -449,6 +450,8 @@ public:
     // Made in stage 70 (null before, after stop, or without the optional
     // database index archive); the script queries read it.
     DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
+    // The chat text codec, made in stage 120 from the "huffman" file; null before.
+    HuffmanCodec* huffmanCodec() const { return m_huffmanCodec.get(); }
     // Made in stage 70 over the archive adapter; null before, or without one.
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
@@ -669,6 +672,7 @@ private:
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
+    std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
 

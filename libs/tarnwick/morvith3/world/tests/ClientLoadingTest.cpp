@@ -30,6 +30,8 @@
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ClientPreferences.h"
@@ -47,8 +49,9 @@ using Shown = std::pair<std::string, std::int32_t>;
 
 class ClientLoadingTest : public testing::Test {
 protected:
-    explicit ClientLoadingTest(std::vector<std::string> start = StartList({}))
-        : m_provider(test::BuildLoadingCache()) {
+    explicit ClientLoadingTest(std::vector<std::string> start = StartList({}),
+                               test::SampleCache cache = test::BuildLoadingCache())
+        : m_provider(std::move(cache)) {
         EXPECT_TRUE(m_client.parseStartupArguments(start));
         m_client.useArchiveProvider(&m_provider);
         m_client.setLoadingSubsystems(worldtest::MakeFakes(m_state));
@@ -171,7 +174,6 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "textures 9 8 128",
                                                  "brightness 0.725",
                                                  "renderer 9",
-                                                 "wordPack",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
@@ -185,7 +187,52 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     EXPECT_EQ(m_client.graphicsDefaults().sprite(1), 101);
     EXPECT_EQ(m_client.graphicsDefaults().sprite(11), 111);
     EXPECT_NE(m_client.persistentClientVars(), nullptr);
-    EXPECT_FALSE(m_state.wordPack.empty());
+    ASSERT_NE(m_client.huffmanCodec(), nullptr);
+    EXPECT_TRUE(m_client.huffmanCodec()->isLoaded());
+}
+
+// Stage 120 waits for the "huffman" file, then builds the chat codec from it.
+TEST_F(ClientLoadingTest, StageOneTwentyBuildsTheChatCodec) {
+    m_provider.heldArchives = {10};
+    RunTo(120);
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(Showing(), Shown("Loading wordpack - 0%", 94));
+        EXPECT_EQ(m_client.huffmanCodec(), nullptr);
+    }
+    m_provider.heldArchives.clear();
+    Tick();
+    EXPECT_EQ(Showing(), Shown("Loaded wordpack", 94));
+    EXPECT_EQ(m_client.loadingStage(), 130);
+    HuffmanCodec* codec = m_client.huffmanCodec();
+    ASSERT_NE(codec, nullptr);
+    Buffer buffer(64);
+    ASSERT_GT(codec->encode(buffer, "Hello there"), 1u);
+    buffer.setPosition(0);
+    std::string text;
+    ASSERT_TRUE(codec->decode(buffer, text));
+    EXPECT_EQ(text, "Hello there");
+}
+
+test::SampleCache CacheWithTable(std::vector<std::uint8_t> lengths) {
+    test::LoadingCacheOptions options;
+    options.huffmanLengths = std::move(lengths);
+    return test::BuildLoadingCache(options);
+}
+
+// A table that is not a prefix code leaves chat without a codec; loading
+// goes on.
+class ClientLoadingRefusedTableTest : public ClientLoadingTest {
+protected:
+    ClientLoadingRefusedTableTest()
+        : ClientLoadingTest(StartList({}), CacheWithTable(std::vector<std::uint8_t>(256, 1))) {}
+};
+
+TEST_F(ClientLoadingRefusedTableTest, LoadingGoesOnWithoutTheCodec) {
+    RunTo(130);
+    EXPECT_EQ(Showing(), Shown("Loaded wordpack", 94));
+    ASSERT_NE(m_client.huffmanCodec(), nullptr);
+    EXPECT_FALSE(m_client.huffmanCodec()->isLoaded());
 }
 
 TEST_F(ClientLoadingTest, OpensTheArchivesInIdOrderWithTheirFlags) {
