@@ -12,7 +12,7 @@ namespace {
 // The smallest encodings: a field map is a key type and a count; an entry
 // a one-byte key and a count.
 constexpr std::uint64_t SmallestMapBytes = 2;
-constexpr std::uint64_t SmallestEntryBytes = 2;
+constexpr std::uint64_t SmallestIndexEntryBytes = 2;
 
 // Strict order of two keys of one map's type.
 struct KeyLess {
@@ -84,7 +84,8 @@ bool readFieldMap(Buffer& buffer, DbFieldMap& map) {
     if (buffer.hasOverrun() || codec == nullptr) return false;
     map.m_keyType = static_cast<ValueBaseType>(type);
     std::uint32_t count = 0;
-    if (!readVarint(buffer, count) || count > buffer.remaining() / SmallestEntryBytes) return false;
+    if (!readVarint(buffer, count) || count > buffer.remaining() / SmallestIndexEntryBytes)
+        return false;
     map.m_entries.resize(count);
     for (DbIndexEntry& entry : map.m_entries) {
         codec->readStored(entry.m_key, buffer);
