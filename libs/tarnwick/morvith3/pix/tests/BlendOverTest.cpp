@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tarnwick/morvith3/pix/BlendOver.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// The rule one channel at a time, each product floored on its own.
+std::uint32_t PerChannelBlend(std::uint32_t d, std::uint32_t c, std::uint32_t a) {
+    if (d == 0) return (c & 0xFFFFFF) | a << 24;
+    const std::uint32_t k = (d >> 24) * (255 - a) / 256;
+    const std::uint32_t outAlpha = a + k + 1;
+    const std::uint32_t q = 65280 / outAlpha;
+    std::uint32_t out = outAlpha << 24;
+    for (const int shift : {16, 8, 0}) {
+        const std::uint32_t m = ((c >> shift) & 255) * a / 256 + ((d >> shift) & 255) * k / 256;
+        out |= (m * q / 256) << shift;
+    }
+    return out;
+}
+
+TEST(BlendOver, PackedChannelsEqualThePerChannelRule) {
+    const std::uint32_t colours[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x01FE80};
+    const std::uint32_t destinations[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x00FF00,
+                                          0x7F8081, 0x01FE02, 0x123456, 0xFEDCBA};
+    for (std::uint32_t a = 1; a <= 254; ++a) {
+        for (const std::uint32_t c : colours) {
+            for (std::uint32_t destAlpha = 0; destAlpha <= 255; ++destAlpha) {
+                for (const std::uint32_t rgb : destinations) {
+                    const std::uint32_t d = destAlpha << 24 | rgb;
+                    const std::uint32_t blended = BlendOver(d, c, a);
+                    // A plain test first: two million blends are checked.
+                    if (blended != PerChannelBlend(d, c, a) || blended >> 24 < a) {
+                        FAIL() << std::hex << "d " << d << " c " << c << " a " << std::dec << a
+                               << ": " << std::hex << blended;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(BlendOver, WorkedCases) {
+    // Over an opaque destination the output is opaque and q = 256.
+    EXPECT_EQ(BlendOver(0xFF000000, 0xFFFFFF, 254), 0xFFFDFDFDu);  // 255 x 254 / 256
+    EXPECT_EQ(BlendOver(0xFFFFFFFF, 0x000000, 1), 0xFFFCFCFCu);    // 255 x 253 / 256
+    // Over empty: the colour with alpha a, with the shortcut; without it the
+    // colour scaled by a / 256 and stretched back by q.
+    EXPECT_EQ(BlendOver(0, 0xFF123456, 77), 0x4D123456u);
+    EXPECT_EQ(BlendOverFilled(0, 0xFFFFFF, 128), 0x81FBFBFBu);  // 127 x (65280 / 129) / 256
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
