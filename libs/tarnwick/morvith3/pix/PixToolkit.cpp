@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "tarnwick/morvith3/pix/PixClip.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 
 namespace mrth::tarnwick {
 
@@ -69,7 +70,8 @@ void PixToolkit::FillGradient(std::int32_t x, std::int32_t y, std::int32_t w, st
             ((topRgb & 0xFF00FF) * u + (bottomRgb & 0xFF00FF) * v) >> 8 & 0xFF00FF;
         const std::uint32_t green =
             ((topRgb & 0xFF00) * u + (bottomRgb & 0xFF00) * v) >> 8 & 0xFF00;
-        std::fill_n(Row(area.y + row) + area.x, area.columns, redBlue | green);
+        FillPixels(Row(area.y + row) + area.x, static_cast<std::size_t>(area.columns),
+                   redBlue | green);
     }
 }
 
@@ -106,8 +108,8 @@ void PixToolkit::DrawSpanMask(std::int32_t x, std::int32_t y, std::span<const st
         const std::int64_t to =
             std::min<std::int64_t>(std::int64_t{x} + starts[i] + lengths[i], m_width);
         if (from >= to) continue;
-        std::fill(Row(static_cast<std::int32_t>(row)) + from,
-                  Row(static_cast<std::int32_t>(row)) + to, 0xFF000000u);
+        FillPixels(Row(static_cast<std::int32_t>(row)) + from, static_cast<std::size_t>(to - from),
+                   0xFF000000u);
     }
 }
 

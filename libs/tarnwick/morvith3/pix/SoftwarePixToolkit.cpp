@@ -7,6 +7,7 @@
 
 #include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/PixClip.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -38,7 +39,7 @@ void SoftwarePixToolkit::FillRect(std::int32_t x, std::int32_t y, std::int32_t w
     if (!ClipToRect(x, y, w, h, m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, area)) return;
     const std::uint32_t colour = Opaque(rgb);
     for (std::int32_t row = 0; row < area.rows; ++row) {
-        std::fill_n(Row(area.y + row) + area.x, area.columns, colour);
+        FillPixels(Row(area.y + row) + area.x, static_cast<std::size_t>(area.columns), colour);
     }
 }
 
@@ -53,8 +54,7 @@ void SoftwarePixToolkit::FillRectAlpha(std::int32_t x, std::int32_t y, std::int3
     if (!ClipToRect(x, y, w, h, m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, area)) return;
     const PreparedBlend blend(rgb, static_cast<std::uint32_t>(alpha));
     for (std::int32_t row = 0; row < area.rows; ++row) {
-        std::uint32_t* const pixels = Row(area.y + row) + area.x;
-        for (std::int32_t i = 0; i < area.columns; ++i) pixels[i] = blend.over(pixels[i]);
+        blend.overSpan(Row(area.y + row) + area.x, static_cast<std::size_t>(area.columns));
     }
 }
 
@@ -81,11 +81,10 @@ void SoftwarePixToolkit::FillGradientAlpha(std::int32_t x, std::int32_t y, std::
                                      ((bottomRgb & 0xFF00) * v >> 8 & 0xFF00);
         std::uint32_t* const pixels = Row(area.y + row) + area.x;
         if (rowAlpha >= 255) {
-            std::fill_n(pixels, area.columns, Opaque(colour));
+            FillPixels(pixels, static_cast<std::size_t>(area.columns), Opaque(colour));
             continue;
         }
-        const PreparedBlend blend(colour, rowAlpha);
-        for (std::int32_t i = 0; i < area.columns; ++i) pixels[i] = blend.over(pixels[i]);
+        PreparedBlend(colour, rowAlpha).overSpan(pixels, static_cast<std::size_t>(area.columns));
     }
 }
 
@@ -136,7 +135,7 @@ void SoftwarePixToolkit::hLine(std::int64_t x, std::int64_t y, std::int64_t w, s
     }
     w = std::min<std::int64_t>(w, m_clipRight - x);
     if (w <= 0) return;
-    std::fill_n(Row(static_cast<std::int32_t>(y)) + x, w, argb);
+    FillPixels(Row(static_cast<std::int32_t>(y)) + x, static_cast<std::size_t>(w), argb);
 }
 
 void SoftwarePixToolkit::hLineBlend(std::int64_t x, std::int64_t y, std::int64_t w,
@@ -148,9 +147,8 @@ void SoftwarePixToolkit::hLineBlend(std::int64_t x, std::int64_t y, std::int64_t
     }
     w = std::min<std::int64_t>(w, m_clipRight - x);
     if (w <= 0) return;
-    const PreparedBlend blend(rgb, alpha);
-    std::uint32_t* const pixels = Row(static_cast<std::int32_t>(y)) + x;
-    for (std::int64_t i = 0; i < w; ++i) pixels[i] = blend.over(pixels[i]);
+    PreparedBlend(rgb, alpha)
+        .overSpan(Row(static_cast<std::int32_t>(y)) + x, static_cast<std::size_t>(w));
 }
 
 void SoftwarePixToolkit::vLine(std::int64_t x, std::int64_t y, std::int64_t h, std::uint32_t argb) {

@@ -7,6 +7,7 @@
 
 #include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/CircleSpanIterator.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 #include "tarnwick/morvith3/pix/SectorEdges.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 
@@ -24,7 +25,7 @@ struct SolidPaint {
     void pixel(std::uint32_t& p) const { p = colour; }
     void operator()(std::uint32_t* row, std::int64_t from, std::int64_t to, std::int64_t,
                     std::int64_t) const {
-        std::fill(row + from, row + to + 1, colour);
+        FillPixels(row + from, static_cast<std::size_t>(to - from + 1), colour);
     }
 };
 
@@ -33,7 +34,7 @@ struct BlendPaint {
     void pixel(std::uint32_t& p) const { p = blend.over(p); }
     void operator()(std::uint32_t* row, std::int64_t from, std::int64_t to, std::int64_t,
                     std::int64_t) const {
-        for (std::int64_t x = from; x <= to; ++x) row[x] = blend.over(row[x]);
+        blend.overSpan(row + from, static_cast<std::size_t>(to - from + 1));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "tarnwick/morvith3/pix/BlendOver.h"
 
@@ -38,6 +39,32 @@ TEST(BlendOver, PackedChannelsEqualThePerChannelRule) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Runs of every length up to 11 at every start, mixing opaque, empty and
+// translucent destinations, so that blocks of four go each way.
+TEST(BlendOver, SpanEqualsEachPixel) {
+    const std::uint32_t kinds[] = {0xFF000000, 0xFFFFFFFF, 0xFF7F8081, 0, 0x80123456, 0x01FEDCBA};
+    std::vector<std::uint32_t> row(16);
+    for (const std::uint32_t a : {1u, 77u, 128u, 254u}) {
+        const PreparedBlend blend(0xC0FF10, a);
+        for (std::uint32_t pattern = 0; pattern < 400; ++pattern) {
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const auto n = static_cast<std::uint32_t>(i);
+                // Every fourth run is opaque throughout, in distinct colours.
+                row[i] = pattern % 4 == 0
+                             ? 0xFF000000u | ((n * 0x1F3D5Bu + pattern * 0x010203u) & 0xFFFFFFu)
+                             : kinds[(pattern * 7 + n * (pattern % 5 == 0 ? 0 : pattern % 3 + 1)) %
+                                     std::size(kinds)];
+            }
+            const std::size_t start = pattern % 5;
+            const std::size_t count = pattern % 12;
+            std::vector<std::uint32_t> expected = row;
+            for (std::size_t i = start; i < start + count; ++i) expected[i] = blend.over(row[i]);
+            blend.overSpan(row.data() + start, count);
+            ASSERT_EQ(row, expected) << "alpha " << a << " pattern " << pattern;
         }
     }
 }
