@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "core/SharedArray.h"
+#include "pixtestcard/ReferenceBlend.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 
@@ -126,26 +127,14 @@ void BM_FillRectAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRectAlpha)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 
-// The blend rule one channel at a time, with its division per pixel.
-std::uint32_t PerChannelBlend(std::uint32_t d, std::uint32_t c, std::uint32_t a) {
-    if (d == 0) return (c & 0xFFFFFF) | a << 24;
-    const std::uint32_t k = (d >> 24) * (255 - a) / 256;
-    const std::uint32_t outAlpha = a + k + 1;
-    const std::uint32_t q = 65280 / outAlpha;
-    std::uint32_t out = outAlpha << 24;
-    for (const int shift : {16, 8, 0}) {
-        const std::uint32_t m = ((c >> shift) & 255) * a / 256 + ((d >> shift) & 255) * k / 256;
-        out |= (m * q / 256) << shift;
-    }
-    return out;
-}
-
+// The blend rule one channel at a time, with its division per pixel, over
+// the same opaque canvas.
 void BM_ReferencePerChannelBlend(benchmark::State& state) {
     Canvas canvas(1280, 720);
     for (auto _ : state) {
         std::uint32_t* const pixels = canvas.pixels.data();
         for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-            pixels[i] = PerChannelBlend(pixels[i], 0x80C040, 96);
+            pixels[i] = mrth::test::ReferenceBlendOver(pixels[i], 0x80C040, 96);
         }
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
@@ -187,7 +176,7 @@ void BM_ReferenceDistanceTestDisc(benchmark::State& state) {
             std::uint32_t* const row = canvas.pixels.data() + (360 + dy) * 1280 + 640;
             for (std::int64_t dx = -DiscRadius; dx <= DiscRadius; ++dx) {
                 if (dx * dx + dy * dy - std::max(std::llabs(dx), std::llabs(dy)) <= r2) {
-                    row[dx] = PerChannelBlend(row[dx], 0x80C040, 96);
+                    row[dx] = mrth::test::ReferenceBlendOver(row[dx], 0x80C040, 96);
                 }
             }
         }

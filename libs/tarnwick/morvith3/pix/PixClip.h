@@ -18,6 +18,18 @@ struct PixClip {
     std::int64_t rowsCut = 0;
 };
 
+// A run of length pixels from start along one axis, cut to low..high - 1;
+// false when nothing of it is left.
+inline bool ClipRun(std::int64_t& start, std::int64_t& length, std::int64_t low,
+                    std::int64_t high) {
+    if (start < low) {
+        length -= low - start;
+        start = low;
+    }
+    length = std::min(length, high - start);
+    return length > 0;
+}
+
 // False when nothing of (x, y, w, h) lies within the half-open clip.
 inline bool ClipToRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                        std::int32_t clipLeft, std::int32_t clipTop, std::int32_t clipRight,
@@ -26,19 +38,10 @@ inline bool ClipToRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int3
     std::int64_t top = y;
     std::int64_t columns = w;
     std::int64_t rows = h;
-    out.rowsCut = 0;
-    if (left < clipLeft) {
-        columns -= clipLeft - left;
-        left = clipLeft;
+    out.rowsCut = std::max<std::int64_t>(std::int64_t{clipTop} - y, 0);
+    if (!ClipRun(left, columns, clipLeft, clipRight) || !ClipRun(top, rows, clipTop, clipBottom)) {
+        return false;
     }
-    if (top < clipTop) {
-        out.rowsCut = clipTop - top;
-        rows -= out.rowsCut;
-        top = clipTop;
-    }
-    columns = std::min(columns, clipRight - left);
-    rows = std::min(rows, clipBottom - top);
-    if (columns <= 0 || rows <= 0) return false;
     out.x = static_cast<std::int32_t>(left);
     out.y = static_cast<std::int32_t>(top);
     out.columns = static_cast<std::int32_t>(columns);

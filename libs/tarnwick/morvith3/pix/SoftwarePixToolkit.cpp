@@ -128,47 +128,25 @@ void SoftwarePixToolkit::FillRectPattern(std::int32_t x, std::int32_t y, std::in
 }
 
 void SoftwarePixToolkit::hLine(std::int64_t x, std::int64_t y, std::int64_t w, std::uint32_t argb) {
-    if (y < m_clipTop || y >= m_clipBottom) return;
-    if (x < m_clipLeft) {
-        w -= m_clipLeft - x;
-        x = m_clipLeft;
-    }
-    w = std::min<std::int64_t>(w, m_clipRight - x);
-    if (w <= 0) return;
+    if (y < m_clipTop || y >= m_clipBottom || !ClipRun(x, w, m_clipLeft, m_clipRight)) return;
     FillPixels(Row(static_cast<std::int32_t>(y)) + x, static_cast<std::size_t>(w), argb);
 }
 
 void SoftwarePixToolkit::hLineBlend(std::int64_t x, std::int64_t y, std::int64_t w,
                                     std::uint32_t rgb, std::uint32_t alpha) {
-    if (y < m_clipTop || y >= m_clipBottom) return;
-    if (x < m_clipLeft) {
-        w -= m_clipLeft - x;
-        x = m_clipLeft;
-    }
-    w = std::min<std::int64_t>(w, m_clipRight - x);
-    if (w <= 0) return;
+    if (y < m_clipTop || y >= m_clipBottom || !ClipRun(x, w, m_clipLeft, m_clipRight)) return;
     PreparedBlend(rgb, alpha)
         .overSpan(Row(static_cast<std::int32_t>(y)) + x, static_cast<std::size_t>(w));
 }
 
 void SoftwarePixToolkit::vLine(std::int64_t x, std::int64_t y, std::int64_t h, std::uint32_t argb) {
-    if (x < m_clipLeft || x >= m_clipRight) return;
-    if (y < m_clipTop) {
-        h -= m_clipTop - y;
-        y = m_clipTop;
-    }
-    h = std::min<std::int64_t>(h, m_clipBottom - y);
+    if (x < m_clipLeft || x >= m_clipRight || !ClipRun(y, h, m_clipTop, m_clipBottom)) return;
     for (std::int64_t i = 0; i < h; ++i) Row(static_cast<std::int32_t>(y + i))[x] = argb;
 }
 
 void SoftwarePixToolkit::vLineBlend(std::int64_t x, std::int64_t y, std::int64_t h,
                                     std::uint32_t rgb, std::uint32_t alpha) {
-    if (x < m_clipLeft || x >= m_clipRight) return;
-    if (y < m_clipTop) {
-        h -= m_clipTop - y;
-        y = m_clipTop;
-    }
-    h = std::min<std::int64_t>(h, m_clipBottom - y);
+    if (x < m_clipLeft || x >= m_clipRight || !ClipRun(y, h, m_clipTop, m_clipBottom)) return;
     const PreparedBlend blend(rgb, alpha);
     for (std::int64_t i = 0; i < h; ++i) {
         std::uint32_t& pixel = Row(static_cast<std::int32_t>(y + i))[x];

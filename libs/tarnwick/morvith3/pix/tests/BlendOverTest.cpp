@@ -3,24 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "pixtestcard/ReferenceBlend.h"
 #include "tarnwick/morvith3/pix/BlendOver.h"
 
 namespace mrth::tarnwick {
 namespace {
-
-// The rule one channel at a time, each product floored on its own.
-std::uint32_t PerChannelBlend(std::uint32_t d, std::uint32_t c, std::uint32_t a) {
-    if (d == 0) return (c & 0xFFFFFF) | a << 24;
-    const std::uint32_t k = (d >> 24) * (255 - a) / 256;
-    const std::uint32_t outAlpha = a + k + 1;
-    const std::uint32_t q = 65280 / outAlpha;
-    std::uint32_t out = outAlpha << 24;
-    for (const int shift : {16, 8, 0}) {
-        const std::uint32_t m = ((c >> shift) & 255) * a / 256 + ((d >> shift) & 255) * k / 256;
-        out |= (m * q / 256) << shift;
-    }
-    return out;
-}
 
 TEST(BlendOver, PackedChannelsEqualThePerChannelRule) {
     const std::uint32_t colours[] = {0x000000, 0xFFFFFF, 0xFF00FF, 0x01FE80};
@@ -33,7 +20,7 @@ TEST(BlendOver, PackedChannelsEqualThePerChannelRule) {
                     const std::uint32_t d = destAlpha << 24 | rgb;
                     const std::uint32_t blended = BlendOver(d, c, a);
                     // A plain test first: two million blends are checked.
-                    if (blended != PerChannelBlend(d, c, a) || blended >> 24 < a) {
+                    if (blended != test::ReferenceBlendOver(d, c, a) || blended >> 24 < a) {
                         FAIL() << std::hex << "d " << d << " c " << c << " a " << std::dec << a
                                << ": " << std::hex << blended;
                     }
