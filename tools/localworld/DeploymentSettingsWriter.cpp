@@ -39,7 +39,7 @@ DeploymentSettings FullDeploymentSettings() {
     settings.webService.defaultConfigUrl = "https://game.maker.test/client_config.ws?m=0";
     settings.webService.reportRevision = 300;
     settings.webService.reportSubRevision = 2;
-    settings.webService.liveGamePorts = {43594, 443};
+    settings.webService.liveGamePorts = {40001, 443};
     settings.webService.gamePortBases = {41000, 51000};
     settings.webService.configHttpsPortBase = 51000;
     settings.webService.configHttpPortBase = 8000;
@@ -47,7 +47,7 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.loginKeyModulus = HexFromDecimal(TestRsaModulus);
     settings.gameService.masterKeyExponent = "10001";
     settings.gameService.masterKeyModulus = "c0ffee0123456789abcdef";
-    settings.gameService.cacheHosts = {"cache1.maker.test:43594", "10.0.0.2"};
+    settings.gameService.cacheHosts = {"cache1.maker.test:40001", "10.0.0.2"};
     settings.gameService.clientRevision = 300;
     settings.gameService.loginSeedOffset = 0x01020304;
     settings.gameService.loginTimeoutMilliseconds = 5000;

@@ -340,7 +340,7 @@ TEST_F(DeploymentStartTest, PrintsSettingsWithoutTheirSecrets) {
     const std::string& out = start.output;
     EXPECT_EQ(out.rfind("deployment settings: " + m_home / "full.json" + "\n", 0), 0u) << out;
     EXPECT_NE(out.find("webService.gamePortBases: [41000, 51000]\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("gameService.cacheHosts: [\"cache1.maker.test:43594\", \"10.0.0.2\"]\n"),
+    EXPECT_NE(out.find("gameService.cacheHosts: [\"cache1.maker.test:40001\", \"10.0.0.2\"]\n"),
               std::string::npos)
         << out;
     // Keys and the token by size and digest only.
