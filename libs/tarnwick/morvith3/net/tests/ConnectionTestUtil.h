@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ScriptedPeer.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
@@ -117,6 +118,13 @@ inline void AwaitReaderEnd(ServerConnection& connection) {
 // A step that sends what make builds with the session (its ciphers).
 inline PeerStep SendMade(std::function<Bytes(PeerSession&)> make) {
     return [make = std::move(make)](PeerSession& session) { return session.send(make(session)); };
+}
+
+// Reply 2 with the given fields.
+inline PeerStep SendLoggedIn(mrth::test::LoginReplyFields fields = {}) {
+    return SendMade([fields = std::move(fields)](PeerSession& session) {
+        return mrth::test::LoginReplyEncoder::loggedIn(fields, session.serverCipher());
+    });
 }
 
 // The server's side of a login up to the reply: handshake, the ciphers

@@ -21,12 +21,6 @@ using mrth::test::SilentListener;
 using namespace mrth::test::peer;
 using namespace test;
 
-PeerStep SendLoggedIn() {
-    return SendMade([](PeerSession& session) {
-        return LoginReplyEncoder::loggedIn(LoginReplyFields{}, session.serverCipher());
-    });
-}
-
 // A login that succeeds: the connection is usable after a close.
 PeerScript FullLogin() {
     return LoginScript({SendLoggedIn(), stall()});

@@ -100,10 +100,7 @@ TEST(ServerConnectionLogin, RepliesGiveTheirOutcomes) {
          ServerConnection::Waiting,
          [](LoginRequest& r) { EXPECT_EQ(r.replyCode, 66); }},
         {"2: 28 bytes leave the user id",
-         {SendMade([padded](PeerSession& s) {
-              return LoginReplyEncoder::loggedIn(padded, s.serverCipher());
-          }),
-          stall()},
+         {SendLoggedIn(padded), stall()},
          false,
          LoginOutcome::LoggedIn,
          ServerConnection::Connected,
@@ -113,10 +110,7 @@ TEST(ServerConnectionLogin, RepliesGiveTheirOutcomes) {
              EXPECT_EQ(r.accountId, 99u);
          }},
         {"2: 29 bytes carry the user id",
-         {SendMade([withUserId](PeerSession& s) {
-              return LoginReplyEncoder::loggedIn(withUserId, s.serverCipher());
-          }),
-          stall()},
+         {SendLoggedIn(withUserId), stall()},
          false,
          LoginOutcome::LoggedIn,
          ServerConnection::Connected,
@@ -151,10 +145,7 @@ TEST(ServerConnectionLogin, RepliesGiveTheirOutcomes) {
          }},
         {"69: proof of work answered, then logged in",
          {sendBytes(LoginReplyEncoder::proofOfWork(0, 9, 4, "ab")),
-          ExpectProofOfWorkAnswer(challenge), SendMade([](PeerSession& s) {
-              return LoginReplyEncoder::loggedIn(LoggedInFields(), s.serverCipher());
-          }),
-          stall()},
+          ExpectProofOfWorkAnswer(challenge), SendLoggedIn(LoggedInFields()), stall()},
          false,
          LoginOutcome::LoggedIn,
          ServerConnection::Connected,

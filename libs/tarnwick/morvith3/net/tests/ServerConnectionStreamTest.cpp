@@ -5,7 +5,6 @@
 
 #include "ConnectionTestUtil.h"
 #include "core/IsaacRandom.h"
-#include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "tarnwick/morvith3/net/PacketBufferPools.h"
@@ -13,7 +12,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-using mrth::test::LoginReplyEncoder;
 using mrth::test::LoginReplyFields;
 using mrth::test::ServerPacketEncoder;
 using namespace mrth::test::peer;
@@ -22,12 +20,11 @@ using namespace test;
 // A client packet of fixed size 4: the sequence number as its body.
 constexpr int SequencePacketType = 9;
 
-PeerStep SendLoggedIn() {
-    return SendMade([](PeerSession& session) {
-        LoginReplyFields fields;
-        fields.firstPacketType = 11;  // a fixed empty body
-        return LoginReplyEncoder::loggedIn(fields, session.serverCipher());
-    });
+// Reply 2 with a first packet of a fixed empty body.
+PeerStep SendLoggedInFirst11() {
+    LoginReplyFields fields;
+    fields.firstPacketType = 11;
+    return SendLoggedIn(fields);
 }
 
 // Server packet number i of a stream: types and sizes of every kind.
@@ -100,7 +97,7 @@ bool SendSequence(ServerConnection& connection, PacketBufferPools& pools, std::u
 TEST(ServerConnectionStream, LogsInStreamsAThousandPacketsBothWaysClosesAndEnds) {
     constexpr std::uint32_t Count = 1000;
     const auto peer = StartPeer(
-        {LoginScript({SendLoggedIn(), SendStream(Count), ExpectSequence(Count), stall()})});
+        {LoginScript({SendLoggedInFirst11(), SendStream(Count), ExpectSequence(Count), stall()})});
     ASSERT_NE(peer, nullptr);
     PacketBufferPools pools;
     {
@@ -142,7 +139,7 @@ TEST(ServerConnectionStream, FramesEveryKindExactlyAndEndsOnAnUnknownType) {
         {71, Bytes(18, 6), ServerPacketEncoder::TypeBytes::Shortest},
     };
     const auto peer = StartPeer({LoginScript(
-        {SendLoggedIn(), SendMade([&packets](PeerSession& session) {
+        {SendLoggedInFirst11(), SendMade([&packets](PeerSession& session) {
              Bytes bytes;
              for (const Packet& packet : packets) {
                  (void)ServerPacketEncoder::appendPacket(bytes, packet.type, packet.body,
@@ -174,7 +171,7 @@ TEST(ServerConnectionStream, FramesEveryKindExactlyAndEndsOnAnUnknownType) {
 
 TEST(ServerConnectionStream, NothingIsSentOrReceivedOutsideTheSession) {
     const auto peer =
-        StartPeer({LoginScript({SendLoggedIn(), sendPacket(2, Bytes(14, 9)), close()})});
+        StartPeer({LoginScript({SendLoggedInFirst11(), sendPacket(2, Bytes(14, 9)), close()})});
     ASSERT_NE(peer, nullptr);
     PacketBufferPools pools;
     ServerConnection connection(TestSettings());

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ConnectionTestUtil.h"
-#include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "tarnwick/morvith3/net/PacketBufferPools.h"
@@ -11,7 +10,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-using mrth::test::LoginReplyEncoder;
 using mrth::test::LoginReplyFields;
 using mrth::test::ServerPacketEncoder;
 using namespace mrth::test::peer;
@@ -21,12 +19,6 @@ using namespace test;
 // (large), alternating.
 constexpr int SmallPacketType = 9;
 constexpr int LargePacketType = 4;
-
-PeerStep SendLoggedIn() {
-    return SendMade([](PeerSession& session) {
-        return LoginReplyEncoder::loggedIn(LoginReplyFields{}, session.serverCipher());
-    });
-}
 
 Bytes Sequence(std::uint32_t i) {
     return {static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "PacketTestUtil.h"
 #include "core/IsaacRandom.h"
 #include "scriptedpeer/MemoryByteChannel.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
@@ -15,18 +16,13 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::MemoryByteChannel;
-using test::ServerPacketEncoder;
+using mrth::test::MemoryByteChannel;
+using mrth::test::ServerPacketEncoder;
+using tarnwick::test::SeededCipher;
 using Bytes = std::vector<std::uint8_t>;
 using Result = ServerPacketFramer::Result;
 
 constexpr std::array<std::uint32_t, 4> Seeds{5, 6, 7, 8};
-
-std::unique_ptr<IsaacRandom> SeededCipher() {
-    auto cipher = std::make_unique<IsaacRandom>();
-    cipher->Init(Seeds);
-    return cipher;
-}
 
 Bytes Body(std::size_t length, std::uint8_t first) {
     Bytes body(length);
@@ -53,14 +49,14 @@ TEST(ServerPacketFramer, FramesEverySizeKindInOrder) {
         {"last type", 107, Body(2, 8), ServerPacketEncoder::TypeBytes::Shortest},
     };
     Bytes stream;
-    const auto serverCipher = SeededCipher();
+    const auto serverCipher = SeededCipher(Seeds);
     for (const Packet& packet : packets) {
         ASSERT_TRUE(ServerPacketEncoder::appendPacket(stream, packet.type, packet.body,
                                                       *serverCipher, packet.form))
             << packet.name;
     }
     MemoryByteChannel channel(stream);
-    const auto cipher = SeededCipher();
+    const auto cipher = SeededCipher(Seeds);
     for (const Packet& packet : packets) {
         SCOPED_TRACE(packet.name);
         int type = -1;
@@ -82,7 +78,7 @@ TEST(ServerPacketFramer, FramesEverySizeKindInOrder) {
 
 TEST(ServerPacketFramer, DecodesHeaderBytes) {
     // A cipher whose next words are known: the first two taken.
-    const auto words = SeededCipher();
+    const auto words = SeededCipher(Seeds);
     const std::uint32_t first = words->Next();
     const std::uint32_t second = words->Next();
     struct Case {
@@ -111,7 +107,7 @@ TEST(ServerPacketFramer, DecodesHeaderBytes) {
             stream.insert(stream.end(), body.begin(), body.end());
         }
         MemoryByteChannel channel(stream);
-        const auto cipher = SeededCipher();
+        const auto cipher = SeededCipher(Seeds);
         int type = -1;
         Buffer body;
         SocketError error;
@@ -123,13 +119,13 @@ TEST(ServerPacketFramer, DecodesHeaderBytes) {
 }
 
 TEST(ServerPacketFramer, AShortBodyFailsAndKeepsNothing) {
-    Bytes stream = ServerPacketEncoder::packet(0, Body(500, 1), *SeededCipher());
+    Bytes stream = ServerPacketEncoder::packet(0, Body(500, 1), *SeededCipher(Seeds));
     ASSERT_FALSE(stream.empty());
     for (const std::size_t cut : {1u, 2u, 3u, 100u, 502u}) {
         SCOPED_TRACE(cut);
         const Bytes shortened(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
         MemoryByteChannel channel(shortened);
-        const auto cipher = SeededCipher();
+        const auto cipher = SeededCipher(Seeds);
         int type = -1;
         Buffer body;
         SocketError error;
