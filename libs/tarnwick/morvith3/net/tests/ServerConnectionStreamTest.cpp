@@ -113,6 +113,12 @@ TEST(ServerConnectionStream, LogsInStreamsAThousandPacketsBothWaysClosesAndEnds)
             ASSERT_TRUE(SendSequence(connection, pools, i));
         }
         ASSERT_TRUE(peer->waitForMark("sequence received"));
+        // A sent packet comes back once the writer has counted it.
+        while (pools.small().lentCount() > 0) {
+            InboundPacket none;
+            ASSERT_FALSE(connection.receive(none));
+            (void)connection.waitIncoming(100'000'000);
+        }
         EXPECT_GT(connection.bytesReceived(), 0u);
         EXPECT_EQ(connection.bytesSent(), Count * 5u);
         connection.close();
