@@ -16,7 +16,6 @@ namespace mrth::tarnwick {
 namespace {
 
 using mrth::test::LoginReplyEncoder;
-using mrth::test::LoginReplyFields;
 using mrth::test::SilentListener;
 using namespace mrth::test::peer;
 using namespace test;

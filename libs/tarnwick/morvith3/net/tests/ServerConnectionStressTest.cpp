@@ -10,7 +10,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-using mrth::test::LoginReplyFields;
 using mrth::test::ServerPacketEncoder;
 using namespace mrth::test::peer;
 using namespace test;
