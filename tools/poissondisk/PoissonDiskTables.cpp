@@ -4,13 +4,17 @@
 // the same tables come out every time. The header is committed; a test
 // checks that this tool still writes it byte for byte.
 //
-//   poissondisk [--output FILE]
+//   poissondisk [--output FILE | --check FILE]
+//
+// --check exits 1 when FILE is not what the tool writes.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,11 +85,14 @@ std::string Table(const char* name, const std::vector<Point>& taps) {
 
 int main(int argc, char** argv) {
     const char* output = nullptr;
+    const char* check = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--output") == 0 && i + 1 < argc) {
             output = argv[++i];
+        } else if (std::strcmp(argv[i], "--check") == 0 && i + 1 < argc) {
+            check = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: poissondisk [--output FILE]\n");
+            std::fprintf(stderr, "usage: poissondisk [--output FILE | --check FILE]\n");
             return 2;
         }
     }
@@ -94,11 +101,21 @@ int main(int argc, char** argv) {
         "// Written by tools/poissondisk; do not edit. Best-candidate Poisson-disk\n"
         "// sets for the tap sizes the shader library's filters do not read.\n\n"
         "#include \"tarnwick/morvith3/gpu/shaderlib/PoissonDisk.h\"\n\n"
-        "namespace mrth::tarnwick {\n\n";
+        "namespace mrth::tarnwick {\n\n"
+        "// clang-format off\n";
     text += Table("PoissonDisk16", MakeDisk(16, 16)) + "\n";
     text += Table("PoissonDisk24", MakeDisk(24, 24)) + "\n";
     text += Table("PoissonDisk32", MakeDisk(32, 32)) + "\n";
-    text += "}  // namespace mrth::tarnwick\n";
+    text += "// clang-format on\n\n}  // namespace mrth::tarnwick\n";
+
+    if (check != nullptr) {
+        std::ifstream in(check, std::ios::binary);
+        std::ostringstream committed;
+        committed << in.rdbuf();
+        if (in && committed.str() == text) return 0;
+        std::fprintf(stderr, "poissondisk: %s differs from what the tool writes\n", check);
+        return 1;
+    }
 
     FILE* file = output != nullptr ? std::fopen(output, "wb") : stdout;
     if (file == nullptr) {
