@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "rendertest/ShaderGlHarness.h"
-#include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
+#include "shaderstage/LibraryTextSample.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
@@ -96,32 +96,6 @@ std::string ParseEffects(std::string_view list, EffectFlags& request) {
     return {};
 }
 
-std::string SharedTexts(const ShaderCaps& caps, std::int32_t atlasMode, ShaderStage stage) {
-    std::string text;
-    // What a program's own declarations would give: a shadow quality for
-    // the stages whose masks carry none, and the wrap code of dynamic mode.
-    text +=
-        "#if !defined(SHADOWS_QUALITY_LOW) && !defined(SHADOWS_QUALITY_MED) && "
-        "!defined(SHADOWS_QUALITY_HIGH) && !defined(SHADOWS_QUALITY_ULTRA)\n"
-        "#define SHADOWS_QUALITY_LOW\n#endif\n";
-    text += stage == ShaderStage::Fragment ? "flat in float vSamplerWrap;\n"
-                                           : "#define NO_SAMPLER_WRAP\n";
-    text += ProgramTexts::ViewTransformsBlock() + ProgramTexts::SunlightBlock() +
-            ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High) +
-            ProgramTexts::IrradianceDeclarations() +
-            ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models) +
-            ProgramTexts::ViewportMapUniforms() + ProgramTexts::StippleCutoutUniforms() +
-            ProgramTexts::CausticsReceiverUniforms() + ProgramTexts::BoneArrays() +
-            ProgramTexts::SsaoMap();
-    text += ProgramTexts::BuildSunlightShadowDeclarations(caps) + BuildPointLightDeclarations() +
-            BuildPointLightShadowDeclarations();
-    text += ProgramTexts::BuildSunlightShadowFunctions(caps) +
-            BuildPointLightShadowFunctions(caps) + BuildPointLightFunctions(caps) +
-            ProgramTexts::IrradianceFunction() + ProgramTexts::HdrScaleFunction() +
-            BuildTextureAtlasLookup(atlasMode, caps);
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,10 +143,10 @@ int main(int argc, char** argv) {
     const ShaderDescriptor& descriptor =
         options.stage == ShaderStage::Vertex ? *entry.vertex : *entry.fragment;
     std::string text = descriptor.GetSource(options.request, options.caps);
-    if (options.texts) text += SharedTexts(options.caps, options.atlasMode, options.stage);
-    text += options.stage == ShaderStage::Vertex
-                ? "void main()\n{\n    gl_Position = vec4(0.0);\n}\n"
-                : "void main()\n{\n    gl_FragColor = vec4(1.0);\n}\n";
+    if (options.texts) {
+        text += test::LibraryTextSample(options.caps, options.atlasMode, options.stage);
+    }
+    text += test::TrivialMain(options.stage);
     std::fwrite(text.data(), 1, text.size(), stdout);
 
     if (!options.compile) return 0;

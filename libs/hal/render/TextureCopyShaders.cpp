@@ -47,6 +47,12 @@ bool FillQuad(GpuBuffer& quad, const char* label, std::uint32_t kind, std::uint3
     return name != 0;
 }
 
+bool BuildCopyProgram(ShaderProgram& program, StageTexts texts) {
+    const VertexLayout& layout = CopyShaderTexts::Layout();
+    return program.CreateFromSourceString(std::move(texts.vertex), std::move(texts.fragment),
+                                          &layout.Attribute(0), layout.Count(), GuardUniformCache);
+}
+
 void FreeQuad(GpuBuffer& quad, VertexInputBinding& input) {
     input.Clear();
     if (quad.name != 0) BufferInterface::Destroy(quad, GL_ARRAY_BUFFER);
@@ -72,13 +78,9 @@ bool TextureCopyShaders::Create() {
     bool result = FillQuad(m_quad, "TextureCopyShaders quad", DynamicBufferKind, 0);
     m_quad.RegisterWithContext();
     const GlslDialect dialect = GlslDialect::FromCaps(device->Caps());
-    const VertexLayout& layout = CopyShaderTexts::Layout();
     for (std::int32_t index = 0; index < CopyShaderCount; ++index) {
         if (!CopyShaderTexts::IsAvailable(index, device->Caps())) continue;
-        StageTexts texts = CopyShaderTexts::Build(index, dialect);
-        const bool built = Program(index).CreateFromSourceString(
-            std::move(texts.vertex), std::move(texts.fragment), &layout.Attribute(0),
-            layout.Count(), GuardUniformCache);
+        const bool built = BuildCopyProgram(Program(index), CopyShaderTexts::Build(index, dialect));
         result = result && built;
     }
     return result;
@@ -155,12 +157,9 @@ bool StorageCopyShaders::Create() {
     bool result =
         FillQuad(m_quad, "StorageCopyShaders quad", StaticBufferKind, BufferUsageCreatorMark);
     const GlslDialect dialect = GlslDialect::FromCaps(device->Caps());
-    const VertexLayout& layout = CopyShaderTexts::Layout();
     for (std::int32_t index = 0; index < StorageCopyCount; ++index) {
-        StageTexts texts = CopyShaderTexts::BuildStorage(index, dialect);
-        const bool built = Program(index).CreateFromSourceString(
-            std::move(texts.vertex), std::move(texts.fragment), &layout.Attribute(0),
-            layout.Count(), GuardUniformCache);
+        const bool built =
+            BuildCopyProgram(Program(index), CopyShaderTexts::BuildStorage(index, dialect));
         result = result && built;
     }
     return result;

@@ -9,8 +9,8 @@
 #include "hal/render/ShaderLibrary.h"
 #include "hal/render/tests/GlTestWindow.h"
 #include "rendertest/ShaderGlHarness.h"
+#include "shaderstage/LibraryTextSample.h"
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
-#include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
@@ -51,13 +51,13 @@ const StageCase Stages[] = {
      ShaderStage::Vertex,
      {Effect::VIEW_TRANSFORMS, Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_VERTEX_DATA,
       Effect::TEXTURE_ATLAS},
-     "#define SHADOWS_QUALITY_LOW\n#define NO_SAMPLER_WRAP\n"},
+     ""},
     {1,
      ShaderStage::Fragment,
      {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_HIGH, Effect::TRANSLUCENT_SHADOWS,
       Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_SPECULAR, Effect::POINT_LIGHT_SHADOWS,
       Effect::MX7_MATERIAL, Effect::DEBUG_TEXEL_DENSITY, Effect::GAMMA_CORRECT_INPUTS},
-     "flat in float vSamplerWrap;\n"},
+     ""},
     {26,
      ShaderStage::Fragment,
      {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_ULTRA, Effect::TRANSLUCENT_SHADOWS,
@@ -72,28 +72,11 @@ const StageCase Stages[] = {
 
 std::string Everything(const ShaderDescriptor& descriptor, const StageCase& stage,
                        const ShaderCaps& caps, std::int32_t atlasMode) {
-    std::string text = descriptor.GetSource(stage.request, caps);
-    text += stage.extra;
-    text += ProgramTexts::ViewTransformsBlock() + ProgramTexts::SunlightBlock() +
-            ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High) +
-            ProgramTexts::IrradianceDeclarations() +
-            ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models) +
-            ProgramTexts::ViewportMapUniforms() + ProgramTexts::StippleCutoutUniforms() +
-            ProgramTexts::CausticsReceiverUniforms() + ProgramTexts::BoneArrays() +
-            ProgramTexts::SsaoMap();
-    text += ProgramTexts::BuildSunlightShadowDeclarations(caps) + BuildPointLightDeclarations() +
-            BuildPointLightShadowDeclarations();
-    text += ProgramTexts::BuildSunlightShadowFunctions(caps) +
-            BuildPointLightShadowFunctions(caps) + BuildPointLightFunctions(caps) +
-            ProgramTexts::IrradianceFunction() + ProgramTexts::HdrScaleFunction() +
-            BuildTextureAtlasLookup(atlasMode, caps);
-    return text;
+    return descriptor.GetSource(stage.request, caps) + stage.extra +
+           test::LibraryTextSample(caps, atlasMode, stage.stage);
 }
 
-std::string TrivialMain(ShaderStage stage) {
-    return stage == ShaderStage::Vertex ? "void main()\n{\n    gl_Position = vec4(0.0);\n}\n"
-                                        : "void main()\n{\n    gl_FragColor = vec4(1.0);\n}\n";
-}
+using test::TrivialMain;
 
 TEST_F(LibraryCompileGlTest, StartsAndEveryTextCompile) {
     const ShaderProgramTable& table = ShaderProgramTable::Global();

@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tarnwick/morvith3/gpu/shaderlib/StageStartDescriptor.h"
+#include "testsupport/GoldenFile.h"
 
 namespace mrth::tarnwick::test {
 
@@ -55,19 +52,9 @@ inline std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-// MRTH_UPDATE_GOLDEN=1 rewrites the golden file with the text given, for
-// reviewing a deliberate change in the diff.
 inline std::string Golden(const std::string& name, const std::string& actual) {
-    const std::filesystem::path path = std::filesystem::path(MRTH_SOURCE_DIR) /
-                                       "libs/tarnwick/morvith3/gpu/shaderlib/tests/golden" / name;
-    if (const char* update = std::getenv("MRTH_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << actual;
-    }
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return mrth::test::GoldenText(
+        MRTH_SOURCE_DIR "/libs/tarnwick/morvith3/gpu/shaderlib/tests/golden/" + name, actual);
 }
 
 }  // namespace mrth::tarnwick::test
