@@ -1,0 +1,38 @@
+#pragma once
+// Collision maps for route tests: open ground as the terrain decoder leaves
+// it, obstacles drawn from rows of text, seeded random maps and an H-tree
+// maze.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "tarnwick/morvith3/world/CollisionMap.h"
+
+namespace mrth::test {
+
+// Reset, then terrain loaded on every tile whose x and y lie in 1..102.
+void makeOpenMap(tarnwick::CollisionMap& map);
+
+// Rows of text, the first the northernmost, with its first character on
+// region tile (x, topY). '.' and ' ' leave a tile as it is; '#' a 1 x 1
+// object; '~' a floor decoration; 'X' a blocked floor; '?' terrain not
+// loaded. False (the map half drawn) on any other character.
+[[nodiscard]] bool drawMap(tarnwick::CollisionMap& map, std::int32_t x, std::int32_t topY,
+                           std::initializer_list<std::string_view> rows);
+
+// An open map with, spread by the seed over tiles 2..100: walls of every
+// shape and rotation (some blocking projectiles), objects of 1..3 x 1..3
+// tiles, floor decorations, corner posts and blocked floors. More clutter
+// for a higher density (1..10).
+void makeRandomMap(tarnwick::CollisionMap& map, std::uint32_t seed, std::int32_t density);
+
+// Solid objects everywhere inside the border except an H-tree of one-tile
+// corridors, its root on (50, 50), halving from a half-width of 24 down to
+// 1, where each of the 256 smallest Hs opens into a 5 x 5 room: well over
+// 4096 open tiles, most of them far along the branches.
+void makeHTreeMaze(tarnwick::CollisionMap& map);
+inline constexpr std::int32_t HTreeRootX = 50;
+inline constexpr std::int32_t HTreeRootY = 50;
+
+}  // namespace mrth::test
