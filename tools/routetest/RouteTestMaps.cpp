@@ -79,6 +79,15 @@ void makeRandomMap(CollisionMap& map, std::uint32_t seed, std::int32_t density) 
     }
 }
 
+void makeSerpentineMaze(CollisionMap& map) {
+    makeOpenMap(map);
+    bool gapEast = true;
+    for (std::int32_t y = 6; y <= 96; y += 5) {
+        map.addObject(gapEast ? 1 : 4, y, 95, 1, false);
+        gapEast = !gapEast;
+    }
+}
+
 namespace {
 
 void carve(CollisionMap& map, std::int32_t x, std::int32_t y) {

@@ -27,6 +27,11 @@ void makeOpenMap(tarnwick::CollisionMap& map);
 // for a higher density (1..10).
 void makeRandomMap(tarnwick::CollisionMap& map, std::uint32_t seed, std::int32_t density);
 
+// Rows of objects across the map at y = 6, 11, 16 ... 96, each open for
+// three tiles at alternately its east and west end: one corridor four
+// tiles wide winding from (2, 2) up to the top, about 1,800 steps long.
+void makeSerpentineMaze(tarnwick::CollisionMap& map);
+
 // Solid objects everywhere inside the border except an H-tree of one-tile
 // corridors, its root on (50, 50), halving from a half-width of 24 down to
 // 1, where each of the 256 smallest Hs opens into a 5 x 5 room: well over

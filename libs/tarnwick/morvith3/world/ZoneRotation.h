@@ -34,42 +34,42 @@ constexpr std::int32_t rotateZoneTileY(std::int32_t x, std::int32_t y, std::int3
     }
 }
 
-// The new south-west tile of an object of sizeX x sizeY tiles; its own odd
-// rotation turns its footprint to sizeY x sizeX. The result may leave the
-// zone when the footprint crosses its edge: callers clip to the region.
+// An object's footprint in the zone, width (x) by depth (y): its own odd
+// rotation turns sizeX x sizeY to sizeY x sizeX.
+struct ZoneFootprint {
+    std::int32_t width;
+    std::int32_t depth;
+};
+constexpr ZoneFootprint zoneFootprint(std::int32_t sizeX, std::int32_t sizeY,
+                                      std::int32_t objectRotation) {
+    if (objectRotation & 1) return {sizeY, sizeX};
+    return {sizeX, sizeY};
+}
+
+// The new south-west tile of an object of sizeX x sizeY tiles. The result
+// may leave the zone when the footprint crosses its edge: callers clip to
+// the region.
 constexpr std::int32_t rotateZoneObjectX(std::int32_t x, std::int32_t y, std::int32_t rotation,
                                          std::int32_t sizeX, std::int32_t sizeY,
                                          std::int32_t objectRotation) {
-    const bool turned = (objectRotation & 1) != 0;
-    const std::int32_t width = turned ? sizeY : sizeX;
-    const std::int32_t depth = turned ? sizeX : sizeY;
+    const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
     switch (rotation & 3) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return 8 - width - x;
-        default:
-            return 8 - depth - y;
+        case 0: return x;
+        case 1: return y;
+        case 2: return 8 - footprint.width - x;
+        default: return 8 - footprint.depth - y;
     }
 }
 
 constexpr std::int32_t rotateZoneObjectY(std::int32_t x, std::int32_t y, std::int32_t rotation,
                                          std::int32_t sizeX, std::int32_t sizeY,
                                          std::int32_t objectRotation) {
-    const bool turned = (objectRotation & 1) != 0;
-    const std::int32_t width = turned ? sizeY : sizeX;
-    const std::int32_t depth = turned ? sizeX : sizeY;
+    const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
     switch (rotation & 3) {
-        case 0:
-            return y;
-        case 1:
-            return 8 - width - x;
-        case 2:
-            return 8 - depth - y;
-        default:
-            return x;
+        case 0: return y;
+        case 1: return 8 - footprint.width - x;
+        case 2: return 8 - footprint.depth - y;
+        default: return x;
     }
 }
 
