@@ -5,12 +5,16 @@
 // the word-pack table (file "" of group "huffman" in archive 10), the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h. The same SampleCache shape as BuildSampleCache,
-// so it is written, read and served the same way.
+// SampleConfig.h. Its groups use every container type in turn and its
+// indexes every protocol, so one download reads every format. The local
+// world serves it: a new format's encoder adds its records here. The same
+// SampleCache shape as BuildSampleCache, so it is written, read and served
+// the same way.
 
 #include <cstdint>
 #include <vector>
 
+#include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleCache.h"
 
 namespace mrth::test {
@@ -21,6 +25,8 @@ struct LoadingCacheOptions {
     bool withArchive21 = true;
     // File 3 of archive 17; the default sets a value and eleven sprite ids.
     std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
+    // The word-pack table: a lengths file of the chat text codec.
+    std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 
     static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
 };

@@ -48,6 +48,7 @@ public:
     void rotateY270(Model&) override {}
     void contourGround(Model&, const GroundPlacement&) override {}
     void resetBounds(Model&) override {}
+    std::int32_t calculateBoundsCylinder(const Model&) override { return 0; }
     std::shared_ptr<Model> toSharedSequenceModel(const Model& source, AlphaSharing) override {
         *m_sequenceModel = source;
         return m_sequenceModel;

@@ -13,7 +13,11 @@
 #include "core/LogManager.h"
 #include "core/LogSink.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -38,12 +42,18 @@ std::shared_ptr<T> Decode(const Bytes& bytes, bool& refused, std::int32_t id = 0
     return buildDefinition<T>(id, record.get(), refused);
 }
 
+// The getters that need no archive but the config archive (the others
+// get none).
 inline void SetConfigArchive(Archive* config) {
     setParamTypeArchive(config);
     setVarBitTypeArchive(config);
     setVarPlayerTypeArchive(config);
     setVarClientTypeArchive(config);
     setVarClientStringTypeArchive(config);
+    setIdentKitTypeArchives(config, nullptr);
+    setSpotAnimTypeArchives(config, nullptr);
+    setHitsplatTypeArchives(config, nullptr, nullptr);
+    setHealthBarTypeArchives(config, nullptr);
 }
 
 // Every getter of this library reads the archive until the scope ends.
