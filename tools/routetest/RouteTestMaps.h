@@ -32,12 +32,13 @@ void makeRandomMap(tarnwick::CollisionMap& map, std::uint32_t seed, std::int32_t
 // tiles wide winding from (2, 2) up to the top, about 1,800 steps long.
 void makeSerpentineMaze(tarnwick::CollisionMap& map);
 
-// Solid objects everywhere inside the border except an H-tree of one-tile
-// corridors, its root on (50, 50), halving from a half-width of 24 down to
-// 1, where each of the 256 smallest Hs opens into a 5 x 5 room: well over
-// 4096 open tiles, most of them far along the branches.
+// A maze built to keep the search front as wide as a 104 x 104 map allows:
+// an H-tree of one-tile corridors, separated by walls, whose 384 ends each
+// open onto two rooms of 3 x 2 tiles, all 110 steps from the source. Found
+// from the source, some 7,700 tiles enter the queue and nearly 4,000 of
+// them (every room tile) wait in it at once.
 void makeHTreeMaze(tarnwick::CollisionMap& map);
-inline constexpr std::int32_t HTreeRootX = 50;
-inline constexpr std::int32_t HTreeRootY = 50;
+inline constexpr std::int32_t HTreeSourceX = 65;
+inline constexpr std::int32_t HTreeSourceY = 49;
 
 }  // namespace mrth::test

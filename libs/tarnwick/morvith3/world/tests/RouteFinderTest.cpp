@@ -249,18 +249,24 @@ TEST(RouteFinder, MatchesAPlainSearchThroughAnHTreeMaze) {
     CollisionMap map;
     test::makeHTreeMaze(map);
     auto finder = std::make_unique<RouteFinder>();
-    const Tile root{test::HTreeRootX, test::HTreeRootY};
+    const Tile source{test::HTreeSourceX, test::HTreeSourceY};
     const test::PlainRouteSearch plain(1);
-    // Unreachable: every corridor tile enters the queue.
-    const test::PlainRoute all = plain.find(map, root.first, root.second, 2, 2);
-    EXPECT_GT(all.discovered, 4096u);
+    // Towards a border tile: the whole maze is searched. Far more tiles
+    // enter the queue than a queue of 4096 holds, and thousands wait in it
+    // at once when the rooms are found.
+    const test::PlainRoute all = plain.find(map, source.first, source.second, 99, 99);
+    EXPECT_GT(all.discovered, 7000u);
+    EXPECT_GT(all.peakFront, 3900u);
     RecordProperty("discovered", static_cast<int>(all.discovered));
     RecordProperty("peakFront", static_cast<int>(all.peakFront));
-    const Tile destinations[] = {{2, 2}, {4, 4}, {96, 96}, {51, 51}, {49, 50}, {10, 7}};
+    // Rooms in the far corners of both halves, a corridor end, tiles off the
+    // corridors (solid) and the border.
+    const Tile destinations[] = {{1, 2},  {3, 96},  {63, 2},  {67, 96}, {97, 2},
+                                 {98, 25}, {50, 50}, {64, 20}, {99, 99}, {65, 49}};
     for (const Tile& destination : destinations) {
         SCOPED_TRACE(testing::Message() << destination.first << "," << destination.second);
-        expectSameAsPlain(*finder, map, root, 1, destination, plain);
-        expectSameAsPlain(*finder, map, {4, 4}, 1, destination, plain);
+        expectSameAsPlain(*finder, map, source, 1, destination, plain);
+        expectSameAsPlain(*finder, map, {2, 3}, 1, destination, plain);
     }
 }
 
@@ -278,10 +284,10 @@ TEST(RouteFinder, StampsGiveTheResultsOfAFreshFinder) {
     // Whole searches on one map leave stamps over tiles that the other
     // map's searches must see as unvisited.
     const Call calls[] = {
-        {&first, {50, 50}, 1, {97, 97}}, {&second, {50, 50}, 1, {3, 3}},
-        {&first, {30, 60}, 2, {70, 20}}, {&second, {4, 4}, 1, {96, 96}},
-        {&first, {50, 50}, 1, {51, 50}}, {&second, {50, 50}, 1, {26, 74}},
-        {&first, {90, 10}, 3, {10, 90}}, {&second, {50, 50}, 1, {50, 50}},
+        {&first, {50, 50}, 1, {97, 97}}, {&second, {65, 49}, 1, {3, 96}},
+        {&first, {30, 60}, 2, {70, 20}}, {&second, {2, 3}, 1, {97, 2}},
+        {&first, {50, 50}, 1, {51, 50}}, {&second, {65, 49}, 1, {99, 99}},
+        {&first, {90, 10}, 3, {10, 90}}, {&second, {65, 49}, 1, {65, 49}},
     };
     auto reused = std::make_unique<RouteFinder>();
     auto fresh = [](const Call& call) {
