@@ -51,8 +51,8 @@ std::unique_ptr<Scene> makeScene(Case sceneCase) {
         const std::int32_t spreadY = i / 8;
         switch (sceneCase) {
             case ShortOpen:
-                scene->trips.push_back(
-                    {30 + 5 * spreadX, 30 + 5 * spreadY, 33 + 5 * spreadX + i % 3, 35 + 5 * spreadY});
+                scene->trips.push_back({30 + 5 * spreadX, 30 + 5 * spreadY,
+                                        33 + 5 * spreadX + i % 3, 35 + 5 * spreadY});
                 break;
             case LongMaze:
                 // The whole maze lies in the search window around its middle.
@@ -64,8 +64,12 @@ std::unique_ptr<Scene> makeScene(Case sceneCase) {
         }
     }
     switch (sceneCase) {
-        case ShortOpen: mrth::test::makeOpenMap(scene->map); break;
-        case LongMaze: mrth::test::makeSerpentineMaze(scene->map); break;
+        case ShortOpen:
+            mrth::test::makeOpenMap(scene->map);
+            break;
+        case LongMaze:
+            mrth::test::makeSerpentineMaze(scene->map);
+            break;
         case Unreachable:
             mrth::test::makeOpenMap(scene->map);
             (void)mrth::test::drawMap(scene->map, 89, 91, {"###", "#.#", "###"});

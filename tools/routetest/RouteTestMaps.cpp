@@ -168,7 +168,8 @@ struct MazeBlock {
 MazeBlock mazeUnit(MazeDrawing& drawing, std::vector<MazeBlock>& units, std::int32_t x,
                    std::int32_t y) {
     for (const std::int32_t roomY : {y, y + 3}) {
-        for (std::int32_t row = roomY; row <= roomY + 1; ++row) drawing.corridor(x, row, x + 2, row);
+        for (std::int32_t row = roomY; row <= roomY + 1; ++row)
+            drawing.corridor(x, row, x + 2, row);
         for (std::int32_t column = x; column <= x + 2; ++column) {
             drawing.join(column, roomY, column, roomY + 1);
         }

@@ -54,10 +54,14 @@ constexpr std::int32_t rotateZoneObjectX(std::int32_t x, std::int32_t y, std::in
                                          std::int32_t objectRotation) {
     const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
     switch (rotation & 3) {
-        case 0: return x;
-        case 1: return y;
-        case 2: return 8 - footprint.width - x;
-        default: return 8 - footprint.depth - y;
+        case 0:
+            return x;
+        case 1:
+            return y;
+        case 2:
+            return 8 - footprint.width - x;
+        default:
+            return 8 - footprint.depth - y;
     }
 }
 
@@ -66,10 +70,14 @@ constexpr std::int32_t rotateZoneObjectY(std::int32_t x, std::int32_t y, std::in
                                          std::int32_t objectRotation) {
     const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
     switch (rotation & 3) {
-        case 0: return y;
-        case 1: return 8 - footprint.width - x;
-        case 2: return 8 - footprint.depth - y;
-        default: return x;
+        case 0:
+            return y;
+        case 1:
+            return 8 - footprint.width - x;
+        case 2:
+            return 8 - footprint.depth - y;
+        default:
+            return x;
     }
 }
 

@@ -47,15 +47,33 @@ void applyChange(CollisionMap& map, Bytes& bytes) {
     const std::int32_t b = bytes.next();
     const bool projectiles = (a & 0x80) != 0;
     switch (kind) {
-        case 0: map.addWall(x, y, a % 6, b % 6, projectiles); break;
-        case 1: map.removeWall(x, y, a % 6, b % 6, projectiles); break;
-        case 2: map.addObject(x, y, a % 6, b % 6, projectiles); break;
-        case 3: map.removeObject(x, y, a % 6, b % 6, (a >> 4) & 3, projectiles); break;
-        case 4: map.addFloorDecoration(x, y); break;
-        case 5: map.removeFloorDecoration(x, y); break;
-        case 6: map.setBlockedFloor(x, y); break;
-        case 7: map.addFlag(x, y, static_cast<std::uint32_t>(a << 18 | b << 2 | (a & 3))); break;
-        default: map.removeFlag(x, y, static_cast<std::uint32_t>(a << 18 | b << 2 | (a & 3))); break;
+        case 0:
+            map.addWall(x, y, a % 6, b % 6, projectiles);
+            break;
+        case 1:
+            map.removeWall(x, y, a % 6, b % 6, projectiles);
+            break;
+        case 2:
+            map.addObject(x, y, a % 6, b % 6, projectiles);
+            break;
+        case 3:
+            map.removeObject(x, y, a % 6, b % 6, (a >> 4) & 3, projectiles);
+            break;
+        case 4:
+            map.addFloorDecoration(x, y);
+            break;
+        case 5:
+            map.removeFloorDecoration(x, y);
+            break;
+        case 6:
+            map.setBlockedFloor(x, y);
+            break;
+        case 7:
+            map.addFlag(x, y, static_cast<std::uint32_t>(a << 18 | b << 2 | (a & 3)));
+            break;
+        default:
+            map.removeFlag(x, y, static_cast<std::uint32_t>(a << 18 | b << 2 | (a & 3)));
+            break;
     }
 }
 
@@ -98,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t localY = 0; localY < RouteFinder::WindowSize; ++localY) {
             const std::int32_t x = srcX + localX - RouteFinder::WindowCentre;
             const std::int32_t y = srcY + localY - RouteFinder::WindowCentre;
-            if (finder->distanceTo(x, y) != expected.distance[localX * RouteFinder::WindowSize + localY]) {
+            if (finder->distanceTo(x, y) !=
+                expected.distance[localX * RouteFinder::WindowSize + localY]) {
                 __builtin_trap();
             }
         }

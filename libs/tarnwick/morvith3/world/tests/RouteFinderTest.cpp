@@ -261,7 +261,7 @@ TEST(RouteFinder, MatchesAPlainSearchThroughAnHTreeMaze) {
     RecordProperty("peakFront", static_cast<int>(all.peakFront));
     // Rooms in the far corners of both halves, a corridor end, tiles off the
     // corridors (solid) and the border.
-    const Tile destinations[] = {{1, 2},  {3, 96},  {63, 2},  {67, 96}, {97, 2},
+    const Tile destinations[] = {{1, 2},   {3, 96},  {63, 2},  {67, 96}, {97, 2},
                                  {98, 25}, {50, 50}, {64, 20}, {99, 99}, {65, 49}};
     for (const Tile& destination : destinations) {
         SCOPED_TRACE(testing::Message() << destination.first << "," << destination.second);
