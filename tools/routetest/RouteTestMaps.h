@@ -36,7 +36,8 @@ void makeSerpentineMaze(tarnwick::CollisionMap& map);
 // an H-tree of one-tile corridors, separated by walls, whose 384 ends each
 // open onto two rooms of 3 x 2 tiles, all 110 steps from the source. Found
 // from the source, some 7,700 tiles enter the queue and nearly 4,000 of
-// them (every room tile) wait in it at once.
+// them (every room tile, and the free tiles beyond the bars' ends) wait in
+// it at once.
 void makeHTreeMaze(tarnwick::CollisionMap& map);
 inline constexpr std::int32_t HTreeSourceX = 65;
 inline constexpr std::int32_t HTreeSourceY = 49;
