@@ -8,32 +8,6 @@
 
 namespace mrth::tarnwick {
 
-constexpr std::int32_t rotateZoneTileX(std::int32_t x, std::int32_t y, std::int32_t rotation) {
-    switch (rotation & 3) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return 7 - x;
-        default:
-            return 7 - y;
-    }
-}
-
-constexpr std::int32_t rotateZoneTileY(std::int32_t x, std::int32_t y, std::int32_t rotation) {
-    switch (rotation & 3) {
-        case 0:
-            return y;
-        case 1:
-            return 7 - x;
-        case 2:
-            return 7 - y;
-        default:
-            return x;
-    }
-}
-
 // An object's footprint in the zone, width (x) by depth (y): its own odd
 // rotation turns sizeX x sizeY to sizeY x sizeX.
 struct ZoneFootprint {
@@ -46,39 +20,47 @@ constexpr ZoneFootprint zoneFootprint(std::int32_t sizeX, std::int32_t sizeY,
     return {sizeX, sizeY};
 }
 
-// The new south-west tile of an object of sizeX x sizeY tiles. The result
-// may leave the zone when the footprint crosses its edge: callers clip to
-// the region.
+struct ZoneTile {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// The new south-west tile of a footprint whose south-west tile is (x, y). A
+// single tile is a 1 x 1 footprint. The result may leave the zone when the
+// footprint crosses its edge: callers clip to the region.
+constexpr ZoneTile rotateZoneFootprint(std::int32_t x, std::int32_t y, std::int32_t rotation,
+                                       ZoneFootprint footprint) {
+    switch (rotation & 3) {
+        case 0:
+            return {x, y};
+        case 1:
+            return {y, 8 - footprint.width - x};
+        case 2:
+            return {8 - footprint.width - x, 8 - footprint.depth - y};
+        default:
+            return {8 - footprint.depth - y, x};
+    }
+}
+
+constexpr std::int32_t rotateZoneTileX(std::int32_t x, std::int32_t y, std::int32_t rotation) {
+    return rotateZoneFootprint(x, y, rotation, {1, 1}).x;
+}
+
+constexpr std::int32_t rotateZoneTileY(std::int32_t x, std::int32_t y, std::int32_t rotation) {
+    return rotateZoneFootprint(x, y, rotation, {1, 1}).y;
+}
+
+// An object of sizeX x sizeY tiles in its own rotation.
 constexpr std::int32_t rotateZoneObjectX(std::int32_t x, std::int32_t y, std::int32_t rotation,
                                          std::int32_t sizeX, std::int32_t sizeY,
                                          std::int32_t objectRotation) {
-    const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
-    switch (rotation & 3) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return 8 - footprint.width - x;
-        default:
-            return 8 - footprint.depth - y;
-    }
+    return rotateZoneFootprint(x, y, rotation, zoneFootprint(sizeX, sizeY, objectRotation)).x;
 }
 
 constexpr std::int32_t rotateZoneObjectY(std::int32_t x, std::int32_t y, std::int32_t rotation,
                                          std::int32_t sizeX, std::int32_t sizeY,
                                          std::int32_t objectRotation) {
-    const ZoneFootprint footprint = zoneFootprint(sizeX, sizeY, objectRotation);
-    switch (rotation & 3) {
-        case 0:
-            return y;
-        case 1:
-            return 8 - footprint.width - x;
-        case 2:
-            return 8 - footprint.depth - y;
-        default:
-            return x;
-    }
+    return rotateZoneFootprint(x, y, rotation, zoneFootprint(sizeX, sizeY, objectRotation)).y;
 }
 
 }  // namespace mrth::tarnwick
