@@ -239,7 +239,7 @@ void Client::loadingStageConfig() {
     archives.lowMemory = m_lowMemory;
     archives.members = m_members;
     subsystems.definitions->setArchives(archives);
-    subsystems.interfaces->setInterfaceArchives(*archive(3), *archive(7), *archive(8), *archive(13));
+    subsystems.interfaces->bindInterfaceArchives(*archive(3), *archive(7), *archive(8), *archive(13));
     subsystems.definitions->initVarTypeCodecs();
     subsystems.definitions->initVarTypeDefaults();
     subsystems.definitions->createDbTableIndexCache(archive(OptionalArchive));
