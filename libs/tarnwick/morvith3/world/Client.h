@@ -465,7 +465,7 @@ public:
     // --- Interfaces (Client_Interfaces.cpp, Client_ValueScripts.cpp) ---
 
     static constexpr std::int32_t SkillCount = 25;
-    static constexpr std::int32_t ContinuePacket = 5;  // closes the modal interfaces; no body
+    static constexpr std::int32_t CloseModalPacket = 5;  // no body
     static constexpr std::int32_t AppearancePacket = 0;
     static constexpr std::int32_t ConnectionGraceCycles = 250;
     // Tree listeners run after a sub-interface opens, closes or moves.

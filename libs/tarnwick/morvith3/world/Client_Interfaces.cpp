@@ -96,7 +96,7 @@ void Client::closeSubInterface(std::int32_t hostId, std::int32_t interfaceId, bo
 
 void Client::closeModalInterfaces() {
     const Buffer body(std::uint64_t{0});
-    m_stateServices->sendPacket(ContinuePacket, body);
+    m_stateServices->sendPacket(CloseModalPacket, body);
     std::vector<std::pair<std::int32_t, std::int32_t>> modal;
     for (const auto& [host, entry] : m_openSubInterfaces) {
         if (entry.type == ModalType || entry.type == ModalOverlayType)

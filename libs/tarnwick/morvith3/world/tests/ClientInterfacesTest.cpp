@@ -111,7 +111,7 @@ TEST_F(ClientInterfacesTest, ClosingModalsSendsOnePacketAndClosesEachOnce) {
 
     client().closeModalInterfaces();
     ASSERT_EQ(m_test.packets->packets().size(), 1u);
-    EXPECT_EQ(m_test.packets->packets()[0], (PacketCapture::Packet{Client::ContinuePacket, {}}));
+    EXPECT_EQ(m_test.packets->packets()[0], (PacketCapture::Packet{Client::CloseModalPacket, {}}));
     EXPECT_EQ(client().findSubInterface(Id(Modal, 1)), nullptr);
     EXPECT_EQ(client().findSubInterface(Id(Root, 1)), nullptr);
     EXPECT_NE(client().findSubInterface(Id(Root, 2)), nullptr);
