@@ -39,7 +39,7 @@ bool InterfaceStore::isLoaded(std::int32_t group) const {
            m_interfaceLoaded[static_cast<std::size_t>(group)];
 }
 
-const ComponentHandle& InterfaceStore::getComponent(std::int32_t id) {
+const ComponentHandle& InterfaceStore::findOrLoad(std::int32_t id) {
     const std::int32_t group = id >> 16;
     const auto index = static_cast<std::size_t>(id & 0xFFFF);
     if (id < 0 || group >= groupCount()) return emptyComponentHandle();

@@ -34,7 +34,17 @@ public:
     // The stored handle of packed id, or the empty handle (a negative id, a
     // group beyond the table, an index past the group's files, a group the
     // archive has not delivered yet, or a file that was missing).
-    const ComponentHandle& getComponent(std::int32_t id);
+    // Per-frame lookups of a loaded component take the inline path.
+    const ComponentHandle& getComponent(std::int32_t id) {
+        if (id >= 0) {
+            const auto group = static_cast<std::size_t>(id >> 16);
+            const auto index = static_cast<std::size_t>(id & 0xFFFF);
+            if (group < m_interfaces.size() && index < m_interfaces[group].size() &&
+                m_interfaces[group][index])
+                return m_interfaces[group][index];
+        }
+        return findOrLoad(id);
+    }
     // For n < 0 the component itself; else its dynamic child n.
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t n);
     // The stored handle when its group is in memory; never loads.
@@ -59,6 +69,8 @@ public:
     Archive* fontArchive() const { return m_fontArchive; }
 
 private:
+    const ComponentHandle& findOrLoad(std::int32_t id);
+
     Archive* m_interfaceArchive = nullptr;
     Archive* m_modelArchive = nullptr;
     Archive* m_spriteArchive = nullptr;
