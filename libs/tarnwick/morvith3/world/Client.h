@@ -41,6 +41,8 @@
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
+#include "tarnwick/morvith3/world/CollisionMap.h"
+#include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -339,6 +341,17 @@ public:
     std::int32_t shellCanvasWidth() const { return m_canvasLayout.displayedWidth(); }
     std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
     WindowPlacementRecord* placementRecord() const { return m_placementRecord; }
+
+    // --- Region: collision and routes ---
+
+    static constexpr std::int32_t PlaneCount = 4;
+    // One collision map per plane of the loaded region, reset at construction.
+    std::array<CollisionMap, PlaneCount>& collisionMaps() { return m_collisionMaps; }
+    const std::array<CollisionMap, PlaneCount>& collisionMaps() const { return m_collisionMaps; }
+    // A route's destination: region tile (x, y).
+    static TileRouteStrategy makeTileStrategy(std::int32_t x, std::int32_t y) {
+        return TileRouteStrategy(x, y);
+    }
 
     // --- State ---
 
@@ -741,6 +754,9 @@ private:
     std::int32_t m_pendingSceneAction = -1;
     bool m_sceneCover = true;
     float m_brightnessExponent = 0.0f;
+
+    // Region.
+    std::array<CollisionMap, PlaneCount> m_collisionMaps;
 
     // Start values.
     std::int32_t m_worldId = 1;
