@@ -5,6 +5,7 @@
 
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
+#include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SeededRandom.h"
 #include "core/Crc32.h"
@@ -44,6 +45,21 @@ std::vector<PlannedGroup> ConfigGroups() {
     return groups;
 }
 
+// The interface archive: the sample interfaces, 0 in the newer format and
+// 1 in the older one.
+std::vector<PlannedGroup> InterfaceGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}, {1, "", {}, {}, {}}};
+    for (const InterfaceRecord& record : SampleNewerInterface()) {
+        groups[0].fileNames.emplace_back();
+        groups[0].contents.push_back(EncodeInterface(record));
+    }
+    for (const InterfaceRecord& record : SampleOlderInterface()) {
+        groups[1].fileNames.emplace_back();
+        groups[1].contents.push_back(EncodeLegacyInterface(record));
+    }
+    return groups;
+}
+
 // The database index archive: the sample table's indexes.
 std::vector<PlannedGroup> DbIndexGroups() {
     std::vector<PlannedGroup> groups;
@@ -57,6 +73,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
         case 2:
             return ConfigGroups();
+        case 3:
+            return InterfaceGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:

@@ -34,5 +34,6 @@ SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
 SeedSet ServerStreamSeeds();
+SeedSet InterfaceSeeds();
 
 }  // namespace mrth::test

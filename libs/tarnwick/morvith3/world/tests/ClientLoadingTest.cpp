@@ -30,6 +30,7 @@
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -176,6 +177,10 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "renderer 9",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
+    // The store was bound in stage 70, sized to the interface archive.
+    EXPECT_EQ(m_client.interfaceStore().groupCount(),
+              static_cast<std::int32_t>(m_client.archive(3)->groupCount()));
+    EXPECT_GT(m_client.interfaceStore().groupCount(), 0);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
     // 104 was missing the first time.
     const std::vector<std::string> expectedSprites{"sprite 103", "sprite 104", "sprite 105",

@@ -215,10 +215,11 @@ private:
 class FakeInterfaces final : public InterfaceServices {
 public:
     explicit FakeInterfaces(FakeState& state) : m_state(state) {}
-    void setInterfaceArchives(Archive& interfaces, Archive& models, Archive& sprites,
-                              Archive& fonts) override {
+    void bindInterfaceArchives(Archive& interfaces, Archive& models, Archive& sprites,
+                               Archive& fonts) override {
         m_state.add("interfaceArchives " + Id(interfaces) + " " + Id(models) + " " + Id(sprites) +
                     " " + Id(fonts));
+        InterfaceServices::bindInterfaceArchives(interfaces, models, sprites, fonts);
     }
     void createMenu(Archive&) override { m_state.add("menu"); }
 

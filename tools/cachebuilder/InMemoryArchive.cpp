@@ -1,4 +1,4 @@
-#include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/InMemoryArchive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,8 @@
 
 namespace mrth::test {
 
-InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& files,
-                                             std::int32_t archiveId)
+InMemoryArchive::InMemoryArchive(const std::vector<ConfigFile>& files, std::int32_t archiveId,
+                                 const tarnwick::ArchiveOptions& options)
     : m_archiveId(archiveId) {
     std::map<std::int32_t, std::map<std::int32_t, std::vector<std::uint8_t>>> groups;
     for (const ConfigFile& file : files) groups[file.group][file.file] = file.data;
@@ -32,20 +32,19 @@ InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& file
         const std::vector<std::uint8_t> container =
             BuildContainer(Compression::None, BuildGroupData(contents, 1, 1));
         group.crc = Crc32(container.data(), container.size());
-        m_provider.storeLocally(m_archiveId, groupId, container);
+        m_provider.storeLocally(archiveId, groupId, container);
         m_containers[groupId] = container;
     }
-    m_archive = std::make_unique<tarnwick::Archive>(
-        m_provider, m_archiveId, tarnwick::ArchiveOptions{.discardPacked = true});
+    m_archive = std::make_unique<tarnwick::Archive>(m_provider, archiveId, options);
     m_provider.attach(*m_archive);
     const auto indexBuffer = MakeBuffer(BuildContainer(Compression::None, EncodeIndex(index)));
     if (!m_archive->decodeIndex(*indexBuffer)) {
-        std::fprintf(stderr, "cachebuilder: the config archive's index did not decode\n");
+        std::fprintf(stderr, "cachebuilder: archive %d's index did not decode\n", archiveId);
         std::abort();
     }
 }
 
-void InMemoryConfigArchive::release(std::int32_t group) {
+void InMemoryArchive::release(std::int32_t group) {
     const auto found = m_containers.find(group);
     if (found != m_containers.end()) m_provider.storeLocally(m_archiveId, group, found->second);
 }
