@@ -221,10 +221,11 @@ function(mrth_add_test name)
 endfunction()
 
 # mrth_add_benchmark(<name> SOURCES <file>... [DEPS <target>...])
-# A Google Benchmark binary in bench/; never run by ctest.
+# A Google Benchmark binary in bench/; never run by ctest, so built only
+# where its figures mean something (not in the sanitizer builds).
 function(mrth_add_benchmark name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-    if(MRTH_FUZZ OR MRTH_TSAN_SUBSET)
+    if(MRTH_SANITIZER)
         return()
     endif()
     add_executable(${name} ${A_SOURCES})
