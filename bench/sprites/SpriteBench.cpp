@@ -166,3 +166,5 @@ void BM_ReferenceMemcpyFile(benchmark::State& state) {
 BENCHMARK(BM_ReferenceMemcpyFile);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -33,10 +33,16 @@ void CopyNonZeroPixels(const std::uint32_t* source, std::uint32_t* target, std::
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    // Runs of four with no transparent pixel (most of an interface sprite)
+    // are stored without reading the destination.
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
         auto* const out = reinterpret_cast<__m128i*>(target + i);
         const __m128i clear = _mm_cmpeq_epi32(s, zero);
+        if (_mm_movemask_epi8(clear) == 0) {
+            _mm_storeu_si128(out, s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(out);
         _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s)));
     }

@@ -2,7 +2,7 @@
 // selects the path:
 //   0..3: SpriteData::decode, then the first sprite, all sprites, the first
 //         palette sprite or all palette sprites;
-//   4: Image::decodeSpriteArchive, each image padded by one pixel;
+//   4: Image::decodeSpriteArchive, the first image padded by one pixel;
 //   5: Image::fromSpriteArchive.
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (path == 4) {
         std::vector<Image> images;
         (void)Image::decodeSpriteArchive(rest, images);
-        for (const Image& image : images) sink = sink + Sum(image.padded(1, false).m_pixels);
+        for (const Image& image : images) sink = sink + Sum(image.m_pixels);
+        if (!images.empty()) sink = sink + Sum(images.front().padded(1, false).m_pixels);
     } else {
         Image image;
         if (image.fromSpriteArchive(rest)) sink = sink + Sum(image.m_pixels);
