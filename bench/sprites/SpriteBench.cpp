@@ -54,29 +54,20 @@ void SpriteArgs(benchmark::internal::Benchmark* b) {
     b->Args({256, 256})->Args({CanvasWidth, CanvasHeight});
 }
 
-void BM_DrawSprite(benchmark::State& state) {
+// DrawSprite or BlitSprite of the whole sprite at the canvas's corner.
+void BM_UnscaledDraw(benchmark::State& state,
+                     void (SoftwarePixToolkit::*draw)(const Sprite&, std::int32_t, std::int32_t)) {
     Canvas canvas;
     const Sprite sprite = MakeSprite(static_cast<std::int32_t>(state.range(0)),
                                      static_cast<std::int32_t>(state.range(1)));
     for (auto _ : state) {
-        canvas.toolkit.DrawSprite(sprite, 0, 0);
+        (canvas.toolkit.*draw)(sprite, 0, 0);
         benchmark::ClobberMemory();
     }
     CountPixels(state, static_cast<double>(sprite.m_pixels.size()));
 }
-BENCHMARK(BM_DrawSprite)->Apply(SpriteArgs);
-
-void BM_BlitSprite(benchmark::State& state) {
-    Canvas canvas;
-    const Sprite sprite = MakeSprite(static_cast<std::int32_t>(state.range(0)),
-                                     static_cast<std::int32_t>(state.range(1)));
-    for (auto _ : state) {
-        canvas.toolkit.BlitSprite(sprite, 0, 0);
-        benchmark::ClobberMemory();
-    }
-    CountPixels(state, static_cast<double>(sprite.m_pixels.size()));
-}
-BENCHMARK(BM_BlitSprite)->Apply(SpriteArgs);
+BENCHMARK_CAPTURE(BM_UnscaledDraw, DrawSprite, &SoftwarePixToolkit::DrawSprite)->Apply(SpriteArgs);
+BENCHMARK_CAPTURE(BM_UnscaledDraw, BlitSprite, &SoftwarePixToolkit::BlitSprite)->Apply(SpriteArgs);
 
 // Row by row, as the sprite lands in the canvas.
 void BM_ReferenceMemcpyRows(benchmark::State& state) {

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> EncodeSpriteArchive(const SpriteArchiveSpec& spec,
     ByteWriter out;
     for (std::size_t i = 0; i < spec.images.size(); ++i) {
         const SpriteArchiveImageSpec& image = spec.images[i];
-        out.u8((image.columnOrder ? 1 : 0) | (image.alpha.empty() ? 0 : 2));
+        out.u8(image.flags >= 0 ? static_cast<std::uint32_t>(image.flags)
+                                : (image.columnOrder ? 1u : 0u) | (image.alpha.empty() ? 0u : 2u));
         std::vector<std::uint8_t> indices = image.indices;
         if (i == 0 && fault == SpriteArchiveFault::IndexAbovePalette && !indices.empty()) {
             indices[0] = static_cast<std::uint8_t>(spec.palette.size() + 1);

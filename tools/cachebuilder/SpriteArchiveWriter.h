@@ -17,6 +17,9 @@ struct SpriteArchiveImageSpec {
     std::vector<std::uint8_t> indices;  // row-major, width x height
     std::vector<std::uint8_t> alpha;    // row-major; empty writes none
     bool columnOrder = false;
+    // A flags byte written as given (0..255), in place of the one the
+    // order and alpha bytes make; -1 for that one.
+    std::int32_t flags = -1;
 };
 
 struct SpriteArchiveSpec {

@@ -82,6 +82,9 @@ bool ReadSpriteArchive(std::span<const std::uint8_t> bytes, SpriteFlags flags, S
         const std::int64_t pixels = std::int64_t{image.width} * image.height;
         if (position + 1 > paletteStart) return Refuse(out, why, "image data beyond the file");
         const std::uint8_t flag = bytes[static_cast<std::size_t>(position++)];
+        // Even an image whose bytes are not read must fit in the data: its
+        // transparent indices are still made.
+        if (position + pixels > paletteStart) return Refuse(out, why, "image data beyond the file");
         bool columns = false;
         bool alpha = false;
         if (flags == SpriteFlags::IndicesOnly) {

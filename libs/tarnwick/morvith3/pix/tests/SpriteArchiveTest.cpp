@@ -183,6 +183,20 @@ TEST_F(SpriteArchiveTest, MalformedFilesAreRefusedWithOneLogLine) {
             EXPECT_TRUE(images.empty());
         }
     }
+    // An unknown flags byte reads nothing and leaves the image clear, but
+    // the image must still fit in the data.
+    SpriteArchiveSpec unknown = Diagonal(false);
+    unknown.images[0].flags = 7;
+    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(unknown)));
+    const auto clear = SpriteData::firstSprite();
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(std::vector<std::uint32_t>(clear->m_pixels.begin(), clear->m_pixels.end()),
+              std::vector<std::uint32_t>(4, 0));
+    m_log->lines.clear();
+    EXPECT_FALSE(
+        SpriteData::decode(EncodeSpriteArchive(unknown, SpriteArchiveFault::PixelsBeyondData)));
+    ASSERT_EQ(m_log->lines.size(), 1u);
+    EXPECT_NE(m_log->lines[0].find("image data beyond"), std::string::npos);
     for (const std::vector<std::uint8_t>& file :
          {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0},
           std::vector<std::uint8_t>{0, 0}}) {
