@@ -8,6 +8,7 @@
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SeededRandom.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 
@@ -67,6 +68,17 @@ std::vector<PlannedGroup> DbIndexGroups() {
     return groups;
 }
 
+// The sprite archive: groups 0 and 1 of random files, then a sprite file
+// for every sprite id of the default graphics defaults (101 to 111).
+std::vector<PlannedGroup> SpriteGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
+    for (std::uint32_t id = 101; id <= 111; ++id) {
+        groups.push_back(
+            {id, "", {""}, {}, {EncodeSpriteArchive(SampleSpriteArchive(4 + id % 3, 3, id))}});
+    }
+    return groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
@@ -75,6 +87,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return ConfigGroups();
         case 3:
             return InterfaceGroups();
+        case 8:
+            return SpriteGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:

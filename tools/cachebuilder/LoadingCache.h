@@ -2,7 +2,8 @@
 // A cache the game client's loading stages can run over: every archive they
 // open (0 to 15 and 17 to 21), each with a few small groups, and the files
 // they look for by id or name: the graphics defaults (file 3 of archive 17),
-// the word-pack table (file "" of group "huffman" in archive 10), the world
+// the word-pack table (file "" of group "huffman" in archive 10), a sprite
+// file in each group of archive 8 that the graphics defaults name, the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
 // SampleConfig.h, the sample interfaces of InterfaceRecord.h (groups 0 and 1

@@ -142,8 +142,8 @@ std::vector<std::uint32_t> TestCardPixels() {
     return std::vector<std::uint32_t>(raster.begin(), raster.end());
 }
 
-std::vector<std::uint8_t> TestCardPng() {
-    const std::vector<std::uint32_t> pixels = TestCardPixels();
+std::vector<std::uint8_t> ArgbPng(std::int32_t width, std::int32_t height,
+                                  const std::vector<std::uint32_t>& pixels) {
     std::vector<std::uint8_t> rgba;
     rgba.reserve(pixels.size() * 4);
     for (const std::uint32_t p : pixels) {
@@ -152,7 +152,12 @@ std::vector<std::uint8_t> TestCardPng() {
         rgba.push_back(static_cast<std::uint8_t>(p));
         rgba.push_back(static_cast<std::uint8_t>(p >> 24));
     }
-    return BuildRgbaPng(TestCardWidth, TestCardHeight, rgba);
+    return BuildRgbaPng(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                        rgba);
+}
+
+std::vector<std::uint8_t> TestCardPng() {
+    return ArgbPng(TestCardWidth, TestCardHeight, TestCardPixels());
 }
 
 }  // namespace mrth::test

@@ -21,7 +21,11 @@ void DrawTestCard(tarnwick::PixToolkit& toolkit);
 // The card's pixels, row-major ARGB.
 std::vector<std::uint32_t> TestCardPixels();
 
-// The card as an 8-bit RGBA PNG file (non-premultiplied, as drawn).
+// ARGB pixels as an 8-bit RGBA PNG file (non-premultiplied, as drawn).
+std::vector<std::uint8_t> ArgbPng(std::int32_t width, std::int32_t height,
+                                  const std::vector<std::uint32_t>& pixels);
+
+// The card as an 8-bit RGBA PNG file.
 std::vector<std::uint8_t> TestCardPng();
 
 }  // namespace mrth::test

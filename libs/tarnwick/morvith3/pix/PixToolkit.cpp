@@ -5,6 +5,7 @@
 
 #include "tarnwick/morvith3/pix/PixClip.h"
 #include "tarnwick/morvith3/pix/PixelFill.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
 
 namespace mrth::tarnwick {
 
@@ -95,6 +96,15 @@ void PixToolkit::DrawRectAlpha(std::int32_t x, std::int32_t y, std::int32_t w, s
         DrawVLineAlpha(x, sideTop, h - 2, rgb, alpha);
         DrawVLineAlpha(SaturateCoordinate(std::int64_t{x} + w - 1), sideTop, h - 2, rgb, alpha);
     }
+}
+
+void PixToolkit::DrawSpriteRotatedCentred(const Sprite& sprite, std::int32_t x, std::int32_t y,
+                                          std::int32_t angle, std::int32_t scale) {
+    // Sixteenths, worked in 64 bits and brought back: far off, nothing shows.
+    DrawSpriteRotatedScaled(sprite, SaturateCoordinate(std::int64_t{sprite.m_fullWidth} * 8),
+                            SaturateCoordinate(std::int64_t{sprite.m_fullHeight} * 8),
+                            SaturateCoordinate(std::int64_t{x} * 16),
+                            SaturateCoordinate(std::int64_t{y} * 16), angle, scale);
 }
 
 void PixToolkit::DrawSpanMask(std::int32_t x, std::int32_t y, std::span<const std::int32_t> starts,

@@ -68,6 +68,10 @@ public:
                        std::uint32_t rgb, std::int32_t alpha);
     // Row i from (x + starts[i], y + i), lengths[i] pixels, becomes opaque
     // black. Ignores the clip; each span is cut to the raster.
+    // DrawSpriteRotatedScaled anchored at the centre of the full image and
+    // drawn with that centre at (x, y).
+    void DrawSpriteRotatedCentred(const Sprite& sprite, std::int32_t x, std::int32_t y,
+                                  std::int32_t angle, std::int32_t scale);
     void DrawSpanMask(std::int32_t x, std::int32_t y, std::span<const std::int32_t> starts,
                       std::span<const std::int32_t> lengths);
 

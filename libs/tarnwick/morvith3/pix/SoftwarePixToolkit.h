@@ -5,6 +5,7 @@
 // circles, rings, sectors and arcs in SoftwarePixToolkit_Shapes.cpp, the
 // sprite slots in SoftwarePixToolkit_Sprites.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -100,6 +101,40 @@ public:
                               std::int32_t h) override;
 
 private:
+    // The visible part of a sprite's stored pixels: the first raster column
+    // and row, the counts, and the element of the first visible pixel and
+    // the stored row length.
+    struct StoredArea {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::size_t columns = 0;
+        std::int32_t rows = 0;
+        std::size_t source = 0;
+        std::size_t sourceStride = 0;
+    };
+    // The stored pixels of a width x height image at (left, top) cut to the
+    // clip; false when nothing is left.
+    bool clipStored(std::int64_t left, std::int64_t top, std::int32_t width, std::int32_t height,
+                    StoredArea& area) const;
+    bool clipStored(const Sprite& sprite, std::int32_t x, std::int32_t y, StoredArea& area) const;
+    // Calls paint(source element, destination pixels, count) for each row.
+    template <typename Paint>
+    void paintStored(const StoredArea& area, const Paint& paint);
+    // The full image stretched to w x h at (x, y): paint(source element,
+    // destination pixel) for each destination pixel over a stored one.
+    template <typename Paint>
+    void paintScaled(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                     std::int32_t xOffset, std::int32_t yOffset, std::int32_t width,
+                     std::int32_t height, std::int32_t fullWidth, std::int32_t fullHeight,
+                     const Paint& paint);
+    // The two zoomed rotations; the masked one walks the spans only and
+    // copies every sample.
+    template <bool Masked>
+    void rotate(const Sprite& sprite, std::int32_t x, std::int32_t y, std::int32_t w,
+                std::int32_t h, std::int32_t anchorX, std::int32_t anchorY, double angle,
+                std::int32_t zoom, std::span<const std::int32_t> starts,
+                std::span<const std::int32_t> lengths);
+
     // Lines worked in 64 bits: a line's length may exceed 32 bits.
     void hLine(std::int64_t x, std::int64_t y, std::int64_t w, std::uint32_t argb);
     void hLineBlend(std::int64_t x, std::int64_t y, std::int64_t w, std::uint32_t rgb,

@@ -1,4 +1,4 @@
-// Every fill, line and shape and every base operation, with shapes partly
+// Every fill, line, shape and sprite operation and every base operation, with shapes partly
 // and wholly outside the raster and at the ends of the 32-bit range, over a
 // raster that sits inside a sentinel-filled block: nothing may write outside
 // the raster, and the clipped operations nothing outside the clip.
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/SharedArray.h"
+#include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -68,6 +70,128 @@ struct Case {
     std::function<void(PixToolkit&)> draw;
     bool clipped = true;  // the pattern fill and span mask answer to the raster only
 };
+
+// A trimmed sprite: 6 x 5 stored pixels at (2, 3) of an 11 x 9 image,
+// every pixel coloured, some half transparent.
+const Sprite& GuardSprite() {
+    static const Sprite sprite = [] {
+        Sprite made(6, 5);
+        for (std::size_t i = 0; i < made.m_pixels.size(); ++i) {
+            made.m_pixels[i] = (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | (0x10203u * (i + 1));
+        }
+        made.m_xOffset = 2;
+        made.m_yOffset = 3;
+        made.m_fullWidth = 11;
+        made.m_fullHeight = 9;
+        return made;
+    }();
+    return sprite;
+}
+
+const IndexedSprite& GuardIndexedSprite() {
+    static const IndexedSprite sprite = [] {
+        IndexedSprite made;
+        made.m_indices = {0, 1, 2, 1, 2, 0, 2, 1, 1, 2, 0, 1};
+        made.m_palette = SharedArray<std::uint32_t>::Make(3, 0xFF00FF00u);
+        made.m_width = 4;
+        made.m_height = 3;
+        made.m_xOffset = 1;
+        made.m_yOffset = 2;
+        made.m_fullWidth = 7;
+        made.m_fullHeight = 6;
+        return made;
+    }();
+    return sprite;
+}
+
+// Every sprite slot partly and wholly off the raster and at the ends of
+// the 32-bit range.
+void AddSpriteCases(std::vector<Case>& cases) {
+    constexpr std::int32_t Min = INT_MIN;
+    constexpr std::int32_t Max = INT_MAX;
+    const Sprite& s = GuardSprite();
+    const IndexedSprite& p = GuardIndexedSprite();
+    static const std::array<std::int32_t, 6> starts = {-5, 2, Min, 40, 0, Max};
+    static const std::array<std::int32_t, 6> lengths = {20, Max, 5, 100, -3, Max};
+    const std::vector<Case> sprites = {
+        {"BlitSprite and DrawSprite",
+         [=](PixToolkit& t) {
+             for (const auto& [x, y] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+                      {-4, -5}, {45, 44}, {Min, Min}, {Max, Max}, {Max - 3, 0}, {0, Min + 1}}) {
+                 t.BlitSprite(s, x, y);
+                 t.DrawSprite(s, x, y);
+                 t.DrawSpriteAdditive(s, x, y, 255);
+                 t.DrawSpriteAdditive(s, x, y, 0);
+                 t.DrawSpriteTinted(s, x, y, 100, 0xFFFFFF);
+                 t.DrawSpriteAlpha(s, x, y, 90);
+                 t.DrawSpriteRecoloured(s, x, y, 0xFF0000);
+             }
+         }},
+        {"DrawIndexedSprite",
+         [=](PixToolkit& t) {
+             t.DrawIndexedSprite(p, -3, -4);
+             t.DrawIndexedSprite(p, 47, 48);
+             t.DrawIndexedSprite(p, Max, Min);
+             t.DrawIndexedSpriteScaled(p, -20, -20, 90, 90);
+             t.DrawIndexedSpriteScaled(p, Max, Max, Max, Max);
+             t.DrawIndexedSpriteScaled(p, Min, Min, Max, Max);
+         }},
+        {"DrawSpriteRegion",
+         [=](PixToolkit& t) {
+             for (const std::int32_t orientation : {0, 1, 2, 3, 7}) {
+                 t.DrawSpriteRegion(s, -3, -2, 0, 0, -1, -1, 255, orientation);
+                 t.DrawSpriteRegion(s, 45, 44, 1, 1, 9, 8, 128, orientation);
+                 t.DrawSpriteRegion(s, 10, 10, Min, Min, Max, Max, 255, orientation);
+                 t.DrawSpriteRegion(s, Min, Min, 3, 4, Max, Max, 255, orientation);
+                 t.DrawSpriteRegion(s, Max, Max, 3, 4, 5, 5, 255, orientation);
+             }
+         }},
+        {"DrawSpriteScaled",
+         [=](PixToolkit& t) {
+             for (const auto& [w, h] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+                      {3, 2}, {90, 70}, {Max, Max}, {1, 1}, {11, 9}}) {
+                 t.DrawSpriteScaled(s, -7, -6, w, h);
+                 t.DrawSpriteScaledAlpha(s, 40, 38, w, h, 77);
+                 t.DrawSpriteScaled(s, Min, Max, w, h);
+                 t.DrawSpriteDownscaled(s, -2, -3, std::min(w, 11), std::min(h, 9));
+                 t.DrawSpriteDownscaled(s, 46, 47, std::min(w, 11), std::min(h, 9));
+             }
+             Sprite empty(0, 0);
+             t.DrawSpriteScaled(empty, 0, 0, 10, 10);
+             t.DrawSpriteDownscaled(empty, 0, 0, 0, 0);
+         }},
+        {"DrawSpriteMasked",
+         [=](PixToolkit& t) {
+             t.DrawSpriteMasked(s, -2, -1, 46, 47, 6, 6, starts, lengths);
+             t.DrawSpriteMasked(s, 1, 0, -3, -2, 6, 6, starts, lengths);
+             t.DrawSpriteMasked(s, Min, Max, Max, Min, Max, Max, starts, lengths);
+             t.DrawSpriteMasked(s, 0, 0, 0, 0, Max, Max, starts, lengths);
+         },
+         false},
+        {"DrawSpriteRotated",
+         [=](PixToolkit& t) {
+             for (const std::int32_t angle : {0, 512, 1000, Max, Min}) {
+                 t.DrawSpriteRotatedMasked(s, -5, -5, 30, 6, 3, 2, angle, 300, starts, lengths);
+                 t.DrawSpriteRotatedMasked(s, 40, 40, 30, 30, 3, 2, angle, Max, starts, lengths);
+                 t.DrawSpriteRotated(s, -5, 45, 30, 30, 3, 2, angle * 0.01, 256);
+                 t.DrawSpriteRotated(s, Min, Max, 100, 100, Max, Min, angle, Min);
+                 t.DrawSpriteRotated(s, 10, -20000, 40, 30000, 3, 2, 1e300, 256);
+             }
+         },
+         false},
+        {"DrawSpriteRotatedScaled",
+         [=](PixToolkit& t) {
+             for (const std::int32_t angle : {0, 8192, 16384, 12345, Max, Min}) {
+                 for (const std::int32_t scale : {1, 3, 4096, 100000, -4096, Max}) {
+                     t.DrawSpriteRotatedScaled(s, 88, 72, -30, 790, angle, scale);
+                     t.DrawSpriteRotatedScaled(s, Min, Max, Max, Min, angle, scale);
+                     t.DrawSpriteRotatedCentred(s, 48, 2, angle, scale);
+                 }
+             }
+         }},
+    };
+    cases.insert(cases.end(), sprites.begin(), sprites.end());
+}
 
 std::vector<Case> Cases() {
     constexpr std::int32_t Min = INT_MIN;
@@ -233,6 +357,7 @@ std::vector<Case> Cases() {
          },
          false},
     };
+    AddSpriteCases(cases);
     return cases;
 }
 

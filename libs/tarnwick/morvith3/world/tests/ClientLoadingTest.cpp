@@ -306,6 +306,26 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
     }
 }
 
+// Stage 80 with the program's sprite loads over the builder's sprite files:
+// the seven default sprites come from archive 8 and are kept.
+TEST_F(ClientLoadingTest, StageEightyLoadsTheDefaultSpritesFromTheSpriteArchive) {
+    auto fonts = std::make_unique<FontServices>();
+    const FontServices& loaded = *fonts;
+    m_client.loadingSubsystems().fonts = std::move(fonts);
+    RunTo(90);
+    for (const std::int32_t id : {103, 104, 105, 106, 108, 110, 111}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<Sprite> sprite = loaded.sprite(id);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->m_width, 4 + id % 3);
+        EXPECT_EQ(sprite->m_height, 3);
+        EXPECT_EQ(sprite->m_xOffset, 1);
+        EXPECT_EQ(sprite->m_fullWidth, sprite->m_width + 1);
+        EXPECT_EQ(sprite->pixel(0, 0) >> 24, 0xFFu);
+    }
+    EXPECT_EQ(loaded.sprite(101), nullptr);  // not one of the seven
+}
+
 // Stage 70 with the program's definitions over the builder's sample
 // definitions: the persistent flags reach the client variables, and the
 // sample variable bits read the bits set in the varps.
