@@ -5,6 +5,7 @@
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SeededRandom.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
@@ -37,12 +38,23 @@ std::vector<PlannedGroup> ConfigGroups() {
     return groups;
 }
 
+// The models archive: file 0 of a group per model the sample definitions
+// name, in the four formats in turn.
+std::vector<PlannedGroup> ModelGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const std::int32_t id : SampleModelIds())
+        groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
+    return groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
         case 2:
             return ConfigGroups();
+        case 7:
+            return ModelGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:

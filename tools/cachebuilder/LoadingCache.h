@@ -5,7 +5,8 @@
 // the word-pack table (file "" of group "huffman" in archive 10), the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h. The same SampleCache shape as BuildSampleCache,
+// SampleConfig.h, and the models those definitions name in the models
+// archive (7). The same SampleCache shape as BuildSampleCache,
 // so it is written, read and served the same way.
 
 #include <cstdint>

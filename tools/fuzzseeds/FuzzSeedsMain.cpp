@@ -24,6 +24,7 @@ constexpr Target Targets[] = {
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},
     {"fuzz_startup_text", mrth::test::StartupTextSeeds},
+    {"fuzz_model", mrth::test::ModelSeeds},
 };
 
 }  // namespace

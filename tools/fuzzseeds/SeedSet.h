@@ -32,5 +32,6 @@ SeedSet PngSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
+SeedSet ModelSeeds();
 
 }  // namespace mrth::test
