@@ -100,6 +100,9 @@ public:
                       bool hide);
     // Fresh vertex and face label groups from the labels that exist.
     void buildLabelGroups();
+    // The divisor unit of lighting: contrast × |light| / 256.
+    static std::int32_t lightScale(std::int32_t contrast, std::int32_t lightX, std::int32_t lightY,
+                                   std::int32_t lightZ);
     // A new lit model; this record keeps its normals and label groups.
     [[nodiscard]] std::shared_ptr<Model> light(std::int32_t ambient, std::int32_t contrast,
                                                std::int32_t lightX, std::int32_t lightY,

@@ -209,15 +209,20 @@ void ModelData::buildLabelGroups() {
     if (m_faceLabels) m_faceGroups = groupsOf(*m_faceLabels);
 }
 
-std::shared_ptr<Model> ModelData::light(std::int32_t ambient, std::int32_t contrast,
-                                        std::int32_t lightX, std::int32_t lightY,
-                                        std::int32_t lightZ) {
-    calculateNormals();
+std::int32_t ModelData::lightScale(std::int32_t contrast, std::int32_t lightX, std::int32_t lightY,
+                                   std::int32_t lightZ) {
     const double x = lightX;
     const double y = lightY;
     const double z = lightZ;
     const auto magnitude = static_cast<std::int64_t>(std::sqrt(x * x + y * y + z * z));
-    const auto scale = static_cast<std::int32_t>((std::int64_t{contrast} * magnitude) >> 8);
+    return static_cast<std::int32_t>((std::int64_t{contrast} * magnitude) >> 8);
+}
+
+std::shared_ptr<Model> ModelData::light(std::int32_t ambient, std::int32_t contrast,
+                                        std::int32_t lightX, std::int32_t lightY,
+                                        std::int32_t lightZ) {
+    calculateNormals();
+    const std::int32_t scale = lightScale(contrast, lightX, lightY, lightZ);
     const std::shared_ptr<Model> model = Model::create();
     const auto faces = static_cast<std::size_t>(m_faceCount);
     model->m_faceColourA.assign(faces, 0);
