@@ -26,10 +26,16 @@ std::int32_t truncatedRoot(std::int64_t value) {
     return static_cast<std::int32_t>(std::sqrt(static_cast<double>(value)));
 }
 
-// A divisor the callers' terms could make 0 (a light of scale 0, or a
-// vertex no gouraud face counted): the quotient is then the dividend.
-std::int64_t nonZero(std::int64_t divisor) {
-    return divisor == 0 ? 1 : divisor;
+// dividend / divisor truncated toward zero, in 32 bits when both fit (the
+// usual case, and much quicker). A divisor the callers' terms can make 0 (a
+// light of scale 0, or a vertex no gouraud face counted) divides by 1.
+std::int64_t quotient(std::int64_t dividend, std::int64_t divisor) {
+    if (divisor == 0) return dividend;
+    constexpr std::int64_t Low = -std::int64_t{0x7FFFFFFF};
+    constexpr std::int64_t High = 0x7FFFFFFF;
+    if (dividend >= Low && dividend <= High && divisor >= Low && divisor <= High)
+        return static_cast<std::int32_t>(dividend) / static_cast<std::int32_t>(divisor);
+    return dividend / divisor;
 }
 
 void addNormal(VertexNormal& sum, const VertexNormal& add) {
@@ -50,12 +56,15 @@ SharedVector<std::vector<std::int32_t>> groupsOf(const std::vector<std::int32_t>
     }
     auto groups = std::make_shared<std::vector<std::vector<std::int32_t>>>(
         static_cast<std::size_t>(largest) + 1);
-    for (std::size_t value = 0; value < groups->size(); ++value)
-        (*groups)[value].reserve(static_cast<std::size_t>(counts[value]));
+    std::array<std::int32_t*, LabelValues> next{};
+    for (std::size_t value = 0; value < groups->size(); ++value) {
+        (*groups)[value].resize(static_cast<std::size_t>(counts[value]));
+        next[value] = (*groups)[value].data();
+    }
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const std::int32_t label = labels[i];
         if (label < 0 || label >= LabelValues) continue;
-        (*groups)[static_cast<std::size_t>(label)].push_back(static_cast<std::int32_t>(i));
+        *next[static_cast<std::size_t>(label)]++ = static_cast<std::int32_t>(i);
     }
     return groups;
 }
@@ -102,23 +111,23 @@ void ModelData::calculateNormals() {
             nz >>= 1;
         }
         const std::int32_t length = std::max(1, truncatedRoot(nx * nx + ny * ny + nz * nz));
-        nx = nx * UnitNormal / length;
-        ny = ny * UnitNormal / length;
-        nz = nz * UnitNormal / length;
+        // Within ±8192 now: 32-bit division, much quicker than 64-bit.
+        const std::int32_t unitX = static_cast<std::int32_t>(nx) * UnitNormal / length;
+        const std::int32_t unitY = static_cast<std::int32_t>(ny) * UnitNormal / length;
+        const std::int32_t unitZ = static_cast<std::int32_t>(nz) * UnitNormal / length;
 
         const std::uint8_t type = types != nullptr ? types[f] : RenderGouraud;
         if (type == RenderGouraud) {
             for (const std::size_t v : {a, b, c}) {
-                sums[v].x += static_cast<std::int32_t>(nx);
-                sums[v].y += static_cast<std::int32_t>(ny);
-                sums[v].z += static_cast<std::int32_t>(nz);
+                sums[v].x += unitX;
+                sums[v].y += unitY;
+                sums[v].z += unitZ;
                 ++sums[v].count;
             }
         } else if (type == RenderFlat) {
             if (!m_faceNormals)
                 m_faceNormals = makeSharedVector<FaceNormal>(static_cast<std::size_t>(m_faceCount));
-            (*m_faceNormals)[f] = {static_cast<std::int32_t>(nx), static_cast<std::int32_t>(ny),
-                                   static_cast<std::int32_t>(nz)};
+            (*m_faceNormals)[f] = {unitX, unitY, unitZ};
         }
     }
 }
@@ -266,16 +275,16 @@ std::shared_ptr<Model> ModelData::light(std::int32_t ambient, std::int32_t contr
         const std::int64_t dot =
             std::int64_t{lightX} * n.x + std::int64_t{lightY} * n.y + std::int64_t{lightZ} * n.z;
         vertexLight[v] =
-            static_cast<std::int32_t>(dot / nonZero(std::int64_t{scale} * n.count) + ambient);
+            static_cast<std::int32_t>(quotient(dot, std::int64_t{scale} * n.count) + ambient);
     }
-    const std::int64_t flatDivisor = nonZero(std::int64_t{scale} + scale / 2);
+    const std::int64_t flatDivisor = std::int64_t{scale} + scale / 2;
     const auto flatLight = [&](std::size_t f) {
         // A face that was not flat when the normals were made has none.
         if (!m_faceNormals || f >= m_faceNormals->size()) return ambient;
         const FaceNormal& n = (*m_faceNormals)[f];
         const std::int64_t dot =
             std::int64_t{lightX} * n.x + std::int64_t{lightY} * n.y + std::int64_t{lightZ} * n.z;
-        return static_cast<std::int32_t>(dot / flatDivisor + ambient);
+        return static_cast<std::int32_t>(quotient(dot, flatDivisor) + ambient);
     };
 
     const std::uint8_t* const types = m_faceRenderTypes ? m_faceRenderTypes->data() : nullptr;

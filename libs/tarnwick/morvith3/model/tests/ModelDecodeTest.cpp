@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "cachebuilder/ByteWriter.h"
+#include "cachebuilder/Corruptions.h"
 #include "cachebuilder/SampleModels.h"
 #include "tarnwick/morvith3/model/tests/ModelTestSupport.h"
 
@@ -365,15 +365,34 @@ TEST(ModelDecodeMalformed, CutFilesAreReadWithinTheirBytes) {
                 ++refused;
                 continue;
             }
-            for (std::size_t f = 0; f < static_cast<std::size_t>(data->m_faceCount); ++f) {
-                EXPECT_LT(data->m_faceA[f], data->m_vertexCount);
-                EXPECT_LT(data->m_faceB[f], data->m_vertexCount);
-                EXPECT_LT(data->m_faceC[f], data->m_vertexCount);
-            }
+            ExpectConsistent(*data);
             (void)data->light(64, 768, -50, -10, -50);
         }
         // A cut moves the footer onto other bytes: nearly every cut is refused.
         EXPECT_GT(refused, file.size() * 9 / 10);
+    }
+}
+
+// Each section's first bytes set to 0x00 and to 0xFF in turn, under ASan:
+// a model that still decodes is a consistent one, and lights.
+TEST(ModelDecodeMalformed, CorruptedSectionsAreReadWithinTheirBytes) {
+    test::SeededRandom random(58);
+    for (const ModelFormat format : AllModelFormats) {
+        const test::EncodedModel whole =
+            EncodeWithLayout(RandomModelRecord(random, format, {16, 24, 4}, true), format);
+        for (const test::ModelSection& section : whole.sections) {
+            for (std::size_t at = section.offset;
+                 at < section.offset + std::min<std::size_t>(section.length, 6); ++at) {
+                for (const std::uint8_t value : {0x00, 0xFF}) {
+                    SCOPED_TRACE(std::string(ModelFormatName(format)) + " " + section.name +
+                                 " byte " + std::to_string(at) + " = " + std::to_string(value));
+                    const auto data = Decode(test::WithByte(whole.bytes, at, value));
+                    if (!data) continue;
+                    ExpectConsistent(*data);
+                    (void)data->light(64, 768, -50, -10, -50);
+                }
+            }
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -189,6 +190,35 @@ inline void ExpectDecodedAs(const ModelData& d, const ExpectedModel& e) {
     if (e.tail) {
         EXPECT_EQ(d.m_tailRecord->kind, e.tail->kind);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(d.m_tailRecord->values[i], e.tail->values[i]);
+    }
+}
+
+// What every decoded model keeps: arrays as long as their counts, every
+// index within its count, every coordinate within the model range.
+inline void ExpectConsistent(const ModelData& d) {
+    const auto vertices = static_cast<std::size_t>(d.m_vertexCount);
+    const auto faces = static_cast<std::size_t>(d.m_faceCount);
+    const auto triangles = static_cast<std::size_t>(d.m_textureTriangleCount);
+    ASSERT_EQ(d.m_vertexX.size(), vertices);
+    ASSERT_EQ(d.m_faceA.size(), faces);
+    ASSERT_TRUE(d.m_faceColours);
+    ASSERT_EQ(d.m_faceColours->size(), faces);
+    for (std::size_t v = 0; v < vertices; ++v) {
+        EXPECT_GE(d.m_vertexY[v], MinModelCoordinate);
+        EXPECT_LE(d.m_vertexY[v], MaxModelCoordinate);
+    }
+    for (std::size_t f = 0; f < faces; ++f) {
+        for (const std::int32_t corner : {d.m_faceA[f], d.m_faceB[f], d.m_faceC[f]}) {
+            EXPECT_GE(corner, 0);
+            EXPECT_LT(corner, d.m_vertexCount);
+        }
+        if (d.m_faceTextureCoords && (*d.m_faceTextureCoords)[f] != NoTextureCoord) {
+            EXPECT_LT((*d.m_faceTextureCoords)[f], d.m_textureTriangleCount);
+        }
+    }
+    for (std::size_t t = 0; t < std::min(triangles, d.m_textureP.size()); ++t) {
+        EXPECT_LT(d.m_textureP[t], d.m_vertexCount);
+        EXPECT_LT(d.m_textureN[t], d.m_vertexCount);
     }
 }
 
