@@ -159,16 +159,21 @@ if(NOT MRTH_FUZZ)
         <fstream> <functional> <map> <memory> <mutex> <sstream> <string> <thread> <vector>)
 endif()
 
-# mrth_add_test(<name> LABEL unit|gl|net SOURCES <file>... [DEPS <target>...]
+# mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN])
 # One GoogleTest binary; its tests are discovered when ctest runs. TSAN marks
 # the binary for the ThreadSanitizer build as well. A gl binary also fails
 # any test that makes a GL call on a thread with no context current.
 function(mrth_add_test name)
-    cmake_parse_arguments(A "TSAN;NO_MAIN" "LABEL;TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
-    if(NOT A_LABEL MATCHES "^(unit|gl|net)$")
+    cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "LABEL;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    if(NOT A_LABEL)
         message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
     endif()
+    foreach(label IN LISTS A_LABEL)
+        if(NOT label MATCHES "^(unit|gl|net)$")
+            message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
+        endif()
+    endforeach()
     if(MRTH_TSAN_SUBSET AND NOT A_TSAN)
         return()
     endif()
@@ -178,7 +183,7 @@ function(mrth_add_test name)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 300)
     endif()
-    if(A_LABEL STREQUAL "gl")
+    if("gl" IN_LIST A_LABEL)
         # Every GL test fails on a GL call from a thread with no context.
         list(APPEND A_SOURCES "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
         list(APPEND A_DEPS mrth_rendertest)
@@ -199,16 +204,17 @@ function(mrth_add_test name)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            LABELS "${A_LABEL}"
             TIMEOUT ${A_TIMEOUT})
-    # The environment is a list, and gtest_discover_tests splits list values
-    # of PROPERTIES into separate arguments (only the first variable would
-    # arrive). Set it from a file ctest reads after the discovered tests.
+    # The environment and the labels are lists, and gtest_discover_tests
+    # splits list values of PROPERTIES into separate arguments (only the
+    # first item would arrive). Set them from a file ctest reads after the
+    # discovered tests.
     set(environment ${MRTH_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
     set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${environment_file}"
         "if(DEFINED ${name}_TESTS)\n"
-        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
+        "    LABELS [==[${A_LABEL}]==])\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

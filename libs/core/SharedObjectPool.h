@@ -158,7 +158,10 @@ std::shared_ptr<T> MakePooledShared(Args&&... args) {
 // The program's pools; their objects belong to the subsystems named.
 struct CacheBufferPool {  // cache-download message buffers
     static constexpr std::uint32_t Capacity = 16192;
-    static constexpr std::size_t CellBytes = 64;
+    // A shared Buffer as built here: a 16-byte reference-count block and
+    // the 64-byte object (SharedBuffer checks that it fits). The storage of
+    // the buffer's bytes is a block of its own.
+    static constexpr std::size_t CellBytes = 80;
 };
 struct TableIndexPool {  // decoded database-table indexes of the definition caches
     static constexpr std::uint32_t Capacity = 64;

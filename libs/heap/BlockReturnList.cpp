@@ -2,25 +2,31 @@
 
 namespace mrth {
 
-void BlockReturnList::Push(void* block, std::uint64_t blockSize) {
+bool BlockReturnList::Push(void* block, std::uint64_t blockSize) {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
+    std::uintptr_t next = m_head.load(std::memory_order_relaxed);
+    if (next == ClosedHead) return false;
     if (blockSize >= sizeof(std::uintptr_t) && (address & HeapNodeTag) == 0) {
         // The block is dead to its last user, so its first bytes hold the link.
         const std::uintptr_t entry = address;
-        std::uintptr_t next = m_head.load(std::memory_order_relaxed);
         do {
+            if (next == ClosedHead) return false;
             std::memcpy(block, &next, sizeof(next));
         } while (!m_head.compare_exchange_weak(next, entry, std::memory_order_release,
                                                std::memory_order_relaxed));
-        return;
+        return true;
     }
     auto* node = new HeapNode{block, 0};
     const auto entry = reinterpret_cast<std::uintptr_t>(node) | HeapNodeTag;
-    std::uintptr_t next = m_head.load(std::memory_order_relaxed);
     do {
+        if (next == ClosedHead) {
+            delete node;
+            return false;
+        }
         node->next = next;
     } while (!m_head.compare_exchange_weak(next, entry, std::memory_order_release,
                                            std::memory_order_relaxed));
+    return true;
 }
 
 std::uintptr_t BlockReturnList::Unlink(std::uintptr_t entry, void*& block) {

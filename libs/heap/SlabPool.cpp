@@ -1,6 +1,7 @@
 #include "heap/SlabPool.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "core/Report.h"
 #include "heap/AllocatorStack.h"
@@ -17,6 +18,8 @@ std::uint64_t RoundUp(std::uint64_t value, std::uint64_t step) {
 }
 
 }  // namespace
+
+constinit std::atomic<std::uint64_t> SlabPool::s_orphans{0};
 
 SlabPool::SlabPool(std::uint64_t owner, std::uint64_t blockSize, std::uint64_t blockCount,
                    std::uint64_t alignment)
@@ -75,21 +78,42 @@ void* SlabPool::Refill() {
     return block;
 }
 
-void SlabPool::ReturnForeign(void* block) {
-    // A block returned while its owner ends may stay on the list unseen;
-    // freeing blocks of a thread that is ending is the caller's fault.
-    if (m_ownerEnded.load(std::memory_order_acquire)) {
-        FatalError("libs/heap/SlabPool", __LINE__,
-                   "Block %p of a %llu-byte pool freed after its thread ended", block,
-                   static_cast<unsigned long long>(m_blockSize));
+bool SlabPool::ReturnForeign(void* block) {
+    if (!m_returns.IsClosed()) {
+        MRTH_UNPOISON(block, MinStride);
+        if (m_returns.Push(block, m_stride)) return false;
+        // The owner closed the list meanwhile: the pool is an orphan now.
     }
-    MRTH_UNPOISON(block, MinStride);
-    m_returns.Push(block, m_stride);
+    return FreeIntoOrphan(block);
+}
+
+bool SlabPool::FreeIntoOrphan(void* block) {
+    // After the owner's close (the list says so), so this waits for the
+    // owner to finish taking the list's blocks back.
+    const std::lock_guard lock(m_orphanMutex);
+    FreeOwn(block);
+    if (m_used != 0) return false;
+    s_orphans.fetch_sub(1, std::memory_order_relaxed);
+    return true;
 }
 
 void SlabPool::TakeReturns() {
     if (!m_returns.MayHoldBlocks()) return;
     m_returns.Drain([this](void* block) { FreeOwn(block); });
+}
+
+bool SlabPool::EndOwner() {
+    // Taken before the close: a thread that finds the list closed frees
+    // into the orphan only once the owner is done with it.
+    const std::lock_guard lock(m_orphanMutex);
+    m_returns.Close([this](void* block) { FreeOwn(block); });
+    if (m_used == 0) return false;
+    s_orphans.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
+std::uint64_t SlabPool::OrphanCount() {
+    return s_orphans.load(std::memory_order_relaxed);
 }
 
 bool SlabPool::Owns(const void* block) const {

@@ -8,9 +8,15 @@
 // Blocks freed by another thread come back through the pool's lock-free
 // return list; the owner takes them in one batch when its free list is
 // empty, before it takes another slab, and when it ends.
+//
+// A pool whose thread ends with blocks still out lives on as an orphan:
+// blocks outlive the thread that made them (a group read on a worker, kept
+// by the logic thread). Any thread frees into an orphan under its lock, and
+// the orphan goes, slabs and all, with its last block.
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "heap/BlockReturnList.h"
 #include "heap/Poison.h"
@@ -58,15 +64,18 @@ public:
         --m_used;
     }
 
-    // Any thread other than the owner. A block of a pool whose thread has
-    // ended is a fatal error.
-    void ReturnForeign(void* block);
+    // Any thread but the owner while it runs (once it has ended, its own
+    // thread too): the block goes on the return list, or into the orphan.
+    // True when it was the orphan's last block: the caller deletes the pool.
+    [[nodiscard]] bool ReturnForeign(void* block);
 
     // Owner thread: takes back what other threads returned.
     void TakeReturns();
 
-    // The owner is gone: what is returned from now on is a fatal error.
-    void MarkOwnerEnded() { m_ownerEnded.store(true, std::memory_order_seq_cst); }
+    // Owner thread, as it ends: closes the return list and takes back what
+    // it held. True when blocks are still out, and the pool lives on as an
+    // orphan; false when the caller deletes it.
+    [[nodiscard]] bool EndOwner();
 
     // The owning heap's number, never reused.
     std::uint64_t Owner() const { return m_owner; }
@@ -80,6 +89,8 @@ public:
     std::uint64_t SlabCount() const { return m_slabCount; }
     // Whether the block lies in one of the pool's slabs.
     bool Owns(const void* block) const;
+    // Orphans not yet deleted, process-wide.
+    static std::uint64_t OrphanCount();
 
     // Blocks whose first bytes are too small for the free list's two words.
     static constexpr std::uint64_t MinStride = 16;
@@ -93,6 +104,8 @@ private:
         if (++m_used > m_highWaterMark) m_highWaterMark = m_used;
     }
     void AddSlab(std::uint64_t blocks);
+    // An orphan's free; true for its last block.
+    bool FreeIntoOrphan(void* block);
     [[noreturn]] void FatalDoubleFree(const void* block) const;
     void CheckDoubleFree(void* block) const;
     std::uintptr_t FreeMark(const void* block) const {
@@ -114,8 +127,13 @@ private:
     // Blocks of the newest slab never handed out yet: [m_fresh, m_freshEnd).
     unsigned char* m_fresh = nullptr;
     unsigned char* m_freshEnd = nullptr;
-    std::atomic<bool> m_ownerEnded{false};
     BlockReturnList m_returns;
+    // Held while the owner ends and for every free into the orphan; never
+    // on the owner's own paths before that.
+    std::mutex m_orphanMutex;
+
+    // Changed under the orphan's lock.
+    static std::atomic<std::uint64_t> s_orphans;
 };
 
 }  // namespace mrth

@@ -70,13 +70,8 @@ void RetireThreadHeap() {
     if (heap == nullptr) return;
     for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
         SlabPool* const pool = heap->pools[i];
-        pool->MarkOwnerEnded();
-        pool->TakeReturns();
-        if (pool->UsedCount() == 0) {
-            delete pool;
-        }
-        // Otherwise kept, with its slabs, for the rest of the process: the
-        // blocks still out stay valid, and freeing one is a fatal error.
+        // An orphan lives on until its last block's free deletes it.
+        if (!pool->EndOwner()) delete pool;
     }
     t_heap = nullptr;
     t_heapId = 0;
@@ -177,8 +172,8 @@ void PoolFree(void* block) {
     SlabPool* const pool = slab->pool;
     if (pool->Owner() == t_heapId) {
         pool->FreeOwn(block);
-    } else {
-        pool->ReturnForeign(block);
+    } else if (pool->ReturnForeign(block)) {
+        delete pool;
     }
 }
 
@@ -242,6 +237,10 @@ std::uint64_t ThreadPoolCount() {
 const SlabPool* ThreadPool(std::uint32_t index) {
     if (t_heap == nullptr || index >= t_heap->poolCount) return nullptr;
     return t_heap->pools[index];
+}
+
+std::uint64_t OrphanPoolCount() {
+    return SlabPool::OrphanCount();
 }
 
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size) {

@@ -8,7 +8,9 @@
 // Blocks may travel between threads: a block freed on a thread other than
 // its owner is handed back to its pool (through a lock-free list the owner
 // drains when the pool runs dry, and when it ends), never to the heap
-// release. Freeing a block whose owning thread has ended is a fatal error.
+// release. Blocks may outlive their thread: a pool with blocks still out
+// when its thread ends lives on until the last of them comes back. Freeing
+// a block twice is a fatal error.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +58,7 @@ std::uint64_t GetAllocationSize(const void* block);
 
 // End-of-thread step of a thread with pools: takes back the blocks other
 // threads have returned. The pools themselves go when the thread ends;
-// a pool with blocks still out stays, so those blocks remain valid.
+// a pool with blocks still out stays until they are freed, from any thread.
 void ShutdownThreadHeap();
 
 // The pool set-ups of the program's threads (sizes, counts and alignments).
@@ -74,5 +76,7 @@ std::uint64_t ThreadPoolCount();
 const SlabPool* ThreadPool(std::uint32_t index);
 // The pool index the size table gives a request of size bytes (0 to 256).
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size);
+// Pools of ended threads still waiting for blocks, process-wide.
+std::uint64_t OrphanPoolCount();
 
 }  // namespace mrth

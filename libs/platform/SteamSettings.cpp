@@ -1,34 +1,27 @@
 #include "platform/SteamSettings.h"
 
 #include <memory>
-#include <mutex>
 
+#include "core/GuardedValue.h"
 #include "platform/LauncherFolders.h"
 
 namespace mrth {
 
 namespace {
 
-std::mutex& SettingsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-os::SteamStandInSettings& Settings() {
-    static os::SteamStandInSettings settings;
+GuardedValue<os::SteamStandInSettings>& Settings() {
+    static GuardedValue<os::SteamStandInSettings> settings;
     return settings;
 }
 
 }  // namespace
 
 void SetSteamSettings(const os::SteamStandInSettings& settings) {
-    const std::lock_guard<std::mutex> guard(SettingsLock());
-    Settings() = settings;
+    Settings().Set(settings);
 }
 
 os::SteamStandInSettings GetSteamSettings() {
-    const std::lock_guard<std::mutex> guard(SettingsLock());
-    return Settings();
+    return Settings().Get();
 }
 
 FilePath DefaultSteamStatsFile() {

@@ -1,31 +1,25 @@
 #include "web/WebServiceSettings.h"
 
-#include <mutex>
 #include <utility>
+
+#include "core/GuardedValue.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-std::mutex& SettingsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-WebServiceSettings& Stored() {
-    static WebServiceSettings settings;
+GuardedValue<WebServiceSettings>& Stored() {
+    static GuardedValue<WebServiceSettings> settings;
     return settings;
 }
 
 }  // namespace
 
 void SetWebServiceSettings(WebServiceSettings settings) {
-    const std::lock_guard<std::mutex> guard(SettingsLock());
-    Stored() = std::move(settings);
+    Stored().Set(std::move(settings));
 }
 
 WebServiceSettings GetWebServiceSettings() {
-    const std::lock_guard<std::mutex> guard(SettingsLock());
-    return Stored();
+    return Stored().Get();
 }
 
 }  // namespace mrth::tarnwick

@@ -33,6 +33,8 @@ struct WebServiceSettings {
     // address: HTTPS on this base plus the world id, then plain HTTP on the other.
     std::int32_t configHttpsPortBase = 50000;
     std::int32_t configHttpPortBase = 7000;
+
+    bool operator==(const WebServiceSettings&) const = default;
 };
 
 // Replaces the process's settings; any thread.

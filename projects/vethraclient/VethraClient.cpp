@@ -18,6 +18,7 @@
 #include "platform/os/OsLocalTime.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "vethraclient/StartParameters.h"
 
 namespace mrth {
@@ -32,7 +33,9 @@ VethraClient::VethraClient(std::unique_ptr<GraphicsDevice> device,
       m_client(std::move(client)) {
     m_client->setHost(this);
     m_client->setSteamBridgeSlot(&m_steamBridge);
-    m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory());
+    tarnwick::DornNetSettings network;
+    network.clientRevision = tarnwick::GetGameServiceSettings().clientRevision;
+    m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory(network));
     SetCrashListener(&m_crashListener);
     ToastManager::Instance().SetApplicationIdentity(ApplicationName, ApplicationId);
 }

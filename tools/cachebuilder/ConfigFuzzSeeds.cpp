@@ -18,6 +18,9 @@ std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std:
 
 bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
     switch (group) {
+        case 3:
+            target = ConfigFuzzTarget::IdentKit;
+            return true;
         case 6:
             target = ConfigFuzzTarget::LocType;
             return true;
@@ -33,6 +36,9 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
         case 12:
             target = ConfigFuzzTarget::SeqType;
             return true;
+        case 13:
+            target = ConfigFuzzTarget::SpotAnim;
+            return true;
         case 14:
             target = ConfigFuzzTarget::VarBit;
             return true;
@@ -41,6 +47,12 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
             return true;
         case 19:
             target = ConfigFuzzTarget::VarClient;
+            return true;
+        case 32:
+            target = ConfigFuzzTarget::Hitsplat;
+            return true;
+        case 33:
+            target = ConfigFuzzTarget::HealthBar;
             return true;
         case 37:
             target = ConfigFuzzTarget::VarClientString;

@@ -7,6 +7,8 @@
 //   6: a location record                 7: a sequence record
 //   8: a character record                9: an object record
 //   10: an object customisation: the object id (1), then the appearance bytes
+//   11: an identity kit record           12: a spot animation record
+//   13: a hitsplat record                14: a health bar record
 
 #include <cstdint>
 #include <vector>
@@ -25,8 +27,12 @@ enum class ConfigFuzzTarget : std::uint8_t {
     NpcType = 8,
     ObjType = 9,
     ObjCustomisation = 10,
+    IdentKit = 11,
+    SpotAnim = 12,
+    Hitsplat = 13,
+    HealthBar = 14,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 11;
+constexpr std::uint8_t ConfigFuzzTargets = 15;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

@@ -12,6 +12,8 @@ constexpr std::size_t MaxParams = 255;
 constexpr std::size_t MaxListEntries = 255;
 constexpr std::uint8_t TextKind = 1;
 constexpr std::uint8_t IntegerKind = 0;
+constexpr std::int32_t SmartNone = 0x7FFF;
+constexpr std::uint32_t SmartWideBit = 0x80000000u;
 
 // A description no record can hold is a mistake in the fixture.
 [[noreturn]] void Refuse(const char* what) {
@@ -58,6 +60,19 @@ ConfigRecordWriter& ConfigRecordWriter::u24(std::uint32_t value) {
 ConfigRecordWriter& ConfigRecordWriter::i32(std::int32_t value) {
     m_out.u32(static_cast<std::uint32_t>(value));
     return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::smartInt(std::int32_t value) {
+    if (value < -1) Refuse("a smart integer is -1 or more");
+    if (value == -1) return u16(SmartNone);
+    if (value < SmartNone) return u16(static_cast<std::uint32_t>(value));
+    m_out.u32(static_cast<std::uint32_t>(value) | SmartWideBit);
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::prefixedText(std::string_view utf8) {
+    u8(0);
+    return text(utf8);
 }
 
 ConfigRecordWriter& ConfigRecordWriter::text(std::string_view utf8) {

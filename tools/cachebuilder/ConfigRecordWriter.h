@@ -39,14 +39,33 @@ public:
     static constexpr std::uint8_t ParamsOpcode = 249;
 
     ConfigRecordWriter& opcode(std::uint8_t code);
-    // The opcode alone when set, nothing otherwise: a flag field.
-    ConfigRecordWriter& flag(std::uint8_t code, bool set) { return set ? opcode(code) : *this; }
+    // The opcode and the value in one or two bytes when the value is set.
+    template <class T>
+    ConfigRecordWriter& byteIf(std::uint8_t code, const std::optional<T>& value) {
+        if (value) opcode(code).u8(static_cast<std::uint32_t>(*value));
+        return *this;
+    }
+    template <class T>
+    ConfigRecordWriter& shortIf(std::uint8_t code, const std::optional<T>& value) {
+        if (value) opcode(code).u16(static_cast<std::uint32_t>(*value));
+        return *this;
+    }
+    // The opcode alone when set.
+    ConfigRecordWriter& flag(std::uint8_t code, bool set) {
+        if (set) opcode(code);
+        return *this;
+    }
     ConfigRecordWriter& u8(std::uint32_t value);
     ConfigRecordWriter& u16(std::uint32_t value);
     ConfigRecordWriter& u24(std::uint32_t value);
     ConfigRecordWriter& i32(std::int32_t value);
+    // -1 as 0x7FFF and 0 to 0x7FFE in two bytes; larger values in four
+    // with the top bit set.
+    ConfigRecordWriter& smartInt(std::int32_t value);
     // UTF-8 in, CP1252 and a 0 byte out.
     ConfigRecordWriter& text(std::string_view utf8);
+    // A 0 byte, then the text.
+    ConfigRecordWriter& prefixedText(std::string_view utf8);
     // Opcode 249 and its payload: count, then kind (1 text, 0 integer), key
     // and value per entry. At most 255 entries.
     ConfigRecordWriter& params(const std::vector<ParamEntry>& entries);

@@ -1,5 +1,6 @@
 #include "cachebuilder/LoadingCache.h"
 
+#include <iterator>
 #include <string>
 
 #include "cachebuilder/GroupBuilder.h"
@@ -73,6 +74,12 @@ bool IsNamed(std::int32_t archive) {
     return archive == 10 || archive == 19;
 }
 
+// Every container type and index protocol turns up: the client reads them
+// all from one download.
+constexpr Compression ContainerTypes[] = {Compression::Gzip, Compression::None, Compression::Bzip2,
+                                          Compression::Lzma};
+constexpr std::uint8_t IndexProtocols[] = {6, 5, 7};
+
 }  // namespace
 
 std::vector<std::uint8_t> LoadingCacheOptions::DefaultGraphicsDefaultsFile() {
@@ -91,11 +98,13 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
     SeededRandom random(options.seed);
     const std::int32_t lastArchive = options.withArchive21 ? 21 : 20;
     std::vector<MasterEntry> master(static_cast<std::size_t>(lastArchive + 1));
+    std::size_t groupCount = 0;
     for (std::int32_t id = 0; id <= lastArchive; ++id) {
         if (id == 16) continue;  // never opened: its master entry stays zero
         SampleArchive& archive = cache.archives.emplace_back();
         archive.id = id;
-        archive.index.protocol = 6;
+        archive.index.protocol =
+            IndexProtocols[static_cast<std::size_t>(id) % std::size(IndexProtocols)];
         archive.index.revision = static_cast<std::int32_t>(random.below(1000));
         archive.index.named = IsNamed(id);
         for (const PlannedGroup& planned : GroupsOf(id)) {
@@ -123,6 +132,8 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
                     sample.data = options.graphicsDefaults;
                 } else {
                     sample.data = random.payload(1 + random.below(64));
+                    // The table is drawn too, so the other files stay the same.
+                    if (id == 10 && planned.name == "huffman") sample.data = options.huffmanLengths;
                 }
                 sample.length = static_cast<std::uint32_t>(sample.data.size());
                 sample.crc = Crc32(sample.data.data(), sample.data.size());
@@ -130,8 +141,9 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
             }
             cache.groups.push_back({id, static_cast<std::int32_t>(planned.id), planned.name,
                                     static_cast<std::uint32_t>(files.size())});
+            const Compression type = ContainerTypes[groupCount++ % std::size(ContainerTypes)];
             std::vector<std::uint8_t> container =
-                BuildContainer(Compression::Gzip, BuildGroupData(files, 1, random.next()));
+                BuildContainer(type, BuildGroupData(files, 1, random.next()));
             group.crc = Crc32(container.data(), container.size());
             archive.groups[static_cast<std::int32_t>(planned.id)] = std::move(container);
         }

@@ -6,12 +6,16 @@
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
 // SampleConfig.h, and the models those definitions name in the models
-// archive (7). The same SampleCache shape as BuildSampleCache,
-// so it is written, read and served the same way.
+// archive (7). Its groups use every container type in turn and its
+// indexes every protocol, so one download reads every format. The local
+// world serves it: a new format's encoder adds its records here. The same
+// SampleCache shape as BuildSampleCache, so it is written, read and served
+// the same way.
 
 #include <cstdint>
 #include <vector>
 
+#include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleCache.h"
 
 namespace mrth::test {
@@ -22,6 +26,8 @@ struct LoadingCacheOptions {
     bool withArchive21 = true;
     // File 3 of archive 17; the default sets a value and eleven sprite ids.
     std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
+    // The word-pack table: a lengths file of the chat text codec.
+    std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 
     static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
 };

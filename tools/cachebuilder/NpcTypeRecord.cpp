@@ -6,27 +6,11 @@
 namespace mrth::test {
 namespace {
 
-void Short(ConfigRecordWriter& out, std::uint8_t opcode,
-           const std::optional<std::uint16_t>& value) {
-    if (value) out.opcode(opcode).u16(*value);
-}
-
 void Shorts(ConfigRecordWriter& out, std::uint8_t opcode,
             const std::optional<std::array<std::uint16_t, 4>>& values) {
     if (!values) return;
     out.opcode(opcode);
     for (const std::uint16_t value : *values) out.u16(value);
-}
-
-// Smart int: two bytes below 0x8000 (-1 as 0x7FFF), else four with the top bit set.
-void SmartInt(ConfigRecordWriter& out, std::int32_t value) {
-    if (value == -1) {
-        out.u16(0x7FFF);
-    } else if (value >= 0 && value < 0x7FFF) {
-        out.u16(static_cast<std::uint32_t>(value));
-    } else {
-        out.i32(static_cast<std::int32_t>(static_cast<std::uint32_t>(value) | 0x80000000u));
-    }
 }
 
 // One byte for 0 to 126 (stored plus 1), else two from 0x8000.
@@ -49,7 +33,7 @@ void HeadIcons(ConfigRecordWriter& out,
     out.opcode(102).u8(mask);
     for (std::size_t slot = 0; slot < slots.size() && slot < 8; ++slot) {
         if (!slots[slot]) continue;
-        SmartInt(out, slots[slot]->archiveId);
+        out.smartInt(slots[slot]->archiveId);
         SpriteIndex(out, slots[slot]->spriteIndex);
     }
 }
@@ -61,12 +45,12 @@ std::vector<std::uint8_t> EncodeNpcType(const NpcTypeRecord& record) {
     if (record.modelIds) out.opcode(1).shortList(*record.modelIds);
     if (record.name) out.opcode(2).text(*record.name);
     if (record.size) out.opcode(12).u8(*record.size);
-    Short(out, 13, record.standSequence);
-    Short(out, 14, record.walkSequence);
-    Short(out, 15, record.turnLeftSequence);
-    Short(out, 16, record.turnRightSequence);
+    out.shortIf(13, record.standSequence);
+    out.shortIf(14, record.walkSequence);
+    out.shortIf(15, record.turnLeftSequence);
+    out.shortIf(16, record.turnRightSequence);
     Shorts(out, 17, record.walkSequences);
-    Short(out, 18, record.category);
+    out.shortIf(18, record.category);
     for (std::size_t i = 0; i < record.actions.size(); ++i) {
         if (record.actions[i])
             out.opcode(static_cast<std::uint8_t>(30 + i)).text(*record.actions[i]);
@@ -75,22 +59,22 @@ std::vector<std::uint8_t> EncodeNpcType(const NpcTypeRecord& record) {
     if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
     if (record.headModelIds) out.opcode(60).shortList(*record.headModelIds);
     out.flag(93, record.hiddenOnMinimap);
-    Short(out, 95, record.combatLevel);
-    Short(out, 97, record.widthScale);
-    Short(out, 98, record.heightScale);
+    out.shortIf(95, record.combatLevel);
+    out.shortIf(97, record.widthScale);
+    out.shortIf(98, record.heightScale);
     out.flag(99, record.renderPriority);
     if (record.ambient) out.opcode(100).u8(static_cast<std::uint8_t>(*record.ambient));
     if (record.contrast) out.opcode(101).u8(static_cast<std::uint8_t>(*record.contrast));
     if (record.headIcons) HeadIcons(out, *record.headIcons);
-    Short(out, 103, record.turnSpeed);
+    out.shortIf(103, record.turnSpeed);
     if (record.transforms && !record.transforms->defaultTarget)
         out.opcode(106).transforms(*record.transforms);
     out.flag(107, record.notInteractable);
     out.flag(109, record.flag109Cleared);
     out.flag(111, record.follower);
-    Short(out, 114, record.runSequence);
+    out.shortIf(114, record.runSequence);
     Shorts(out, 115, record.runSequences);
-    Short(out, 116, record.altSequence);
+    out.shortIf(116, record.altSequence);
     Shorts(out, 117, record.altSequences);
     if (record.transforms && record.transforms->defaultTarget)
         out.opcode(118).transforms(*record.transforms);

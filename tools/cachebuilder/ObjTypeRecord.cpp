@@ -3,16 +3,6 @@
 namespace mrth::test {
 namespace {
 
-template <class T>
-void Short(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& value) {
-    if (value) out.opcode(opcode).u16(static_cast<std::uint32_t>(*value));
-}
-
-template <class T>
-void Byte(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<T>& value) {
-    if (value) out.opcode(opcode).u8(static_cast<std::uint32_t>(*value));
-}
-
 void Worn(ConfigRecordWriter& out, std::uint8_t opcode,
           const std::optional<ObjTypeRecord::Worn>& worn) {
     if (worn) out.opcode(opcode).u16(worn->model).u8(worn->offset);
@@ -22,24 +12,24 @@ void Worn(ConfigRecordWriter& out, std::uint8_t opcode,
 
 std::vector<std::uint8_t> EncodeObjType(const ObjTypeRecord& record) {
     ConfigRecordWriter out;
-    Short(out, 1, record.modelId);
+    out.shortIf(1, record.modelId);
     if (record.name) out.opcode(2).text(*record.name);
-    Short(out, 4, record.zoom2d);
-    Short(out, 5, record.xan2d);
-    Short(out, 6, record.yan2d);
-    Short(out, 7, record.offsetX2d);
-    Short(out, 8, record.offsetY2d);
+    out.shortIf(4, record.zoom2d);
+    out.shortIf(5, record.xan2d);
+    out.shortIf(6, record.yan2d);
+    out.shortIf(7, record.offsetX2d);
+    out.shortIf(8, record.offsetY2d);
     if (record.iconLabel) out.opcode(9).text(*record.iconLabel);
     out.flag(11, record.stackable);
     if (record.cost) out.opcode(12).i32(*record.cost);
-    Byte(out, 13, record.wearSlotA);
-    Byte(out, 14, record.wearSlotB);
+    out.byteIf(13, record.wearSlotA);
+    out.byteIf(14, record.wearSlotB);
     out.flag(16, record.members);
     Worn(out, 23, record.wornA0);
-    Short(out, 24, record.wornModelA1);
+    out.shortIf(24, record.wornModelA1);
     Worn(out, 25, record.wornB0);
-    Short(out, 26, record.wornModelB1);
-    Byte(out, 27, record.wearSlotC);
+    out.shortIf(26, record.wornModelB1);
+    out.byteIf(27, record.wearSlotC);
     for (std::size_t i = 0; i < 5; ++i) {
         if (record.groundActions[i])
             out.opcode(static_cast<std::uint8_t>(30 + i)).text(*record.groundActions[i]);
@@ -50,35 +40,35 @@ std::vector<std::uint8_t> EncodeObjType(const ObjTypeRecord& record) {
     }
     if (!record.recolours.empty()) out.opcode(40).replacements(record.recolours);
     if (!record.retextures.empty()) out.opcode(41).replacements(record.retextures);
-    Byte(out, 42, record.shiftClickIndex);
+    out.byteIf(42, record.shiftClickIndex);
     out.flag(65, record.tradeable);
-    Short(out, 75, record.unitValue);
-    Short(out, 78, record.wornModelA2);
-    Short(out, 79, record.wornModelB2);
-    Short(out, 90, record.headModelA0);
-    Short(out, 91, record.headModelB0);
-    Short(out, 92, record.headModelA1);
-    Short(out, 93, record.headModelB1);
-    Short(out, 94, record.category);
-    Short(out, 95, record.zan2d);
-    Short(out, 97, record.notedId);
-    Short(out, 98, record.notedTemplateId);
+    out.shortIf(75, record.unitValue);
+    out.shortIf(78, record.wornModelA2);
+    out.shortIf(79, record.wornModelB2);
+    out.shortIf(90, record.headModelA0);
+    out.shortIf(91, record.headModelB0);
+    out.shortIf(92, record.headModelA1);
+    out.shortIf(93, record.headModelB1);
+    out.shortIf(94, record.category);
+    out.shortIf(95, record.zan2d);
+    out.shortIf(97, record.notedId);
+    out.shortIf(98, record.notedTemplateId);
     for (std::size_t i = 0; i < record.countVariants.size(); ++i) {
         if (const auto& variant = record.countVariants[i])
             out.opcode(static_cast<std::uint8_t>(100 + i))
                 .u16(variant->objectId)
                 .u16(variant->threshold);
     }
-    Short(out, 110, record.resizeX);
-    Short(out, 111, record.resizeY);
-    Short(out, 112, record.resizeZ);
-    Byte(out, 113, record.ambient);
-    Byte(out, 114, record.contrast);
-    Byte(out, 115, record.playerGroup);
-    Short(out, 139, record.boughtId);
-    Short(out, 140, record.boughtTemplateId);
-    Short(out, 148, record.placeholderId);
-    Short(out, 149, record.placeholderTemplateId);
+    out.shortIf(110, record.resizeX);
+    out.shortIf(111, record.resizeY);
+    out.shortIf(112, record.resizeZ);
+    out.byteIf(113, record.ambient);
+    out.byteIf(114, record.contrast);
+    out.byteIf(115, record.playerGroup);
+    out.shortIf(139, record.boughtId);
+    out.shortIf(140, record.boughtTemplateId);
+    out.shortIf(148, record.placeholderId);
+    out.shortIf(149, record.placeholderTemplateId);
     if (!record.params.empty()) out.params(record.params);
     return out.finish();
 }

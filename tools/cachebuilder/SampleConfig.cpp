@@ -236,12 +236,102 @@ void AddObjects(SampleDefinitions& samples) {
     samples.objTypes[10].modelId = 315;
 }
 
+// Body kits with one and two models, head models (one by opcode 62), an
+// unused opcode, a kit the designer skips and one whose model is missing.
+void AddIdentKits(SampleDefinitions& samples) {
+    IdentKitRecord& hair = samples.identKits[0];
+    hair.bodyPart = 0;
+    hair.models = std::vector<std::uint16_t>{500};
+    hair.recolours = {{10, 20}};
+    hair.headModels[0] = 501;
+    IdentKitRecord& torso = samples.identKits[1];
+    torso.bodyPart = 1;
+    torso.models = std::vector<std::uint16_t>{502, 503};
+    torso.recolours = {{1, 2}, {2, 3}};
+    torso.retextures = {{4, 5}};
+    torso.headModels[2] = 504;
+    torso.unused[2] = 0x1234;
+    IdentKitRecord& legs = samples.identKits[2];
+    legs.bodyPart = 7;
+    legs.models = std::vector<std::uint16_t>{505};
+    legs.nonSelectable = true;
+    samples.identKits[3].models = std::vector<std::uint16_t>{SampleMissingModel};
+}
+
+// Spot animations: animated, scaled, turned and lit; unturned by 45
+// degrees; a quarter turn with a texture; one whose model is missing.
+void AddSpotAnims(SampleDefinitions& samples) {
+    SpotAnimRecord& burst = samples.spotAnims[0];
+    burst.modelId = 600;
+    burst.sequenceId = 0;
+    burst.scaleY = 64;
+    burst.rotation = 270;
+    burst.ambient = 10;
+    burst.contrast = 20;
+    burst.recolours = {{1, 2}};
+    samples.spotAnims[1].modelId = 601;
+    samples.spotAnims[1].rotation = 45;
+    SpotAnimRecord& splash = samples.spotAnims[2];
+    splash.modelId = 602;
+    splash.rotation = 90;
+    splash.scaleXZ = 200;
+    splash.retextures = {{3, 4}};
+    samples.spotAnims[3].modelId = SampleMissingModel;
+}
+
+// Hitsplats with every field, a multi-hitsplat over varp 2 and one with a
+// fallback over varbit 0; health bars with sprites, with the stored-only
+// values, and with nothing set.
+void AddHitsplatsAndHealthBars(SampleDefinitions& samples) {
+    HitsplatRecord& damage = samples.hitsplats[0];
+    damage.fontId = 2;
+    damage.textColour = 0xFF0000;
+    damage.firstSpriteId = 40;
+    damage.thirdSpriteId = 42;
+    damage.secondSpriteId = 41;
+    damage.fourthSpriteId = 43;
+    damage.moveX = -10;
+    damage.text = "%1";
+    damage.duration = 80;
+    damage.moveY = 20;
+    damage.extraValue = 5;
+    damage.textOffsetY = -3;
+    damage.fadeStart = 40;
+    samples.hitsplats[1].subTypes = TransformList{0xFFFF, 2, std::nullopt, {0, 2}};
+    HitsplatRecord& heal = samples.hitsplats[2];
+    heal.fontId = -1;
+    heal.firstSpriteId = 0x12345;
+    heal.text = "%1/%1";
+    heal.fadeFromStart = true;
+    samples.hitsplats[3].subTypes = TransformList{0, 0xFFFF, std::uint16_t{2}, {0, 0xFFFF}};
+
+    HealthBarRecord& bar = samples.healthBars[0];
+    bar.order = 1;
+    bar.priority = 3;
+    bar.duration = 100;
+    bar.frontSpriteId = 44;
+    bar.backSpriteId = 45;
+    bar.fadeStart = 50;
+    bar.width = 40;
+    bar.inset = 2;
+    HealthBarRecord& stored = samples.healthBars[1];
+    stored.opcode1Value = 7;
+    stored.fadeFromStart = true;
+    stored.opcode6Value = 9;
+    stored.frontSpriteId = -1;
+    stored.backSpriteId = 0x7FFF;
+    samples.healthBars[2] = {};
+}
+
 SampleDefinitions MakeSamples() {
     SampleDefinitions samples;
     AddLocations(samples);
     AddCharacters(samples);
     AddObjects(samples);
     AddSequences(samples);
+    AddIdentKits(samples);
+    AddSpotAnims(samples);
+    AddHitsplatsAndHealthBars(samples);
     // An integer and a text parameter with defaults, one with autoDisable
     // off, one whose type byte is outside ASCII, one with nothing set.
     ParamTypeRecord& number = samples.paramTypes[0];
@@ -298,16 +388,20 @@ const SampleDefinitions& SampleConfigDefinitions() {
 std::vector<ConfigFile> SampleConfigFiles() {
     const SampleDefinitions& samples = SampleConfigDefinitions();
     std::vector<ConfigFile> files;
+    Append(files, 3, samples.identKits, EncodeIdentKit);
     Append(files, 6, samples.locTypes, EncodeLocType);
     Append(files, 9, samples.npcTypes, EncodeNpcType);
     Append(files, 10, samples.objTypes, EncodeObjType);
     Append(files, 11, samples.paramTypes, EncodeParamType);
     Append(files, 12, samples.seqTypes, EncodeSeqType);
+    Append(files, 13, samples.spotAnims, EncodeSpotAnim);
     Append(files, 14, samples.varBits, EncodeVarBit);
     for (std::uint32_t id = 0; id < samples.transientTexts; ++id)
         files.push_back({15, static_cast<std::int32_t>(id), {0}});
     Append(files, 16, samples.varPlayers, EncodeVarPlayer);
     Append(files, 19, samples.varClients, EncodeVarClient);
+    Append(files, 32, samples.hitsplats, EncodeHitsplat);
+    Append(files, 33, samples.healthBars, EncodeHealthBar);
     Append(files, 37, samples.varClientStrings, EncodeVarClient);
     return files;
 }
@@ -330,6 +424,13 @@ std::vector<std::int32_t> SampleModelIds() {
         if (obj.wornA0) ids.insert(obj.wornA0->model);
         if (obj.wornB0) ids.insert(obj.wornB0->model);
     }
+    for (const auto& [id, kit] : SampleConfigDefinitions().identKits) {
+        if (kit.models) ids.insert(kit.models->begin(), kit.models->end());
+        for (const auto& model : kit.headModels)
+            if (model) ids.insert(*model);
+    }
+    for (const auto& [id, spot] : SampleConfigDefinitions().spotAnims)
+        if (spot.modelId) ids.insert(*spot.modelId);
     ids.erase(SampleMissingModel);
     return {ids.begin(), ids.end()};
 }

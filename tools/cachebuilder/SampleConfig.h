@@ -9,23 +9,30 @@
 #include <vector>
 
 #include "cachebuilder/ConfigRecords.h"
+#include "cachebuilder/HitsplatRecords.h"
+#include "cachebuilder/IdentKitRecord.h"
 #include "cachebuilder/LocTypeRecord.h"
 #include "cachebuilder/NpcTypeRecord.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/SeqTypeRecord.h"
+#include "cachebuilder/SpotAnimRecord.h"
 
 namespace mrth::test {
 
 struct SampleDefinitions {
+    std::map<std::int32_t, IdentKitRecord> identKits;          // group 3
     std::map<std::int32_t, LocTypeRecord> locTypes;            // group 6
     std::map<std::int32_t, NpcTypeRecord> npcTypes;            // group 9
     std::map<std::int32_t, ObjTypeRecord> objTypes;            // group 10
     std::map<std::int32_t, ParamTypeRecord> paramTypes;        // group 11
     std::map<std::int32_t, SeqTypeRecord> seqTypes;            // group 12
+    std::map<std::int32_t, SpotAnimRecord> spotAnims;          // group 13
     std::map<std::int32_t, VarBitRecord> varBits;              // group 14
     std::uint32_t transientTexts = 0;                          // group 15: empty files
     std::map<std::int32_t, VarPlayerRecord> varPlayers;        // group 16
     std::map<std::int32_t, VarClientRecord> varClients;        // group 19
+    std::map<std::int32_t, HitsplatRecord> hitsplats;          // group 32
+    std::map<std::int32_t, HealthBarRecord> healthBars;        // group 33
     std::map<std::int32_t, VarClientRecord> varClientStrings;  // group 37
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace mrth::test {
 
@@ -14,6 +15,17 @@ void PutMedium(std::uint8_t* at, std::uint32_t value) {
     at[0] = static_cast<std::uint8_t>(value >> 16);
     at[1] = static_cast<std::uint8_t>(value >> 8);
     at[2] = static_cast<std::uint8_t>(value);
+}
+
+std::uint32_t GetMedium(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} << 16 | std::uint32_t{at[1]} << 8 | at[2];
+}
+
+bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
 }
 
 }  // namespace
@@ -94,6 +106,46 @@ bool WriteSampleStore(const SampleCache& cache, const std::string& folder, std::
             image.add(archive.id, group, container);
     }
     return image.write(folder, error);
+}
+
+StoredGroup ReadStoredGroup(const std::string& folder, std::int32_t archive, std::int32_t group,
+                            std::vector<std::uint8_t>& container, std::string& error) {
+    namespace fs = std::filesystem;
+    container.clear();
+    std::vector<std::uint8_t> index;
+    if (!ReadWhole(fs::path(folder) / ("content_cache.idx" + std::to_string(archive)), index)) {
+        return StoredGroup::Absent;
+    }
+    const std::size_t at = static_cast<std::size_t>(group) * 6;
+    if (group < 0 || index.size() < at + 6) return StoredGroup::Absent;
+    const std::uint32_t size = GetMedium(index.data() + at);
+    std::uint32_t sector = GetMedium(index.data() + at + 3);
+    if (size == 0 && sector == 0) return StoredGroup::Absent;
+    std::vector<std::uint8_t> data;
+    if (!ReadWhole(fs::path(folder) / "content_cache.dat2", data)) {
+        error = "no data file";
+        return StoredGroup::Damaged;
+    }
+    for (std::uint32_t part = 0; container.size() < size; ++part) {
+        const std::uint64_t start = std::uint64_t{sector} * StoreImage::SectorBytes;
+        if (sector == 0 || start + StoreImage::SectorBytes > data.size()) {
+            error = "sector " + std::to_string(sector) + " of part " + std::to_string(part) +
+                    " is outside the data file";
+            return StoredGroup::Damaged;
+        }
+        const std::uint8_t* header = data.data() + start;
+        const std::int32_t headerGroup = header[0] << 8 | header[1];
+        const std::uint32_t headerPart = std::uint32_t{header[2]} << 8 | header[3];
+        if (headerGroup != group || headerPart != part || header[7] != archive) {
+            error = "sector " + std::to_string(sector) + " belongs to another chain";
+            return StoredGroup::Damaged;
+        }
+        const std::uint32_t chunk = std::min<std::uint32_t>(
+            StoreImage::DataBytes, size - static_cast<std::uint32_t>(container.size()));
+        container.insert(container.end(), header + 8, header + 8 + chunk);
+        sector = GetMedium(header + 4);
+    }
+    return StoredGroup::Found;
 }
 
 }  // namespace mrth::test

@@ -44,4 +44,15 @@ private:
 [[nodiscard]] bool WriteSampleStore(const SampleCache& cache, const std::string& folder,
                                     std::string& error);
 
+enum class StoredGroup { Found, Absent, Damaged };
+
+// One container as a store in folder holds it (archive 255: the archive
+// indexes; group ids below 65536, whose sectors have 8-byte headers), read
+// by following its chain of sectors. Absent when the index
+// has no entry for it; Damaged, with the reason in error, when the entry or
+// a sector does not fit the chain.
+[[nodiscard]] StoredGroup ReadStoredGroup(const std::string& folder, std::int32_t archive,
+                                          std::int32_t group, std::vector<std::uint8_t>& container,
+                                          std::string& error);
+
 }  // namespace mrth::test

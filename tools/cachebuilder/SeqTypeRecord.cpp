@@ -5,15 +5,6 @@
 namespace mrth::test {
 namespace {
 
-void Byte(ConfigRecordWriter& out, std::uint8_t opcode, const std::optional<std::uint8_t>& value) {
-    if (value) out.opcode(opcode).u8(*value);
-}
-
-void Short(ConfigRecordWriter& out, std::uint8_t opcode,
-           const std::optional<std::uint16_t>& value) {
-    if (value) out.opcode(opcode).u16(*value);
-}
-
 // Low halves, then high halves.
 void References(ConfigRecordWriter& out, const std::vector<std::uint32_t>& references) {
     for (const std::uint32_t reference : references) out.u16(reference & 0xFFFF);
@@ -33,19 +24,19 @@ std::vector<std::uint8_t> EncodeSeqType(const SeqTypeRecord& record) {
         }
         References(out, references);
     }
-    Short(out, 2, record.loopOffset);
+    out.shortIf(2, record.loopOffset);
     if (record.interleaveMask) {
         out.opcode(3).u8(static_cast<std::uint32_t>(record.interleaveMask->size()));
         for (const std::uint8_t entry : *record.interleaveMask) out.u8(entry);
     }
     if (record.opcode4Flag) out.opcode(4);
-    Byte(out, 5, record.priority);
-    Short(out, 6, record.equipSlotFiveOverride);
-    Short(out, 7, record.equipSlotThreeOverride);
-    Byte(out, 8, record.maxLoops);
-    Byte(out, 9, record.movingMode);
-    Byte(out, 10, record.stationaryMode);
-    Byte(out, 11, record.replayMode);
+    out.byteIf(5, record.priority);
+    out.shortIf(6, record.equipSlotFiveOverride);
+    out.shortIf(7, record.equipSlotThreeOverride);
+    out.byteIf(8, record.maxLoops);
+    out.byteIf(9, record.movingMode);
+    out.byteIf(10, record.stationaryMode);
+    out.byteIf(11, record.replayMode);
     if (record.secondFrames) {
         out.opcode(12).u8(static_cast<std::uint32_t>(record.secondFrames->size()));
         References(out, *record.secondFrames);

@@ -19,6 +19,39 @@ constexpr const char* MasterTestKeyPrivateExponent =
     "221261152400799702940876910436037248801602694718125996803681530226902094"
     "0209623596687695873";
 
+// signingKey null: the bare digest block.
+std::vector<std::uint8_t> BuildMasterContainer(const std::vector<SignedMasterEntry>& entries,
+                                               const tarnwick::RsaPublicKey* signingKey) {
+    ByteWriter out;
+    out.u8(static_cast<std::uint8_t>(entries.size()));
+    for (const SignedMasterEntry& entry : entries) {
+        out.u32(entry.crc);
+        out.u32(static_cast<std::uint32_t>(entry.version));
+        out.u32(static_cast<std::uint32_t>(entry.groupBound));
+        out.u32(static_cast<std::uint32_t>(entry.extra));
+        out.bytes(entry.digest);
+    }
+    std::vector<std::uint8_t> body = out.take();
+    // The signed block: a leading 1 (so the number keeps all 65 bytes),
+    // then the digest of the count byte and the entries.
+    std::vector<std::uint8_t> block(1, 1);
+    const auto digest = WhirlpoolOf(body);
+    block.insert(block.end(), digest.begin(), digest.end());
+    if (signingKey != nullptr) {
+        // The private exponent in the public key's place signs.
+        std::vector<std::uint8_t> signedBlock;
+        if (!signingKey->encrypt(block, signedBlock)) return {};
+        block = std::move(signedBlock);
+    }
+    body.insert(body.end(), block.begin(), block.end());
+
+    ByteWriter container;
+    container.u8(0);
+    container.u32(static_cast<std::uint32_t>(body.size()));
+    container.bytes(body);
+    return container.take();
+}
+
 }  // namespace
 
 const char* const MasterTestKeyExponent = "65537";
@@ -51,35 +84,21 @@ SignedMasterEntry MasterEntryFor(std::span<const std::uint8_t> indexContainer, s
 
 std::vector<std::uint8_t> BuildSignedMasterIndex(const std::vector<SignedMasterEntry>& entries,
                                                  MasterSignature signature) {
-    ByteWriter out;
-    out.u8(static_cast<std::uint8_t>(entries.size()));
-    for (const SignedMasterEntry& entry : entries) {
-        out.u32(entry.crc);
-        out.u32(static_cast<std::uint32_t>(entry.version));
-        out.u32(static_cast<std::uint32_t>(entry.groupBound));
-        out.u32(static_cast<std::uint32_t>(entry.extra));
-        out.bytes(entry.digest);
-    }
-    std::vector<std::uint8_t> body = out.take();
-    // The signed block: a leading 1 (so the number keeps all 65 bytes),
-    // then the digest of the count byte and the entries.
-    std::vector<std::uint8_t> block(1, 1);
-    const auto digest = WhirlpoolOf(body);
-    block.insert(block.end(), digest.begin(), digest.end());
-    if (signature == MasterSignature::TestKey) {
-        const auto key =
-            tarnwick::RsaPublicKey::fromDecimal(MasterTestKeyPrivateExponent, MasterTestKeyModulus);
-        std::vector<std::uint8_t> signedBlock;
-        if (!key || !key->encrypt(block, signedBlock)) std::abort();
-        block = std::move(signedBlock);
-    }
-    body.insert(body.end(), block.begin(), block.end());
+    if (signature == MasterSignature::None) return BuildMasterContainer(entries, nullptr);
+    const auto key =
+        tarnwick::RsaPublicKey::fromDecimal(MasterTestKeyPrivateExponent, MasterTestKeyModulus);
+    if (!key) std::abort();
+    std::vector<std::uint8_t> container = BuildMasterContainer(entries, key.get());
+    if (container.empty()) std::abort();
+    return container;
+}
 
-    ByteWriter container;
-    container.u8(0);
-    container.u32(static_cast<std::uint32_t>(body.size()));
-    container.bytes(body);
-    return container.take();
+std::vector<std::uint8_t> BuildSignedMasterIndex(const std::vector<SignedMasterEntry>& entries,
+                                                 std::string_view privateExponentHex,
+                                                 std::string_view modulusHex) {
+    const auto key = tarnwick::RsaPublicKey::fromHex(privateExponentHex, modulusHex);
+    if (!key) return {};
+    return BuildMasterContainer(entries, key.get());
 }
 
 }  // namespace mrth::test

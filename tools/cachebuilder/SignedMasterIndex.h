@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace mrth::test {
@@ -38,5 +40,10 @@ enum class MasterSignature {
 [[nodiscard]] std::vector<std::uint8_t> BuildSignedMasterIndex(
     const std::vector<SignedMasterEntry>& entries,
     MasterSignature signature = MasterSignature::TestKey);
+// The same signed with another key, given as hexadecimal text (a peer's own
+// key). Empty when the key is not one.
+[[nodiscard]] std::vector<std::uint8_t> BuildSignedMasterIndex(
+    const std::vector<SignedMasterEntry>& entries, std::string_view privateExponentHex,
+    std::string_view modulusHex);
 
 }  // namespace mrth::test

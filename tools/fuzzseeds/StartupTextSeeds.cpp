@@ -27,7 +27,7 @@ SeedSet StartupTextSeeds() {
         seeds.Add(0, arguments);
     }
     // 1: host entries and addresses.
-    seeds.Add(1, "127.0.0.1:43594\0tarnwick://host.test:50000\0http://x/\0host.test"s);
+    seeds.Add(1, "127.0.0.1:40001\0tarnwick://host.test:50000\0http://x/\0host.test"s);
     seeds.Add(1, "https://user@config.maker.test:8080/a?b=c\0192.168.1.7\0[::1]:80"s);
     // 2: the test key's exponent and modulus.
     seeds.Add(2, std::string(TestRsaExponent) + '\0' + TestRsaModulus);

@@ -214,6 +214,11 @@ void RecordingModelOperations::resetBounds(Model& model) {
     line("resetBounds " + nameOf(&model));
 }
 
+std::int32_t RecordingModelOperations::calculateBoundsCylinder(const Model& model) {
+    line("bounds " + nameOf(&model) + " -> " + std::to_string(m_modelHeight));
+    return m_modelHeight;
+}
+
 std::shared_ptr<tarnwick::Model> RecordingModelOperations::toSharedSequenceModel(
     const Model& source, tarnwick::AlphaSharing alpha) {
     if (!m_sequenceModel) {

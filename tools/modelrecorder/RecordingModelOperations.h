@@ -16,6 +16,7 @@
 //   translate <d> <dx dy dz>        resize <d> <sx sy sz>     scale <m> <sx sy sz>
 //   light <d> <ambient contrast x y z> -> mN
 //   contourGround <m> <plane x height y limit>
+//   bounds <m> -> <height>          (the height setModelHeight gave, 0 by default)
 //   toSequence|toSpot <m> own|shared -> seq|spot
 //   animate <m> <f> <frame>         animateInterleaved <m> <f> <frame> [mask] outside|inside
 //   animateSkeletal <m> <k> <frame>
@@ -54,6 +55,8 @@ public:
     // A skeletal animation; it polls Pending until setSkeletalReady.
     void addSkeletalAnimation(std::int32_t id, bool hasAlpha, bool ready);
     void setSkeletalReady(std::int32_t id, bool ready);
+    // The height every model's bounds answer.
+    void setModelHeight(std::int32_t height) { m_modelHeight = height; }
 
     std::shared_ptr<ModelData> loadModelData(tarnwick::Archive& models, std::int32_t id) override;
     std::shared_ptr<ModelData> merge(
@@ -84,6 +87,7 @@ public:
     void rotateY270(Model& model) override;
     void contourGround(Model& model, const tarnwick::GroundPlacement& placement) override;
     void resetBounds(Model& model) override;
+    std::int32_t calculateBoundsCylinder(const Model& model) override;
     std::shared_ptr<Model> toSharedSequenceModel(const Model& source,
                                                  tarnwick::AlphaSharing alpha) override;
     std::shared_ptr<Model> toSharedSpotAnimationModel(const Model& source,
@@ -118,6 +122,7 @@ private:
     std::vector<std::shared_ptr<const void>> m_kept;
     std::uint32_t m_dataCount = 0;
     std::uint32_t m_modelCount = 0;
+    std::int32_t m_modelHeight = 0;
     std::shared_ptr<Model> m_sequenceModel;
     std::shared_ptr<Model> m_spotModel;
     std::map<std::int32_t, std::vector<bool>> m_frameSets;

@@ -1,4 +1,5 @@
 #include "testsupport/LoopbackListener.h"
+#include "testsupport/Descriptors.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,15 +13,6 @@
 #include <utility>
 
 namespace mrth::test {
-
-namespace {
-
-void CloseFd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
-}  // namespace
 
 std::unique_ptr<LoopbackListener> LoopbackListener::Start(std::uint16_t port,
                                                           std::string acceptThreadName,

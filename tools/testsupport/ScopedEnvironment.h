@@ -11,6 +11,8 @@ namespace mrth::test {
 class ScopedEnvironment {
 public:
     ScopedEnvironment() = default;
+    // One variable set for the scope.
+    ScopedEnvironment(const std::string& name, const std::string& value) { Set(name, value); }
     ~ScopedEnvironment();
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "core/Report.h"
 #include "core/Thread.h"
@@ -15,32 +15,30 @@ void PrintFatal(const char* message, int, const char*) {
     std::fprintf(stderr, "%s\n", message);
 }
 
-// A block of a pool whose thread has ended (the block is still held).
-void* BlockOfEndedThread() {
-    void* block = nullptr;
+// Two blocks of a pool whose thread has ended (both still held).
+std::pair<void*, void*> BlocksOfEndedThread() {
+    std::pair<void*, void*> blocks;
     Thread thread;
-    if (!thread.Start("short-lived", [&block] {
+    if (!thread.Start("short-lived", [&blocks] {
             SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
-            block = SmallAlloc(40);
+            blocks = {SmallAlloc(40), SmallAlloc(40)};
         })) {
-        return nullptr;
+        return {};
     }
     static_cast<void>(thread.Join());
-    return block;
+    return blocks;
 }
 
-TEST(ThreadHeapDeathTest, FreeingABlockOfAnEndedThreadIsFatal) {
+TEST(ThreadHeapDeathTest, BlockOfAnEndedThreadFreedTwiceIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             SetFatalErrorHook(PrintFatal);
-            void* block = BlockOfEndedThread();
-            // The storage outlives its thread: the block is still usable...
-            std::memset(block, 0x33, 40);
-            // ...but it cannot be freed.
-            PoolFree(block);
+            const auto blocks = BlocksOfEndedThread();
+            PoolFree(blocks.first);  // back to the orphan pool, which still has one out
+            PoolFree(blocks.first);
         },
-        "freed after its thread ended");
+        "freed twice");
 }
 
 TEST(ThreadHeapDeathTest, StorageBlockFreedTwiceIsFatal) {

@@ -13,6 +13,7 @@
 #include "core/Thread.h"
 #include "heap/AllocatorStack.h"
 #include "heap/NewCustom.h"
+#include "heap/SlabMap.h"
 #include "heap/SlabPool.h"
 #include "heap/SmallBlockAllocator.h"
 #include "heap/ThreadHeap.h"
@@ -346,6 +347,97 @@ TEST(ThreadHeap, StressBlocksCrossBetweenPooledThreads) {
     for (Thread& thread : threads) ASSERT_TRUE(thread.Join());
     EXPECT_EQ(badBlocks.load(), 0);
     for (int t = 0; t < Threads; ++t) EXPECT_EQ(usedAtEnd[t], 0u) << "thread " << t;
+}
+
+// Addresses of the blocks that still lie in a thread pool's slab.
+std::size_t StillMapped(const std::vector<std::vector<void*>>& blocks) {
+    std::size_t mapped = 0;
+    for (const std::vector<void*>& list : blocks) {
+        for (void* block : list) mapped += SlabMap::Find(block) != nullptr ? 1 : 0;
+    }
+    return mapped;
+}
+
+// Blocks of a thread that has ended (of three pools, the 256-byte pool's
+// over two slabs), freed later by other threads at once: each returns to
+// the ended thread's orphan pools, which go (slabs and all) with their last
+// block.
+TEST(ThreadHeap, BlocksOutliveTheirThread) {
+    constexpr int Freers = 4;
+    std::vector<std::vector<void*>> held(Freers);
+    std::uint64_t slabs = 0;
+    const std::uint64_t orphansBefore = OrphanPoolCount();
+    RunOnFreshThread([&held, &slabs] {
+        InitThreadHeap(4);
+        AddThreadPool(4, 2, 4);
+        AddThreadPool(64, 8, 64);
+        for (int i = 0; i < 900; ++i) {
+            const std::uint64_t size = i % 3 == 0 ? 3 : i % 3 == 1 ? 60 : 200;
+            auto* block = static_cast<unsigned char*>(SmallAlloc(size));
+            std::memset(block, i & 0xFF, size);
+            held[static_cast<std::size_t>(i % Freers)].push_back(block);
+        }
+        PoolFree(SmallAlloc(60));  // a block that came back before the end
+        EXPECT_GE(ThreadPool(0)->SlabCount(), 2u);
+        for (std::uint32_t i = 0; i < ThreadPoolCount(); ++i) slabs += ThreadPool(i)->SlabCount();
+    });
+    EXPECT_EQ(OrphanPoolCount(), orphansBefore + 3);
+    EXPECT_EQ(GetAllocationSize(held[0][0]), 4u);
+    EXPECT_EQ(GetAllocationSize(held[1][0]), 64u);
+    EXPECT_EQ(GetAllocationSize(held[2][0]), 256u);
+    EXPECT_EQ(static_cast<unsigned char*>(held[3][0])[0], 3);  // still usable
+
+    test::CountingAllocator counting;
+    ScopedAllocator scope(counting);
+    std::vector<Thread> freers(Freers);
+    for (int f = 0; f < Freers; ++f) {
+        ASSERT_TRUE(freers[f].Start("freer", [&held, f] {
+            for (void* block : held[static_cast<std::size_t>(f)]) PoolFree(block);
+        }));
+    }
+    for (Thread& thread : freers) ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(OrphanPoolCount(), orphansBefore);
+    // Every slab went back to the heap and left the address map.
+    EXPECT_GE(counting.Frees(), slabs);
+    EXPECT_EQ(StillMapped(held), 0u);
+}
+
+// Blocks freed by other threads while their owner ends: whether a free
+// lands on the return list before the owner closes it or in the orphan
+// after, every block comes back and every pool goes.
+TEST(ThreadHeap, BlocksFreedWhileTheirThreadEndsAllComeBack) {
+    constexpr int Rounds = 100;
+    constexpr int Freers = 2;
+    constexpr int BlocksPerFreer = 512;
+    const std::uint64_t orphansBefore = OrphanPoolCount();
+    std::size_t mapped = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        std::vector<std::vector<void*>> handed(Freers);
+        Event allocated;
+        std::vector<Thread> freers(Freers);
+        for (int f = 0; f < Freers; ++f) {
+            ASSERT_TRUE(freers[f].Start("freer", [&handed, &allocated, f] {
+                allocated.Wait();
+                for (void* block : handed[static_cast<std::size_t>(f)]) PoolFree(block);
+            }));
+        }
+        Thread owner;
+        ASSERT_TRUE(owner.Start("ending owner", [&handed, &allocated, round] {
+            SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
+            for (int f = 0; f < Freers; ++f) {
+                for (int i = 0; i < BlocksPerFreer; ++i) {
+                    handed[static_cast<std::size_t>(f)].push_back(
+                        SmallAlloc(1 + (round * 17 + i * 37) % 256));
+                }
+            }
+            allocated.Set();  // and the thread ends at once
+        }));
+        ASSERT_TRUE(owner.Join());
+        for (Thread& thread : freers) ASSERT_TRUE(thread.Join());
+        mapped += StillMapped(handed);
+    }
+    EXPECT_EQ(OrphanPoolCount(), orphansBefore);
+    EXPECT_EQ(mapped, 0u);
 }
 
 TEST(ThreadHeap, SmallBlockAllocatorServesContainers) {

@@ -17,6 +17,8 @@ namespace {
 void FillStatus(const struct stat& st, FileStatus& out) {
     out.isDirectory = S_ISDIR(st.st_mode);
     out.isSymlink = S_ISLNK(st.st_mode);
+    out.isRegular = S_ISREG(st.st_mode);
+    out.ownerId = static_cast<std::uint32_t>(st.st_uid);
     out.mode = static_cast<std::uint32_t>(st.st_mode);
     out.size = static_cast<std::uint64_t>(st.st_size);
     out.modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
@@ -35,6 +37,7 @@ int OpenFlagsFor(std::uint32_t flags) {
     if (flags & OpenTruncate) result |= O_TRUNC;
     if (flags & OpenAppend) result |= O_APPEND;
     if (flags & OpenExclusive) result |= O_EXCL;
+    if (flags & OpenNonBlocking) result |= O_NONBLOCK;
     return result;
 }
 
@@ -69,6 +72,13 @@ int StatPath(const char* path, FollowLinks follow, FileStatus& out) {
 int StatAt(int dirFd, const char* name, FileStatus& out) {
     struct stat st {};
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    FillStatus(st, out);
+    return 0;
+}
+
+int StatOpenFile(int fd, FileStatus& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
     FillStatus(st, out);
     return 0;
 }

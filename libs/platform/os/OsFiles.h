@@ -16,6 +16,8 @@ constexpr std::uint32_t OwnerAllBits = 0700;
 struct FileStatus {
     bool isDirectory = false;
     bool isSymlink = false;
+    bool isRegular = false;
+    std::uint32_t ownerId = 0;            // the owning user's id
     std::uint32_t mode = 0;               // permission bits and type, as st_mode
     std::uint64_t size = 0;
     std::int64_t modifiedSeconds = 0;     // since 1970
@@ -27,6 +29,9 @@ enum class FollowLinks { Yes, No };
 int StatPath(const char* path, FollowLinks follow, FileStatus& out);
 // The entry itself, never what a link points at.
 int StatAt(int dirFd, const char* name, FileStatus& out);
+// The file behind an open descriptor: what was opened, even when the name
+// has changed since.
+int StatOpenFile(int fd, FileStatus& out);
 
 int MakeDirectory(const char* path, std::uint32_t mode);
 int RemoveEmptyDirectory(const char* path);
@@ -46,6 +51,9 @@ enum OpenFlag : std::uint32_t {
     OpenAppend = 1u << 4,
     OpenExclusive = 1u << 5,
     OpenRandomAccess = 1u << 6,   // read-ahead off
+    // Opening does not wait (a FIFO with no writer); reads of a regular
+    // file are unaffected.
+    OpenNonBlocking = 1u << 7,
 };
 
 // 0 and a descriptor, or errno. Files are created with PrivateFileMode.

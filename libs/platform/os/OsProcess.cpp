@@ -24,4 +24,8 @@ int CurrentProcessId() {
     return static_cast<int>(::getpid());
 }
 
+std::uint32_t CurrentUserId() {
+    return static_cast<std::uint32_t>(::geteuid());
+}
+
 }  // namespace mrth::os

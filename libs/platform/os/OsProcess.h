@@ -1,6 +1,7 @@
 #pragma once
 // Facts about the running program.
 
+#include <cstdint>
 #include <string>
 
 namespace mrth::os {
@@ -11,5 +12,7 @@ std::string ExecutablePath();
 
 // The process's id (getpid).
 int CurrentProcessId();
+// The user the program runs as (its effective user id).
+std::uint32_t CurrentUserId();
 
 }  // namespace mrth::os

@@ -34,6 +34,8 @@ struct SteamStandInSettings {
     bool twoFactorEnabled = false;
     // Where stats and achievements are kept; empty: stores fail.
     std::string statsFilePath;
+
+    bool operator==(const SteamStandInSettings&) const = default;
 };
 
 class SteamStandIn : public SteamApi {

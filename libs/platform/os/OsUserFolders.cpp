@@ -67,6 +67,11 @@ std::string UserDataFolder() {
     return folder.empty() ? BelowHome(".local/share") : folder;
 }
 
+std::string UserConfigFolder() {
+    std::string folder = AbsoluteEnvironmentPath("XDG_CONFIG_HOME");
+    return folder.empty() ? BelowHome(".config") : folder;
+}
+
 std::string UserPicturesFolder() {
     const std::string home = HomeFolder();
     ChildOutput answer;

@@ -13,6 +13,8 @@ std::string HomeFolder();
 std::string UserCacheFolder();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::string UserDataFolder();
+// $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+std::string UserConfigFolder();
 // What "xdg-user-dir PICTURES" answers, unless that is the home folder itself
 // (its answer when no pictures folder is set); else ~/Pictures when it is a
 // folder; else empty.

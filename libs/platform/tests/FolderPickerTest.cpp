@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/FolderPicker.h"
-#include "platform/tests/ScopedEnvironment.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth {

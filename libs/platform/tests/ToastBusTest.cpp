@@ -12,7 +12,7 @@
 #include "fakenotify/PrivateSessionBus.h"
 #include "platform/ToastManager.h"
 #include "platform/tests/RecordingToastHandler.h"
-#include "platform/tests/ScopedEnvironment.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth {

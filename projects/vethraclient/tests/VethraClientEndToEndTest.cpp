@@ -20,6 +20,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "dornserver/DornTestServer.h"
 #include "httpserver/HttpTestServer.h"
+#include "httpserver/TestCertificateAuthority.h"
 #include "platform/AppWindow.h"
 #include "platform/CrashLogListener.h"
 #include "platform/FileLocations.h"
@@ -28,6 +29,7 @@
 #include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "testsupport/TempDir.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "web/ErrorReporter.h"
@@ -134,6 +136,16 @@ protected:
         dorn = test::DornTestServer::Start({}, error);
         ASSERT_NE(dorn, nullptr) << error;
         dorn->AddSampleCache(test::BuildLoadingCache({}));
+        // The trusted host is a maker host, asked over https only.
+        const auto authority = test::TestCertificateAuthority::Create("end-to-end CA", error);
+        ASSERT_NE(authority, nullptr) << error;
+        caFile = tls / "ca.pem";
+        ASSERT_TRUE(authority->WriteCertificate(caFile, error)) << error;
+        test::HttpTestServer::Options options;
+        options.tls.emplace();
+        ASSERT_TRUE(authority->Issue({TrustedHost}, *options.tls, error)) << error;
+        https = test::HttpTestServer::Start(options, error);
+        ASSERT_NE(https, nullptr) << error;
     }
 
     // World 1 of the local environment: both game ports lead to port.
@@ -145,8 +157,10 @@ protected:
     }
     std::size_t ReportRequests() const {
         std::size_t reports = 0;
-        for (const auto& request : http->Requests()) {
-            if (request.path.find("clienterror.ws") != std::string::npos) ++reports;
+        for (const auto* server : {http.get(), https.get()}) {
+            for (const auto& request : server->Requests()) {
+                if (request.path.find("clienterror.ws") != std::string::npos) ++reports;
+            }
         }
         return reports;
     }
@@ -155,6 +169,9 @@ protected:
     }
 
     std::unique_ptr<test::HttpTestServer> http;
+    std::unique_ptr<test::HttpTestServer> https;  // the trusted host
+    test::TempDir tls;
+    std::string caFile;
     std::unique_ptr<test::DornTestServer> dorn;
 };
 
@@ -163,7 +180,8 @@ TEST_F(VethraClientEndToEnd, StartsLoadsAndCloses) {
     // fixed once per process.
     test::ApplicationEnvironment environment;
     tarnwick::HttpTestSettings loopback;
-    loopback.loopbackHosts = {{TrustedHost, http->Port()}};
+    loopback.loopbackHosts = {{TrustedHost, https->Port()}};
+    loopback.extraCaFile = caFile;
     const tarnwick::ScopedHttpTestSettings resolved(loopback);
     const std::string document = "codebase=http://127.0.0.1/\n";
 
@@ -207,6 +225,7 @@ TEST_F(VethraClientEndToEnd, StartsLoadsAndCloses) {
 
     tarnwick::SetWebServiceSettings(PortsAt(dorn->Port()));
     http->SetRoute("/client_config.ws", test::HttpRoute::Text(document));
+    https->SetRoute("/client_config.ws", test::HttpRoute::Text(document));
     {
         SCOPED_TRACE("a local configuration host: the title screen, input, a crash report kept");
         std::ofstream(PendingReport().CStr()) << "crashed at start";
@@ -236,7 +255,7 @@ TEST_F(VethraClientEndToEnd, StartsLoadsAndCloses) {
         ErrorReporter reporter;
         Observed observed;
         const int code =
-            RunClient(http->UrlFor(TrustedHost, "/client_config.ws"), reporter, observed, [&] {
+            RunClient(https->UrlFor(TrustedHost, "/client_config.ws"), reporter, observed, [&] {
                 EXPECT_TRUE(WaitFor(
                     [&] { return observed.state == tarnwick::Client::GameStateTitleScreen; }));
                 EXPECT_TRUE(WaitFor([&] { return ReportRequests() == 1; }));

@@ -4,15 +4,20 @@
 //                [--loading]
 // --loading writes the cache the game client's loading stages run over.
 //   cachebuilder --corpus <folder> [--seed <n>]
+//   cachebuilder --huffman-corpus <folder> [--seed <n>]
 //   cachebuilder --config-corpus <folder>
-// --config-corpus writes the definition fuzzer's seeds.
+// The corpora are the seeds of the cache fuzzer, of the chat codec's and of
+// the definition fuzzer's.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/FuzzSeeds.h"
+#include "cachebuilder/HuffmanFuzzSeeds.h"
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleCache.h"
 #include "cachebuilder/SampleStore.h"
@@ -25,6 +30,7 @@ int Usage() {
         "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
         "                    [--loading]\n"
         "       cachebuilder --corpus <folder> [--seed <n>]\n"
+        "       cachebuilder --huffman-corpus <folder> [--seed <n>]\n"
         "       cachebuilder --config-corpus <folder>\n");
     return 2;
 }
@@ -41,6 +47,7 @@ int main(int argc, char** argv) {
     std::string out;
     std::string store;
     std::string corpus;
+    std::string huffmanCorpus;
     std::string configCorpus;
     mrth::test::SampleCacheOptions options;
     bool loading = false;
@@ -58,6 +65,8 @@ int main(int argc, char** argv) {
             store = argv[++i];
         } else if (arg == "--corpus") {
             corpus = argv[++i];
+        } else if (arg == "--huffman-corpus") {
+            huffmanCorpus = argv[++i];
         } else if (arg == "--config-corpus") {
             configCorpus = argv[++i];
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
@@ -71,14 +80,23 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    const bool sample = !out.empty() || !store.empty();
-    if (int{sample} + int{!corpus.empty()} + int{!configCorpus.empty()} != 1) return Usage();
+    const int outputs = int{!out.empty() || !store.empty()} + int{!corpus.empty()} +
+                        int{!huffmanCorpus.empty()} + int{!configCorpus.empty()};
+    if (outputs != 1) return Usage();
 
     std::string error;
-    if (!corpus.empty() || !configCorpus.empty()) {
-        const auto seeds = corpus.empty() ? mrth::test::BuildConfigFuzzSeeds()
-                                          : mrth::test::BuildFuzzSeeds(options.seed);
-        const std::string& folder = corpus.empty() ? configCorpus : corpus;
+    const std::string& folder = !corpus.empty()          ? corpus
+                                : !huffmanCorpus.empty() ? huffmanCorpus
+                                                         : configCorpus;
+    if (!folder.empty()) {
+        std::vector<std::vector<std::uint8_t>> seeds;
+        if (!corpus.empty()) {
+            seeds = mrth::test::BuildFuzzSeeds(options.seed);
+        } else if (!huffmanCorpus.empty()) {
+            seeds = mrth::test::BuildHuffmanFuzzSeeds(options.seed);
+        } else {
+            seeds = mrth::test::BuildConfigFuzzSeeds();
+        }
         if (!mrth::test::WriteFuzzSeeds(seeds, folder, error)) {
             std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
             return 1;

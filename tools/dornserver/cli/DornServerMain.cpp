@@ -4,10 +4,6 @@
 //              [--until-stdin-closes]
 // Prints "listening on 127.0.0.1:<port>" once it serves; stops on SIGINT or
 // SIGTERM (or when standard input closes, with --until-stdin-closes).
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,14 +11,9 @@
 
 #include "cachebuilder/SampleCache.h"
 #include "dornserver/DornTestServer.h"
+#include "testsupport/StopRequest.h"
 
 namespace {
-
-volatile sig_atomic_t s_stop = 0;
-
-void OnStopSignal(int) {
-    s_stop = 1;
-}
 
 int Usage() {
     std::fprintf(stderr,
@@ -35,23 +26,6 @@ bool ParseNumber(const char* text, std::uint64_t limit, std::uint64_t& value) {
     char* end = nullptr;
     value = std::strtoull(text, &end, 10);
     return end != text && *end == '\0' && value <= limit;
-}
-
-// Waits for a stop signal, or for standard input to close when asked.
-void WaitForStop(bool untilStdinCloses) {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    while (s_stop == 0) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&input, untilStdinCloses ? 1 : 0, 200);
-        if (ready > 0 && untilStdinCloses) {
-            char scratch[256];
-            if (read(STDIN_FILENO, scratch, sizeof scratch) <= 0) return;
-        }
-    }
 }
 
 }  // namespace
@@ -103,7 +77,7 @@ int main(int argc, char** argv) {
     server->SetEcho(true);
     std::printf("listening on %s\n", server->HostAndPort().c_str());
     std::fflush(stdout);
-    WaitForStop(untilStdinCloses);
+    mrth::test::WaitForStopRequest(untilStdinCloses);
     server->Stop();
     std::printf("served %zu connections, %zu requests\n", server->ConnectionCount(),
                 server->Requests().size());

@@ -167,6 +167,8 @@ public:
     [[nodiscard]] std::int32_t connectAttempts() const { return m_connectAttempts; }
     [[nodiscard]] std::int32_t connectStatus() const { return m_connectStatus; }
     [[nodiscard]] bool masterIndexAvailable() const { return m_masterIndexAvailable; }
+    // Whether the settings gave a usable master index key.
+    [[nodiscard]] bool hasMasterKey() const { return m_masterKey != nullptr; }
     [[nodiscard]] bool httpMasterAvailable() const { return m_httpMasterAvailable; }
     [[nodiscard]] bool lastReplyNotStatus() const { return m_lastReplyNotStatus; }
     [[nodiscard]] std::int32_t indexState(std::int32_t archive) const;

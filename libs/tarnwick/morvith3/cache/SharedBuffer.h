@@ -11,7 +11,8 @@ class Buffer;
 
 class SharedBuffer {
 public:
-    // A buffer of size bytes, contents unset, position 0.
+    // A buffer of size bytes, contents unset, position 0, with its storage
+    // from the calling thread's block pools (the heap on a thread without).
     [[nodiscard]] static std::shared_ptr<Buffer> create(std::uint64_t size);
 };
 

@@ -8,16 +8,20 @@ namespace mrth::tarnwick {
 class Archive;
 
 struct ConfigGroups {
+    static constexpr std::int32_t IdentKit = 3;
     static constexpr std::int32_t Loc = 6;
     static constexpr std::int32_t Npc = 9;
     static constexpr std::int32_t Obj = 10;
     static constexpr std::int32_t Param = 11;
     static constexpr std::int32_t Seq = 12;
+    static constexpr std::int32_t SpotAnim = 13;
     static constexpr std::int32_t VarBit = 14;
     // Only its file count is read: the client keeps one transient text per file.
     static constexpr std::int32_t TransientText = 15;
     static constexpr std::int32_t VarPlayer = 16;
     static constexpr std::int32_t VarClient = 19;
+    static constexpr std::int32_t Hitsplat = 32;
+    static constexpr std::int32_t HealthBar = 33;
     static constexpr std::int32_t VarClientString = 37;
 };
 

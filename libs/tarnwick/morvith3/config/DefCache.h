@@ -61,4 +61,15 @@ private:
     Store m_store;
 };
 
+// The cached object of id, else the one load() makes, cached; an empty
+// result is not cached, so the next call loads again.
+template <class T, class Load>
+std::shared_ptr<T> cachedOrLoaded(DefCache<T>& cache, std::int32_t id, Load load) {
+    const std::uint64_t key = definitionKey(id);
+    if (std::shared_ptr<T> found = cache.find(key)) return found;
+    std::shared_ptr<T> loaded = load();
+    if (!loaded) return nullptr;
+    return cache.insert(std::move(loaded), key);
+}
+
 }  // namespace mrth::tarnwick

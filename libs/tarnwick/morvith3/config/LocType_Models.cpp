@@ -4,6 +4,7 @@
 
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/ModelParts.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
 
@@ -14,8 +15,7 @@ constexpr std::int32_t WallDecorationShape = 4;
 constexpr std::int32_t MirroredKeyOffset = 65536;
 
 bool modelFileReady(std::int32_t modelId) {
-    Archive* const archive = locModels().m_archive;
-    return archive != nullptr && archive->isFileReady(modelId, 0);
+    return isModelPartReady(locModels().m_archive, modelId);
 }
 
 // The model data of one model id, mirrored or not, from the 500-entry
@@ -117,10 +117,7 @@ std::shared_ptr<ModelData> LocType::loadModelData(std::int32_t shape, std::int32
         default:
             break;
     }
-    for (std::size_t i = 0; i < m_recolourFrom.size(); ++i)
-        operations.recolour(*data, m_recolourFrom[i], m_recolourTo[i]);
-    for (std::size_t i = 0; i < m_retextureFrom.size(); ++i)
-        operations.retexture(*data, m_retextureFrom[i], m_retextureTo[i]);
+    applyReplacements(*this, *data);
     if (!unscaled) operations.resize(*data, m_modelSizeX, m_modelHeight, m_modelSizeY);
     if (!unmoved) operations.translate(*data, m_offsetX, m_offsetHeight, m_offsetY);
     return data;

@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/config/ObjType.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -319,8 +320,11 @@ ObjModels& objModels() {
     return models;
 }
 
-void setObjTypeContext(Archive* config, Archive* models, bool membersWorld) {
+void setObjTypeContext(Archive* config, Archive* models, bool membersWorld,
+                       std::shared_ptr<const Font> iconFont) {
     s_membersWorld = membersWorld;
+    setItemIconFont(std::move(iconFont));
+    clearItemIcons();
     s_objTypeCount = config != nullptr ? fileSlotCount(*config, ConfigGroups::Obj) : -1;
     objTypeStore().setArchive(config);
     objModels().m_archive = models;

@@ -35,6 +35,7 @@
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/ModelData.h"
+#include "tarnwick/morvith3/pix/Font.h"
 
 namespace mrth::tarnwick {
 
@@ -138,9 +139,11 @@ public:
 // being built, or past eight nested template steps, gives the defaults
 // without caching them.
 std::shared_ptr<const ObjType> getObjType(std::int32_t id);
-// The config and model archives and the members flag of the world; also
-// objTypeCount from the config archive's index.
-void setObjTypeContext(Archive* config, Archive* models, bool membersWorld);
+// The config and model archives, the members flag of the world and the
+// font of the item icons' texts; also objTypeCount from the config
+// archive's index.
+void setObjTypeContext(Archive* config, Archive* models, bool membersWorld,
+                       std::shared_ptr<const Font> iconFont = nullptr);
 // A new flag empties the object, lit-model and item-icon caches.
 void setMembersWorld(bool membersWorld);
 bool membersWorld();

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/config/ModelParts.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
 
@@ -30,41 +30,16 @@ std::array<std::int32_t, 2> headModels(const ObjType& obj, std::int32_t bodyType
 }
 
 bool modelReady(std::int32_t modelId) {
-    Archive* const archive = objModels().m_archive;
-    return modelId == -1 || (archive != nullptr && archive->isFileReady(modelId, 0));
-}
-
-std::shared_ptr<ModelData> loadModel(std::int32_t modelId) {
-    Archive* const archive = objModels().m_archive;
-    if (archive == nullptr) return nullptr;
-    return modelOperations().loadModelData(*archive, modelId);
-}
-
-void replaceColours(const ObjType& obj, ModelData& data) {
-    ModelOperations& operations = modelOperations();
-    for (std::size_t i = 0; i < obj.m_recolourFrom.size(); ++i)
-        operations.recolour(data, obj.m_recolourFrom[i], obj.m_recolourTo[i]);
-    for (std::size_t i = 0; i < obj.m_retextureFrom.size(); ++i)
-        operations.retexture(data, obj.m_retextureFrom[i], obj.m_retextureTo[i]);
-}
-
-// The first model, merged with the rest when a second is listed; a lone
-// first model that failed to load gives nothing.
-std::shared_ptr<ModelData> loadParts(const std::vector<std::int32_t>& modelIds) {
-    std::shared_ptr<ModelData> first = loadModel(modelIds.front());
-    if (modelIds.size() == 1) return first;
-    std::vector<std::shared_ptr<const ModelData>> parts{first};
-    for (std::size_t i = 1; i < modelIds.size(); ++i) parts.push_back(loadModel(modelIds[i]));
-    return modelOperations().merge(parts);
+    return modelId == -1 || isModelPartReady(objModels().m_archive, modelId);
 }
 
 // The model of this object itself (the variant step done).
 std::shared_ptr<ModelData> inventoryModel(const ObjType& obj) {
-    std::shared_ptr<ModelData> data = loadModel(obj.m_modelId);
+    std::shared_ptr<ModelData> data = loadModelPart(objModels().m_archive, obj.m_modelId);
     if (!data) return nullptr;
     if (obj.m_resizeX != ModelUnitScale || obj.m_resizeY != ModelUnitScale || obj.m_resizeZ != ModelUnitScale)
         modelOperations().resize(*data, obj.m_resizeX, obj.m_resizeY, obj.m_resizeZ);
-    replaceColours(obj, *data);
+    applyReplacements(obj, *data);
     return data;
 }
 
@@ -115,10 +90,10 @@ std::shared_ptr<ModelData> ObjType::getWornModel(std::int32_t bodyType) const {
         listed.push_back(worn.models[1]);
         if (worn.models[2] != -1) listed.push_back(worn.models[2]);
     }
-    std::shared_ptr<ModelData> data = loadParts(listed);
+    std::shared_ptr<ModelData> data = loadModelParts(objModels().m_archive, listed);
     if (!data) return nullptr;
     if (worn.offset != 0) modelOperations().translate(*data, 0, worn.offset, 0);
-    replaceColours(*this, *data);
+    applyReplacements(*this, *data);
     return data;
 }
 
@@ -132,9 +107,9 @@ std::shared_ptr<ModelData> ObjType::getHeadModel(std::int32_t bodyType) const {
     if (head[0] == -1) return nullptr;
     std::vector<std::int32_t> listed{head[0]};
     if (head[1] != -1) listed.push_back(head[1]);
-    std::shared_ptr<ModelData> data = loadParts(listed);
+    std::shared_ptr<ModelData> data = loadModelParts(objModels().m_archive, listed);
     if (!data) return nullptr;
-    replaceColours(*this, *data);
+    applyReplacements(*this, *data);
     return data;
 }
 

@@ -77,17 +77,6 @@ bool readSkeletalMask(Buffer& buffer, SeqType& seq) {
     return true;
 }
 
-// The cached object of id, else the loaded one, cached; empty results are
-// not cached, so the next call loads again.
-template <class T, class Load>
-std::shared_ptr<T> cachedOrLoaded(DefCache<T>& cache, std::int32_t id, Load load) {
-    const std::uint64_t key = definitionKey(id);
-    if (std::shared_ptr<T> found = cache.find(key)) return found;
-    std::shared_ptr<T> loaded = load();
-    if (!loaded) return nullptr;
-    return cache.insert(std::move(loaded), key);
-}
-
 }  // namespace
 
 bool SeqType::decodeOpcode(int opcode, Buffer& buffer) {

@@ -57,6 +57,13 @@ public:
         model.contourGround(at.plane, at.x, at.height, at.y, at.limit);
     }
     void resetBounds(Model& model) override { model.resetBounds(); }
+    std::int32_t calculateBoundsCylinder(const Model& model) override {
+        // The bounds are a memo of the vertices, not a change: every model is
+        // made mutable (Model::create) and only handed out as const.
+        auto& memo = const_cast<Model&>(model);
+        memo.calculateBoundsCylinder();
+        return memo.m_modelHeight;
+    }
     std::shared_ptr<Model> toSharedSequenceModel(const Model& source, AlphaSharing alpha) override {
         return source.toSharedSequenceModel(alpha);
     }

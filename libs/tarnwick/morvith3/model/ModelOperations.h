@@ -100,6 +100,9 @@ public:
     virtual void rotateY270(Model& model) = 0;
     virtual void contourGround(Model& model, const GroundPlacement& placement) = 0;
     virtual void resetBounds(Model& model) = 0;
+    // Computes the cylinder bounds, which the model keeps as a memo, and
+    // answers its height: the largest -y of its vertices.
+    virtual std::int32_t calculateBoundsCylinder(const Model& model) = 0;
 
     // The process-wide work models the animate operations return: the
     // sequence one and the spot-animation one, overwritten with a copy of

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tarnwick/morvith3/net/BufferAllocator.h"
 #include "tarnwick/morvith3/net/Xtea.h"
@@ -41,6 +42,8 @@ public:
     static constexpr std::uint64_t MaxPosition = std::uint64_t{1} << 60;
 
     Buffer() = default;
+    // No storage yet; blocks come from allocator once it has some.
+    explicit Buffer(const BufferAllocator& allocator) : m_allocator(&allocator) {}
     // A new block of capacity bytes with its contents unset.
     explicit Buffer(std::uint64_t capacity, const BufferAllocator& allocator = HeapBufferAllocator());
     ~Buffer();
@@ -48,6 +51,18 @@ public:
     // bit access) and leaves the source empty.
     Buffer(Buffer&& other) noexcept;
     Buffer& operator=(Buffer&& other) noexcept;
+    // Exchanges the whole state with other (storage moves with its allocator).
+    void swap(Buffer& other) noexcept {
+        std::swap(m_allocator, other.m_allocator);
+        std::swap(m_capacity, other.m_capacity);
+        std::swap(m_data, other.m_data);
+        std::swap(m_position, other.m_position);
+        std::swap(m_dataLength, other.m_dataLength);
+        std::swap(m_readEnd, other.m_readEnd);
+        std::swap(m_bitPosition, other.m_bitPosition);
+        std::swap(m_bitAccess, other.m_bitAccess);
+        std::swap(m_overrun, other.m_overrun);
+    }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
 
@@ -230,6 +245,17 @@ public:
     void writeBytesTerminated(const void* bytes, std::uint64_t count);
     // Raw bytes, cut at the capacity (a cut sets the flag).
     void appendBytes(const void* bytes, std::uint64_t count);
+    // The count bytes at the position, for the caller to fill, with the
+    // position moved past them; null (and the flag set) when they do not fit.
+    std::uint8_t* claimBytes(std::uint64_t count) {
+        if (count >= MaxPosition || !canWrite(count)) {
+            m_overrun = true;
+            return nullptr;
+        }
+        std::uint8_t* bytes = m_data + m_position;
+        m_position += count;
+        return bytes;
+    }
     // (type + next word) & 0xFF.
     void writeOpcode(int type, IsaacRandom& cipher);
 

@@ -16,4 +16,9 @@ struct BufferAllocator {
 // Blocks from the allocator stack (AllocateAligned, AllocatorStack::Free).
 const BufferAllocator& HeapBufferAllocator();
 
+// Blocks from the calling thread's block pools (PoolAllocate), the heap when
+// it has none or none fits; PoolFree returns each to its owner from any
+// thread, also after the owning thread has ended.
+const BufferAllocator& PooledBufferAllocator();
+
 }  // namespace mrth::tarnwick

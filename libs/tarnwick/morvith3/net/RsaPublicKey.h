@@ -1,12 +1,14 @@
 #pragma once
 // The public RSA key of the login and the web sign-in request: an exponent
-// and a modulus that the deployment's settings give as decimal text.
+// and a modulus, as decimal text (the processes' records) or hexadecimal
+// text (the deployment settings file).
 
 #include <tommath.h>
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,12 @@ public:
     // non-zero and the modulus is above 1.
     [[nodiscard]] static std::unique_ptr<RsaPublicKey> fromDecimal(std::string_view exponent,
                                                                    std::string_view modulus);
+    // The same from hexadecimal digits (either case, no prefix).
+    [[nodiscard]] static std::unique_ptr<RsaPublicKey> fromHex(std::string_view exponent,
+                                                               std::string_view modulus);
+    // The decimal text of a hexadecimal number; empty when hex is empty or
+    // holds anything but hexadecimal digits.
+    [[nodiscard]] static std::string decimalFromHex(std::string_view hex);
     ~RsaPublicKey();
     RsaPublicKey(const RsaPublicKey&) = delete;
     RsaPublicKey& operator=(const RsaPublicKey&) = delete;
@@ -33,6 +41,8 @@ public:
 
 private:
     RsaPublicKey() = default;
+    static std::unique_ptr<RsaPublicKey> fromText(std::string_view exponent,
+                                                  std::string_view modulus, int radix);
 
     mp_int m_exponent{};
     mp_int m_modulus{};

@@ -63,6 +63,7 @@ class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
 class GamePreferences;
+class HuffmanCodec;
 class PersistentClientVars;
 struct LoadingSubsystems;
 class TotpTrustStore;
@@ -445,6 +446,8 @@ public:
     static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    // The chat text codec, made in stage 120 from the "huffman" file; null before.
+    HuffmanCodec* huffmanCodec() const { return m_huffmanCodec.get(); }
     // Made in stage 70 over the archive adapter; null before, or without one.
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
@@ -664,6 +667,7 @@ private:
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
 

@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -189,7 +190,9 @@ void Client::updateLoading() {
                 setLoadingText("Loading wordpack - 0%", 94);
                 return;
             }
-            subsystems.wordPack->buildDecoder(*table);
+            // A refused table leaves the codec unloaded (logged): chat then
+            // shows empty texts, and loading goes on.
+            m_huffmanCodec = std::make_unique<HuffmanCodec>(*table);
             setLoadingText("Loaded wordpack", 94);
             m_loadingStage = 130;
             return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/GamePreferences.h"
@@ -21,6 +22,8 @@ void Client::applyBrightness() {
     if (exponent == m_brightnessExponent) return;
     m_brightnessExponent = exponent;
     m_loadingSubsystems->scene->setBrightness(exponent);
+    // Icons were drawn with the old brightness.
+    clearItemIcons();
 }
 
 void Client::updateMusicVolume() {

@@ -8,7 +8,9 @@
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornClientStart.h"
+#include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
 #include "web/TotpTrustStore.h"
@@ -193,7 +195,11 @@ void Client::selectGamePorts() {
 }
 
 bool Client::setupDataFolders() {
-    const std::vector<std::string> hosts = cacheHostList(m_gameServerAddress, m_gamePorts);
+    const GameServiceSettings services = GetGameServiceSettings();
+    // A deployment may serve its cache apart from its game servers.
+    const std::vector<std::string> hosts = services.cacheHosts.empty()
+                                               ? cacheHostList(m_gameServerAddress, m_gamePorts)
+                                               : services.cacheHosts;
     const FilePath folder = cacheDataFolder(GetProductDataFolder());
     std::int32_t errorCode = 0;
     std::unique_ptr<DornClient> client =
@@ -205,7 +211,11 @@ bool Client::setupDataFolders() {
     m_gameProfile.name = GameVariantWord;
     m_gameProfile.gameId = m_gameVariantIndex;
     m_gameProfile.languageCode = m_language->code;
-    m_archiveAdapter = std::make_unique<DornArchiveAdapter>(m_gameProfile, *m_dornClient);
+    DornWorkerSettings worker;
+    worker.masterKeyExponent = RsaPublicKey::decimalFromHex(services.masterKeyExponent);
+    worker.masterKeyModulus = RsaPublicKey::decimalFromHex(services.masterKeyModulus);
+    m_archiveAdapter =
+        std::make_unique<DornArchiveAdapter>(m_gameProfile, *m_dornClient, std::move(worker));
     return true;
 }
 

@@ -4,11 +4,15 @@
 #include <cstdint>
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -50,6 +54,10 @@ ConfigDefinitionServices::~ConfigDefinitionServices() {
         setSeqTypeArchives(nullptr, nullptr, nullptr);
         setNpcTypeArchives(nullptr, nullptr);
         setObjTypeContext(nullptr, nullptr, false);
+        setIdentKitTypeArchives(nullptr, nullptr);
+        setSpotAnimTypeArchives(nullptr, nullptr);
+        setHitsplatTypeArchives(nullptr, nullptr, nullptr);
+        setHealthBarTypeArchives(nullptr, nullptr);
     }
 }
 
@@ -61,6 +69,10 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setNpcTypeArchives(m_config, archives.models);
     // The icon font joins the object context once fonts are loaded.
     setObjTypeContext(m_config, archives.models, archives.members);
+    setIdentKitTypeArchives(m_config, archives.models);
+    setSpotAnimTypeArchives(m_config, archives.models);
+    setHitsplatTypeArchives(m_config, archives.sprites, archives.fonts);
+    setHealthBarTypeArchives(m_config, archives.sprites);
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

@@ -14,7 +14,6 @@
 #include "tarnwick/morvith3/world/PacketDataTable.h"
 #include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/world/TitleScreenServices.h"
-#include "tarnwick/morvith3/world/WordPackServices.h"
 #include "tarnwick/morvith3/world/WorldMapServices.h"
 
 namespace mrth::tarnwick {
@@ -28,7 +27,6 @@ struct LoadingSubsystems {
     std::unique_ptr<InterfaceServices> interfaces = std::make_unique<InterfaceServices>();
     std::unique_ptr<DefinitionServices> definitions = std::make_unique<ConfigDefinitionServices>();
     std::unique_ptr<GpuRendererServices> renderer = std::make_unique<GpuRendererServices>();
-    std::unique_ptr<WordPackServices> wordPack = std::make_unique<WordPackServices>();
     std::unique_ptr<PacketDataTable> packetData = std::make_unique<PacketDataTable>();
 };
 

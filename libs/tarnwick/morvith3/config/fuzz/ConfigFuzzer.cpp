@@ -6,19 +6,27 @@
 //   6: location, then its model builders; 7: sequence, then its animate
 //   operations; 8: character, then its models and head icons; 9: object
 //   (templates resolved in a small archive), then its models; 10: an object
-//   customisation (object id, then the appearance bytes). Models and
-//   animations come from a recording fake.
+//   customisation (object id, then the appearance bytes); 11: identity kit,
+//   then its models; 12: spot animation, then its models at a few frames;
+//   13: hitsplat, then its texts, sub types, sprites and font; 14: health
+//   bar, then its sprites. Models, animations, sprites and fonts come from
+//   recording fakes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "modelrecorder/RecordingModelOperations.h"
+#include "pixrecorder/RecordingSpriteLoader.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/DefinitionRecord.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/config/NpcHeadIconOverrides.h"
@@ -28,9 +36,11 @@
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 
 namespace {
 
@@ -196,6 +206,69 @@ void Customise(Buffer& record) {
     setObjTypeContext(nullptr, nullptr, false);
 }
 
+void BuildKitModels(Buffer& record) {
+    mrth::test::RecordingModelOperations recorder;
+    mrth::test::ScopedModelOperations scope(recorder);
+    setIdentKitTypeArchives(nullptr, &World().models.archive());
+    const auto kit = Build<IdentKitType>(record);
+    (void)kit->isModelReady();
+    (void)kit->isHeadModelReady();
+    (void)kit->getModel();
+    (void)kit->getHeadModel();
+    setIdentKitTypeArchives(nullptr, nullptr);
+}
+
+void BuildSpotModels(Buffer& record) {
+    mrth::test::RecordingModelOperations recorder;
+    Populate(recorder);
+    mrth::test::ScopedModelOperations scope(recorder);
+    setSpotAnimTypeArchives(nullptr, &World().models.archive());
+    setSeqTypeArchives(nullptr, nullptr, nullptr);
+    const auto spot = Build<SpotAnimType>(record);
+    for (const std::int32_t frame : {-1, 0, 1, 65535}) (void)spot->getModel(frame);
+    setSpotAnimTypeArchives(nullptr, nullptr);
+}
+
+// Sprites 0 to 63 and fonts 0 to 3 load; the archive only has to be there.
+void Populate(mrth::test::RecordingSpriteLoader& loader) {
+    for (std::int32_t group = 0; group < 64; ++group) loader.addSprite(group);
+    for (std::int32_t group = 0; group < 4; ++group) loader.addFont(group);
+}
+
+void ReadHitsplat(Buffer& record) {
+    mrth::test::RecordingSpriteLoader loader;
+    Populate(loader);
+    mrth::test::ScopedSpriteLoader scope(loader);
+    Archive& any = World().models.archive();
+    setHitsplatTypeArchives(nullptr, &any, &any);
+    const auto hitsplat = Build<HitsplatType>(record);
+    for (const std::int32_t amount :
+         {0, 1, 12, -5, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000)})
+        (void)hitsplat->getText(amount);
+    for (const std::int32_t value : {-1, 0, 1, 2, 255}) {
+        varps().fill(value);
+        (void)hitsplat->resolve();
+    }
+    varps().fill(0);
+    (void)hitsplat->getFirstSprite();
+    (void)hitsplat->getSecondSprite();
+    (void)hitsplat->getThirdSprite();
+    (void)hitsplat->getFourthSprite();
+    (void)hitsplat->getFont();
+    setHitsplatTypeArchives(nullptr, nullptr, nullptr);
+}
+
+void ReadHealthBar(Buffer& record) {
+    mrth::test::RecordingSpriteLoader loader;
+    Populate(loader);
+    mrth::test::ScopedSpriteLoader scope(loader);
+    setHealthBarTypeArchives(nullptr, &World().models.archive());
+    const auto bar = Build<HealthBarType>(record);
+    (void)bar->getFrontSprite();
+    (void)bar->getBackSprite();
+    setHealthBarTypeArchives(nullptr, nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -204,11 +277,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto record = SharedBuffer::create(size - 1);
     if (size > 1) std::memcpy(record->data(), data + 1, size - 1);
     record->setPosition(0);
-    switch (data[0] % 11) {
-        case 0:
+    using Target = mrth::test::ConfigFuzzTarget;
+    switch (static_cast<Target>(data[0] % mrth::test::ConfigFuzzTargets)) {
+        case Target::ParamType:
             (void)Build<ParamType>(*record)->isString();
             break;
-        case 1: {
+        case Target::VarBit: {
             const auto bits = Build<VarBitType>(*record);
             for (const std::int32_t value : {0, 1, -1, 0x7FFFFFFF}) {
                 writeVarbit(*bits, value);
@@ -216,32 +290,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 2:
+        case Target::VarPlayer:
             (void)Build<VarPlayerType>(*record);
             break;
-        case 3:
+        case Target::VarClient:
             (void)Build<VarClientType>(*record);
             break;
-        case 4:
+        case Target::VarClientString:
             (void)Build<VarClientStringType>(*record);
             break;
-        case 5:
+        case Target::Params:
             ReadParams(*record);
             break;
-        case 6:
+        case Target::LocType:
             BuildLocModels(*record);
             break;
-        case 7:
+        case Target::SeqType:
             AnimateSequence(*record);
             break;
-        case 8:
+        case Target::NpcType:
             BuildNpcModels(*record);
             break;
-        case 9:
+        case Target::ObjType:
             BuildObjModels(*record);
             break;
-        default:
+        case Target::ObjCustomisation:
             Customise(*record);
+            break;
+        case Target::IdentKit:
+            BuildKitModels(*record);
+            break;
+        case Target::SpotAnim:
+            BuildSpotModels(*record);
+            break;
+        case Target::Hitsplat:
+            ReadHitsplat(*record);
+            break;
+        case Target::HealthBar:
+            ReadHealthBar(*record);
             break;
     }
     return 0;

@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -37,12 +41,18 @@ std::shared_ptr<T> Decode(const Bytes& bytes, bool& refused, std::int32_t id = 0
     return buildDefinition<T>(id, record.get(), refused);
 }
 
+// The getters that need no archive but the config archive (the others
+// get none).
 inline void SetConfigArchive(Archive* config) {
     setParamTypeArchive(config);
     setVarBitTypeArchive(config);
     setVarPlayerTypeArchive(config);
     setVarClientTypeArchive(config);
     setVarClientStringTypeArchive(config);
+    setIdentKitTypeArchives(config, nullptr);
+    setSpotAnimTypeArchives(config, nullptr);
+    setHitsplatTypeArchives(config, nullptr, nullptr);
+    setHealthBarTypeArchives(config, nullptr);
 }
 
 // Every getter of this library reads the archive until the scope ends.

@@ -8,7 +8,10 @@
 #include "ConfigTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ConfigRecords.h"
+#include "cachebuilder/HitsplatRecords.h"
+#include "cachebuilder/IdentKitRecord.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SpotAnimRecord.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/DefinitionStore.h"
 #include "tarnwick/morvith3/config/ParamMap.h"
@@ -52,6 +55,14 @@ std::vector<GetterCase> Getters() {
         Case("client string variable", ConfigGroups::VarClientString, &getVarClientStringType,
              &varClientStringTypeStore, false, true),
         Case("parameter", ConfigGroups::Param, &getParamType, &paramTypeStore, false, false),
+        Case("identity kit", ConfigGroups::IdentKit, &getIdentKitType, &identKitTypeStore, false,
+             false),
+        Case("spot animation", ConfigGroups::SpotAnim, &getSpotAnimType, &spotAnimTypeStore, false,
+             false),
+        Case("hitsplat", ConfigGroups::Hitsplat, &getHitsplatType, &hitsplatTypeStore, false,
+             false),
+        Case("health bar", ConfigGroups::HealthBar, &getHealthBarType, &healthBarTypeStore, false,
+             false),
     };
 }
 
@@ -59,11 +70,23 @@ std::vector<GetterCase> Getters() {
 std::vector<test::ConfigFile> OneFileEach() {
     test::ParamTypeRecord text;
     text.typeByte = 's';
+    test::IdentKitRecord kit;
+    kit.bodyPart = 4;
+    test::SpotAnimRecord spot;
+    spot.modelId = 5;
+    test::HitsplatRecord hitsplat;
+    hitsplat.duration = 6;
+    test::HealthBarRecord bar;
+    bar.width = 7;
     return {{ConfigGroups::Param, 0, test::EncodeParamType(text)},
             {ConfigGroups::VarBit, 0, test::EncodeVarBit({test::VarBitRecord::Range{3, 1, 2}})},
             {ConfigGroups::VarPlayer, 0, test::EncodeVarPlayer({7})},
             {ConfigGroups::VarClient, 0, test::EncodeVarClient({true})},
-            {ConfigGroups::VarClientString, 0, test::EncodeVarClient({true})}};
+            {ConfigGroups::VarClientString, 0, test::EncodeVarClient({true})},
+            {ConfigGroups::IdentKit, 0, test::EncodeIdentKit(kit)},
+            {ConfigGroups::SpotAnim, 0, test::EncodeSpotAnim(spot)},
+            {ConfigGroups::Hitsplat, 0, test::EncodeHitsplat(hitsplat)},
+            {ConfigGroups::HealthBar, 0, test::EncodeHealthBar(bar)}};
 }
 
 enum class Answer { Ready, NotFound, Pending };

@@ -34,6 +34,7 @@ public:
     test::RecordingModelOperations& recorder() { return m_recorder; }
     Archive& config() { return m_config.archive(); }
     Archive& models() { return m_models.archive(); }
+    test::InMemoryConfigArchive& modelStore() { return m_models; }
     // The lines logged since the last call.
     Log take() {
         Log lines = m_recorder.log();

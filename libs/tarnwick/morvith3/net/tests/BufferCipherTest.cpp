@@ -190,6 +190,15 @@ TEST(BufferCipher, RsaFailuresLeaveTheBufferUnchanged) {
     }
 }
 
+// A toy key computes the textbook example: 88^7 mod 187 = 11.
+void ExpectToyKey(const std::unique_ptr<RsaPublicKey>& toy) {
+    ASSERT_NE(toy, nullptr);
+    std::vector<std::uint8_t> cipher;
+    const std::uint8_t plain[] = {88};
+    ASSERT_TRUE(toy->encrypt(plain, cipher));
+    EXPECT_EQ(cipher, (std::vector<std::uint8_t>{11}));
+}
+
 TEST(BufferCipher, RsaKeyTextMustBeDecimal) {
     struct Case {
         const char* exponent;
@@ -200,13 +209,24 @@ TEST(BufferCipher, RsaKeyTextMustBeDecimal) {
         SCOPED_TRACE(std::string(c.exponent) + " / " + c.modulus);
         EXPECT_EQ(RsaPublicKey::fromDecimal(c.exponent, c.modulus), nullptr);
     }
-    // A toy key computes the textbook example: 88^7 mod 187 = 11.
-    const auto toy = RsaPublicKey::fromDecimal("7", "187");
-    ASSERT_NE(toy, nullptr);
-    std::vector<std::uint8_t> cipher;
-    const std::uint8_t plain[] = {88};
-    ASSERT_TRUE(toy->encrypt(plain, cipher));
-    EXPECT_EQ(cipher, (std::vector<std::uint8_t>{11}));
+    ExpectToyKey(RsaPublicKey::fromDecimal("7", "187"));
+}
+
+TEST(BufferCipher, RsaKeyFromHexText) {
+    // 0xBB = 187: the same toy key in the settings file's notation.
+    ExpectToyKey(RsaPublicKey::fromHex("07", "bB"));
+    for (const char* bad : {"", "0x7", "7g", "-7", "0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(RsaPublicKey::fromHex(bad, "bb"), nullptr);
+    }
+
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("00bb"), "187");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("0"), "0");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("FFFFFFFFFFFFFFFFFFFFFFFF"),
+              "79228162514264337593543950335");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex(""), "");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("12 3"), "");
+    EXPECT_EQ(RsaPublicKey::decimalFromHex("10001"), mrth::test::TestRsaExponent);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ErrorReporter.h"
@@ -65,7 +66,8 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen) << client.loadingText();
         EXPECT_EQ(client.loadingStage(), 160);
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
-        EXPECT_FALSE(state.wordPack.empty());
+        ASSERT_NE(client.huffmanCodec(), nullptr);
+        EXPECT_TRUE(client.huffmanCodec()->isLoaded());
         EXPECT_EQ(client.archive(21)->protocol() == Archive::MissingFromMaster, !withArchive21);
         // The sample definitions came down with the config archive: varbit 3
         // is the whole of varp 2, varbit 1 bit 4 of varp 1.

@@ -8,14 +8,21 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/HealthBarType.h"
+#include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/IdentKitType.h"
+#include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/model/VertexStamps.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ClientPreferences.h"
@@ -33,8 +40,9 @@ using Shown = std::pair<std::string, std::int32_t>;
 
 class ClientLoadingTest : public testing::Test {
 protected:
-    explicit ClientLoadingTest(std::vector<std::string> start = StartList({}))
-        : m_provider(test::BuildLoadingCache()) {
+    explicit ClientLoadingTest(std::vector<std::string> start = StartList({}),
+                               test::SampleCache cache = test::BuildLoadingCache())
+        : m_provider(std::move(cache)) {
         EXPECT_TRUE(m_client.parseStartupArguments(start));
         m_client.useArchiveProvider(&m_provider);
         m_client.setLoadingSubsystems(worldtest::MakeFakes(m_state));
@@ -156,7 +164,6 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "textures 9 8 128",
                                                  "brightness 0.725",
                                                  "renderer 9",
-                                                 "wordPack",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
     // Stage 0 sized the normal merge's stamp arrays.
@@ -172,7 +179,52 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     EXPECT_EQ(m_client.graphicsDefaults().sprite(1), 101);
     EXPECT_EQ(m_client.graphicsDefaults().sprite(11), 111);
     EXPECT_NE(m_client.persistentClientVars(), nullptr);
-    EXPECT_FALSE(m_state.wordPack.empty());
+    ASSERT_NE(m_client.huffmanCodec(), nullptr);
+    EXPECT_TRUE(m_client.huffmanCodec()->isLoaded());
+}
+
+// Stage 120 waits for the "huffman" file, then builds the chat codec from it.
+TEST_F(ClientLoadingTest, StageOneTwentyBuildsTheChatCodec) {
+    m_provider.heldArchives = {10};
+    RunTo(120);
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(Showing(), Shown("Loading wordpack - 0%", 94));
+        EXPECT_EQ(m_client.huffmanCodec(), nullptr);
+    }
+    m_provider.heldArchives.clear();
+    Tick();
+    EXPECT_EQ(Showing(), Shown("Loaded wordpack", 94));
+    EXPECT_EQ(m_client.loadingStage(), 130);
+    HuffmanCodec* codec = m_client.huffmanCodec();
+    ASSERT_NE(codec, nullptr);
+    Buffer buffer(64);
+    ASSERT_GT(codec->encode(buffer, "Hello there"), 1u);
+    buffer.setPosition(0);
+    std::string text;
+    ASSERT_TRUE(codec->decode(buffer, text));
+    EXPECT_EQ(text, "Hello there");
+}
+
+test::SampleCache CacheWithTable(std::vector<std::uint8_t> lengths) {
+    test::LoadingCacheOptions options;
+    options.huffmanLengths = std::move(lengths);
+    return test::BuildLoadingCache(options);
+}
+
+// A table that is not a prefix code leaves chat without a codec; loading
+// goes on.
+class ClientLoadingRefusedTableTest : public ClientLoadingTest {
+protected:
+    ClientLoadingRefusedTableTest()
+        : ClientLoadingTest(StartList({}), CacheWithTable(std::vector<std::uint8_t>(256, 1))) {}
+};
+
+TEST_F(ClientLoadingRefusedTableTest, LoadingGoesOnWithoutTheCodec) {
+    RunTo(130);
+    EXPECT_EQ(Showing(), Shown("Loaded wordpack", 94));
+    ASSERT_NE(m_client.huffmanCodec(), nullptr);
+    EXPECT_FALSE(m_client.huffmanCodec()->isLoaded());
 }
 
 TEST_F(ClientLoadingTest, OpensTheArchivesInIdOrderWithTheirFlags) {
@@ -288,6 +340,34 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(objTypeCount(),
               static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
     EXPECT_EQ(getObjType(5)->m_name, "Sword");
+    // Kits and spot animations build from the model archive; hitsplats and
+    // health bars load sprites (8) and fonts (13).
+    EXPECT_EQ(getIdentKitType(1)->m_models, (std::vector<std::int32_t>{502, 503}));
+    EXPECT_EQ(identKitCount(), static_cast<std::int32_t>(samples.identKits.size()));
+    EXPECT_EQ(getSpotAnimType(0)->m_modelId, 600);
+    EXPECT_EQ(spotAnimModels().m_archive, m_client.archive(7));
+    EXPECT_EQ(getHitsplatType(2)->m_text, "%1/%1");
+    EXPECT_EQ(hitsplatGraphics().m_spriteArchive, m_client.archive(8));
+    EXPECT_EQ(hitsplatGraphics().m_fontArchive, m_client.archive(13));
+    EXPECT_EQ(getHealthBarType(0)->m_width, 40);
+    EXPECT_EQ(healthBarSprites().m_archive, m_client.archive(8));
+}
+
+TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
+    const auto keep = [] {
+        (void)itemIconCache().insert(std::make_shared<Sprite>(ItemIconWidth, ItemIconHeight),
+                                     ItemIconKey{1, 1, 0, ""});
+    };
+    keep();
+    ASSERT_TRUE(m_client.clientPreferences()->brightness().set(80, Notify::No));
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 0u);
+    EXPECT_EQ(m_state.log.back(), "brightness 0.600");
+    // The same brightness again changes nothing.
+    keep();
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 1u);
+    clearItemIcons();
 }
 
 // Archive 21 missing from the master index counts as complete.

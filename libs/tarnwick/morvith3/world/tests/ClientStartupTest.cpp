@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -186,6 +187,21 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     descriptor.archive = 2;
     ArchiveIndex* index = nullptr;
     EXPECT_EQ(test.archiveAdapter()->getIndex(index, descriptor), CacheResult::Pending);
+    EXPECT_FALSE(test.archiveAdapter()->hasMasterKey()) << "no key by default";
+
+    // A deployment's own cache hosts replace the game ports, and its master
+    // index key reaches the cache worker.
+    GameServiceSettings services;
+    services.cacheHosts = {"cache.test:4100", "10.9.8.7"};
+    services.masterKeyExponent = "10001";
+    services.masterKeyModulus = "c5e3f9a1b2d4";
+    SetGameServiceSettings(services);
+    hosts.clear();
+    ASSERT_TRUE(test.setupDataFolders());
+    SetGameServiceSettings({});
+    EXPECT_EQ(hosts, services.cacheHosts);
+    ASSERT_NE(test.archiveAdapter(), nullptr);
+    EXPECT_TRUE(test.archiveAdapter()->hasMasterKey());
 }
 
 TEST(ClientCanvas, FitsContentIntoTheWindow) {

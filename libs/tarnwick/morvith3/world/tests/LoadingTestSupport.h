@@ -105,7 +105,6 @@ struct FakeState {
     bool worldListLoaded = true;
     std::set<std::int32_t> worlds;  // ids the world list holds
     std::vector<std::int32_t> selectedWorlds;
-    std::vector<std::uint8_t> wordPack;
 
     void add(std::string entry) { log.push_back(std::move(entry)); }
 };
@@ -262,19 +261,6 @@ private:
     FakeState& m_state;
 };
 
-class FakeWordPack final : public WordPackServices {
-public:
-    explicit FakeWordPack(FakeState& state) : m_state(state) {}
-    void buildDecoder(Buffer& table) override {
-        m_state.wordPack.assign(table.data() + table.position(),
-                                table.data() + table.readableEnd());
-        m_state.add("wordPack");
-    }
-
-private:
-    FakeState& m_state;
-};
-
 inline std::unique_ptr<LoadingSubsystems> MakeFakes(FakeState& state) {
     auto fakes = std::make_unique<LoadingSubsystems>();
     fakes->scene = std::make_unique<FakeScene>(state);
@@ -285,7 +271,6 @@ inline std::unique_ptr<LoadingSubsystems> MakeFakes(FakeState& state) {
     fakes->interfaces = std::make_unique<FakeInterfaces>(state);
     fakes->definitions = std::make_unique<FakeDefinitions>(state);
     fakes->renderer = std::make_unique<FakeRenderer>(state);
-    fakes->wordPack = std::make_unique<FakeWordPack>(state);
     return fakes;
 }
 

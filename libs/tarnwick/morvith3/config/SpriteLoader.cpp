@@ -1,0 +1,56 @@
+#include "tarnwick/morvith3/config/SpriteLoader.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// Installed until the sprite library brings its decoders: no sprite or
+// font can be decoded yet, so every load answers empty.
+class UndecodedSpriteLoader final : public SpriteLoader {
+public:
+    std::shared_ptr<Sprite> loadSprite(Archive&, std::int32_t) override { return nullptr; }
+    std::shared_ptr<Font> loadFont(Archive&, Archive&, std::int32_t, std::int32_t) override {
+        return nullptr;
+    }
+};
+
+UndecodedSpriteLoader& undecoded() {
+    static UndecodedSpriteLoader loader;
+    return loader;
+}
+
+SpriteLoader* s_installed = nullptr;
+
+}  // namespace
+
+SpriteLoader& spriteLoader() {
+    return s_installed != nullptr ? *s_installed : undecoded();
+}
+
+void installSpriteLoader(SpriteLoader* loader) {
+    s_installed = loader;
+}
+
+std::shared_ptr<Sprite> loadSprite(Archive* sprites, std::int32_t group) {
+    if (sprites == nullptr || group < 0) return nullptr;
+    return spriteLoader().loadSprite(*sprites, group);
+}
+
+std::shared_ptr<Font> loadFont(Archive* sprites, Archive* fonts, std::int32_t group,
+                               std::int32_t file) {
+    if (sprites == nullptr || fonts == nullptr || group < 0) return nullptr;
+    return spriteLoader().loadFont(*sprites, *fonts, group, file);
+}
+
+std::shared_ptr<const Sprite> cachedSprite(DefCache<const Sprite>& cache, Archive* sprites,
+                                           std::int32_t id) {
+    if (id < 0) return nullptr;
+    return cachedOrLoaded(cache, id, [&] { return loadSprite(sprites, id); });
+}
+
+std::shared_ptr<const Font> cachedFont(DefCache<const Font>& cache, Archive* sprites,
+                                       Archive* fonts, std::int32_t id) {
+    if (id < 0) return nullptr;
+    return cachedOrLoaded(cache, id, [&] { return loadFont(sprites, fonts, id, 0); });
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,87 @@
+#include "tarnwick/morvith3/net/OutboundPacket.h"
+
+#include "core/IsaacRandom.h"
+#include "core/LogManager.h"
+#include "tarnwick/morvith3/net/ClientPacketSizes.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr int LargestSmallBody = 98;
+constexpr int LargestLargeBody = 4998;
+
+// Bytes ahead of the body: the type byte and, for variable sizes, the length.
+std::uint64_t HeaderBytes(int size) {
+    return size == VariableByte ? 2 : size == VariableShort ? 3 : 1;
+}
+
+}  // namespace
+
+OutboundPacket::OutboundPacket(int type, PacketBufferPools& pools)
+    : m_type(type), m_size(clientPacketSize(type)), m_pools(&pools) {
+    lendStorage(m_size);
+    m_buffer.writeByte(0);  // the type byte, written when the packet is sealed
+}
+
+OutboundPacket::~OutboundPacket() {
+    m_buffer.endBitAccess();
+    m_pools->release(m_buffer);
+}
+
+void OutboundPacket::takeBuffer(int size) {
+    m_buffer.endBitAccess();
+    m_pools->release(m_buffer);
+    m_buffer.clear();
+    lendStorage(size);
+}
+
+void OutboundPacket::lendStorage(int size) {
+    if (size == VariableShort || size > LargestLargeBody) {
+        m_buffer.resize(PacketBufferPools::OneOffCapacity, Buffer::NewBlock | Buffer::Unzeroed);
+    } else {
+        BufferPool& pool =
+            size == VariableByte || size > LargestSmallBody ? m_pools->large() : m_pools->small();
+        if (!pool.lend(m_buffer)) {
+            m_buffer.resize(pool.capacity(), Buffer::NewBlock | Buffer::Unzeroed);
+        }
+    }
+    // A pooled buffer comes back as its last sender left it.
+    m_buffer.endBitAccess();
+    m_buffer.setPosition(0);
+    m_buffer.clearDataLength();
+    m_buffer.clearOverrun();
+}
+
+bool OutboundPacket::seal(IsaacRandom& cipher) {
+    if (m_sealed || m_buffer.capacity() == 0) return false;
+    m_buffer.endBitAccess();
+    const std::uint64_t header = HeaderBytes(m_size);
+    const std::uint64_t written = m_buffer.position();
+    const std::uint64_t body = written >= header ? written - header : 0;
+    const bool framed = m_type >= 0 && m_type < ClientPacketTypes && written >= header &&
+                        (m_size != VariableByte || body <= MaxVariableByteBody) &&
+                        (m_size != VariableShort || body <= MaxVariableShortBody);
+    if (m_buffer.hasOverrun() || !framed) {
+        refuse();
+        return false;
+    }
+    std::uint8_t* bytes = m_buffer.data();
+    if (m_size == VariableByte) {
+        bytes[1] = static_cast<std::uint8_t>(body);
+    } else if (m_size == VariableShort) {
+        bytes[1] = static_cast<std::uint8_t>(body >> 8);
+        bytes[2] = static_cast<std::uint8_t>(body);
+    }
+    bytes[0] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_type) + cipher.Next());
+    m_sealed = true;
+    return true;
+}
+
+void OutboundPacket::refuse() {
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "Client packet %d dropped (%d bytes)",
+                               m_type, static_cast<int>(m_buffer.position()));
+    m_pools->release(m_buffer);
+    m_buffer.clear();
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,43 @@
+#pragma once
+// The two buffer pools of client packets: 100-byte buffers for bodies of up
+// to 98 bytes and 5000-byte buffers for larger and variable bodies. The
+// program has one pair, made at start-up; tests make their own.
+
+#include <cstdint>
+
+#include "tarnwick/morvith3/net/BufferPool.h"
+
+namespace mrth::tarnwick {
+
+class PacketBufferPools {
+public:
+    static constexpr std::uint64_t SmallCapacity = 100;
+    static constexpr std::uint64_t LargeCapacity = 5000;
+    // The block of a packet no pool serves: two-byte lengths and fixed
+    // bodies above what the large buffers hold.
+    static constexpr std::uint64_t OneOffCapacity = 30000;
+
+    PacketBufferPools() = default;
+
+    // The program's pools: made on first use and kept to the end of the
+    // process, since sent buffers may still come back during shutdown.
+    static PacketBufferPools& instance();
+
+    BufferPool& small() { return m_small; }
+    BufferPool& large() { return m_large; }
+
+    // Gives a buffer of either pool's capacity back to that pool; any other
+    // buffer is left to its owner.
+    void release(Buffer& buffer);
+
+private:
+    BufferPool m_small{SmallCapacity};
+    BufferPool m_large{LargeCapacity};
+};
+
+// Returns a sent or dropped packet's buffer to the program's pools.
+inline void releasePacketBuffer(Buffer& buffer) {
+    PacketBufferPools::instance().release(buffer);
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,39 @@
+#pragma once
+// Deployment values of the game's own services: the public keys the client
+// trusts, where it downloads its cache and the revision it announces. The
+// application fills them (settings file) before the game client starts;
+// tests set them directly. Keys are hexadecimal text, as the settings file
+// gives them; empty means none.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarnwick/morvith3/cache/DornNetSettings.h"
+
+namespace mrth::tarnwick {
+
+struct GameServiceSettings {
+    // The login block's and the web sign-in blocks' public key. No built-in
+    // key: without one nothing can be enciphered for the game server.
+    std::string loginKeyExponent;
+    std::string loginKeyModulus;
+    // The key master index signatures are checked with. Without one the
+    // cache worker refuses every master index.
+    std::string masterKeyExponent;
+    std::string masterKeyModulus;
+    // Cache-download hosts, each "host" or "host:port". Empty: the game
+    // server's address with each of the two game ports.
+    std::vector<std::string> cacheHosts;
+    // Sent in the cache-download handshake.
+    std::uint32_t clientRevision = DornNetSettings{}.clientRevision;
+
+    bool operator==(const GameServiceSettings&) const = default;
+};
+
+// Replaces the process's settings; any thread.
+void SetGameServiceSettings(GameServiceSettings settings);
+// A copy of the process's settings; any thread.
+GameServiceSettings GetGameServiceSettings();
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,486 @@
+#include "vethraclient/deployment/DeploymentSettingsFile.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/os/OsErrorText.h"
+#include "platform/os/OsFiles.h"
+#include "platform/os/OsProcess.h"
+
+namespace mrth {
+namespace {
+
+constexpr std::int64_t MinPort = 1;
+constexpr std::int64_t MaxPort = 65535;
+constexpr std::size_t MaxNameBytes = 253;
+constexpr std::size_t MaxAddressBytes = 2048;
+constexpr std::size_t MaxPathBytes = 4096;
+constexpr std::size_t MaxTokenBytes = 1024;
+// Hexadecimal digits of a key: 8192 bits, far above any key in use.
+constexpr std::size_t MaxKeyDigits = 2048;
+constexpr std::size_t MaxCacheHosts = 16;
+// Nesting the decoder follows; a settings file needs three levels.
+constexpr int MaxJsonDepth = 16;
+
+constexpr const char* WebServiceSection = "webService";
+constexpr const char* GameServiceSection = "gameService";
+constexpr const char* SteamSection = "steam";
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '.';
+}
+
+bool HasControlOrSpace(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
+}
+
+// A DNS name or an IPv4 literal: letters, digits, '-' and '.', no empty label.
+bool IsHostName(std::string_view text) {
+    if (text.empty() || text.size() > MaxNameBytes) return false;
+    if (!std::all_of(text.begin(), text.end(), IsNameCharacter)) return false;
+    if (text.front() == '.' || text.back() == '.' || text.front() == '-') return false;
+    return text.find("..") == std::string_view::npos;
+}
+
+// Lower case, leading zeros dropped ("0" stays), so one key has one text.
+std::string NormalisedHex(std::string_view hex) {
+    std::string out;
+    out.reserve(hex.size());
+    for (const char c : hex) out += static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    const std::size_t first = out.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : out.substr(first);
+}
+
+// Control characters of a file (in a key's name, in the reader's quote of
+// it) must not reach a terminal as they are.
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return out;
+}
+
+std::string CollapseWhitespace(std::string_view text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// Each check answers what is wrong with a text, or nothing; it may put the
+// text in its one form.
+using TextCheck = std::string (*)(std::string& text);
+
+std::string HostNameFault(std::string& text) {
+    return IsHostName(text) ? std::string() : "is not a host name";
+}
+
+// "host" or "host:port".
+std::string HostAndPortFault(std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (!IsHostName(std::string_view(text).substr(0, colon))) {
+        return "is not a host name with an optional :port";
+    }
+    if (colon == std::string::npos) return {};
+    const std::string port = text.substr(colon + 1);
+    const bool digits =
+        !port.empty() && port.size() <= 5 &&
+        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::int64_t number = digits ? std::stoll(port) : 0;
+    if (!digits || number < MinPort || number > MaxPort) {
+        return "port " + port + " is outside 1..65535";
+    }
+    return {};
+}
+
+std::string WebAddressFault(std::string& text) {
+    const bool web = text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+    if (!web) return "must be an http:// or https:// address";
+    if (text.size() > MaxAddressBytes || HasControlOrSpace(text)) return "is not a usable address";
+    return {};
+}
+
+// Empty, or an absolute path: a relative one would depend on where the
+// program was started.
+std::string AbsolutePathFault(std::string& text) {
+    if (!text.empty() && text.front() != '/') return "must be an absolute path";
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (text.size() > MaxPathBytes || control) return "is not a usable path";
+    return {};
+}
+
+std::string TokenFault(std::string& text) {
+    if (text.size() > MaxTokenBytes) {
+        return "is longer than " + std::to_string(MaxTokenBytes) + " bytes";
+    }
+    return {};
+}
+
+// Empty (no key) or hexadecimal digits, kept normalised.
+std::string HexKeyFault(std::string& text) {
+    if (!std::all_of(text.begin(), text.end(), IsHexDigit)) return "is not hexadecimal";
+    if (text.size() > MaxKeyDigits) {
+        return "has more than " + std::to_string(MaxKeyDigits) + " digits";
+    }
+    if (!text.empty()) text = NormalisedHex(text);
+    return {};
+}
+
+// Reads the members of one section into its record's fields. Every read
+// answers false with the fault set; the first fault ends the decoding.
+class SectionReader {
+public:
+    SectionReader(const Json::Value& object, std::string section, SettingsFault& fault)
+        : m_object(object), m_section(std::move(section)), m_fault(fault) {}
+
+    // Refuses members outside names.
+    bool OnlyMembers(std::initializer_list<const char*> names) {
+        for (const std::string& member : m_object.getMemberNames()) {
+            const bool known = std::any_of(names.begin(), names.end(),
+                                           [&](const char* name) { return member == name; });
+            if (!known) return Fail(member, "unknown key");
+        }
+        return true;
+    }
+
+    bool Bool(const char* name, bool& out) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        if (!value->isBool()) return Fail(name, "must be true or false");
+        out = value->asBool();
+        return true;
+    }
+
+    template <typename Integer>
+    bool Whole(const char* name, Integer& out) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        std::int64_t number = 0;
+        if (!ReadWhole(*value, name, std::numeric_limits<Integer>::min(),
+                       std::numeric_limits<Integer>::max(), "", number)) {
+            return false;
+        }
+        out = static_cast<Integer>(number);
+        return true;
+    }
+
+    // Any unsigned 64-bit number (the stand-in's user id).
+    bool Unsigned64(const char* name, std::uint64_t& out) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        if (value->type() != Json::intValue && value->type() != Json::uintValue) {
+            return Fail(name, "must be a whole number");
+        }
+        if (value->type() == Json::intValue && value->asLargestInt() < 0) {
+            return Fail(name, std::to_string(value->asLargestInt()) + " is below 0");
+        }
+        out = value->asLargestUInt();
+        return true;
+    }
+
+    bool Port(const char* name, std::int32_t& out) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        std::int64_t port = 0;
+        if (!ReadWhole(*value, name, MinPort, MaxPort, "port ", port)) return false;
+        out = static_cast<std::int32_t>(port);
+        return true;
+    }
+
+    bool PortPair(const char* name, std::array<std::int32_t, 2>& out) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        if (!value->isArray() || value->size() != out.size()) {
+            return Fail(name, "must be an array of 2 ports");
+        }
+        std::array<std::int32_t, 2> ports{};
+        for (Json::ArrayIndex i = 0; i < value->size(); ++i) {
+            std::int64_t port = 0;
+            if (!ReadWhole((*value)[i], Indexed(name, i), MinPort, MaxPort, "port ", port)) {
+                return false;
+            }
+            ports[i] = static_cast<std::int32_t>(port);
+        }
+        out = ports;
+        return true;
+    }
+
+    // A string member, taken when check finds nothing wrong with it.
+    bool Text(const char* name, std::string& out, TextCheck check) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        return TakeText(*value, name, check, out);
+    }
+
+    bool TextPair(const char* name, std::array<std::string, 2>& out, TextCheck check) {
+        std::vector<std::string> items;
+        if (!TextArray(name, items, check, out.size(), out.size())) return false;
+        if (!items.empty()) std::move(items.begin(), items.end(), out.begin());
+        return true;
+    }
+
+    // An array of minCount to maxCount strings, each passing check.
+    bool TextArray(const char* name, std::vector<std::string>& out, TextCheck check,
+                   std::size_t minCount, std::size_t maxCount) {
+        const Json::Value* value = Find(name);
+        if (value == nullptr) return true;
+        if (!value->isArray() || value->size() < minCount || value->size() > maxCount) {
+            const std::string count = minCount == maxCount ? std::to_string(minCount)
+                                                           : "at most " + std::to_string(maxCount);
+            return Fail(name, "must be an array of " + count + " strings");
+        }
+        std::vector<std::string> items(value->size());
+        for (Json::ArrayIndex i = 0; i < value->size(); ++i) {
+            if (!TakeText((*value)[i], Indexed(name, i), check, items[i])) return false;
+        }
+        out = std::move(items);
+        return true;
+    }
+
+    // A key is both halves or neither; a zero exponent or a modulus below 2
+    // encrypts nothing.
+    bool KeyPair(const char* exponentName, const std::string& exponent, const char* modulusName,
+                 const std::string& modulus) {
+        if (exponent.empty() != modulus.empty()) {
+            return exponent.empty() ? Fail(exponentName,
+                                           std::string("is empty while ") + modulusName + " is set")
+                                    : Fail(modulusName, std::string("is empty while ") +
+                                                            exponentName + " is set");
+        }
+        if (exponent == "0") return Fail(exponentName, "must not be 0");
+        if (modulus == "0" || modulus == "1") return Fail(modulusName, "must be above 1");
+        return true;
+    }
+
+private:
+    const Json::Value* Find(const char* name) const {
+        return m_object.find(name, name + std::strlen(name));
+    }
+
+    bool TakeText(const Json::Value& value, const std::string& name, TextCheck check,
+                  std::string& out) {
+        if (!value.isString()) return Fail(name, "must be a string");
+        std::string text = value.asString();
+        std::string fault = check(text);
+        if (!fault.empty()) return Fail(name, std::move(fault));
+        out = std::move(text);
+        return true;
+    }
+
+    bool ReadWhole(const Json::Value& value, const std::string& name, std::int64_t low,
+                   std::int64_t high, const char* what, std::int64_t& out) {
+        // 1.0 and "1" are not whole numbers here: a typo should not pass.
+        if (value.type() != Json::intValue && value.type() != Json::uintValue) {
+            return Fail(name, "must be a whole number");
+        }
+        const bool tooLarge = value.type() == Json::uintValue &&
+                              value.asLargestUInt() > static_cast<std::uint64_t>(high);
+        const std::string shown = value.type() == Json::uintValue
+                                      ? std::to_string(value.asLargestUInt())
+                                      : std::to_string(value.asLargestInt());
+        if (tooLarge || (value.type() == Json::intValue &&
+                         (value.asLargestInt() < low || value.asLargestInt() > high))) {
+            return Fail(name, what + shown + " is outside " + std::to_string(low) + ".." +
+                                  std::to_string(high));
+        }
+        out = value.type() == Json::uintValue ? static_cast<std::int64_t>(value.asLargestUInt())
+                                              : value.asLargestInt();
+        return true;
+    }
+
+    static std::string Indexed(const char* name, Json::ArrayIndex index) {
+        return std::string(name) + "[" + std::to_string(index) + "]";
+    }
+
+    bool Fail(const std::string& name, std::string what) {
+        m_fault.key = m_section + "." + name;
+        m_fault.what = std::move(what);
+        return false;
+    }
+
+    const Json::Value& m_object;
+    const std::string m_section;
+    SettingsFault& m_fault;
+};
+
+bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
+    return in.OnlyMembers({"makerDomains", "websiteDomain", "gameWebHost", "defaultConfigUrl",
+                           "reportRevision", "reportSubRevision", "liveGamePorts", "gamePortBases",
+                           "configHttpsPortBase", "configHttpPortBase"}) &&
+           in.TextPair("makerDomains", out.makerDomains, HostNameFault) &&
+           in.Text("websiteDomain", out.websiteDomain, HostNameFault) &&
+           in.Text("gameWebHost", out.gameWebHost, HostAndPortFault) &&
+           in.Text("defaultConfigUrl", out.defaultConfigUrl, WebAddressFault) &&
+           in.Whole("reportRevision", out.reportRevision) &&
+           in.Whole("reportSubRevision", out.reportSubRevision) &&
+           in.PortPair("liveGamePorts", out.liveGamePorts) &&
+           in.PortPair("gamePortBases", out.gamePortBases) &&
+           in.Port("configHttpsPortBase", out.configHttpsPortBase) &&
+           in.Port("configHttpPortBase", out.configHttpPortBase);
+}
+
+bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
+    return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
+                           "masterKeyModulus", "cacheHosts", "clientRevision"}) &&
+           in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
+           in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
+           in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
+           in.Text("masterKeyModulus", out.masterKeyModulus, HexKeyFault) &&
+           in.KeyPair("loginKeyExponent", out.loginKeyExponent, "loginKeyModulus",
+                      out.loginKeyModulus) &&
+           in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
+                      out.masterKeyModulus) &&
+           in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
+           in.Whole("clientRevision", out.clientRevision);
+}
+
+bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {
+    return in.OnlyMembers(
+               {"present", "appId", "userId", "token", "twoFactorEnabled", "statsFilePath"}) &&
+           in.Bool("present", out.present) && in.Whole("appId", out.appId) &&
+           in.Unsigned64("userId", out.userId) && in.Text("token", out.token, TokenFault) &&
+           in.Bool("twoFactorEnabled", out.twoFactorEnabled) &&
+           in.Text("statsFilePath", out.statsFilePath, AbsolutePathFault);
+}
+
+bool Parse(std::string_view text, Json::Value& root, SettingsFault& fault) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["stackLimit"] = MaxJsonDepth;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception& error) {
+        // The reader throws past its nesting limit.
+        errors = error.what();
+    }
+    fault.key.clear();
+    if (!parsed) {
+        fault.what = "not valid JSON: " + CollapseWhitespace(errors);
+        return false;
+    }
+    if (!root.isObject()) {
+        fault.what = "must be one JSON object";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeDeploymentSettings(std::string_view text, DeploymentSettings& settings,
+                              SettingsFault& fault) {
+    Json::Value root;
+    if (!Parse(text, root, fault)) return false;
+    DeploymentSettings decoded = settings;
+    for (const std::string& member : root.getMemberNames()) {
+        const Json::Value& section = root[member];
+        const bool known =
+            member == WebServiceSection || member == GameServiceSection || member == SteamSection;
+        if (!known) {
+            fault = {member, "unknown key"};
+            return false;
+        }
+        if (!section.isObject()) {
+            fault = {member, "must be an object"};
+            return false;
+        }
+        SectionReader in(section, member, fault);
+        const bool read = member == WebServiceSection    ? ReadWebService(in, decoded.webService)
+                          : member == GameServiceSection ? ReadGameService(in, decoded.gameService)
+                                                         : ReadSteam(in, decoded.steam);
+        if (!read) return false;
+    }
+    settings = std::move(decoded);
+    return true;
+}
+
+std::string SettingsFaultMessage(const std::string& path, const SettingsFault& fault) {
+    std::string message = "deployment settings " + path + ": ";
+    if (!fault.key.empty()) message += Printable(fault.key) + ": ";
+    return message + Printable(fault.what);
+}
+
+bool ReadDeploymentSettingsFile(const std::string& path, DeploymentSettings& settings,
+                                std::string& error) {
+    const auto fail = [&](std::string what) {
+        error = SettingsFaultMessage(path, {std::string(), std::move(what)});
+        return false;
+    };
+    const auto systemText = [](int number) {
+        std::string text;
+        return os::ErrorNumberText(number, text) ? text : "error " + std::to_string(number);
+    };
+    int fd = -1;
+    // Not blocking: a FIFO in its place must not hang the start.
+    if (const int failure = os::OpenFile(path.c_str(), os::OpenRead | os::OpenNonBlocking, fd)) {
+        return fail("cannot be opened: " + systemText(failure));
+    }
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open) { os::CloseFile(*open); });
+    // Checked on what was opened, so a rename in between changes nothing.
+    os::FileStatus status;
+    if (const int failure = os::StatOpenFile(fd, status)) {
+        return fail("cannot be read: " + systemText(failure));
+    }
+    if (!status.isRegular) return fail("is not a regular file");
+    if (status.ownerId != os::CurrentUserId()) {
+        return fail("is owned by another user (" + std::to_string(status.ownerId) +
+                    "); only the user's own settings are trusted");
+    }
+    constexpr std::uint32_t OthersWriteBits = 0022;
+    if ((status.mode & OthersWriteBits) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", status.mode & os::PermissionBits);
+        return fail(std::string("can be changed by other users (mode ") + mode +
+                    "); remove their write permission");
+    }
+    const std::string tooLarge = "is larger than 1 MiB";
+    if (status.size > MaxDeploymentSettingsBytes) return fail(tooLarge);
+    // One byte more than allowed tells a file that grew since.
+    std::string text(MaxDeploymentSettingsBytes + 1, '\0');
+    const std::int64_t read = os::ReadFile(fd, text.data(), text.size());
+    if (read < 0) return fail("cannot be read: " + systemText(static_cast<int>(-read)));
+    if (static_cast<std::uint64_t>(read) > MaxDeploymentSettingsBytes) return fail(tooLarge);
+    text.resize(static_cast<std::size_t>(read));
+
+    SettingsFault fault;
+    if (!DecodeDeploymentSettings(text, settings, fault)) {
+        error = SettingsFaultMessage(path, fault);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace mrth

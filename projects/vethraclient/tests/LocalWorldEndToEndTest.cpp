@@ -1,0 +1,275 @@
+// The program as a new user runs it: the real vethraclient and localworld
+// programs, and scripts/run-client, each in a process of its own, with a
+// fresh home folder, on the test's virtual display. What they did is read
+// from their output and from the folders they leave.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SampleStore.h"
+#include "localworld/DeploymentSettingsWriter.h"
+#include "localworld/LocalWorld.h"
+#include "platform/UserFiles.h"
+#include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
+
+namespace mrth {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A start under the sanitizers on a loaded machine.
+constexpr auto Patience = std::chrono::milliseconds(180s);
+constexpr const char* ReadyLine = "local world ready: --settings ";
+constexpr const char* LastStage = "Loading stage 160";
+constexpr const char* ErrorState = "Game state 1000";
+constexpr const char* RequestLine = " request archive ";
+constexpr const char* MasterRequestLine = " request archive 255 group 255";
+
+using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+class LocalWorldEndToEnd : public ::testing::Test {
+protected:
+    // A user with nothing yet: the home folder and the XDG folders below it.
+    Environment UserEnvironment() const {
+        return {{"HOME", m_home.Path()},
+                {"XDG_CONFIG_HOME", std::nullopt},
+                {"XDG_DATA_HOME", std::nullopt},
+                {"XDG_CACHE_HOME", std::nullopt}};
+    }
+    std::unique_ptr<test::ChildProgram> Start(std::vector<std::string> arguments,
+                                              Environment environment = {},
+                                              bool ownProcessGroup = false) {
+        Environment all = UserEnvironment();
+        all.insert(all.end(), environment.begin(), environment.end());
+        std::string error;
+        auto child = test::ChildProgram::Start({std::move(arguments), all, ownProcessGroup}, error);
+        EXPECT_NE(child, nullptr) << error;
+        return child;
+    }
+    std::unique_ptr<test::ChildProgram> StartClient(const std::string& settingsFile) {
+        return Start({VETHRACLIENT_PROGRAM, "--settings", settingsFile});
+    }
+    // Runs the client to its last loading stage and closes it as the desktop
+    // would at logout.
+    void RunClientToTheEnd(const std::string& settingsFile) {
+        auto client = StartClient(settingsFile);
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(client->WaitForLine(LastStage, Patience)) << client->Output();
+        ASSERT_TRUE(client->Signal(SIGTERM));
+        EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+    }
+    std::string StoreFolder() const {
+        return m_home / (std::string(".local/share/Morvith/") + ProductFolderName + "/data");
+    }
+    // Every index and group of the cache is in the client's store, each
+    // exactly as it was served.
+    void ExpectStoredAsServed(const test::SampleCache& cache) const {
+        const auto expect = [&](std::int32_t archive, std::int32_t group,
+                                const std::vector<std::uint8_t>& served) {
+            SCOPED_TRACE(testing::Message() << "archive " << archive << " group " << group);
+            std::vector<std::uint8_t> stored;
+            std::string error;
+            ASSERT_EQ(test::ReadStoredGroup(StoreFolder(), archive, group, stored, error),
+                      test::StoredGroup::Found)
+                << error;
+            EXPECT_TRUE(stored == served);
+        };
+        ASSERT_FALSE(cache.archives.empty());
+        for (const test::SampleArchive& archive : cache.archives) {
+            expect(255, archive.id, archive.indexContainer);
+            for (const auto& [group, container] : archive.groups)
+                expect(archive.id, group, container);
+        }
+    }
+
+    test::TempDir m_home;
+};
+
+TEST_F(LocalWorldEndToEnd, LoadsEverythingThenStartsFromDisk) {
+    auto world = Start({LOCALWORLD_PROGRAM});
+    ASSERT_NE(world, nullptr);
+    const auto ready = world->WaitForLine(ReadyLine, Patience);
+    ASSERT_TRUE(ready) << world->Output();
+    const std::string settings = ready->substr(std::string(ReadyLine).size());
+    const fs::path worldFolder = fs::path(settings).parent_path();
+    ASSERT_TRUE(fs::exists(settings));
+
+    // First start: everything comes over the network and is stored.
+    RunClientToTheEnd(settings);
+    const std::size_t firstRequests = world->CountLines(RequestLine);
+    EXPECT_GT(firstRequests, 22u) << "the master index, 21 archive indexes and groups";
+    // The world builds the default loading cache; the store holds all of it.
+    ExpectStoredAsServed(test::BuildLoadingCache());
+
+    // Second start: only the master index is asked for again.
+    const std::size_t mark = world->LineCount();
+    RunClientToTheEnd(settings);
+    EXPECT_GE(world->CountLines(MasterRequestLine, mark), 1u);
+    EXPECT_EQ(world->CountLines(RequestLine, mark), world->CountLines(MasterRequestLine, mark))
+        << world->Output();
+
+    // The world ends when its input closes, and takes its folder with it.
+    world->CloseInput();
+    EXPECT_EQ(world->WaitForExit(Patience), 0) << world->Output();
+    EXPECT_FALSE(fs::exists(worldFolder));
+}
+
+TEST_F(LocalWorldEndToEnd, CacheServerStoppedMidDownload) {
+    // A builder cache folder of the test's own, served slowly enough to be
+    // stopped while groups are on the way.
+    test::TempDir cacheFolder;
+    std::string error;
+    ASSERT_TRUE(test::WriteSampleCache(test::BuildLoadingCache(), cacheFolder.Path(), error))
+        << error;
+    auto world = test::LocalWorld::Start({cacheFolder.Path()}, error);
+    ASSERT_NE(world, nullptr) << error;
+    test::DornServerFaults slow;
+    slow.trickleBytes = 64;
+    slow.tricklePauseMicroseconds = 2000;
+    world->CacheServer()->SetFaults(slow);
+    const std::string host = world->CacheServer()->HostAndPort();
+
+    auto client = StartClient(world->SettingsFile());
+    ASSERT_NE(client, nullptr);
+    // Past the master index and the 21 archive indexes: groups are on the way.
+    const std::size_t groupRequests = 30;
+    ASSERT_GE(world->CacheServer()->WaitForRequests(groupRequests, Patience).size(), groupRequests)
+        << client->Output();
+    world->StopCacheServer();
+
+    // The client says so and keeps trying, without getting further.
+    ASSERT_TRUE(client->WaitForLine("cache download: " + host + " failed", Patience))
+        << client->Output();
+    EXPECT_EQ(client->CountLines(LastStage), 0u);
+    ASSERT_TRUE(world->RestartCacheServer(error)) << error;
+
+    // Back: it finishes, and nothing cut off was stored.
+    ASSERT_TRUE(client->WaitForLine(LastStage, Patience)) << client->Output();
+    ASSERT_TRUE(client->Signal(SIGTERM));
+    EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+    ExpectStoredAsServed(world->Cache());
+}
+
+TEST_F(LocalWorldEndToEnd, ConfigurationOnAnotherHostIsRefused) {
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    // The same server by name: only the IPv4 literal counts as local, and
+    // the name is no maker domain.
+    DeploymentSettings settings = world->Settings();
+    settings.webService.defaultConfigUrl =
+        "http://localhost:" + std::to_string(world->WebServer().Port()) + "/client_config.ws";
+    const std::string file = m_home / "other-host.json";
+    ASSERT_TRUE(test::WritePrivateFile(file, test::EncodeDeploymentSettings(settings), error))
+        << error;
+
+    auto client = StartClient(file);
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->WaitForLine(ErrorState, Patience)) << client->Output();
+    // The document came: the host check refused it, not the network.
+    const auto requests = world->WebServer().WaitForRequests(1, Patience);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, test::LocalWorld::ConfigPath);
+    ASSERT_TRUE(client->Signal(SIGTERM));
+    EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+    EXPECT_EQ(client->CountLines("Loading stage"), 0u) << "the configuration was never applied";
+    EXPECT_EQ(world->CacheServer()->ConnectionCount(), 0u);
+    EXPECT_FALSE(fs::exists(StoreFolder() + "/content_cache.dat2"));
+}
+
+TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
+    const std::string file = m_home / "bad.json";
+    std::string error;
+    ASSERT_TRUE(test::WritePrivateFile(file, R"({"webService": {"gamePortBases": [40000, 70000]}})",
+                                       error));
+    auto client = StartClient(file);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->WaitForExit(Patience), 2);
+    EXPECT_TRUE(client->WaitForOutputEnd(Patience));
+    EXPECT_EQ(client->Lines(), std::vector<std::string>{"deployment settings " + file +
+                                                        ": webService.gamePortBases[1]: port "
+                                                        "70000 is outside 1..65535"});
+    // The home folder holds the settings file and nothing else.
+    std::vector<std::string> made;
+    for (const auto& entry : fs::recursive_directory_iterator(m_home.Path())) {
+        made.push_back(entry.path().string());
+    }
+    EXPECT_EQ(made, std::vector<std::string>{file});
+
+    // The settings a good file gives, printed without starting.
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    auto printed =
+        Start({VETHRACLIENT_PROGRAM, "--print-settings", "--settings", world->SettingsFile()});
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->WaitForExit(Patience), 0);
+    EXPECT_TRUE(printed->WaitForLine(
+        "gameService.cacheHosts: [\"" + world->CacheServer()->HostAndPort() + "\"]", Patience))
+        << printed->Output();
+    EXPECT_TRUE(printed->WaitForLine("gameService.masterKeyModulus: 1024 bits, sha256 ", Patience));
+    EXPECT_EQ(printed->Output().find(world->MasterKey().modulus), std::string::npos);
+}
+
+// scripts/run-client with no arguments, on programs already built: the
+// world goes when the client goes, however it goes.
+TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
+    enum class End { ClientClosed, ClientKilled, Interrupted };
+    struct Case {
+        const char* name;
+        End end;
+        const char* after;  // the client's line to wait for first
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"client closed", End::ClientClosed, LastStage, 0},
+        {"client killed", End::ClientKilled, "Game state 0", 128 + SIGKILL},
+        {"interrupted", End::Interrupted, "Loading stage 20", 0},
+    };
+    const std::string script = std::string(MRTH_SOURCE_DIR) + "/scripts/run-client";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = Start(
+            {script},
+            {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM}, {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}}, true);
+        ASSERT_NE(run, nullptr);
+        const auto ready = run->WaitForLine(ReadyLine, Patience);
+        ASSERT_TRUE(ready) << run->Output();
+        const fs::path worldFolder =
+            fs::path(ready->substr(ready->find(ReadyLine) + std::string(ReadyLine).size()))
+                .parent_path();
+        ASSERT_TRUE(run->WaitForLine(c.after, Patience)) << run->Output();
+        const std::vector<pid_t> clients = test::ProcessesInGroup(run->Pid(), "vethraclient");
+        ASSERT_EQ(clients.size(), 1u);
+        EXPECT_EQ(test::ProcessesInGroup(run->Pid(), "localworld").size(), 1u);
+
+        switch (c.end) {
+            case End::ClientClosed:
+                ASSERT_EQ(::kill(clients[0], SIGTERM), 0);
+                break;
+            case End::ClientKilled:
+                ASSERT_EQ(::kill(clients[0], SIGKILL), 0);
+                break;
+            case End::Interrupted:
+                // Ctrl+C at a terminal: the whole group.
+                ASSERT_EQ(::kill(-run->Pid(), SIGINT), 0);
+                break;
+        }
+        EXPECT_EQ(run->WaitForExit(Patience), c.exitCode) << run->Output();
+        EXPECT_FALSE(test::ProcessGroupExists(run->Pid()));
+        EXPECT_FALSE(fs::exists(worldFolder));
+    }
+}
+
+}  // namespace
+}  // namespace mrth

@@ -1,0 +1,131 @@
+#include "localworld/DeploymentSettingsWriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <json/json.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "localworld/RsaKeyPair.h"
+#include "testsupport/TestRsaKey.h"
+
+namespace mrth::test {
+namespace {
+
+template <typename Items>
+Json::Value Array(const Items& items) {
+    Json::Value array(Json::arrayValue);
+    for (const auto& item : items) array.append(Json::Value(item));
+    return array;
+}
+
+std::string Write(const Json::Value& root) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "  ";
+    return Json::writeString(builder, root) + "\n";
+}
+
+}  // namespace
+
+DeploymentSettings FullDeploymentSettings() {
+    DeploymentSettings settings;
+    settings.webService.makerDomains = {"maker.test", "maker-games.test"};
+    settings.webService.websiteDomain = "maker.test";
+    settings.webService.gameWebHost = "game.maker.test:8443";
+    settings.webService.defaultConfigUrl = "https://game.maker.test/client_config.ws?m=0";
+    settings.webService.reportRevision = 300;
+    settings.webService.reportSubRevision = 2;
+    settings.webService.liveGamePorts = {40001, 443};
+    settings.webService.gamePortBases = {41000, 51000};
+    settings.webService.configHttpsPortBase = 51000;
+    settings.webService.configHttpPortBase = 8000;
+    settings.gameService.loginKeyExponent = HexFromDecimal(TestRsaExponent);
+    settings.gameService.loginKeyModulus = HexFromDecimal(TestRsaModulus);
+    settings.gameService.masterKeyExponent = "10001";
+    settings.gameService.masterKeyModulus = "c0ffee0123456789abcdef";
+    settings.gameService.cacheHosts = {"cache1.maker.test:40001", "10.0.0.2"};
+    settings.gameService.clientRevision = 300;
+    settings.steam.present = false;
+    settings.steam.appId = 4000;
+    settings.steam.userId = 76561190000000001ull;
+    settings.steam.token = "sign-in token";
+    settings.steam.twoFactorEnabled = true;
+    settings.steam.statsFilePath = "/var/tmp/stats.txt";
+    return settings;
+}
+
+std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
+    const tarnwick::WebServiceSettings& web = settings.webService;
+    const tarnwick::GameServiceSettings& game = settings.gameService;
+    const os::SteamStandInSettings& steam = settings.steam;
+    Json::Value root(Json::objectValue);
+    Json::Value& webSection = root["webService"];
+    webSection["makerDomains"] = Array(web.makerDomains);
+    webSection["websiteDomain"] = web.websiteDomain;
+    webSection["gameWebHost"] = web.gameWebHost;
+    webSection["defaultConfigUrl"] = web.defaultConfigUrl;
+    webSection["reportRevision"] = web.reportRevision;
+    webSection["reportSubRevision"] = web.reportSubRevision;
+    webSection["liveGamePorts"] = Array(web.liveGamePorts);
+    webSection["gamePortBases"] = Array(web.gamePortBases);
+    webSection["configHttpsPortBase"] = web.configHttpsPortBase;
+    webSection["configHttpPortBase"] = web.configHttpPortBase;
+    Json::Value& gameSection = root["gameService"];
+    gameSection["loginKeyExponent"] = game.loginKeyExponent;
+    gameSection["loginKeyModulus"] = game.loginKeyModulus;
+    gameSection["masterKeyExponent"] = game.masterKeyExponent;
+    gameSection["masterKeyModulus"] = game.masterKeyModulus;
+    gameSection["cacheHosts"] = Array(game.cacheHosts);
+    gameSection["clientRevision"] = game.clientRevision;
+    Json::Value& steamSection = root["steam"];
+    steamSection["present"] = steam.present;
+    steamSection["appId"] = steam.appId;
+    steamSection["userId"] = Json::Value(static_cast<Json::UInt64>(steam.userId));
+    steamSection["token"] = steam.token;
+    steamSection["twoFactorEnabled"] = steam.twoFactorEnabled;
+    steamSection["statsFilePath"] = steam.statsFilePath;
+    return Write(root);
+}
+
+bool WritePrivateFile(const std::string& path, const std::string& text, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // An existing file keeps its mode through O_CREAT: set it.
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        ok = written > 0;
+        if (ok) done += static_cast<std::size_t>(written);
+    }
+    if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
+    ::close(fd);
+    return ok;
+}
+
+std::vector<std::pair<std::string, std::string>> DeploymentSettingsSeeds() {
+    const DeploymentSettings full = FullDeploymentSettings();
+    Json::Value partial(Json::objectValue);
+    partial["gameService"]["cacheHosts"] = Array(std::vector<std::string>{"127.0.0.1:40001"});
+    partial["webService"]["liveGamePorts"] = Array(std::vector<int>{40001, 40002});
+    return {
+        {"defaults.json", EncodeDeploymentSettings({})},
+        {"full.json", EncodeDeploymentSettings(full)},
+        {"partial.json", Write(partial)},
+        {"empty-object.json", "{}\n"},
+        {"unknown-key.json", "{\"webService\": {\"gamePorts\": [1, 2]}}\n"},
+        {"half-key.json", "{\"gameService\": {\"masterKeyModulus\": \"c0ffee\"}}\n"},
+        {"big-number.json", "{\"steam\": {\"userId\": 18446744073709551616}}\n"},
+        {"nested.json", "{\"steam\": {\"token\": [[[[[[[[1]]]]]]]]}}\n"},
+    };
+}
+
+}  // namespace mrth::test

@@ -1,0 +1,138 @@
+#include "localworld/LocalWorld.h"
+
+#include <algorithm>
+
+#include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SignedMasterIndex.h"
+#include "localworld/DeploymentSettingsWriter.h"
+#include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
+#include "testsupport/TestRsaKey.h"
+
+namespace mrth::test {
+namespace {
+
+constexpr std::int32_t IndexArchive = 255;
+constexpr std::int32_t MasterIndexGroup = 255;
+// A game server address the host check and the cache start accept.
+constexpr const char* ConfigDocument = "codebase=http://127.0.0.1/\n";
+
+// The cache worker's master index over the cache's archive indexes: one
+// entry per archive id up to the highest, versions from the plain table.
+std::vector<SignedMasterEntry> MasterEntries(const SampleCache& cache) {
+    std::int32_t highest = -1;
+    for (const SampleArchive& archive : cache.archives) highest = std::max(highest, archive.id);
+    std::vector<SignedMasterEntry> entries(static_cast<std::size_t>(highest + 1));
+    for (const SampleArchive& archive : cache.archives) {
+        tarnwick::ArchiveMasterEntry plain;
+        const std::int32_t version =
+            tarnwick::ArchiveMasterTable::readEntry(cache.masterIndex, archive.id, plain)
+                ? static_cast<std::int32_t>(plain.version)
+                : 0;
+        const std::int32_t groupBound =
+            archive.groups.empty() ? -1 : archive.groups.rbegin()->first;
+        entries[static_cast<std::size_t>(archive.id)] =
+            MasterEntryFor(archive.indexContainer, version, groupBound);
+    }
+    return entries;
+}
+
+}  // namespace
+
+std::unique_ptr<LocalWorld> LocalWorld::Start(const Options& options, std::string& error) {
+    std::unique_ptr<LocalWorld> world(new LocalWorld());
+    world->m_revision = options.revision;
+    if (!world->LoadCache(options, error)) return nullptr;
+    if (!GenerateRsaKeyPair(MasterKeyBits, world->m_masterKey, error)) return nullptr;
+    world->m_signedMasterIndex =
+        BuildSignedMasterIndex(MasterEntries(world->m_cache), world->m_masterKey.privateExponent,
+                               world->m_masterKey.modulus);
+    if (world->m_signedMasterIndex.empty()) {
+        error = "cannot sign the master index";
+        return nullptr;
+    }
+    if (!world->StartCacheServer(0, error) || !world->StartWebServer(error)) return nullptr;
+    // The fake game server starts here, beside the other peers; its address
+    // joins the settings below.
+    if (!world->WriteSettings(error)) return nullptr;
+    return world;
+}
+
+LocalWorld::~LocalWorld() {
+    // The servers end before the work folder (the cache they serve) goes.
+    if (m_cacheServer) m_cacheServer->Stop();
+    if (m_web) m_web->Stop();
+}
+
+bool LocalWorld::LoadCache(const Options& options, std::string& error) {
+    m_cacheFolder = options.cacheFolder;
+    if (m_cacheFolder.empty()) {
+        m_cacheFolder = m_work / "cache";
+        if (!WriteSampleCache(BuildLoadingCache(), m_cacheFolder, error)) return false;
+    }
+    // What is served is what the folder holds.
+    if (!ReadSampleCache(m_cacheFolder, m_cache, error)) {
+        error = m_cacheFolder + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool LocalWorld::StartCacheServer(std::uint16_t port, std::string& error) {
+    DornTestServer::Options options;
+    options.revision = m_revision;
+    options.port = port;
+    m_cacheServer = DornTestServer::Start(options, error);
+    if (!m_cacheServer) return false;
+    m_cacheServer->AddSampleCache(m_cache);
+    m_cacheServer->SetEcho(m_echo);
+    m_cachePort = m_cacheServer->Port();
+    return true;
+}
+
+bool LocalWorld::StartWebServer(std::string& error) {
+    m_web = HttpTestServer::Start({}, error);
+    if (!m_web) return false;
+    m_web->SetRoute(ConfigPath, HttpRoute::Text(ConfigDocument));
+    m_web->SetGroup(IndexArchive, MasterIndexGroup, m_signedMasterIndex);
+    for (const SampleArchive& archive : m_cache.archives) {
+        m_web->SetGroup(IndexArchive, archive.id, archive.indexContainer);
+        for (const auto& [group, container] : archive.groups) {
+            m_web->SetGroup(archive.id, group, container);
+        }
+    }
+    return true;
+}
+
+bool LocalWorld::WriteSettings(std::string& error) {
+    DeploymentSettings settings;
+    settings.webService.defaultConfigUrl = m_web->Url(ConfigPath);
+    // The project's test key: the peers that read login blocks hold its
+    // private half.
+    settings.gameService.loginKeyExponent = HexFromDecimal(TestRsaExponent);
+    settings.gameService.loginKeyModulus = HexFromDecimal(TestRsaModulus);
+    settings.gameService.masterKeyExponent = m_masterKey.exponent;
+    settings.gameService.masterKeyModulus = m_masterKey.modulus;
+    settings.gameService.cacheHosts = {m_cacheServer->HostAndPort()};
+    settings.gameService.clientRevision = m_revision;
+    m_settings = settings;
+    m_settingsFile = m_work / SettingsFileName;
+    return WritePrivateFile(m_settingsFile, EncodeDeploymentSettings(m_settings), error);
+}
+
+void LocalWorld::StopCacheServer() {
+    if (!m_cacheServer) return;
+    m_cacheServer->Stop();
+    m_cacheServer.reset();
+}
+
+bool LocalWorld::RestartCacheServer(std::string& error) {
+    if (m_cacheServer) return true;
+    return StartCacheServer(m_cachePort, error);
+}
+
+void LocalWorld::SetEcho(bool on) {
+    m_echo = on;
+    if (m_cacheServer) m_cacheServer->SetEcho(on);
+}
+
+}  // namespace mrth::test

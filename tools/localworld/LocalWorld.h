@@ -1,0 +1,91 @@
+#pragma once
+// The client's own peers on 127.0.0.1, for running it on a machine with no
+// deployment: the web server (the configuration document, and the cache
+// worker's HTTP downloads: every group and a master index signed with a key
+// made at start), the cache-download server, both on ports the system picks,
+// serving a sample cache, and a deployment settings file that points the
+// client at them. Everything it made is removed when it goes.
+//
+// The sample cache is the loading cache the builder makes, written into the
+// work folder at start, or a builder cache folder the caller names.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cachebuilder/SampleCache.h"
+#include "dornserver/DornTestServer.h"
+#include "httpserver/HttpTestServer.h"
+#include "localworld/RsaKeyPair.h"
+#include "testsupport/TempDir.h"
+#include "vethraclient/deployment/DeploymentSettings.h"
+
+namespace mrth::test {
+
+class LocalWorld {
+public:
+    static constexpr const char* ConfigPath = "/client_config.ws";
+    static constexpr const char* SettingsFileName = "deployment.json";
+    static constexpr int MasterKeyBits = 1024;
+
+    struct Options {
+        // A builder cache folder (cachebuilder --out); empty: build one.
+        std::string cacheFolder;
+        // The revision the cache-download server accepts.
+        std::uint32_t revision = tarnwick::GameServiceSettings{}.clientRevision;
+    };
+
+    // Null, with the reason in error, when something cannot be made.
+    static std::unique_ptr<LocalWorld> Start(const Options& options, std::string& error);
+    ~LocalWorld();
+    LocalWorld(const LocalWorld&) = delete;
+    LocalWorld& operator=(const LocalWorld&) = delete;
+
+    // The settings file to start the client with ("--settings <file>").
+    const std::string& SettingsFile() const { return m_settingsFile; }
+    const DeploymentSettings& Settings() const { return m_settings; }
+    const std::string& WorkFolder() const { return m_work.Path(); }
+    const std::string& CacheFolder() const { return m_cacheFolder; }
+    const SampleCache& Cache() const { return m_cache; }
+    // The master index the web server serves, and the key that signed it.
+    const std::vector<std::uint8_t>& SignedMasterIndex() const { return m_signedMasterIndex; }
+    const RsaKeyPair& MasterKey() const { return m_masterKey; }
+
+    HttpTestServer& WebServer() { return *m_web; }
+    // Null while stopped.
+    DornTestServer* CacheServer() { return m_cacheServer.get(); }
+    std::uint16_t CachePort() const { return m_cachePort; }
+
+    // Ends the cache-download server and every connection to it, as a
+    // crashed or restarted service would.
+    void StopCacheServer();
+    // Serves the cache again on the port it had. False with the reason
+    // (another program took the port meanwhile).
+    [[nodiscard]] bool RestartCacheServer(std::string& error);
+    // The cache-download server logs each handshake and request to
+    // standard output (also after a restart).
+    void SetEcho(bool on);
+
+private:
+    LocalWorld() = default;
+    [[nodiscard]] bool LoadCache(const Options& options, std::string& error);
+    [[nodiscard]] bool StartCacheServer(std::uint16_t port, std::string& error);
+    [[nodiscard]] bool StartWebServer(std::string& error);
+    [[nodiscard]] bool WriteSettings(std::string& error);
+
+    TempDir m_work;
+    std::string m_cacheFolder;
+    std::string m_settingsFile;
+    SampleCache m_cache;
+    RsaKeyPair m_masterKey;
+    std::vector<std::uint8_t> m_signedMasterIndex;
+    std::uint32_t m_revision = 0;
+    bool m_echo = false;
+    DeploymentSettings m_settings;
+    std::unique_ptr<HttpTestServer> m_web;
+    std::unique_ptr<DornTestServer> m_cacheServer;
+    std::uint16_t m_cachePort = 0;
+};
+
+}  // namespace mrth::test

@@ -1,0 +1,75 @@
+// Hosts the client's own peers on 127.0.0.1 and writes the settings file
+// that points the client at them.
+//   localworld [--cache <folder>]
+//   localworld --settings-corpus <folder>
+// --cache serves a builder cache (cachebuilder --out <folder> --loading);
+// without it the loading cache is built into the local world's own folder.
+// Prints "local world ready: --settings <file>" once it serves, then logs
+// the cache-download requests. Ends on SIGINT, SIGTERM or when standard
+// input closes (so it ends with whoever started it), removing what it made.
+// --settings-corpus writes the settings decoder's fuzz seeds.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "localworld/DeploymentSettingsWriter.h"
+#include "localworld/LocalWorld.h"
+#include "testsupport/StopRequest.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: localworld [--cache <folder>]\n"
+                 "       localworld --settings-corpus <folder>\n");
+    return 2;
+}
+
+int WriteCorpus(const std::string& folder) {
+    int written = 0;
+    for (const auto& [name, text] : mrth::test::DeploymentSettingsSeeds()) {
+        std::string error;
+        if (!mrth::test::WritePrivateFile(folder + "/" + name, text, error)) {
+            std::fprintf(stderr, "localworld: %s\n", error.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    std::printf("wrote %d seeds to %s\n", written, folder.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    mrth::test::LocalWorld::Options options;
+    std::string corpus;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        if (arg == "--cache") {
+            options.cacheFolder = argv[++i];
+        } else if (arg == "--settings-corpus") {
+            corpus = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!corpus.empty()) return options.cacheFolder.empty() ? WriteCorpus(corpus) : Usage();
+
+    // Caught from the start: a stop while the cache is built still cleans up.
+    mrth::test::CatchStopSignals();
+    std::string error;
+    auto world = mrth::test::LocalWorld::Start(options, error);
+    if (!world) {
+        std::fprintf(stderr, "localworld: %s\n", error.c_str());
+        return 1;
+    }
+    world->SetEcho(true);
+    std::printf("local world ready: --settings %s\n", world->SettingsFile().c_str());
+    std::fflush(stdout);
+    if (!mrth::test::StopSignalled()) mrth::test::WaitForStopRequest(true);
+    world.reset();
+    std::printf("local world stopped\n");
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cachebuilder/SignedMasterIndex.h"
+#include "localworld/LocalWorld.h"
+#include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/net/RsaPublicKey.h"
+#include "vethraclient/deployment/DeploymentSettingsFile.h"
+#include "web/HttpRequest.h"
+
+namespace mrth::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tarnwick::MasterIndex;
+using tarnwick::RsaPublicKey;
+
+std::vector<std::uint8_t> Fetch(const std::string& url) {
+    tarnwick::HttpRequest request;
+    request.m_state.store(tarnwick::HttpRequest::Running);
+    request.m_url = url;
+    request.Perform();
+    EXPECT_EQ(request.CurrentState(), tarnwick::HttpRequest::Done) << url;
+    return request.m_body;
+}
+
+TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
+    std::string error;
+    auto world = LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    const std::string folder = world->WorkFolder();
+
+    // The file the client gets: private, decodable, the world's own values.
+    DeploymentSettings read;
+    ASSERT_TRUE(ReadDeploymentSettingsFile(world->SettingsFile(), read, error)) << error;
+    EXPECT_EQ(read, world->Settings());
+    EXPECT_EQ(fs::status(world->SettingsFile()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read.gameService.cacheHosts,
+              std::vector<std::string>{world->CacheServer()->HostAndPort()});
+    EXPECT_EQ(read.webService.defaultConfigUrl, world->WebServer().Url(LocalWorld::ConfigPath));
+    const std::vector<std::uint8_t> document = Fetch(read.webService.defaultConfigUrl);
+    EXPECT_EQ(std::string(document.begin(), document.end()), "codebase=http://127.0.0.1/\n");
+
+    // The master index the web server hands the cache worker is signed with
+    // the key in the settings, and with no other.
+    const std::vector<std::uint8_t> served = Fetch(world->WebServer().Url("/group?a=255&g=255"));
+    EXPECT_EQ(served, world->SignedMasterIndex());
+    const auto key = RsaPublicKey::fromHex(read.gameService.masterKeyExponent,
+                                           read.gameService.masterKeyModulus);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->modulusBytes(), 128u);
+    MasterIndex::Status status = MasterIndex::Status::Malformed;
+    const auto index = MasterIndex::decode(served, key.get(), status);
+    EXPECT_EQ(status, MasterIndex::Status::Accepted);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->lastArchive(), 21);
+    const auto testKey = RsaPublicKey::fromDecimal(MasterTestKeyExponent, MasterTestKeyModulus);
+    EXPECT_EQ(MasterIndex::decode(served, testKey.get(), status), nullptr);
+    EXPECT_EQ(status, MasterIndex::Status::BadSignature);
+    // Each start signs with a key of its own.
+    auto second = LocalWorld::Start({world->CacheFolder()}, error);
+    ASSERT_NE(second, nullptr) << error;
+    EXPECT_NE(second->MasterKey().modulus, world->MasterKey().modulus);
+    EXPECT_EQ(second->Cache().archives.size(), world->Cache().archives.size());
+
+    // The cache server comes back on its port.
+    const std::uint16_t port = world->CachePort();
+    world->StopCacheServer();
+    EXPECT_EQ(world->CacheServer(), nullptr);
+    ASSERT_TRUE(world->RestartCacheServer(error)) << error;
+    ASSERT_NE(world->CacheServer(), nullptr);
+    EXPECT_EQ(world->CacheServer()->Port(), port);
+
+    // Everything it made goes with it; a folder it was given stays.
+    second.reset();
+    EXPECT_TRUE(fs::exists(world->CacheFolder()));
+    world.reset();
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+}  // namespace
+}  // namespace mrth::test
