@@ -92,17 +92,43 @@ bool ModelData::decodeFormatFd(std::span<const std::uint8_t> file, std::string& 
     return decodeNewLayout(file, true, error);
 }
 
-void ModelData::sizeGeometry(std::int32_t vertexCount, std::int32_t faceCount) {
-    m_vertexCount = vertexCount;
-    m_faceCount = faceCount;
-    const auto vertices = static_cast<std::size_t>(vertexCount);
-    const auto faces = static_cast<std::size_t>(faceCount);
+void ModelData::createCommonArrays(const ModelFooter& footer) {
+    m_vertexCount = footer.vertexCount;
+    m_faceCount = footer.faceCount;
+    const auto vertices = static_cast<std::size_t>(footer.vertexCount);
+    const auto faces = static_cast<std::size_t>(footer.faceCount);
     m_vertexX.assign(vertices, 0);
     m_vertexY.assign(vertices, 0);
     m_vertexZ.assign(vertices, 0);
     m_faceA.assign(faces, 0);
     m_faceB.assign(faces, 0);
     m_faceC.assign(faces, 0);
+    if (footer.vertexLabels) m_vertexLabels = makeSharedVector<std::int32_t>(vertices);
+    if (footer.perFacePriorities()) {
+        m_facePriorities = makeSharedVector<std::uint8_t>(faces);
+    } else {
+        m_priority = static_cast<std::uint8_t>(footer.priority);
+    }
+    if (footer.alphas) m_faceAlphas = makeSharedVector<std::uint8_t>(faces);
+    if (footer.faceLabels) m_faceLabels = makeSharedVector<std::int32_t>(faces);
+    if (footer.skins) {
+        m_skinBones = makeSharedVector<std::vector<std::int32_t>>(vertices);
+        m_skinWeights = makeSharedVector<std::vector<std::int32_t>>(vertices);
+    }
+    m_faceColours = makeSharedVector<std::uint16_t>(faces);
+}
+
+bool ModelData::decodeVertexSections(const std::uint8_t* bytes, std::size_t footerStart,
+                                     const ModelVertexSections& at, bool skins,
+                                     std::string& error) {
+    ModelFileCursor flags(bytes, at.flags, footerStart);
+    ModelFileCursor xs(bytes, at.x, footerStart);
+    ModelFileCursor ys(bytes, at.y, footerStart);
+    ModelFileCursor zs(bytes, at.z, footerStart);
+    // The skins follow the labels in the same section.
+    ModelFileCursor labelsAndSkins(bytes, at.labelsAndSkins, footerStart);
+    if (!decodeVertices(flags, xs, ys, zs, &labelsAndSkins, error)) return false;
+    return !skins || m_vertexCount == 0 || decodeSkins(labelsAndSkins, error);
 }
 
 bool ModelData::decodeVertices(ModelFileCursor& flags, ModelFileCursor& xs, ModelFileCursor& ys,

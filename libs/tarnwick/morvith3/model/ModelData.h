@@ -23,6 +23,8 @@ namespace mrth::tarnwick {
 
 class Archive;
 class ModelFileCursor;
+struct ModelFooter;
+struct ModelVertexSections;
 
 // A reference-counted array that copies of a record may share.
 template <class T>
@@ -161,7 +163,13 @@ private:
     bool decodeNewLayout(std::span<const std::uint8_t> file, bool skinned, std::string& error);
 
     // The encodings every format shares.
-    void sizeGeometry(std::int32_t vertexCount, std::int32_t faceCount);
+    // The arrays every layout sizes or creates from its footer: vertices,
+    // faces, vertex labels, priorities, alphas, face labels, skins, colours.
+    void createCommonArrays(const ModelFooter& footer);
+    // The vertices with their labels, then the skins, each section read
+    // within the bytes before the footer.
+    bool decodeVertexSections(const std::uint8_t* bytes, std::size_t footerStart,
+                              const ModelVertexSections& at, bool skins, std::string& error);
     bool decodeVertices(ModelFileCursor& flags, ModelFileCursor& xs, ModelFileCursor& ys,
                         ModelFileCursor& zs, ModelFileCursor* labels, std::string& error);
     bool decodeSkins(ModelFileCursor& skins, std::string& error);

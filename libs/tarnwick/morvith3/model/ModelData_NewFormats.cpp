@@ -14,27 +14,8 @@ constexpr std::uint8_t SimpleTriangle = 0;
 constexpr std::uint8_t LastComplexKind = 3;
 constexpr std::uint8_t TwoBlockComplexKind = 2;
 
-struct NewFooter {
-    std::int32_t vertexCount = 0;
-    std::int32_t faceCount = 0;
-    std::int32_t textureTriangleCount = 0;
-    bool renderTypes = false;
-    std::int32_t priority = 0;
-    bool alphas = false;
-    bool faceLabels = false;
-    bool textures = false;
-    bool vertexLabels = false;
-    bool skins = false;
-    std::int32_t xLength = 0;
-    std::int32_t yLength = 0;
-    std::int32_t zLength = 0;
-    std::int32_t faceDataLength = 0;
-    std::int32_t textureCoordLength = 0;
-    std::int32_t labelSkinLength = 0;
-};
-
-NewFooter readNewFooter(ModelFileCursor& in, bool skinned) {
-    NewFooter footer;
+ModelFooter readNewFooter(ModelFileCursor& in, bool skinned) {
+    ModelFooter footer;
     footer.vertexCount = in.u16();
     footer.faceCount = in.u16();
     footer.textureTriangleCount = in.u8();
@@ -66,11 +47,11 @@ bool ModelData::decodeNewLayout(std::span<const std::uint8_t> file, bool skinned
     const std::uint8_t* const bytes = file.data();
     const std::size_t footerStart = file.size() - footerBytes;
     ModelFileCursor footerCursor(bytes, footerStart, file.size());
-    const NewFooter footer = readNewFooter(footerCursor, skinned);
+    const ModelFooter footer = readNewFooter(footerCursor, skinned);
     const auto vertices = static_cast<std::uint64_t>(footer.vertexCount);
     const auto faces = static_cast<std::uint64_t>(footer.faceCount);
     const auto triangles = static_cast<std::size_t>(footer.textureTriangleCount);
-    const bool perFacePriorities = footer.priority == PerFacePriorities;
+    const bool perFacePriorities = footer.perFacePriorities();
     const auto cursor = [&](std::size_t at) { return ModelFileCursor(bytes, at, footerStart); };
 
     // The triangle kinds come first and size the sections after the z deltas.
@@ -117,37 +98,20 @@ bool ModelData::decodeNewLayout(std::span<const std::uint8_t> file, bool skinned
         return false;
     }
 
-    sizeGeometry(footer.vertexCount, footer.faceCount);
+    createCommonArrays(footer);
     m_textureP.assign(triangles, 0);
     m_textureM.assign(triangles, 0);
     m_textureN.assign(triangles, 0);
     const auto faceSlots = static_cast<std::size_t>(faces);
-    if (footer.vertexLabels) m_vertexLabels = makeSharedVector<std::int32_t>(vertices);
     if (footer.renderTypes) m_faceRenderTypes = makeSharedVector<std::uint8_t>(faceSlots);
-    if (perFacePriorities) {
-        m_facePriorities = makeSharedVector<std::uint8_t>(faceSlots);
-    } else {
-        m_priority = static_cast<std::uint8_t>(footer.priority);
-    }
-    if (footer.alphas) m_faceAlphas = makeSharedVector<std::uint8_t>(faceSlots);
-    if (footer.faceLabels) m_faceLabels = makeSharedVector<std::int32_t>(faceSlots);
     if (footer.textures) {
         m_faceTextures = makeSharedVector<std::int16_t>(faceSlots);
         if (triangles > 0) m_faceTextureCoords = makeSharedVector<std::uint8_t>(faceSlots);
     }
-    if (footer.skins) {
-        m_skinBones = makeSharedVector<std::vector<std::int32_t>>(vertices);
-        m_skinWeights = makeSharedVector<std::vector<std::int32_t>>(vertices);
+    if (!decodeVertexSections(bytes, footerStart, {flagsAt, xAt, yAt, zAt, vertexLabelsAt},
+                              footer.skins, error)) {
+        return false;
     }
-    m_faceColours = makeSharedVector<std::uint16_t>(faceSlots);
-
-    ModelFileCursor flags = cursor(flagsAt);
-    ModelFileCursor xs = cursor(xAt);
-    ModelFileCursor ys = cursor(yAt);
-    ModelFileCursor zs = cursor(zAt);
-    ModelFileCursor labelsAndSkins = cursor(vertexLabelsAt);
-    if (!decodeVertices(flags, xs, ys, zs, &labelsAndSkins, error)) return false;
-    if (footer.skins && footer.vertexCount > 0 && !decodeSkins(labelsAndSkins, error)) return false;
 
     ModelFileCursor colours = cursor(coloursAt);
     ModelFileCursor renderTypes = cursor(renderTypesAt);

@@ -14,28 +14,12 @@ constexpr std::int32_t EmptyFaceData = 65535;
 constexpr std::int32_t RenderInfoFlat = 0x1;
 constexpr std::int32_t RenderInfoTextured = 0x2;
 
-struct OldFooter {
-    std::int32_t vertexCount = 0;
-    std::int32_t faceCount = 0;
-    std::int32_t textureTriangleCount = 0;
-    bool renderInfo = false;
-    std::int32_t priority = 0;
-    bool alphas = false;
-    bool faceLabels = false;
-    bool vertexLabels = false;
-    bool skins = false;
-    std::int32_t xLength = 0;
-    std::int32_t yLength = 0;
-    std::int32_t faceDataLength = 0;
-    std::int32_t labelSkinLength = 0;
-};
-
-OldFooter readOldFooter(ModelFileCursor& in, bool skinned) {
-    OldFooter footer;
+ModelFooter readOldFooter(ModelFileCursor& in, bool skinned) {
+    ModelFooter footer;
     footer.vertexCount = in.u16();
     footer.faceCount = in.u16();
     footer.textureTriangleCount = in.u8();
-    footer.renderInfo = in.u8() == 1;
+    footer.renderTypes = in.u8() == 1;
     footer.priority = in.u8();
     footer.alphas = in.u8() == 1;
     footer.faceLabels = in.u8() == 1;
@@ -62,17 +46,17 @@ bool ModelData::decodeOldLayout(std::span<const std::uint8_t> file, bool skinned
     const std::uint8_t* const bytes = file.data();
     const std::size_t footerStart = file.size() - footerBytes;
     ModelFileCursor footerCursor(bytes, footerStart, file.size());
-    const OldFooter footer = readOldFooter(footerCursor, skinned);
+    const ModelFooter footer = readOldFooter(footerCursor, skinned);
     const auto vertices = static_cast<std::uint64_t>(footer.vertexCount);
     const auto faces = static_cast<std::uint64_t>(footer.faceCount);
-    const bool perFacePriorities = footer.priority == PerFacePriorities;
+    const bool perFacePriorities = footer.perFacePriorities();
 
     ModelSectionPlan plan(footerStart);
     const std::size_t flagsAt = plan.take(vertices);
     const std::size_t kindsAt = plan.take(faces);
     const std::size_t prioritiesAt = plan.take(perFacePriorities ? faces : 0);
     const std::size_t faceLabelsAt = plan.take(footer.faceLabels ? faces : 0);
-    const std::size_t renderInfoAt = plan.take(footer.renderInfo ? faces : 0);
+    const std::size_t renderInfoAt = plan.take(footer.renderTypes ? faces : 0);
     const std::size_t vertexLabelsAt =
         plan.take(skinned ? static_cast<std::uint64_t>(footer.labelSkinLength)
                           : (footer.vertexLabels ? vertices : 0));
@@ -90,7 +74,7 @@ bool ModelData::decodeOldLayout(std::span<const std::uint8_t> file, bool skinned
     }
     const auto cursor = [&](std::size_t at) { return ModelFileCursor(bytes, at, footerStart); };
 
-    sizeGeometry(footer.vertexCount, footer.faceCount);
+    createCommonArrays(footer);
     m_textureTriangleCount = footer.textureTriangleCount;
     if (footer.textureTriangleCount > 0) {
         const auto triangles = static_cast<std::size_t>(footer.textureTriangleCount);
@@ -100,32 +84,15 @@ bool ModelData::decodeOldLayout(std::span<const std::uint8_t> file, bool skinned
         m_textureN.assign(triangles, 0);
     }
     const auto faceSlots = static_cast<std::size_t>(faces);
-    if (footer.vertexLabels) m_vertexLabels = makeSharedVector<std::int32_t>(vertices);
-    if (footer.renderInfo) {
+    if (footer.renderTypes) {
         m_faceRenderTypes = makeSharedVector<std::uint8_t>(faceSlots);
         m_faceTextureCoords = makeSharedVector<std::uint8_t>(faceSlots);
         m_faceTextures = makeSharedVector<std::int16_t>(faceSlots);
     }
-    if (perFacePriorities) {
-        m_facePriorities = makeSharedVector<std::uint8_t>(faceSlots);
-    } else {
-        m_priority = static_cast<std::uint8_t>(footer.priority);
+    if (!decodeVertexSections(bytes, footerStart, {flagsAt, xAt, yAt, zAt, vertexLabelsAt},
+                              footer.skins, error)) {
+        return false;
     }
-    if (footer.alphas) m_faceAlphas = makeSharedVector<std::uint8_t>(faceSlots);
-    if (footer.faceLabels) m_faceLabels = makeSharedVector<std::int32_t>(faceSlots);
-    if (footer.skins) {
-        m_skinBones = makeSharedVector<std::vector<std::int32_t>>(vertices);
-        m_skinWeights = makeSharedVector<std::vector<std::int32_t>>(vertices);
-    }
-    m_faceColours = makeSharedVector<std::uint16_t>(faceSlots);
-
-    ModelFileCursor flags = cursor(flagsAt);
-    ModelFileCursor xs = cursor(xAt);
-    ModelFileCursor ys = cursor(yAt);
-    ModelFileCursor zs = cursor(zAt);
-    ModelFileCursor labelsAndSkins = cursor(vertexLabelsAt);
-    if (!decodeVertices(flags, xs, ys, zs, &labelsAndSkins, error)) return false;
-    if (footer.skins && footer.vertexCount > 0 && !decodeSkins(labelsAndSkins, error)) return false;
 
     ModelFileCursor colours = cursor(coloursAt);
     ModelFileCursor renderInfo = cursor(renderInfoAt);
@@ -135,7 +102,7 @@ bool ModelData::decodeOldLayout(std::span<const std::uint8_t> file, bool skinned
     bool anyFlat = false;
     for (std::size_t f = 0; f < faceSlots; ++f) {
         std::int32_t colour = colours.u16();
-        if (footer.renderInfo) {
+        if (footer.renderTypes) {
             const std::int32_t info = renderInfo.u8();
             anyFlat |= (info & RenderInfoFlat) != 0;
             (*m_faceRenderTypes)[f] = (info & RenderInfoFlat) != 0 ? RenderFlat : RenderGouraud;

@@ -1,4 +1,7 @@
 #pragma once
+// What the four model decoders share: the footer's fields, where sections
+// start, and the read position in one section.
+//
 // A read position in one section of a model file. Every cursor of a file
 // stops at the same limit (the start of the footer): a read that would pass
 // it reads nothing, returns 0 and marks the cursor failed for good, so a
@@ -58,6 +61,38 @@ private:
     std::size_t m_position = 0;
     std::size_t m_limit = 0;
     bool m_failed = false;
+};
+
+// What the footer of any of the four formats says; each format reads the
+// fields it has, the others stay clear.
+struct ModelFooter {
+    std::int32_t vertexCount = 0;
+    std::int32_t faceCount = 0;
+    std::int32_t textureTriangleCount = 0;
+    bool renderTypes = false;  // render info in the oldest layouts
+    std::int32_t priority = 0;
+    bool alphas = false;
+    bool faceLabels = false;
+    bool textures = false;
+    bool vertexLabels = false;
+    bool skins = false;
+    std::int32_t xLength = 0;
+    std::int32_t yLength = 0;
+    std::int32_t zLength = 0;
+    std::int32_t faceDataLength = 0;
+    std::int32_t textureCoordLength = 0;
+    std::int32_t labelSkinLength = 0;
+
+    bool perFacePriorities() const { return priority == PerFacePriorities; }
+};
+
+// Where the vertex sections of a file start.
+struct ModelVertexSections {
+    std::size_t flags = 0;
+    std::size_t x = 0;
+    std::size_t y = 0;
+    std::size_t z = 0;
+    std::size_t labelsAndSkins = 0;
 };
 
 // Places the sections of a model file one after another from its first
