@@ -15,14 +15,7 @@ constexpr std::uint8_t LastComplexKind = 3;
 constexpr std::uint8_t TwoBlockComplexKind = 2;
 
 ModelFooter readNewFooter(ModelFileCursor& in, bool skinned) {
-    ModelFooter footer;
-    footer.vertexCount = in.u16();
-    footer.faceCount = in.u16();
-    footer.textureTriangleCount = in.u8();
-    footer.renderTypes = in.u8() == 1;
-    footer.priority = in.u8();
-    footer.alphas = in.u8() == 1;
-    footer.faceLabels = in.u8() == 1;
+    ModelFooter footer = ModelFooter::readCommonStart(in);
     footer.textures = in.u8() == 1;
     footer.vertexLabels = in.u8() == 1;
     if (skinned) footer.skins = in.u8() == 1;

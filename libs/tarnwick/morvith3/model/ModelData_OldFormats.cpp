@@ -15,14 +15,7 @@ constexpr std::int32_t RenderInfoFlat = 0x1;
 constexpr std::int32_t RenderInfoTextured = 0x2;
 
 ModelFooter readOldFooter(ModelFileCursor& in, bool skinned) {
-    ModelFooter footer;
-    footer.vertexCount = in.u16();
-    footer.faceCount = in.u16();
-    footer.textureTriangleCount = in.u8();
-    footer.renderTypes = in.u8() == 1;
-    footer.priority = in.u8();
-    footer.alphas = in.u8() == 1;
-    footer.faceLabels = in.u8() == 1;
+    ModelFooter footer = ModelFooter::readCommonStart(in);
     footer.vertexLabels = in.u8() == 1;
     if (skinned) footer.skins = in.u8() == 1;
     footer.xLength = in.u16();

@@ -84,6 +84,21 @@ struct ModelFooter {
     std::int32_t labelSkinLength = 0;
 
     bool perFacePriorities() const { return priority == PerFacePriorities; }
+
+    // The fields every footer starts with: the counts, the render flag, the
+    // model priority, and the alpha and face-label flags. A flag is set only
+    // by a byte of 1.
+    static ModelFooter readCommonStart(ModelFileCursor& in) {
+        ModelFooter footer;
+        footer.vertexCount = in.u16();
+        footer.faceCount = in.u16();
+        footer.textureTriangleCount = in.u8();
+        footer.renderTypes = in.u8() == 1;
+        footer.priority = in.u8();
+        footer.alphas = in.u8() == 1;
+        footer.faceLabels = in.u8() == 1;
+        return footer;
+    }
 };
 
 // Where the vertex sections of a file start.
