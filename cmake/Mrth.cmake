@@ -272,16 +272,18 @@ function(mrth_add_fuzzer name)
         if(NOT A_CORPUS)
             return()
         endif()
-        add_executable(${name}_replay ${A_SOURCE} "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
-        # The replay main looks for the target's optional weak initialiser,
-        # which one batch with the target's source would make always present.
-        set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
+        # One replay main for every target, compiled once.
+        if(NOT TARGET mrth_fuzz_replay_main)
+            add_library(mrth_fuzz_replay_main STATIC "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
+            target_compile_options(mrth_fuzz_replay_main PRIVATE ${MRTH_WARNINGS})
+        endif()
+        add_executable(${name}_replay ${A_SOURCE})
         target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
         if(MRTH_FUZZER_INCLUDE_DIR)
             target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")
         endif()
         target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS})
-        target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
+        target_link_libraries(${name}_replay PRIVATE ${A_DEPS} mrth_fuzz_replay_main)
         add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
         set_tests_properties(fuzz_replay.${name} PROPERTIES
             LABELS ${A_LABEL} TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")

@@ -12,7 +12,9 @@
 
 namespace mrth::test {
 
-InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& files) {
+InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& files,
+                                             std::int32_t archiveId)
+    : m_archiveId(archiveId) {
     std::map<std::int32_t, std::map<std::int32_t, std::vector<std::uint8_t>>> groups;
     for (const ConfigFile& file : files) groups[file.group][file.file] = file.data;
 
@@ -30,11 +32,11 @@ InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& file
         const std::vector<std::uint8_t> container =
             BuildContainer(Compression::None, BuildGroupData(contents, 1, 1));
         group.crc = Crc32(container.data(), container.size());
-        m_provider.storeLocally(ArchiveId, groupId, container);
+        m_provider.storeLocally(m_archiveId, groupId, container);
         m_containers[groupId] = container;
     }
     m_archive = std::make_unique<tarnwick::Archive>(
-        m_provider, ArchiveId, tarnwick::ArchiveOptions{.discardPacked = true});
+        m_provider, m_archiveId, tarnwick::ArchiveOptions{.discardPacked = true});
     m_provider.attach(*m_archive);
     const auto indexBuffer = MakeBuffer(BuildContainer(Compression::None, EncodeIndex(index)));
     if (!m_archive->decodeIndex(*indexBuffer)) {
@@ -45,7 +47,7 @@ InMemoryConfigArchive::InMemoryConfigArchive(const std::vector<ConfigFile>& file
 
 void InMemoryConfigArchive::release(std::int32_t group) {
     const auto found = m_containers.find(group);
-    if (found != m_containers.end()) m_provider.storeLocally(ArchiveId, group, found->second);
+    if (found != m_containers.end()) m_provider.storeLocally(m_archiveId, group, found->second);
 }
 
 }  // namespace mrth::test

@@ -1,6 +1,7 @@
 #pragma once
-// A config archive (2) in memory, for tests and benchmarks of the
-// definition getters: the index and group containers built from definition
+// A config archive (2), or another archive of files by group (the database
+// index archive, 21), in memory, for tests and benchmarks of the definition
+// getters: the index and group containers built from definition
 // files, decoded by a real Archive over a RecordingProvider that holds
 // every group locally, so the first getFile of a group delivers it at once
 // (Ready). A held group answers Pending; a file the index does not list
@@ -19,19 +20,21 @@ namespace mrth::test {
 
 class InMemoryConfigArchive {
 public:
-    static constexpr std::int32_t ArchiveId = 2;
+    static constexpr std::int32_t ConfigArchiveId = 2;
 
-    explicit InMemoryConfigArchive(const std::vector<ConfigFile>& files);
+    explicit InMemoryConfigArchive(const std::vector<ConfigFile>& files,
+                                   std::int32_t archiveId = ConfigArchiveId);
 
     tarnwick::Archive& archive() { return *m_archive; }
     RecordingProvider& provider() { return m_provider; }
     // The group is no longer held locally: requests for it stay Pending
     // (unless it was delivered already).
-    void hold(std::int32_t group) { m_provider.forget(ArchiveId, group); }
+    void hold(std::int32_t group) { m_provider.forget(m_archiveId, group); }
     // Held locally again: the next request delivers it.
     void release(std::int32_t group);
 
 private:
+    std::int32_t m_archiveId;
     RecordingProvider m_provider;
     std::map<std::int32_t, std::vector<std::uint8_t>> m_containers;
     std::unique_ptr<tarnwick::Archive> m_archive;

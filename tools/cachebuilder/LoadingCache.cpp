@@ -22,18 +22,24 @@ struct PlannedGroup {
     std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
 };
 
-// The config archive: groups 0, 47 and 54 of random files, and the sample
-// definitions in their groups, in id order.
-std::vector<PlannedGroup> ConfigGroups() {
-    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
-    for (const ConfigFile& file : SampleConfigFiles()) {
+// One planned group per group of the files, in order (the files come
+// sorted by group, then file id).
+void AddFileGroups(std::vector<PlannedGroup>& groups, const std::vector<ConfigFile>& files) {
+    for (const ConfigFile& file : files) {
         const auto id = static_cast<std::uint32_t>(file.group);
-        if (groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
+        if (groups.empty() || groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
         PlannedGroup& group = groups.back();
         group.fileNames.emplace_back();
         group.fileIds.push_back(static_cast<std::uint32_t>(file.file));
         group.contents.push_back(file.data);
     }
+}
+
+// The config archive: groups 0, 47 and 54 of random files, and the sample
+// definitions in their groups, in id order.
+std::vector<PlannedGroup> ConfigGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
+    AddFileGroups(groups, SampleConfigFiles());
     groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}});
     groups.push_back({54, "", {"", ""}, {}, {}});
     return groups;
@@ -45,6 +51,13 @@ std::vector<PlannedGroup> ModelGroups() {
     std::vector<PlannedGroup> groups;
     for (const std::int32_t id : SampleModelIds())
         groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
+    return groups;
+}
+
+// The database index archive: the sample table's indexes.
+std::vector<PlannedGroup> DbIndexGroups() {
+    std::vector<PlannedGroup> groups;
+    AddFileGroups(groups, SampleDbIndexFiles());
     return groups;
 }
 
@@ -65,6 +78,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
                     {3, "", {""}, {}, {}}};
         case 19:
             return {{0, "details", {""}, {}, {}}, {1, "overlay", {""}, {}, {}}};
+        case 21:
+            return DbIndexGroups();
         default:
             return {{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     }

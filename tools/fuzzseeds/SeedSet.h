@@ -29,6 +29,7 @@ SeedSet CacheReplySeeds();
 SeedSet CacheStoreSeeds();
 SeedSet CacheStreamSeeds();
 SeedSet PngSeeds();
+SeedSet PixCallSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();

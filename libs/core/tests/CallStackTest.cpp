@@ -113,7 +113,7 @@ TEST(CallStack, ShortensSourcePaths) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(CallStack::ShortenSourcePath(c.path, "/build/root/"), c.shortened);
     }
-    EXPECT_EQ(CallStack::ShortenSourcePath(std::string(MRTH_SOURCE_DIR) + "/libs/core/Clock.cpp"),
+    EXPECT_EQ(CallStack::ShortenSourcePath(MRTH_SOURCE_DIR "/libs/core/Clock.cpp"),
               "libs/core/Clock.cpp");
 }
 
@@ -150,7 +150,7 @@ TEST(CallStack, CaptureStartsAtTheCallerAndResolvesOurNames) {
 }
 
 TEST(CrashReport, FatalReportMessageAndText) {
-    const std::string file = std::string(MRTH_SOURCE_DIR) + "/libs/heap/NewCustom";
+    const std::string file = MRTH_SOURCE_DIR "/libs/heap/NewCustom";
     CrashReport withFile(nullptr, 0, file.c_str(), 105, "pMem - Failed");
     EXPECT_EQ(withFile.Message(), "libs/heap/NewCustom(105): pMem - Failed");
     // Without frames the text is the message alone.

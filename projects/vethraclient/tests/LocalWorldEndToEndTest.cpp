@@ -236,7 +236,7 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
         {"client killed", End::ClientKilled, "Game state 0", 128 + SIGKILL},
         {"interrupted", End::Interrupted, "Loading stage 20", 0},
     };
-    const std::string script = std::string(MRTH_SOURCE_DIR) + "/scripts/run-client";
+    const std::string script = MRTH_SOURCE_DIR "/scripts/run-client";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto run = Start(

@@ -7,7 +7,9 @@
 
 #include "hal/render/RenderPassState.h"
 #include "hal/render/RenderTarget.h"
+#include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
+#include "hal/render/TextureCopyShaders.h"
 #include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlStateFixture.h"
 #include "rendertest/GlCallCounter.h"
@@ -115,10 +117,12 @@ TEST_F(TargetState, CopiesBetweenTargetsAndToTheBackBuffer) {
     EXPECT_EQ(drawtest::ReadPixel(10, 10), (std::array<GLubyte, 4>{255, 0, 0, 255}));
     EXPECT_EQ(drawtest::ReadPixel(4, 4), (std::array<GLubyte, 4>{0, 255, 0, 255}));
 
-    // A depth copy between sizes that differ has neither path.
+    // A depth copy between sizes that differ has neither path: the copy
+    // programs draw it.
     const auto larger = MakeTarget(Depth24Stencil8, 2 * TargetSize);
     State().BindRenderTarget(source.get());
-    EXPECT_FALSE(State().Blit(larger.get(), BlitDepth, 0, 0));
+    EXPECT_TRUE(State().Blit(larger.get(), BlitDepth, 0, 0));
+    EXPECT_EQ(State().BoundProgram(), State().CopyShaders()->Program(TextureDepthCopy).GlName());
     State().BindRenderTarget(nullptr);
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -18,16 +18,16 @@ UndecodedSpriteLoader& undecoded() {
     return loader;
 }
 
-SpriteLoader* s_installed = nullptr;
+SpriteLoader* s_installedLoader = nullptr;
 
 }  // namespace
 
 SpriteLoader& spriteLoader() {
-    return s_installed != nullptr ? *s_installed : undecoded();
+    return s_installedLoader != nullptr ? *s_installedLoader : undecoded();
 }
 
 void installSpriteLoader(SpriteLoader* loader) {
-    s_installed = loader;
+    s_installedLoader = loader;
 }
 
 std::shared_ptr<Sprite> loadSprite(Archive* sprites, std::int32_t group) {

@@ -34,6 +34,7 @@
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
+#include "tarnwick/morvith3/config/DbTableIndexCache.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
@@ -446,6 +447,9 @@ public:
     static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    // Made in stage 70 (null before, after stop, or without the optional
+    // database index archive); the script queries read it.
+    DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
     // The chat text codec, made in stage 120 from the "huffman" file; null before.
     HuffmanCodec* huffmanCodec() const { return m_huffmanCodec.get(); }
     // Made in stage 70 over the archive adapter; null before, or without one.
@@ -667,6 +671,7 @@ private:
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;

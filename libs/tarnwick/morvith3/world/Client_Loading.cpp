@@ -264,7 +264,9 @@ void Client::loadingStageConfig() {
                                                 *archive(13));
     subsystems.definitions->initVarTypeCodecs();
     subsystems.definitions->initVarTypeDefaults();
-    subsystems.definitions->createDbTableIndexCache(archive(OptionalArchive));
+    Archive* indexes = archive(OptionalArchive);
+    if (indexes != nullptr && indexes->protocol() == Archive::MissingFromMaster) indexes = nullptr;
+    m_dbTableIndexCache = subsystems.definitions->createDbTableIndexCache(indexes);
     createPreloadSources();
     m_persistentClientVars = std::make_unique<PersistentClientVars>(
         subsystems.definitions->clientVarDefinitions(), m_contentMode, GetUserDataFolder());

@@ -88,6 +88,7 @@ void Client::stop() {
         (void)m_persistentClientVars->save();
     }
     m_loadingSubsystems->audio->stopPlayers();
+    m_dbTableIndexCache.reset();
     // The archive adapter's store reads through the cache client: it stops
     // first.
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
@@ -103,6 +104,10 @@ void Client::shutdown() {
     // The report of an earlier crash may still be going out with the
     // reporter's state.
     if (m_crashReportTask.valid()) m_crashReportTask.wait();
+    // Values made from here on would point at no codec; nothing reads
+    // value types after this.
+    m_loadingSubsystems->definitions->destroyVarTypeCodecs();
+    m_loadingSubsystems->definitions->destroyVarTypeDefaults();
     m_persistentClientVars.reset();
     m_totpTrustStore.reset();
     m_console = std::make_unique<ConsoleServices>();

@@ -4,6 +4,8 @@
 // amount texts and the alpha flattening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -396,9 +398,10 @@ TEST(ItemIcons, StackAmountTexts) {
 
 TEST(ItemIcons, FlatteningMakesPixelsOpaqueByTheirAlpha) {
     Sprite sprite(4, 1);
-    sprite.m_pixels = {0x80FFFFFFu, 0u, 0x01FFFFFFu, 0xFF123456u};
+    const std::uint32_t pixels[] = {0x80FFFFFFu, 0u, 0x01FFFFFFu, 0xFF123456u};
+    std::copy(std::begin(pixels), std::end(pixels), sprite.m_pixels.begin());
     flattenIconAlpha(sprite);
-    EXPECT_EQ(sprite.m_pixels,
+    EXPECT_EQ(std::vector<std::uint32_t>(sprite.m_pixels.begin(), sprite.m_pixels.end()),
               (std::vector<std::uint32_t>{0xFF7F7F7Fu, 0u, 0xFF000000u, 0xFF113355u}));
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -114,7 +115,7 @@ TEST(PngDecode, ConvertsEveryLayoutToRgbaAndArgb) {
         EXPECT_EQ(sprite->m_fullHeight, sprite->m_height);
         EXPECT_EQ(sprite->m_xOffset, 0);
         EXPECT_EQ(sprite->m_yOffset, 0);
-        EXPECT_EQ(sprite->m_pixels, c.argb);
+        EXPECT_THAT(sprite->m_pixels, testing::ElementsAreArray(c.argb));
     }
 }
 

@@ -11,10 +11,14 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/SampleConfig.h"
 #include "dornserver/DornTestServer.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
@@ -78,6 +82,26 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         varps().fill(0);
         EXPECT_EQ(varpCount(), 10);
         EXPECT_EQ(client.persistentClientVars()->transientTexts().size(), 3u);
+        // Floors and world-map elements came down with the config archive.
+        const test::SampleDefinitions& samples = test::SampleConfigDefinitions();
+        EXPECT_EQ(floorOverlayTable().size(), samples.overlays.size());
+        EXPECT_EQ(getFloorOverlayType(0)->m_hue, 170);  // blue
+        EXPECT_EQ(getFloorUnderlayType(3)->m_hueMultiplier, 128);
+        EXPECT_EQ(mapElementCount(), static_cast<std::int32_t>(samples.mapElements.size()));
+        EXPECT_EQ(getMapElementType(0)->m_minX, -3);
+        // Without archive 21 the index cache has no archive and finds nothing.
+        DbTableIndexCache* indexes = client.dbTableIndexCache();
+        ASSERT_NE(indexes, nullptr);
+        std::shared_ptr<const DbIndex> table = indexes->getTableIndex(test::SampleDbTable);
+        while (withArchive21 && table == nullptr && std::chrono::steady_clock::now() < deadline) {
+            client.dornClient()->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            table = indexes->getTableIndex(test::SampleDbTable);
+        }
+        EXPECT_EQ(table != nullptr, withArchive21);
+        if (table != nullptr) {
+            EXPECT_EQ(table->find(TypedValue(0), 0).size(), 4u);
+        }
         // The adapter has no preload index: both sources stay unstarted.
         const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
         for (std::size_t i = 0; i < Client::PreloadSourceCount; ++i) {

@@ -235,8 +235,11 @@ public:
     }
     void initVarTypeCodecs() override { m_state.add("initVarTypeCodecs"); }
     void initVarTypeDefaults() override { m_state.add("initVarTypeDefaults"); }
-    void createDbTableIndexCache(Archive* indexes) override {
+    void destroyVarTypeCodecs() override { m_state.add("destroyVarTypeCodecs"); }
+    void destroyVarTypeDefaults() override { m_state.add("destroyVarTypeDefaults"); }
+    std::unique_ptr<DbTableIndexCache> createDbTableIndexCache(Archive* indexes) override {
         m_state.add(std::string("dbTableIndexCache ") + (indexes ? Id(*indexes) : "none"));
+        return std::make_unique<DbTableIndexCache>(indexes);
     }
     void loadMapElementTypes(Archive& config, Archive& sprites) override {
         m_state.add("mapElements " + Id(config) + " " + Id(sprites));

@@ -1,4 +1,4 @@
-#include "hal/render/tests/ShaderGlHarness.h"
+#include "rendertest/ShaderGlHarness.h"
 
 #include "hal/render/GlDispatch.h"
 

@@ -1,0 +1,25 @@
+// Writes the 2D toolkit's test card as a PNG file:
+//   pixtestcard FILE
+// The golden image in the toolkit's tests is this program's output.
+#include <cstdio>
+
+#include "pixtestcard/TestCard.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pixtestcard FILE\n");
+        return 2;
+    }
+    const std::vector<std::uint8_t> png = mrth::test::TestCardPng();
+    std::FILE* const file = std::fopen(argv[1], "wb");
+    if (file == nullptr) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    const bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "pixtestcard: could not write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
