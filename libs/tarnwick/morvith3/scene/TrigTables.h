@@ -5,7 +5,9 @@
 // on first use, so a reader never sees them empty whatever the start-up
 // order; callers keep the pointer for the length of a loop.
 //
-// Header only: the model code below the scene library reads them too.
+// The program holds one copy: Rasteriser3D's getters hand out these arrays.
+// Header only, so the model code below the scene library reads the same
+// ones without linking it.
 
 #include <array>
 #include <cmath>

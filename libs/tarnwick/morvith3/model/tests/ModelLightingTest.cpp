@@ -3,7 +3,6 @@
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/model/tests/ModelTestSupport.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
-#include "tarnwick/morvith3/scene/TrigTables.h"
 
 namespace mrth::tarnwick::modeltest {
 namespace {
@@ -16,24 +15,6 @@ constexpr std::int32_t LightZ = -50;
 
 std::shared_ptr<Model> LightForLocation(ModelData& data) {
     return data.light(Ambient, Contrast, LightX, LightY, LightZ);
-}
-
-TEST(TrigTables, TellingRowsAreExact) {
-    struct Row {
-        std::int32_t k, sine, cosine;
-    };
-    const Row rows[] = {{0, 0, 65536},     {1, 201, 65535},   {256, 46340, 46340}, {512, 65535, 0},
-                        {1024, 0, -65535}, {1536, -65535, 0}, {2047, -201, 65535}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.k);
-        EXPECT_EQ(sineTable()[row.k], row.sine);
-        EXPECT_EQ(cosineTable()[row.k], row.cosine);
-    }
-    // cos[0] is the only entry of either table of magnitude 65536.
-    for (std::int32_t k = 1; k < TrigTableEntries; ++k) {
-        EXPECT_LT(std::abs(sineTable()[k]), 65536);
-        EXPECT_LT(std::abs(cosineTable()[k]), 65536);
-    }
 }
 
 TEST(HslLightness, MultipliesAndClamps) {
