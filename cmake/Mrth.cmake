@@ -120,6 +120,7 @@ function(mrth_add_library name)
     endif()
     add_library(${name} STATIC ${sources})
     _mrth_target_common(${name})
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
@@ -129,14 +130,14 @@ function(mrth_add_executable name)
     add_executable(${name} ${A_SOURCES})
     _mrth_target_common(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
 endfunction()
 
-# Test programs' own sources are built unoptimised in the sanitizer builds:
-# optimising instrumented test bodies is most of their compile time, and the
-# code under test keeps its -O1.
-if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "tsan")
-    set(MRTH_TEST_OPTIONS -O0)
-endif()
+# Test programs' own sources are built unoptimised in every build: optimising
+# test bodies is most of their compile time, and the code under test keeps
+# its optimisation. No build compiles them optimised, so no build can show a
+# warning in them that the sanitizer builds miss.
+set(MRTH_TEST_OPTIONS -O0)
 
 # Flags every test program compiles with. The shared precompiled header
 # below is only valid for targets that use exactly these.
@@ -230,6 +231,19 @@ function(mrth_add_benchmark name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
     target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
+endfunction()
+
+# The target `programs`: everything but the test programs (libraries, tools,
+# the client, benchmarks). CI builds it in the release build, where the
+# optimiser's own warnings show; the tests' sources are compiled unoptimised
+# everywhere and are checked by the sanitizer builds.
+function(mrth_add_programs_target)
+    get_property(targets GLOBAL PROPERTY MRTH_PROGRAM_TARGETS)
+    add_custom_target(programs)
+    if(targets)
+        add_dependencies(programs ${targets})
+    endif()
 endfunction()
 
 # libFuzzer's input splitter is a header of clang's. The replay builds (g++)

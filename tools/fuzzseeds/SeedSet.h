@@ -34,5 +34,6 @@ SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
 SeedSet ModelSeeds();
+SeedSet ServerStreamSeeds();
 
 }  // namespace mrth::test

@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"

@@ -39,6 +39,8 @@
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
+#include "tarnwick/morvith3/world/CollisionMap.h"
+#include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -63,6 +65,7 @@ class WorldRenderer3D;
 class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
+class ServerConnection;
 class GamePreferences;
 class HuffmanCodec;
 class PersistentClientVars;
@@ -334,6 +337,17 @@ public:
     std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
     WindowPlacementRecord* placementRecord() const { return m_placementRecord; }
 
+    // --- Region: collision and routes ---
+
+    static constexpr std::int32_t PlaneCount = 4;
+    // One collision map per plane of the loaded region, reset at construction.
+    std::array<CollisionMap, PlaneCount>& collisionMaps() { return m_collisionMaps; }
+    const std::array<CollisionMap, PlaneCount>& collisionMaps() const { return m_collisionMaps; }
+    // A route's destination: region tile (x, y).
+    static TileRouteStrategy makeTileStrategy(std::int32_t x, std::int32_t y) {
+        return TileRouteStrategy(x, y);
+    }
+
     // --- State ---
 
     // Moves to state and runs its entry actions; the current state does
@@ -420,6 +434,11 @@ public:
     GamePreferences* gamePreferences() const { return m_gamePreferences.get(); }
     TotpTrustStore* totpTrustStore() const { return m_totpTrustStore.get(); }
     DornClient* dornClient() const { return m_dornClient.get(); }
+    // The connection to the game server (Client_Connection.cpp): made on
+    // first use with the game service settings, kept until shutdown.
+    ServerConnection& serverConnection();
+    // Null until serverConnection has made it.
+    ServerConnection* connectionIfMade() const { return m_connection.get(); }
     // The cache worker interface over the cache client's archives; made
     // with the cache client, destroyed before it.
     DornArchiveAdapter* archiveAdapter() const { return m_archiveAdapter.get(); }
@@ -606,6 +625,9 @@ private:
     bool m_sceneCover = true;
     float m_brightnessExponent = 0.0f;
 
+    // Region.
+    std::array<CollisionMap, PlaneCount> m_collisionMaps;
+
     // Start values.
     std::int32_t m_worldId = 1;
     std::int32_t m_environment = EnvironmentLive;
@@ -658,6 +680,7 @@ private:
     std::array<std::int64_t, 2> m_gamePorts{0, 0};
     DornNetworkFactory m_cacheNetworkFactory;
     std::unique_ptr<DornClient> m_dornClient;
+    std::unique_ptr<ServerConnection> m_connection;
     // Declared after the cache client: it goes first.
     GameProfile m_gameProfile;
     std::unique_ptr<DornArchiveAdapter> m_archiveAdapter;

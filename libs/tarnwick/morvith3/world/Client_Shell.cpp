@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -84,6 +85,8 @@ void Client::attach() {
 }
 
 void Client::stop() {
+    // Nothing more goes to the server or waits on it.
+    if (m_connection) m_connection->close();
     if (m_persistentClientVars && m_persistentClientVars->needsSave()) {
         (void)m_persistentClientVars->save();
     }
@@ -119,6 +122,7 @@ void Client::shutdown() {
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
     m_dornClient.reset();
+    m_connection.reset();
     withdrawInstance(this);
     m_mouseListener.detach();
     m_keyboardListener.detach();

@@ -15,12 +15,16 @@
 
 namespace mrth::tarnwick::test {
 
+// A stream seeded with the given words.
+inline std::unique_ptr<IsaacRandom> SeededCipher(const std::array<std::uint32_t, 4>& seeds) {
+    auto cipher = std::make_unique<IsaacRandom>();
+    cipher->Init(seeds);
+    return cipher;
+}
+
 // The published all-zero seed.
 inline std::unique_ptr<IsaacRandom> ZeroSeededCipher() {
-    auto cipher = std::make_unique<IsaacRandom>();
-    const std::array<std::uint32_t, 4> seed{};
-    cipher->Init(seed);
-    return cipher;
+    return SeededCipher({});
 }
 
 // Keeps the log lines written while it exists.
