@@ -7,6 +7,7 @@
 #include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/Crc32.h"
@@ -61,6 +62,15 @@ std::vector<PlannedGroup> InterfaceGroups() {
     return groups;
 }
 
+// The models archive: file 0 of a group per model the sample definitions
+// name, in the four formats in turn.
+std::vector<PlannedGroup> ModelGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const std::int32_t id : SampleModelIds())
+        groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
+    return groups;
+}
+
 // The database index archive: the sample table's indexes.
 std::vector<PlannedGroup> DbIndexGroups() {
     std::vector<PlannedGroup> groups;
@@ -89,6 +99,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return InterfaceGroups();
         case 8:
             return SpriteGroups();
+        case 7:
+            return ModelGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:

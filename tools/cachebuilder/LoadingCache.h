@@ -6,12 +6,14 @@
 // file in each group of archive 8 that the graphics defaults name, the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h, the sample interfaces of InterfaceRecord.h (groups 0 and 1
-// of archive 3) and the sample table's indexes (archive 21). Its groups use
-// every container type in turn and its indexes every protocol, so one
-// download reads every format. The local world serves it: a new format's
-// encoder adds its records here. The same SampleCache shape as
-// BuildSampleCache, so it is written, read and served the same way.
+// SampleConfig.h, the models those definitions name in the models archive
+// (7), the sample interfaces of InterfaceRecord.h (groups 0 and 1 of archive
+// 3) and the sample table's indexes (archive 21). Its groups use every
+// container type in turn
+// and its indexes every protocol, so one download reads every format. The
+// local world serves it: a new format's encoder adds its records here. The
+// same SampleCache shape as BuildSampleCache, so it is written, read and
+// served the same way.
 
 #include <cstdint>
 #include <vector>

@@ -26,6 +26,7 @@ constexpr Target Targets[] = {
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},
     {"fuzz_startup_text", mrth::test::StartupTextSeeds},
+    {"fuzz_model", mrth::test::ModelSeeds},
     {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
     {"fuzz_interface", mrth::test::InterfaceSeeds},
 };

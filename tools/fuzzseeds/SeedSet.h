@@ -34,6 +34,7 @@ SeedSet PixCallSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
+SeedSet ModelSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 

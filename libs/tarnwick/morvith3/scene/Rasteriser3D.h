@@ -8,21 +8,26 @@
 // Logic thread: the loader fills the tables once and the palette is rebuilt
 // whenever the brightness changes. Unlocked: a reader during a rebuild sees
 // old and new entries mixed.
+//
+// The sine and cosine tables are TrigTables' (TrigTables.h): the model code
+// below this library reads the same arrays, and they are filled on first use.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "tarnwick/morvith3/scene/TrigTables.h"
 
 namespace mrth::tarnwick {
 
 class Rasteriser3D {
 public:
-    static constexpr std::size_t TrigTableEntries = 2048;
     static constexpr std::size_t ReciprocalTableEntries = 2048;
 
-    // Fills the sine, cosine and reciprocal tables (all 0 before).
+    // Fills the reciprocal table (all 0 before) and, when nothing has read
+    // them yet, the sine and cosine tables.
     static void initTables();
-    static const std::int32_t* getSineTable();
-    static const std::int32_t* getCosineTable();
+    static const std::int32_t* getSineTable() { return sineTable(); }
+    static const std::int32_t* getCosineTable() { return cosineTable(); }
     static const std::int32_t* getReciprocalTable();
     // 65536 ARGB entries indexed by HSL colour; all 0 until the first
     // setBrightness, then alpha 0xFF throughout.

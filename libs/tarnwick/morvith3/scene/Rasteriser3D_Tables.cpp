@@ -1,5 +1,4 @@
 #include <array>
-#include <cmath>
 #include <mutex>
 
 #include "core/HslColour.h"
@@ -10,12 +9,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-// Slightly less than 2 pi / 2048: the tables' telling rows (sine[512] is
-// 65535, not 65536) follow from this step and from truncation.
-constexpr double TrigStepRadians = 0.0030679615;
-
-std::array<std::int32_t, Rasteriser3D::TrigTableEntries> g_sine{};
-std::array<std::int32_t, Rasteriser3D::TrigTableEntries> g_cosine{};
 std::array<std::int32_t, Rasteriser3D::ReciprocalTableEntries> g_reciprocal{};
 std::array<std::uint32_t, HslPaletteEntries> g_palette{};
 
@@ -24,32 +17,13 @@ std::array<std::uint32_t, HslPaletteEntries> g_palette{};
 std::array<std::uint32_t, HslPaletteEntries> g_baseColours{};
 std::once_flag g_baseColoursOnce;
 
-double HslChannel(double t, double p, double q) {
-    if (6.0 * t < 1.0) return p + (q - p) * 6.0 * t;
-    if (2.0 * t < 1.0) return q;
-    if (3.0 * t < 2.0) return p + (q - p) * (0.6666666666666666 - t) * 6.0;
-    return p;
-}
-
 }  // namespace
 
 void Rasteriser3D::initTables() {
     for (std::uint32_t i = 1; i < ReciprocalTableEntries; ++i) {
         g_reciprocal[i] = static_cast<std::int32_t>(65536u / i);
     }
-    for (std::size_t k = 0; k < TrigTableEntries; ++k) {
-        const double angle = static_cast<double>(k) * TrigStepRadians;
-        g_sine[k] = static_cast<std::int32_t>(std::sin(angle) * 65536.0);
-        g_cosine[k] = static_cast<std::int32_t>(std::cos(angle) * 65536.0);
-    }
-}
-
-const std::int32_t* Rasteriser3D::getSineTable() {
-    return g_sine.data();
-}
-
-const std::int32_t* Rasteriser3D::getCosineTable() {
-    return g_cosine.data();
+    (void)TrigTables::Instance();
 }
 
 const std::int32_t* Rasteriser3D::getReciprocalTable() {

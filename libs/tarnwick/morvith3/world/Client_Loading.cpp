@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -95,7 +96,7 @@ void Client::updateLoading() {
             subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
             subsystems.worldMap->createMinimap(MinimapScale);
             subsystems.scene->initTables();
-            subsystems.scene->resetModelBuffers();
+            resetModelScratchBuffers();
             setLoadingText("Starting engine...", 5);
             m_loadingStage = 20;
             return;

@@ -1,7 +1,7 @@
 #pragma once
 // What the loading stages call of the scene and the software renderer: the
-// scene graph, the rasteriser's tables and brightness, the model renderer's
-// temporary buffers and the texture provider.
+// scene graph, the rasteriser's tables and brightness, and the texture
+// provider.
 //
 // The rasteriser's tables and brightness are the scene library's own. The
 // other bodies are the seam until their parts of the scene library exist:
@@ -22,8 +22,6 @@ public:
     virtual void createScene(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
     // Rasteriser3D::initTables.
     virtual void initTables();
-    // Sizes the temporary buffers used to animate models.
-    virtual void resetModelBuffers() {}
     // TextureProvider (textures, sprites, texture size).
     virtual void createTextureProvider(Archive&, Archive&, std::int32_t) {}
     // TextureProvider::getLoadedPercent, 0..100.

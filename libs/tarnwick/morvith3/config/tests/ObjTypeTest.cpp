@@ -298,7 +298,7 @@ TEST_F(ObjTypeTest, InventoryAndLitModels) {
     m_world.take();
     const auto lit = obj->getLitModel(1);
     ASSERT_TRUE(lit);
-    EXPECT_EQ(lit->m_objectModel, 1);
+    EXPECT_EQ(lit->m_boxMargin, 1);
     // ambient 5 + 64; contrast 2 × 5 + 768.
     EXPECT_EQ(m_world.take().back(), "light d3 69 778 -50 -10 -50 -> m1");
     EXPECT_EQ(obj->getLitModel(1), lit);

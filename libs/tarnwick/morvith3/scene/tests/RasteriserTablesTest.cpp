@@ -6,14 +6,20 @@
 #include "core/LcgRandom.h"
 #include "tarnwick/morvith3/scene/BrightnessCurve.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/TrigTables.h"
 
 namespace mrth::tarnwick {
 namespace {
 
 TEST(Rasteriser3D, TrigAndReciprocalTablesHaveTheirTellingRows) {
+    // The trig tables are filled before initTables, and the model code's
+    // TrigTables and the rasteriser's getters are one pair of arrays.
+    const std::int32_t* const sine = sineTable();
+    const std::int32_t* const cosine = cosineTable();
+    EXPECT_EQ(sine[512], 65535);
     Rasteriser3D::initTables();
-    const std::int32_t* const sine = Rasteriser3D::getSineTable();
-    const std::int32_t* const cosine = Rasteriser3D::getCosineTable();
+    EXPECT_EQ(Rasteriser3D::getSineTable(), sine);
+    EXPECT_EQ(Rasteriser3D::getCosineTable(), cosine);
     struct Row {
         int k;
         std::int32_t sine;
@@ -27,7 +33,7 @@ TEST(Rasteriser3D, TrigAndReciprocalTablesHaveTheirTellingRows) {
         EXPECT_EQ(cosine[row.k], row.cosine);
     }
     // cosine[0] is the only entry of either table at full magnitude.
-    for (std::size_t k = 1; k < Rasteriser3D::TrigTableEntries; ++k) {
+    for (std::int32_t k = 1; k < TrigTableEntries; ++k) {
         ASSERT_LT(std::abs(sine[k]), 65536) << k;
         ASSERT_LT(std::abs(cosine[k]), 65536) << k;
     }

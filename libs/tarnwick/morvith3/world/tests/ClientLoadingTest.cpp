@@ -31,6 +31,7 @@
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -158,7 +159,6 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     const std::vector<std::string> expectedCalls{"scene 4 104x104 40",
                                                  "minimap 4",
                                                  "initTables",
-                                                 "resetModelBuffers",
                                                  "audio 22050 stereo",
                                                  "players 4 14 15",
                                                  "fontManager 8 13",
@@ -181,6 +181,8 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     EXPECT_EQ(m_client.interfaceStore().groupCount(),
               static_cast<std::int32_t>(m_client.archive(3)->groupCount()));
     EXPECT_GT(m_client.interfaceStore().groupCount(), 0);
+    // Stage 0 sized the normal merge's stamp arrays.
+    EXPECT_GE(VertexStamps::Instance().size(), VertexStamps::DefaultEntries);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
     // 104 was missing the first time.
     const std::vector<std::string> expectedSprites{"sprite 103", "sprite 104", "sprite 105",

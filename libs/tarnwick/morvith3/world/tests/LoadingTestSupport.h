@@ -122,7 +122,6 @@ public:
                     std::to_string(height) + " " + std::to_string(drawDistance));
     }
     void initTables() override { m_state.add("initTables"); }
-    void resetModelBuffers() override { m_state.add("resetModelBuffers"); }
     void createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size) override {
         m_state.add("textures " + Id(textures) + " " + Id(sprites) + " " + std::to_string(size));
     }
