@@ -148,7 +148,7 @@ enum Npc : std::int32_t {
     Scaled = 7,      // 203; scales 200, 128
 };
 
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> NpcFiles() {
     std::map<std::int32_t, test::NpcTypeRecord> npcs;
     npcs[Body].modelIds = {{200, 201}};
     npcs[Body].headModelIds = {{202}};
@@ -180,7 +180,7 @@ std::vector<test::ConfigFile> Files() {
 
 class NpcModelTest : public testing::Test {
 protected:
-    NpcModelTest() : m_world(Files(), {200, 201, 202, 203, 205}) {
+    NpcModelTest() : m_world(NpcFiles(), {200, 201, 202, 203, 205}) {
         setNpcTypeArchives(&m_world.config(), &m_world.models());
         m_world.recorder().addFrameSet(1, {false, false, false});
     }

@@ -18,8 +18,8 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr int SmallType = 12;        // fixed 5-byte body
-constexpr int ByteLengthType = 4;    // VariableByte
-constexpr int ShortLengthType = 55;  // VariableShort
+using test::ByteLengthType;
+using test::ShortLengthType;
 
 class PacketPoolTest : public ::testing::Test {
 protected:
