@@ -25,7 +25,7 @@ WorkerIndexGroup WorkerGroup(std::uint32_t id, std::vector<std::uint32_t> files)
     return group;
 }
 
-bool Decode(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool checkRevision = false,
+bool DecodeIndex(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool checkRevision = false,
             const CacheLimits& limits = {}) {
     const auto buffer = test::MakeBuffer(data);
     return index.decode(*buffer, checkRevision, limits);
@@ -36,7 +36,7 @@ TEST(ArchiveIndexRecord, FileIdsWithGapsGiveCountsPresenceAndOrdinals) {
     plan.revision = 9;
     plan.groups = {WorkerGroup(1, {0, 1}), WorkerGroup(3, {0, 2, 5}), WorkerGroup(4, {2, 3})};
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
+    ASSERT_TRUE(DecodeIndex(index, test::EncodeWorkerIndex(plan)));
 
     EXPECT_EQ(index.revision(), 9);
     EXPECT_EQ(index.maxGroup(), 4);
@@ -70,7 +70,7 @@ TEST(ArchiveIndexRecord, FlagBlocksAreReadOrSkipped) {
     plan.groups = {WorkerGroup(0, {0}), WorkerGroup(2, {0, 1})};
     plan.groups[1].nameHash = archiveNameHash("main");
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
+    ASSERT_TRUE(DecodeIndex(index, test::EncodeWorkerIndex(plan)));
     EXPECT_EQ(index.totalSize(), 1000 + 1002);
     ASSERT_EQ(index.groupDigests().size(), 3u);
     EXPECT_EQ(index.groupDigests()[2][63], 2);
@@ -100,7 +100,7 @@ TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
     WorkerIndexPlan other = plan;
     other.revision = 6;
     other.groups = {WorkerGroup(1, {0}), WorkerGroup(8, {0})};
-    EXPECT_FALSE(Decode(index, test::EncodeWorkerIndex(other), true));
+    EXPECT_FALSE(DecodeIndex(index, test::EncodeWorkerIndex(other), true));
     EXPECT_EQ(index.maxGroup(), 1);
 
     auto protocol6 = test::EncodeWorkerIndex(plan);
@@ -131,7 +131,7 @@ TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Decode(index, c.data, false, limits));
+        EXPECT_FALSE(DecodeIndex(index, c.data, false, limits));
         EXPECT_EQ(index.maxGroup(), 1);
         EXPECT_EQ(index.revision(), 5);
     }
