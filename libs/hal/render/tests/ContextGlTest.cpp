@@ -17,16 +17,16 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
-#include "hal/render/tests/TestFormats.h"
-#include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlDrawFixture.h"
+#include "hal/render/tests/GlDrawHelpers.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-using testformat::Rgba8;
 using testformat::Depth24;
+using testformat::Rgba8;
 constexpr int TargetSize = 16;
 
 using drawtest::FullWindowVertex;
@@ -41,7 +41,8 @@ constexpr float ClearRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
 using drawtest::Pixel;
 
-std::shared_ptr<RenderTarget> MakeContextTarget(std::uint32_t colourFormat, std::uint32_t depthFormat) {
+std::shared_ptr<RenderTarget> MakeContextTarget(std::uint32_t colourFormat,
+                                                std::uint32_t depthFormat) {
     auto target = RenderTarget::Create();
     TextureDesc colour;
     colour.width = TargetSize;
@@ -111,7 +112,7 @@ TEST_F(ContextTest, SubmitAppliesInputPipelineAndPassThenForgetsItsClears) {
     const StandardStates& presets = *GetStandardStates();
     DrawCall call;
     call.Pipeline().program = &program;
-    call.Pipeline().blend = &presets.blend[2];               // source alpha blending
+    call.Pipeline().blend = &presets.blend[2];                // source alpha blending
     call.Pipeline().depthStencil = &presets.depthStencil[5];  // no depth test
     RenderPassState& pass = call.Pass();
     pass.SetRenderTarget(nullptr);
@@ -199,9 +200,9 @@ TEST_F(ContextTest, TheBackBufferSizeIsFollowedOnlyWhenItChanges) {
     SizeListener first(2, 1, told);
     SizeListener second(0, 2, told);
     SizeListener third(2, 3, told);
-    for (DeviceResource* resource : {static_cast<DeviceResource*>(&first),
-                                     static_cast<DeviceResource*>(&second),
-                                     static_cast<DeviceResource*>(&third)}) {
+    for (DeviceResource* resource :
+         {static_cast<DeviceResource*>(&first), static_cast<DeviceResource*>(&second),
+          static_cast<DeviceResource*>(&third)}) {
         m_device->RegisterResource(resource);
     }
     EXPECT_FALSE(Context().UpdateBackBufferSize());

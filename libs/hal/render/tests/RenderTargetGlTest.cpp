@@ -12,19 +12,20 @@
 #include "hal/render/RenderTarget.h"
 #include "hal/render/RenderTargetPool.h"
 #include "hal/render/Texture.h"
-#include "hal/render/tests/TestFormats.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-using testformat::Rgba8;
-using testformat::Dxt1;
-using testformat::Depth24Stencil8;
 using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Dxt1;
+using testformat::Rgba8;
 
-TextureDesc TargetTextureDesc(std::uint32_t format, std::uint32_t size = 4, std::uint32_t samples = 1) {
+TextureDesc TargetTextureDesc(std::uint32_t format, std::uint32_t size = 4,
+                              std::uint32_t samples = 1) {
     TextureDesc desc;
     desc.width = size;
     desc.height = static_cast<std::int32_t>(size);
@@ -34,11 +35,12 @@ TextureDesc TargetTextureDesc(std::uint32_t format, std::uint32_t size = 4, std:
 }
 
 std::shared_ptr<RenderTarget> MakePoolTarget(std::uint32_t colourFormat, std::uint32_t depthFormat,
-                                         std::uint32_t flags = RenderTargetQuiet) {
+                                             std::uint32_t flags = RenderTargetQuiet) {
     auto target = RenderTarget::Create();
     const TextureDesc colour = TargetTextureDesc(colourFormat);
-    const bool made = target->InitWithTextures("test", GL_TEXTURE_2D, &colour,
-                                               colourFormat != 0 ? 1 : 0, TargetTextureDesc(depthFormat), flags);
+    const bool made =
+        target->InitWithTextures("test", GL_TEXTURE_2D, &colour, colourFormat != 0 ? 1 : 0,
+                                 TargetTextureDesc(depthFormat), flags);
     return made ? target : nullptr;
 }
 
@@ -155,7 +157,8 @@ TEST_F(RenderTargetTest, MultisampleTexturesAttachAtLevelZero) {
     auto target = RenderTarget::Create();
     const TextureDesc colour = TargetTextureDesc(Rgba8, 8, 4);
     ASSERT_TRUE(target->InitWithTextures("ms", GL_TEXTURE_2D_MULTISAMPLE, &colour, 1,
-                                         TargetTextureDesc(Depth24Stencil8, 8, 4), RenderTargetQuiet));
+                                         TargetTextureDesc(Depth24Stencil8, 8, 4),
+                                         RenderTargetQuiet));
     Texture* const texture = target->ColourTextures()[0];
     EXPECT_EQ(texture->Target(), static_cast<std::uint32_t>(GL_TEXTURE_2D_MULTISAMPLE));
     Cache().BindRenderTarget(target.get());
@@ -318,7 +321,8 @@ using RenderTargetDeathTest = RenderTargetTest;
 
 TEST_F(RenderTargetDeathTest, FailuresWithoutTheQuietFlagStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT((void)MakePoolTarget(Dxt1, 0, 0), testing::KilledBySignal(SIGSEGV), "RT Create test");
+    EXPECT_EXIT((void)MakePoolTarget(Dxt1, 0, 0), testing::KilledBySignal(SIGSEGV),
+                "RT Create test");
     EXPECT_EXIT(
         {
             gl.GenTextures = &NoTextureNames;

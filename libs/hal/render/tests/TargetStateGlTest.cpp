@@ -10,21 +10,21 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
 #include "hal/render/TextureCopyShaders.h"
-#include "hal/render/tests/TestFormats.h"
 #include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlStateFixture.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-using testformat::Rgba8;
-using testformat::Depth24Stencil8;
 using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Rgba8;
 constexpr std::uint32_t TargetSize = 16;
 
 std::shared_ptr<RenderTarget> MakeStateTarget(std::uint32_t depthFormat,
-                                         std::uint32_t size = TargetSize) {
+                                              std::uint32_t size = TargetSize) {
     TextureDesc colour;
     colour.width = size;
     colour.height = static_cast<std::int32_t>(size);

@@ -11,18 +11,18 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
 #include "hal/render/TextureCopyShaders.h"
-#include "hal/render/tests/TestFormats.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 
 namespace mrth::render {
 namespace {
 
-using testformat::Rgba8;
-using testformat::Depth24Stencil8;
 using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Rgba8;
 
 TextureDesc CopyDesc(std::uint32_t format, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t samples = 1) {
+                     std::uint32_t samples = 1) {
     TextureDesc desc;
     desc.width = width;
     desc.height = static_cast<std::int32_t>(height);
@@ -45,8 +45,9 @@ protected:
     std::shared_ptr<RenderTarget> DepthTarget(std::uint32_t format, std::uint32_t width,
                                               std::uint32_t height) {
         auto target = RenderTarget::Create();
-        const bool made = target->InitWithTextures("copy test", GL_TEXTURE_2D, nullptr, 0,
-                                                   CopyDesc(format, width, height), RenderTargetQuiet);
+        const bool made =
+            target->InitWithTextures("copy test", GL_TEXTURE_2D, nullptr, 0,
+                                     CopyDesc(format, width, height), RenderTargetQuiet);
         EXPECT_TRUE(made);
         return target;
     }

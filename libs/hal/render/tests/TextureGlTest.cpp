@@ -14,15 +14,15 @@
 #include "hal/render/GlDispatch.h"
 #include "hal/render/MainThreadPoster.h"
 #include "hal/render/Texture.h"
-#include "hal/render/tests/TestFormats.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-using testformat::Rgba8;
 using testformat::Dxt1;
+using testformat::Rgba8;
 constexpr std::uint32_t Etc2 = 31;
 
 std::vector<std::uint8_t> Pixels(std::size_t count, std::uint8_t seed) {

@@ -25,8 +25,8 @@ WorkerIndexGroup WorkerGroup(std::uint32_t id, std::vector<std::uint32_t> files)
     return group;
 }
 
-bool DecodeIndex(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool checkRevision = false,
-            const CacheLimits& limits = {}) {
+bool DecodeIndex(ArchiveIndex& index, const std::vector<std::uint8_t>& data,
+                 bool checkRevision = false, const CacheLimits& limits = {}) {
     const auto buffer = test::MakeBuffer(data);
     return index.decode(*buffer, checkRevision, limits);
 }

@@ -263,7 +263,7 @@ TEST_F(SpriteGetterTest, HitsplatSpritesAndFonts) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(damage->getFont(), font);
     EXPECT_EQ(Loaded(), (SpriteLog{"sprite 40 -> s40", "sprite 41 -> s41", "sprite 42 -> s42",
-                             "sprite 43 -> s43", "font 2 0 -> f2"}));
+                                   "sprite 43 -> s43", "font 2 0 -> f2"}));
     // The heal splat has no font and a sprite not yet there.
     const auto heal = getHitsplatType(2);
     EXPECT_EQ(heal->getFont(), nullptr);

@@ -16,8 +16,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int FixedType = 12;        // 5-byte body
-constexpr int OtherFixedType = 46;   // 2-byte body
+constexpr int FixedType = 12;       // 5-byte body
+constexpr int OtherFixedType = 46;  // 2-byte body
 using test::ByteLengthType;
 using test::ShortLengthType;
 

@@ -17,7 +17,7 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr int SmallType = 12;        // fixed 5-byte body
+constexpr int SmallType = 12;  // fixed 5-byte body
 using test::ByteLengthType;
 using test::ShortLengthType;
 
