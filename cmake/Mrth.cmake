@@ -59,11 +59,13 @@ elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
 
-# Unity builds: each library and tool compiles its sources in batches, so
-# the shared headers are parsed and their inline code generated once a batch
-# (about half the compile time of a library). Names in
-# anonymous namespaces must therefore be unique within a target; a file that
-# cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
+# Unity builds: each library, tool and test target compiles its sources in
+# batches (16 files; 8 for tests), so the shared headers are parsed and their
+# inline code generated once a batch (about half the compile time of a
+# library, over a third for tests). Names in anonymous namespaces, static
+# functions and file-level aliases must therefore be unique within a target,
+# test targets included; a file that cannot join a batch sets
+# SKIP_UNITY_BUILD_INCLUSION with its reason.
 option(MRTH_UNITY "Compile targets in unity batches" ON)
 set(CMAKE_UNITY_BUILD ${MRTH_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
@@ -190,10 +192,10 @@ function(mrth_add_test name)
         list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
-    # Test sources gain nothing from unity batches once they share the
-    # precompiled header and build unoptimised (measured), and their many
-    # file-local fixtures would collide.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    # Test sources compile in smaller unity batches too: at -O0 most of their
+    # time goes to the gtest and template code each file instantiates again.
+    # Names in test files' anonymous namespaces must be unique per test target.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY} UNITY_BUILD_BATCH_SIZE 8)
     _mrth_test_flags(${name})
     target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)

@@ -43,9 +43,9 @@ std::string Solid(const char* rgb) {
            rgb + ", 1.0); }\n";
 }
 
-using Pixel = std::array<GLubyte, 4>;
-constexpr Pixel Red{255, 0, 0, 255};
-constexpr Pixel Green{0, 255, 0, 255};
+using drawtest::Green;
+using drawtest::Pixel;
+using drawtest::Red;
 
 class ProgramTest : public GlDrawTest {
 protected:

@@ -31,9 +31,9 @@
 namespace mrth::render {
 namespace {
 
-using Pixel = std::array<GLubyte, 4>;
+using drawtest::Pixel;
 constexpr Pixel Black{0, 0, 0, 255};
-constexpr Pixel Green{0, 255, 0, 255};
+using drawtest::Green;
 constexpr Pixel Magenta{255, 0, 255, 255};
 constexpr float BlackRgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t Vec2 = 1;  // two floats

@@ -12,16 +12,17 @@
 #include "hal/render/Texture.h"
 #include "hal/render/TextureCopyShaders.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t Rgba8 = 7;
-constexpr std::uint32_t Depth24Stencil8 = 14;
-constexpr std::uint32_t Depth24 = 15;
+using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Rgba8;
 
-TextureDesc Desc(std::uint32_t format, std::uint32_t width, std::uint32_t height,
-                 std::uint32_t samples = 1) {
+TextureDesc CopyDesc(std::uint32_t format, std::uint32_t width, std::uint32_t height,
+                     std::uint32_t samples = 1) {
     TextureDesc desc;
     desc.width = width;
     desc.height = static_cast<std::int32_t>(height);
@@ -44,8 +45,9 @@ protected:
     std::shared_ptr<RenderTarget> DepthTarget(std::uint32_t format, std::uint32_t width,
                                               std::uint32_t height) {
         auto target = RenderTarget::Create();
-        const bool made = target->InitWithTextures("copy test", GL_TEXTURE_2D, nullptr, 0,
-                                                   Desc(format, width, height), RenderTargetQuiet);
+        const bool made =
+            target->InitWithTextures("copy test", GL_TEXTURE_2D, nullptr, 0,
+                                     CopyDesc(format, width, height), RenderTargetQuiet);
         EXPECT_TRUE(made);
         return target;
     }
@@ -157,9 +159,9 @@ TEST_F(TextureCopyGlTest, ChoiceByFlagsAndSamples) {
     const auto source = DepthTarget(Depth24, 64, 64);
     const auto target = DepthTarget(Depth24, 64, 64);
     Texture colourMs;
-    ASSERT_TRUE(colourMs.Create2D(Desc(Rgba8, 64, 64, 4)));
+    ASSERT_TRUE(colourMs.Create2D(CopyDesc(Rgba8, 64, 64, 4)));
     Texture colour;
-    ASSERT_TRUE(colour.Create2D(Desc(Rgba8, 64, 64)));
+    ASSERT_TRUE(colour.Create2D(CopyDesc(Rgba8, 64, 64)));
     const Viewport viewport{0, 0, 64, 64, 0.0f, 1.0f};
     Texture* const depth = source->GetDepthStencilTexture();
     const std::uint64_t draws = Cache().DrawCount();

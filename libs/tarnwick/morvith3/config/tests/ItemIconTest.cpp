@@ -39,7 +39,7 @@ constexpr std::int32_t Modelless = 22;
 constexpr std::int32_t NotedModelless = 23;
 constexpr std::int32_t ChainStart = 30;  // 30 to 34 bought forms of the next; 35 plain
 constexpr std::int32_t Cameras = 40;     // 40 on: one camera each
-constexpr std::int32_t MissingModel = 799;
+constexpr std::int32_t MissingIconModel = 799;
 
 struct Camera {
     std::uint16_t zoom;
@@ -55,7 +55,7 @@ const Camera CameraCases[] = {
     {1000, 1280, -2}, {1000, 2560, 0}, {65535, 512, 0},
 };
 
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> IconFiles() {
     std::map<std::int32_t, test::ObjTypeRecord> objs;
     auto plain = [&](std::int32_t id, std::uint16_t model) -> test::ObjTypeRecord& {
         objs[id].modelId = model;
@@ -84,7 +84,7 @@ std::vector<test::ConfigFile> Files() {
     objs[NotedCycleA].notedId = NotedCycleB;
     objs[NotedCycleB].notedTemplateId = NoteTemplate;
     objs[NotedCycleB].notedId = NotedCycleA;
-    plain(Modelless, MissingModel);
+    plain(Modelless, MissingIconModel);
     objs[NotedModelless].notedTemplateId = NoteTemplate;
     objs[NotedModelless].notedId = Modelless;
     for (std::int32_t id = ChainStart; id < ChainStart + 5; ++id) {
@@ -107,7 +107,7 @@ std::vector<test::ConfigFile> Files() {
 class ItemIconTest : public testing::Test {
 protected:
     ItemIconTest()
-        : m_world(Files(), {700, 701, 702, 710, 712, 714, 730, 740}),
+        : m_world(IconFiles(), {700, 701, 702, 710, 712, 714, 730, 740}),
           m_icons(&m_world.recorder()),
           m_scope(m_icons) {
         setObjTypeContext(&m_world.config(), &m_world.models(), true, m_font);

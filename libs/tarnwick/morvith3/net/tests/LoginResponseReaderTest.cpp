@@ -25,7 +25,7 @@ using mrth::test::MemoryByteChannel;
 using tarnwick::test::SeededCipher;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::array<std::uint32_t, 4> Seeds{11, 22, 33, 44};
+constexpr std::array<std::uint32_t, 4> LoginSeeds{11, 22, 33, 44};
 constexpr std::uint64_t UnsetUserId = 0xDEADBEEF;
 
 // Reads one response from bytes with a client stream seeded as the
@@ -41,7 +41,7 @@ struct Reading {
 
     Bytes bytes;
     MemoryByteChannel channel{bytes};
-    std::unique_ptr<IsaacRandom> cipher = SeededCipher(Seeds);
+    std::unique_ptr<IsaacRandom> cipher = SeededCipher(LoginSeeds);
     ProofOfWorkHandler handler;
     LoginRequest request;
 };
@@ -84,7 +84,7 @@ TEST(LoginResponseReader, ReadsEveryFieldOfALoginReply) {
         fields.firstTypeTwoBytes = c.twoByteType;
         fields.paddingBytes = c.padding;
         if (!c.userId) fields.userId.reset();
-        const Bytes bytes = LoginReplyEncoder::loggedIn(fields, *SeededCipher(Seeds));
+        const Bytes bytes = LoginReplyEncoder::loggedIn(fields, *SeededCipher(LoginSeeds));
         ASSERT_EQ(bytes[1], c.length);
         Reading reading(bytes);
         EXPECT_EQ(reading.run(), LoginOutcome::LoggedIn);
@@ -109,7 +109,7 @@ TEST(LoginResponseReader, ReadsEveryFieldOfALoginReply) {
 TEST(LoginResponseReader, RefusesALoginReplyCutAtEveryLength) {
     LoginReplyFields fields = FullFields();
     fields.firstPacketBody.clear();
-    const Bytes whole = LoginReplyEncoder::loginFields(fields, *SeededCipher(Seeds));
+    const Bytes whole = LoginReplyEncoder::loginFields(fields, *SeededCipher(LoginSeeds));
     // Declared as short as it is: the fields that do not fit are refused.
     // The user id needs 29 bytes, so 21 to 28 read a plain reply whose
     // trailing fields then come out wrong; up to 20 nothing fits.
@@ -142,11 +142,11 @@ TEST(LoginResponseReader, RefusesFieldsOutOfRange) {
     unknownType.firstPacketType = 108;
     unknownType.firstPacketBody.clear();
 
-    Reading index(LoginReplyEncoder::loggedIn(highIndex, *SeededCipher(Seeds)));
+    Reading index(LoginReplyEncoder::loggedIn(highIndex, *SeededCipher(LoginSeeds)));
     EXPECT_EQ(index.run(), LoginOutcome::Failed);
     EXPECT_EQ(index.request.error.ownCode, LoginError::Failed);
 
-    Reading type(LoginReplyEncoder::loggedIn(unknownType, *SeededCipher(Seeds)));
+    Reading type(LoginReplyEncoder::loggedIn(unknownType, *SeededCipher(LoginSeeds)));
     EXPECT_EQ(type.run(), LoginOutcome::Failed);
     EXPECT_EQ(type.request.error.ownCode, LoginError::UnknownFirstPacket);
     EXPECT_EQ(type.request.replyCode, LoginRequest::UnknownFirstPacketReply);
@@ -164,11 +164,11 @@ TEST(LoginResponseReader, RefusesTextsWithoutTheirTerminator) {
     Bytes refusedCut = refused;
     refusedCut.pop_back();  // the last line's terminator
     refusedCut[2] = static_cast<std::uint8_t>(refusedCut.size() - 3);
-    Bytes session = LoginReplyEncoder::sessionData(strings, "text", 77, *SeededCipher(Seeds));
+    Bytes session = LoginReplyEncoder::sessionData(strings, "text", 77, *SeededCipher(LoginSeeds));
     // The session text's terminator becomes part of the user id: 9 bytes
     // short of what the wanted strings need.
     Bytes sessionShort =
-        LoginReplyEncoder::sessionData(std::nullopt, "text", 77, *SeededCipher(Seeds));
+        LoginReplyEncoder::sessionData(std::nullopt, "text", 77, *SeededCipher(LoginSeeds));
     const Case cases[] = {
         {"three lines", refused, false, LoginOutcome::Refused},
         {"last line cut", refusedCut, false, LoginOutcome::Failed},

@@ -22,7 +22,7 @@ using tarnwick::test::SeededCipher;
 using Bytes = std::vector<std::uint8_t>;
 using Result = ServerPacketFramer::Result;
 
-constexpr std::array<std::uint32_t, 4> Seeds{5, 6, 7, 8};
+constexpr std::array<std::uint32_t, 4> FramerSeeds{5, 6, 7, 8};
 
 Bytes Body(std::size_t length, std::uint8_t first) {
     Bytes body(length);
@@ -49,14 +49,14 @@ TEST(ServerPacketFramer, FramesEverySizeKindInOrder) {
         {"last type", 107, Body(2, 8), ServerPacketEncoder::TypeBytes::Shortest},
     };
     Bytes stream;
-    const auto serverCipher = SeededCipher(Seeds);
+    const auto serverCipher = SeededCipher(FramerSeeds);
     for (const Packet& packet : packets) {
         ASSERT_TRUE(ServerPacketEncoder::appendPacket(stream, packet.type, packet.body,
                                                       *serverCipher, packet.form))
             << packet.name;
     }
     MemoryByteChannel channel(stream);
-    const auto cipher = SeededCipher(Seeds);
+    const auto cipher = SeededCipher(FramerSeeds);
     for (const Packet& packet : packets) {
         SCOPED_TRACE(packet.name);
         int type = -1;
@@ -78,7 +78,7 @@ TEST(ServerPacketFramer, FramesEverySizeKindInOrder) {
 
 TEST(ServerPacketFramer, DecodesHeaderBytes) {
     // A cipher whose next words are known: the first two taken.
-    const auto words = SeededCipher(Seeds);
+    const auto words = SeededCipher(FramerSeeds);
     const std::uint32_t first = words->Next();
     const std::uint32_t second = words->Next();
     struct Case {
@@ -107,7 +107,7 @@ TEST(ServerPacketFramer, DecodesHeaderBytes) {
             stream.insert(stream.end(), body.begin(), body.end());
         }
         MemoryByteChannel channel(stream);
-        const auto cipher = SeededCipher(Seeds);
+        const auto cipher = SeededCipher(FramerSeeds);
         int type = -1;
         Buffer body;
         SocketError error;
@@ -119,13 +119,13 @@ TEST(ServerPacketFramer, DecodesHeaderBytes) {
 }
 
 TEST(ServerPacketFramer, AShortBodyFailsAndKeepsNothing) {
-    Bytes stream = ServerPacketEncoder::packet(0, Body(500, 1), *SeededCipher(Seeds));
+    Bytes stream = ServerPacketEncoder::packet(0, Body(500, 1), *SeededCipher(FramerSeeds));
     ASSERT_FALSE(stream.empty());
     for (const std::size_t cut : {1u, 2u, 3u, 100u, 502u}) {
         SCOPED_TRACE(cut);
         const Bytes shortened(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut));
         MemoryByteChannel channel(shortened);
-        const auto cipher = SeededCipher(Seeds);
+        const auto cipher = SeededCipher(FramerSeeds);
         int type = -1;
         Buffer body;
         SocketError error;
