@@ -130,9 +130,9 @@ void BM_ReferenceCopyNonZeroLoop(benchmark::State& state) {
 BENCHMARK(BM_ReferenceCopyNonZeroLoop);
 
 std::vector<std::uint8_t> SpriteFile() {
-    mrth::test::SpriteArchiveSpec spec = mrth::test::SampleSpriteArchive(200, 200, 3);
-    for (std::uint32_t i = 0; i < 30; ++i) spec.images.push_back(spec.images.front());
-    return mrth::test::EncodeSpriteArchive(spec);
+    mrth::test::SpriteArchiveLayout layout = mrth::test::SampleSpriteArchive(200, 200, 3);
+    for (std::uint32_t i = 0; i < 30; ++i) layout.images.push_back(layout.images.front());
+    return mrth::test::EncodeSpriteArchive(layout);
 }
 
 void BM_SpriteDataDecode(benchmark::State& state) {

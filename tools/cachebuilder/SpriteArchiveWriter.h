@@ -22,7 +22,7 @@ struct SpriteArchiveImageSpec {
     std::int32_t flags = -1;
 };
 
-struct SpriteArchiveSpec {
+struct SpriteArchiveLayout {
     std::uint32_t fullWidth = 0;
     std::uint32_t fullHeight = 0;
     std::vector<std::uint32_t> palette;  // entries 1..P as 0xRRGGBB
@@ -43,7 +43,7 @@ enum class SpriteArchiveFault {
 };
 
 [[nodiscard]] std::vector<std::uint8_t> EncodeSpriteArchive(
-    const SpriteArchiveSpec& spec, SpriteArchiveFault fault = SpriteArchiveFault::None);
+    const SpriteArchiveLayout& layout, SpriteArchiveFault fault = SpriteArchiveFault::None);
 
 struct TrueColourImageSpec {
     std::vector<std::uint32_t> rgb;   // 0xRRGGBB, row-major
@@ -59,7 +59,7 @@ struct TrueColourImageSpec {
 // A small file of one image: a w x h checker of two colours (black among
 // them) inside a full image one pixel larger each way; seed varies the
 // colours.
-[[nodiscard]] SpriteArchiveSpec SampleSpriteArchive(std::uint32_t width, std::uint32_t height,
-                                                    std::uint32_t seed);
+[[nodiscard]] SpriteArchiveLayout SampleSpriteArchive(std::uint32_t width, std::uint32_t height,
+                                                      std::uint32_t seed);
 
 }  // namespace mrth::test

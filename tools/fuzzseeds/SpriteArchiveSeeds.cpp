@@ -9,14 +9,14 @@ namespace mrth::test {
 
 SeedSet SpriteArchiveSeeds() {
     std::vector<std::vector<std::uint8_t>> files;
-    SpriteArchiveSpec rows = SampleSpriteArchive(3, 2, 0);
-    SpriteArchiveSpec columns = SampleSpriteArchive(2, 3, 1);
+    SpriteArchiveLayout rows = SampleSpriteArchive(3, 2, 0);
+    SpriteArchiveLayout columns = SampleSpriteArchive(2, 3, 1);
     files.push_back(EncodeSpriteArchive(rows));
     files.push_back(EncodeSpriteArchive(columns));
-    SpriteArchiveSpec alpha = rows;
+    SpriteArchiveLayout alpha = rows;
     alpha.images[0].alpha = {0xFF, 0x80, 0x00, 0xFF, 0x10, 0xFF};
     files.push_back(EncodeSpriteArchive(alpha));
-    SpriteArchiveSpec several = rows;
+    SpriteArchiveLayout several = rows;
     several.images.push_back(columns.images[0]);
     several.images.push_back(alpha.images[0]);
     files.push_back(EncodeSpriteArchive(several));

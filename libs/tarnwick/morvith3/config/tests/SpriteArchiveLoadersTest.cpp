@@ -30,13 +30,13 @@ constexpr std::int32_t BrokenGroup = 9;
 
 // Two images: a 2 x 1 one and a 1 x 2 one in column order, colour first.
 Bytes TwoImages(std::uint32_t colour) {
-    test::SpriteArchiveSpec spec;
-    spec.fullWidth = 3;
-    spec.fullHeight = 3;
-    spec.palette = {colour};
-    spec.images.push_back({1, 0, 2, 1, {1, 0}, {}, false});
-    spec.images.push_back({0, 1, 1, 2, {0, 1}, {}, true});
-    return test::EncodeSpriteArchive(spec);
+    test::SpriteArchiveLayout layout;
+    layout.fullWidth = 3;
+    layout.fullHeight = 3;
+    layout.palette = {colour};
+    layout.images.push_back({1, 0, 2, 1, {1, 0}, {}, false});
+    layout.images.push_back({0, 1, 1, 2, {0, 1}, {}, true});
+    return test::EncodeSpriteArchive(layout);
 }
 
 // A named archive whose groups each hold one file with the empty name; all

@@ -20,7 +20,7 @@ namespace {
 using test::EncodeSpriteArchive;
 using test::EncodeTrueColourSpriteArchive;
 using test::SpriteArchiveFault;
-using test::SpriteArchiveSpec;
+using test::SpriteArchiveLayout;
 
 class LogLines final : public LogSink {
 public:
@@ -44,13 +44,13 @@ protected:
 };
 
 // One 2 x 2 image at (1, 1) of a 4 x 4 full image, palette one black.
-SpriteArchiveSpec Diagonal(bool columns) {
-    SpriteArchiveSpec spec;
-    spec.fullWidth = 4;
-    spec.fullHeight = 4;
-    spec.palette = {0x000000};
-    spec.images.push_back({1, 1, 2, 2, {1, 0, 0, 1}, {}, columns});
-    return spec;
+SpriteArchiveLayout Diagonal(bool columns) {
+    SpriteArchiveLayout layout;
+    layout.fullWidth = 4;
+    layout.fullHeight = 4;
+    layout.palette = {0x000000};
+    layout.images.push_back({1, 1, 2, 2, {1, 0, 0, 1}, {}, columns});
+    return layout;
 }
 
 TEST_F(SpriteArchiveTest, RowAndColumnOrderGiveTheSameOpaqueSprite) {
@@ -69,7 +69,7 @@ TEST_F(SpriteArchiveTest, RowAndColumnOrderGiveTheSameOpaqueSprite) {
         EXPECT_EQ(SpriteData::firstSprite(), nullptr);
     }
     // Column order really transposes: a row-major 2 x 3 written by columns.
-    SpriteArchiveSpec tall = Diagonal(true);
+    SpriteArchiveLayout tall = Diagonal(true);
     tall.palette = {0x102030, 0x405060};
     tall.images[0] = {0, 0, 2, 3, {1, 2, 2, 1, 1, 1}, {}, true};
     ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(tall)));
@@ -80,10 +80,10 @@ TEST_F(SpriteArchiveTest, RowAndColumnOrderGiveTheSameOpaqueSprite) {
 }
 
 TEST_F(SpriteArchiveTest, PaletteImagesShareOneOpaquePalette) {
-    SpriteArchiveSpec spec = Diagonal(false);
-    spec.palette = {0x000000, 0x123456};
-    spec.images.push_back({0, 0, 1, 1, {2}, {}, false});
-    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(spec)));
+    SpriteArchiveLayout layout = Diagonal(false);
+    layout.palette = {0x000000, 0x123456};
+    layout.images.push_back({0, 0, 1, 1, {2}, {}, false});
+    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(layout)));
     const auto sprites = SpriteData::allIndexedSprites();
     ASSERT_EQ(sprites.size(), 2u);
     EXPECT_EQ(sprites[0]->m_palette.data(), sprites[1]->m_palette.data());
@@ -93,20 +93,20 @@ TEST_F(SpriteArchiveTest, PaletteImagesShareOneOpaquePalette) {
     EXPECT_EQ(sprites[1]->m_indices, std::vector<std::uint8_t>{2});
     EXPECT_EQ(sprites[1]->m_fullWidth, 4);
 
-    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(spec)));
+    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(layout)));
     const auto all = SpriteData::allSprites();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1]->pixel(0, 0), 0xFF123456u);
-    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(spec)));
+    ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(layout)));
     const auto first = SpriteData::firstIndexedSprite();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_indices, (std::vector<std::uint8_t>{1, 0, 0, 1}));
 }
 
 TEST_F(SpriteArchiveTest, AlphaBytesAreReadByImageOnly) {
-    SpriteArchiveSpec spec = Diagonal(false);
-    spec.images[0].alpha = {0x80, 0xFF, 0xFF, 0x40};
-    const std::vector<std::uint8_t> file = EncodeSpriteArchive(spec);
+    SpriteArchiveLayout layout = Diagonal(false);
+    layout.images[0].alpha = {0x80, 0xFF, 0xFF, 0x40};
+    const std::vector<std::uint8_t> file = EncodeSpriteArchive(layout);
 
     // The sprite decoder knows only flags 0 and 1: the image stays empty.
     ASSERT_TRUE(SpriteData::decode(file));
@@ -185,7 +185,7 @@ TEST_F(SpriteArchiveTest, MalformedFilesAreRefusedWithOneLogLine) {
     }
     // An unknown flags byte reads nothing and leaves the image clear, but
     // the image must still fit in the data.
-    SpriteArchiveSpec unknown = Diagonal(false);
+    SpriteArchiveLayout unknown = Diagonal(false);
     unknown.images[0].flags = 7;
     ASSERT_TRUE(SpriteData::decode(EncodeSpriteArchive(unknown)));
     const auto clear = SpriteData::firstSprite();
