@@ -59,11 +59,13 @@ elseif(MRTH_SANITIZER STREQUAL "tsan")
     add_compile_definitions(MRTH_TSAN=1)
 endif()
 
-# Unity builds: each library and tool compiles its sources in batches, so
-# the shared headers are parsed and their inline code generated once a batch
-# (about half the compile time of a library). Names in
-# anonymous namespaces must therefore be unique within a target; a file that
-# cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
+# Unity builds: each library, tool and test target compiles its sources in
+# batches (16 files; 8 for tests), so the shared headers are parsed and their
+# inline code generated once a batch (about half the compile time of a
+# library, over a third for tests). Names in anonymous namespaces, static
+# functions and file-level aliases must therefore be unique within a target,
+# test targets included; a file that cannot join a batch sets
+# SKIP_UNITY_BUILD_INCLUSION with its reason.
 option(MRTH_UNITY "Compile targets in unity batches" ON)
 set(CMAKE_UNITY_BUILD ${MRTH_UNITY})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
@@ -120,6 +122,7 @@ function(mrth_add_library name)
     endif()
     add_library(${name} STATIC ${sources})
     _mrth_target_common(${name})
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
@@ -129,14 +132,14 @@ function(mrth_add_executable name)
     add_executable(${name} ${A_SOURCES})
     _mrth_target_common(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
 endfunction()
 
-# Test programs' own sources are built unoptimised in the sanitizer builds:
-# optimising instrumented test bodies is most of their compile time, and the
-# code under test keeps its -O1.
-if(MRTH_SANITIZER STREQUAL "asan" OR MRTH_SANITIZER STREQUAL "tsan")
-    set(MRTH_TEST_OPTIONS -O0)
-endif()
+# Test programs' own sources are built unoptimised in every build: optimising
+# test bodies is most of their compile time, and the code under test keeps
+# its optimisation. No build compiles them optimised, so no build can show a
+# warning in them that the sanitizer builds miss.
+set(MRTH_TEST_OPTIONS -O0)
 
 # Flags every test program compiles with. The shared precompiled header
 # below is only valid for targets that use exactly these.
@@ -189,10 +192,10 @@ function(mrth_add_test name)
         list(APPEND A_DEPS mrth_rendertest)
     endif()
     add_executable(${name} ${A_SOURCES})
-    # Test sources gain nothing from unity batches once they share the
-    # precompiled header and build unoptimised (measured), and their many
-    # file-local fixtures would collide.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+    # Test sources compile in smaller unity batches too: at -O0 most of their
+    # time goes to the gtest and template code each file instantiates again.
+    # Names in test files' anonymous namespaces must be unique per test target.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY} UNITY_BUILD_BATCH_SIZE 8)
     _mrth_test_flags(${name})
     target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)
@@ -220,16 +223,30 @@ function(mrth_add_test name)
 endfunction()
 
 # mrth_add_benchmark(<name> SOURCES <file>... [DEPS <target>...])
-# A Google Benchmark binary in bench/; never run by ctest.
+# A Google Benchmark binary in bench/; never run by ctest, so built only
+# where its figures mean something (not in the sanitizer builds).
 function(mrth_add_benchmark name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-    if(MRTH_FUZZ OR MRTH_TSAN_SUBSET)
+    if(MRTH_SANITIZER)
         return()
     endif()
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
     target_compile_options(${name} PRIVATE ${MRTH_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+    set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
+endfunction()
+
+# The target `programs`: everything but the test programs (libraries, tools,
+# the client, benchmarks). CI builds it in the release build, where the
+# optimiser's own warnings show; the tests' sources are compiled unoptimised
+# everywhere and are checked by the sanitizer builds.
+function(mrth_add_programs_target)
+    get_property(targets GLOBAL PROPERTY MRTH_PROGRAM_TARGETS)
+    add_custom_target(programs)
+    if(targets)
+        add_dependencies(programs ${targets})
+    endif()
 endfunction()
 
 # libFuzzer's input splitter is a header of clang's. The replay builds (g++)
@@ -272,16 +289,18 @@ function(mrth_add_fuzzer name)
         if(NOT A_CORPUS)
             return()
         endif()
-        add_executable(${name}_replay ${A_SOURCE} "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
-        # The replay main looks for the target's optional weak initialiser,
-        # which one batch with the target's source would make always present.
-        set_target_properties(${name}_replay PROPERTIES UNITY_BUILD OFF)
+        # One replay main for every target, compiled once.
+        if(NOT TARGET mrth_fuzz_replay_main)
+            add_library(mrth_fuzz_replay_main STATIC "${PROJECT_SOURCE_DIR}/tools/fuzzreplay/FuzzReplayMain.cpp")
+            target_compile_options(mrth_fuzz_replay_main PRIVATE ${MRTH_WARNINGS})
+        endif()
+        add_executable(${name}_replay ${A_SOURCE})
         target_include_directories(${name}_replay PRIVATE "${PROJECT_SOURCE_DIR}/libs" "${PROJECT_SOURCE_DIR}/tools")
         if(MRTH_FUZZER_INCLUDE_DIR)
             target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")
         endif()
         target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS})
-        target_link_libraries(${name}_replay PRIVATE ${A_DEPS})
+        target_link_libraries(${name}_replay PRIVATE ${A_DEPS} mrth_fuzz_replay_main)
         add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
         set_tests_properties(fuzz_replay.${name} PROPERTIES
             LABELS ${A_LABEL} TIMEOUT 300 ENVIRONMENT "${MRTH_TEST_ENVIRONMENT}")

@@ -150,6 +150,13 @@ std::uint16_t HslBlend(std::uint16_t code, std::int8_t targetHue, std::int8_t ta
     return static_cast<std::uint16_t>(packed);
 }
 
+double HslChannel(double t, double p, double q) {
+    if (t * 6.0 < 1.0) return (q - p) * 6.0 * t + p;
+    if (t + t < 1.0) return q;
+    if (t * 3.0 < 2.0) return (q - p) * (0.6666666666666666 - t) * 6.0 + p;
+    return p;
+}
+
 std::uint32_t HslToRgb(double hue, double saturation, double lightness) {
     double red = lightness;
     double green = lightness;
@@ -158,17 +165,11 @@ std::uint32_t HslToRgb(double hue, double saturation, double lightness) {
         const double q = lightness < 0.5 ? (saturation + 1.0) * lightness
                                          : (lightness + saturation) - lightness * saturation;
         const double p = (lightness + lightness) - q;
-        const auto channel = [&](double t) {
-            if (t * 6.0 < 1.0) return (q - p) * 6.0 * t + p;
-            if (t + t < 1.0) return q;
-            if (t * 3.0 < 2.0) return (q - p) * (0.6666666666666666 - t) * 6.0 + p;
-            return p;
-        };
         constexpr double OneThird = 1.0 / 3.0;
         constexpr double TwoThirds = 2.0 / 3.0;
-        red = channel(hue > TwoThirds ? hue - TwoThirds : hue + OneThird);
-        green = channel(hue);
-        blue = channel(hue < OneThird ? hue + TwoThirds : hue - OneThird);
+        red = HslChannel(hue > TwoThirds ? hue - TwoThirds : hue + OneThird, p, q);
+        green = HslChannel(hue, p, q);
+        blue = HslChannel(hue < OneThird ? hue + TwoThirds : hue - OneThird, p, q);
     }
     const auto toInt = [](double c) { return static_cast<std::int32_t>(c * 256.0); };
     return static_cast<std::uint32_t>((toInt(red) << 16) + (toInt(green) << 8) + toInt(blue));

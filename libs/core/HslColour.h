@@ -29,4 +29,8 @@ const std::uint32_t* HslPaletteIfBuilt();
 // Hue, saturation and lightness in [0, 1) to 24-bit RGB, in doubles.
 [[nodiscard]] std::uint32_t HslToRgb(double hue, double saturation, double lightness);
 
+// One channel of that conversion, 0..1: t is the hue moved to the channel,
+// p and q the lower and upper values the saturation and lightness give.
+[[nodiscard]] double HslChannel(double t, double p, double q);
+
 }  // namespace mrth

@@ -34,6 +34,16 @@ public:
         return m_results[--m_count];
     }
 
+    // The word Next would take, left to be taken: a reader that needs the
+    // next word to decide how many bytes to read looks first.
+    std::uint32_t Peek() {
+        if (m_count == 0) {
+            Generate();
+            m_count = BatchWords;
+        }
+        return m_results[m_count - 1];
+    }
+
     std::uint32_t Remaining() const { return m_count; }
 
 private:

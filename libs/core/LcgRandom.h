@@ -26,6 +26,10 @@ constexpr std::int32_t LcgMultiplier = 31415821;
 // (bound x (seed >> 15)) >> 15 in wrapping 32-bit arithmetic.
 std::int32_t LcgNextInt(std::int32_t bound);
 
+// Advances the shared seed and returns the whole new state, 0 .. 2^30 - 1,
+// for callers that scale the raw draw themselves.
+std::int32_t LcgNextState();
+
 std::int32_t LcgSeed();
 // The application seeds it with the time in seconds at start-up.
 void SetLcgSeed(std::int32_t seed);

@@ -1,40 +1,22 @@
 #pragma once
-// A config archive (2) in memory, for tests and benchmarks of the
-// definition getters: the index and group containers built from definition
-// files, decoded by a real Archive over a RecordingProvider that holds
-// every group locally, so the first getFile of a group delivers it at once
-// (Ready). A held group answers Pending; a file the index does not list
-// answers NotFound.
+// A config archive (2), or another archive of files by group read the same
+// way (the database index archive, 21), in memory, for tests and benchmarks
+// of the definition getters (see InMemoryArchive).
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <vector>
 
-#include "cachebuilder/RecordingProvider.h"
-#include "cachebuilder/SampleConfig.h"
-#include "tarnwick/morvith3/cache/Archive.h"
+#include "cachebuilder/InMemoryArchive.h"
 
 namespace mrth::test {
 
-class InMemoryConfigArchive {
+class InMemoryConfigArchive : public InMemoryArchive {
 public:
-    static constexpr std::int32_t ArchiveId = 2;
+    static constexpr std::int32_t ConfigArchiveId = 2;
 
-    explicit InMemoryConfigArchive(const std::vector<ConfigFile>& files);
-
-    tarnwick::Archive& archive() { return *m_archive; }
-    RecordingProvider& provider() { return m_provider; }
-    // The group is no longer held locally: requests for it stay Pending
-    // (unless it was delivered already).
-    void hold(std::int32_t group) { m_provider.forget(ArchiveId, group); }
-    // Held locally again: the next request delivers it.
-    void release(std::int32_t group);
-
-private:
-    RecordingProvider m_provider;
-    std::map<std::int32_t, std::vector<std::uint8_t>> m_containers;
-    std::unique_ptr<tarnwick::Archive> m_archive;
+    explicit InMemoryConfigArchive(const std::vector<ConfigFile>& files,
+                                   std::int32_t archiveId = ConfigArchiveId)
+        : InMemoryArchive(files, archiveId, tarnwick::ArchiveOptions{.discardPacked = true}) {}
 };
 
 }  // namespace mrth::test

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cachebuilder/ConfigRecordWriter.h"
+#include "cachebuilder/DbRecords.h"
 #include "cachebuilder/SampleConfig.h"
 
 namespace mrth::test {
@@ -18,11 +19,23 @@ std::vector<std::uint8_t> Tagged(ConfigFuzzTarget target, const std::vector<std:
 
 bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
     switch (group) {
+        case 1:
+            target = ConfigFuzzTarget::FloorUnderlay;
+            return true;
         case 3:
             target = ConfigFuzzTarget::IdentKit;
             return true;
+        case 4:
+            target = ConfigFuzzTarget::FloorOverlay;
+            return true;
+        case 5:
+            target = ConfigFuzzTarget::Inv;
+            return true;
         case 6:
             target = ConfigFuzzTarget::LocType;
+            return true;
+        case 8:
+            target = ConfigFuzzTarget::Enum;
             return true;
         case 9:
             target = ConfigFuzzTarget::NpcType;
@@ -54,12 +67,48 @@ bool TargetOf(std::int32_t group, ConfigFuzzTarget& target) {
         case 33:
             target = ConfigFuzzTarget::HealthBar;
             return true;
+        case 34:
+            target = ConfigFuzzTarget::Struct;
+            return true;
+        case 35:
+            target = ConfigFuzzTarget::MapElement;
+            return true;
         case 37:
             target = ConfigFuzzTarget::VarClientString;
+            return true;
+        case 38:
+            target = ConfigFuzzTarget::DbRow;
+            return true;
+        case 39:
+            target = ConfigFuzzTarget::DbTable;
             return true;
         default:
             return false;
     }
+}
+
+// Type lists and value lists of every base type in the registry, a long
+// type id (two-byte smart), and index files of every key type.
+void AddDatabaseSeeds(std::vector<std::vector<std::uint8_t>>& seeds) {
+    const std::vector<std::uint16_t> types{DbIntType, DbLongType, DbTextType, 200};
+    ConfigRecordWriter list;
+    list.u8(static_cast<std::uint32_t>(types.size()));
+    for (const std::uint16_t id : types) list.smart(id);
+    seeds.push_back(Tagged(ConfigFuzzTarget::ValueTypes, list.take()));
+    ConfigRecordWriter values;
+    values.u8(3).smart(DbIntType).smart(DbLongType).smart(DbTextType);
+    values.smart(2).i32(-1).i64(1LL << 40).text("caf\u00e9").i32(7).i64(-2).text("");
+    seeds.push_back(Tagged(ConfigFuzzTarget::TypedValues, values.take()));
+
+    DbIndexFile index;
+    index.fields.push_back({0, {{DbCell{5}, {1, 2}}, {DbCell{-3}, {300}}}});
+    index.fields.push_back({1, {{DbCell{std::int64_t{1} << 40}, {0}}}});
+    index.fields.push_back(
+        {2, {{DbCell{std::string("ash")}, {0, 3}}, {DbCell{std::string("")}, {}}}});
+    index.fields.push_back({3, {{DbCell{DbPosition{1, 2, 3, 4}}, {9}}}});
+    seeds.push_back(Tagged(ConfigFuzzTarget::DbIndex, EncodeDbIndex(index)));
+    for (const ConfigFile& file : SampleDbIndexFiles())
+        seeds.push_back(Tagged(ConfigFuzzTarget::DbIndex, file.data));
 }
 
 }  // namespace
@@ -87,6 +136,14 @@ std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds() {
     };
     for (const auto& bytes : customisations)
         seeds.push_back(Tagged(ConfigFuzzTarget::ObjCustomisation, bytes));
+    AddDatabaseSeeds(seeds);
+    // Enums whose value arrays are shorter than their keys.
+    const std::vector<std::vector<std::uint8_t>> enums{
+        {2, 's', 6, 0, 1, 0, 0, 0, 7, 0, 0, 0, 9, 0},
+        {2, 's', 5, 0, 1, 0, 0, 0, 7, 'a', 0, 6, 0, 2, 0, 0,
+         0, 7,   0, 0, 0, 1, 0, 0, 0, 8,   0, 0, 0, 2, 0},
+    };
+    for (const auto& bytes : enums) seeds.push_back(Tagged(ConfigFuzzTarget::Enum, bytes));
     return seeds;
 }
 

@@ -9,6 +9,12 @@
 //   10: an object customisation: the object id (1), then the appearance bytes
 //   11: an identity kit record           12: a spot animation record
 //   13: a hitsplat record                14: a health bar record
+//   15: a value type list                16: a type list, then its values
+//   17: a database table record          18: a database row record
+//   19: a database index file
+//   20: an enum record, then lookups     21: an inventory record
+//   22: a struct record                  23: a floor underlay record
+//   24: a floor overlay record           25: a world-map element record
 
 #include <cstdint>
 #include <vector>
@@ -31,8 +37,19 @@ enum class ConfigFuzzTarget : std::uint8_t {
     SpotAnim = 12,
     Hitsplat = 13,
     HealthBar = 14,
+    ValueTypes = 15,
+    TypedValues = 16,
+    DbTable = 17,
+    DbRow = 18,
+    DbIndex = 19,
+    Enum = 20,
+    Inv = 21,
+    Struct = 22,
+    FloorUnderlay = 23,
+    FloorOverlay = 24,
+    MapElement = 25,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 15;
+constexpr std::uint8_t ConfigFuzzTargets = 26;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

@@ -62,6 +62,32 @@ ConfigRecordWriter& ConfigRecordWriter::i32(std::int32_t value) {
     return *this;
 }
 
+ConfigRecordWriter& ConfigRecordWriter::i64(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    m_out.u32(static_cast<std::uint32_t>(bits >> 32));
+    m_out.u32(static_cast<std::uint32_t>(bits));
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::smart(std::uint32_t value) {
+    if (value > 0x7FFF) Refuse("an unsigned smart holds at most 32767");
+    if (value < 128) {
+        m_out.u8(value);
+    } else {
+        m_out.u16(value | 0x8000);
+    }
+    return *this;
+}
+
+ConfigRecordWriter& ConfigRecordWriter::varint(std::uint32_t value) {
+    while (value >= 0x80) {
+        m_out.u8((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    m_out.u8(value);
+    return *this;
+}
+
 ConfigRecordWriter& ConfigRecordWriter::smartInt(std::int32_t value) {
     if (value < -1) Refuse("a smart integer is -1 or more");
     if (value == -1) return u16(SmartNone);

@@ -59,6 +59,11 @@ public:
     ConfigRecordWriter& u16(std::uint32_t value);
     ConfigRecordWriter& u24(std::uint32_t value);
     ConfigRecordWriter& i32(std::int32_t value);
+    ConfigRecordWriter& i64(std::int64_t value);
+    // One byte below 128, else two bytes with bit 15 set; at most 32767.
+    ConfigRecordWriter& smart(std::uint32_t value);
+    // 7 bits a byte, least significant first, bit 7 set on all but the last.
+    ConfigRecordWriter& varint(std::uint32_t value);
     // -1 as 0x7FFF and 0 to 0x7FFE in two bytes; larger values in four
     // with the top bit set.
     ConfigRecordWriter& smartInt(std::int32_t value);
@@ -81,6 +86,9 @@ public:
 
     // The record with its closing 0.
     [[nodiscard]] std::vector<std::uint8_t> finish();
+    // The bytes written, without a closing 0 (files that are not opcode
+    // streams).
+    [[nodiscard]] std::vector<std::uint8_t> take() { return m_out.take(); }
 
 private:
     ByteWriter m_out;

@@ -5,8 +5,11 @@
 
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
+#include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SeededRandom.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 
@@ -21,20 +24,68 @@ struct PlannedGroup {
     std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
 };
 
-// The config archive: groups 0, 47 and 54 of random files, and the sample
-// definitions in their groups, in id order.
-std::vector<PlannedGroup> ConfigGroups() {
-    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
-    for (const ConfigFile& file : SampleConfigFiles()) {
+// One planned group per group of the files, in order (the files come
+// sorted by group, then file id).
+void AddFileGroups(std::vector<PlannedGroup>& groups, const std::vector<ConfigFile>& files) {
+    for (const ConfigFile& file : files) {
         const auto id = static_cast<std::uint32_t>(file.group);
-        if (groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
+        if (groups.empty() || groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
         PlannedGroup& group = groups.back();
         group.fileNames.emplace_back();
         group.fileIds.push_back(static_cast<std::uint32_t>(file.file));
         group.contents.push_back(file.data);
     }
+}
+
+// The config archive: groups 0, 47 and 54 of random files, and the sample
+// definitions in their groups, in id order.
+std::vector<PlannedGroup> ConfigGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
+    AddFileGroups(groups, SampleConfigFiles());
     groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}});
     groups.push_back({54, "", {"", ""}, {}, {}});
+    return groups;
+}
+
+// The interface archive: the sample interfaces, 0 in the newer format and
+// 1 in the older one.
+std::vector<PlannedGroup> InterfaceGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}, {1, "", {}, {}, {}}};
+    for (const InterfaceRecord& record : SampleNewerInterface()) {
+        groups[0].fileNames.emplace_back();
+        groups[0].contents.push_back(EncodeInterface(record));
+    }
+    for (const InterfaceRecord& record : SampleOlderInterface()) {
+        groups[1].fileNames.emplace_back();
+        groups[1].contents.push_back(EncodeLegacyInterface(record));
+    }
+    return groups;
+}
+
+// The models archive: file 0 of a group per model the sample definitions
+// name, in the four formats in turn.
+std::vector<PlannedGroup> ModelGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const std::int32_t id : SampleModelIds())
+        groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
+    return groups;
+}
+
+// The database index archive: the sample table's indexes.
+std::vector<PlannedGroup> DbIndexGroups() {
+    std::vector<PlannedGroup> groups;
+    AddFileGroups(groups, SampleDbIndexFiles());
+    return groups;
+}
+
+// The sprite archive: groups 0 and 1 of random files, then a sprite file
+// for every sprite id of the default graphics defaults (101 to 111).
+std::vector<PlannedGroup> SpriteGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
+    for (std::uint32_t id = 101; id <= 111; ++id) {
+        groups.push_back(
+            {id, "", {""}, {}, {EncodeSpriteArchive(SampleSpriteArchive(4 + id % 3, 3, id))}});
+    }
     return groups;
 }
 
@@ -44,6 +95,12 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
         case 2:
             return ConfigGroups();
+        case 3:
+            return InterfaceGroups();
+        case 8:
+            return SpriteGroups();
+        case 7:
+            return ModelGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:
@@ -53,6 +110,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
                     {3, "", {""}, {}, {}}};
         case 19:
             return {{0, "details", {""}, {}, {}}, {1, "overlay", {""}, {}, {}}};
+        case 21:
+            return DbIndexGroups();
         default:
             return {{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     }

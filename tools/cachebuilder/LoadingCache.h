@@ -2,14 +2,18 @@
 // A cache the game client's loading stages can run over: every archive they
 // open (0 to 15 and 17 to 21), each with a few small groups, and the files
 // they look for by id or name: the graphics defaults (file 3 of archive 17),
-// the word-pack table (file "" of group "huffman" in archive 10), the world
+// the word-pack table (file "" of group "huffman" in archive 10), a sprite
+// file in each group of archive 8 that the graphics defaults name, the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h. Its groups use every container type in turn and its
-// indexes every protocol, so one download reads every format. The local
-// world serves it: a new format's encoder adds its records here. The same
-// SampleCache shape as BuildSampleCache, so it is written, read and served
-// the same way.
+// SampleConfig.h, the models those definitions name in the models archive
+// (7), the sample interfaces of InterfaceRecord.h (groups 0 and 1 of archive
+// 3) and the sample table's indexes (archive 21). Its groups use every
+// container type in turn
+// and its indexes every protocol, so one download reads every format. The
+// local world serves it: a new format's encoder adds its records here. The
+// same SampleCache shape as BuildSampleCache, so it is written, read and
+// served the same way.
 
 #include <cstdint>
 #include <vector>

@@ -236,6 +236,71 @@ void AddObjects(SampleDefinitions& samples) {
     samples.objTypes[10].modelId = 315;
 }
 
+// Table 1: an int column, a text column with a default and an (int, long)
+// column with a default tuple; four rows, the last without column 2 so it
+// reads the table's default.
+void AddDatabase(SampleDefinitions& samples) {
+    DbTableRecord& table = samples.dbTables[SampleDbTable];
+    table.slots = 3;
+    table.columns[0].column.typeIds = {DbIntType};
+    table.columns[1] = {{{DbTextType}, {{std::string("none")}}}, true};
+    table.columns[2] = {{{DbIntType, DbLongType}, {{5, std::int64_t{6}}}}, true};
+    const char* const names[] = {"ash", "birch", "cedar", "ash"};
+    for (std::int32_t id = 0; id < 4; ++id) {
+        DbRowRecord& row = samples.dbRows[id];
+        row.slots = 3;
+        row.tableId = SampleDbTable;
+        row.columns[0] = {{DbIntType}, {{id * 10}}};
+        row.columns[1] = {{DbTextType}, {{std::string(names[id])}}};
+        if (id != 3) row.columns[2] = {{DbIntType, DbLongType}, {{id, std::int64_t{id} << 40}}};
+    }
+}
+
+// Underlays 0, 1 and 3 (2 has no file), overlays with a texture, without
+// colour and with only a secondary colour; an enum of texts and one of
+// integers; two inventories; a struct; world-map elements with a polygon,
+// with texts and offsets, and one empty record.
+void AddTables(SampleDefinitions& samples) {
+    samples.underlays[0].rgb = 0xFF0000;
+    samples.underlays[1].rgb = 0x808080;
+    samples.underlays[3].rgb = 0x808000;
+    samples.overlays[0] = {0x0000FF, 5, true, std::nullopt};
+    samples.overlays[1] = {0xFF00FF, std::nullopt, false, 0x00FF00};
+    samples.overlays[2] = {std::nullopt, std::nullopt, true, 0x808000};
+
+    EnumRecord& names = samples.enums[0];
+    names.keyType = 'i';
+    names.valueType = 's';
+    names.defaultString = "unknown";
+    names.textEntries = {{{1, "one"}, {2, "two"}, {7, "seven"}}};
+    EnumRecord& numbers = samples.enums[1];
+    numbers.keyType = 'i';
+    numbers.valueType = 'i';
+    numbers.defaultInt = -1;
+    numbers.intEntries = {{{10, 100}, {20, 200}}};
+
+    samples.invTypes[0].size = 28;
+    samples.invTypes[1].size = 500;
+    samples.structs[0].paramBlocks = {{{0, 25}, {1, std::string("struct text")}}};
+
+    MapElementRecord& bank = samples.mapElements[0];
+    bank.spriteId = 5;
+    bank.name = "Bank";
+    bank.textColour = 0xFFFF00;
+    bank.flags = 3;
+    bank.menuActions[0] = "Look";
+    bank.category = 3;
+    bank.polygon = MapElementRecord::Polygon{{{10, 10}, {5, 20}, {-3, 4}}, 9, {1, 2}, {0, 1, 2}};
+    MapElementRecord& label = samples.mapElements[1];
+    label.name = "Market";
+    label.textSize = 2;
+    label.offset = std::pair<std::int16_t, std::int16_t>{-2, 3};
+    label.opcode29Value = 0;
+    label.opcode30Value = 2;
+    label.spriteId = 0x12345;
+    samples.mapElements[2] = {};
+}
+
 // Body kits with one and two models, head models (one by opcode 62), an
 // unused opcode, a kit the designer skips and one whose model is missing.
 void AddIdentKits(SampleDefinitions& samples) {
@@ -329,6 +394,8 @@ SampleDefinitions MakeSamples() {
     AddCharacters(samples);
     AddObjects(samples);
     AddSequences(samples);
+    AddDatabase(samples);
+    AddTables(samples);
     AddIdentKits(samples);
     AddSpotAnims(samples);
     AddHitsplatsAndHealthBars(samples);
@@ -388,8 +455,12 @@ const SampleDefinitions& SampleConfigDefinitions() {
 std::vector<ConfigFile> SampleConfigFiles() {
     const SampleDefinitions& samples = SampleConfigDefinitions();
     std::vector<ConfigFile> files;
+    Append(files, 1, samples.underlays, EncodeFloorUnderlay);
     Append(files, 3, samples.identKits, EncodeIdentKit);
+    Append(files, 4, samples.overlays, EncodeFloorOverlay);
+    Append(files, 5, samples.invTypes, EncodeInv);
     Append(files, 6, samples.locTypes, EncodeLocType);
+    Append(files, 8, samples.enums, EncodeEnum);
     Append(files, 9, samples.npcTypes, EncodeNpcType);
     Append(files, 10, samples.objTypes, EncodeObjType);
     Append(files, 11, samples.paramTypes, EncodeParamType);
@@ -402,7 +473,22 @@ std::vector<ConfigFile> SampleConfigFiles() {
     Append(files, 19, samples.varClients, EncodeVarClient);
     Append(files, 32, samples.hitsplats, EncodeHitsplat);
     Append(files, 33, samples.healthBars, EncodeHealthBar);
+    Append(files, 34, samples.structs, EncodeStruct);
+    Append(files, 35, samples.mapElements, EncodeMapElement);
     Append(files, 37, samples.varClientStrings, EncodeVarClient);
+    Append(files, 38, samples.dbRows, EncodeDbRow);
+    Append(files, 39, samples.dbTables, EncodeDbTable);
+    return files;
+}
+
+std::vector<ConfigFile> SampleDbIndexFiles() {
+    std::vector<ConfigFile> files;
+    for (const auto& [table, record] : SampleConfigDefinitions().dbTables) {
+        const auto indexes =
+            BuildDbIndexes(SampleConfigDefinitions().dbRows, static_cast<std::uint32_t>(table));
+        for (const auto& [file, index] : indexes)
+            files.push_back({table, file, EncodeDbIndex(index)});
+    }
     return files;
 }
 

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "cachebuilder/ConfigRecords.h"
+#include "cachebuilder/DbRecords.h"
 #include "cachebuilder/HitsplatRecords.h"
 #include "cachebuilder/IdentKitRecord.h"
 #include "cachebuilder/LocTypeRecord.h"
+#include "cachebuilder/MapElementRecord.h"
 #include "cachebuilder/NpcTypeRecord.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/SeqTypeRecord.h"
@@ -20,8 +22,12 @@
 namespace mrth::test {
 
 struct SampleDefinitions {
+    std::map<std::int32_t, FloorUnderlayRecord> underlays;     // group 1
     std::map<std::int32_t, IdentKitRecord> identKits;          // group 3
+    std::map<std::int32_t, FloorOverlayRecord> overlays;       // group 4
+    std::map<std::int32_t, InvRecord> invTypes;                // group 5
     std::map<std::int32_t, LocTypeRecord> locTypes;            // group 6
+    std::map<std::int32_t, EnumRecord> enums;                  // group 8
     std::map<std::int32_t, NpcTypeRecord> npcTypes;            // group 9
     std::map<std::int32_t, ObjTypeRecord> objTypes;            // group 10
     std::map<std::int32_t, ParamTypeRecord> paramTypes;        // group 11
@@ -33,7 +39,11 @@ struct SampleDefinitions {
     std::map<std::int32_t, VarClientRecord> varClients;        // group 19
     std::map<std::int32_t, HitsplatRecord> hitsplats;          // group 32
     std::map<std::int32_t, HealthBarRecord> healthBars;        // group 33
+    std::map<std::int32_t, StructRecord> structs;              // group 34
+    std::map<std::int32_t, MapElementRecord> mapElements;      // group 35
     std::map<std::int32_t, VarClientRecord> varClientStrings;  // group 37
+    std::map<std::int32_t, DbRowRecord> dbRows;                // group 38
+    std::map<std::int32_t, DbTableRecord> dbTables;            // group 39
 };
 
 struct ConfigFile {
@@ -45,6 +55,11 @@ struct ConfigFile {
 [[nodiscard]] const SampleDefinitions& SampleConfigDefinitions();
 // Every sample definition encoded, by group then file id.
 [[nodiscard]] std::vector<ConfigFile> SampleConfigFiles();
+// The database index archive (21) of the sample tables: group = table id,
+// file 0 the table's index, file c + 1 column c's.
+[[nodiscard]] std::vector<ConfigFile> SampleDbIndexFiles();
+constexpr std::int32_t SampleDbTable = 1;
+
 // The model ids the sample definitions name that a model archive beside
 // them holds: all but SampleMissingModel.
 [[nodiscard]] std::vector<std::int32_t> SampleModelIds();

@@ -21,9 +21,14 @@ constexpr Target Targets[] = {
     {"fuzz_cache_store", mrth::test::CacheStoreSeeds},
     {"fuzz_cache_stream", mrth::test::CacheStreamSeeds},
     {"fuzz_png", mrth::test::PngSeeds},
+    {"fuzz_sprite_archive", mrth::test::SpriteArchiveSeeds},
+    {"fuzz_pix_calls", mrth::test::PixCallSeeds},
     {"fuzz_web_message", mrth::test::WebMessageSeeds},
     {"fuzz_preference_files", mrth::test::PreferenceFileSeeds},
     {"fuzz_startup_text", mrth::test::StartupTextSeeds},
+    {"fuzz_model", mrth::test::ModelSeeds},
+    {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
+    {"fuzz_interface", mrth::test::InterfaceSeeds},
 };
 
 }  // namespace

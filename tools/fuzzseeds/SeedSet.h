@@ -29,8 +29,13 @@ SeedSet CacheReplySeeds();
 SeedSet CacheStoreSeeds();
 SeedSet CacheStreamSeeds();
 SeedSet PngSeeds();
+SeedSet SpriteArchiveSeeds();
+SeedSet PixCallSeeds();
 SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
+SeedSet ModelSeeds();
+SeedSet ServerStreamSeeds();
+SeedSet InterfaceSeeds();
 
 }  // namespace mrth::test

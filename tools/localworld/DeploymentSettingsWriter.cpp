@@ -49,6 +49,8 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.masterKeyModulus = "c0ffee0123456789abcdef";
     settings.gameService.cacheHosts = {"cache1.maker.test:40001", "10.0.0.2"};
     settings.gameService.clientRevision = 300;
+    settings.gameService.loginSeedOffset = 0x01020304;
+    settings.gameService.loginTimeoutMilliseconds = 5000;
     settings.steam.present = false;
     settings.steam.appId = 4000;
     settings.steam.userId = 76561190000000001ull;
@@ -81,6 +83,8 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     gameSection["masterKeyModulus"] = game.masterKeyModulus;
     gameSection["cacheHosts"] = Array(game.cacheHosts);
     gameSection["clientRevision"] = game.clientRevision;
+    gameSection["loginSeedOffset"] = game.loginSeedOffset;
+    gameSection["loginTimeoutMilliseconds"] = game.loginTimeoutMilliseconds;
     Json::Value& steamSection = root["steam"];
     steamSection["present"] = steam.present;
     steamSection["appId"] = steam.appId;

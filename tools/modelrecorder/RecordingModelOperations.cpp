@@ -174,7 +174,7 @@ void RecordingModelOperations::calculateNormals(ModelData& data) {
 }
 
 std::shared_ptr<tarnwick::Model> RecordingModelOperations::light(
-    const ModelData& data, const tarnwick::Lighting& lighting) {
+    ModelData& data, const tarnwick::Lighting& lighting) {
     auto model = newModel({});
     line("light " + nameOf(&data) + " " +
          Numbers({lighting.ambient, lighting.contrast, lighting.x, lighting.y, lighting.z}) +

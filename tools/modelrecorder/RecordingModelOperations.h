@@ -76,8 +76,7 @@ public:
     void translate(ModelData& data, std::int32_t dx, std::int32_t dy, std::int32_t dz) override;
     void resize(ModelData& data, std::int32_t sx, std::int32_t sy, std::int32_t sz) override;
     void calculateNormals(ModelData& data) override;
-    std::shared_ptr<Model> light(const ModelData& data,
-                                 const tarnwick::Lighting& lighting) override;
+    std::shared_ptr<Model> light(ModelData& data, const tarnwick::Lighting& lighting) override;
 
     std::shared_ptr<Model> copyContouredToGround(
         const Model& source, const tarnwick::GroundPlacement& placement) override;

@@ -34,6 +34,15 @@ TEST(LcgRandom, StepIsExactAndResultInRange) {
         static_cast<std::int32_t>((std::int64_t{0x3FFFFFFF} * LcgMultiplier + 1) % (1 << 30)));
 }
 
+TEST(LcgRandom, RawDrawIsTheWholeNewState) {
+    SetLcgSeed(0x7FFFFFFF);  // a time-based seed above 30 bits
+    const std::int32_t expected = LcgStep(0x7FFFFFFF, LcgMultiplier);
+    EXPECT_EQ(LcgNextState(), expected);
+    EXPECT_EQ(LcgSeed(), expected);
+    EXPECT_LT(expected, 1 << 30);
+    EXPECT_EQ(LcgNextState(), LcgStep(expected, LcgMultiplier));
+}
+
 std::string Encode(const std::string& bytes) {
     std::string out;
     const auto& codec = Base64Codec::Instance();

@@ -64,7 +64,9 @@ public:
     // A callable record: callable(context) on replay.
     template <typename Callable>
     void EmplaceCallable(std::uint64_t generation, Callable&& callable) {
-        constexpr std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
+        // Not constexpr: clang will not call RecordBytes before the class is
+        // complete, and nothing here depends on the template argument.
+        const std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
         m_callables.push_back(::new (Reserve(CommandKind::Callable, generation, bytes))
                                   DeferredCommand(generation, std::forward<Callable>(callable)));
     }

@@ -30,7 +30,9 @@ struct GpuBuffer;
 struct PipelineBinding;
 class RenderTarget;
 class ShaderProgram;
+class StorageCopyShaders;
 class Texture;
+class TextureCopyShaders;
 class VertexInputBinding;
 class VertexLayout;
 struct TextureBinding;
@@ -201,9 +203,16 @@ public:
     void DrawArrays(std::uint32_t mode, std::int32_t first, std::int32_t count);
     // Copies the bound target (or back buffer) to the destination (null:
     // the back buffer) at x, y: an image copy where both sides match, else
-    // a framebuffer blit. Returns false when neither applies (a shader copy
-    // is needed).
+    // a framebuffer blit, else a draw with the texture copy programs (a
+    // bound target's textures only). Returns false when nothing was copied.
     bool Blit(RenderTarget* destination, std::uint32_t flags, std::int32_t x, std::int32_t y);
+
+    // The copy programs of a context that shares no objects (null for a
+    // shared context or before set-up).
+    TextureCopyShaders* CopyShaders() { return m_copyShaders.get(); }
+    // The storage copy set, built on first use; null where the device has
+    // no storage buffers or the context shares objects.
+    StorageCopyShaders* StorageCopies();
 
     // Cached state, for tests and the frame logic.
     const DepthStencilState& CachedDepthStencil() const { return m_depthStencil; }
@@ -300,6 +309,9 @@ private:
     // Written by the owner, read by recording threads for their frames.
     mutable std::mutex m_fallbackLock;
     std::shared_ptr<Texture> m_fallbackTexture;
+
+    std::unique_ptr<TextureCopyShaders> m_copyShaders;
+    std::unique_ptr<StorageCopyShaders> m_storageCopies;
 
     // What the device offers, read once the probe has run.
     bool m_hasDepthBounds = false;

@@ -11,6 +11,7 @@
 #include "hal/render/RenderDevice.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
+#include "hal/render/TextureCopyShaders.h"
 
 namespace mrth::render {
 namespace {

@@ -8,6 +8,7 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/StandardStates.h"
+#include "hal/render/TextureCopyShaders.h"
 #include "hal/render/VertexArrayCache.h"
 
 namespace mrth::render {
@@ -53,7 +54,18 @@ void GlStateCache::CreateDefaultObjects() {
         m_enabledAttributes = 0;
     }
     CreateFallbackTexture();
-    // The texture copy shader sets are made here once they exist.
+    if (m_copyShaders == nullptr) {
+        m_copyShaders = std::make_unique<TextureCopyShaders>();
+        // A program that did not build is skipped by the copies.
+        (void)m_copyShaders->Create();
+    }
+}
+
+StorageCopyShaders* GlStateCache::StorageCopies() {
+    if (m_params.shared) return nullptr;
+    if (m_storageCopies == nullptr) m_storageCopies = std::make_unique<StorageCopyShaders>();
+    return m_storageCopies->Create() || m_storageCopies->Created() ? m_storageCopies.get()
+                                                                   : nullptr;
 }
 
 void GlStateCache::EnableDriverFeatures() {
@@ -130,7 +142,15 @@ void GlStateCache::ResetState(bool full) {
 }
 
 void GlStateCache::ReleaseGpuObjects() {
-    // The copy shader sets are released here once they exist.
+    m_storageCopies.reset();
+    if (m_copyShaders != nullptr) {
+        // The program of the last copy may still be bound.
+        if (m_program != 0) {
+            gl.UseProgram(0);
+            m_program = 0;
+        }
+        m_copyShaders.reset();
+    }
     ReleaseFallbackTexture();
     if (m_ownVertexArray != 0) {
         if (m_vertexArray == m_ownVertexArray) {

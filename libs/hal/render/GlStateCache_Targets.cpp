@@ -1,5 +1,7 @@
 // The bound render target: framebuffer binds, depth and stencil clears,
 // copies between targets, and a pass's target step.
+#include <algorithm>
+
 #include "hal/render/GlDispatch.h"
 #include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
@@ -7,6 +9,7 @@
 #include "hal/render/RenderPassState.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/Texture.h"
+#include "hal/render/TextureCopyShaders.h"
 
 namespace mrth::render {
 namespace {
@@ -119,8 +122,21 @@ bool GlStateCache::Blit(RenderTarget* destination, std::uint32_t flags, std::int
                            flags & (BlitColour | BlitDepth), sameSize ? GL_NEAREST : GL_LINEAR);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
         copied = true;
+    } else if (m_copyShaders != nullptr && m_renderTarget != nullptr) {
+        // Drawn with the copy programs from the bound target's textures;
+        // the bound target comes back afterwards.
+        RenderTarget* const bound = m_renderTarget;
+        const Viewport viewport{x,
+                                y,
+                                static_cast<std::int32_t>(std::min(source.width, target.width)),
+                                static_cast<std::int32_t>(std::min(source.height, target.height)),
+                                0.0f,
+                                1.0f};
+        copied = m_copyShaders->Copy(*this, source.colour, source.depth, destination,
+                                     flags & (BlitColour | BlitDepth), target.width, target.height,
+                                     &viewport, 1) != NoCopyDrawn;
+        BindRenderTarget(bound);
     }
-    // Otherwise the copy needs the texture copy shaders (false).
     if (copied) ++m_copyCount;
     if (destination != nullptr) destination->MarkUsed();
     return copied;

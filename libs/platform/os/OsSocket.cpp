@@ -1,4 +1,5 @@
 #include "platform/os/OsSocket.h"
+#include "platform/os/OsClock.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -9,10 +10,13 @@
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace mrth::os {
 
@@ -120,6 +124,14 @@ void RaiseConnectCanceller(SocketHandle canceller) {
     }
 }
 
+void LowerConnectCanceller(SocketHandle canceller) {
+    if (canceller == InvalidSocket) return;
+    std::uint64_t count = 0;
+    // Reading resets the counter; an empty one answers EAGAIN (non-blocking).
+    while (read(canceller, &count, sizeof count) < 0 && errno == EINTR) {
+    }
+}
+
 void CloseConnectCanceller(SocketHandle canceller) {
     if (canceller != InvalidSocket) close(canceller);
 }
@@ -140,12 +152,24 @@ bool ConnectResult(SocketHandle socket, std::int32_t& error) {
     return result == 0;
 }
 
-// Waits for the connect's end, or for the canceller.
-bool AwaitConnect(SocketHandle socket, SocketHandle canceller, std::int32_t& error) {
+// Waits for the connect's end, for the canceller, or until the deadline on
+// the monotonic clock (0: none).
+bool AwaitConnect(SocketHandle socket, SocketHandle canceller, std::uint64_t deadlineMilliseconds,
+                  std::int32_t& error) {
     pollfd watched[2] = {{socket, POLLOUT, 0}, {canceller, POLLIN, 0}};
     const nfds_t count = canceller == InvalidSocket ? 1 : 2;
     for (;;) {
-        const int ready = poll(watched, count, -1);
+        int waitMilliseconds = -1;
+        if (deadlineMilliseconds != 0) {
+            const std::uint64_t now = MonotonicNanoseconds() / 1000000;
+            if (now >= deadlineMilliseconds) {
+                error = ETIMEDOUT;
+                return false;
+            }
+            waitMilliseconds = static_cast<int>(std::min<std::uint64_t>(
+                deadlineMilliseconds - now, std::numeric_limits<int>::max()));
+        }
+        const int ready = poll(watched, count, waitMilliseconds);
         if (ready < 0) {
             if (errno == EINTR) continue;
             error = errno;
@@ -161,24 +185,40 @@ bool AwaitConnect(SocketHandle socket, SocketHandle canceller, std::int32_t& err
 
 }  // namespace
 
+bool SetSocketTimeouts(SocketHandle socket, std::uint32_t sendMilliseconds,
+                       std::uint32_t receiveMilliseconds) {
+    const auto interval = [](std::uint32_t milliseconds) {
+        timeval value{};
+        value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+        value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000) * 1000;
+        return value;
+    };
+    const timeval send = interval(sendMilliseconds);
+    const timeval receive = interval(receiveMilliseconds);
+    const bool sendSet = setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &send, sizeof send) == 0;
+    return setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &receive, sizeof receive) == 0 && sendSet;
+}
+
 bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry, std::int32_t& error,
-                   SocketHandle canceller) {
+                   SocketHandle canceller, std::uint32_t timeoutMilliseconds) {
     const addrinfo& info = Info(entry);
-    if (canceller == InvalidSocket) {
+    const std::uint64_t deadline =
+        timeoutMilliseconds == 0 ? 0 : MonotonicNanoseconds() / 1000000 + timeoutMilliseconds;
+    if (canceller == InvalidSocket && deadline == 0) {
         if (connect(socket, info.ai_addr, info.ai_addrlen) == 0) return true;
         if (errno != EINTR) {
             error = errno;
             return false;
         }
         // An interrupted connect goes on in the background: wait for its end.
-        return AwaitConnect(socket, InvalidSocket, error);
+        return AwaitConnect(socket, InvalidSocket, 0, error);
     }
-    if (IsRaised(canceller)) {
+    if (canceller != InvalidSocket && IsRaised(canceller)) {
         error = ECANCELED;
         return false;
     }
-    // Without blocking, so that the wait can watch the canceller too; the
-    // socket blocks again afterwards.
+    // Without blocking, so that the wait can watch the canceller and the
+    // clock too; the socket blocks again afterwards.
     const int flags = fcntl(socket, F_GETFL);
     if (flags < 0 || fcntl(socket, F_SETFL, flags | O_NONBLOCK) != 0) {
         error = errno;
@@ -187,7 +227,7 @@ bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry, std::int32
     bool connected = connect(socket, info.ai_addr, info.ai_addrlen) == 0;
     if (!connected) {
         if (errno == EINPROGRESS || errno == EINTR) {
-            connected = AwaitConnect(socket, canceller, error);
+            connected = AwaitConnect(socket, canceller, deadline, error);
         } else {
             error = errno;
         }

@@ -51,13 +51,23 @@ bool SetSocketBufferSizes(SocketHandle socket, std::int32_t receiveBytes, std::i
 // and it stays raised. InvalidSocket when the system refuses one.
 [[nodiscard]] SocketHandle CreateConnectCanceller();
 void RaiseConnectCanceller(SocketHandle canceller);
+// Lowers a raised canceller again, for the next connect. The owner calls it
+// only while no connect can be waiting on it.
+void LowerConnectCanceller(SocketHandle canceller);
 void CloseConnectCanceller(SocketHandle canceller);
 
+// Bounds later sends and receives: one that waits longer than its time
+// fails with EAGAIN (a send that moved some bytes returns their count).
+// 0 waits without limit.
+bool SetSocketTimeouts(SocketHandle socket, std::uint32_t sendMilliseconds,
+                       std::uint32_t receiveMilliseconds);
 // Connects to the entry's address; false with errno in error. With a
 // canceller, the wait for the peer also ends when the canceller is (or
-// already was) raised: false with ECANCELED.
+// already was) raised: false with ECANCELED. With a timeout (milliseconds;
+// 0: none), a peer that has not answered by then ends it with ETIMEDOUT.
 [[nodiscard]] bool ConnectSocket(SocketHandle socket, const ResolvedAddress& entry,
-                                 std::int32_t& error, SocketHandle canceller = InvalidSocket);
+                                 std::int32_t& error, SocketHandle canceller = InvalidSocket,
+                                 std::uint32_t timeoutMilliseconds = 0);
 // One send: the count sent, or -1 with errno in error.
 [[nodiscard]] std::int64_t SendOnSocket(SocketHandle socket, const void* bytes, std::size_t length,
                                         std::int32_t& error);

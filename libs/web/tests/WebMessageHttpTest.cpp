@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -108,7 +109,7 @@ TEST_F(WebMessageHttpTest, WebImagesDecodeOnlyPngAnswers) {
         EXPECT_EQ(image.poll(), c.status);  // the same answer once the request is gone
         if (c.status == WebImage::Ready) {
             ASSERT_NE(image.sprite(), nullptr);
-            EXPECT_EQ(image.sprite()->m_pixels, (std::vector<std::uint32_t>{0xFFFF0000, 0}));
+            EXPECT_THAT(image.sprite()->m_pixels, testing::ElementsAre(0xFFFF0000u, 0u));
         } else {
             EXPECT_EQ(image.sprite(), nullptr);
         }
@@ -234,7 +235,7 @@ TEST_F(WebMessageHttpTest, MessageOfTheAccountReachesItsDisplayAndClick) {
     EXPECT_EQ(image.poll(), WebImage::Ready);  // taken at once: the download had ended
     ASSERT_NE(image.sprite(), nullptr);
     EXPECT_EQ(image.sprite()->m_width, 2);
-    EXPECT_EQ(image.sprite()->m_pixels, (std::vector<std::uint32_t>{0xFFFF0000, 0}));
+    EXPECT_THAT(image.sprite()->m_pixels, testing::ElementsAre(0xFFFF0000u, 0u));
     ASSERT_EQ(message.labels().size(), 1u);
     EXPECT_EQ(message.labels()[0].m_alignX, WebMessageLabel::Centre);
 

@@ -106,6 +106,8 @@ std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
          game.cacheHosts.empty() ? "[] (the game server's address and ports)"
                                  : ListText(game.cacheHosts, Quoted));
     Line(out, "gameService.clientRevision", number(game.clientRevision));
+    Line(out, "gameService.loginSeedOffset", number(game.loginSeedOffset));
+    Line(out, "gameService.loginTimeoutMilliseconds", number(game.loginTimeoutMilliseconds));
     Line(out, "steam.present", Flag(steam.present));
     Line(out, "steam.appId", number(steam.appId));
     Line(out, "steam.userId", number(steam.userId));

@@ -351,7 +351,8 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
 
 bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
-                           "masterKeyModulus", "cacheHosts", "clientRevision"}) &&
+                           "masterKeyModulus", "cacheHosts", "clientRevision", "loginSeedOffset",
+                           "loginTimeoutMilliseconds"}) &&
            in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
            in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
            in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
@@ -361,7 +362,9 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
                       out.masterKeyModulus) &&
            in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
-           in.Whole("clientRevision", out.clientRevision);
+           in.Whole("clientRevision", out.clientRevision) &&
+           in.Whole("loginSeedOffset", out.loginSeedOffset) &&
+           in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds);
 }
 
 bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {

@@ -17,15 +17,16 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
-#include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlDrawFixture.h"
+#include "hal/render/tests/GlDrawHelpers.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t Rgba8 = 7;
-constexpr std::uint32_t Depth24 = 15;
+using testformat::Depth24;
+using testformat::Rgba8;
 constexpr int TargetSize = 16;
 
 using drawtest::FullWindowVertex;
@@ -35,12 +36,13 @@ out vec4 fragColour;
 void main() { fragColour = vec4(1.0, 0.0, 0.0, 0.5); }
 )";
 
-constexpr float Black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float Red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr float ClearBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float ClearRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
-using Pixel = std::array<GLubyte, 4>;
+using drawtest::Pixel;
 
-std::shared_ptr<RenderTarget> MakeTarget(std::uint32_t colourFormat, std::uint32_t depthFormat) {
+std::shared_ptr<RenderTarget> MakeContextTarget(std::uint32_t colourFormat,
+                                                std::uint32_t depthFormat) {
     auto target = RenderTarget::Create();
     TextureDesc colour;
     colour.width = TargetSize;
@@ -76,24 +78,24 @@ protected:
 };
 
 TEST_F(ContextTest, ClearsActOnlyWhileThePassTargetIsTheBoundOne) {
-    const auto passTarget = MakeTarget(Rgba8, Depth24);
-    const auto other = MakeTarget(Rgba8, Depth24);
+    const auto passTarget = MakeContextTarget(Rgba8, Depth24);
+    const auto other = MakeContextTarget(Rgba8, Depth24);
     ASSERT_TRUE(passTarget && other);
     Context().SetRenderTarget(passTarget.get());
     State().BindRenderTarget(other.get());
     test::GlCallCounter counter;
-    Context().ClearColour(Red);
+    Context().ClearColour(ClearRed);
     Context().ClearDepthStencil(1.0f, ClearDepthFlag | ClearStencilFlag);
     EXPECT_EQ(counter.Calls(GlEntry::Clear), 0u);
 
     Context().SetRenderTarget(other.get());
-    Context().ClearColour(Red);
+    Context().ClearColour(ClearRed);
     EXPECT_EQ(counter.Calls(GlEntry::Clear), 1u);
     EXPECT_EQ(drawtest::ReadPixel(1, 1), (Pixel{255, 0, 0, 255}));
 }
 
 TEST_F(ContextTest, AStencilClearOfADepthOnlyTargetClearsNothing) {
-    const auto depthOnly = MakeTarget(0, Depth24);
+    const auto depthOnly = MakeContextTarget(0, Depth24);
     ASSERT_TRUE(depthOnly);
     Context().SetRenderTarget(depthOnly.get());
     ASSERT_EQ(State().BoundTarget(), depthOnly.get());
@@ -110,7 +112,7 @@ TEST_F(ContextTest, SubmitAppliesInputPipelineAndPassThenForgetsItsClears) {
     const StandardStates& presets = *GetStandardStates();
     DrawCall call;
     call.Pipeline().program = &program;
-    call.Pipeline().blend = &presets.blend[2];               // source alpha blending
+    call.Pipeline().blend = &presets.blend[2];                // source alpha blending
     call.Pipeline().depthStencil = &presets.depthStencil[5];  // no depth test
     RenderPassState& pass = call.Pass();
     pass.SetRenderTarget(nullptr);
@@ -133,9 +135,9 @@ TEST_F(ContextTest, SubmitAppliesInputPipelineAndPassThenForgetsItsClears) {
 }
 
 TEST_F(ContextTest, AScissoredClearStaysInItsRectangle) {
-    Context().ClearColour(Black);
+    Context().ClearColour(ClearBlack);
     Context().SetScissor(true, 0, 0, 16, 16);
-    Context().ClearColour(Red);
+    Context().ClearColour(ClearRed);
     Context().SetScissor(false, 0, 0, 0, 0);
     EXPECT_EQ(drawtest::ReadPixel(8, 8), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(drawtest::ReadPixel(40, 40), (Pixel{0, 0, 0, 255}));
@@ -177,7 +179,7 @@ TEST_F(ContextTest, FrameCountsAverageOverCompleteWindowsOfSixtyFrames) {
 }
 
 TEST_F(ContextTest, EndFrameSweepsTheUsedTargetsBindsTheBackBufferAndRunsTheCallable) {
-    const auto target = MakeTarget(Rgba8, Depth24);
+    const auto target = MakeContextTarget(Rgba8, Depth24);
     ASSERT_TRUE(target);
     ASSERT_TRUE(Context().BeginFrame(false));
     Context().SetRenderTarget(target.get());
@@ -198,15 +200,15 @@ TEST_F(ContextTest, TheBackBufferSizeIsFollowedOnlyWhenItChanges) {
     SizeListener first(2, 1, told);
     SizeListener second(0, 2, told);
     SizeListener third(2, 3, told);
-    for (DeviceResource* resource : {static_cast<DeviceResource*>(&first),
-                                     static_cast<DeviceResource*>(&second),
-                                     static_cast<DeviceResource*>(&third)}) {
+    for (DeviceResource* resource :
+         {static_cast<DeviceResource*>(&first), static_cast<DeviceResource*>(&second),
+          static_cast<DeviceResource*>(&third)}) {
         m_device->RegisterResource(resource);
     }
     EXPECT_FALSE(Context().UpdateBackBufferSize());
     EXPECT_TRUE(told.empty());
 
-    const auto target = MakeTarget(Rgba8, Depth24);
+    const auto target = MakeContextTarget(Rgba8, Depth24);
     ASSERT_TRUE(target);
     Context().SetRenderTarget(target.get());
     m_layer.drawableWidth = 80;

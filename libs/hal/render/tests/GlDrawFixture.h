@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         GlStateTest::SetUp();
         if (HasFatalFailure()) return;
-        test::KeepGlDriverLoaded();
+        mrth::test::KeepGlDriverLoaded();
         m_device->MutableCaps().asyncProgramCreation = false;
     }
 };

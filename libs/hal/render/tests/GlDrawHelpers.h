@@ -76,7 +76,11 @@ inline void DropBuffer(GpuBuffer& buffer) {
     buffer.name = 0;
 }
 
-inline std::array<GLubyte, 4> ReadPixel(int x, int y) {
+using Pixel = std::array<GLubyte, 4>;
+inline constexpr Pixel Red{255, 0, 0, 255};
+inline constexpr Pixel Green{0, 255, 0, 255};
+
+inline Pixel ReadPixel(int x, int y) {
     std::array<GLubyte, 4> pixel{};
     gl.ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
     return pixel;

@@ -28,7 +28,7 @@ protected:
     }
 
     void TearDown() override {
-        test::KeepGlDriverLoaded();
+        mrth::test::KeepGlDriverLoaded();
         RenderDevice::Destroy();
         m_window.reset();
     }
@@ -43,7 +43,7 @@ protected:
 
     ImmediateRenderContext& Main() { return *m_device->MainContext(); }
 
-    test::CountingGlContextLayer m_layer{os::SdlGlContextLayer()};
+    mrth::test::CountingGlContextLayer m_layer{os::SdlGlContextLayer()};
     std::unique_ptr<os::OsGlWindow> m_window;
     RenderDevice* m_device = nullptr;
 };

@@ -14,8 +14,8 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/StageShaderCache.h"
 #include "hal/render/tests/FnvCollision.h"
-#include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlDrawFixture.h"
+#include "hal/render/tests/GlDrawHelpers.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
@@ -38,17 +38,31 @@ void main() { fragColour = undeclared; }
 )";
 
 std::string Solid(const char* rgb) {
-    return std::string("#version 430 core\nout vec4 fragColour;\nvoid main() { fragColour = vec4(") +
+    return std::string(
+               "#version 430 core\nout vec4 fragColour;\nvoid main() { fragColour = vec4(") +
            rgb + ", 1.0); }\n";
 }
 
-using Pixel = std::array<GLubyte, 4>;
-constexpr Pixel Red{255, 0, 0, 255};
-constexpr Pixel Green{0, 255, 0, 255};
+using drawtest::Green;
+using drawtest::Pixel;
+using drawtest::Red;
 
 class ProgramTest : public GlDrawTest {
 protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        // The main context's own copy programs hold stages already.
+        for (const StageKind kind : {StageKind::Vertex, StageKind::Fragment, StageKind::Compute}) {
+            m_heldBefore[static_cast<std::size_t>(kind)] = Cache(kind).Size();
+        }
+    }
+
     StageShaderCache& Cache(StageKind kind) { return *m_device->StageShaders(kind); }
+    // Stages cached beyond those the context held when the test began.
+    std::size_t Added(StageKind kind) {
+        return Cache(kind).Size() - m_heldBefore[static_cast<std::size_t>(kind)];
+    }
+    std::array<std::size_t, 3> m_heldBefore{};
 
     static bool Create(ShaderProgram& program, const std::string& fragment,
                        std::uint8_t flags = 0) {
@@ -75,7 +89,7 @@ TEST_F(ProgramTest, ProgramsShareAVertexStageUntilTheLastOneLetsGo) {
     EXPECT_EQ(red.GetState(), ShaderProgram::Ready);
     EXPECT_EQ(red.AttachedShaderCount(), 2);
     EXPECT_EQ(counter.Calls(GlEntry::CompileShader), 3u);  // one vertex text, two fragments
-    EXPECT_EQ(Cache(StageKind::Vertex).Size(), 1u);
+    EXPECT_EQ(Added(StageKind::Vertex), 1u);
     EXPECT_EQ(StageShader::LiveCount(StageKind::Vertex), liveBefore + 1);
     ASSERT_EQ(red.HeldStage(StageKind::Vertex), green.HeldStage(StageKind::Vertex));
     EXPECT_EQ(DrawWith(red), Red);
@@ -87,12 +101,12 @@ TEST_F(ProgramTest, ProgramsShareAVertexStageUntilTheLastOneLetsGo) {
     EXPECT_EQ(red.Release(), ShaderProgram::Ready);
     EXPECT_EQ(red.GlName(), 0u);
     EXPECT_TRUE(gl.IsShader(shader));
-    EXPECT_EQ(Cache(StageKind::Vertex).Size(), 1u);
+    EXPECT_EQ(Added(StageKind::Vertex), 1u);
 
     EXPECT_EQ(green.Release(), ShaderProgram::Ready);
     EXPECT_FALSE(gl.IsShader(shader));
-    EXPECT_EQ(Cache(StageKind::Vertex).Size(), 0u);
-    EXPECT_EQ(Cache(StageKind::Fragment).Size(), 0u);
+    EXPECT_EQ(Added(StageKind::Vertex), 0u);
+    EXPECT_EQ(Added(StageKind::Fragment), 0u);
     EXPECT_EQ(StageShader::LiveCount(StageKind::Vertex), liveBefore);
 }
 
@@ -109,8 +123,8 @@ TEST_F(ProgramTest, AFailingTextFailsItsProgramAndIsCompiledAgainForTheNext) {
         EXPECT_EQ(counter.Calls(GlEntry::CreateProgram), 0u);
         // Both texts again: the failed program let go of its vertex stage.
         EXPECT_EQ(counter.Calls(GlEntry::CompileShader), 2u);
-        EXPECT_EQ(Cache(StageKind::Vertex).Size(), 0u);
-        EXPECT_EQ(Cache(StageKind::Fragment).Size(), 0u);
+        EXPECT_EQ(Added(StageKind::Vertex), 0u);
+        EXPECT_EQ(Added(StageKind::Fragment), 0u);
     }
 }
 
@@ -119,23 +133,23 @@ TEST_F(ProgramTest, AComputeProgramUsesOnlyTheComputeCache) {
     ASSERT_TRUE(program.CreateComputeFromSourceString(
         "#version 430 core\nlayout(local_size_x = 1) in;\nvoid main() {}\n", 0));
     EXPECT_EQ(program.GetState(), ShaderProgram::Ready);
-    EXPECT_EQ(Cache(StageKind::Compute).Size(), 1u);
-    EXPECT_EQ(Cache(StageKind::Vertex).Size(), 0u);
-    EXPECT_EQ(Cache(StageKind::Fragment).Size(), 0u);
+    EXPECT_EQ(Added(StageKind::Compute), 1u);
+    EXPECT_EQ(Added(StageKind::Vertex), 0u);
+    EXPECT_EQ(Added(StageKind::Fragment), 0u);
     (void)program.Release();
-    EXPECT_EQ(Cache(StageKind::Compute).Size(), 0u);
+    EXPECT_EQ(Added(StageKind::Compute), 0u);
 }
 
 TEST_F(ProgramTest, TextsWithOneHashGetStagesOfTheirOwn) {
     const auto texts = hashtest::FindFnvCollision(Solid("1.0, 0.0, 0.0") + "// ",
-                                              Solid("0.0, 1.0, 0.0") + "// ", "\n");
+                                                  Solid("0.0, 1.0, 0.0") + "// ", "\n");
     ASSERT_TRUE(texts.has_value());
     ASSERT_EQ(Fnv1a32(texts->first), Fnv1a32(texts->second));
     ShaderProgram red("red");
     ShaderProgram green("green");
     ASSERT_TRUE(Create(red, texts->first));
     ASSERT_TRUE(Create(green, texts->second));
-    EXPECT_EQ(Cache(StageKind::Fragment).Size(), 2u);
+    EXPECT_EQ(Added(StageKind::Fragment), 2u);
     EXPECT_NE(red.HeldStage(StageKind::Fragment), green.HeldStage(StageKind::Fragment));
     EXPECT_EQ(DrawWith(red), Red);
     EXPECT_EQ(DrawWith(green), Green);
@@ -287,7 +301,8 @@ TEST_F(ProgramTest, ThePrimitiveSetBuildsEveryProgramTheDeviceHas) {
     for (std::int32_t index = 0; index < PRIM_SHADER_COUNT; ++index) {
         SCOPED_TRACE(PrimShaderTexts::Name(index));
         const bool available = PrimShaderTexts::IsAvailable(index, m_device->Caps());
-        EXPECT_EQ(set.Get(index).GetState(), available ? ShaderProgram::Ready : ShaderProgram::None);
+        EXPECT_EQ(set.Get(index).GetState(),
+                  available ? ShaderProgram::Ready : ShaderProgram::None);
         EXPECT_EQ(set.Get(index).Name(), available ? PrimShaderTexts::Name(index) : "");
     }
 }

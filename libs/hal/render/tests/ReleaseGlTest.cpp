@@ -19,6 +19,7 @@
 #include "hal/render/RenderTarget.h"
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
+#include "hal/render/TextureCopyShaders.h"
 #include "hal/render/VertexArrayCache.h"
 #include "hal/render/VertexAttributeDesc.h"
 #include "hal/render/VertexLayout.h"
@@ -30,9 +31,9 @@
 namespace mrth::render {
 namespace {
 
-using Pixel = std::array<GLubyte, 4>;
+using drawtest::Pixel;
 constexpr Pixel Black{0, 0, 0, 255};
-constexpr Pixel Green{0, 255, 0, 255};
+using drawtest::Green;
 constexpr Pixel Magenta{255, 0, 255, 255};
 constexpr float BlackRgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t Vec2 = 1;  // two floats
@@ -149,6 +150,16 @@ TEST_F(ReleaseTest, TargetsAndProgramsLetGoOfOnAThreadWithoutContextGoOnTheRende
 }
 
 TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoes) {
+    // The context's copy programs (one vertex stage shared by all) and
+    // their quad were made before counting and go with the context.
+    const std::uint64_t copyPrograms = OnRenderThread([](ImmediateRenderContext& context) {
+        std::uint64_t built = 0;
+        for (std::int32_t index = 0; index < CopyShaderCount; ++index) {
+            if (context.Gl().CopyShaders()->Program(index).GlName() != 0) ++built;
+        }
+        return built;
+    });
+    ASSERT_GT(copyPrograms, 0u);
     auto counter = StartCounting();
     Objects objects = OnRenderThread([](ImmediateRenderContext&) { return MakeObjects(); });
     GpuBuffer buffer;
@@ -168,13 +179,15 @@ TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoe
     test::KeepGlDriverLoaded();
     RenderDevice::Destroy();
     // Every object made since counting began is gone again; the fallback
-    // texture, made with the context, goes too.
+    // texture and the copy set, made with the context, go too.
     EXPECT_EQ(counter->Calls(GlEntry::DeleteFramebuffers),
               counter->Calls(GlEntry::GenFramebuffers));
     EXPECT_EQ(counter->Calls(GlEntry::DeleteTextures), counter->Calls(GlEntry::GenTextures) + 1);
-    EXPECT_EQ(counter->Calls(GlEntry::DeleteProgram), counter->Calls(GlEntry::CreateProgram));
-    EXPECT_EQ(counter->Calls(GlEntry::DeleteShader), counter->Calls(GlEntry::CreateShader));
-    EXPECT_EQ(counter->Calls(GlEntry::DeleteBuffers), counter->Calls(GlEntry::GenBuffers));
+    EXPECT_EQ(counter->Calls(GlEntry::DeleteProgram),
+              counter->Calls(GlEntry::CreateProgram) + copyPrograms);
+    EXPECT_EQ(counter->Calls(GlEntry::DeleteShader),
+              counter->Calls(GlEntry::CreateShader) + copyPrograms + 1);
+    EXPECT_EQ(counter->Calls(GlEntry::DeleteBuffers), counter->Calls(GlEntry::GenBuffers) + 1);
     EXPECT_EQ(counter->Calls(GlEntry::GenBuffers), 1u);
     counter.reset();
 }

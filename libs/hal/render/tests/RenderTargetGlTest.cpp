@@ -13,17 +13,19 @@
 #include "hal/render/RenderTargetPool.h"
 #include "hal/render/Texture.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t Rgba8 = 7;
-constexpr std::uint32_t Dxt1 = 25;
-constexpr std::uint32_t Depth24Stencil8 = 14;
-constexpr std::uint32_t Depth24 = 15;
+using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Dxt1;
+using testformat::Rgba8;
 
-TextureDesc Desc(std::uint32_t format, std::uint32_t size = 4, std::uint32_t samples = 1) {
+TextureDesc TargetTextureDesc(std::uint32_t format, std::uint32_t size = 4,
+                              std::uint32_t samples = 1) {
     TextureDesc desc;
     desc.width = size;
     desc.height = static_cast<std::int32_t>(size);
@@ -32,12 +34,13 @@ TextureDesc Desc(std::uint32_t format, std::uint32_t size = 4, std::uint32_t sam
     return desc;
 }
 
-std::shared_ptr<RenderTarget> MakeTarget(std::uint32_t colourFormat, std::uint32_t depthFormat,
-                                         std::uint32_t flags = RenderTargetQuiet) {
+std::shared_ptr<RenderTarget> MakePoolTarget(std::uint32_t colourFormat, std::uint32_t depthFormat,
+                                             std::uint32_t flags = RenderTargetQuiet) {
     auto target = RenderTarget::Create();
-    const TextureDesc colour = Desc(colourFormat);
-    const bool made = target->InitWithTextures("test", GL_TEXTURE_2D, &colour,
-                                               colourFormat != 0 ? 1 : 0, Desc(depthFormat), flags);
+    const TextureDesc colour = TargetTextureDesc(colourFormat);
+    const bool made =
+        target->InitWithTextures("test", GL_TEXTURE_2D, &colour, colourFormat != 0 ? 1 : 0,
+                                 TargetTextureDesc(depthFormat), flags);
     return made ? target : nullptr;
 }
 
@@ -69,7 +72,7 @@ protected:
 };
 
 TEST_F(RenderTargetTest, DepthOnlyTargetsDrawAndReadNothing) {
-    const auto target = MakeTarget(0, Depth24);
+    const auto target = MakePoolTarget(0, Depth24);
     ASSERT_NE(target, nullptr);
     EXPECT_FALSE(target->HasColourTargets());
     EXPECT_TRUE(target->HasDepthStencil());
@@ -92,7 +95,7 @@ TEST_F(RenderTargetTest, StencilIsAttachedOnlyForTheCombinedFormat) {
     };
     for (const Case c : {Case{Depth24Stencil8, true}, Case{Depth24, false}}) {
         SCOPED_TRACE(c.depthFormat);
-        const auto target = MakeTarget(Rgba8, c.depthFormat);
+        const auto target = MakePoolTarget(Rgba8, c.depthFormat);
         ASSERT_NE(target, nullptr);
         const GLint depthName =
             Attachment(*target, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
@@ -106,7 +109,7 @@ TEST_F(RenderTargetTest, StencilIsAttachedOnlyForTheCombinedFormat) {
 }
 
 TEST_F(RenderTargetTest, ColourTexturesReceiveDraws) {
-    const auto target = MakeTarget(Rgba8, Depth24Stencil8);
+    const auto target = MakePoolTarget(Rgba8, Depth24Stencil8);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(target->ColourTextures().size(), 1u);
     Cache().BindRenderTarget(target.get());
@@ -137,7 +140,7 @@ TEST_F(RenderTargetTest, QuietUnrenderableFormatLeavesNothingBehind) {
     FramebufferNames::made.clear();
     gl.GenFramebuffers = &FramebufferNames::Gen;
     auto target = RenderTarget::Create();
-    const TextureDesc colour = Desc(Dxt1);
+    const TextureDesc colour = TargetTextureDesc(Dxt1);
     EXPECT_FALSE(target->InitWithTextures("dxt", GL_TEXTURE_2D, &colour, 1, TextureDesc{},
                                           RenderTargetQuiet));
     ASSERT_EQ(FramebufferNames::made.size(), 1u);
@@ -152,9 +155,10 @@ TEST_F(RenderTargetTest, QuietUnrenderableFormatLeavesNothingBehind) {
 
 TEST_F(RenderTargetTest, MultisampleTexturesAttachAtLevelZero) {
     auto target = RenderTarget::Create();
-    const TextureDesc colour = Desc(Rgba8, 8, 4);
+    const TextureDesc colour = TargetTextureDesc(Rgba8, 8, 4);
     ASSERT_TRUE(target->InitWithTextures("ms", GL_TEXTURE_2D_MULTISAMPLE, &colour, 1,
-                                         Desc(Depth24Stencil8, 8, 4), RenderTargetQuiet));
+                                         TargetTextureDesc(Depth24Stencil8, 8, 4),
+                                         RenderTargetQuiet));
     Texture* const texture = target->ColourTextures()[0];
     EXPECT_EQ(texture->Target(), static_cast<std::uint32_t>(GL_TEXTURE_2D_MULTISAMPLE));
     Cache().BindRenderTarget(target.get());
@@ -209,7 +213,7 @@ TEST_F(RenderTargetTest, AttachmentChangesAndTheirReadiness) {
     target->InitEmpty();
     ASSERT_NE(target->FramebufferName(), 0u);
     Texture colour;
-    ASSERT_TRUE(colour.Create2D(Desc(Rgba8)));
+    ASSERT_TRUE(colour.Create2D(TargetTextureDesc(Rgba8)));
     Texture pending;  // no GL name yet
 
     {
@@ -231,7 +235,7 @@ TEST_F(RenderTargetTest, AttachmentChangesAndTheirReadiness) {
     EXPECT_EQ(static_cast<std::uint32_t>(
                   Attachment(*target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)),
               colour.GlName());
-    ASSERT_TRUE(pending.Create2D(Desc(Rgba8)));
+    ASSERT_TRUE(pending.Create2D(TargetTextureDesc(Rgba8)));
     EXPECT_TRUE(target->IsReady());
     EXPECT_TRUE(target->SetColourTarget(&colour));
     EXPECT_TRUE(target->SetColourTarget(&pending));
@@ -248,8 +252,8 @@ TEST_F(RenderTargetTest, AttachmentChangesAndTheirReadiness) {
     // Depth: a depth-only texture after a depth-stencil one leaves no stencil.
     Texture depthStencil;
     Texture depth;
-    ASSERT_TRUE(depthStencil.Create2D(Desc(Depth24Stencil8)));
-    ASSERT_TRUE(depth.Create2D(Desc(Depth24)));
+    ASSERT_TRUE(depthStencil.Create2D(TargetTextureDesc(Depth24Stencil8)));
+    ASSERT_TRUE(depth.Create2D(TargetTextureDesc(Depth24)));
     EXPECT_TRUE(target->SetDepthAttachment(&depthStencil));
     EXPECT_EQ(Attachment(*target, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE),
               GL_TEXTURE);
@@ -261,8 +265,8 @@ TEST_F(RenderTargetTest, AttachmentChangesAndTheirReadiness) {
 }
 
 TEST_F(RenderTargetTest, UsedSetAndDestruction) {
-    auto target = MakeTarget(Rgba8, 0);
-    auto hidden = MakeTarget(Rgba8, 0, RenderTargetQuiet | RenderTargetNeverUsed);
+    auto target = MakePoolTarget(Rgba8, 0);
+    auto hidden = MakePoolTarget(Rgba8, 0, RenderTargetQuiet | RenderTargetNeverUsed);
     ASSERT_NE(target, nullptr);
     ASSERT_NE(hidden, nullptr);
     Cache().BindRenderTarget(target.get());
@@ -295,7 +299,7 @@ TEST_F(RenderTargetTest, InvalidateDiscardsAttachmentsOrTextures) {
     if (!m_device->Caps().framebufferInvalidation || !m_device->Caps().textureInvalidation) {
         GTEST_SKIP() << "no invalidation on this driver";
     }
-    const auto target = MakeTarget(Rgba8, Depth24Stencil8);
+    const auto target = MakePoolTarget(Rgba8, Depth24Stencil8);
     ASSERT_NE(target, nullptr);
     test::GlCallCounter counter;
     Cache().BindRenderTarget(target.get());
@@ -317,17 +321,18 @@ using RenderTargetDeathTest = RenderTargetTest;
 
 TEST_F(RenderTargetDeathTest, FailuresWithoutTheQuietFlagStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT((void)MakeTarget(Dxt1, 0, 0), testing::KilledBySignal(SIGSEGV), "RT Create test");
+    EXPECT_EXIT((void)MakePoolTarget(Dxt1, 0, 0), testing::KilledBySignal(SIGSEGV),
+                "RT Create test");
     EXPECT_EXIT(
         {
             gl.GenTextures = &NoTextureNames;
-            (void)MakeTarget(Rgba8, 0, 0);
+            (void)MakePoolTarget(Rgba8, 0, 0);
         },
         testing::KilledBySignal(SIGSEGV), "RT Colour test");
     EXPECT_EXIT(
         {
             gl.GenTextures = &NoTextureNames;
-            (void)MakeTarget(0, Depth24, 0);
+            (void)MakePoolTarget(0, Depth24, 0);
         },
         testing::KilledBySignal(SIGSEGV), "RT Depth test");
 }

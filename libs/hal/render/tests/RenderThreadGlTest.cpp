@@ -27,9 +27,9 @@
 namespace mrth::render {
 namespace {
 
-using Pixel = std::array<GLubyte, 4>;
-constexpr Pixel Red{255, 0, 0, 255};
-constexpr Pixel Green{0, 255, 0, 255};
+using drawtest::Green;
+using drawtest::Pixel;
+using drawtest::Red;
 
 using drawtest::FullWindowVertex;
 constexpr const char* RedFragment = R"(#version 430 core

@@ -7,7 +7,7 @@
 
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ShaderUtils.h"
-#include "hal/render/tests/ShaderGlHarness.h"
+#include "rendertest/ShaderGlHarness.h"
 
 namespace mrth::render {
 namespace {

@@ -14,6 +14,7 @@
 #include "hal/render/ShaderLibrary.h"
 #include "hal/render/ShaderSource.h"
 #include "hal/render/ShaderUtils.h"
+#include "testsupport/GoldenFile.h"
 
 // Our stop at address 0 must reach the death tests as SIGSEGV.
 extern "C" const char* __asan_default_options() {
@@ -35,19 +36,8 @@ GlslDialect Dialect(std::int32_t major, std::int32_t minor, bool everything = tr
     return dialect;
 }
 
-// MRTH_UPDATE_GOLDEN=1 in the environment rewrites a golden file with the
-// text given, for reviewing a deliberate change of the header in the diff.
 std::string Golden(const std::string& name, const std::string& actual) {
-    const std::filesystem::path path =
-        std::filesystem::path(MRTH_SOURCE_DIR) / "libs/hal/render/tests/golden" / name;
-    if (const char* update = std::getenv("MRTH_UPDATE_GOLDEN"); update && *update == '1') {
-        std::ofstream(path, std::ios::binary) << actual;
-    }
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::GoldenText(MRTH_SOURCE_DIR "/libs/hal/render/tests/golden/" + name, actual);
 }
 
 bool Has(const std::string& text, const std::string& line) {

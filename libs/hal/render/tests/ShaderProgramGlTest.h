@@ -11,7 +11,7 @@
 #include "hal/render/PrimShaderTexts.h"
 #include "hal/render/ShaderUtils.h"
 #include "hal/render/tests/GlTestWindow.h"
-#include "hal/render/tests/ShaderGlHarness.h"
+#include "rendertest/ShaderGlHarness.h"
 #include "rendertest/GlDriverPin.h"
 
 namespace mrth::render {

@@ -7,21 +7,24 @@
 
 #include "hal/render/RenderPassState.h"
 #include "hal/render/RenderTarget.h"
+#include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
+#include "hal/render/TextureCopyShaders.h"
 #include "hal/render/tests/GlDrawHelpers.h"
 #include "hal/render/tests/GlStateFixture.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t Rgba8 = 7;
-constexpr std::uint32_t Depth24Stencil8 = 14;
-constexpr std::uint32_t Depth24 = 15;
+using testformat::Depth24;
+using testformat::Depth24Stencil8;
+using testformat::Rgba8;
 constexpr std::uint32_t TargetSize = 16;
 
-std::shared_ptr<RenderTarget> MakeTarget(std::uint32_t depthFormat,
-                                         std::uint32_t size = TargetSize) {
+std::shared_ptr<RenderTarget> MakeStateTarget(std::uint32_t depthFormat,
+                                              std::uint32_t size = TargetSize) {
     TextureDesc colour;
     colour.width = size;
     colour.height = static_cast<std::int32_t>(size);
@@ -42,7 +45,7 @@ void ClearColour(float r, float g, float b) {
 using TargetState = GlStateTest;
 
 TEST_F(TargetState, SameTargetTwiceBindsOnceAndMarksItUsed) {
-    const auto target = MakeTarget(Depth24Stencil8);
+    const auto target = MakeStateTarget(Depth24Stencil8);
     State().BindRenderTarget(nullptr);
     mrth::test::GlCallCounter counter;
     State().BindRenderTarget(target.get());
@@ -57,7 +60,7 @@ TEST_F(TargetState, SameTargetTwiceBindsOnceAndMarksItUsed) {
 }
 
 TEST_F(TargetState, StencilClearsOnlyWhereTheDepthFormatHoldsStencil) {
-    const auto withStencil = MakeTarget(Depth24Stencil8);
+    const auto withStencil = MakeStateTarget(Depth24Stencil8);
     State().BindRenderTarget(withStencil.get());
     State().ClearDepthStencil(1.0f, 0, ClearStencilFlag);
     State().ClearDepthStencil(1.0f, 0x33, ClearStencilFlag);
@@ -65,7 +68,7 @@ TEST_F(TargetState, StencilClearsOnlyWhereTheDepthFormatHoldsStencil) {
     gl.ReadPixels(2, 2, 1, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &stencil);
     EXPECT_EQ(stencil, 0x33);
 
-    const auto depthOnly = MakeTarget(Depth24);
+    const auto depthOnly = MakeStateTarget(Depth24);
     State().BindRenderTarget(depthOnly.get());
     mrth::test::GlCallCounter counter;
     State().ClearDepthStencil(1.0f, 0x33, ClearStencilFlag);
@@ -83,8 +86,8 @@ TEST_F(TargetState, StencilClearsOnlyWhereTheDepthFormatHoldsStencil) {
 }
 
 TEST_F(TargetState, CopiesBetweenTargetsAndToTheBackBuffer) {
-    const auto source = MakeTarget(Depth24Stencil8);
-    const auto destination = MakeTarget(Depth24Stencil8);
+    const auto source = MakeStateTarget(Depth24Stencil8);
+    const auto destination = MakeStateTarget(Depth24Stencil8);
     State().BindRenderTarget(destination.get());
     ClearColour(0.0f, 0.0f, 1.0f);
     State().BindRenderTarget(source.get());
@@ -115,16 +118,18 @@ TEST_F(TargetState, CopiesBetweenTargetsAndToTheBackBuffer) {
     EXPECT_EQ(drawtest::ReadPixel(10, 10), (std::array<GLubyte, 4>{255, 0, 0, 255}));
     EXPECT_EQ(drawtest::ReadPixel(4, 4), (std::array<GLubyte, 4>{0, 255, 0, 255}));
 
-    // A depth copy between sizes that differ has neither path.
-    const auto larger = MakeTarget(Depth24Stencil8, 2 * TargetSize);
+    // A depth copy between sizes that differ has neither path: the copy
+    // programs draw it.
+    const auto larger = MakeStateTarget(Depth24Stencil8, 2 * TargetSize);
     State().BindRenderTarget(source.get());
-    EXPECT_FALSE(State().Blit(larger.get(), BlitDepth, 0, 0));
+    EXPECT_TRUE(State().Blit(larger.get(), BlitDepth, 0, 0));
+    EXPECT_EQ(State().BoundProgram(), State().CopyShaders()->Program(TextureDepthCopy).GlName());
     State().BindRenderTarget(nullptr);
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TargetState, PassTakesViewportsFromItsTargetUnlessItHasSome) {
-    const auto target = MakeTarget(Depth24, 8);
+    const auto target = MakeStateTarget(Depth24, 8);
     RenderPassState pass;
     pass.SetRenderTarget(target.get());
     ASSERT_EQ(pass.viewports.size(), 1u);

@@ -15,13 +15,14 @@
 #include "hal/render/MainThreadPoster.h"
 #include "hal/render/Texture.h"
 #include "hal/render/tests/GlTestWindow.h"
+#include "hal/render/tests/TestFormats.h"
 #include "rendertest/GlCallCounter.h"
 
 namespace mrth::render {
 namespace {
 
-constexpr std::uint32_t Rgba8 = 7;
-constexpr std::uint32_t Dxt1 = 25;
+using testformat::Dxt1;
+using testformat::Rgba8;
 constexpr std::uint32_t Etc2 = 31;
 
 std::vector<std::uint8_t> Pixels(std::size_t count, std::uint8_t seed) {
@@ -30,7 +31,7 @@ std::vector<std::uint8_t> Pixels(std::size_t count, std::uint8_t seed) {
     return bytes;
 }
 
-TextureDesc Desc(std::uint32_t width, std::int32_t height, std::uint32_t format = Rgba8) {
+TextureDesc TextureDescOf(std::uint32_t width, std::int32_t height, std::uint32_t format = Rgba8) {
     TextureDesc desc;
     desc.width = width;
     desc.height = height;
@@ -92,7 +93,7 @@ TEST(TextureTables, MipCounts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format
                                         << " requested " << c.requested);
-        TextureDesc desc = Desc(c.width, c.height, c.format);
+        TextureDesc desc = TextureDescOf(c.width, c.height, c.format);
         desc.mipCount = c.requested;
         desc.fullMipChain = c.fullChain;
         desc.samples = c.samples;
@@ -110,7 +111,7 @@ TEST_F(TextureTest, EveryKindHoldsItsPixelsWithAndWithoutStorage) {
                                                                  Pixels(4, 3)};
         const std::array<const void*, 3> entries = {levels[0].data(), levels[1].data(),
                                                     levels[2].data()};
-        TextureDesc desc = Desc(8, 8);
+        TextureDesc desc = TextureDescOf(8, 8);
         desc.mipCount = 3;
         desc.fullMipChain = true;
         Texture flat;
@@ -124,7 +125,7 @@ TEST_F(TextureTest, EveryKindHoldsItsPixelsWithAndWithoutStorage) {
 
         // Array, filled layer by layer through the whole-level upload.
         Texture array;
-        TextureDesc arrayDesc = Desc(4, 4);
+        TextureDesc arrayDesc = TextureDescOf(4, 4);
         arrayDesc.depth = 3;
         ASSERT_TRUE(array.CreateArray(arrayDesc));
         const std::vector<std::uint8_t> layers = Pixels(16 * 3, 9);
@@ -133,7 +134,7 @@ TEST_F(TextureTest, EveryKindHoldsItsPixelsWithAndWithoutStorage) {
 
         // 3D.
         Texture volume;
-        TextureDesc volumeDesc = Desc(4, 2);
+        TextureDesc volumeDesc = TextureDescOf(4, 2);
         volumeDesc.depth = 2;
         const std::vector<std::uint8_t> voxels = Pixels(16, 40);
         ASSERT_TRUE(volume.Create3D(volumeDesc, voxels.data()));
@@ -149,7 +150,7 @@ TEST_F(TextureTest, EveryKindHoldsItsPixelsWithAndWithoutStorage) {
             faceLevels[face] = TextureLevels(&faceEntries[face], 1);
         }
         Texture cube;
-        ASSERT_TRUE(cube.CreateCube(Desc(2, 2), faceLevels));
+        ASSERT_TRUE(cube.CreateCube(TextureDescOf(2, 2), faceLevels));
         for (std::uint32_t face = 0; face < 6; ++face) {
             EXPECT_EQ(ReadBack(cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 16), faces[face]);
         }
@@ -161,7 +162,7 @@ TEST_F(TextureTest, NonSquareChainsStayComplete) {
     // Without storage every level is allocated by hand; the last levels of
     // a 256x64 chain are 2x1 and 1x1, never 2x0.
     m_device->MutableCaps().textureStorage = false;
-    TextureDesc desc = Desc(256, 64);
+    TextureDesc desc = TextureDescOf(256, 64);
     desc.mipCount = 9;
     desc.fullMipChain = true;
     Texture texture;
@@ -198,7 +199,7 @@ TEST_F(TextureTest, AskedChainsAreGeneratedWhereTheDriverCan) {
         s_generated = 0;
         m_device->MutableCaps().automaticMipmaps = c.automatic;
         m_device->MutableCaps().textureStorage = false;
-        TextureDesc desc = Desc(8, 8);
+        TextureDesc desc = TextureDescOf(8, 8);
         desc.fullMipChain = true;
         Texture texture;
         ASSERT_TRUE(texture.Create2D(desc));
@@ -210,7 +211,7 @@ TEST_F(TextureTest, AskedChainsAreGeneratedWhereTheDriverCan) {
 
 TEST_F(TextureTest, MainThreadUpdateCopiesAndUploadsAtOnce) {
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(4, 4)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(4, 4)));
     auto pixels = std::make_unique<std::vector<std::uint8_t>>(Pixels(4, 77));
     const std::vector<std::uint8_t> expected = *pixels;
     texture.Update(0, 1, 2, 2, 2, Rgba8, pixels->data());
@@ -235,8 +236,8 @@ TEST_F(TextureTest, WorkerUpdateGoesThroughTheMainThreadQueue) {
 
     Texture texture;
     Texture released;
-    ASSERT_TRUE(texture.Create2D(Desc(2, 2)));
-    ASSERT_TRUE(released.Create2D(Desc(2, 2)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(2, 2)));
+    ASSERT_TRUE(released.Create2D(TextureDescOf(2, 2)));
     const std::vector<std::uint8_t> before = ReadBack(texture, GL_TEXTURE_2D, 0, 16);
     std::thread worker([&] {
         std::vector<std::uint8_t> pixels = Pixels(4, 120);
@@ -260,7 +261,7 @@ TEST_F(TextureTest, WorkerUpdateOutlivedByItsTextureIsDropped) {
     SetMainThreadPoster(&QueueForTest);
     m_device->MutableCaps().workerTextureUploads = false;
     auto texture = std::make_unique<Texture>();
-    ASSERT_TRUE(texture->Create2D(Desc(2, 2)));
+    ASSERT_TRUE(texture->Create2D(TextureDescOf(2, 2)));
     std::thread worker([&] {
         const std::vector<std::uint8_t> pixels = Pixels(4, 1);
         texture->Update(0, 0, 0, 2, 2, Rgba8, pixels.data());
@@ -273,7 +274,7 @@ TEST_F(TextureTest, WorkerUpdateOutlivedByItsTextureIsDropped) {
 
 TEST_F(TextureTest, UpdateWithAnUnpackBufferUploadsAtOnceFromTheBuffer) {
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(2, 2)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(2, 2)));
     const std::vector<std::uint8_t> pixels = Pixels(4 + 4, 0);  // 16 bytes of padding first
     GLuint unpack = 0;
     gl.GenBuffers(1, &unpack);
@@ -315,7 +316,7 @@ TEST_F(TextureTest, CompressedRegionSizes) {
         {"DXT1 ignores the ETC2 quirk", Dxt1, true, 4, 4, 4, 8},
     };
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(8, 8, Dxt1)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(8, 8, Dxt1)));
     gl.CompressedTexSubImage2D = &SubImageRecorder::Record;
     const std::vector<std::uint8_t> data(64);
     for (const Case& c : cases) {
@@ -328,7 +329,7 @@ TEST_F(TextureTest, CompressedRegionSizes) {
 
 TEST_F(TextureTest, SamplerStateIsSentOnceUnlessForced) {
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(4, 4)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(4, 4)));
     SamplerState state;
     state.filterCode = 0;
     state.wrapS = GL_REPEAT;
@@ -347,7 +348,7 @@ TEST_F(TextureTest, SamplerStateIsSentOnceUnlessForced) {
 
 TEST_F(TextureTest, OneLevelTrilinearReadsLinear) {
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(4, 4)));  // the default sampler is filter 7
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(4, 4)));  // the default sampler is filter 7
     EXPECT_EQ(texture.CurrentSampler().filterCode, 7);
     EXPECT_EQ(TexInt(texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
     EXPECT_EQ(TexInt(texture, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
@@ -355,7 +356,7 @@ TEST_F(TextureTest, OneLevelTrilinearReadsLinear) {
 
 TEST_F(TextureTest, DepthFormatsStartNearest) {
     Texture depth;
-    ASSERT_TRUE(depth.Create2D(Desc(4, 4, 15)));
+    ASSERT_TRUE(depth.Create2D(TextureDescOf(4, 4, 15)));
     EXPECT_EQ(depth.CurrentSampler().filterCode, 0);
     EXPECT_EQ(TexInt(depth, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
     EXPECT_EQ(TexInt(depth, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
@@ -369,7 +370,7 @@ TEST_F(TextureTest, AnisotropyKeepsTheSmallestLevelsOut) {
         GLint maxLod;
     };
     const Case cases[] = {{16.0f, 7}, {4.0f, 9}, {1.0f, 9}, {2.0f, 9}};
-    TextureDesc desc = Desc(512, 512);
+    TextureDesc desc = TextureDescOf(512, 512);
     desc.fullMipChain = true;
     desc.mipCount = 10;
     Texture texture;
@@ -386,7 +387,7 @@ TEST_F(TextureTest, AnisotropyKeepsTheSmallestLevelsOut) {
 
 TEST_F(TextureTest, OverridesKeepTheOwnStateAside) {
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(4, 4)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(4, 4)));
     const SamplerState own = texture.CurrentSampler();
     SamplerState nearest;
     nearest.filterCode = 0;
@@ -424,7 +425,7 @@ TEST_F(TextureTest, OverridesKeepTheOwnStateAside) {
 TEST_F(TextureTest, MultisampleTexturesTakeNoSamplerState) {
     for (const bool array : {false, true}) {
         SCOPED_TRACE(array ? "array" : "2D");
-        TextureDesc desc = Desc(8, 8);
+        TextureDesc desc = TextureDescOf(8, 8);
         desc.samples = 4;
         Texture texture;
         ASSERT_TRUE(array ? texture.CreateArray(desc) : texture.Create2D(desc));
@@ -441,7 +442,7 @@ TEST_F(TextureTest, OperationsLeaveUnitZeroEmptyAndActive) {
     GlStateCache& cache = Main().Gl();
     cache.ActivateUnit(3);
     Texture texture;
-    ASSERT_TRUE(texture.Create2D(Desc(4, 4)));
+    ASSERT_TRUE(texture.Create2D(TextureDescOf(4, 4)));
     EXPECT_EQ(cache.ActiveUnit(), 0u);
     EXPECT_EQ(cache.UnitTexture(0), 0u);
     GLint bound = -1;
@@ -452,7 +453,7 @@ TEST_F(TextureTest, OperationsLeaveUnitZeroEmptyAndActive) {
 TEST_F(TextureTest, ReleaseForgetsTheNameOnEveryUnit) {
     GlStateCache& cache = Main().Gl();
     auto first = std::make_unique<Texture>();
-    ASSERT_TRUE(first->Create2D(Desc(2, 2)));
+    ASSERT_TRUE(first->Create2D(TextureDescOf(2, 2)));
     const std::uint32_t name = first->GlName();
     cache.BindTexture(GL_TEXTURE_2D, name, 2);
     cache.BindTexture(GL_TEXTURE_2D, name, 3);
@@ -463,7 +464,7 @@ TEST_F(TextureTest, ReleaseForgetsTheNameOnEveryUnit) {
     // GL may hand the name out again: a unit still caching it would skip
     // binding the next texture that gets it.
     Texture second;
-    ASSERT_TRUE(second.Create2D(Desc(2, 2)));
+    ASSERT_TRUE(second.Create2D(TextureDescOf(2, 2)));
     second.Release();
     EXPECT_EQ(second.Width(), 0u);
     EXPECT_EQ(second.Desc().depth, 1u);
@@ -488,7 +489,7 @@ TEST_F(TextureTest, UnitZeroStartsWithTheMagentaFallback) {
 TEST_F(TextureTest, AFullResetPutsTheFallbackBackOnUnitZero) {
     GlStateCache& cache = Main().Gl();
     Texture other;
-    ASSERT_TRUE(other.Create2D(Desc(2, 2)));
+    ASSERT_TRUE(other.Create2D(TextureDescOf(2, 2)));
     cache.BindTexture(GL_TEXTURE_2D, other.GlName(), 0);
     cache.ActivateUnit(2);
     cache.ResetState(true);
@@ -506,7 +507,7 @@ TEST_F(TextureTest, AFullResetPutsTheFallbackBackOnUnitZero) {
 }
 
 TEST_F(TextureTest, InvalidateTouchesEveryLevel) {
-    TextureDesc desc = Desc(8, 8);
+    TextureDesc desc = TextureDescOf(8, 8);
     desc.fullMipChain = true;
     desc.mipCount = 4;
     Texture texture;

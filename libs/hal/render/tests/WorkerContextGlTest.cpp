@@ -131,7 +131,7 @@ TEST_F(WorkerContextTest, AStoppingPoolAbandonsTheFanOutsWhichStillReturn) {
 
 // One triangle over the window from the vertex index, sampling the middle
 // of the texture on unit 0.
-constexpr const char* FullWindowVertex = R"(#version 130
+constexpr const char* Glsl130FullWindowVertex = R"(#version 130
 void main() {
     vec2 corner = vec2(float((gl_VertexID & 2) << 1) - 1.0, float((gl_VertexID & 1) << 2) - 1.0);
     gl_Position = vec4(corner, 0.0, 1.0);
@@ -169,7 +169,7 @@ TEST_P(WorkerTextureTest, ATextureMadeOnAWorkerSamplesOnTheMainContext) {
     ASSERT_NE(texture, 0u);
 
     ShaderProgram program("sample");
-    drawtest::BuildProgram(program, FullWindowVertex, SampleFragment);
+    drawtest::BuildProgram(program, Glsl130FullWindowVertex, SampleFragment);
     gl.Disable(GL_CULL_FACE);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);

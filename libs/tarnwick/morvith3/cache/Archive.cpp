@@ -185,6 +185,12 @@ std::int32_t Archive::indexPercent() {
     return m_provider->indexPercent(m_archiveId);
 }
 
+void Archive::releaseUnpackedFiles(std::int32_t groupId) {
+    ArchiveGroup* entry = presentGroup(groupId);
+    if (entry == nullptr) return;
+    for (ArchiveFile& file : entry->m_files) file.m_buffer.reset();
+}
+
 void Archive::setGroupData(std::int32_t groupId, std::shared_ptr<Buffer> data) {
     if (groupId < 0 || static_cast<std::uint64_t>(groupId) >= m_groups.size()) return;
     ArchiveGroup& entry = m_groups[static_cast<std::size_t>(groupId)];

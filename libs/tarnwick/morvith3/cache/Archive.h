@@ -83,6 +83,9 @@ public:
     const CacheResult& requestGroup(std::int32_t group);
     const CacheResult& requestAll();
     void prioritiseGroup(std::int32_t group);
+    // Lets go of a group's unpacked files: the next request unpacks the
+    // group again (asking the provider when its packed data are gone).
+    void releaseUnpackedFiles(std::int32_t group);
 
     [[nodiscard]] std::uint32_t getGroupCrc(std::int32_t group) const;
     [[nodiscard]] std::int32_t getGroupVersion(std::int32_t group) const;

@@ -213,7 +213,8 @@ bool DornNetClient::connect() {
     for (std::size_t step = 0; step < hosts.size() && !m_stopping.load(); ++step) {
         const std::size_t index = (start + step) % hosts.size();
         SocketError error;
-        bool connected = m_socket.connect(hosts[index], error, m_connectCanceller);
+        bool connected = m_socket.connect(hosts[index], error, m_connectCanceller,
+                                          m_settings.connectTimeoutMilliseconds);
         if (m_stopping.load()) {
             closeSocket();
             return false;

@@ -20,6 +20,9 @@ struct DornNetSettings {
     std::uint32_t retryPauseMilliseconds = 100;
     // The socket's receive buffer.
     std::uint32_t receiveBufferBytes = 512 * 1024;
+    // A host that has not answered a connect by then is passed over, as one
+    // that refused (0: the system's own limit, minutes).
+    std::uint32_t connectTimeoutMilliseconds = 30000;
 };
 
 }  // namespace mrth::tarnwick

@@ -8,8 +8,12 @@ namespace mrth::tarnwick {
 class Archive;
 
 struct ConfigGroups {
+    static constexpr std::int32_t FloorUnderlay = 1;
     static constexpr std::int32_t IdentKit = 3;
+    static constexpr std::int32_t FloorOverlay = 4;
+    static constexpr std::int32_t Inv = 5;
     static constexpr std::int32_t Loc = 6;
+    static constexpr std::int32_t Enum = 8;
     static constexpr std::int32_t Npc = 9;
     static constexpr std::int32_t Obj = 10;
     static constexpr std::int32_t Param = 11;
@@ -22,7 +26,11 @@ struct ConfigGroups {
     static constexpr std::int32_t VarClient = 19;
     static constexpr std::int32_t Hitsplat = 32;
     static constexpr std::int32_t HealthBar = 33;
+    static constexpr std::int32_t Struct = 34;
+    static constexpr std::int32_t MapElement = 35;
     static constexpr std::int32_t VarClientString = 37;
+    static constexpr std::int32_t DbRow = 38;
+    static constexpr std::int32_t DbTable = 39;
 };
 
 // The file slots (highest file id + 1) that the archive's index lists for

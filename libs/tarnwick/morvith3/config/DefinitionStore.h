@@ -3,9 +3,9 @@
 // cache. get(id) answers from the cache; on a miss it asks the archive for
 // file id of the group (no key), builds the object (defaults, the record,
 // post-processing; see DefinitionRecord.h), caches it and returns it. A
-// record that runs out before its closing 0 is refused: the object is built
-// from its defaults as if there were no file, and the first refusal of each
-// type is logged.
+// record that runs out before its closing 0, or that its type refuses, is
+// refused: the object is built from its defaults as if there were no file,
+// and the first refusal of each type is logged.
 //
 // Each type keeps one store as a function-local static behind its getter
 // and its archive setter. Logic thread only.
@@ -21,7 +21,8 @@
 
 namespace mrth::tarnwick {
 
-// Logs a refused record: "<type> <id> of group <group>: record cut short".
+// Logs a refused record: "<type> <id> of group <group>: record cut short or
+// malformed".
 void logRefusedDefinition(const char* typeName, std::int32_t group, std::int32_t id);
 
 template <class T>

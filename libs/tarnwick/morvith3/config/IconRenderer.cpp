@@ -3,16 +3,16 @@
 namespace mrth::tarnwick {
 namespace {
 
-IconRenderer* s_installed = nullptr;
+IconRenderer* s_installedRenderer = nullptr;
 
 }  // namespace
 
 IconRenderer* iconRenderer() {
-    return s_installed;
+    return s_installedRenderer;
 }
 
 void installIconRenderer(IconRenderer* renderer) {
-    s_installed = renderer;
+    s_installedRenderer = renderer;
 }
 
 }  // namespace mrth::tarnwick

@@ -15,7 +15,7 @@ namespace mrth::tarnwick {
 
 class Sprite;
 struct Font;
-struct Model;
+class Model;
 
 // The rasteriser's tables of 2048 steps per turn, scaled by 65536.
 using TrigTable = std::span<const std::int32_t, 2048>;

@@ -68,7 +68,7 @@ std::shared_ptr<const Model> ObjType::getLitModel(std::int32_t count) const {
     if (!data) return nullptr;
     std::shared_ptr<Model> model = modelOperations().light(
         *data, {variant->m_ambient + 64, variant->m_contrast + 768, -50, -10, -50});
-    model->m_objectModel = 1;
+    model->m_boxMargin = 1;
     return cache.insert(std::move(model), key);
 }
 

@@ -41,4 +41,19 @@ std::int32_t readOptionalShort(Buffer& buffer) {
     return value == 0xFFFF ? -1 : value;
 }
 
+bool readVarint(Buffer& buffer, std::uint32_t& value) {
+    constexpr int MaxVarintBytes = 5;
+    std::uint64_t sum = 0;
+    for (int i = 0; i < MaxVarintBytes; ++i) {
+        const int byte = buffer.readUnsignedByte();
+        if (buffer.hasOverrun()) return false;
+        sum |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
+        if ((byte & 0x80) == 0) {
+            value = static_cast<std::uint32_t>(sum);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace mrth::tarnwick

@@ -21,5 +21,8 @@ std::string readOptionText(Buffer& buffer);
 std::int32_t readSignedByte(Buffer& buffer);
 // Two bytes; 65535 reads as -1.
 std::int32_t readOptionalShort(Buffer& buffer);
+// 7 bits a byte, least significant first, bit 7 set on every byte but the
+// last; kept to 32 bits. False when cut short or longer than 5 bytes.
+[[nodiscard]] bool readVarint(Buffer& buffer, std::uint32_t& value);
 
 }  // namespace mrth::tarnwick

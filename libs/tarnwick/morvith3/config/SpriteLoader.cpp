@@ -1,33 +1,37 @@
 #include "tarnwick/morvith3/config/SpriteLoader.h"
 
+#include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
+
 namespace mrth::tarnwick {
 namespace {
 
-// Installed until the sprite library brings its decoders: no sprite or
-// font can be decoded yet, so every load answers empty.
-class UndecodedSpriteLoader final : public SpriteLoader {
+// Sprites decode from the sprite archive; bitmap fonts are not built yet,
+// so every font load answers empty.
+class ArchiveSpriteLoader final : public SpriteLoader {
 public:
-    std::shared_ptr<Sprite> loadSprite(Archive&, std::int32_t) override { return nullptr; }
+    std::shared_ptr<Sprite> loadSprite(Archive& sprites, std::int32_t group) override {
+        return tarnwick::loadSprite(sprites, group);
+    }
     std::shared_ptr<Font> loadFont(Archive&, Archive&, std::int32_t, std::int32_t) override {
         return nullptr;
     }
 };
 
-UndecodedSpriteLoader& undecoded() {
-    static UndecodedSpriteLoader loader;
+ArchiveSpriteLoader& fromArchive() {
+    static ArchiveSpriteLoader loader;
     return loader;
 }
 
-SpriteLoader* s_installed = nullptr;
+SpriteLoader* s_installedLoader = nullptr;
 
 }  // namespace
 
 SpriteLoader& spriteLoader() {
-    return s_installed != nullptr ? *s_installed : undecoded();
+    return s_installedLoader != nullptr ? *s_installedLoader : fromArchive();
 }
 
 void installSpriteLoader(SpriteLoader* loader) {
-    s_installed = loader;
+    s_installedLoader = loader;
 }
 
 std::shared_ptr<Sprite> loadSprite(Archive* sprites, std::int32_t group) {

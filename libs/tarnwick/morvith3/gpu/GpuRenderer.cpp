@@ -9,7 +9,8 @@ std::atomic<GpuRenderer*> s_instance{nullptr};
 
 }  // namespace
 
-GpuRenderer::GpuRenderer(Application& application) : m_application(application) {
+GpuRenderer::GpuRenderer(Application& application)
+    : m_application(application), m_shaderLibrary(ShaderProgramTable::Global()) {
     s_instance.store(this, std::memory_order_release);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
 namespace mrth {
 class Application;
@@ -39,7 +40,9 @@ public:
     std::uint64_t MainThreadId() const { return m_mainThreadId.load(std::memory_order_acquire); }
     void SetMainThreadId(std::uint64_t id) { m_mainThreadId.store(id, std::memory_order_release); }
     std::uint64_t LogicThreadId() const { return m_logicThreadId.load(std::memory_order_acquire); }
-    void SetLogicThreadId(std::uint64_t id) { m_logicThreadId.store(id, std::memory_order_release); }
+    void SetLogicThreadId(std::uint64_t id) {
+        m_logicThreadId.store(id, std::memory_order_release);
+    }
     bool MappedBuffers() const { return m_mappedBuffers; }
     void SetMappedBuffers(bool on) { m_mappedBuffers = on; }
     // Cleared when the renderer starts.
@@ -49,6 +52,9 @@ public:
     Application& Owner() const { return m_application; }
     // The game client's window requests, applied by the main thread.
     WindowPlacementRecord& PlacementRecord() { return m_placementRecord; }
+    // The shader library's program table, filled before main and torn down
+    // after it; the frame never asks it for a program.
+    const ShaderProgramTable& ShaderLibrary() const { return m_shaderLibrary; }
 
 private:
     Application& m_application;
@@ -58,6 +64,7 @@ private:
     bool m_startFlag = false;
     bool m_resourcesCreated = false;
     WindowPlacementRecord m_placementRecord;
+    const ShaderProgramTable& m_shaderLibrary;
 };
 
 }  // namespace mrth::tarnwick

@@ -5,12 +5,17 @@
 namespace mrth::tarnwick {
 namespace {
 
-// Installed until the model subsystem brings its decoders: no model or
-// animation can be decoded yet, so every load answers empty. The records
-// hold no geometry, so the operations on them have nothing to move.
-class UndecodedModelOperations final : public ModelOperations {
+// The program's model operations: decoding, lighting, bending to the
+// ground, the fixed rotations, scaling and the scratch refills are the
+// models' own. Adjusting model data before lighting (merging, the copies'
+// own arrays, recolouring, rotating) and animation are placeholders until
+// their code lands: copies share every array, adjustments change nothing,
+// a merge holds no part, and no frame set or skeletal animation loads.
+class StandardModelOperations final : public ModelOperations {
 public:
-    std::shared_ptr<ModelData> loadModelData(Archive&, std::int32_t) override { return nullptr; }
+    std::shared_ptr<ModelData> loadModelData(Archive& models, std::int32_t id) override {
+        return ModelData::tryLoad(models, id);
+    }
     std::shared_ptr<ModelData> merge(std::span<const std::shared_ptr<const ModelData>>) override {
         return std::make_shared<ModelData>();
     }
@@ -33,29 +38,38 @@ public:
     void rotateY270(ModelData&) override {}
     void translate(ModelData&, std::int32_t, std::int32_t, std::int32_t) override {}
     void resize(ModelData&, std::int32_t, std::int32_t, std::int32_t) override {}
-    void calculateNormals(ModelData&) override {}
-    std::shared_ptr<Model> light(const ModelData&, const Lighting&) override {
-        return std::make_shared<Model>();
+    void calculateNormals(ModelData& data) override { data.calculateNormals(); }
+    std::shared_ptr<Model> light(ModelData& data, const Lighting& lighting) override {
+        return data.light(lighting.ambient, lighting.contrast, lighting.x, lighting.y, lighting.z);
     }
 
     std::shared_ptr<Model> copyContouredToGround(const Model& source,
-                                                 const GroundPlacement&) override {
-        return std::make_shared<Model>(source);
+                                                 const GroundPlacement& at) override {
+        return source.copyContouredToGround(at.plane, at.x, at.height, at.y, at.limit);
     }
-    void scale(Model&, std::int32_t, std::int32_t, std::int32_t) override {}
-    void rotateY90(Model&) override {}
-    void rotateY180(Model&) override {}
-    void rotateY270(Model&) override {}
-    void contourGround(Model&, const GroundPlacement&) override {}
-    void resetBounds(Model&) override {}
-    std::int32_t calculateBoundsCylinder(const Model&) override { return 0; }
-    std::shared_ptr<Model> toSharedSequenceModel(const Model& source, AlphaSharing) override {
-        *m_sequenceModel = source;
-        return m_sequenceModel;
+    void scale(Model& model, std::int32_t sx, std::int32_t sy, std::int32_t sz) override {
+        model.scale(sx, sy, sz);
     }
-    std::shared_ptr<Model> toSharedSpotAnimationModel(const Model& source, AlphaSharing) override {
-        *m_spotAnimationModel = source;
-        return m_spotAnimationModel;
+    void rotateY90(Model& model) override { model.rotateY90(); }
+    void rotateY180(Model& model) override { model.rotateY180(); }
+    void rotateY270(Model& model) override { model.rotateY270(); }
+    void contourGround(Model& model, const GroundPlacement& at) override {
+        model.contourGround(at.plane, at.x, at.height, at.y, at.limit);
+    }
+    void resetBounds(Model& model) override { model.resetBounds(); }
+    std::int32_t calculateBoundsCylinder(const Model& model) override {
+        // The bounds are a memo of the vertices, not a change: every model is
+        // made mutable (Model::create) and only handed out as const.
+        auto& memo = const_cast<Model&>(model);
+        memo.calculateBoundsCylinder();
+        return memo.m_modelHeight;
+    }
+    std::shared_ptr<Model> toSharedSequenceModel(const Model& source, AlphaSharing alpha) override {
+        return source.toSharedSequenceModel(alpha);
+    }
+    std::shared_ptr<Model> toSharedSpotAnimationModel(const Model& source,
+                                                      AlphaSharing alpha) override {
+        return source.toSharedSpotAnimationModel(alpha);
     }
     void animate(Model&, const AnimFrameSet&, std::int32_t) override {}
     void animateInterleaved(Model&, const AnimFrameSet&, std::int32_t,
@@ -75,14 +89,10 @@ public:
     const CacheResult& pollSkeletalAnimation(SkeletalAnimation&) override {
         return CacheResult::NotFound;
     }
-
-private:
-    std::shared_ptr<Model> m_sequenceModel = std::make_shared<Model>();
-    std::shared_ptr<Model> m_spotAnimationModel = std::make_shared<Model>();
 };
 
-UndecodedModelOperations& undecoded() {
-    static UndecodedModelOperations operations;
+StandardModelOperations& standard() {
+    static StandardModelOperations operations;
     return operations;
 }
 
@@ -91,7 +101,7 @@ ModelOperations* s_installed = nullptr;
 }  // namespace
 
 ModelOperations& modelOperations() {
-    return s_installed != nullptr ? *s_installed : undecoded();
+    return s_installed != nullptr ? *s_installed : standard();
 }
 
 void installModelOperations(ModelOperations* operations) {

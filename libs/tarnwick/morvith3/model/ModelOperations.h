@@ -1,9 +1,10 @@
 #pragma once
 // The model and animation operations the definitions call to build and
-// animate the models of locations, characters and objects. The model
-// subsystem installs its implementation; until then the one installed by
-// default decodes nothing, so every load answers empty and no model is
-// built. Tests install a recording one.
+// animate the models of locations, characters and objects. The one
+// installed by default decodes, lights, bends and refills real models;
+// model-data adjustments and animation are still placeholders (copies that
+// share every array, changes that change nothing, no frame sets) until
+// their own code lands. Tests install a recording one.
 //
 // In-place operations change the record they are given; copies share the
 // arrays they are told to share with their source. Logic thread only.
@@ -32,9 +33,6 @@ struct ModelDataSharing {
     bool textures = false;
     bool alpha = false;
 };
-
-// Whether a work-model copy shares the source's face alpha.
-enum class AlphaSharing { Own, Shared };
 
 // The terms of ModelData lighting.
 struct Lighting {
@@ -90,7 +88,8 @@ public:
     // Scales in 128ths.
     virtual void resize(ModelData& data, std::int32_t sx, std::int32_t sy, std::int32_t sz) = 0;
     virtual void calculateNormals(ModelData& data) = 0;
-    virtual std::shared_ptr<Model> light(const ModelData& data, const Lighting& lighting) = 0;
+    // Keeps the normals and label groups it derives on data.
+    virtual std::shared_ptr<Model> light(ModelData& data, const Lighting& lighting) = 0;
 
     virtual std::shared_ptr<Model> copyContouredToGround(const Model& source,
                                                          const GroundPlacement& placement) = 0;

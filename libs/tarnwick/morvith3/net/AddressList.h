@@ -1,6 +1,6 @@
 #pragma once
-// The addresses one "host" or "host:port" text resolves to, for stream
-// sockets of any family. Owns the host's list and frees it.
+// The addresses one "host", "host:port" or "[v6 host]:port" text resolves
+// to, for stream sockets of any family. Owns the host's list and frees it.
 
 #include <string>
 #include <string_view>
@@ -18,10 +18,13 @@ public:
     AddressList(const AddressList&) = delete;
     AddressList& operator=(const AddressList&) = delete;
 
-    // Splits text at its first ':' into host and port (no ':': no port) and
-    // resolves them; the list stays empty when nothing resolves.
+    // Splits text into host and port and resolves them; the list stays
+    // empty when nothing resolves.
     void resolve(std::string_view text);
-    // The split resolve makes: host before the first ':', port after it.
+    // The split resolve makes: a text that starts with '[' and has a ']'
+    // is a bracketed host (an IPv6 address), whose port follows "]:";
+    // otherwise the host is before the first ':' and the port after it (no
+    // ':': no port).
     static void splitHostAndPort(std::string_view text, std::string& host, std::string& port);
 
     [[nodiscard]] bool empty() const { return m_list == nullptr; }

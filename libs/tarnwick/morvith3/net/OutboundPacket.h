@@ -38,6 +38,8 @@ public:
     // The table's size: a fixed body length, VariableByte or VariableShort.
     int size() const { return m_size; }
     Buffer& buffer() { return m_buffer; }
+    // The pools the buffer goes back to once the packet has been sent.
+    PacketBufferPools& pools() const { return *m_pools; }
     bool isSealed() const { return m_sealed; }
 
     // Replaces the buffer with storage for a body of the given table size,

@@ -12,7 +12,8 @@ SocketBase::~SocketBase() {
 
 bool SocketBase::connectAddresses(const AddressList& list, SocketError& error,
                                   std::int32_t receiveBufferBytes, std::int32_t sendBufferBytes,
-                                  os::SocketHandle canceller) {
+                                  os::SocketHandle canceller,
+                                  std::uint32_t connectTimeoutMilliseconds) {
     if (isOpen()) {
         error.socketError = SocketError::AlreadyOpen;
         error.ownCode = 0;
@@ -25,7 +26,8 @@ bool SocketBase::connectAddresses(const AddressList& list, SocketError& error,
         m_handle = os::OpenStreamSocket(*entry, error.socketError);
         if (m_handle == os::InvalidSocket) return false;
         os::SetSocketBufferSizes(m_handle, receiveBufferBytes, sendBufferBytes);
-        if (os::ConnectSocket(m_handle, *entry, error.socketError, canceller)) {
+        if (os::ConnectSocket(m_handle, *entry, error.socketError, canceller,
+                              connectTimeoutMilliseconds)) {
             const os::ResolvedEndpoint endpoint = os::DescribeResolvedAddress(*entry);
             m_socketType = endpoint.socketType;
             m_protocol = endpoint.protocol;
@@ -58,6 +60,11 @@ bool SocketBase::close() {
 
 void SocketBase::shutdown() {
     if (m_handle != os::InvalidSocket) os::ShutdownSocket(m_handle);
+}
+
+bool SocketBase::setTimeouts(std::uint32_t sendMilliseconds, std::uint32_t receiveMilliseconds) {
+    return m_handle != os::InvalidSocket &&
+           os::SetSocketTimeouts(m_handle, sendMilliseconds, receiveMilliseconds);
 }
 
 }  // namespace mrth::tarnwick

@@ -29,17 +29,24 @@ public:
     // failed attempt closes its socket first. Buffer sizes of -1 leave the
     // system's. Already open: AlreadyOpen and false. No entry connects:
     // false with the last attempt's error. A raised canceller (os
-    // CreateConnectCanceller) ends the attempts at once with ECANCELED.
+    // CreateConnectCanceller) ends the attempts at once with ECANCELED. An
+    // address that has not answered within connectTimeoutMilliseconds (0:
+    // no bound) fails with ETIMEDOUT and the next is tried.
     [[nodiscard]] bool connectAddresses(const AddressList& list, SocketError& error,
                                         std::int32_t receiveBufferBytes,
                                         std::int32_t sendBufferBytes,
-                                        os::SocketHandle canceller = os::InvalidSocket);
+                                        os::SocketHandle canceller = os::InvalidSocket,
+                                        std::uint32_t connectTimeoutMilliseconds = 0);
     // Forgets the peer and releases the handle; true when a handle was
     // released without error.
     bool close();
     // Ends both directions without releasing the handle: a thread blocked
     // reading wakes. The owner closes once that thread is done with it.
     void shutdown();
+    // Bounds each later send and receive (milliseconds, 0: none); one that
+    // waits longer fails with EAGAIN. False when no socket is open or the
+    // system refuses.
+    bool setTimeouts(std::uint32_t sendMilliseconds, std::uint32_t receiveMilliseconds);
 
     [[nodiscard]] bool isOpen() const { return m_handle != os::InvalidSocket; }
     [[nodiscard]] os::SocketHandle handle() const { return m_handle; }

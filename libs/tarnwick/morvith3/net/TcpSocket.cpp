@@ -16,7 +16,7 @@ void TcpSocket::prepareReceiveBuffer() {
 }
 
 bool TcpSocket::connect(std::string_view hostAndPort, SocketError& error,
-                        os::SocketHandle canceller) {
+                        os::SocketHandle canceller, std::uint32_t connectTimeoutMilliseconds) {
     AddressList list;
     list.resolve(hostAndPort);
     if (list.empty()) {
@@ -27,15 +27,22 @@ bool TcpSocket::connect(std::string_view hostAndPort, SocketError& error,
     m_readPosition = 0;
     m_fillCount = 0;
     if (m_receive.capacity() == 0) prepareReceiveBuffer();
-    return connectAddresses(list, error, -1, -1, canceller);
+    return connectAddresses(list, error, -1, -1, canceller, connectTimeoutMilliseconds);
 }
 
 bool TcpSocket::send(const void* bytes, std::uint64_t length, SocketError& error) {
     if (length == 0) return true;
     error.clear();
-    std::int64_t sent = os::SendOnSocket(m_handle, bytes, length, error.socketError);
-    if (sent < 0) sent = 0;
-    return static_cast<std::uint64_t>(sent) == length;
+    // A send may take fewer bytes than asked (a send timeout, a signal):
+    // the rest follows.
+    const auto* next = static_cast<const std::uint8_t*>(bytes);
+    while (length > 0) {
+        const std::int64_t sent = os::SendOnSocket(m_handle, next, length, error.socketError);
+        if (sent <= 0) return false;
+        next += sent;
+        length -= static_cast<std::uint64_t>(sent);
+    }
+    return true;
 }
 
 bool TcpSocket::read(void* destination, std::uint64_t n, SocketError& error) {

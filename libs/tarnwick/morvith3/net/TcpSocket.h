@@ -10,27 +10,33 @@
 #include <string_view>
 
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/ByteChannel.h"
 #include "tarnwick/morvith3/net/SocketBase.h"
 
 namespace mrth::tarnwick {
 
-class TcpSocket : public SocketBase {
+class TcpSocket final : public SocketBase, public ByteChannel {
 public:
     // The receive buffer is allocated on connect (or prepareReceiveBuffer).
     explicit TcpSocket(std::uint32_t receiveBytes);
 
     // A fresh receive buffer of the receive size; nothing buffered is kept.
     void prepareReceiveBuffer();
-    // Resolves "host" or "host:port" and connects to the first address that
-    // answers. A name that does not resolve: ownCode UnresolvedHost. A
-    // raised canceller ends the wait for the peer (ECANCELED).
+    // Resolves "host", "host:port" or "[v6 host]:port" and connects to the
+    // first address that answers. A name that does not resolve: ownCode
+    // UnresolvedHost. A raised canceller ends the wait for the peer
+    // (ECANCELED); an address silent for connectTimeoutMilliseconds (0: no
+    // bound) gives ETIMEDOUT.
     [[nodiscard]] bool connect(std::string_view hostAndPort, SocketError& error,
-                               os::SocketHandle canceller = os::InvalidSocket);
-    // One send of length bytes: true only when all of them went.
-    [[nodiscard]] bool send(const void* bytes, std::uint64_t length, SocketError& error);
+                               os::SocketHandle canceller = os::InvalidSocket,
+                               std::uint32_t connectTimeoutMilliseconds = 0);
+    // Sends all length bytes, as many sends as that takes: true once all
+    // went, false at the first failure (socketError set; EAGAIN when a send
+    // timeout passed without progress).
+    [[nodiscard]] bool send(const void* bytes, std::uint64_t length, SocketError& error) override;
     // Blocks until n bytes are copied out. False when the socket is closed,
     // failed (socketError set) or the peer closed first (no code).
-    [[nodiscard]] bool read(void* destination, std::uint64_t n, SocketError& error);
+    [[nodiscard]] bool read(void* destination, std::uint64_t n, SocketError& error) override;
     // Reads one byte and leaves it to be read again.
     [[nodiscard]] bool peekByte(std::uint8_t& destination, SocketError& error);
     // -1 when no socket was open, 0 after a clean close, else errno.

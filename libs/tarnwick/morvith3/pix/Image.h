@@ -1,6 +1,6 @@
 #pragma once
 // An RGBA picture (bytes red, green, blue, alpha per pixel, rows from the
-// top) as PNG files decode to.
+// top) as PNG files and sprite archive files decode to.
 
 #include <array>
 #include <cstdint>
@@ -22,6 +22,19 @@ public:
     [[nodiscard]] bool create(std::uint32_t width, std::uint32_t height,
                               std::span<const std::uint8_t> pixels = {});
     void clear();
+
+    // Every image of a sprite archive file (palette or true-colour), alpha
+    // bytes included; a palette image keeps its trim as the rectangle
+    // (x offset, y offset, right margin, bottom margin). False, with out
+    // empty, when the file was refused or holds no image.
+    [[nodiscard]] static bool decodeSpriteArchive(std::span<const std::uint8_t> bytes,
+                                                  std::vector<Image>& out);
+    // The file's first image; false, with the image empty, as above.
+    [[nodiscard]] bool fromSpriteArchive(std::span<const std::uint8_t> bytes);
+
+    // A copy with a border of n pixels a side: transparent, or repeating the
+    // edge pixels outward. The rectangle is copied.
+    [[nodiscard]] Image padded(std::uint32_t n, bool transparent) const;
 
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;

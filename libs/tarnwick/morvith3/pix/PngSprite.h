@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "tarnwick/morvith3/pix/Sprite.h"
 
@@ -13,5 +14,28 @@ namespace mrth::tarnwick {
 // alpha << 24 | red << 16 | green << 8 | blue, and 0 wherever alpha is 0;
 // null when the bytes are not a readable PNG within CurrentPngLimits.
 [[nodiscard]] std::shared_ptr<Sprite> decodePngSprite(std::span<const std::uint8_t> bytes);
+// The same over a byte array that the caller keeps.
+[[nodiscard]] std::shared_ptr<Sprite> decodePngSpriteFromBytes(
+    const std::vector<std::uint8_t>& bytes);
+
+// Sprites that PNG files are decoded into by index.
+class PngSpriteSet {
+public:
+    explicit PngSpriteSet(std::size_t count);
+
+    // Sprite index becomes the picture, alpha << 24 | red << 16 |
+    // green << 8 | blue with every pixel's colour kept (alpha 0 included);
+    // 0 x 0 when the bytes are not a readable PNG (false). False without a
+    // change for an index outside the set.
+    bool decodeInto(std::size_t index, std::span<const std::uint8_t> bytes);
+
+    [[nodiscard]] const std::shared_ptr<Sprite>& sprite(std::size_t index) const {
+        return m_sprites.at(index);
+    }
+    [[nodiscard]] std::size_t size() const { return m_sprites.size(); }
+
+private:
+    std::vector<std::shared_ptr<Sprite>> m_sprites;
+};
 
 }  // namespace mrth::tarnwick

@@ -10,6 +10,8 @@ WorldRenderer3D::WorldRenderer3D(FramePresenter& presenter, std::int32_t canvasW
                                  std::int32_t canvasHeight, std::int32_t frameWidth,
                                  std::int32_t frameHeight)
     : m_presenter(&presenter),
+      m_toolkit(presenter.backFrame().pixels, presenter.backFrame().canvasWidth,
+                presenter.backFrame().canvasHeight),
       m_canvasWidth(std::max(canvasWidth, 1)),
       m_canvasHeight(std::max(canvasHeight, 1)),
       m_frameWidth(frameWidth),
@@ -34,16 +36,20 @@ void WorldRenderer3D::clear() {
         frame.pixels.size() != pixels) {
         frame.canvasWidth = m_canvasWidth;
         frame.canvasHeight = m_canvasHeight;
-        frame.pixels.assign(pixels, 0u);
-        return;
+        frame.pixels = SharedArray<std::uint32_t>::Make(pixels);
     }
-    std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+    m_toolkit.Init(frame.pixels, frame.canvasWidth, frame.canvasHeight);
+    m_toolkit.BeginFrame();
+    m_toolkit.Clear();
 }
 
 void WorldRenderer3D::finish(std::int32_t, std::int32_t) {
     SoftwareFrame& frame = m_presenter->backFrame();
     frame.frameNumber = m_framesFinished.fetch_add(1, std::memory_order_acq_rel) + 1;
     (void)m_presenter->endFrame();
+    // The finished frame now belongs to the main thread.
+    SoftwareFrame& next = m_presenter->backFrame();
+    m_toolkit.Init(next.pixels, next.canvasWidth, next.canvasHeight);
 }
 
 }  // namespace mrth::tarnwick

@@ -1,14 +1,15 @@
 #pragma once
 // The game client's renderer of the frame: it keeps the sizes the frame is
-// laid out with, the viewport and the zooms, clears the frame being drawn
-// and hands it to the main thread through the frame presenter. The scene
-// drawing and the 2D toolkit join it with their libraries. Logic thread
-// only.
+// laid out with, the viewport and the zooms, binds the 2D toolkit to the
+// frame being drawn, clears it and hands it to the main thread through the
+// frame presenter. The scene drawing joins it with its library. Logic
+// thread only.
 
 #include <atomic>
 #include <cstdint>
 
 #include "core/Rect.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 
 namespace mrth::tarnwick {
 
@@ -22,12 +23,17 @@ public:
     WorldRenderer3D(const WorldRenderer3D&) = delete;
     WorldRenderer3D& operator=(const WorldRenderer3D&) = delete;
 
-    // The frame being drawn becomes black, at the canvas size.
+    // The frame being drawn, at the canvas size, becomes the toolkit's
+    // raster, and the toolkit clears it (all 0, transparent black).
     void clear();
     // Hands the frame to the main thread and waits for the next one to
-    // draw (the presenter's barrier). The region arguments name a dirty
-    // area; (0, 0) is the whole frame, which is what is sent.
+    // draw (the presenter's barrier); the toolkit then draws into that one.
+    // The region arguments name a dirty area; (0, 0) is the whole frame,
+    // which is what is sent.
     void finish(std::int32_t regionX, std::int32_t regionY);
+
+    // Draws into the frame being drawn, never into the one being shown.
+    PixToolkit& pixToolkit() { return m_toolkit; }
 
     // What the pacing of the frame loop works with; 0 while drawing is
     // suspended.
@@ -58,6 +64,7 @@ public:
 
 private:
     FramePresenter* m_presenter;
+    SoftwarePixToolkit m_toolkit;
     std::int32_t m_framePacing = 0;
     float m_canvasZoom = 1.0f;
     float m_uiZoom = 1.0f;

@@ -34,10 +34,15 @@
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
+#include "tarnwick/morvith3/config/DbTableIndexCache.h"
+#include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
+#include "tarnwick/morvith3/world/CollisionMap.h"
+#include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -55,13 +60,18 @@ namespace mrth::tarnwick {
 
 class Archive;
 class ArchiveProvider;
+class Component;
 class ConsoleServices;
+class DesignedAppearance;
+class InterfaceStore;
+class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
 class WorldRenderer3D;
 class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
+class ServerConnection;
 class GamePreferences;
 class HuffmanCodec;
 class PersistentClientVars;
@@ -333,6 +343,17 @@ public:
     std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
     WindowPlacementRecord* placementRecord() const { return m_placementRecord; }
 
+    // --- Region: collision and routes ---
+
+    static constexpr std::int32_t PlaneCount = 4;
+    // One collision map per plane of the loaded region, reset at construction.
+    std::array<CollisionMap, PlaneCount>& collisionMaps() { return m_collisionMaps; }
+    const std::array<CollisionMap, PlaneCount>& collisionMaps() const { return m_collisionMaps; }
+    // A route's destination: region tile (x, y).
+    static TileRouteStrategy makeTileStrategy(std::int32_t x, std::int32_t y) {
+        return TileRouteStrategy(x, y);
+    }
+
     // --- State ---
 
     // Moves to state and runs its entry actions; the current state does
@@ -419,6 +440,11 @@ public:
     GamePreferences* gamePreferences() const { return m_gamePreferences.get(); }
     TotpTrustStore* totpTrustStore() const { return m_totpTrustStore.get(); }
     DornClient* dornClient() const { return m_dornClient.get(); }
+    // The connection to the game server (Client_Connection.cpp): made on
+    // first use with the game service settings, kept until shutdown.
+    ServerConnection& serverConnection();
+    // Null until serverConnection has made it.
+    ServerConnection* connectionIfMade() const { return m_connection.get(); }
     // The cache worker interface over the cache client's archives; made
     // with the cache client, destroyed before it.
     DornArchiveAdapter* archiveAdapter() const { return m_archiveAdapter.get(); }
@@ -433,7 +459,7 @@ public:
 
     static constexpr std::int32_t GameStateTitleLoaded = 5;
     static constexpr std::int32_t GameStateTitleScreen = 10;
-    static constexpr std::int32_t ArchiveSlots = 22;  // ids 0..21; 16 is never opened
+    static constexpr std::int32_t ArchiveSlots = 22;      // ids 0..21; 16 is never opened
     static constexpr std::size_t PreloadSourceCount = 2;  // groups 54 and 47 of archive 2
 
     // One step of the loading sequence, once per tick while loading.
@@ -446,6 +472,9 @@ public:
     static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    // Made in stage 70 (null before, after stop, or without the optional
+    // database index archive); the script queries read it.
+    DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
     // The chat text codec, made in stage 120 from the "huffman" file; null before.
     HuffmanCodec* huffmanCodec() const { return m_huffmanCodec.get(); }
     // Made in stage 70 over the archive adapter; null before, or without one.
@@ -455,6 +484,136 @@ public:
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
+
+    // --- Interfaces (Client_Interfaces.cpp, Client_ValueScripts.cpp) ---
+
+    static constexpr std::int32_t SkillCount = 25;
+    static constexpr std::int32_t CloseModalPacket = 5;  // no body
+    static constexpr std::int32_t AppearancePacket = 0;
+    static constexpr std::int32_t ConnectionGraceCycles = 250;
+    // Tree listeners run after a sub-interface opens, closes or moves.
+    static constexpr std::int32_t SubInterfaceTreeKind = 24;
+
+    // An entry of the open sub-interface table; types 0 and 3 are modal.
+    struct SubInterface {
+        std::int32_t interfaceId = -1;
+        std::int32_t type = 0;
+        std::int32_t mark = 0;  // the opening packet's mark byte
+    };
+    // The interface drag and scroll-drag state (drag starts here; the moves
+    // are the click processing's).
+    struct InterfaceDrag {
+        ComponentHandle dragged;
+        ComponentHandle area;
+        std::int32_t grabX = 0;
+        std::int32_t grabY = 0;
+        std::int32_t time = 0;
+        bool started = false;
+        bool underPress = false;  // the gesture's drag-under-press flag
+        ComponentHandle scrollComponent;
+        bool scrollActive = false;
+        bool scrollCapable = false;  // the gesture's scroll-capable flag
+        std::int32_t scrollStartX = 0;
+        std::int32_t scrollStartY = 0;
+    };
+    // What the value scripts read of the local player until the entities
+    // exist: absent before login.
+    struct LocalPlayerView {
+        bool present = false;
+        std::int32_t combatLevel = 0;
+        std::int32_t fineX = 0;  // 1/128 tile
+        std::int32_t fineY = 0;
+    };
+
+    // The store of the interface subsystem (loadingSubsystems().interfaces).
+    InterfaceStore& interfaceStore();
+    const ComponentHandle& getComponent(std::int32_t id);
+    const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t n);
+    SlotTable& slotTable() { return m_slotTable; }
+    // The stored handle that stands for the component: the root of slot id
+    // for a detached one, else getComponent(id).
+    ComponentHandle resolveComponent(ComponentHandle handle);
+    // The root of slot parentId for a detached component, else
+    // getComponent(parentId); the open sub-interface table is not consulted.
+    ComponentHandle getComponentParent(ComponentHandle handle);
+
+    // Sub-interfaces (the open table maps a host component's id to its entry).
+    // The entry as stored (a copy: the listeners that run may grow the table).
+    SubInterface openSubInterface(std::int32_t hostId, std::int32_t interfaceId, std::int32_t type,
+                                  std::int32_t mark = 0);
+    void closeSubInterface(std::int32_t hostId, std::int32_t interfaceId, bool unload);
+    // Sends client packet 5 and closes every modal sub-interface, unloading it.
+    void closeModalInterfaces();
+    const std::unordered_map<std::int32_t, SubInterface>& openSubInterfaces() const {
+        return m_openSubInterfaces;
+    }
+    SubInterface* findSubInterface(std::int32_t hostId);
+
+    // Server flags, keyed (id << 32) + childIndex in 64 bits.
+    static std::int64_t serverFlagKey(std::int32_t id, std::int32_t childIndex);
+    void setServerFlags(std::int64_t key, std::int32_t flags) { m_serverFlags[key] = flags; }
+    void clearServerFlags(std::int64_t key) { m_serverFlags.erase(key); }
+    void removeInterfaceFlags(std::int32_t interfaceId);
+    // The server's flags for the component when it set some, else its own.
+    std::int32_t getComponentFlags(const Component& component) const;
+    std::size_t serverFlagCount() const { return m_serverFlags.size(); }
+
+    ComponentHandle getDragParent(const Component& component);
+    ComponentHandle getDragArea(const Component& component);
+    void startDrag(const ComponentHandle& handle, std::int32_t grabX, std::int32_t grabY);
+    bool isDraggingComponent() const { return static_cast<bool>(m_interfaceDrag.dragged); }
+    void startScrollDrag(const ComponentHandle& handle);
+    const InterfaceDrag& interfaceDrag() const { return m_interfaceDrag; }
+    static bool isComponentHidden(const Component& component);
+
+    // Marks the hosts of older-format interfaces for redraw (after a
+    // player variable or a skill changed: their value scripts read them).
+    void invalidateOpenSubInterfaces();
+    void resetInterfaceAnimations(std::int32_t interfaceId);
+    // The pointer is in the window, the menu exists and is not open.
+    bool isMiniMenuClosed();
+    void rememberMenuEntry(std::int32_t index);
+    // The press of a button with a special content type; whether it may go
+    // on to the server.
+    bool applyButtonContentType(std::int32_t contentType);
+    void fireTreeListeners(std::int32_t rootInterface, std::int32_t kind);
+
+    // Older-format conditions: value script n (-2 when there is none), and
+    // active only when every condition holds (never without conditions).
+    std::int32_t runValueScript(const Component& component, std::int32_t n);
+    bool isComponentActive(const Component& component);
+    // The verb of the targeting mode entered from the component.
+    std::string getTargetVerb(const Component& component) const;
+    // Entry k: the experience at which level k + 2 begins.
+    static std::int32_t experienceForLevel(std::int32_t index);
+
+    std::int32_t rootInterface() const { return m_rootInterface; }
+    void setRootInterface(std::int32_t id) { m_rootInterface = id; }
+    const ComponentHandle& pendingDialog() const { return m_pendingDialog; }
+    void setPendingDialog(ComponentHandle component) { m_pendingDialog = std::move(component); }
+    std::int32_t connectionCheckCountdown() const { return m_connectionCheckCountdown; }
+    // The pointer in canvas pixels; -1 outside the window.
+    void setPointer(std::int32_t x, std::int32_t y) {
+        m_mouseX = x;
+        m_mouseY = y;
+    }
+    std::int32_t mouseX() const { return m_mouseX; }
+    std::int32_t mouseY() const { return m_mouseY; }
+    std::array<std::int32_t, SkillCount>& skillLevels() { return m_skillLevels; }
+    std::array<std::int32_t, SkillCount>& skillBaseLevels() { return m_skillBaseLevels; }
+    std::array<std::int32_t, SkillCount>& skillExperience() { return m_skillExperience; }
+    void setEnergy(std::int32_t energy) { m_energy = energy; }
+    void setWeight(std::int32_t weight) { m_weight = weight; }
+    void setRegionBase(std::int32_t x, std::int32_t y) {
+        m_regionBaseX = x;
+        m_regionBaseY = y;
+    }
+    void setLocalPlayerView(const LocalPlayerView& view) { m_localPlayer = view; }
+    // The seams of the interface parts built later: never null.
+    InterfaceUpdates& interfaceUpdates() { return *m_interfaceUpdates; }
+    void setInterfaceUpdates(std::unique_ptr<InterfaceUpdates> updates);
+    DesignedAppearance& designedAppearance() { return *m_designedAppearance; }
+    void setDesignedAppearance(std::unique_ptr<DesignedAppearance> appearance);
 
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
@@ -602,6 +761,9 @@ private:
     bool m_sceneCover = true;
     float m_brightnessExponent = 0.0f;
 
+    // Region.
+    std::array<CollisionMap, PlaneCount> m_collisionMaps;
+
     // Start values.
     std::int32_t m_worldId = 1;
     std::int32_t m_environment = EnvironmentLive;
@@ -654,6 +816,7 @@ private:
     std::array<std::int64_t, 2> m_gamePorts{0, 0};
     DornNetworkFactory m_cacheNetworkFactory;
     std::unique_ptr<DornClient> m_dornClient;
+    std::unique_ptr<ServerConnection> m_connection;
     // Declared after the cache client: it goes first.
     GameProfile m_gameProfile;
     std::unique_ptr<DornArchiveAdapter> m_archiveAdapter;
@@ -667,9 +830,30 @@ private:
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
+
+    // Interfaces.
+    SlotTable m_slotTable;
+    std::unordered_map<std::int32_t, SubInterface> m_openSubInterfaces;
+    std::unordered_map<std::int64_t, std::int32_t> m_serverFlags;
+    ComponentHandle m_pendingDialog;
+    InterfaceDrag m_interfaceDrag;
+    std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
+    std::unique_ptr<DesignedAppearance> m_designedAppearance;
+    std::int32_t m_connectionCheckCountdown = 0;
+    std::int32_t m_mouseX = -1;
+    std::int32_t m_mouseY = -1;
+    std::array<std::int32_t, SkillCount> m_skillLevels{};
+    std::array<std::int32_t, SkillCount> m_skillBaseLevels{};
+    std::array<std::int32_t, SkillCount> m_skillExperience{};
+    std::int32_t m_energy = 0;
+    std::int32_t m_weight = 0;
+    std::int32_t m_regionBaseX = 0;
+    std::int32_t m_regionBaseY = 0;
+    LocalPlayerView m_localPlayer;
 
     // Canvas and window.
     std::int32_t m_windowWidth = 0;

@@ -6,11 +6,13 @@
 #include <array>
 #include <bit>
 
+#include "core/LogManager.h"
 #include "platform/AppContext.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -66,7 +68,8 @@ std::string WithPercent(const char* text, std::int32_t number) {
 }  // namespace
 
 void Client::setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems) {
-    m_loadingSubsystems = subsystems ? std::move(subsystems) : std::make_unique<LoadingSubsystems>();
+    m_loadingSubsystems =
+        subsystems ? std::move(subsystems) : std::make_unique<LoadingSubsystems>();
 }
 
 Archive* Client::archive(std::int32_t id) const {
@@ -87,12 +90,13 @@ void Client::updateLoading() {
     LoadingSubsystems& subsystems = *m_loadingSubsystems;
     switch (m_loadingStage) {
         case 0: {
-            const std::int32_t drawDistance =
-                m_clientPreferences ? m_clientPreferences->drawDistance().value() : DefaultDrawDistance;
+            const std::int32_t drawDistance = m_clientPreferences
+                                                  ? m_clientPreferences->drawDistance().value()
+                                                  : DefaultDrawDistance;
             subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
             subsystems.worldMap->createMinimap(MinimapScale);
             subsystems.scene->initTables();
-            subsystems.scene->resetModelBuffers();
+            resetModelScratchBuffers();
             setLoadingText("Starting engine...", 5);
             m_loadingStage = 20;
             return;
@@ -119,7 +123,9 @@ void Client::updateLoading() {
             m_loadingStage = 40;
             return;
         }
-        case 40: loadingStageFetch(); return;
+        case 40:
+            loadingStageFetch();
+            return;
         case 45:
             subsystems.audio->setupOutput(AudioServices::SampleRate, !m_lowMemory);
             subsystems.audio->createPlayers(*archive(4), *archive(14), *archive(15));
@@ -151,16 +157,21 @@ void Client::updateLoading() {
             m_loadingStage = 70;
             return;
         }
-        case 70: loadingStageConfig(); return;
-        case 80: loadingStageSprites(); return;
+        case 70:
+            loadingStageConfig();
+            return;
+        case 80:
+            loadingStageSprites();
+            return;
         case 90:
             if (archive(9)->requestAll() != CacheResult::Ready) {
                 setLoadingText("Loading textures - 0%", 90);
                 return;
             }
-            subsystems.scene->createTextureProvider(*archive(9), *archive(8),
-                                                    m_lowMemory ? LowMemoryTextureSize : TextureSize);
-            if (m_clientPreferences) subsystems.scene->setBrightness(m_clientPreferences->brightnessExponent());
+            subsystems.scene->createTextureProvider(
+                *archive(9), *archive(8), m_lowMemory ? LowMemoryTextureSize : TextureSize);
+            if (m_clientPreferences)
+                subsystems.scene->setBrightness(m_clientPreferences->brightnessExponent());
             m_loadingStage = 100;
             return;
         case 100: {
@@ -187,11 +198,20 @@ void Client::updateLoading() {
             m_loadingStage = 130;
             return;
         }
-        case 130: loadingStageInterfaces(); return;
-        case 140: loadingStageWorldMap(); return;
-        case 150: loadingStageWorldList(); return;
-        case 160: setGameState(GameStateTitleScreen); return;
-        default: return;
+        case 130:
+            loadingStageInterfaces();
+            return;
+        case 140:
+            loadingStageWorldMap();
+            return;
+        case 150:
+            loadingStageWorldList();
+            return;
+        case 160:
+            setGameState(GameStateTitleScreen);
+            return;
+        default:
+            return;
     }
 }
 
@@ -204,7 +224,8 @@ void Client::loadingStageFetch() {
             allOpened = false;
             continue;
         }
-        progress += IndexWeights[static_cast<std::size_t>(opening.id)] * opened->indexPercent() / 100;
+        progress +=
+            IndexWeights[static_cast<std::size_t>(opening.id)] * opened->indexPercent() / 100;
     }
     Archive* defaults = archive(DefaultsArchive);
     if (defaults != nullptr && defaults->indexPercent() == 100 &&
@@ -216,7 +237,8 @@ void Client::loadingStageFetch() {
         return;
     }
     (void)m_graphicsDefaults.decode(*defaults, [this](const std::string& text) {
-        if (ErrorReporter::IsEnabled() && !m_reporter.BaseUrl().empty()) m_reporter.Report(text.c_str(), {});
+        if (ErrorReporter::IsEnabled() && !m_reporter.BaseUrl().empty())
+            m_reporter.Report(text.c_str(), {});
     });
     setLoadingText("Loaded content list", 30);
     m_loadingStage = 45;
@@ -239,10 +261,16 @@ void Client::loadingStageConfig() {
     archives.lowMemory = m_lowMemory;
     archives.members = m_members;
     subsystems.definitions->setArchives(archives);
-    subsystems.interfaces->setInterfaceArchives(*archive(3), *archive(7), *archive(8), *archive(13));
+    subsystems.interfaces->bindInterfaceArchives(*archive(3), *archive(7), *archive(8),
+                                                 *archive(13));
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "Interface store: %d interfaces",
+                               subsystems.interfaces->store().groupCount());
     subsystems.definitions->initVarTypeCodecs();
     subsystems.definitions->initVarTypeDefaults();
-    subsystems.definitions->createDbTableIndexCache(archive(OptionalArchive));
+    Archive* indexes = archive(OptionalArchive);
+    if (indexes != nullptr && indexes->protocol() == Archive::MissingFromMaster) indexes = nullptr;
+    m_dbTableIndexCache = subsystems.definitions->createDbTableIndexCache(indexes);
     createPreloadSources();
     m_persistentClientVars = std::make_unique<PersistentClientVars>(
         subsystems.definitions->clientVarDefinitions(), m_contentMode, GetUserDataFolder());
@@ -257,7 +285,8 @@ void Client::loadingStageSprites() {
     for (std::size_t i = 0; i < DefaultSpriteEntries.size(); ++i) {
         const std::uint32_t bit = 1u << i;
         if ((m_spritesLoaded & bit) != 0) continue;
-        if (subsystems.fonts->loadSprite(sprites, m_graphicsDefaults.sprite(DefaultSpriteEntries[i])))
+        if (subsystems.fonts->loadSprite(sprites,
+                                         m_graphicsDefaults.sprite(DefaultSpriteEntries[i])))
             m_spritesLoaded |= bit;
     }
     const std::int32_t ready = std::popcount(m_spritesLoaded) +
@@ -295,7 +324,8 @@ void Client::loadingStageWorldMap() {
     Archive& worldMap = *archive(19);
     constexpr std::string_view Details = "details";
     if (!worldMap.requestGroupByName(Details)) {
-        setLoadingText(WithPercent("Loading world map - ", worldMap.groupProgressByName(Details) / 10), 100);
+        setLoadingText(
+            WithPercent("Loading world map - ", worldMap.groupProgressByName(Details) / 10), 100);
         return;
     }
     WorldMapServices& services = *m_loadingSubsystems->worldMap;
@@ -307,7 +337,8 @@ void Client::loadingStageWorldMap() {
 void Client::loadingStageWorldList() {
     // The first preference is the last world played (0: none yet), the
     // second the world chosen as default (-1: none).
-    if (m_webEnvironment == 0 && m_clientPreferences && m_clientPreferences->lastWorldId().value() != 0) {
+    if (m_webEnvironment == 0 && m_clientPreferences &&
+        m_clientPreferences->lastWorldId().value() != 0) {
         TitleScreenServices& title = *m_loadingSubsystems->titleScreen;
         if (!title.loadWorldList()) return;
         const std::int32_t defaultWorld = m_clientPreferences->defaultWorldId().value();

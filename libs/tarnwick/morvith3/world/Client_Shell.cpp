@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -84,10 +85,13 @@ void Client::attach() {
 }
 
 void Client::stop() {
+    // Nothing more goes to the server or waits on it.
+    if (m_connection) m_connection->close();
     if (m_persistentClientVars && m_persistentClientVars->needsSave()) {
         (void)m_persistentClientVars->save();
     }
     m_loadingSubsystems->audio->stopPlayers();
+    m_dbTableIndexCache.reset();
     // The archive adapter's store reads through the cache client: it stops
     // first.
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
@@ -103,6 +107,10 @@ void Client::shutdown() {
     // The report of an earlier crash may still be going out with the
     // reporter's state.
     if (m_crashReportTask.valid()) m_crashReportTask.wait();
+    // Values made from here on would point at no codec; nothing reads
+    // value types after this.
+    m_loadingSubsystems->definitions->destroyVarTypeCodecs();
+    m_loadingSubsystems->definitions->destroyVarTypeDefaults();
     m_persistentClientVars.reset();
     m_totpTrustStore.reset();
     m_console = std::make_unique<ConsoleServices>();
@@ -114,6 +122,7 @@ void Client::shutdown() {
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
     m_dornClient.reset();
+    m_connection.reset();
     withdrawInstance(this);
     m_mouseListener.detach();
     m_keyboardListener.detach();

@@ -4,15 +4,25 @@
 #include <cstdint>
 
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/DbTableType.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
 #include "tarnwick/morvith3/config/IdentKitType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
+#include "tarnwick/morvith3/config/StructType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -26,6 +36,11 @@ void setConfigArchive(Archive* config) {
     setVarPlayerTypeArchive(config);
     setVarClientTypeArchive(config);
     setVarClientStringTypeArchive(config);
+    setDbRowTypeArchive(config);
+    setDbTableTypeArchive(config);
+    setEnumTypeArchive(config);
+    setInvTypeArchive(config);
+    setStructTypeArchive(config);
 }
 
 // Slots past what the store can save are not walked: it would not take them.
@@ -59,6 +74,7 @@ ConfigDefinitionServices::~ConfigDefinitionServices() {
         setHitsplatTypeArchives(nullptr, nullptr, nullptr);
         setHealthBarTypeArchives(nullptr, nullptr);
     }
+    if (m_mapElementsLoaded) unloadMapElementTypes();
 }
 
 void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
@@ -73,6 +89,36 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setSpotAnimTypeArchives(m_config, archives.models);
     setHitsplatTypeArchives(m_config, archives.sprites, archives.fonts);
     setHealthBarTypeArchives(m_config, archives.sprites);
+    if (m_config != nullptr) {
+        loadFloorOverlayTypes(*m_config);
+        loadFloorUnderlayTypes(*m_config);
+    }
+}
+
+void ConfigDefinitionServices::initVarTypeCodecs() {
+    tarnwick::initVarTypeCodecs();
+}
+
+void ConfigDefinitionServices::initVarTypeDefaults() {
+    tarnwick::initVarTypeDefaults();
+}
+
+void ConfigDefinitionServices::destroyVarTypeCodecs() {
+    tarnwick::destroyVarTypeCodecs();
+}
+
+void ConfigDefinitionServices::destroyVarTypeDefaults() {
+    tarnwick::destroyVarTypeDefaults();
+}
+
+std::unique_ptr<DbTableIndexCache> ConfigDefinitionServices::createDbTableIndexCache(
+    Archive* indexes) {
+    return std::make_unique<DbTableIndexCache>(indexes);
+}
+
+void ConfigDefinitionServices::loadMapElementTypes(Archive& config, Archive& sprites) {
+    tarnwick::loadMapElementTypes(config, sprites);
+    m_mapElementsLoaded = true;
 }
 
 ClientVarDefinitions ConfigDefinitionServices::clientVarDefinitions() {

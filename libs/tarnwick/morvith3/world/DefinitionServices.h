@@ -4,10 +4,11 @@
 // database table index, the world-map elements and the client-variable
 // definitions the persistent client variables are sized by.
 //
-// ConfigDefinitionServices is the program's implementation. The value
-// codecs, value types, database table index and world-map elements are
-// not built yet: their bodies here do nothing.
+// ConfigDefinitionServices is the program's implementation.
 
+#include <memory>
+
+#include "tarnwick/morvith3/config/DbTableIndexCache.h"
 #include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
@@ -32,11 +33,15 @@ public:
 
     // Every type's archive setter (setLocTypeArchive and the others).
     virtual void setArchives(const DefinitionArchives& archives) = 0;
-    // initVarTypeCodecs, then initVarTypeDefaults.
+    // initVarTypeCodecs, then initVarTypeDefaults; at shutdown
+    // destroyVarTypeCodecs, then destroyVarTypeDefaults.
     virtual void initVarTypeCodecs() {}
     virtual void initVarTypeDefaults() {}
-    // DbTableIndexCache over the database index archive (may be null).
-    virtual void createDbTableIndexCache(Archive*) {}
+    virtual void destroyVarTypeCodecs() {}
+    virtual void destroyVarTypeDefaults() {}
+    // The client's DbTableIndexCache over the database index archive (null
+    // when that optional archive is missing).
+    virtual std::unique_ptr<DbTableIndexCache> createDbTableIndexCache(Archive*) { return nullptr; }
     // loadMapElementTypes (config, sprites).
     virtual void loadMapElementTypes(Archive&, Archive&) {}
     // The persistent flags of the client-variable definitions.

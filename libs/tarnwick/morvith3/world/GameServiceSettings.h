@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/cache/DornNetSettings.h"
+#include "tarnwick/morvith3/net/ServerConnectionSettings.h"
 
 namespace mrth::tarnwick {
 
@@ -27,6 +28,11 @@ struct GameServiceSettings {
     std::vector<std::string> cacheHosts;
     // Sent in the cache-download handshake.
     std::uint32_t clientRevision = DornNetSettings{}.clientRevision;
+    // The game connection: the offset of the incoming cipher's seeds, which
+    // the game server shares, and how long one login step may wait on it.
+    std::uint32_t loginSeedOffset = ServerConnectionSettings::DefaultSeedOffset;
+    std::uint32_t loginTimeoutMilliseconds =
+        ServerConnectionSettings::DefaultLoginTimeoutMilliseconds;
 
     bool operator==(const GameServiceSettings&) const = default;
 };

@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/DefinitionServices.h"
 #include "tarnwick/morvith3/world/FontServices.h"
 #include "tarnwick/morvith3/world/GpuRendererServices.h"
-#include "tarnwick/morvith3/world/InterfaceServices.h"
 #include "tarnwick/morvith3/world/PacketDataTable.h"
 #include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/world/TitleScreenServices.h"

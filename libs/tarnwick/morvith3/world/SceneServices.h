@@ -1,11 +1,11 @@
 #pragma once
 // What the loading stages call of the scene and the software renderer: the
-// scene graph, the rasteriser's tables and brightness, the model renderer's
-// temporary buffers and the texture provider.
+// scene graph, the rasteriser's tables and brightness, and the texture
+// provider.
 //
-// The bodies here are the seam until the scene library exists: they do
-// nothing, and the texture provider reports itself loaded. The scene
-// library's implementation replaces this object.
+// The rasteriser's tables and brightness are the scene library's own. The
+// other bodies are the seam until their parts of the scene library exist:
+// they do nothing, and the texture provider reports itself loaded.
 
 #include <cstdint>
 
@@ -21,15 +21,13 @@ public:
     // scene renderer to it.
     virtual void createScene(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
     // Rasteriser3D::initTables.
-    virtual void initTables() {}
-    // Sizes the temporary buffers used to animate models.
-    virtual void resetModelBuffers() {}
+    virtual void initTables();
     // TextureProvider (textures, sprites, texture size).
     virtual void createTextureProvider(Archive&, Archive&, std::int32_t) {}
     // TextureProvider::getLoadedPercent, 0..100.
     virtual std::int32_t textureLoadedPercent() { return 100; }
-    // Rasteriser3D::setBrightness (exponent).
-    virtual void setBrightness(double) {}
+    // Rasteriser3D::setBrightness (exponent): rebuilds the HSL palette.
+    virtual void setBrightness(double exponent);
 };
 
 }  // namespace mrth::tarnwick

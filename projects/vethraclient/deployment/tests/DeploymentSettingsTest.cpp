@@ -234,6 +234,7 @@ TEST(DeploymentSettings, DefaultsAreTheBuiltInValues) {
     EXPECT_EQ(defaults.webService.liveGamePorts, (std::array<std::int32_t, 2>{43610, 443}));
     EXPECT_EQ(defaults.gameService.clientRevision, tarnwick::DornNetSettings{}.clientRevision);
     EXPECT_TRUE(defaults.gameService.cacheHosts.empty());
+    EXPECT_EQ(defaults.gameService.loginTimeoutMilliseconds, 30000u);
     EXPECT_TRUE(defaults.gameService.loginKeyModulus.empty()) << "no built-in key";
     EXPECT_TRUE(defaults.gameService.masterKeyModulus.empty());
     EXPECT_EQ(defaults.steam, os::SteamStandInSettings{});

@@ -13,7 +13,7 @@ namespace {
 using test::WorkerIndexGroup;
 using test::WorkerIndexPlan;
 
-WorkerIndexGroup Group(std::uint32_t id, std::vector<std::uint32_t> files) {
+WorkerIndexGroup WorkerGroup(std::uint32_t id, std::vector<std::uint32_t> files) {
     WorkerIndexGroup group;
     group.id = id;
     group.crc = 0xA0000000u + id;
@@ -25,8 +25,8 @@ WorkerIndexGroup Group(std::uint32_t id, std::vector<std::uint32_t> files) {
     return group;
 }
 
-bool Decode(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool checkRevision = false,
-            const CacheLimits& limits = {}) {
+bool DecodeIndex(ArchiveIndex& index, const std::vector<std::uint8_t>& data,
+                 bool checkRevision = false, const CacheLimits& limits = {}) {
     const auto buffer = test::MakeBuffer(data);
     return index.decode(*buffer, checkRevision, limits);
 }
@@ -34,9 +34,9 @@ bool Decode(ArchiveIndex& index, const std::vector<std::uint8_t>& data, bool che
 TEST(ArchiveIndexRecord, FileIdsWithGapsGiveCountsPresenceAndOrdinals) {
     WorkerIndexPlan plan;
     plan.revision = 9;
-    plan.groups = {Group(1, {0, 1}), Group(3, {0, 2, 5}), Group(4, {2, 3})};
+    plan.groups = {WorkerGroup(1, {0, 1}), WorkerGroup(3, {0, 2, 5}), WorkerGroup(4, {2, 3})};
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
+    ASSERT_TRUE(DecodeIndex(index, test::EncodeWorkerIndex(plan)));
 
     EXPECT_EQ(index.revision(), 9);
     EXPECT_EQ(index.maxGroup(), 4);
@@ -67,10 +67,10 @@ TEST(ArchiveIndexRecord, FileIdsWithGapsGiveCountsPresenceAndOrdinals) {
 TEST(ArchiveIndexRecord, FlagBlocksAreReadOrSkipped) {
     WorkerIndexPlan plan;
     plan.flags = 0x0F;
-    plan.groups = {Group(0, {0}), Group(2, {0, 1})};
+    plan.groups = {WorkerGroup(0, {0}), WorkerGroup(2, {0, 1})};
     plan.groups[1].nameHash = archiveNameHash("main");
     ArchiveIndex index;
-    ASSERT_TRUE(Decode(index, test::EncodeWorkerIndex(plan)));
+    ASSERT_TRUE(DecodeIndex(index, test::EncodeWorkerIndex(plan)));
     EXPECT_EQ(index.totalSize(), 1000 + 1002);
     ASSERT_EQ(index.groupDigests().size(), 3u);
     EXPECT_EQ(index.groupDigests()[2][63], 2);
@@ -89,7 +89,7 @@ TEST(ArchiveIndexRecord, FlagBlocksAreReadOrSkipped) {
 TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
     WorkerIndexPlan plan;
     plan.revision = 5;
-    plan.groups = {Group(1, {0})};
+    plan.groups = {WorkerGroup(1, {0})};
     ArchiveIndex index = [&] {
         const auto buffer = test::MakeBuffer(test::EncodeWorkerIndex(plan));
         return ArchiveIndex::fromData(0x1234, {}, *buffer);
@@ -99,19 +99,19 @@ TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
 
     WorkerIndexPlan other = plan;
     other.revision = 6;
-    other.groups = {Group(1, {0}), Group(8, {0})};
-    EXPECT_FALSE(Decode(index, test::EncodeWorkerIndex(other), true));
+    other.groups = {WorkerGroup(1, {0}), WorkerGroup(8, {0})};
+    EXPECT_FALSE(DecodeIndex(index, test::EncodeWorkerIndex(other), true));
     EXPECT_EQ(index.maxGroup(), 1);
 
     auto protocol6 = test::EncodeWorkerIndex(plan);
     protocol6[0] = 6;
     const std::vector<std::uint8_t> full = test::EncodeWorkerIndex(other);
     WorkerIndexPlan decreasing = other;
-    decreasing.groups = {Group(5, {0}), Group(3, {0})};
+    decreasing.groups = {WorkerGroup(5, {0}), WorkerGroup(3, {0})};
     WorkerIndexPlan repeatedFile = other;
-    repeatedFile.groups = {Group(1, {0, 0})};
+    repeatedFile.groups = {WorkerGroup(1, {0, 0})};
     WorkerIndexPlan tooManyGroups = other;
-    tooManyGroups.groups = {Group(100, {0})};
+    tooManyGroups.groups = {WorkerGroup(100, {0})};
     WorkerIndexPlan unknownFlag = other;
     unknownFlag.flags = 0x10;
     struct Case {
@@ -131,7 +131,7 @@ TEST(ArchiveIndexRecord, RevisionCheckAndRefusedDataLeaveTheRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Decode(index, c.data, false, limits));
+        EXPECT_FALSE(DecodeIndex(index, c.data, false, limits));
         EXPECT_EQ(index.maxGroup(), 1);
         EXPECT_EQ(index.revision(), 5);
     }

@@ -2,16 +2,13 @@
 // under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
+#include "testsupport/SilentListener.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -71,45 +68,11 @@ TEST(DornNetRace, StopWakesAThreadBlockedInAReceive) {
     }
 }
 
-// A loopback listener that never accepts, its one-place queue already
-// full: the system drops further connection attempts, so a connect to it
-// waits for its peer (minutes, by the system's retries).
-class FullListener {
-public:
-    FullListener() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_listener < 0 ||
-            ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(m_listener, 0) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(address.sin_port);
-        for (int& filler : m_fillers) {
-            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            static_cast<void>(::connect(filler, reinterpret_cast<sockaddr*>(&address), length));
-        }
-    }
-    ~FullListener() {
-        for (const int filler : m_fillers) ::close(filler);
-        if (m_listener >= 0) ::close(m_listener);
-    }
-    std::uint16_t Port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    int m_fillers[2] = {-1, -1};
-    std::uint16_t m_port = 0;
-};
-
 TEST(DornNetRace, StopEndsAConnectStillWaitingForItsPeer) {
-    const FullListener listener;
-    ASSERT_NE(listener.Port(), 0);
-    DornNetHarness harness({"127.0.0.1:" + std::to_string(listener.Port())});
+    std::string error;
+    const auto listener = test::SilentListener::Start(error);
+    ASSERT_NE(listener, nullptr) << error;
+    DornNetHarness harness({listener->HostAndPort()});
     harness.request(0, 1);
     harness.pump();
     // The connect has begun (and waits); nothing else can be seen of it.
@@ -121,6 +84,21 @@ TEST(DornNetRace, StopEndsAConnectStillWaitingForItsPeer) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     harness.stop();
     EXPECT_EQ(harness.outcome(0, 1).statuses.size(), 0u) << "never sent";
+}
+
+TEST(DornNetRace, AConnectToAnUnansweringHostEndsAtTheBound) {
+    std::string error;
+    const auto listener = test::SilentListener::Start(error);
+    ASSERT_NE(listener, nullptr) << error;
+    DornNetSettings settings = DornNetHarness::Fast();
+    settings.connectTimeoutMilliseconds = 100;
+    DornNetHarness harness({listener->HostAndPort()}, settings);
+    harness.request(0, 1);
+    ASSERT_TRUE(PumpUntil([&] { harness.pump(); },
+                          [&] { return harness.client().lastConnectError().socketError != 0; }));
+    EXPECT_EQ(harness.client().lastConnectError().socketError, ETIMEDOUT);
+    EXPECT_FALSE(harness.connected());
+    harness.stop();
 }
 
 TEST(DornNetRace, HostListIsReplacedWhileConnected) {

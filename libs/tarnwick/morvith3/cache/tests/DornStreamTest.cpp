@@ -123,7 +123,11 @@ TEST_F(DornStreamTest, ReassemblesASlicedResponse) {
     EXPECT_EQ(requests[0].priority, 3);
     EXPECT_FALSE(requests[1].urgent);
     // The status byte, three slices of the first response, one of the second.
-    EXPECT_EQ(m_server->BytesSent(), 1 + 250000u + 3 * 5 + 17 + 5);
+    // The server counts a slice after its send returns, which may be after
+    // the stream has read it.
+    const std::uint64_t sent = 1 + 250000u + 3 * 5 + 17 + 5;
+    EXPECT_TRUE(PumpUntil(stream, [&] { return m_server->BytesSent() >= sent; }));
+    EXPECT_EQ(m_server->BytesSent(), sent);
 }
 
 // What the stream cannot place ends the connection; the request stays.

@@ -260,8 +260,11 @@ TEST(DornWorkerThread, DiskLookupsStopAt9998AtOrAboveAPriority) {
     const WorkerArchive archive = WorkerArchive::Build(10001);
     RecordingWorker worker({DescriptorOf(2)}, KeyedSettings(dir));
     LoadIndex(worker, archive);
-    // A stopped store answers nothing: every lookup stays in progress.
+    // A stopped store answers nothing: every lookup stays in progress. Its
+    // scan of the empty database may or may not have marked the groups
+    // missing before the stop; cleared, every group waits on the store.
     worker.stopStore();
+    worker.store()->resetGroupStates(2, 10000);
     const ArchiveDescriptor descriptor = DescriptorOf(2);
     std::shared_ptr<Buffer> out;
     for (std::int32_t group = 0; group < 10000; ++group) {

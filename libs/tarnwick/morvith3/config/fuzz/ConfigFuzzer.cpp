@@ -9,12 +9,19 @@
 //   customisation (object id, then the appearance bytes); 11: identity kit,
 //   then its models; 12: spot animation, then its models at a few frames;
 //   13: hitsplat, then its texts, sub types, sprites and font; 14: health
-//   bar, then its sprites. Models, animations, sprites and fonts come from
-//   recording fakes.
+//   bar, then its sprites; 15: a value type list; 16: a type list, then its
+//   values; 17: a database table; 18: a database row; 19: a database index
+//   file, then lookups of keys of every type; 20: an enum, then its lookups
+//   with its own and other types and keys from the record; 21: an
+//   inventory; 22: a struct, then its parameters; 23, 24: a floor underlay
+//   or overlay with its colours converted; 25: a world-map element with its
+//   bounds. Models, animations, sprites and fonts come from recording fakes;
+//   the value codecs and value types are published once.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ConfigFuzzSeeds.h"
@@ -23,11 +30,19 @@
 #include "pixrecorder/RecordingSpriteLoader.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/DbIndex.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/DbTableType.h"
 #include "tarnwick/morvith3/config/DefinitionRecord.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
 #include "tarnwick/morvith3/config/IdentKitType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/config/NpcHeadIconOverrides.h"
 #include "tarnwick/morvith3/config/NpcType.h"
@@ -37,6 +52,9 @@
 #include "tarnwick/morvith3/config/ParamType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
+#include "tarnwick/morvith3/config/StructType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -206,6 +224,86 @@ void Customise(Buffer& record) {
     setObjTypeContext(nullptr, nullptr, false);
 }
 
+// Every value read back: hashed, copied and written again.
+void Exercise(const std::vector<TypedValue>& values) {
+    auto out = SharedBuffer::create(64);
+    for (const TypedValue& value : values) {
+        const TypedValue copy = value;
+        (void)copy.hash();
+        out->setPosition(0);
+        if (copy.codec() != nullptr) copy.codec()->writeStored(copy, *out);
+    }
+}
+
+void ReadValues(Buffer& record) {
+    ValueTypeList types;
+    if (!readValueTypeList(record, types)) return;
+    std::vector<TypedValue> values;
+    if (readTypedValues(record, types, values)) Exercise(values);
+}
+
+void ReadTable(Buffer& record) {
+    const auto table = Build<DbTableType>(record);
+    for (std::int32_t column = -1; column <= 128; ++column) {
+        (void)table->getColumn(column).size();
+        if (table->hasDefault(column)) Exercise(table->getDefault(column));
+    }
+}
+
+void ReadRow(Buffer& record) {
+    const std::shared_ptr<const DbRowType> row = Build<DbRowType>(record);
+    for (std::int32_t column = -1; column <= 256; ++column) {
+        if (row->hasValues(column)) Exercise(row->getColumn(column));
+        (void)resolveDbField(row, column);
+    }
+}
+
+void FindKeys(Buffer& record) {
+    DbIndex index;
+    (void)index.decode(record);
+    const TypedValue keys[] = {TypedValue(0),
+                               TypedValue(5),
+                               TypedValue(std::int64_t{1} << 40),
+                               TypedValue(std::string_view("ash")),
+                               TypedValue(std::string_view()),
+                               TypedValue(ValuePosition{1, 2.0f, 3.0f, 4.0f}),
+                               TypedValue()};
+    const auto fields = static_cast<std::int32_t>(index.fields().size());
+    for (const TypedValue& key : keys)
+        for (std::int32_t field = -1; field <= fields; ++field) (void)index.find(key, field).size();
+}
+
+void LookUpEnum(Buffer& record) {
+    const auto table = Build<EnumType>(record);
+    std::vector<std::int32_t> keys{0, -1, 7};
+    keys.insert(keys.end(), table->m_keys.begin(), table->m_keys.end());
+    const std::uint16_t types[] = {0, 'i', 's', table->m_keyType, table->m_valueType};
+    for (const std::int32_t key : keys) {
+        (void)table->lookupString(key);
+        for (const std::uint16_t keyType : types)
+            for (const std::uint16_t valueType : types)
+                (void)table->lookup(keyType, valueType, key);
+    }
+    (void)table->getCount();
+}
+
+void ReadStruct(Buffer& record) {
+    const auto bundle = Build<StructType>(record);
+    for (const std::int32_t key : {0, 1, 5, 0xFFFFFF}) {
+        (void)bundle->getIntParam(key, -1);
+        (void)bundle->getStringParam(key, "default");
+    }
+}
+
+// As a table load builds each record: decoded while bytes are left, then
+// post-processed.
+template <class T>
+void LoadTableRecord(Buffer& record) {
+    T object;
+    (void)decodeRecord(object, record);
+    object.postProcess(true);
+}
+
 void BuildKitModels(Buffer& record) {
     mrth::test::RecordingModelOperations recorder;
     mrth::test::ScopedModelOperations scope(recorder);
@@ -273,6 +371,12 @@ void ReadHealthBar(Buffer& record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    static const bool s_published = [] {
+        initVarTypeCodecs();
+        initVarTypeDefaults();
+        return true;
+    }();
+    (void)s_published;
     // Exactly the record's bytes, so any read past them is a fault.
     auto record = SharedBuffer::create(size - 1);
     if (size > 1) std::memcpy(record->data(), data + 1, size - 1);
@@ -328,6 +432,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case Target::HealthBar:
             ReadHealthBar(*record);
+            break;
+        case Target::ValueTypes: {
+            ValueTypeList types;
+            (void)readValueTypeList(*record, types);
+            break;
+        }
+        case Target::TypedValues:
+            ReadValues(*record);
+            break;
+        case Target::DbTable:
+            ReadTable(*record);
+            break;
+        case Target::DbRow:
+            ReadRow(*record);
+            break;
+        case Target::DbIndex:
+            FindKeys(*record);
+            break;
+        case Target::Enum:
+            LookUpEnum(*record);
+            break;
+        case Target::Inv:
+            (void)Build<InvType>(*record);
+            break;
+        case Target::Struct:
+            ReadStruct(*record);
+            break;
+        case Target::FloorUnderlay:
+            LoadTableRecord<FloorUnderlayType>(*record);
+            break;
+        case Target::FloorOverlay:
+            LoadTableRecord<FloorOverlayType>(*record);
+            break;
+        case Target::MapElement:
+            LoadTableRecord<MapElementType>(*record);
             break;
     }
     return 0;

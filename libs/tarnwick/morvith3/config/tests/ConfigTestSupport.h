@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LogManager.h"
-#include "core/LogSink.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
@@ -22,6 +20,7 @@
 #include "tarnwick/morvith3/config/VarClientType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "testsupport/CapturedLog.h"
 
 namespace mrth::tarnwick::configtest {
 
@@ -65,27 +64,6 @@ public:
     ScopedConfigArchive& operator=(const ScopedConfigArchive&) = delete;
 };
 
-// Keeps every log line written while it lives.
-class CapturedLog final : public LogSink {
-public:
-    static std::shared_ptr<CapturedLog> Attach() {
-        auto sink = std::make_shared<CapturedLog>();
-        LogManager::Instance().AddSink(sink);
-        LogManager::Instance().SetEnabled(true);
-        return sink;
-    }
-    static void Detach(const std::shared_ptr<CapturedLog>& sink) {
-        LogManager::Instance().SetEnabled(false);
-        LogManager::Instance().RemoveSink(sink);
-    }
-    void Write(std::string_view text, int) override { lines.emplace_back(text); }
-    std::size_t Count(std::string_view part) const {
-        std::size_t count = 0;
-        for (const std::string& line : lines) count += line.find(part) != std::string::npos;
-        return count;
-    }
-
-    std::vector<std::string> lines;
-};
+using CapturedLog = test::CapturedLog;
 
 }  // namespace mrth::tarnwick::configtest

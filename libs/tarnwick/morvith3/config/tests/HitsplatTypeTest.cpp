@@ -21,7 +21,7 @@ namespace {
 
 using configtest::Bytes;
 using configtest::Decode;
-using Log = std::vector<std::string>;
+using SpriteLog = std::vector<std::string>;
 
 TEST(HealthBarType, DecodesItsOpcodes) {
     struct Case {
@@ -219,8 +219,8 @@ protected:
         setHealthBarTypeArchives(nullptr, nullptr);
         setHitsplatTypeArchives(nullptr, nullptr, nullptr);
     }
-    Log Loaded() {
-        Log lines = m_loader.log();
+    SpriteLog Loaded() {
+        SpriteLog lines = m_loader.log();
         m_loader.clearLog();
         return lines;
     }
@@ -239,16 +239,16 @@ TEST_F(SpriteGetterTest, SpritesLoadOnceAndAreAskedForUntilAvailable) {
     EXPECT_EQ(bar->getBackSprite(), nullptr);
     EXPECT_EQ(bar->getFrontSprite(), front);
     EXPECT_EQ(bar->getBackSprite(), nullptr);
-    EXPECT_EQ(Loaded(), (Log{"sprite 44 -> s44", "sprite 45 -> none", "sprite 45 -> none"}));
+    EXPECT_EQ(Loaded(), (SpriteLog{"sprite 44 -> s44", "sprite 45 -> none", "sprite 45 -> none"}));
     m_loader.addSprite(45);
     EXPECT_NE(bar->getBackSprite(), nullptr);
     (void)bar->getBackSprite();
-    EXPECT_EQ(Loaded(), (Log{"sprite 45 -> s45"}));
+    EXPECT_EQ(Loaded(), (SpriteLog{"sprite 45 -> s45"}));
     // Health bar 1 has no front sprite: nothing is asked for; its back
     // sprite is 32767, in the four-byte form.
     (void)getHealthBarType(1)->getFrontSprite();
     (void)getHealthBarType(1)->getBackSprite();
-    EXPECT_EQ(Loaded(), (Log{"sprite 32767 -> none"}));
+    EXPECT_EQ(Loaded(), (SpriteLog{"sprite 32767 -> none"}));
 }
 
 TEST_F(SpriteGetterTest, HitsplatSpritesAndFonts) {
@@ -262,14 +262,14 @@ TEST_F(SpriteGetterTest, HitsplatSpritesAndFonts) {
     const auto font = damage->getFont();
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(damage->getFont(), font);
-    EXPECT_EQ(Loaded(), (Log{"sprite 40 -> s40", "sprite 41 -> s41", "sprite 42 -> s42",
-                             "sprite 43 -> s43", "font 2 0 -> f2"}));
+    EXPECT_EQ(Loaded(), (SpriteLog{"sprite 40 -> s40", "sprite 41 -> s41", "sprite 42 -> s42",
+                                   "sprite 43 -> s43", "font 2 0 -> f2"}));
     // The heal splat has no font and a sprite not yet there.
     const auto heal = getHitsplatType(2);
     EXPECT_EQ(heal->getFont(), nullptr);
     EXPECT_EQ(heal->getFirstSprite(), nullptr);
     EXPECT_EQ(heal->getSecondSprite(), nullptr);
-    EXPECT_EQ(Loaded(), (Log{"sprite 74565 -> none"}));
+    EXPECT_EQ(Loaded(), (SpriteLog{"sprite 74565 -> none"}));
     EXPECT_EQ(heal->getText(12), "12/12");
 }
 

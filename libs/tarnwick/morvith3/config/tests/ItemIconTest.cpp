@@ -4,6 +4,8 @@
 // amount texts and the alpha flattening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -37,7 +39,7 @@ constexpr std::int32_t Modelless = 22;
 constexpr std::int32_t NotedModelless = 23;
 constexpr std::int32_t ChainStart = 30;  // 30 to 34 bought forms of the next; 35 plain
 constexpr std::int32_t Cameras = 40;     // 40 on: one camera each
-constexpr std::int32_t MissingModel = 799;
+constexpr std::int32_t MissingIconModel = 799;
 
 struct Camera {
     std::uint16_t zoom;
@@ -53,7 +55,7 @@ const Camera CameraCases[] = {
     {1000, 1280, -2}, {1000, 2560, 0}, {65535, 512, 0},
 };
 
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> IconFiles() {
     std::map<std::int32_t, test::ObjTypeRecord> objs;
     auto plain = [&](std::int32_t id, std::uint16_t model) -> test::ObjTypeRecord& {
         objs[id].modelId = model;
@@ -82,7 +84,7 @@ std::vector<test::ConfigFile> Files() {
     objs[NotedCycleA].notedId = NotedCycleB;
     objs[NotedCycleB].notedTemplateId = NoteTemplate;
     objs[NotedCycleB].notedId = NotedCycleA;
-    plain(Modelless, MissingModel);
+    plain(Modelless, MissingIconModel);
     objs[NotedModelless].notedTemplateId = NoteTemplate;
     objs[NotedModelless].notedId = Modelless;
     for (std::int32_t id = ChainStart; id < ChainStart + 5; ++id) {
@@ -105,7 +107,7 @@ std::vector<test::ConfigFile> Files() {
 class ItemIconTest : public testing::Test {
 protected:
     ItemIconTest()
-        : m_world(Files(), {700, 701, 702, 710, 712, 714, 730, 740}),
+        : m_world(IconFiles(), {700, 701, 702, 710, 712, 714, 730, 740}),
           m_icons(&m_world.recorder()),
           m_scope(m_icons) {
         setObjTypeContext(&m_world.config(), &m_world.models(), true, m_font);
@@ -396,9 +398,10 @@ TEST(ItemIcons, StackAmountTexts) {
 
 TEST(ItemIcons, FlatteningMakesPixelsOpaqueByTheirAlpha) {
     Sprite sprite(4, 1);
-    sprite.m_pixels = {0x80FFFFFFu, 0u, 0x01FFFFFFu, 0xFF123456u};
+    const std::uint32_t pixels[] = {0x80FFFFFFu, 0u, 0x01FFFFFFu, 0xFF123456u};
+    std::copy(std::begin(pixels), std::end(pixels), sprite.m_pixels.begin());
     flattenIconAlpha(sprite);
-    EXPECT_EQ(sprite.m_pixels,
+    EXPECT_EQ(std::vector<std::uint32_t>(sprite.m_pixels.begin(), sprite.m_pixels.end()),
               (std::vector<std::uint32_t>{0xFF7F7F7Fu, 0u, 0xFF000000u, 0xFF113355u}));
 }
 

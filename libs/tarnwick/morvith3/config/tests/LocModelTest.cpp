@@ -29,9 +29,9 @@ enum Loc : std::int32_t {
     UnlitContoured = 8,  // 59, unlit, contoured flat
     Single = 9,          // 60 alone, no shapes
 };
-constexpr std::int32_t MissingModel = 99;
+constexpr std::int32_t MissingLocModel = 99;
 
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> LocFiles() {
     std::map<std::int32_t, test::LocTypeRecord> locs;
     locs[Shaped].models = {{50, 4}, {51, 10}, {52, 0}};
     locs[Shaped].recolours = {{1, 2}};
@@ -49,7 +49,7 @@ std::vector<test::ConfigFile> Files() {
     locs[Unlit].unlitModel = true;
     locs[Unlit].ambient = 10;
     locs[Unlit].contrast = 5;
-    locs[Missing].unshapedModels = {{MissingModel}};
+    locs[Missing].unshapedModels = {{MissingLocModel}};
     locs[Contoured].models = {{58, 10}};
     locs[Contoured].contourGround = 2;
     locs[Contoured].ambient = -20;
@@ -69,7 +69,7 @@ std::vector<test::ConfigFile> Files() {
 
 class LocModelTest : public testing::Test {
 protected:
-    LocModelTest() : m_world(Files(), {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}) {}
+    LocModelTest() : m_world(LocFiles(), {50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60}) {}
 
     static void ClearCaches() {
         LocModels& models = locModels();

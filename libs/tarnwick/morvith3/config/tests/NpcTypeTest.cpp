@@ -139,16 +139,16 @@ TEST(NpcHeadIconOverrides, StartFromTheDefinitionAndIgnoreSlotsOutsideEight) {
 }
 
 enum Npc : std::int32_t {
-    Body = 1,        // 200, 201; head 202; recolours 10, 11, 12; ambient 20, contrast -4
-    Single = 2,      // 203; scales 128, 200
-    Unready = 3,     // 203 and 299 (missing)
-    Shapeless = 4,   // no models
-    NoTarget = 5,    // multi over varp 3: 1, then -1
-    SelfTarget = 6,  // multi whose only target is itself
-    Scaled = 7,      // 203; scales 200, 128
+    Body = 1,         // 200, 201; head 202; recolours 10, 11, 12; ambient 20, contrast -4
+    SingleModel = 2,  // 203; scales 128, 200
+    Unready = 3,      // 203 and 299 (missing)
+    Shapeless = 4,    // no models
+    NoTarget = 5,     // multi over varp 3: 1, then -1
+    SelfTarget = 6,   // multi whose only target is itself
+    Scaled = 7,       // 203; scales 200, 128
 };
 
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> NpcFiles() {
     std::map<std::int32_t, test::NpcTypeRecord> npcs;
     npcs[Body].modelIds = {{200, 201}};
     npcs[Body].headModelIds = {{202}};
@@ -156,8 +156,8 @@ std::vector<test::ConfigFile> Files() {
     npcs[Body].retextures = {{1, 2}};
     npcs[Body].ambient = 20;
     npcs[Body].contrast = -4;
-    npcs[Single].modelIds = {{203}};
-    npcs[Single].heightScale = 200;
+    npcs[SingleModel].modelIds = {{203}};
+    npcs[SingleModel].heightScale = 200;
     npcs[Unready].modelIds = {{203, 299}};
     npcs[Shapeless].name = "Shapeless";
     npcs[NoTarget].transforms = test::TransformList{0xFFFF, 3, std::nullopt, {Body, 0xFFFF}};
@@ -180,7 +180,7 @@ std::vector<test::ConfigFile> Files() {
 
 class NpcModelTest : public testing::Test {
 protected:
-    NpcModelTest() : m_world(Files(), {200, 201, 202, 203, 205}) {
+    NpcModelTest() : m_world(NpcFiles(), {200, 201, 202, 203, 205}) {
         setNpcTypeArchives(&m_world.config(), &m_world.models());
         m_world.recorder().addFrameSet(1, {false, false, false});
     }
@@ -244,7 +244,7 @@ TEST_F(NpcModelTest, LitModelsAreCachedByIdAndOverride) {
 }
 
 TEST_F(NpcModelTest, TheFourAnimateCasesAndTheScale) {
-    const auto single = getNpcType(Single);
+    const auto single = getNpcType(SingleModel);
     const auto walk = getSeqType(0);
     const auto wave = getSeqType(1);
     (void)single->getModel(nullptr, 0, nullptr, 0, nullptr);

@@ -88,7 +88,7 @@ TEST(ObjType, DecodesItsOpcodes) {
 // other's template, 40 to 59 a chain of templates, 60 a missing template,
 // 61 a missing base (all noted forms of 31); 20 with stack variants 21 to
 // 24; 25 to 28 for models; 70 and 71 with two and three colours.
-std::vector<test::ConfigFile> Files() {
+std::vector<test::ConfigFile> ObjFiles() {
     std::map<std::int32_t, test::ObjTypeRecord> objs;
     objs[31].name = "Base";
     objs[31].cost = 77;
@@ -140,7 +140,7 @@ std::vector<std::int32_t> ModelIds() {
 
 class ObjTypeTest : public testing::Test {
 protected:
-    ObjTypeTest() : m_world(Files(), ModelIds()) {
+    ObjTypeTest() : m_world(ObjFiles(), ModelIds()) {
         setObjTypeContext(&m_world.config(), &m_world.models(), true);
     }
     ~ObjTypeTest() override { setObjTypeContext(nullptr, nullptr, false); }
@@ -298,7 +298,7 @@ TEST_F(ObjTypeTest, InventoryAndLitModels) {
     m_world.take();
     const auto lit = obj->getLitModel(1);
     ASSERT_TRUE(lit);
-    EXPECT_EQ(lit->m_objectModel, 1);
+    EXPECT_EQ(lit->m_boxMargin, 1);
     // ambient 5 + 64; contrast 2 × 5 + 768.
     EXPECT_EQ(m_world.take().back(), "light d3 69 778 -50 -10 -50 -> m1");
     EXPECT_EQ(obj->getLitModel(1), lit);

@@ -16,10 +16,10 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int FixedType = 12;        // 5-byte body
-constexpr int OtherFixedType = 46;   // 2-byte body
-constexpr int ByteLengthType = 4;    // VariableByte
-constexpr int ShortLengthType = 55;  // VariableShort
+constexpr int FixedType = 12;       // 5-byte body
+constexpr int OtherFixedType = 46;  // 2-byte body
+using test::ByteLengthType;
+using test::ShortLengthType;
 
 Bytes Written(Buffer& buffer) {
     return Bytes(buffer.data(), buffer.data() + buffer.position());

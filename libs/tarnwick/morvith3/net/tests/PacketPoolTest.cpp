@@ -17,9 +17,9 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr int SmallType = 12;        // fixed 5-byte body
-constexpr int ByteLengthType = 4;    // VariableByte
-constexpr int ShortLengthType = 55;  // VariableShort
+constexpr int SmallType = 12;  // fixed 5-byte body
+using test::ByteLengthType;
+using test::ShortLengthType;
 
 class PacketPoolTest : public ::testing::Test {
 protected:

@@ -15,12 +15,20 @@
 
 namespace mrth::tarnwick::test {
 
+// Client packet types of each variable-length kind.
+inline constexpr int ByteLengthType = 4;    // VariableByte
+inline constexpr int ShortLengthType = 55;  // VariableShort
+
+// A stream seeded with the given words.
+inline std::unique_ptr<IsaacRandom> SeededCipher(const std::array<std::uint32_t, 4>& seeds) {
+    auto cipher = std::make_unique<IsaacRandom>();
+    cipher->Init(seeds);
+    return cipher;
+}
+
 // The published all-zero seed.
 inline std::unique_ptr<IsaacRandom> ZeroSeededCipher() {
-    auto cipher = std::make_unique<IsaacRandom>();
-    const std::array<std::uint32_t, 4> seed{};
-    cipher->Init(seed);
-    return cipher;
+    return SeededCipher({});
 }
 
 // Keeps the log lines written while it exists.

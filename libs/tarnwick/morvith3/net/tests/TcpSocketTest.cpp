@@ -2,9 +2,12 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -147,6 +150,100 @@ TEST(AddressList, SplitsHostAndPortAtTheFirstColon) {
     EXPECT_TRUE(list.empty());
     list.resolve("localhost");
     EXPECT_FALSE(list.empty()) << "no port: resolved with none";
+}
+
+TEST(AddressList, SplitsBracketedHostsAtTheirBracket) {
+    struct Case {
+        const char* text;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:8080", "127.0.0.1", "8080"},
+        {"[::1]:40001", "::1", "40001"},
+        {"[::1]", "::1", ""},
+        {"[fe80::1%lo]:40002", "fe80::1%lo", "40002"},
+        {"[::1]40001", "::1", ""},  // no ':' after the bracket: no port
+        {"::1", "", ":1"},          // without brackets: split at the first ':'
+        {"[::1", "[", ":1"},        // no closing bracket: as without
+        {"host", "host", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string host;
+        std::string port;
+        AddressList::splitHostAndPort(c.text, host, port);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
+TEST(TcpSocket, ConnectsToABracketedIPv6Host) {
+    const int listener = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener, 4) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener >= 0) close(listener);
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    TcpSocket socket(64);
+    SocketError error;
+    ASSERT_TRUE(socket.connect("[::1]:" + std::to_string(ntohs(address.sin6_port)), error))
+        << error.socketError;
+    EXPECT_EQ(socket.peerAddress().kind, IpAddress::V6);
+    EXPECT_EQ(socket.peerText(), "::1");
+    EXPECT_EQ(socket.peerPort(), ntohs(address.sin6_port));
+    EXPECT_EQ(socket.close(), 0);
+    close(listener);
+}
+
+// Sends come back short when a signal interrupts them after some bytes went
+// (as a send time-out does): the rest must follow.
+TEST(TcpSocket, SendsEveryByteWhenSendsComeBackShort) {
+    struct sigaction interrupt {};
+    interrupt.sa_handler = [](int) {};
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;  // no restart: an interrupted send returns what it sent
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR2, &interrupt, &previous), 0);
+
+    Listener listener;
+    TcpSocket socket(64);
+    SocketError error;
+    ASSERT_TRUE(socket.connect(listener.address(), error));
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(os::SetSocketBufferSizes(socket.handle(), -1, 4096));
+
+    std::vector<std::uint8_t> sent(1 << 20);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<std::uint8_t>(i * 7);
+    std::atomic<bool> done{false};
+    bool delivered = false;
+    std::thread sender([&] {
+        SocketError sendError;
+        delivered = socket.send(sent.data(), sent.size(), sendError);
+        done.store(true);
+        // The peer's reads end here, whatever was sent.
+        os::ShutdownSocket(socket.handle());
+    });
+    std::vector<std::uint8_t> received;
+    std::uint8_t chunk[8192];
+    while (received.size() < sent.size()) {
+        // Interrupts the sender, most often while it waits for room.
+        if (!done.load()) pthread_kill(sender.native_handle(), SIGUSR2);
+        const ssize_t count = recv(peer, chunk, sizeof chunk, 0);
+        if (count <= 0) break;
+        received.insert(received.end(), chunk, chunk + count);
+    }
+    sender.join();
+    sigaction(SIGUSR2, &previous, nullptr);
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
+    close(peer);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -114,7 +115,7 @@ TEST(PngDecode, ConvertsEveryLayoutToRgbaAndArgb) {
         EXPECT_EQ(sprite->m_fullHeight, sprite->m_height);
         EXPECT_EQ(sprite->m_xOffset, 0);
         EXPECT_EQ(sprite->m_yOffset, 0);
-        EXPECT_EQ(sprite->m_pixels, c.argb);
+        EXPECT_THAT(sprite->m_pixels, testing::ElementsAreArray(c.argb));
     }
 }
 
@@ -139,6 +140,26 @@ TEST(PngDecode, TruncatedOrCorruptFilesDecodeToNothing) {
         EXPECT_TRUE(image.m_pixels.empty());
         EXPECT_EQ(decodePngSprite(input), nullptr);
     }
+}
+
+TEST(PngSpriteSet, KeepsTheColourOfClearPixelsAndEmptiesOnFailure) {
+    const Bytes png = TransparentPalettePixel();
+    EXPECT_THAT(decodePngSprite(png)->m_pixels, testing::ElementsAre(0u));
+    EXPECT_THAT(decodePngSpriteFromBytes(png)->m_pixels, testing::ElementsAre(0u));
+
+    PngSpriteSet set(2);
+    EXPECT_TRUE(set.decodeInto(1, png));
+    EXPECT_EQ(set.sprite(1)->m_width, 1);
+    EXPECT_THAT(set.sprite(1)->m_pixels, testing::ElementsAre(0x00123456u));
+    const Bytes rgba = test::BuildRgbaPng(2, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_TRUE(set.decodeInto(1, rgba));
+    EXPECT_THAT(set.sprite(1)->m_pixels, testing::ElementsAre(0x04010203u, 0x08050607u));
+
+    EXPECT_FALSE(set.decodeInto(1, Bytes(png.begin(), png.begin() + 20)));
+    EXPECT_EQ(set.sprite(1)->m_width, 0);
+    EXPECT_EQ(set.sprite(1)->m_height, 0);
+    EXPECT_EQ(set.sprite(1)->m_pixels.size(), 0u);
+    EXPECT_FALSE(set.decodeInto(2, png));
 }
 
 TEST(PngDecode, RefusesImagesOverTheLimitBeforeAllocating) {

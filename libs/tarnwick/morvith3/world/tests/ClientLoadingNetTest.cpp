@@ -1,8 +1,9 @@
 // The loading stages as a new user meets them: a fresh data folder, the
 // cache-download client started by the game client against the local
 // cache-download server serving a loading cache, the program's definitions,
-// and the recording fakes for the subsystems not built yet. The stages run
-// to the title screen.
+// the real interface store, and the recording fakes for the subsystems not
+// built yet. The stages run to the title screen, and the sample interfaces
+// load on demand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,13 +12,21 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/InterfaceRecord.h"
+#include "cachebuilder/SampleConfig.h"
 #include "dornserver/DornTestServer.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/InterfaceServices.h"
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
@@ -55,6 +64,7 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         worldtest::FakeState state;
         client.setLoadingSubsystems(worldtest::MakeFakes(state));
         client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+        client.loadingSubsystems().interfaces = std::make_unique<InterfaceServices>();
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (client.gameState() != Client::GameStateTitleScreen &&
@@ -78,6 +88,26 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         varps().fill(0);
         EXPECT_EQ(varpCount(), 10);
         EXPECT_EQ(client.persistentClientVars()->transientTexts().size(), 3u);
+        // Floors and world-map elements came down with the config archive.
+        const test::SampleDefinitions& samples = test::SampleConfigDefinitions();
+        EXPECT_EQ(floorOverlayTable().size(), samples.overlays.size());
+        EXPECT_EQ(getFloorOverlayType(0)->m_hue, 170);  // blue
+        EXPECT_EQ(getFloorUnderlayType(3)->m_hueMultiplier, 128);
+        EXPECT_EQ(mapElementCount(), static_cast<std::int32_t>(samples.mapElements.size()));
+        EXPECT_EQ(getMapElementType(0)->m_minX, -3);
+        // Without archive 21 the index cache has no archive and finds nothing.
+        DbTableIndexCache* indexes = client.dbTableIndexCache();
+        ASSERT_NE(indexes, nullptr);
+        std::shared_ptr<const DbIndex> table = indexes->getTableIndex(test::SampleDbTable);
+        while (withArchive21 && table == nullptr && std::chrono::steady_clock::now() < deadline) {
+            client.dornClient()->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            table = indexes->getTableIndex(test::SampleDbTable);
+        }
+        EXPECT_EQ(table != nullptr, withArchive21);
+        if (table != nullptr) {
+            EXPECT_EQ(table->find(TypedValue(0), 0).size(), 4u);
+        }
         // The adapter has no preload index: both sources stay unstarted.
         const std::int32_t expectedCounts[] = {2, 5};  // groups 54 and 47
         for (std::size_t i = 0; i < Client::PreloadSourceCount; ++i) {
@@ -88,6 +118,30 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
             EXPECT_EQ(source->task().state(), GroupPreloadTask::NotStarted);
             EXPECT_FALSE(source->isComplete());
         }
+        // The real interface store, sized to archive 3; the builder's
+        // interfaces load on demand as the encoder wrote them.
+        ASSERT_EQ(client.interfaceStore().groupCount(),
+                  static_cast<std::int32_t>(client.archive(3)->groupCount()));
+        const std::vector<test::InterfaceRecord> newer = test::SampleNewerInterface();
+        const std::vector<test::InterfaceRecord> older = test::SampleOlderInterface();
+        ComponentHandle text;
+        ComponentHandle button;
+        while ((!text || !button) && std::chrono::steady_clock::now() < deadline) {
+            client.dornClient()->update();
+            text = client.getComponent(2);
+            button = client.getComponent((1 << 16) + 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(text && button);
+        EXPECT_TRUE(text->newFormat);
+        EXPECT_EQ(text->text, newer[2].text);
+        EXPECT_EQ(text->fontId, newer[2].fontId);
+        EXPECT_EQ(text->parentId, 0);
+        EXPECT_EQ(client.interfaceStore().components(0).size(), newer.size());
+        EXPECT_FALSE(button->newFormat);
+        EXPECT_EQ(button->activeText, older[1].activeText);
+        EXPECT_EQ(button->tooltip, "Ok");
+        EXPECT_EQ(client.interfaceStore().components(1).size(), older.size());
         client.dornClient()->shutdown();
         server->Stop();
     }

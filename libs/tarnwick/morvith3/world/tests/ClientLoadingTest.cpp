@@ -8,18 +8,30 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "tarnwick/morvith3/config/DbRowType.h"
+#include "tarnwick/morvith3/config/EnumType.h"
+#include "tarnwick/morvith3/config/FloorColour.h"
+#include "tarnwick/morvith3/config/FloorOverlayType.h"
+#include "tarnwick/morvith3/config/FloorUnderlayType.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
 #include "tarnwick/morvith3/config/IdentKitType.h"
+#include "tarnwick/morvith3/config/InvType.h"
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
+#include "tarnwick/morvith3/config/StructType.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -147,7 +159,6 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
     const std::vector<std::string> expectedCalls{"scene 4 104x104 40",
                                                  "minimap 4",
                                                  "initTables",
-                                                 "resetModelBuffers",
                                                  "audio 22050 stereo",
                                                  "players 4 14 15",
                                                  "fontManager 8 13",
@@ -166,6 +177,12 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "renderer 9",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
+    // The store was bound in stage 70, sized to the interface archive.
+    EXPECT_EQ(m_client.interfaceStore().groupCount(),
+              static_cast<std::int32_t>(m_client.archive(3)->groupCount()));
+    EXPECT_GT(m_client.interfaceStore().groupCount(), 0);
+    // Stage 0 sized the normal merge's stamp arrays.
+    EXPECT_GE(VertexStamps::Instance().size(), VertexStamps::DefaultEntries);
     // Entries 3, 4, 5, 6, 8, 10 and 11 of the defaults, each loaded once;
     // 104 was missing the first time.
     const std::vector<std::string> expectedSprites{"sprite 103", "sprite 104", "sprite 105",
@@ -291,6 +308,26 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
     }
 }
 
+// Stage 80 with the program's sprite loads over the builder's sprite files:
+// the seven default sprites come from archive 8 and are kept.
+TEST_F(ClientLoadingTest, StageEightyLoadsTheDefaultSpritesFromTheSpriteArchive) {
+    auto fonts = std::make_unique<FontServices>();
+    const FontServices& loaded = *fonts;
+    m_client.loadingSubsystems().fonts = std::move(fonts);
+    RunTo(90);
+    for (const std::int32_t id : {103, 104, 105, 106, 108, 110, 111}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<Sprite> sprite = loaded.sprite(id);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->m_width, 4 + id % 3);
+        EXPECT_EQ(sprite->m_height, 3);
+        EXPECT_EQ(sprite->m_xOffset, 1);
+        EXPECT_EQ(sprite->m_fullWidth, sprite->m_width + 1);
+        EXPECT_EQ(sprite->pixel(0, 0) >> 24, 0xFFu);
+    }
+    EXPECT_EQ(loaded.sprite(101), nullptr);  // not one of the seven
+}
+
 // Stage 70 with the program's definitions over the builder's sample
 // definitions: the persistent flags reach the client variables, and the
 // sample variable bits read the bits set in the varps.
@@ -338,6 +375,64 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(objTypeCount(),
               static_cast<std::int32_t>(test::SampleConfigDefinitions().objTypes.size()));
     EXPECT_EQ(getObjType(5)->m_name, "Sword");
+
+    // Floors: every id of the sample groups has a record with its colours
+    // converted; world-map elements: one record per file slot of group 35.
+    ASSERT_EQ(floorUnderlayTable().size(), samples.underlays.rbegin()->first + 1u);
+    for (std::int32_t id = 0; id < static_cast<std::int32_t>(floorUnderlayTable().size()); ++id) {
+        const auto found = samples.underlays.find(id);
+        const std::int32_t rgb =
+            found == samples.underlays.end() ? 0 : found->second.rgb.value_or(0);
+        const UnderlayHsl expected = underlayHslOf(rgb);
+        const FloorUnderlayType* underlay = getFloorUnderlayType(id);
+        ASSERT_NE(underlay, nullptr) << id;
+        EXPECT_EQ(underlay->m_rgb, rgb);
+        EXPECT_EQ(underlay->m_hue, expected.hue);
+        EXPECT_EQ(underlay->m_lightness, expected.lightness);
+        EXPECT_EQ(underlay->m_hueMultiplier, expected.hueMultiplier);
+    }
+    ASSERT_EQ(floorOverlayTable().size(), samples.overlays.size());
+    for (const auto& [id, record] : samples.overlays) {
+        const FloorOverlayType* overlay = getFloorOverlayType(id);
+        ASSERT_NE(overlay, nullptr) << id;
+        EXPECT_EQ(overlay->m_hue,
+                  overlayHslOf(static_cast<std::int32_t>(record.rgb.value_or(0))).hue);
+        EXPECT_EQ(overlay->m_secondaryRgb,
+                  record.secondaryRgb ? static_cast<std::int32_t>(*record.secondaryRgb) : -1);
+        if (record.secondaryRgb) {
+            EXPECT_EQ(overlay->m_secondaryLightness,
+                      overlayHslOf(static_cast<std::int32_t>(*record.secondaryRgb)).lightness);
+        }
+    }
+    EXPECT_EQ(mapElementCount(), samples.mapElements.rbegin()->first + 1);
+    EXPECT_EQ(getMapElementType(0)->m_name, "Bank");
+    EXPECT_EQ(getMapElementType(1)->m_offsetX, -2);
+    // Enums, inventories and structs read the config archive.
+    EXPECT_EQ(getEnumType(0)->lookup('i', 's', 7).Text(), "seven");
+    EXPECT_EQ(getEnumType(1)->lookup('i', 'i', 30).Integer(), -1);
+    EXPECT_EQ(getInvType(1)->m_size, 500u);
+    EXPECT_EQ(getStructType(0)->getStringParam(1, ""), "struct text");
+
+    // The value types are registered and the sample table's rows are found
+    // through its indexes in archive 21.
+    EXPECT_EQ(valueTypeCount(), 125u);
+    EXPECT_EQ(findValueType(36)->m_codec, stringCodec());
+    DbTableIndexCache* indexes = m_client.dbTableIndexCache();
+    ASSERT_NE(indexes, nullptr);
+    const auto table = indexes->getTableIndex(test::SampleDbTable);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->find(TypedValue(0), 0), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    const auto names = indexes->getColumnIndex(test::SampleDbTable << 12 | 1 << 4);
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->find(TypedValue(std::string_view("ash")), 0),
+              (std::vector<std::int32_t>{0, 3}));
+    // Row 3 has no column 2: the table's default tuple (5, 6).
+    const auto field = resolveDbField(getDbRowType(3), 2);
+    ASSERT_EQ(field->size(), 2u);
+    EXPECT_EQ(*(*field)[0].intValue(), 5);
+    EXPECT_EQ(*(*field)[1].longValue(), 6);
+    EXPECT_EQ(*resolveDbField(getDbRowType(1), 2)->at(1).longValue(), std::int64_t{1} << 40);
+
     // Kits and spot animations build from the model archive; hitsplats and
     // health bars load sprites (8) and fonts (13).
     EXPECT_EQ(getIdentKitType(1)->m_models, (std::vector<std::int32_t>{502, 503}));
@@ -349,6 +444,25 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(hitsplatGraphics().m_fontArchive, m_client.archive(13));
     EXPECT_EQ(getHealthBarType(0)->m_width, 40);
     EXPECT_EQ(healthBarSprites().m_archive, m_client.archive(8));
+
+    m_client.stop();
+    EXPECT_EQ(m_client.dbTableIndexCache(), nullptr);
+    m_client.shutdown();
+    EXPECT_EQ(intCodec(), nullptr);
+    EXPECT_EQ(valueTypeCount(), 0u);
+}
+
+// Stop frees the index cache; shutdown tears down the codecs, then the
+// value types.
+TEST_F(ClientLoadingTest, ShutdownTearsDownTheCodecsThenTheValueTypes) {
+    RunTo(80);
+    EXPECT_NE(m_client.dbTableIndexCache(), nullptr);
+    m_client.stop();
+    EXPECT_EQ(m_client.dbTableIndexCache(), nullptr);
+    m_state.log.clear();
+    m_client.shutdown();
+    const std::vector<std::string> expected{"destroyVarTypeCodecs", "destroyVarTypeDefaults"};
+    EXPECT_EQ(m_state.log, expected);
 }
 
 TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {

@@ -122,7 +122,6 @@ public:
                     std::to_string(height) + " " + std::to_string(drawDistance));
     }
     void initTables() override { m_state.add("initTables"); }
-    void resetModelBuffers() override { m_state.add("resetModelBuffers"); }
     void createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size) override {
         m_state.add("textures " + Id(textures) + " " + Id(sprites) + " " + std::to_string(size));
     }
@@ -215,10 +214,11 @@ private:
 class FakeInterfaces final : public InterfaceServices {
 public:
     explicit FakeInterfaces(FakeState& state) : m_state(state) {}
-    void setInterfaceArchives(Archive& interfaces, Archive& models, Archive& sprites,
-                              Archive& fonts) override {
+    void bindInterfaceArchives(Archive& interfaces, Archive& models, Archive& sprites,
+                               Archive& fonts) override {
         m_state.add("interfaceArchives " + Id(interfaces) + " " + Id(models) + " " + Id(sprites) +
                     " " + Id(fonts));
+        InterfaceServices::bindInterfaceArchives(interfaces, models, sprites, fonts);
     }
     void createMenu(Archive&) override { m_state.add("menu"); }
 
@@ -236,8 +236,11 @@ public:
     }
     void initVarTypeCodecs() override { m_state.add("initVarTypeCodecs"); }
     void initVarTypeDefaults() override { m_state.add("initVarTypeDefaults"); }
-    void createDbTableIndexCache(Archive* indexes) override {
+    void destroyVarTypeCodecs() override { m_state.add("destroyVarTypeCodecs"); }
+    void destroyVarTypeDefaults() override { m_state.add("destroyVarTypeDefaults"); }
+    std::unique_ptr<DbTableIndexCache> createDbTableIndexCache(Archive* indexes) override {
         m_state.add(std::string("dbTableIndexCache ") + (indexes ? Id(*indexes) : "none"));
+        return std::make_unique<DbTableIndexCache>(indexes);
     }
     void loadMapElementTypes(Archive& config, Archive& sprites) override {
         m_state.add("mapElements " + Id(config) + " " + Id(sprites));

@@ -1,0 +1,43 @@
+#pragma once
+// Declaration and function texts that several programs of the shader
+// library write the same way: uniform blocks and uniforms, the sunlight
+// shadow texts, the irradiance and HDR-scale functions. A uniform block is
+// the block macros of the GLSL header around one uniform per line.
+
+#include <string>
+
+#include "tarnwick/morvith3/gpu/shaderlib/ShaderCaps.h"
+
+namespace mrth::tarnwick::ProgramTexts {
+
+// ViewTransforms: camera position, view, projection, view-projection and
+// z-buffer parameters; begins and ends with a line break.
+std::string ViewTransformsBlock();
+// Sunlight: sun direction, ambient and sun colours.
+std::string SunlightBlock();
+// SunlightViewTransform; highp in programs 1, 7 and 11, unqualified in 12
+// and 26.
+enum class Precision { High, Unqualified };
+std::string SunlightViewBlock(Precision precision);
+std::string IrradianceDeclarations();
+std::string IrradianceFunction();
+std::string HdrScaleFunction();
+// The terrain form writes uGridSize first and declares uAtlasMeta mediump.
+enum class AtlasUniformsFor { Models, Terrain };
+std::string TextureAtlasUniforms(AtlasUniformsFor form);
+std::string ViewportMapUniforms();
+std::string StippleCutoutUniforms();
+std::string CausticsReceiverUniforms();
+std::string BoneArrays();
+std::string SsaoMap();
+
+// The sunlight shadow block and samplers; SHADOW_SAMPLER by the device's
+// shadow samplers unless defined already.
+std::string BuildSunlightShadowDeclarations(const ShaderCaps& caps);
+std::string BuildUnpackShadowCascadeIndex();
+// MAX_ATLAS_CASCADES, the filters, the cascade index and the library's
+// sunlight shadow attenuation, between the old dialect's in/out undefines
+// and defines.
+std::string BuildSunlightShadowFunctions(const ShaderCaps& caps);
+
+}  // namespace mrth::tarnwick::ProgramTexts

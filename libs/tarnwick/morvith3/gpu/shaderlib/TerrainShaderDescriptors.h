@@ -1,0 +1,83 @@
+#pragma once
+// Stage descriptors of the shader library's terrain, water, sky and environment maps. Each class
+// fixes its stage, how its text begins and its two effect masks; GetSource
+// gives the stage's start, to which the program's declarations and body
+// are appended.
+
+#include "tarnwick/morvith3/gpu/shaderlib/StageStartDescriptor.h"
+
+namespace mrth::tarnwick {
+
+// Vertex stage of program 7; body: "Terrain.vs".
+class TerrainVertex final : public StageStartDescriptor {
+public:
+    TerrainVertex();
+};
+
+// Fragment stage of program 7; body: "Terrain.fs" or "TerrainQL7.fs".
+class TerrainFragment final : public StageStartDescriptor {
+public:
+    TerrainFragment();
+};
+
+// Vertex stage of program 8; body: "TerrainNormal.vs".
+class TerrainNormalVertex final : public StageStartDescriptor {
+public:
+    TerrainNormalVertex();
+};
+
+// Fragment stage of program 8; body: "TerrainNormal.fs" or "TerrainNormalQL7.fs", or an empty main.
+class TerrainNormalFragment final : public StageStartDescriptor {
+public:
+    TerrainNormalFragment();
+};
+
+// Vertex stage of program 11; body: "Water.vs".
+class WaterVertex final : public StageStartDescriptor {
+public:
+    WaterVertex();
+};
+
+// Fragment stage of program 11; body: "Water.fs".
+class WaterFragment final : public StageStartDescriptor {
+public:
+    WaterFragment();
+};
+
+// Vertex stage of program 18; body: an inline body.
+class SkyBoxVertex final : public StageStartDescriptor {
+public:
+    SkyBoxVertex();
+};
+
+// Fragment stage of program 18; body: "SkyBox.fs".
+class SkyBoxFragment final : public StageStartDescriptor {
+public:
+    SkyBoxFragment();
+};
+
+// Vertex stage of program 23; body: an inline body.
+class EnvironmentMapReflectionVertex final : public StageStartDescriptor {
+public:
+    EnvironmentMapReflectionVertex();
+};
+
+// Fragment stage of program 23; body: an inline body.
+class EnvironmentMapReflectionFragment final : public StageStartDescriptor {
+public:
+    EnvironmentMapReflectionFragment();
+};
+
+// Vertex stage of program 24; body: an inline body.
+class CubemapFaceBlendVertex final : public StageStartDescriptor {
+public:
+    CubemapFaceBlendVertex();
+};
+
+// Fragment stage of program 24; body: an inline body.
+class CubemapFaceBlendFragment final : public StageStartDescriptor {
+public:
+    CubemapFaceBlendFragment();
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,25 @@
+#pragma once
+// Deployment values of the game connection. Client and server must agree
+// on the seed offset; the defaults are the project's own.
+
+#include <cstdint>
+
+namespace mrth::tarnwick {
+
+struct ServerConnectionSettings {
+    static constexpr std::uint32_t DefaultSeedOffset = 0x4D525448;
+    static constexpr std::uint32_t DefaultLoginTimeoutMilliseconds = 30000;
+    static constexpr std::uint32_t DefaultReceiveBufferBytes = 4096;
+
+    // Added to each seed word of the login block for the incoming cipher.
+    std::uint32_t seedOffset = DefaultSeedOffset;
+    // Bounds the connect and every send and receive of a login step, so a
+    // silent server cannot hold the login (0: no bound).
+    std::uint32_t loginTimeoutMilliseconds = DefaultLoginTimeoutMilliseconds;
+    // The socket's read buffer: one receive serves many small reads.
+    std::uint32_t receiveBufferBytes = DefaultReceiveBufferBytes;
+
+    bool operator==(const ServerConnectionSettings&) const = default;
+};
+
+}  // namespace mrth::tarnwick

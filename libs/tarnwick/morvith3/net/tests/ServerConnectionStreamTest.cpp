@@ -1,0 +1,204 @@
+// A logged-in session against the scripted peer: server packets framed and
+// handed over in order, client packets sealed and sent in order, the
+// reader's end, and nothing sent or received outside the session.
+#include <gtest/gtest.h>
+
+#include "ConnectionTestUtil.h"
+#include "core/IsaacRandom.h"
+#include "scriptedpeer/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/net/OutboundPacket.h"
+#include "tarnwick/morvith3/net/PacketBufferPools.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using mrth::test::LoginReplyFields;
+using mrth::test::ServerPacketEncoder;
+using namespace mrth::test::peer;
+using namespace test;
+
+// A client packet of fixed size 4: the sequence number as its body.
+constexpr int SequencePacketType = 9;
+
+// Reply 2 with a first packet of a fixed empty body.
+PeerStep SendLoggedInFirst11() {
+    LoginReplyFields fields;
+    fields.firstPacketType = 11;
+    return SendLoggedIn(fields);
+}
+
+// Server packet number i of a stream: types and sizes of every kind.
+struct StreamPacket {
+    int type;
+    Bytes body;
+};
+StreamPacket StreamPacketAt(std::uint32_t i) {
+    const std::uint8_t tag = static_cast<std::uint8_t>(i);
+    switch (i % 4) {
+        case 0:
+            return {2, Bytes(14, tag)};  // fixed
+        case 1:
+            return {20, Bytes(i % 7, tag)};  // one-byte length
+        case 2:
+            return {0, Bytes(300 + i % 11, tag)};  // two-byte length
+        default:
+            return {70, Bytes(1 + i % 20, tag)};  // enciphered body
+    }
+}
+
+PeerStep SendStream(std::uint32_t count) {
+    return SendMade([count](PeerSession& session) {
+        Bytes bytes;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const StreamPacket packet = StreamPacketAt(i);
+            (void)ServerPacketEncoder::appendPacket(bytes, packet.type, packet.body,
+                                                    session.serverCipher());
+        }
+        return bytes;
+    });
+}
+
+PeerStep ExpectSequence(std::uint32_t count) {
+    return [count](PeerSession& session) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            int type = -1;
+            Bytes body;
+            if (!session.readClientPacket(type, body)) {
+                session.fail("client packet " + std::to_string(i) + " missing");
+                return false;
+            }
+            const Bytes expected{static_cast<std::uint8_t>(i >> 24),
+                                 static_cast<std::uint8_t>(i >> 16),
+                                 static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+            if (type != SequencePacketType || body != expected) {
+                session.fail("client packet " + std::to_string(i) + " out of order");
+                return false;
+            }
+        }
+        session.mark("sequence received");
+        return true;
+    };
+}
+
+void ExpectStreamPacket(InboundPacket& packet, std::uint32_t i) {
+    const StreamPacket expected = StreamPacketAt(i);
+    ASSERT_EQ(packet.type(), expected.type) << "packet " << i;
+    Buffer& body = packet.body();
+    ASSERT_EQ(body.capacity(), expected.body.size()) << "packet " << i;
+    EXPECT_EQ(Bytes(body.data(), body.data() + body.capacity()), expected.body) << "packet " << i;
+}
+
+bool SendSequence(ServerConnection& connection, PacketBufferPools& pools, std::uint32_t i) {
+    OutboundPacket packet(SequencePacketType, pools);
+    packet.buffer().writeInt(static_cast<std::int32_t>(i));
+    return connection.send(packet);
+}
+
+TEST(ServerConnectionStream, LogsInStreamsAThousandPacketsBothWaysClosesAndEnds) {
+    constexpr std::uint32_t Count = 1000;
+    const auto peer = StartPeer(
+        {LoginScript({SendLoggedInFirst11(), SendStream(Count), ExpectSequence(Count), stall()})});
+    ASSERT_NE(peer, nullptr);
+    PacketBufferPools pools;
+    {
+        ServerConnection connection(TestSettings());
+        const auto request = LogIn(connection, peer->hostAndPort());
+        ASSERT_NE(request, nullptr);
+        ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+        EXPECT_EQ(request->firstPacket.type(), 11);
+        for (std::uint32_t i = 0; i < Count; ++i) {
+            InboundPacket packet;
+            ASSERT_TRUE(AwaitPacket(connection, packet)) << "packet " << i;
+            ExpectStreamPacket(packet, i);
+            ASSERT_TRUE(SendSequence(connection, pools, i));
+        }
+        ASSERT_TRUE(peer->waitForMark("sequence received"));
+        // A sent packet comes back once the writer has counted it.
+        while (pools.small().lentCount() > 0) {
+            InboundPacket none;
+            ASSERT_FALSE(connection.receive(none));
+            (void)connection.waitIncoming(100'000'000);
+        }
+        EXPECT_GT(connection.bytesReceived(), 0u);
+        EXPECT_EQ(connection.bytesSent(), Count * 5u);
+        connection.close();
+        AwaitReaderEnd(connection);
+        EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    }
+    EXPECT_EQ(pools.small().lentCount(), 0) << "every sent buffer is back";
+    ExpectNoPeerFailures(*peer);
+}
+
+TEST(ServerConnectionStream, FramesEveryKindExactlyAndEndsOnAnUnknownType) {
+    struct Packet {
+        int type;
+        Bytes body;
+        ServerPacketEncoder::TypeBytes form;
+    };
+    const std::vector<Packet> packets{
+        {2, Bytes(14, 1), ServerPacketEncoder::TypeBytes::Shortest},
+        {20, Bytes(255, 2), ServerPacketEncoder::TypeBytes::Shortest},
+        {20, {}, ServerPacketEncoder::TypeBytes::Shortest},
+        {0, Bytes(5000, 3), ServerPacketEncoder::TypeBytes::Shortest},
+        {5, Bytes(6, 4), ServerPacketEncoder::TypeBytes::Two},
+        {70, Bytes(40, 5), ServerPacketEncoder::TypeBytes::Shortest},
+        {71, Bytes(18, 6), ServerPacketEncoder::TypeBytes::Shortest},
+    };
+    const auto peer = StartPeer({LoginScript(
+        {SendLoggedInFirst11(), SendMade([&packets](PeerSession& session) {
+             Bytes bytes;
+             for (const Packet& packet : packets) {
+                 (void)ServerPacketEncoder::appendPacket(bytes, packet.type, packet.body,
+                                                         session.serverCipher(), packet.form);
+             }
+             ServerPacketEncoder::appendType(bytes, 0x110, session.serverCipher());
+             return bytes;
+         }),
+         stall()})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnection connection(TestSettings());
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    for (const Packet& expected : packets) {
+        InboundPacket packet;
+        ASSERT_TRUE(AwaitPacket(connection, packet));
+        EXPECT_EQ(packet.type(), expected.type);
+        ASSERT_EQ(packet.body().capacity(), expected.body.size());
+        EXPECT_EQ(Bytes(packet.body().data(), packet.body().data() + expected.body.size()),
+                  expected.body);
+    }
+    // The unknown type ends the reader; meeting its end returns to Idle.
+    InboundPacket packet;
+    EXPECT_FALSE(AwaitPacket(connection, packet));
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    ExpectNoPeerFailures(*peer);
+}
+
+TEST(ServerConnectionStream, NothingIsSentOrReceivedOutsideTheSession) {
+    const auto peer =
+        StartPeer({LoginScript({SendLoggedInFirst11(), sendPacket(2, Bytes(14, 9)), close()})});
+    ASSERT_NE(peer, nullptr);
+    PacketBufferPools pools;
+    ServerConnection connection(TestSettings());
+    OutboundPacket early(SequencePacketType, pools);
+    early.buffer().writeInt(1);
+    EXPECT_FALSE(connection.send(early)) << "before any login";
+    EXPECT_FALSE(early.isSealed()) << "the caller keeps the packet as it was";
+    EXPECT_EQ(early.buffer().position(), 5u);
+    InboundPacket packet;
+    EXPECT_FALSE(connection.receive(packet));
+
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    // The peer closes after one packet: the reader ends, the session too.
+    AwaitReaderEnd(connection);
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    EXPECT_FALSE(connection.send(early)) << "after the session";
+    EXPECT_FALSE(connection.receive(packet));
+    EXPECT_EQ(pools.small().lentCount(), 1) << "still the caller's";
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,117 @@
+#pragma once
+// The one blend of the software toolkit: colour c with coverage a over the
+// non-premultiplied destination d. Two channels share a word (red and blue,
+// then green alone), and the division by the output alpha is a table
+// lookup; the floors are those of the per-channel rule:
+//   k = dest alpha x (255 - a) / 256, out alpha = a + k + 1,
+//   q = 65280 / out alpha, channel = (c x a / 256 + d x k / 256) x q / 256.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace mrth::tarnwick {
+
+inline constexpr std::array<std::uint32_t, 256> BlendQuotients = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t alpha = 1; alpha < table.size(); ++alpha) table[alpha] = 65280 / alpha;
+    return table;
+}();
+
+// The blend of one colour and alpha, prepared once for a whole shape: the
+// colour's share of each channel does not depend on the destination.
+class PreparedBlend {
+public:
+    // a in 0..254 (the output alpha then stays within 255).
+    PreparedBlend(std::uint32_t rgb, std::uint32_t a)
+        : m_alpha(a),
+          m_redBlue((rgb & 0xFF00FF) * a >> 8 & 0xFF00FF),
+          m_green((rgb & 0xFF00) * a >> 8 & 0xFF00),
+          m_empty((rgb & 0xFFFFFF) | a << 24),
+          m_opaqueShare(254 - a) {}
+
+    // With the empty shortcut: a destination of exactly 0 takes the colour
+    // with alpha a.
+    std::uint32_t over(std::uint32_t d) const {
+        if (d >= 0xFF000000u) return overOpaque(d);
+        return d == 0 ? m_empty : overFilled(d);
+    }
+
+    // An opaque destination: k = 255 x (255 - a) / 256 is 254 - a, so the
+    // output alpha is 255 and q is 256, and each channel is m itself.
+    std::uint32_t overOpaque(std::uint32_t d) const {
+        const std::uint32_t redBlue = m_redBlue + ((d & 0xFF00FF) * m_opaqueShare >> 8 & 0xFF00FF);
+        const std::uint32_t green = m_green + ((d & 0xFF00) * m_opaqueShare >> 8 & 0xFF00);
+        return 0xFF000000u | redBlue | green;
+    }
+
+    // over() for each pixel of a run. Four pixels that are all opaque (the
+    // common case under interface panels) or all empty are done at once,
+    // each channel in a 16-bit lane; the results are over()'s.
+    void overSpan(std::uint32_t* pixels, std::size_t count) const {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i empty = _mm_set1_epi32(static_cast<int>(m_empty));
+        // Lanes blue, green, red, alpha of two pixels; alpha gets nothing.
+        const __m128i colourShare =
+            _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m_redBlue | m_green)), zero);
+        const auto share = static_cast<short>(m_opaqueShare);
+        const __m128i opaqueShare = _mm_set_epi16(0, share, share, share, 0, share, share, share);
+        for (; i + 4 <= count; i += 4) {
+            auto* const four = reinterpret_cast<__m128i*>(pixels + i);
+            const __m128i d = _mm_loadu_si128(four);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) ==
+                0xFFFF) {
+                // d x (254 - a) < 65536 per lane, and the sum stays below 255.
+                const __m128i low = _mm_add_epi16(
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), opaqueShare), 8),
+                    colourShare);
+                const __m128i high = _mm_add_epi16(
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), opaqueShare), 8),
+                    colourShare);
+                _mm_storeu_si128(four, _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
+            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF) {
+                _mm_storeu_si128(four, empty);
+            } else {
+                for (std::size_t j = i; j < i + 4; ++j) pixels[j] = over(pixels[j]);
+            }
+        }
+#endif
+        for (; i < count; ++i) pixels[i] = over(pixels[i]);
+    }
+
+    // Without the shortcut: an empty destination blends as alpha 0.
+    std::uint32_t overFilled(std::uint32_t d) const {
+        const std::uint32_t k = (d >> 24) * (255 - m_alpha) >> 8;
+        const std::uint32_t outAlpha = m_alpha + k + 1;
+        const std::uint32_t q = BlendQuotients[outAlpha];
+        const std::uint32_t redBlue = m_redBlue + ((d & 0xFF00FF) * k >> 8 & 0xFF00FF);
+        const std::uint32_t green = m_green + ((d & 0xFF00) * k >> 8 & 0xFF00);
+        return outAlpha << 24 | (redBlue * q >> 8 & 0xFF00FF) | (green * q >> 8 & 0xFF00);
+    }
+
+private:
+    std::uint32_t m_alpha;
+    std::uint32_t m_redBlue;
+    std::uint32_t m_green;
+    std::uint32_t m_empty;
+    std::uint32_t m_opaqueShare;
+};
+
+// BlendOver(d, c, a), a in 1..254, with the empty shortcut.
+inline std::uint32_t BlendOver(std::uint32_t d, std::uint32_t c, std::uint32_t a) {
+    return PreparedBlend(c, a).over(d);
+}
+
+// The same without the shortcut; a in 0..254.
+inline std::uint32_t BlendOverFilled(std::uint32_t d, std::uint32_t c, std::uint32_t a) {
+    return PreparedBlend(c, a).overFilled(d);
+}
+
+}  // namespace mrth::tarnwick

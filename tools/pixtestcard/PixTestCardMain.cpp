@@ -1,0 +1,32 @@
+// Writes the 2D toolkit's test card, or with --sprites its sprite card, as
+// a PNG file:
+//   pixtestcard [--sprites] FILE
+// The golden images in the toolkit's tests are this program's output.
+#include <cstdio>
+
+#include <cstring>
+
+#include "pixtestcard/SpriteCard.h"
+#include "pixtestcard/TestCard.h"
+
+int main(int argc, char** argv) {
+    const bool sprites = argc == 3 && std::strcmp(argv[1], "--sprites") == 0;
+    if (argc != 2 && !sprites) {
+        std::fprintf(stderr, "usage: pixtestcard [--sprites] FILE\n");
+        return 2;
+    }
+    const char* const path = argv[argc - 1];
+    const std::vector<std::uint8_t> png =
+        sprites ? mrth::test::SpriteCardPng() : mrth::test::TestCardPng();
+    std::FILE* const file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    const bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "pixtestcard: could not write %s\n", path);
+        return 1;
+    }
+    return 0;
+}

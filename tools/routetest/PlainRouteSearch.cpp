@@ -1,0 +1,130 @@
+#include "routetest/PlainRouteSearch.h"
+
+#include <deque>
+#include <limits>
+#include <utility>
+
+namespace mrth::test {
+namespace {
+
+constexpr std::int32_t Window = 128;
+constexpr std::int32_t Centre = 64;
+constexpr std::int32_t Unreached = 99999999;
+constexpr std::uint32_t Blocked = 0x1240100;
+
+}  // namespace
+
+PlainRouteSearch::PlainRouteSearch(std::int32_t size) : m_size(size) {
+    auto add = [this](std::size_t step, std::int32_t dx, std::int32_t dy, std::uint32_t walls) {
+        m_tests[step].push_back({dx, dy, Blocked | walls});
+    };
+    const std::int32_t n = size;
+    if (n == 1) {
+        add(0, -1, 0, 0x08);
+        add(1, 1, 0, 0x80);
+        add(2, 0, -1, 0x02);
+        add(3, 0, 1, 0x20);
+        add(4, -1, -1, 0x0E), add(4, -1, 0, 0x08), add(4, 0, -1, 0x02);
+        add(5, 1, -1, 0x83), add(5, 1, 0, 0x80), add(5, 0, -1, 0x02);
+        add(6, -1, 1, 0x38), add(6, -1, 0, 0x08), add(6, 0, 1, 0x20);
+        add(7, 1, 1, 0xE0), add(7, 1, 0, 0x80), add(7, 0, 1, 0x20);
+        return;
+    }
+    add(0, -1, 0, 0x0E), add(0, -1, n - 1, 0x38);
+    add(1, n, 0, 0x83), add(1, n, n - 1, 0xE0);
+    add(2, 0, -1, 0x0E), add(2, n - 1, -1, 0x83);
+    add(3, 0, n, 0x38), add(3, n - 1, n, 0xE0);
+    for (std::int32_t k = 1; k <= n - 2; ++k) {
+        add(0, -1, k, 0x3E);
+        add(1, n, k, 0xE3);
+        add(2, k, -1, 0x8F);
+        add(3, k, n, 0xF8);
+    }
+    add(4, -1, -1, 0x0E);
+    add(5, n, -1, 0x83);
+    add(6, -1, n, 0x38);
+    add(7, n, n, 0xE0);
+    for (std::int32_t k = 1; k <= n - 1; ++k) {
+        add(4, -1, -1 + k, 0x3E), add(4, -1 + k, -1, 0x8F);
+        add(5, n, -1 + k, 0xE3), add(5, k, -1, 0x8F);
+        add(6, -1, k, 0x3E), add(6, -1 + k, n, 0xF8);
+        add(7, k, n, 0xF8), add(7, n, k, 0xE3);
+    }
+}
+
+bool PlainRouteSearch::canStep(const tarnwick::CollisionMap& map, std::int32_t x, std::int32_t y,
+                               std::size_t step) const {
+    for (const Test& test : m_tests[step]) {
+        if (map.flagAt(x + test.dx, y + test.dy) & test.mask) return false;
+    }
+    return true;
+}
+
+PlainRoute PlainRouteSearch::find(const tarnwick::CollisionMap& map, std::int32_t srcX,
+                                  std::int32_t srcY, std::int32_t destX, std::int32_t destY) const {
+    std::vector<bool> visited(Window * Window, false);
+    PlainRoute route;
+    route.distance.assign(Window * Window, Unreached);
+    std::vector<std::int32_t>& distance = route.distance;
+    std::deque<std::pair<std::int32_t, std::int32_t>> queue;
+    auto index = [](std::int32_t localX, std::int32_t localY) { return localX * Window + localY; };
+
+    visited[index(Centre, Centre)] = true;
+    distance[index(Centre, Centre)] = 0;
+    queue.emplace_back(Centre, Centre);
+    route.discovered = 1;
+    std::pair<std::int32_t, std::int32_t> last{Centre, Centre};
+    while (!queue.empty()) {
+        route.peakFront = std::max(route.peakFront, queue.size());
+        last = queue.front();
+        queue.pop_front();
+        const auto [localX, localY] = last;
+        const std::int32_t x = localX + srcX - Centre;
+        const std::int32_t y = localY + srcY - Centre;
+        if (x == destX && y == destY) {
+            route.arrived = true;
+            break;
+        }
+        for (std::size_t step = 0; step < StepX.size(); ++step) {
+            const std::int32_t nextX = localX + StepX[step];
+            const std::int32_t nextY = localY + StepY[step];
+            if (nextX < 0 || nextY < 0 || nextX > Window - m_size || nextY > Window - m_size) {
+                continue;
+            }
+            if (visited[index(nextX, nextY)] || !canStep(map, x, y, step)) continue;
+            visited[index(nextX, nextY)] = true;
+            distance[index(nextX, nextY)] = distance[index(localX, localY)] + 1;
+            queue.emplace_back(nextX, nextY);
+            ++route.discovered;
+        }
+    }
+    if (route.arrived) {
+        route.found = true;
+        route.endX = destX;
+        route.endY = destY;
+        route.steps = distance[index(last.first, last.second)];
+        return route;
+    }
+    // The reachable tile nearest the destination, then the shortest route.
+    std::int32_t bestCost = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t x = destX - 10; x <= destX + 10; ++x) {
+        for (std::int32_t y = destY - 10; y <= destY + 10; ++y) {
+            const std::int32_t localX = x - srcX + Centre;
+            const std::int32_t localY = y - srcY + Centre;
+            if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
+            const std::int32_t steps = distance[index(localX, localY)];
+            if (steps >= 100) continue;
+            const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
+            if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {
+                route.found = true;
+                bestCost = cost;
+                route.endX = x;
+                route.endY = y;
+                route.steps = steps;
+            }
+        }
+    }
+    return route;
+}
+
+}  // namespace mrth::test
