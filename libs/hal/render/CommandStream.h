@@ -44,6 +44,8 @@ static_assert(sizeof(CommandHeader) == 16);
 class CommandStream {
 public:
     static constexpr std::size_t Unit = 16;
+    // How far ahead Reserve prefetches for writing and ForEach for reading.
+    static constexpr std::size_t PrefetchAhead = 512;
     static constexpr std::size_t ChunkBytes = 64 * 1024;
 
     CommandStream() = default;
@@ -87,6 +89,7 @@ public:
             unsigned char* const end = at + m_chunks[i].used;
             while (at < end) {
                 auto* const header = reinterpret_cast<CommandHeader*>(at);
+                __builtin_prefetch(at + PrefetchAhead);
                 if (!visit(*header, static_cast<void*>(at + sizeof(CommandHeader)))) return;
                 at += std::size_t{header->units} * Unit;
             }
@@ -111,6 +114,9 @@ private:
         header->generation = generation;
         m_cursor += bytes;
         ++m_count;
+        // The replaying thread read these lines last: ask for them ahead so
+        // the stores do not wait on the other core.
+        __builtin_prefetch(m_cursor + PrefetchAhead, 1);
         return header + 1;
     }
     void NextChunk(std::size_t bytes);
