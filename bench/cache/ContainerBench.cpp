@@ -18,6 +18,7 @@
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/SeededRandom.h"
 #include "tarnwick/morvith3/cache/Container.h"
+#include "tarnwick/morvith3/cache/GroupFiles.h"
 #include "tarnwick/morvith3/cache/GroupLayout.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -153,50 +154,48 @@ BENCHMARK(BM_RawLiblzma)->Apply(Sizes);
 
 struct SplitFixture {
     std::vector<std::uint8_t> data;
+    std::shared_ptr<Buffer> decoded;
     std::size_t dataArea = 0;
     static constexpr std::uint32_t Files = 2000;
 
-    SplitFixture() {
+    explicit SplitFixture(std::uint32_t chunks) {
         mrth::test::SeededRandom random(2000);
         std::vector<std::vector<std::uint8_t>> files;
         for (std::uint32_t i = 0; i < Files; ++i) {
             files.push_back(random.payload(random.below(1000)));
             dataArea += files.back().size();
         }
-        data = mrth::test::BuildGroupData(files, 1, 1);
+        data = mrth::test::BuildGroupData(files, chunks, 1);
+        decoded = SharedBuffer::create(data.size());
+        std::memcpy(decoded->data(), data.data(), data.size());
     }
 };
 
-const SplitFixture& Split2000() {
-    static const SplitFixture fixture;
-    return fixture;
+// One chunk, as nearly every group is laid out, and four chunks, whose
+// files must be gathered.
+const SplitFixture& Split2000(std::uint32_t chunks) {
+    static const SplitFixture oneChunk(1);
+    static const SplitFixture fourChunks(4);
+    return chunks == 1 ? oneChunk : fourChunks;
 }
 
-// As the archive splits: measure, one shared buffer per file, gather.
+// As the archive splits a decoded group, the files released again.
 void BM_SplitGroup(benchmark::State& state) {
-    const SplitFixture& group = Split2000();
-    std::vector<std::uint64_t> lengths;
-    std::vector<std::shared_ptr<Buffer>> buffers;
-    std::vector<std::uint8_t*> destinations;
+    const SplitFixture& group = Split2000(static_cast<std::uint32_t>(state.range(0)));
+    std::vector<std::shared_ptr<Buffer>> files;
     for (auto _ : state) {
-        if (!GroupLayout::measure(group.data, SplitFixture::Files, lengths))
+        if (!GroupFiles::split(group.decoded, SplitFixture::Files, files))
             state.SkipWithError("split");
-        buffers.clear();
-        destinations.clear();
-        for (const std::uint64_t length : lengths) {
-            buffers.push_back(SharedBuffer::create(length));
-            destinations.push_back(buffers.back()->data());
-        }
-        GroupLayout::gather(group.data, SplitFixture::Files, destinations);
-        benchmark::DoNotOptimize(destinations.data());
+        benchmark::DoNotOptimize(files.data());
+        files.clear();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * group.dataArea));
 }
-BENCHMARK(BM_SplitGroup);
+BENCHMARK(BM_SplitGroup)->Arg(1)->Arg(4);
 
 // The table walk and copies alone, into buffers made once.
 void BM_SplitGroupPreallocated(benchmark::State& state) {
-    const SplitFixture& group = Split2000();
+    const SplitFixture& group = Split2000(static_cast<std::uint32_t>(state.range(0)));
     std::vector<std::uint64_t> lengths;
     if (!GroupLayout::measure(group.data, SplitFixture::Files, lengths))
         state.SkipWithError("split");
@@ -214,10 +213,10 @@ void BM_SplitGroupPreallocated(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * group.dataArea));
 }
-BENCHMARK(BM_SplitGroupPreallocated);
+BENCHMARK(BM_SplitGroupPreallocated)->Arg(1)->Arg(4);
 
 void BM_MemcpyGroup(benchmark::State& state) {
-    const SplitFixture& group = Split2000();
+    const SplitFixture& group = Split2000(1);
     std::vector<std::uint8_t> out(group.dataArea);
     for (auto _ : state) {
         std::memcpy(out.data(), group.data.data(), group.dataArea);

@@ -1,10 +1,11 @@
-// The cache worker's TCP group stream: 200 groups of 100 KB (plain
-// containers, so each response spans two slices) asked for at once from the
-// local stream server and reassembled by DornStream; beside it, a raw loop
-// that sends the same request frames over the same kind of connection and
-// only counts the bytes that come back. Both report bytes per second of
-// responses. Then the worker task's check of one urgent 1 MB group (CRC,
-// decode, reply) beside a bare CRC-32 over the same bytes.
+// The cache worker's TCP group stream: every group of a set (plain
+// containers; argument 0: 200 groups of 1 KB to 200 KB, argument 1: 20
+// groups of 1 MiB) asked for at once from the local stream server and
+// reassembled by DornStream; beside it, a blocking receive loop on a plain
+// socket that sends the same request frames and only counts the bytes that
+// come back (a true ceiling). Both report bytes per second of responses.
+// Then the worker task's check of one urgent 1 MB group (CRC, decode,
+// reply) beside a bare CRC-32 over the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,22 +19,32 @@
 #include "cachebuilder/SeededRandom.h"
 #include "core/Crc32.h"
 #include "core/TaskScheduler.h"
+#include "dornserver/DornResponse.h"
 #include "dornserver/DornTestServer.h"
+#include "platform/os/OsSocket.h"
 #include "tarnwick/morvith3/cache/DornStream.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
+#include "tarnwick/morvith3/net/TcpSocket.h"
 #include "tarnwick/morvith3/net/TcpStream.h"
 
 namespace {
 
 using namespace mrth::tarnwick;
 
-constexpr std::int32_t GroupCount = 200;
-constexpr std::size_t GroupBytes = 100 * 1024;
+constexpr std::int32_t ReceiveBufferBytes = 1 << 20;
+constexpr std::int32_t SendBufferBytes = 8192;
+
+struct GroupSet {
+    std::int32_t archive = 0;
+    std::int32_t groupCount = 0;
+    std::uint64_t responseBytes = 0;  // containers and versions
+    std::uint64_t wireBytes = 0;      // slice headers too
+};
 
 struct ServedGroups {
     std::unique_ptr<mrth::test::DornTestServer> server;
-    std::uint64_t responseBytes = 0;  // containers and versions, slice headers excluded
+    GroupSet sets[2];
 
     ServedGroups() {
         mrth::test::DornTestServer::Options options;
@@ -42,11 +53,27 @@ struct ServedGroups {
         server = mrth::test::DornTestServer::Start(options, error);
         if (!server) std::abort();
         mrth::test::SeededRandom random(7);
-        for (std::int32_t g = 0; g < GroupCount; ++g) {
-            auto container = mrth::test::BuildContainer(mrth::test::Compression::None,
-                                                        random.payload(GroupBytes));
-            responseBytes += container.size() + 2;
-            server->AddGroup(1, g, std::move(container));
+        Add(
+            sets[0], 1, 200, [&random] { return 1024 + random.below(199 * 1024 + 1); }, random);
+        Add(
+            sets[1], 2, 20, [] { return 1u << 20; }, random);
+    }
+
+    template <class Size>
+    void Add(GroupSet& set, std::int32_t archive, std::int32_t count, Size size,
+             mrth::test::SeededRandom& random) {
+        set.archive = archive;
+        set.groupCount = count;
+        for (std::int32_t g = 0; g < count; ++g) {
+            auto container =
+                mrth::test::BuildContainer(mrth::test::Compression::None, random.payload(size()));
+            std::vector<std::uint8_t> response = container;
+            response.insert(response.end(), {0, 0});  // the version the server appends
+            set.responseBytes += response.size();
+            set.wireBytes +=
+                mrth::test::EncodeStreamSlices(archive, static_cast<std::uint32_t>(g), response)
+                    .size();
+            server->AddGroup(archive, g, std::move(container));
         }
     }
 };
@@ -56,58 +83,83 @@ ServedGroups& Served() {
     return served;
 }
 
+const GroupSet& SetOf(const benchmark::State& state) {
+    return Served().sets[state.range(0) != 0 ? 1 : 0];
+}
+
+constexpr std::uint8_t Hello[9] = {6, 0, 0, 5, 0, 0, 3, 0x9F, 3};
+
 // A connection past the status byte and the hello.
 std::shared_ptr<TcpStream> Connect() {
     auto socket = std::make_shared<TcpStream>();
-    if (!socket->connect(Served().server->HostAndPort(), 4u << 20, 10240, 1 << 20, 8192)) std::abort();
+    if (!socket->connect(Served().server->HostAndPort(), 4u << 20, 10240, ReceiveBufferBytes,
+                         SendBufferBytes))
+        std::abort();
     std::uint8_t status = 1;
     while (socket->read(&status, 1) == 0) std::this_thread::yield();
-    const std::uint8_t hello[9] = {6, 0, 0, 5, 0, 0, 3, 0x9F, 3};
-    static_cast<void>(socket->write(hello, sizeof hello));
+    static_cast<void>(socket->write(Hello, sizeof Hello));
     socket->flush();
     return socket;
 }
 
 void BM_DornStreamDownload(benchmark::State& state) {
-    Served();
+    const GroupSet& set = SetOf(state);
     for (auto _ : state) {
         DornStream stream;
         stream.attach(Connect());
         std::int32_t done = 0;
-        for (std::int32_t g = 0; g < GroupCount; ++g) {
+        for (std::int32_t g = 0; g < set.groupCount; ++g) {
             static_cast<void>(stream.enqueue(
-                1, g, 2, true,
+                set.archive, g, 2, true,
                 [&done](std::int32_t, std::int32_t, const std::shared_ptr<Buffer>&,
                         const std::vector<std::uint8_t>&, bool) { ++done; },
                 {}, 0));
         }
-        while (done < GroupCount) {
+        while (done < set.groupCount) {
             if (!stream.pump()) std::abort();
+            // A pump returns when the socket is drained: give the server the core.
+            std::this_thread::yield();
         }
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Served().responseBytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * set.responseBytes));
 }
-BENCHMARK(BM_DornStreamDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DornStreamDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: the same frames, the same kind of socket, bytes only counted.
+// Reference: the same frames on a plain socket with the same kernel buffer
+// sizes, and blocking receives into one buffer that only count the bytes.
 void BM_RawStreamReceive(benchmark::State& state) {
-    Served();
-    const std::uint64_t wire = Served().responseBytes + GroupCount * 2 * 5;
-    std::vector<std::uint8_t> sink(64 * 1024);
-    for (auto _ : state) {
-        std::shared_ptr<TcpStream> socket = Connect();
-        for (std::int32_t g = 0; g < GroupCount; ++g) {
-            const std::uint8_t frame[6] = {1, 1, 0, 0, static_cast<std::uint8_t>(g >> 8),
-                                           static_cast<std::uint8_t>(g)};
-            static_cast<void>(socket->write(frame, sizeof frame));
-        }
-        socket->flush();
-        std::uint64_t got = 0;
-        while (got < wire) got += socket->read(sink.data(), sink.size());
+    const GroupSet& set = SetOf(state);
+    std::vector<std::uint8_t> requests(Hello, Hello + sizeof Hello);
+    for (std::int32_t g = 0; g < set.groupCount; ++g) {
+        requests.insert(requests.end(),
+                        {1, static_cast<std::uint8_t>(set.archive), 0, 0,
+                         static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g)});
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Served().responseBytes));
+    std::vector<std::uint8_t> sink(256 * 1024);
+    for (auto _ : state) {
+        TcpSocket socket(16);
+        SocketError error;
+        std::uint8_t status = 1;
+        if (!socket.connect(Served().server->HostAndPort(), error) ||
+            !mrth::os::SetSocketBufferSizes(socket.handle(), ReceiveBufferBytes, SendBufferBytes) ||
+            !socket.read(&status, 1, error) ||
+            !socket.send(requests.data(), requests.size(), error))
+            std::abort();
+        std::uint64_t received = 0;
+        while (received < set.wireBytes) {
+            std::int32_t receiveError = 0;
+            // Past the status byte the socket's own buffer is empty: the loop
+            // reads the handle directly.
+            const std::int64_t got = mrth::os::ReceiveFromSocket(socket.handle(), sink.data(),
+                                                                 sink.size(), receiveError);
+            if (got <= 0) std::abort();
+            received += static_cast<std::uint64_t>(got);
+        }
+        benchmark::DoNotOptimize(sink.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * set.responseBytes));
 }
-BENCHMARK(BM_RawStreamReceive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawStreamReceive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::vector<std::uint8_t> MegabyteResponse() {
     mrth::test::SeededRandom random(9);

@@ -1,22 +1,30 @@
-// Frame pacing at 60 frames per second on the real clock: GraphicsApp's
-// WaitForNextFrame over 600 frames beside a bare absolute-deadline
-// clock_nanosleep loop of the same period, run one after the other. Each
-// reports the mean frame period and the 99th-percentile lateness of the
-// wake-ups against their planned times.
+// Frame pacing at 60 frames per second on the real clock (run under
+// xvfb-run): 600 frames through GraphicsApp's own update-and-present loop
+// on the render device (events pumped, fixed steps, a clear, the present),
+// beside a bare absolute-deadline clock_nanosleep loop of the same period,
+// in the same run. Each frame does 2 ms of its own work. Both report the
+// mean frame period and the 50th and 99th percentiles of each period's
+// distance from 16.667 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDevice.h"
 #include "platform/graphics/GraphicsApp.h"
 #include "platform/os/OsClock.h"
+#include "platform/os/OsEvents.h"
 
 namespace {
 
 constexpr int Frames = 600;
-constexpr std::uint32_t Rate = 60;
-constexpr std::uint64_t PeriodNs = 1'000'000'000 / Rate;
+constexpr std::int32_t Rate = 60;
+constexpr double PeriodNs = 1e9 / Rate;
 // A frame's own work before it waits.
 constexpr std::uint64_t WorkNs = 2'000'000;
 
@@ -26,55 +34,86 @@ void Spin(std::uint64_t ns) {
     }
 }
 
-void Report(benchmark::State& state, std::uint64_t first, std::uint64_t last,
-            std::vector<std::uint64_t>& lateness) {
-    std::sort(lateness.begin(), lateness.end());
-    const std::size_t p99 = lateness.size() * 99 / 100;
-    state.counters["mean_period_ms"] =
-        static_cast<double>(last - first) / (Frames - 1) / 1e6;
-    state.counters["p99_late_us"] = static_cast<double>(lateness[p99]) / 1e3;
-    state.counters["max_late_us"] = static_cast<double>(lateness.back()) / 1e3;
-}
-
-void BM_WaitForNextFrame(benchmark::State& state) {
-    for (auto _ : state) {
-        std::vector<std::uint64_t> lateness;
-        lateness.reserve(Frames);
-        std::uint64_t reference = 0;
-        std::uint64_t first = 0;
-        std::uint64_t woke = 0;
-        for (int frame = 0; frame < Frames; ++frame) {
-            Spin(WorkNs);
-            const std::uint64_t planned = mrth::GraphicsApp::WaitForNextFrame(
-                Rate, reference, mrth::os::MonotonicNanoseconds());
-            woke = mrth::os::MonotonicNanoseconds();
-            if (frame == 0) first = woke;
-            lateness.push_back(woke - planned);
-            reference = planned;
-        }
-        Report(state, first, woke, lateness);
+// Frame starts in, the figures out.
+void Report(benchmark::State& state, const std::vector<std::uint64_t>& starts) {
+    std::vector<double> deviations;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        const double period = static_cast<double>(starts[i] - starts[i - 1]);
+        deviations.push_back(period > PeriodNs ? period - PeriodNs : PeriodNs - period);
     }
+    std::sort(deviations.begin(), deviations.end());
+    state.counters["mean_period_ms"] = static_cast<double>(starts.back() - starts.front()) /
+                                       static_cast<double>(starts.size() - 1) / 1e6;
+    state.counters["p50_dev_us"] = deviations[deviations.size() / 2] / 1e3;
+    state.counters["p99_dev_us"] = deviations[deviations.size() * 99 / 100] / 1e3;
+    state.counters["max_dev_us"] = deviations.back() / 1e3;
 }
-BENCHMARK(BM_WaitForNextFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: the bare loop, deadline advanced by whole periods.
+// The frame's work happens in Render, which also notes when the paced frame
+// began.
+class PacedApp final : public mrth::GraphicsApp {
+public:
+    void FixedStep(bool) override {}
+    void Render(float) override {
+        starts.push_back(mrth::os::MonotonicNanoseconds());
+        Spin(WorkNs);
+        const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+        mrth::render::GetRenderDevice()->MainContext()->ClearColour(colour);
+    }
+    // As the client runs it: the main context stays on the main thread.
+    void AdjustContextParams(mrth::render::ContextParams& params) override {
+        params.threaded = false;
+    }
+
+    std::vector<std::uint64_t> starts;
+};
+
+void BM_GraphicsAppFrameLoop(benchmark::State& state) {
+    std::string error;
+    if (!mrth::os::StartEvents(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        PacedApp app;
+        app.SetFrameRates(Rate, Rate);
+        mrth::AppParams params;
+        params.width = 640;
+        params.height = 480;
+        if (!app.Init(params)) {
+            state.SkipWithError("no application");
+        } else {
+            app.starts.reserve(Frames + 1);
+            app.Update(0.0f);  // the first frame settles the window
+            for (auto _ : state) {
+                app.starts.clear();
+                for (int frame = 0; frame < Frames; ++frame) {
+                    (void)mrth::os::PumpEvents();
+                    app.Update(1.0f / Rate);
+                }
+                Report(state, app.starts);
+            }
+            app.Shutdown();
+        }
+        app.DestroyWindow();
+    }
+    mrth::os::StopEvents();
+}
+BENCHMARK(BM_GraphicsAppFrameLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the bare loop, the deadline advanced by whole periods.
 void BM_BareAbsoluteSleep(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::uint64_t> lateness;
-        lateness.reserve(Frames);
+        std::vector<std::uint64_t> starts;
+        starts.reserve(Frames);
         std::uint64_t deadline = mrth::os::MonotonicNanoseconds();
-        const std::uint64_t first = deadline;
-        std::uint64_t woke = first;
-        for (int frame = 1; frame < Frames + 1; ++frame) {
+        for (int frame = 0; frame < Frames; ++frame) {
+            starts.push_back(mrth::os::MonotonicNanoseconds());
             Spin(WorkNs);
-            deadline += PeriodNs;
+            deadline += static_cast<std::uint64_t>(PeriodNs);
             mrth::os::SleepUntilMonotonic(deadline);
-            woke = mrth::os::MonotonicNanoseconds();
-            lateness.push_back(woke - deadline);
         }
-        Report(state, first, woke, lateness);
-        state.counters["mean_period_ms"] =
-            static_cast<double>(woke - first) / Frames / 1e6;
+        Report(state, starts);
     }
 }
 BENCHMARK(BM_BareAbsoluteSleep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

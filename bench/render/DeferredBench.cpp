@@ -3,7 +3,8 @@
 // pushed into a vector; a submitted draw recorded (its parts copied into the
 // frame's pools, its buffers stamped with their ids) against a plain copy of
 // the same parts; 100k recorded draws replayed against the same GL
-// calls issued directly on the render thread; a RunOnRenderThread round
+// calls issued directly on the render thread (and an empty frame, the fixed
+// cost of ending a frame inside that figure); a RunOnRenderThread round
 // trip against a std::promise/std::future round trip with a worker thread;
 // LinearFrameAllocator::Allocate against malloc.
 //
@@ -146,19 +147,30 @@ void BM_CopyDrawParts(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyDrawParts);
 
-void BM_Replay100kDraws(benchmark::State& state) {
+// Times ending a frame of draws recorded outside the timing until the
+// render thread has replayed it.
+void ReplayFramesOf(benchmark::State& state, int draws) {
     Device& device = TheDevice();
     ImmediateRenderContext& main = device.Main();
     for (auto _ : state) {
         state.PauseTiming();
         (void)main.BeginFrame(false);
-        for (int i = 0; i < ReplayedDraws; ++i) main.DrawArrays(GL_POINTS, 0, 0);
+        for (int i = 0; i < draws; ++i) main.DrawArrays(GL_POINTS, 0, 0);
         state.ResumeTiming();
         device.EndFrameAndWait();
     }
-    state.SetItemsProcessed(state.iterations() * ReplayedDraws);
+    state.SetItemsProcessed(state.iterations() * draws);
+}
+
+void BM_Replay100kDraws(benchmark::State& state) {
+    ReplayFramesOf(state, ReplayedDraws);
 }
 BENCHMARK(BM_Replay100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReplayEmptyFrame(benchmark::State& state) {
+    ReplayFramesOf(state, 0);
+}
+BENCHMARK(BM_ReplayEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the same GL calls issued directly on the render thread.
 void BM_Direct100kDraws(benchmark::State& state) {

@@ -81,6 +81,8 @@ public:
         return at >= start && at < start + std::uintptr_t{Capacity} * CellBytes;
     }
     std::uint32_t Count() const { return m_count; }
+    // Where the cells begin: Capacity cells of CellBytes from here.
+    std::uintptr_t StorageStart() const { return reinterpret_cast<std::uintptr_t>(m_storage); }
     // The cell at a position of the permutation (positions below Count()
     // are in use).
     void* CellAt(std::uint32_t position) const {

@@ -62,6 +62,21 @@ public:
     // A cell, or null when all are in use.
     [[nodiscard]] void* AllocateCell() {
         const std::uint32_t home = HomeShardOfThisThread() % ShardCount;
+        // First a shard no other thread holds. A thread that finds its home
+        // busy makes the shard it got its new home: threads that started
+        // on one shard spread out, and each frees into its own.
+        for (std::uint32_t i = 0; i < ShardCount; ++i) {
+            const std::uint32_t index = (home + i) % ShardCount;
+            Shard& shard = m_shards[index];
+            if (!shard.mutex.try_lock()) continue;
+            void* const cell = shard.cells.Allocate();
+            shard.mutex.unlock();
+            if (cell != nullptr) {
+                if (i != 0) t_homeShard = index;
+                return cell;
+            }
+        }
+        // Every shard busy or full: wait for each in turn.
         for (std::uint32_t i = 0; i < ShardCount; ++i) {
             Shard& shard = m_shards[(home + i) % ShardCount];
             std::lock_guard lock(shard.mutex);
@@ -70,16 +85,20 @@ public:
         return nullptr;
     }
     void FreeCell(void* cell) {
-        Shard& shard = ShardOf(cell);
-        std::lock_guard lock(shard.mutex);
-        shard.cells.Free(cell);
-    }
-    bool Owns(const void* address) const {
-        for (const Shard& shard : m_shards) {
-            if (shard.cells.Owns(address)) return true;
+        if (!FreeIfOwned(cell)) {
+            FatalError("libs/core/SharedObjectPool", __LINE__, "Cell %p is not of this pool", cell);
         }
-        return false;
     }
+    // Frees a cell of this pool; false (nothing done) for any other block.
+    [[nodiscard]] bool FreeIfOwned(void* block) {
+        const std::uint32_t index = ShardIndexOf(block);
+        if (index == ShardCount) return false;
+        Shard& shard = m_shards[index];
+        std::lock_guard lock(shard.mutex);
+        shard.cells.Free(block);
+        return true;
+    }
+    bool Owns(const void* address) const { return ShardIndexOf(address) != ShardCount; }
     std::uint32_t Count() const {
         std::uint32_t count = 0;
         for (const Shard& shard : m_shards) {
@@ -90,7 +109,10 @@ public:
     }
 
 private:
-    SharedObjectPool() = default;
+    SharedObjectPool() {
+        for (std::uint32_t i = 0; i < ShardCount; ++i)
+            m_starts[i] = m_shards[i].cells.StorageStart();
+    }
 
     // A cache line each, so shards used by different threads do not share one.
     struct alignas(64) Shard {
@@ -99,14 +121,21 @@ private:
         ObjectPool<CellBytes, Capacity / ShardCount> cells;
     };
 
-    Shard& ShardOf(const void* cell) {
-        for (Shard& shard : m_shards) {
-            if (shard.cells.Owns(cell)) return shard;
+    static constexpr std::uintptr_t ShardBytes = std::uintptr_t{Capacity / ShardCount} * CellBytes;
+
+    // The shard whose cells hold address; ShardCount for none. Reads only
+    // the starts, never a shard's own line, which its users keep writing.
+    std::uint32_t ShardIndexOf(const void* address) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        for (std::uint32_t i = 0; i < ShardCount; ++i) {
+            if (at - m_starts[i] < ShardBytes) return i;
         }
-        FatalError("libs/core/SharedObjectPool", __LINE__, "Cell %p is not of this pool", cell);
+        return ShardCount;
     }
 
     Shard m_shards[ShardCount];
+    // Fixed once made, on a line of their own.
+    alignas(64) std::uintptr_t m_starts[ShardCount] = {};
 };
 
 // The allocator behind MakePooledShared: one cell when the block fits,
@@ -130,12 +159,7 @@ public:
     }
 
     void deallocate(T* block, std::size_t) noexcept {
-        auto& pool = SharedObjectPool<Tag>::Instance();
-        if (pool.Owns(block)) {
-            pool.FreeCell(block);
-        } else {
-            AllocatorStack::Free(block);
-        }
+        if (!SharedObjectPool<Tag>::Instance().FreeIfOwned(block)) AllocatorStack::Free(block);
     }
 
     template <class U>

@@ -9,7 +9,6 @@ namespace mrth {
 namespace {
 
 struct ThreadRecord {
-    std::uint64_t id;
     bool named;
     char name[MaxThreadNameChars + 1];
 };
@@ -72,9 +71,9 @@ void UnlistName() {
 
 }  // namespace
 
-std::uint64_t CurrentThreadId() {
-    if (t_record.id == 0) t_record.id = os::CurrentThreadId();
-    return t_record.id;
+std::uint64_t detail::FetchThreadId() {
+    t_threadId = os::CurrentThreadId();
+    return t_threadId;
 }
 
 const char* CurrentThreadName() {

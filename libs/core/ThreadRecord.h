@@ -9,8 +9,19 @@ namespace mrth {
 
 constexpr std::size_t MaxThreadNameChars = 127;
 
+namespace detail {
+// The cached id, 0 until first asked. Constant-initialised, so reading it
+// runs no initialisation function; inline, so hot paths (recording a draw)
+// read it without a call.
+inline constinit thread_local std::uint64_t t_threadId = 0;
+std::uint64_t FetchThreadId();
+}  // namespace detail
+
 // Kernel thread id, fetched once per thread and cached.
-std::uint64_t CurrentThreadId();
+inline std::uint64_t CurrentThreadId() {
+    const std::uint64_t id = detail::t_threadId;
+    return id != 0 ? id : detail::FetchThreadId();
+}
 
 // The full name given with SetCurrentThreadName, or null for an unnamed thread.
 const char* CurrentThreadName();

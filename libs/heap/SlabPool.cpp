@@ -30,9 +30,7 @@ SlabPool::SlabPool(std::uint64_t owner, std::uint64_t blockSize, std::uint64_t b
       // Differs per pool and per run, so live data rarely looks like a mark.
       m_markKey((reinterpret_cast<std::uintptr_t>(this) * 0x9E3779B97F4A7C15ull) ^
                 0x5A5AC3C3A5A53C3Cull),
-      m_owner(owner) {
-    if (blockCount != 0) AddSlab(blockCount);
-}
+      m_owner(owner) {}
 
 SlabPool::~SlabPool() {
     for (SlabInfo* slab = m_slabs; slab != nullptr;) {
@@ -68,9 +66,15 @@ void* SlabPool::Refill() {
     TakeReturns();
     if (m_free != nullptr) return Allocate();
     if (m_fresh == m_freshEnd) {
-        const std::uint64_t bytes =
-            std::clamp(m_lastSlabBytes * 2, SlabMap::GranuleBytes, MaxSlabBytes);
-        AddSlab(std::max(bytes / m_stride, std::uint64_t{1}));
+        if (m_slabCount == 0) {
+            // The first slab comes with the first request: most pools of a
+            // loading run serve few blocks or none (tools/heapprofile).
+            AddSlab(m_blockCount);
+        } else {
+            const std::uint64_t bytes =
+                std::clamp(m_lastSlabBytes * 2, SlabMap::GranuleBytes, MaxSlabBytes);
+            AddSlab(std::max(bytes / m_stride, std::uint64_t{1}));
+        }
     }
     void* const block = m_fresh;
     m_fresh += m_stride;

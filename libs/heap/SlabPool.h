@@ -28,8 +28,8 @@ struct SlabInfo;
 class SlabPool {
 public:
     // Blocks are at least 16 bytes apart: a free block holds the list link
-    // and a mark that catches a second free. The first slab holds
-    // blockCount blocks (none are taken for 0).
+    // and a mark that catches a second free. The first slab, taken at the
+    // first request, holds blockCount blocks (a 64 KiB granule at least).
     SlabPool(std::uint64_t owner, std::uint64_t blockSize, std::uint64_t blockCount,
              std::uint64_t alignment);
     // Only for a pool whose blocks are all back: gives its slabs back.

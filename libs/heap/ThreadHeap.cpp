@@ -35,6 +35,7 @@ constinit thread_local ThreadHeap* t_heap = nullptr;
 // thread's heap, its number never does.
 constinit thread_local std::uint64_t t_heapId = 0;
 std::atomic<std::uint64_t> s_lastHeapId{0};
+std::atomic<bool> s_threadPoolsEnabled{true};
 
 void RetireThreadHeap();
 
@@ -189,7 +190,12 @@ void ShutdownThreadHeap() {
     for (std::uint64_t i = 0; i < heap->poolCount; ++i) heap->pools[i]->TakeReturns();
 }
 
+void SetThreadPoolsEnabled(bool enabled) {
+    s_threadPoolsEnabled.store(enabled, std::memory_order_relaxed);
+}
+
 void SetUpThreadHeap(ThreadHeapProfile profile) {
+    if (!s_threadPoolsEnabled.load(std::memory_order_relaxed)) return;
     struct Pool {
         std::uint64_t blockSize;
         std::uint64_t blockCount;

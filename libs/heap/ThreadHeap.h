@@ -69,6 +69,11 @@ enum class ThreadHeapProfile {
     WorkerTask,       // the named worker tasks
 };
 void SetUpThreadHeap(ThreadHeapProfile profile);
+// For measuring what each thread asks of the heap (tools/heapprofile): with
+// pools off, later SetUpThreadHeap calls set up nothing, so every request
+// of those threads reaches the heap, where an allocator pushed on the stack
+// sees it. Set before the threads start.
+void SetThreadPoolsEnabled(bool enabled);
 
 // The calling thread's pools (for tests and diagnostics).
 std::uint64_t ThreadPoolCount();

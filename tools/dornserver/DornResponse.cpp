@@ -48,14 +48,17 @@ std::vector<std::uint8_t> EncodeDornResponse(std::int32_t archive, std::int32_t 
     return out;
 }
 
-std::vector<std::uint8_t> EncodeStreamSlices(std::int32_t archive, std::uint32_t group,
-                                             std::span<const std::uint8_t> response) {
+void AppendStreamSlices(std::int32_t archive, std::uint32_t group,
+                        std::span<const std::uint8_t> response, std::vector<std::uint8_t>& out) {
     constexpr std::size_t SliceBytes = 102400;
     constexpr std::size_t SliceHeaderBytes = 5;
-    std::vector<std::uint8_t> out;
+    constexpr std::size_t SliceDataBytes = SliceBytes - SliceHeaderBytes;
+    const std::size_t slices =
+        std::max<std::size_t>(1, (response.size() + SliceDataBytes - 1) / SliceDataBytes);
+    out.reserve(out.size() + response.size() + slices * SliceHeaderBytes);
     std::size_t at = 0;
     do {
-        const std::size_t take = std::min(response.size() - at, SliceBytes - SliceHeaderBytes);
+        const std::size_t take = std::min(response.size() - at, SliceDataBytes);
         out.push_back(static_cast<std::uint8_t>(archive));
         for (const int shift : {24, 16, 8, 0})
             out.push_back(static_cast<std::uint8_t>(group >> shift));
@@ -63,6 +66,12 @@ std::vector<std::uint8_t> EncodeStreamSlices(std::int32_t archive, std::uint32_t
                    response.begin() + static_cast<std::ptrdiff_t>(at + take));
         at += take;
     } while (at < response.size());
+}
+
+std::vector<std::uint8_t> EncodeStreamSlices(std::int32_t archive, std::uint32_t group,
+                                             std::span<const std::uint8_t> response) {
+    std::vector<std::uint8_t> out;
+    AppendStreamSlices(archive, group, response, out);
     return out;
 }
 

@@ -31,6 +31,10 @@ struct DornResponseOptions {
                                                            std::uint32_t group,
                                                            std::span<const std::uint8_t> response);
 
+// The same appended to out (a server reuses its vector's storage).
+void AppendStreamSlices(std::int32_t archive, std::uint32_t group,
+                        std::span<const std::uint8_t> response, std::vector<std::uint8_t>& out);
+
 // Bytes of the first block of a response: the header and up to 504 bytes.
 [[nodiscard]] std::size_t DornFirstBlockBytes(std::size_t responseBytes);
 

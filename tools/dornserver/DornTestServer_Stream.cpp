@@ -135,9 +135,13 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
         takeRequests();
         return open;
     };
+    // Kept across responses: large groups then cost no fresh pages each.
+    std::vector<std::uint8_t> response;
+    std::vector<std::uint8_t> slices;
     auto sendSliced = [&](std::int32_t archive, std::uint32_t group,
-                          const std::vector<std::uint8_t>& response) {
-        const std::vector<std::uint8_t> slices = EncodeStreamSlices(archive, group, response);
+                          std::span<const std::uint8_t> bytes) {
+        slices.clear();
+        AppendStreamSlices(archive, group, bytes, slices);
         return sendAll(slices.data(), slices.size());
     };
 
@@ -149,7 +153,6 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
         if (faults.stall || (urgent.empty() && prefetch.empty())) continue;
         std::optional<std::pair<std::int32_t, std::int32_t>> unrequested;
         DornServerRequest request;
-        std::vector<std::uint8_t> response;
         {
             std::lock_guard lock(m_mutex);
             std::swap(unrequested, m_faults.unrequested);
@@ -167,7 +170,7 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
         queue.pop_front();
         const Container container = Find(request.archive, request.group);
         if (!container) continue;
-        response = *container;
+        response.assign(container->begin(), container->end());
         if (request.archive != IndexArchive) response.insert(response.end(), VersionBytes, 0);
         {
             std::lock_guard lock(m_mutex);

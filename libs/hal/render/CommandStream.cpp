@@ -30,8 +30,8 @@ void CommandStream::NextChunk(std::size_t bytes) {
 void CommandStream::AppendCallable(DeferredCommand&& command) {
     constexpr std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
     const std::uint64_t generation = command.Generation();
-    ::new (Reserve(CommandKind::Callable, generation, bytes)) DeferredCommand(std::move(command));
-    ++m_callables;
+    m_callables.push_back(::new (Reserve(CommandKind::Callable, generation, bytes))
+                              DeferredCommand(std::move(command)));
 }
 
 void CommandStream::TakeAll(CommandStream& other) {
@@ -40,8 +40,8 @@ void CommandStream::TakeAll(CommandStream& other) {
         const std::size_t bytes = std::size_t{header.units} * Unit;
         void* const target = Reserve(header.kind, header.generation, bytes);
         if (header.kind == CommandKind::Callable) {
-            ::new (target) DeferredCommand(std::move(*static_cast<DeferredCommand*>(arguments)));
-            ++m_callables;
+            m_callables.push_back(::new (target) DeferredCommand(
+                std::move(*static_cast<DeferredCommand*>(arguments))));
         } else {
             std::memcpy(target, arguments, bytes - sizeof(CommandHeader));
         }
@@ -51,18 +51,12 @@ void CommandStream::TakeAll(CommandStream& other) {
 }
 
 void CommandStream::Clear() {
-    if (m_callables != 0) {
-        ForEach([](CommandHeader& header, void* arguments) {
-            if (header.kind == CommandKind::Callable) {
-                static_cast<DeferredCommand*>(arguments)->~DeferredCommand();
-            }
-            return true;
-        });
-    }
+    // In record order, without walking the draws in between.
+    for (DeferredCommand* const callable : m_callables) callable->~DeferredCommand();
+    m_callables.clear();
     for (Chunk& chunk : m_chunks) chunk.used = 0;
     m_chunk = 0;
     m_count = 0;
-    m_callables = 0;
     if (m_chunks.empty()) {
         m_cursor = m_end = nullptr;
     } else {

@@ -44,6 +44,8 @@ static_assert(sizeof(CommandHeader) == 16);
 class CommandStream {
 public:
     static constexpr std::size_t Unit = 16;
+    // How far ahead Reserve prefetches for writing and ForEach for reading.
+    static constexpr std::size_t PrefetchAhead = 512;
     static constexpr std::size_t ChunkBytes = 64 * 1024;
 
     CommandStream() = default;
@@ -67,9 +69,8 @@ public:
         // Not constexpr: clang will not call RecordBytes before the class is
         // complete, and nothing here depends on the template argument.
         const std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
-        ::new (Reserve(CommandKind::Callable, generation, bytes))
-            DeferredCommand(generation, std::forward<Callable>(callable));
-        ++m_callables;
+        m_callables.push_back(::new (Reserve(CommandKind::Callable, generation, bytes))
+                                  DeferredCommand(generation, std::forward<Callable>(callable)));
     }
     void AppendCallable(DeferredCommand&& command);
 
@@ -88,6 +89,7 @@ public:
             unsigned char* const end = at + m_chunks[i].used;
             while (at < end) {
                 auto* const header = reinterpret_cast<CommandHeader*>(at);
+                __builtin_prefetch(at + PrefetchAhead);
                 if (!visit(*header, static_cast<void*>(at + sizeof(CommandHeader)))) return;
                 at += std::size_t{header->units} * Unit;
             }
@@ -112,6 +114,9 @@ private:
         header->generation = generation;
         m_cursor += bytes;
         ++m_count;
+        // The replaying thread read these lines last: ask for them ahead so
+        // the stores do not wait on the other core.
+        __builtin_prefetch(m_cursor + PrefetchAhead, 1);
         return header + 1;
     }
     void NextChunk(std::size_t bytes);
@@ -130,7 +135,9 @@ private:
     unsigned char* m_cursor = nullptr;
     unsigned char* m_end = nullptr;
     std::size_t m_count = 0;
-    std::size_t m_callables = 0;  // records Clear must destroy
+    // The callable records, which Clear must destroy; the storage stays
+    // for the next frame.
+    std::vector<DeferredCommand*> m_callables;
 };
 
 }  // namespace mrth::render

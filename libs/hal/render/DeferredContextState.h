@@ -24,6 +24,7 @@
 #include "hal/render/FrameListQueue.h"
 #include "hal/render/GlRelease.h"
 #include "hal/render/GpuFence.h"
+#include "hal/render/ImmediateRenderContext.h"
 
 namespace mrth::render {
 
@@ -114,5 +115,16 @@ void DropFrameState(DeferredContextState& state);
 // Under the recording mutex, with a list open: other threads' records
 // waiting in the side stream move to the end of the open list.
 void TakeSideCommands(DeferredContextState& state);
+
+// Inline: the path of every recorded draw.
+inline CommandStream* ImmediateRenderContext::FrameThreadStream() {
+    DeferredContextState& state = *m_deferred;
+    // The thread first: only the frame thread may read the list pointer unlocked.
+    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
+        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return &state.openList->Commands();
+}
 
 }  // namespace mrth::render

@@ -38,6 +38,12 @@ struct Viewport;
 
 constexpr std::int32_t ContextResourceKind = 1;
 
+namespace detail {
+// How many contexts' frame-state locks the calling thread holds: a draw
+// that holds none lets go of nothing without a call.
+inline constinit thread_local std::uint32_t t_frameStatesHeld = 0;
+}  // namespace detail
+
 // Where a blit puts the source in the bound target.
 struct BlitRegion {
     std::int32_t x = 0;
@@ -103,7 +109,9 @@ public:
     // while that id is retired (the buffer was destroyed or moved from).
     bool IsBufferReady(std::uint64_t bufferId);
     // Lets go of the frame-state lock when the calling thread holds it.
-    void ReleaseFrameStateLock();
+    void ReleaseFrameStateLock() {
+        if (detail::t_frameStatesHeld != 0) DropFrameStateLock();
+    }
     // Dynamic buffers and retired ones (GpuBuffer's registration).
     void AddDynamicBuffer(GpuBuffer* buffer);
     void RetireBuffer(GpuBuffer* buffer);
@@ -211,8 +219,14 @@ private:
     // Appends a fixed-kind record when recording; false (nothing done) when not.
     template <typename Arguments>
     bool Record(CommandKind kind, const Arguments& arguments);
+    // Record's path for other threads and between frames, kept out of line
+    // so the frame thread's path stays a few instructions.
+    template <typename Arguments>
+    void RecordUnderLock(CommandKind kind, const Arguments& arguments);
     // The open list's stream when the caller is the thread that opened the
     // frame and no other thread's records wait: appended to without the lock.
+    // Defined inline in DeferredContextState.h, which every file that
+    // records includes.
     CommandStream* FrameThreadStream();
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
@@ -232,6 +246,7 @@ private:
     void ReleaseReplayedResources();
     // The frame-state lock for the calling thread, kept as IsResourceReady keeps it.
     void HoldFrameStateLock();
+    void DropFrameStateLock();
     // Owner thread: deletes the releases of the current generation.
     void RunReleases(std::vector<GlRelease>& releases);
     // Owner thread of a context without a render thread: the queued ones.
@@ -268,9 +283,15 @@ bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments
         stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
         return true;
     }
+    RecordUnderLock(kind, arguments);
+    return true;
+}
+
+template <typename Arguments>
+[[gnu::noinline]] void ImmediateRenderContext::RecordUnderLock(CommandKind kind,
+                                                               const Arguments& arguments) {
     RecordingScope scope(*this);
     scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
-    return true;
 }
 
 template <typename Callable>

@@ -27,13 +27,15 @@ void HoldFrameState(DeferredContextState& state) {
     if (HoldsFrameState(state)) return;
     state.frameStateLock.lock();
     t_heldFrameState.push_back(&state);
+    ++detail::t_frameStatesHeld;
 }
 
 void DropFrameState(DeferredContextState& state) {
-    if (t_heldFrameState.empty()) return;
+    if (detail::t_frameStatesHeld == 0) return;
     const auto at = std::find(t_heldFrameState.begin(), t_heldFrameState.end(), &state);
     if (at == t_heldFrameState.end()) return;
     t_heldFrameState.erase(at);
+    --detail::t_frameStatesHeld;
     state.frameStateLock.unlock();
 }
 
@@ -84,16 +86,6 @@ void TakeSideCommands(DeferredContextState& state) {
     if (!state.sideWaiting.load(std::memory_order_acquire)) return;
     state.openList->Commands().TakeAll(state.sideCommands);
     state.sideWaiting.store(false, std::memory_order_relaxed);
-}
-
-CommandStream* ImmediateRenderContext::FrameThreadStream() {
-    DeferredContextState& state = *m_deferred;
-    // The thread first: only the frame thread may read the list pointer unlocked.
-    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
-        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
-        return nullptr;
-    }
-    return &state.openList->Commands();
 }
 
 FrameCommandList* ImmediateRenderContext::RecordingScope::OpenList() const {
@@ -165,7 +157,7 @@ void ImmediateRenderContext::HoldFrameStateLock() {
     HoldFrameState(*m_deferred);
 }
 
-void ImmediateRenderContext::ReleaseFrameStateLock() {
+void ImmediateRenderContext::DropFrameStateLock() {
     DropFrameState(*m_deferred);
 }
 

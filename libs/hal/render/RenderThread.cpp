@@ -3,6 +3,7 @@
 #include "core/MainThreadWait.h"
 #include "hal/render/DeferredContextState.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RecordedCommands.h"
 #include "hal/render/RenderDevice.h"
 #include "heap/ThreadHeap.h"
 
@@ -11,6 +12,9 @@ namespace {
 
 // The creator's wait slice: it serves the main thread's queue in between.
 constexpr std::uint64_t StartWaitSliceNanoseconds = 500;
+
+// Records replayed between looks for a stop or a waiting request.
+constexpr std::uint32_t RecordsPerCheck = 32;
 
 // The calling thread's own initialised context, other than this one: the
 // only one a fence can be made on or waited in.
@@ -109,11 +113,25 @@ void ImmediateRenderContext::ReplayLoop() {
         HoldFrameState(state);
         state.replaying = list;
         const std::uint64_t generation = m_gl.Generation();
+        std::uint32_t sinceCheck = 0;
         list->Commands().ForEach([&](const CommandHeader& header, void* arguments) {
-            if (!running()) return false;
-            if (state.pendingRequest.load(std::memory_order_relaxed) != nullptr) ServeRequest();
+            // A stop or a waiting request is looked for every few records:
+            // a run of draws costs no more than the draws themselves.
+            if (++sinceCheck == RecordsPerCheck) {
+                sinceCheck = 0;
+                if (!running()) return false;
+                if (state.pendingRequest.load(std::memory_order_relaxed) != nullptr) {
+                    ServeRequest();
+                }
+            }
             // Commands recorded for an earlier GL state are skipped.
-            if (header.generation == generation) ReplayCommand(header.kind, arguments);
+            if (header.generation != generation) return true;
+            if (header.kind == CommandKind::DrawArrays) {
+                const auto& draw = *static_cast<const DrawArraysCommand*>(arguments);
+                DrawArraysNow(draw.mode, draw.first, draw.count);
+            } else {
+                ReplayCommand(header.kind, arguments);
+            }
             return true;
         });
         // The frame's end: objects let go of while it was recorded, after

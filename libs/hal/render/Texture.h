@@ -128,9 +128,10 @@ private:
     void UploadRegionAt(std::uint32_t target, std::uint32_t level, std::int32_t x, std::int32_t y,
                         std::uint32_t width, std::uint32_t height, std::uint32_t format,
                         const void* data);
-    // Uploads a copy made by Update; skipped when the texture has gone.
-    void UpdateFromCopy(std::uint32_t level, std::int32_t x, std::int32_t y, std::uint32_t width,
-                        std::uint32_t height, std::uint32_t format, const std::uint8_t* pixels);
+    // Update's upload; skipped when the texture has been released (or was
+    // never made) by the time it runs.
+    void UploadIfCreated(std::uint32_t level, std::int32_t x, std::int32_t y, std::uint32_t width,
+                         std::uint32_t height, std::uint32_t format, const std::uint8_t* pixels);
 
     GpuResourceHeader m_header;
     std::uint32_t m_target = 0xFFFFFFFFu;  // until created

@@ -19,7 +19,6 @@
 namespace mrth::render {
 namespace {
 
-
 // Drivers of these classes corrupt concurrent uploads to one texture.
 bool SerialisesUploads() {
     const RenderDevice* const device = GetRenderDevice();
@@ -100,9 +99,9 @@ void Texture::UpdateArrayRegion(std::uint32_t level, std::uint32_t width, std::u
     }
 }
 
-void Texture::UpdateFromCopy(std::uint32_t level, std::int32_t x, std::int32_t y,
-                             std::uint32_t width, std::uint32_t height, std::uint32_t format,
-                             const std::uint8_t* pixels) {
+void Texture::UploadIfCreated(std::uint32_t level, std::int32_t x, std::int32_t y,
+                              std::uint32_t width, std::uint32_t height, std::uint32_t format,
+                              const std::uint8_t* pixels) {
     // Released (or never made) meanwhile: nothing to upload into.
     if (m_name == 0 || m_desc.width == 0) return;
     UpdateRegion(level, x, y, width, height, format, pixels);
@@ -133,28 +132,36 @@ void Texture::Update(std::uint32_t level, std::int32_t x, std::int32_t y, std::u
         // Replayed by the render thread with a copy of the pixels, while
         // the texture still exists then.
         std::weak_ptr<Texture*> self = m_self;
-        main->RunOrRecord([self = std::move(self), copy = CopyPixels(format, y, width, height, data),
-                           level, x, y, width, height, format](ImmediateRenderContext& context) {
+        main->RunOrRecord([self = std::move(self),
+                           copy = CopyPixels(format, y, width, height, data), level, x, y, width,
+                           height, format](ImmediateRenderContext& context) {
             const std::shared_ptr<Texture*> texture = self.lock();
             if (texture == nullptr || !context.IsResourceReady(*texture)) return;
-            (*texture)->UpdateFromCopy(level, x, y, width, height, format, copy.data());
+            (*texture)->UploadIfCreated(level, x, y, width, height, format, copy.data());
         });
         return;
     }
     if (IsMainThread()) {
-        // The command runs at once on the main thread's context. Its copy
-        // lives in a buffer the main thread reuses.
-        thread_local std::vector<std::uint8_t> scratch;
+        // The command runs at once on the main thread's context, which reads
+        // the pixels before the call returns: no copy, unless the driver
+        // reads past the region's bytes, which then come from a zero-padded
+        // copy in a buffer the main thread reuses.
         const std::size_t bytes = GetImageByteSize(format, width, height);
         const std::size_t read =
             IsBlockCompressedFormat(format)
                 ? std::max(bytes, CompressedUploadBytes(format, y, width, height))
                 : bytes;
+        if (read == bytes) {
+            UploadIfCreated(level, x, y, width, height, format,
+                            static_cast<const std::uint8_t*>(data));
+            return;
+        }
+        thread_local std::vector<std::uint8_t> scratch;
         if (scratch.size() < read) scratch.resize(read);
         if (bytes != 0) std::memcpy(scratch.data(), data, bytes);
         std::fill(scratch.begin() + static_cast<std::ptrdiff_t>(bytes),
                   scratch.begin() + static_cast<std::ptrdiff_t>(read), std::uint8_t{0});
-        UpdateFromCopy(level, x, y, width, height, format, scratch.data());
+        UploadIfCreated(level, x, y, width, height, format, scratch.data());
         return;
     }
     if (renderThread || caps.workerTextureUploads) {
@@ -168,7 +175,7 @@ void Texture::Update(std::uint32_t level, std::int32_t x, std::int32_t y, std::u
     const bool queued =
         PostToMainThread([self = std::move(self), copy, level, x, y, width, height, format] {
             if (const std::shared_ptr<Texture*> texture = self.lock()) {
-                (*texture)->UpdateFromCopy(level, x, y, width, height, format, copy->data());
+                (*texture)->UploadIfCreated(level, x, y, width, height, format, copy->data());
             }
         });
     // Without a main-thread queue only a thread with a context can upload.

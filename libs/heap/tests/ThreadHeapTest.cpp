@@ -189,14 +189,15 @@ TEST(ThreadHeap, BlocksFreedOnAnotherThreadGoBackToTheirOwner) {
     EXPECT_NE(std::find(blocks64.begin(), blocks64.end(), report.reused), blocks64.end());
 }
 
-// A pool that runs dry takes a slab, not a heap block per request; freed
-// blocks are handed out again before any fresh one.
+// A pool takes its first slab at its first request and, when it runs dry,
+// another slab, not a heap block per request; freed blocks are handed out
+// again before any fresh one.
 TEST(ThreadHeap, DryPoolGrowsBySlabsAndReusesFreedBlocks) {
     test::CountingAllocator counting;
     RunOnFreshThread([&counting] {
         InitThreadHeap(4);
         const SlabPool* pool = ThreadPool(0);
-        ASSERT_EQ(pool->SlabCount(), 1u);
+        EXPECT_EQ(pool->SlabCount(), 0u);
         std::vector<unsigned char*> blocks;
         blocks.reserve(2000);
         ScopedAllocator scope(counting);
@@ -207,8 +208,9 @@ TEST(ThreadHeap, DryPoolGrowsBySlabsAndReusesFreedBlocks) {
         }
         const std::uint64_t slabs = pool->SlabCount();
         EXPECT_GT(slabs, 1u);
-        // One heap block per slab and its record, nothing per request.
-        EXPECT_LE(counting.Allocations(), 2 * (slabs - 1));
+        // One heap block per slab and its record (and the slab map's table
+        // where a slab lies in a new range), nothing per request.
+        EXPECT_LE(counting.Allocations(), 3 * slabs);
         EXPECT_EQ(pool->UsedCount(), 2000u);
         EXPECT_EQ(pool->HighWaterMark(), 2000u);
         std::vector<unsigned char*> sorted = blocks;

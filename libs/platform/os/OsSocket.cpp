@@ -263,8 +263,34 @@ std::int64_t ReceiveFromSocket(SocketHandle socket, void* bytes, std::size_t len
     }
 }
 
+std::int64_t ReceiveReadyFromSocket(SocketHandle socket, void* bytes, std::size_t length,
+                                    bool& peerClosed, std::int32_t& error) {
+    peerClosed = false;
+    for (;;) {
+        const ssize_t received = recv(socket, bytes, length, MSG_DONTWAIT);
+        if (received > 0) return received;
+        if (received == 0) {
+            peerClosed = length != 0;
+            return 0;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+        if (errno != EINTR) {
+            error = errno;
+            return -1;
+        }
+    }
+}
+
 std::int64_t PendingReceiveBytes(SocketHandle socket, bool& peerClosed, std::int32_t& error) {
     peerClosed = false;
+    // Bytes queued answer it in one call; only an empty queue needs the
+    // poll that tells a quiet peer from one that has gone.
+    int count = 0;
+    if (ioctl(socket, FIONREAD, &count) != 0) {
+        error = errno;
+        return -1;
+    }
+    if (count > 0) return count;
     pollfd watched{socket, POLLIN, 0};
     int ready;
     do {
@@ -275,7 +301,6 @@ std::int64_t PendingReceiveBytes(SocketHandle socket, bool& peerClosed, std::int
         return -1;
     }
     if (ready == 0) return 0;
-    int count = 0;
     if (ioctl(socket, FIONREAD, &count) != 0) {
         error = errno;
         return -1;

@@ -75,6 +75,12 @@ bool SetSocketTimeouts(SocketHandle socket, std::uint32_t sendMilliseconds,
 // in error.
 [[nodiscard]] std::int64_t ReceiveFromSocket(SocketHandle socket, void* bytes, std::size_t length,
                                              std::int32_t& error);
+// One receive of what the socket holds ready, without waiting: the count
+// received (0 when nothing is ready), or -1 with errno in error. peerClosed
+// is set when the peer has closed and nothing is left to receive.
+[[nodiscard]] std::int64_t ReceiveReadyFromSocket(SocketHandle socket, void* bytes,
+                                                  std::size_t length, bool& peerClosed,
+                                                  std::int32_t& error);
 // Bytes the socket holds ready to be received now, without waiting: the
 // count (0 when none), or -1 with errno in error. peerClosed is set when the
 // socket is readable with nothing to read (the peer has closed or the

@@ -1,5 +1,6 @@
 #include "vethraclient/deployment/DeploymentStart.h"
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,23 @@ DeploymentStart ReadDeploymentStart(std::span<const std::string> arguments) {
         start.run = false;
     }
     return start;
+}
+
+int RunDeployedProgram(int argc, char** argv, CreateApplicationFn create,
+                       DestroyApplicationFn destroy) {
+    // A bad settings file ends the start before anything is made or written.
+    const std::vector<std::string> given(argv, argv + argc);
+    const DeploymentStart deployment = ReadDeploymentStart(given);
+    std::fputs(deployment.output.c_str(), stdout);
+    std::fputs(deployment.error.c_str(), stderr);
+    if (!deployment.run) return deployment.exitCode;
+    ApplyDeploymentSettings(deployment.settings);
+
+    std::vector<const char*> arguments;
+    for (const std::string& argument : deployment.arguments) arguments.push_back(argument.c_str());
+    arguments.push_back(nullptr);
+    return RunProgram(static_cast<int>(deployment.arguments.size()), arguments.data(), create,
+                      destroy);
 }
 
 }  // namespace mrth

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProgramEntry.h"
 #include "vethraclient/deployment/DeploymentSettings.h"
 
 namespace mrth {
@@ -35,5 +36,11 @@ struct DeploymentStart {
 
 // The user's settings file when one exists, else empty.
 [[nodiscard]] std::string UserDeploymentSettingsFile();
+
+// The body of a client program's main(): reads the deployment from the
+// command line (printing what that has to say), applies it and runs the
+// program with the rest of the command line. The exit code.
+int RunDeployedProgram(int argc, char** argv, CreateApplicationFn create,
+                       DestroyApplicationFn destroy);
 
 }  // namespace mrth

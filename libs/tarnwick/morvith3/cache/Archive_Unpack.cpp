@@ -1,12 +1,10 @@
 // Unpacking a group: decipher, decode the container, split into files.
-#include <cstring>
 #include <vector>
 
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/Container.h"
 #include "tarnwick/morvith3/cache/GroupCipher.h"
-#include "tarnwick/morvith3/cache/GroupLayout.h"
-#include "tarnwick/morvith3/cache/SharedBuffer.h"
+#include "tarnwick/morvith3/cache/GroupFiles.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -62,23 +60,13 @@ bool Archive::decodeGroup(ArchiveGroup& group, std::span<const std::uint8_t> con
         return true;
     }
 
-    const std::span<const std::uint8_t> data(decoded->data(), decoded->readableEnd());
-    std::vector<std::uint64_t> lengths;
-    if (!GroupLayout::measure(data, group.m_presentFiles, lengths)) return false;
-    std::vector<std::shared_ptr<Buffer>> buffers;
-    std::vector<std::uint8_t*> destinations;
-    buffers.reserve(lengths.size());
-    destinations.reserve(lengths.size());
-    for (const std::uint64_t fileLength : lengths) {
-        buffers.push_back(SharedBuffer::create(fileLength));
-        destinations.push_back(buffers.back()->data());
-    }
-    GroupLayout::gather(data, group.m_presentFiles, destinations);
+    std::vector<std::shared_ptr<Buffer>> files;
+    if (!GroupFiles::split(decoded, group.m_presentFiles, files)) return false;
     std::size_t next = 0;
     for (ArchiveFile& file : group.m_files) {
         if (file.m_start == -1) continue;
         file.m_start = 0;
-        file.m_buffer = std::move(buffers[next++]);
+        file.m_buffer = std::move(files[next++]);
     }
     return true;
 }

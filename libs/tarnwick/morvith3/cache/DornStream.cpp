@@ -154,27 +154,41 @@ bool DornStream::pump() {
 }
 
 bool DornStream::receivePass(bool& done) {
-    if (!m_socket || m_socket->available() == 0) {
+    if (!m_socket) {
         done = true;
         return true;
     }
-    m_lastData = nowMilliseconds();
-    if (m_currentKey == -1) return readSliceHeader();
-    const auto current = find(*m_currentList, m_currentKey);
-    if (current == m_currentList->end()) {
-        // Its request left the list (a reconnect or a replacement): the
-        // rest of the response cannot be placed.
-        failConnection();
-        return false;
+    // Each step reads what it still lacks of what the socket holds ready;
+    // a step that gets nothing means nothing is available.
+    std::uint64_t got = 0;
+    bool ok = true;
+    if (m_currentKey == -1) {
+        ok = readSliceHeader(got);
+    } else {
+        const auto current = find(*m_currentList, m_currentKey);
+        if (current == m_currentList->end()) {
+            // Its request left the list (a reconnect or a replacement): the
+            // rest of the response cannot be placed.
+            failConnection();
+            return false;
+        }
+        if (!current->m_response) {
+            ok = readContainerHeader(*current, got);
+        } else {
+            readBody(*current, got);
+        }
     }
-    if (!current->m_response) return readContainerHeader(*current);
-    readBody(*current);
-    return true;
+    if (got == 0) {
+        done = true;
+    } else {
+        m_lastData = nowMilliseconds();
+    }
+    return ok;
 }
 
-bool DornStream::readSliceHeader() {
-    m_sliceHeaderCount += static_cast<std::uint32_t>(m_socket->read(
-        m_sliceHeader + m_sliceHeaderCount, HeaderBytes - m_sliceHeaderCount));
+bool DornStream::readSliceHeader(std::uint64_t& got) {
+    got = m_socket->read(m_sliceHeader + m_sliceHeaderCount, HeaderBytes - m_sliceHeaderCount);
+    m_sliceHeaderCount += static_cast<std::uint32_t>(got);
     if (m_sliceHeaderCount < HeaderBytes) return true;
     m_sliceHeaderCount = 0;
     const std::uint32_t group = BigEndian32(m_sliceHeader + 1);
@@ -195,9 +209,10 @@ bool DornStream::readSliceHeader() {
     return true;
 }
 
-bool DornStream::readContainerHeader(DornStreamRequest& request) {
-    m_containerHeaderCount += static_cast<std::uint32_t>(m_socket->read(
-        m_containerHeader + m_containerHeaderCount, HeaderBytes - m_containerHeaderCount));
+bool DornStream::readContainerHeader(DornStreamRequest& request, std::uint64_t& got) {
+    got = m_socket->read(m_containerHeader + m_containerHeaderCount,
+                         HeaderBytes - m_containerHeaderCount);
+    m_containerHeaderCount += static_cast<std::uint32_t>(got);
     if (m_containerHeaderCount < HeaderBytes) return true;
     m_containerHeaderCount = 0;
     const std::uint8_t type = m_containerHeader[0];
@@ -218,12 +233,11 @@ bool DornStream::readContainerHeader(DornStreamRequest& request) {
     return true;
 }
 
-void DornStream::readBody(DornStreamRequest& request) {
+void DornStream::readBody(DornStreamRequest& request, std::uint64_t& got) {
     Buffer& response = *request.m_response;
     const std::uint64_t missing = response.capacity() - response.position();
     const std::uint64_t room = SliceBytes > m_sliceCount ? SliceBytes - m_sliceCount : 0;
-    const std::uint64_t got =
-        m_socket->read(response.data() + response.position(), std::min(missing, room));
+    got = m_socket->read(response.data() + response.position(), std::min(missing, room));
     response.setPosition(response.position() + got);
     m_sliceCount += static_cast<std::uint32_t>(got);
     if (response.position() == response.capacity()) {

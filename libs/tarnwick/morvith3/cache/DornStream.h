@@ -93,11 +93,14 @@ private:
     static List::iterator find(List& list, std::int32_t key);
     void insert(List& list, DornStreamRequest request);
     void sendFrames();
-    // One receive pass; sets done when the pump should answer.
+    // One receive pass; sets done when the pump should answer (nothing was
+    // available).
     bool receivePass(bool& done);
-    bool readSliceHeader();
-    bool readContainerHeader(DornStreamRequest& request);
-    void readBody(DornStreamRequest& request);
+    // Each reads what it lacks of what is available and says in got how
+    // many bytes that was.
+    bool readSliceHeader(std::uint64_t& got);
+    bool readContainerHeader(DornStreamRequest& request, std::uint64_t& got);
+    void readBody(DornStreamRequest& request, std::uint64_t& got);
     void complete();
     void failConnection();
 

@@ -28,7 +28,8 @@ Buffer::Buffer(Buffer&& other) noexcept
       m_readEnd(std::exchange(other.m_readEnd, 0)),
       m_bitPosition(std::exchange(other.m_bitPosition, 0)),
       m_bitAccess(std::exchange(other.m_bitAccess, false)),
-      m_overrun(std::exchange(other.m_overrun, false)) {}
+      m_overrun(std::exchange(other.m_overrun, false)),
+      m_borrowed(std::exchange(other.m_borrowed, false)) {}
 
 Buffer& Buffer::operator=(Buffer&& other) noexcept {
     if (this != &other) {
@@ -42,14 +43,16 @@ Buffer& Buffer::operator=(Buffer&& other) noexcept {
         m_bitPosition = std::exchange(other.m_bitPosition, 0);
         m_bitAccess = std::exchange(other.m_bitAccess, false);
         m_overrun = std::exchange(other.m_overrun, false);
+        m_borrowed = std::exchange(other.m_borrowed, false);
     }
     return *this;
 }
 
 void Buffer::releaseStorage() {
-    if (m_capacity != 0) m_allocator->release(m_data);
+    if (m_capacity != 0 && !m_borrowed) m_allocator->release(m_data);
     m_data = nullptr;
     m_capacity = 0;
+    m_borrowed = false;
 }
 
 void Buffer::resize(std::uint64_t size, std::uint32_t flags) {

@@ -46,6 +46,18 @@ public:
     explicit Buffer(const BufferAllocator& allocator) : m_allocator(&allocator) {}
     // A new block of capacity bytes with its contents unset.
     explicit Buffer(std::uint64_t capacity, const BufferAllocator& allocator = HeapBufferAllocator());
+    // A view of length bytes that belong to whoever made the view (the files
+    // of a split group share their group's block): never freed through it,
+    // and they must outlive it. Moving or swapping the buffer moves the view.
+    // A resize that replaces the bytes takes a block of its own from the
+    // pooled allocator, as any buffer would.
+    struct BorrowedBytes {};
+    Buffer(std::uint8_t* bytes, std::uint64_t length, BorrowedBytes) noexcept
+        : m_allocator(&PooledBufferAllocator()),
+          m_capacity(length),
+          m_data(length != 0 ? bytes : nullptr),
+          m_readEnd(length),
+          m_borrowed(length != 0) {}
     ~Buffer();
     // Moving takes the whole state (storage, position, data length, flag,
     // bit access) and leaves the source empty.
@@ -62,6 +74,7 @@ public:
         std::swap(m_bitPosition, other.m_bitPosition);
         std::swap(m_bitAccess, other.m_bitAccess);
         std::swap(m_overrun, other.m_overrun);
+        std::swap(m_borrowed, other.m_borrowed);
     }
     Buffer(const Buffer&) = delete;
     Buffer& operator=(const Buffer&) = delete;
@@ -78,6 +91,8 @@ public:
     void clear();
 
     std::uint64_t capacity() const { return m_capacity; }
+    // Whether the bytes are a view of someone else's (see BorrowedBytes).
+    bool borrowsBytes() const { return m_borrowed; }
     std::uint8_t* data() { return m_data; }
     const std::uint8_t* data() const { return m_data; }
     std::uint64_t position() const { return m_position; }
@@ -375,6 +390,7 @@ private:
     std::uint64_t m_bitPosition = 0;
     bool m_bitAccess = false;
     bool m_overrun = false;
+    bool m_borrowed = false;  // m_data belongs to someone else
 };
 
 inline std::uint32_t Buffer::readBits(int count) {

@@ -13,8 +13,8 @@ bool TcpStream::connect(std::string_view hostAndPort, std::uint64_t ringBytes,
     close();
     m_state = Opening;
     m_error.clear();
-    m_ring.assign(ringBytes + 1, 0);
-    m_readAt = m_writeAt = m_count = 0;
+    m_ring.assign(std::min(ringBytes, ReadAheadBytes), 0);
+    m_readAt = m_count = 0;
     m_out.clear();
     m_out.reserve(outReserve);
     m_outReserve = outReserve;
@@ -41,56 +41,47 @@ std::uint64_t TcpStream::pending() {
     bool peerClosed = false;
     std::int32_t error = 0;
     const std::int64_t ready = os::PendingReceiveBytes(m_socket.handle(), peerClosed, error);
-    if (ready < 0 || peerClosed) {
-        m_error.socketError = ready < 0 ? error : PeerClosed;
-        m_socket.close();
-        m_state = Closed;
-        return 0;
-    }
-    return static_cast<std::uint64_t>(ready);
+    return checkReceive(ready, peerClosed, error);
 }
 
-void TcpStream::fill() {
-    std::uint64_t ready = pending();
-    while (ready > 0 && m_count < ringSize()) {
-        // The free run from the write position to the vector's end, or to
-        // the read position when that comes first. The count caps the fill
-        // at the ring size, so the positions meet only when it is empty.
-        const std::uint64_t run =
-            m_writeAt >= m_readAt ? m_ring.size() - m_writeAt : m_readAt - m_writeAt;
-        const std::uint64_t want = std::min({ready, ringSize() - m_count, run});
-        if (want == 0) break;
-        std::int32_t error = 0;
-        const std::int64_t got =
-            os::ReceiveFromSocket(m_socket.handle(), m_ring.data() + m_writeAt, want, error);
-        if (got <= 0) {
-            m_error.socketError = got < 0 ? error : PeerClosed;
-            m_socket.close();
-            m_state = Closed;
-            return;
-        }
-        const auto received = static_cast<std::uint64_t>(got);
-        m_writeAt = (m_writeAt + received) % m_ring.size();
-        m_count += received;
-        ready -= received;
-    }
+std::uint64_t TcpStream::checkReceive(std::int64_t count, bool peerClosed, std::int32_t error) {
+    if (count >= 0 && !peerClosed) return static_cast<std::uint64_t>(count);
+    m_error.socketError = count < 0 ? error : PeerClosed;
+    m_socket.close();
+    m_state = Closed;
+    return 0;
+}
+
+std::uint64_t TcpStream::receiveReady(std::uint8_t* destination, std::uint64_t n) {
+    if (m_state != Connected || n == 0) return 0;
+    bool peerClosed = false;
+    std::int32_t error = 0;
+    const std::int64_t got =
+        os::ReceiveReadyFromSocket(m_socket.handle(), destination, n, peerClosed, error);
+    return checkReceive(got, peerClosed, error);
+}
+
+std::uint64_t TcpStream::copyOut(std::uint8_t* out, std::uint64_t n) {
+    const std::uint64_t take = std::min(n, m_count);
+    if (take != 0) std::memcpy(out, m_ring.data() + m_readAt, take);
+    m_readAt += take;
+    m_count -= take;
+    return take;
 }
 
 std::uint64_t TcpStream::read(void* destination, std::uint64_t n) {
-    if (m_ring.empty()) return 0;
-    if (n > m_count || ringSize() - m_count > ringSize() / 10) fill();
-    const std::uint64_t take = std::min(n, m_count);
-    auto* out = static_cast<std::uint8_t*>(destination);
-    std::uint64_t done = 0;
-    while (done < take) {
-        const std::uint64_t run = std::min(take - done, m_ring.size() - m_readAt);
-        std::memcpy(out + done, m_ring.data() + m_readAt, run);
-        m_readAt = (m_readAt + run) % m_ring.size();
-        done += run;
+    auto* const out = static_cast<std::uint8_t*>(destination);
+    const std::uint64_t done = copyOut(out, n);
+    if (done == n) return done;
+    // Nothing is buffered now. A large read takes the rest straight from
+    // the socket, sparing a copy; a small one reads ahead into the ring,
+    // sparing a receive per small read.
+    if (n - done >= DirectReadBytes || m_ring.empty()) {
+        return done + receiveReady(out + done, n - done);
     }
-    m_count -= take;
-    if (m_count == 0) m_readAt = m_writeAt = 0;
-    return take;
+    m_readAt = 0;
+    m_count = receiveReady(m_ring.data(), m_ring.size());
+    return done + copyOut(out + done, n - done);
 }
 
 std::uint64_t TcpStream::available() {
@@ -128,7 +119,7 @@ void TcpStream::close() {
     m_hostText.clear();
     m_socket.close();
     m_count = 0;
-    m_readAt = m_writeAt = 0;
+    m_readAt = 0;
     m_out.clear();
     m_state = Closed;
 }

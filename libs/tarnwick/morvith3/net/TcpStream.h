@@ -1,6 +1,7 @@
 #pragma once
 // The cache worker's TCP connection: a blocking connect, then reads that
-// never block (only what the host reports ready is received, into a ring)
+// never block (only what the host holds ready is received: small reads
+// through a read-ahead ring, large ones straight into the caller's memory)
 // and buffered writes that go out on flush. Used by one thread.
 
 #include <cstdint>
@@ -24,16 +25,18 @@ public:
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
-    // Resolves "host:port" and connects (this blocks). The ring holds
-    // ringBytes received bytes; the out buffer takes outReserve bytes before
-    // a flush. Kernel buffer sizes of -1 leave the system's. False, with the
-    // stream closed and the reason in error(), on failure.
+    // Resolves "host:port" and connects (this blocks). The ring holds up to
+    // ringBytes received bytes (at most ReadAheadBytes); the out buffer
+    // takes outReserve bytes before a flush. Kernel buffer sizes of -1 leave
+    // the system's. False, with the stream closed and the reason in
+    // error(), on failure.
     [[nodiscard]] bool connect(std::string_view hostAndPort, std::uint64_t ringBytes,
                                std::uint64_t outReserve, std::int32_t receiveBufferBytes,
                                std::int32_t sendBufferBytes);
 
-    // Copies up to n buffered bytes out, receiving what is ready first when
-    // the ring cannot serve n or has room to spare. Never blocks.
+    // Copies up to n bytes out: the buffered ones, then, when they are too
+    // few, what the socket holds ready (a large read receives straight into
+    // destination; a small one reads ahead into the ring). Never blocks.
     [[nodiscard]] std::uint64_t read(void* destination, std::uint64_t n);
     // Bytes buffered plus those the host holds ready. A closed or failed
     // connection closes the stream (what is buffered stays readable).
@@ -53,19 +56,27 @@ public:
     [[nodiscard]] std::uint64_t buffered() const { return m_count; }
 
 private:
-    // Receives what the host holds ready, up to the ring's free space.
-    void fill();
+    // Reads of at least this many bytes bypass the ring when it is empty.
+    static constexpr std::uint64_t DirectReadBytes = 1024;
+    // The ring holds at most this much: it serves small reads (headers),
+    // while large ones land where they are wanted.
+    static constexpr std::uint64_t ReadAheadBytes = 16 * 1024;
+
+    // One receive of what the host holds ready, up to n bytes; an error or
+    // the peer's close closes the stream.
+    std::uint64_t receiveReady(std::uint8_t* destination, std::uint64_t n);
+    // Copies up to n buffered bytes out of the ring.
+    std::uint64_t copyOut(std::uint8_t* out, std::uint64_t n);
     // Bytes the host holds ready; closes the stream on an error or a close.
     std::uint64_t pending();
-    [[nodiscard]] std::uint64_t ringSize() const {
-        return m_ring.empty() ? 0 : m_ring.size() - 1;
-    }
+    // A receive step's count, or 0 with the stream closed when it failed
+    // (count below 0, error set) or found the peer gone.
+    std::uint64_t checkReceive(std::int64_t count, bool peerClosed, std::int32_t error);
 
     State m_state = Closed;
     SocketBase m_socket;
-    std::vector<std::uint8_t> m_ring;  // ring size + 1 bytes
+    std::vector<std::uint8_t> m_ring;  // read-ahead: m_count bytes from m_readAt
     std::uint64_t m_readAt = 0;
-    std::uint64_t m_writeAt = 0;
     std::uint64_t m_count = 0;
     std::vector<std::uint8_t> m_out;
     std::uint64_t m_outReserve = 0;

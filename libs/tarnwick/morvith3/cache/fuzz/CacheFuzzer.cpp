@@ -14,7 +14,7 @@
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/cache/Container.h"
-#include "tarnwick/morvith3/cache/GroupLayout.h"
+#include "tarnwick/morvith3/cache/GroupFiles.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/cache/fuzz/FuzzInput.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -68,16 +68,15 @@ void FuzzIndex(std::span<const std::uint8_t> bytes) {
 void FuzzSplit(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < 2) return;
     const std::uint32_t fileCount = std::uint32_t{bytes[0]} << 8 | bytes[1];
-    const auto data = bytes.subspan(2);
-    std::vector<std::uint64_t> lengths;
-    if (!GroupLayout::measure(data, fileCount, lengths)) return;
-    std::vector<std::vector<std::uint8_t>> files(fileCount);
-    std::vector<std::uint8_t*> destinations;
-    for (std::uint32_t i = 0; i < fileCount; ++i) {
-        files[i].resize(lengths[i]);
-        destinations.push_back(files[i].data());
+    std::vector<std::shared_ptr<Buffer>> files;
+    if (!GroupFiles::split(fuzz::Copy(bytes.subspan(2)), fileCount, files)) return;
+    // Touch every byte of every file: views must stay inside the data.
+    std::uint8_t sum = 0;
+    for (const std::shared_ptr<Buffer>& file : files) {
+        for (std::uint64_t i = 0; i < file->readableEnd(); ++i) sum ^= file->data()[i];
     }
-    GroupLayout::gather(data, fileCount, destinations);
+    volatile std::uint8_t sink = sum;
+    (void)sink;
 }
 
 }  // namespace

@@ -166,5 +166,41 @@ TEST(BufferStorage, ClearAndReadableEnd) {
     EXPECT_FALSE(buffer.hasOverrun());
 }
 
+// The files of a split group view their group's bytes: each view reads and
+// writes only its own stretch, and never frees what it does not own.
+TEST(BufferStorage, ViewsOfBorrowedBytes) {
+    std::uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    Buffer view(bytes + 2, 3, Buffer::BorrowedBytes{});
+    EXPECT_TRUE(view.borrowsBytes());
+    EXPECT_EQ(view.capacity(), 3u);
+    EXPECT_EQ(view.readableEnd(), 3u);
+    EXPECT_EQ(view.readUnsignedShort(), 0x0304);
+    view.writeShort(0x7777);  // one byte left: refused
+    EXPECT_TRUE(view.hasOverrun());
+    EXPECT_EQ(Bytes(bytes, bytes + 8), (Bytes{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    Buffer moved(std::move(view));
+    EXPECT_TRUE(moved.borrowsBytes());
+    EXPECT_FALSE(view.borrowsBytes());
+    EXPECT_EQ(moved.data(), bytes + 2);
+
+    // Growing takes a block of its own; the borrowed bytes stay as they were.
+    moved.resize(6, Buffer::NewBlock | Buffer::KeepContents | Buffer::Unzeroed);
+    EXPECT_FALSE(moved.borrowsBytes());
+    EXPECT_NE(moved.data(), bytes + 2);
+    moved.setPosition(0);
+    moved.writeByte(9);
+    EXPECT_EQ(Bytes(moved.data(), moved.data() + 3), (Bytes{9, 4, 5}));
+    EXPECT_EQ(bytes[2], 3);
+
+    Buffer cleared(bytes, 8, Buffer::BorrowedBytes{});
+    cleared.clear();  // would free a stack array if it owned it
+    EXPECT_EQ(cleared.data(), nullptr);
+    EXPECT_FALSE(cleared.borrowsBytes());
+    const Buffer empty(bytes, 0, Buffer::BorrowedBytes{});
+    EXPECT_EQ(empty.data(), nullptr);
+    EXPECT_FALSE(empty.borrowsBytes());
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

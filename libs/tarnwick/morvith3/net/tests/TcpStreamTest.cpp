@@ -1,5 +1,6 @@
-// The non-blocking stream over a loopback peer: reads through a ring much
-// smaller than the data (so it wraps), buffered writes, and the peer's close.
+// The non-blocking stream over a loopback peer: small reads through a ring
+// much smaller than the data mixed with large ones that bypass it, buffered
+// writes, and the peer's close.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -58,10 +59,13 @@ TEST(TcpStreamTest, ReadsThroughASmallRingAndSeesThePeerClose) {
     stream.flush();
 
     std::vector<std::uint8_t> received;
-    std::uint8_t chunk[13];
+    std::uint8_t chunk[3000];
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (received.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
-        const std::uint64_t got = stream.read(chunk, 1 + received.size() % sizeof chunk);
+    for (int read = 0; received.size() < sent.size() && std::chrono::steady_clock::now() < deadline;
+         ++read) {
+        // Mostly header-sized reads, every fifth one large.
+        const std::uint64_t want = read % 5 == 4 ? sizeof chunk : 1 + received.size() % 13;
+        const std::uint64_t got = stream.read(chunk, want);
         received.insert(received.end(), chunk, chunk + got);
         if (got == 0) std::this_thread::sleep_for(100us);
     }
