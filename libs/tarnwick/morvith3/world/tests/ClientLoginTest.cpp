@@ -8,6 +8,7 @@
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
+#include "testsupport/ChildProgram.h"
 #include "web/TotpTrustStore.h"
 
 namespace mrth::tarnwick::logintest {
@@ -258,6 +259,45 @@ TEST_F(ClientLogin, AServerIdentifierGoesIntoTheNextBlockAndTheFile) {
     EXPECT_EQ(stored[23], 24);
     Buffer shortPacket(10);
     EXPECT_FALSE(client.storeMachineIdentifier(shortPacket, 0));
+}
+
+// The server as a program: started as a user would, its address read from
+// what it prints.
+TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
+    struct Case {
+        const char* reply;
+        std::int32_t state;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2", Client::GameStateInGame, "Success!"},
+        {"29", Client::GameStateTitleScreen, "Refused by the"},
+        {"7", Client::GameStateTitleScreen, "This world is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::string error;
+        auto program = mrth::test::ChildProgram::Start(
+            {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--reply", c.reply},
+             {},
+             false},
+            error);
+        ASSERT_NE(program, nullptr) << error;
+        const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
+        ASSERT_TRUE(line) << program->Output();
+        usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+        typeLogin("Player One", "open sesame");
+        enter(Client::GameStateLoggingIn);
+        ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+        EXPECT_EQ(client.gameState(), c.state);
+        EXPECT_EQ(client.loginMessage()[0], c.line);
+        EXPECT_TRUE(program->WaitForLine("(masked)", std::chrono::seconds(20)))
+            << program->Output();
+        EXPECT_EQ(program->CountLines("open sesame"), 0u);
+        if (client.gameState() == Client::GameStateInGame) client.disconnect();
+        program->CloseInput();
+        EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
+    }
 }
 
 }  // namespace

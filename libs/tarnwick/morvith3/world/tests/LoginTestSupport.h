@@ -78,10 +78,11 @@ protected:
     }
 
     // The game port becomes the server's (world 1 on the test base).
-    void useServer(const mrth::test::FakeGameServer& server) {
+    void useServer(const mrth::test::FakeGameServer& server) { usePort(server.port()); }
+    void usePort(std::uint16_t port) {
         WebServiceSettings web;
-        web.gamePortBases = {static_cast<std::int32_t>(server.port()) - client.worldId(),
-                             static_cast<std::int32_t>(server.port()) - client.worldId()};
+        web.gamePortBases = {static_cast<std::int32_t>(port) - client.worldId(),
+                             static_cast<std::int32_t>(port) - client.worldId()};
         SetWebServiceSettings(web);
         client.selectGamePorts();
     }
