@@ -9,8 +9,6 @@
 
 namespace mrth::tarnwick {
 
-using Order = LoginBlock::Order;
-
 const std::array<LoginBlock::CrcSlot, 21> LoginBlock::CrcSlots{{
     {9, Order::Middle},         {20, Order::LittleEndian}, {17, Order::Middle},
     {10, Order::Middle},        {13, Order::Middle},       {6, Order::Middle},
@@ -33,22 +31,22 @@ void WriteSeeds(Buffer& out, const std::array<std::uint32_t, 4>& seeds) {
     for (const std::uint32_t seed : seeds) out.writeInt(static_cast<std::int32_t>(seed));
 }
 
-void WriteCrc(Buffer& out, std::uint32_t crc, Order order) {
+void WriteCrc(Buffer& out, std::uint32_t crc, LoginBlock::Order order) {
     const auto value = static_cast<std::int32_t>(crc);
     switch (order) {
-        case Order::BigEndian:
+        case LoginBlock::Order::BigEndian:
             out.writeInt(value);
             return;
-        case Order::LittleEndian:
+        case LoginBlock::Order::LittleEndian:
             out.writeIntLE(value);
             return;
-        case Order::Middle:
+        case LoginBlock::Order::Middle:
             out.writeIntME(value);
             return;
-        case Order::InverseMiddle:
+        case LoginBlock::Order::InverseMiddle:
             out.writeIntIME(value);
             return;
-        case Order::None:
+        case LoginBlock::Order::None:
             out.writeInt(0);
             return;
     }
