@@ -40,11 +40,14 @@ bool VethraClient::OnStart(const AppParams&) {
     }
     TitleConsole(WindowTitle);
     // The login reports this machine; the main context answers the strings
-    // when it is current here (none with a render thread of its own).
+    // when it is current here (none with a render thread of its own, and no
+    // driver to ask without a window).
     std::string glRenderer;
     std::string glVersion;
-    (void)render::RenderDevice::ReadGlString(GlRendererName, glRenderer);
-    (void)render::RenderDevice::ReadGlString(GlVersionName, glVersion);
+    if (GetWindow() != nullptr) {
+        (void)render::RenderDevice::ReadGlString(GlRendererName, glRenderer);
+        (void)render::RenderDevice::ReadGlString(GlVersionName, glVersion);
+    }
     m_client->collectMachineInfo(std::move(glRenderer), std::move(glVersion));
     m_gpuRenderer.CreateResources();
     StartRenderer();
