@@ -20,6 +20,9 @@
 namespace mrth {
 namespace {
 
+constexpr std::uint32_t GlRendererName = 0x1F01;
+constexpr std::uint32_t GlVersionName = 0x1F02;
+
 // Titles the terminal the program runs in, as a console window would be.
 void TitleConsole(const std::string& title) {
     if (!os::IsTerminal(os::Stream::Out)) return;
@@ -36,6 +39,16 @@ bool VethraClient::OnStart(const AppParams&) {
         window->SetShowState(ShowDefault);
     }
     TitleConsole(WindowTitle);
+    // The login reports this machine; the main context answers the strings
+    // when it is current here (none with a render thread of its own, and no
+    // driver to ask without a window).
+    std::string glRenderer;
+    std::string glVersion;
+    if (GetWindow() != nullptr) {
+        (void)render::RenderDevice::ReadGlString(GlRendererName, glRenderer);
+        (void)render::RenderDevice::ReadGlString(GlVersionName, glVersion);
+    }
+    m_client->collectMachineInfo(std::move(glRenderer), std::move(glVersion));
     m_gpuRenderer.CreateResources();
     StartRenderer();
     HandleWindowResize();

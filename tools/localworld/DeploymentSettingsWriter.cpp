@@ -51,6 +51,8 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.clientRevision = 300;
     settings.gameService.loginSeedOffset = 0x01020304;
     settings.gameService.loginTimeoutMilliseconds = 5000;
+    settings.gameService.clientBuild = 7;
+    settings.gameService.voteAddress = "https://vote.maker.test/";
     settings.steam.present = false;
     settings.steam.appId = 4000;
     settings.steam.userId = 76561190000000001ull;
@@ -85,6 +87,8 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     gameSection["clientRevision"] = game.clientRevision;
     gameSection["loginSeedOffset"] = game.loginSeedOffset;
     gameSection["loginTimeoutMilliseconds"] = game.loginTimeoutMilliseconds;
+    gameSection["clientBuild"] = game.clientBuild;
+    gameSection["voteAddress"] = game.voteAddress;
     Json::Value& steamSection = root["steam"];
     steamSection["present"] = steam.present;
     steamSection["appId"] = steam.appId;

@@ -51,8 +51,11 @@ std::unique_ptr<LocalWorld> LocalWorld::Start(const Options& options, std::strin
         return nullptr;
     }
     if (!world->StartCacheServer(0, error) || !world->StartWebServer(error)) return nullptr;
-    // The fake game server starts here, beside the other peers; its address
-    // joins the settings below.
+    FakeGameServer::Options game;
+    game.scripts[0].replies[0].fields.localPlayerIndex = 1;
+    game.scripts[0].replies[0].fields.accountId = 1;
+    world->m_gameServer = FakeGameServer::Start(game, error);
+    if (!world->m_gameServer) return nullptr;
     if (!world->WriteSettings(error)) return nullptr;
     return world;
 }
@@ -61,6 +64,7 @@ LocalWorld::~LocalWorld() {
     // The servers end before the work folder (the cache they serve) goes.
     if (m_cacheServer) m_cacheServer->Stop();
     if (m_web) m_web->Stop();
+    if (m_gameServer) m_gameServer->stop();
 }
 
 bool LocalWorld::LoadCache(const Options& options, std::string& error) {
@@ -114,6 +118,9 @@ bool LocalWorld::WriteSettings(std::string& error) {
     settings.gameService.masterKeyModulus = m_masterKey.modulus;
     settings.gameService.cacheHosts = {m_cacheServer->HostAndPort()};
     settings.gameService.clientRevision = m_revision;
+    // The live worlds log in at the game server.
+    const auto gamePort = static_cast<std::int32_t>(m_gameServer->port());
+    settings.webService.liveGamePorts = {gamePort, gamePort};
     m_settings = settings;
     m_settingsFile = m_work / SettingsFileName;
     return WritePrivateFile(m_settingsFile, EncodeDeploymentSettings(m_settings), error);

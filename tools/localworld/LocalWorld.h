@@ -16,6 +16,7 @@
 
 #include "cachebuilder/SampleCache.h"
 #include "dornserver/DornTestServer.h"
+#include "gameserver/FakeGameServer.h"
 #include "httpserver/HttpTestServer.h"
 #include "localworld/RsaKeyPair.h"
 #include "testsupport/TempDir.h"
@@ -56,6 +57,8 @@ public:
     // Null while stopped.
     DornTestServer* CacheServer() { return m_cacheServer.get(); }
     std::uint16_t CachePort() const { return m_cachePort; }
+    // The game server: every login is answered as logged in.
+    FakeGameServer& GameServer() { return *m_gameServer; }
 
     // Ends the cache-download server and every connection to it, as a
     // crashed or restarted service would.
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<HttpTestServer> m_web;
     std::unique_ptr<DornTestServer> m_cacheServer;
     std::uint16_t m_cachePort = 0;
+    std::unique_ptr<FakeGameServer> m_gameServer;
 };
 
 }  // namespace mrth::test

@@ -352,7 +352,7 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
 bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
                            "masterKeyModulus", "cacheHosts", "clientRevision", "loginSeedOffset",
-                           "loginTimeoutMilliseconds"}) &&
+                           "loginTimeoutMilliseconds", "clientBuild", "voteAddress"}) &&
            in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
            in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
            in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
@@ -364,7 +364,9 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
            in.Whole("clientRevision", out.clientRevision) &&
            in.Whole("loginSeedOffset", out.loginSeedOffset) &&
-           in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds);
+           in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
+           in.Whole("clientBuild", out.clientBuild) &&
+           in.Text("voteAddress", out.voteAddress, WebAddressFault);
 }
 
 bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {

@@ -13,12 +13,15 @@
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -66,6 +69,7 @@ Client::Client(ErrorReporter& reporter)
       m_console(std::make_unique<ConsoleServices>()),
       m_stateServices(std::make_unique<GameStateServices>()),
       m_language(&languageRecord(0)),
+      m_sessionServices(std::make_unique<SessionServices>()),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()),
       m_interfaceUpdates(std::make_unique<InterfaceUpdates>()),
       m_designedAppearance(std::make_unique<DesignedAppearance>()) {

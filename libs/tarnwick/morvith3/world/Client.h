@@ -42,6 +42,7 @@
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
+#include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
@@ -72,6 +73,11 @@ class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
 class ServerConnection;
+class Buffer;
+class InboundPacket;
+class LoginCredentials;
+class SessionServices;
+struct LoginRequest;
 class GamePreferences;
 class HuffmanCodec;
 class PersistentClientVars;
@@ -615,6 +621,105 @@ public:
     DesignedAppearance& designedAppearance() { return *m_designedAppearance; }
     void setDesignedAppearance(std::unique_ptr<DesignedAppearance> appearance);
 
+    // --- Login (Client_Login.cpp, Client_LoginEnd.cpp) ---
+
+    static constexpr std::size_t MachineIdBytes = 24;
+    static constexpr std::int32_t LoginPacket = 16;
+    static constexpr std::int32_t ReconnectPacket = 18;
+    static constexpr std::int32_t ProviderAnswerPacket = 46;
+    // A lost connection is reconnected only when a frame was drawn this recently.
+    static constexpr std::int64_t ReconnectFrameWindowMs = 60000;
+    // The chat of the previous session is kept across this gap.
+    static constexpr std::int64_t ChatKeptMs = 900000;
+    static constexpr std::int64_t LoginStateTimerRefreshMs = 40000;
+    static constexpr const char* RsaRefusedText = "Login block could not be encrypted";
+
+    // What the login screen holds for the login: typed fields and choices.
+    struct LoginScreenInput {
+        std::string loginName;  // UTF-8
+        std::string password;   // UTF-8; never logged
+        std::int32_t authenticatorCode = 0;
+        bool trustDevice = false;
+        bool rememberName = false;
+        bool dateOfBirthEntered = false;
+        std::int32_t dateOfBirth = 0;  // days since 1970-01-01 minus 11,745
+        bool dateOfBirthRequested = false;  // reply 61
+    };
+    // The account fields a successful login copies.
+    struct AccountFields {
+        std::int32_t rightsLevel = 0;
+        bool accountFlag = false;
+        std::int32_t localPlayerIndex = -1;
+        std::int32_t accountType = 0;
+        std::uint64_t userId = ~std::uint64_t{0};
+        std::uint64_t accountId = 0;
+    };
+
+    // One step of the login, in game states 20, 40 and 50.
+    void updateLogin();
+    // The refusal path: lines, login-screen state and game state for code.
+    void onLoginFailed(std::int32_t code);
+    // Game state 10, login-screen state 16 and the notice's lines.
+    void showPendingTransactions();
+    // Sets and returns the authenticator kind of the next login block.
+    std::int32_t chooseAuthenticatorKind(bool codeEntered);
+    void onLoginCompleted();
+    void onReconnected();
+    // Ends the session: back to the title screen with the world cleared.
+    void disconnect();
+    // The server's logout packet (kind 1 or 2 shows why).
+    void onLogout(std::int32_t kind);
+    // The reader ended in game: reconnect, or disconnect when no frame was
+    // drawn for a minute or the idle logout runs.
+    void onConnectionLost();
+    // The 24 bytes of the machine identifier the login block carries.
+    void writeMachineIdentifier(Buffer& out);
+    // Server packet 52: the 24 bytes at offset become the identifier, also
+    // in the identifier file. False when the packet holds fewer.
+    bool storeMachineIdentifier(const Buffer& packet, std::uint64_t offset);
+    // Logged in: the next server packet, false when none is ready (the
+    // logged-in cycle reads through here).
+    bool receiveServerPacket(InboundPacket& packet);
+
+    // The player list's start from the first packet, and its reset when a
+    // login completes.
+    void initPlayerInfo(Buffer& buffer);
+    void resetPlayerInfo();
+
+    // Main thread, at start: the record the login block reports.
+    void collectMachineInfo(std::string glRenderer, std::string glVersion);
+    const MachineInfo& machineInfo() const { return m_machineInfo; }
+    MachineInfo& machineInfo() { return m_machineInfo; }
+
+    LoginScreenInput& loginInput() { return m_loginInput; }
+    // Null until the configuration was applied (or a test gave one).
+    LoginCredentials* loginCredentials() const { return m_loginCredentials.get(); }
+    void setLoginCredentials(std::unique_ptr<LoginCredentials> credentials);
+    const std::array<std::string, 3>& loginMessage() const { return m_loginMessage; }
+    void setLoginMessage(std::string line1, std::string line2, std::string line3);
+    std::int32_t loginScreenState() const { return m_loginScreenState; }
+    void setLoginScreenState(std::int32_t state) { m_loginScreenState = state; }
+    std::int32_t troubleHintLevel() const { return m_troubleHintLevel; }
+    std::int32_t retryCountdown() const { return m_retryCountdown; }
+    void setRetryCountdown(std::int32_t ticks) { m_retryCountdown = ticks; }
+    std::int32_t authenticatorKind() const { return m_authenticatorKind; }
+    const std::array<std::uint32_t, 4>& savedSeeds() const { return m_savedSeeds; }
+    const AccountFields& account() const { return m_account; }
+    const LoginRequest* pendingLoginRequest() const { return m_pendingRequest.get(); }
+    std::int32_t idleLogoutCountdown() const { return m_idleLogoutCountdown; }
+    void setIdleLogoutCountdown(std::int32_t ticks) { m_idleLogoutCountdown = ticks; }
+    // The monotonic time of the last frame drawn.
+    std::int64_t lastFrameMs() const { return m_lastFrameMs; }
+    void setLastFrameMs(std::int64_t ms) { m_lastFrameMs = ms; }
+    std::int64_t lastDisconnectMs() const { return m_lastDisconnectMs; }
+    void setLastDisconnectMs(std::int64_t ms) { m_lastDisconnectMs = ms; }
+    void setStateTimerMs(std::int64_t ms) { m_stateTimerMs = ms; }
+    void setClearChatFlag(bool clear) { m_clearChatFlag = clear; }
+    // The seam of what the session's end and start do to parts not built
+    // yet (chat, scene, highlights, inventories, region); never null.
+    SessionServices& sessionServices() { return *m_sessionServices; }
+    void setSessionServices(std::unique_ptr<SessionServices> services);
+
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
     void applyBrightness() override;
@@ -684,6 +789,11 @@ private:
     void loadingStageWorldMap();
     void loadingStageWorldList();
     void createPreloadSources();
+    // Login steps (Client_Login.cpp).
+    void handleLoginOutcome(std::unique_ptr<LoginRequest> request);
+    bool beginLoginBlock(LoginRequest& request);
+    void completeLogin(LoginRequest& request);
+    void checkProviderAfterRefusal();
 
     ErrorReporter& m_reporter;
 
@@ -807,6 +917,30 @@ private:
     std::string m_thirdSignInSetting;
     std::int32_t m_termsVersionRequired = 0;
     std::int32_t m_clientKind = -1;
+
+    // Login.
+    MachineInfo m_machineInfo;
+    LoginScreenInput m_loginInput;
+    std::unique_ptr<LoginCredentials> m_loginCredentials;
+    std::unique_ptr<LoginRequest> m_pendingRequest;
+    std::unique_ptr<SessionServices> m_sessionServices;
+    std::array<std::string, 3> m_loginMessage;
+    std::int32_t m_loginScreenState = 0;
+    std::int32_t m_troubleHintLevel = 0;
+    std::int32_t m_retryCountdown = 0;
+    std::int32_t m_authenticatorKind = 0;
+    std::array<std::uint32_t, 4> m_savedSeeds{};
+    AccountFields m_account;
+    std::int32_t m_idleLogoutCountdown = 0;
+    std::int64_t m_lastFrameMs = 0;
+    std::int64_t m_lastDisconnectMs = 0;
+    bool m_clearChatFlag = false;
+    std::string m_previousLoginName;
+    std::string m_previousSessionText;
+    std::array<std::uint8_t, MachineIdBytes> m_machineId{};
+    bool m_hasMachineId = false;
+    std::int32_t m_regionMarker = -1;
+    std::int32_t m_sessionCounters[3] = {0, 0, 0};
 
     // Preferences and cache.
     ClientPreferences::Options m_preferenceOptions;

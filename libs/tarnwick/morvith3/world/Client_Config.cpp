@@ -9,6 +9,7 @@
 #include "platform/CrashLogListener.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -66,6 +67,8 @@ void Client::applyConfig() {
     getAppContext()->createPlatformServices(platform ? m_platformSignInSetting : m_signInSetting,
                                             m_secondSignInSetting, m_thirdSignInSetting,
                                             buildWebsiteUrl(SecureServiceWord, true));
+    // The credentials sign in through the services just made.
+    m_loginCredentials = std::make_unique<LoginCredentials>(getAppContext()->getPlatformServices());
     sendPendingCrashReport();
 }
 

@@ -33,6 +33,7 @@ void Client::draw(bool fullRedraw, float fraction) {
     if (fullRedraw) setFullRedraw(false);
     m_tickFraction = fraction;
     setLastPassMs(nowMs());
+    m_lastFrameMs = static_cast<std::int64_t>(nowMs());
 
     const bool muted = m_appContext && m_appContext->isAudioMuted();
     m_loadingSubsystems->audio->updateFrame(muted);

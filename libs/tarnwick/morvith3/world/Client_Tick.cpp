@@ -39,6 +39,7 @@ void Client::setGameState(std::int32_t state) {
         m_stateTimerMs = static_cast<std::int64_t>(nowMs());
         m_loginTiming.beginPhase(state);
     }
+    if (state == GameStateReconnecting) (void)chooseAuthenticatorKind(false);
     if (state == GameStateLoadingRegion) setRegionLoadingProgress(0, 0, 1, 0, 1);
 
     TitleScreenServices& title = *m_loadingSubsystems->titleScreen;
@@ -129,7 +130,7 @@ void Client::tick() {
             m_stateServices->runGameCycle();
             break;
         case GameStateReconnecting:
-            m_stateServices->updateLogin();
+            updateLogin();
             break;
         case GameStateWorldHop:
             if (!m_renderSuspended) m_loadingSubsystems->titleScreen->update();
@@ -162,7 +163,7 @@ void Client::tickState() {
         case GameStateLoggingIn:
         case GameStateWorldTransfer:
             title.update();
-            m_stateServices->updateLogin();
+            updateLogin();
             return;
         case GameStateLoadingRegion:
             m_stateServices->loadRegionStep();

@@ -15,6 +15,9 @@
 namespace mrth::tarnwick {
 
 struct GameServiceSettings {
+    static constexpr std::uint32_t DefaultClientBuild = 1;
+    static constexpr const char* DefaultVoteAddress = "https://vote.vethra.test/";
+
     // The login block's and the web sign-in blocks' public key. No built-in
     // key: without one nothing can be enciphered for the game server.
     std::string loginKeyExponent;
@@ -28,6 +31,11 @@ struct GameServiceSettings {
     std::vector<std::string> cacheHosts;
     // Sent in the cache-download handshake.
     std::uint32_t clientRevision = DornNetSettings{}.clientRevision;
+    // Sent in the login block: the client build the server expects (the
+    // login's revision is clientRevision).
+    std::uint32_t clientBuild = DefaultClientBuild;
+    // Where the refusal "You need to vote to play!" sends the player.
+    std::string voteAddress = DefaultVoteAddress;
     // The game connection: the offset of the incoming cipher's seeds, which
     // the game server shares, and how long one login step may wait on it.
     std::uint32_t loginSeedOffset = ServerConnectionSettings::DefaultSeedOffset;

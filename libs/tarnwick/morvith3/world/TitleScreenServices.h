@@ -34,6 +34,10 @@ public:
     // Entering the world-hop wait: login state 1, assets present, back to
     // the login entry keeping the typed name and password.
     virtual void resetForWorldHop() {}
+    // The login screen's notice page 0, 1 or 2.
+    virtual void showNoticePage(std::int32_t) {}
+    // Back to a login-entry state (clearing the fields, cancelling).
+    virtual void resetToLogin(bool, bool) {}
     // LoginScreen::update and LoginScreen::draw, once per tick and frame.
     virtual void update() {}
     virtual void draw() {}

@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "platform/WindowInput.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
+#include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "testsupport/FakeClock.h"
 #include "web/GamePreferences.h"
@@ -86,12 +87,12 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         {5, {"title update"}, true, true},
         {10, {"title update"}, true, true},
         {11, {"title update"}, true, true},
-        {20, {"title update", "login"}, true, true},
+        {20, {"title update"}, true, true},
         {25, {"region step"}, true, false},
         {30, {"game cycle"}, true, false},
-        {40, {"login"}, true, false},
+        {40, {}, true, false},
         {45, {"title update"}, true, true},
-        {50, {"title update", "login"}, true, true},
+        {50, {"title update"}, true, true},
         {1000, {}, false, true},
     };
     constexpr std::int32_t Key = 40;
@@ -108,6 +109,11 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         EXPECT_TRUE(logged("console tick"));
         EXPECT_EQ(provider.updates > updatesBefore, c.providerUpdated);
         EXPECT_EQ(client.gestureHandler().isKeyHeld(Key), c.inputReplayed);
+        // The login states begin a login; it ends before the next case.
+        if (c.state == 20 || c.state == 40 || c.state == 50) {
+            EXPECT_EQ(client.serverConnection().getState(), ServerConnection::LoggingIn);
+            client.disconnect();
+        }
         // Whatever was queued is gone before the next case.
         client.dispatchInput();
         client.inputQueue().keyReleased(Key, 2);
@@ -137,8 +143,11 @@ TEST_F(ClientStates, WhileSuspendedOnlyTheConnectionKeepsRunning) {
         EXPECT_TRUE(client.renderSuspended());
         CallLog expected;
         if (state == 30) expected = {"game cycle"};
-        if (state == 40) expected = {"login"};
         EXPECT_EQ(log, expected);
+        if (state == 40) {
+            EXPECT_EQ(client.serverConnection().getState(), ServerConnection::LoggingIn);
+            client.disconnect();
+        }
         EXPECT_FALSE(client.gestureHandler().isKeyHeld(41));
     }
 }

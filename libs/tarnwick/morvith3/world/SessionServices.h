@@ -1,0 +1,38 @@
+#pragma once
+// What the start and the end of a session do to the parts of the game not
+// built yet: the chat history, the scene and the per-tile state, the
+// previous session's lists and slots, inventories, highlights, the loot
+// tracker, the region the first packet rebuilds.
+//
+// The bodies here are the seam until those parts exist: nothing to clear,
+// save or load, and no region to rebuild.
+
+namespace mrth::tarnwick {
+
+class Buffer;
+
+class SessionServices {
+public:
+    virtual ~SessionServices() = default;
+
+    virtual void clearChatHistory() {}
+    // Login completion: menus, minimap values, player and character slots,
+    // object lists, player variables, sub-interfaces, appearance.
+    virtual void resetPreviousSession() {}
+    virtual void deleteAllInventories() {}
+    // Reconnection: the minimap's flag, the player slots and the
+    // characters' per-session fields.
+    virtual void resetForReconnect() {}
+    // Highlights of the new user; loot tracker of the user folder.
+    virtual void openUserStores() {}
+    // Highlights saved, loot tracker closed.
+    virtual void closeUserStores() {}
+    // Disconnect: the scene, the tile slot grid, the keyboard focus, the
+    // audio player's state, the pending item previews.
+    virtual void clearWorld() {}
+    // The first packet of a login as a region rebuild; false when nothing
+    // rebuilds regions yet (the client then enters the game at once).
+    virtual bool rebuildRegion(Buffer&) { return false; }
+};
+
+}  // namespace mrth::tarnwick

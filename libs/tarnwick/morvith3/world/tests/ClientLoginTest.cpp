@@ -1,0 +1,304 @@
+// The login against the fake game server: blocks decoded with the test
+// private key, outcomes 16 and 17, refusals, waits, a lost connection and a
+// block the key refuses.
+#include <chrono>
+
+#include "LoginTestSupport.h"
+#include "core/MonotonicTime.h"
+#include "platform/FileLocations.h"
+#include "tarnwick/morvith3/net/InboundPacket.h"
+#include "tarnwick/morvith3/net/LoginRequest.h"
+#include "testsupport/ChildProgram.h"
+#include "web/TotpTrustStore.h"
+
+namespace mrth::tarnwick::logintest {
+namespace {
+
+using mrth::test::FakeConnectionScript;
+using mrth::test::FakeGameServer;
+using mrth::test::FakeReply;
+
+FakeReply LoggedInReply() {
+    FakeReply reply;
+    reply.fields.trustTokenFlag = true;
+    reply.fields.trustToken = 0x0A0B0C0D;
+    reply.fields.rightsLevel = 2;
+    reply.fields.accountFlag = true;
+    reply.fields.localPlayerIndex = 5;
+    reply.fields.accountType = 3;
+    reply.fields.accountId = 4242;
+    reply.fields.userId = 99;
+    reply.fields.firstPacketBody = {1, 2, 3};
+    return reply;
+}
+
+std::unique_ptr<FakeGameServer> StartServer(std::vector<FakeConnectionScript> scripts) {
+    FakeGameServer::Options options;
+    options.scripts = std::move(scripts);
+    std::string error;
+    auto server = FakeGameServer::Start(options, error);
+    EXPECT_NE(server, nullptr) << error;
+    return server;
+}
+
+class ClientLogin : public LoginTest {
+protected:
+    // Logged in through server, in game.
+    void logIn(FakeGameServer& server) {
+        useServer(server);
+        typeLogin("Player One", "open sesame");
+        enter(Client::GameStateLoggingIn);
+        ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+        ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
+    }
+    // The reader ends after the socket is shut down; the queue is drained.
+    void loseConnection() {
+        ServerConnection& connection = client.serverConnection();
+        connection.close();
+        for (int i = 0; i < 2000 && connection.getState() == ServerConnection::Connected; ++i) {
+            (void)connection.waitIncoming(10'000'000);
+            InboundPacket packet;
+            while (client.receiveServerPacket(packet)) packet.freeBody();
+        }
+        ASSERT_EQ(connection.getState(), ServerConnection::Idle);
+    }
+};
+
+TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
+    const std::int32_t hash = computeLoginNameHash("Player One");
+    client.totpTrustStore()->set(hash, 0x01020304);
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+
+    ASSERT_TRUE(server->waitForBlocks(1));
+    const mrth::test::DecodedLoginBlock block = server->blocks()[0];
+    EXPECT_EQ(block.type, 16);
+    EXPECT_EQ(block.revision, 212);
+    EXPECT_EQ(block.protocolConstant, 1);
+    EXPECT_EQ(block.headerConstant, 4);
+    EXPECT_EQ(block.clientKind, 0);
+    EXPECT_EQ(block.platformByte, 0);
+    EXPECT_EQ(block.serverKey, FakeGameServer::DefaultServerKey);
+    // Kind 0 carries the stored trust token.
+    EXPECT_EQ(block.authenticatorKind, 0);
+    EXPECT_EQ(block.authenticatorBytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(block.credentialKind, 0);
+    EXPECT_EQ(block.secret, "open sesame");
+    EXPECT_EQ(block.loginName, "Player One");
+    EXPECT_EQ(block.sessionParameter, "");
+    // The identifier file starts empty each run.
+    EXPECT_EQ(block.machineId,
+              (std::array<std::uint8_t, 24>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(block.trailerConstant, 4);
+    EXPECT_EQ(block.buildConstant,
+              static_cast<std::int32_t>(GameServiceSettings::DefaultClientBuild));
+
+    const Client::AccountFields& account = client.account();
+    EXPECT_EQ(account.rightsLevel, 2);
+    EXPECT_TRUE(account.accountFlag);
+    EXPECT_EQ(account.localPlayerIndex, 5);
+    EXPECT_EQ(account.accountType, 3);
+    EXPECT_EQ(account.accountId, 4242u);
+    EXPECT_EQ(account.userId, 99u);
+    EXPECT_EQ(client.totpTrustStore()->get(hash), 0x0A0B0C0D);
+    EXPECT_EQ(client.savedSeeds(), block.seeds);
+    EXPECT_EQ(client.loginMessage()[0], "Success!");
+    EXPECT_EQ(client.serverConnection().getState(), ServerConnection::Connected);
+    EXPECT_EQ(client.loginCredentials()->kind(), LoginCredentials::KindNone);
+    EXPECT_TRUE(logged("rebuild region 3"));
+    EXPECT_TRUE(logged("open user stores"));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::string& e) { return e.rfind("packet 12:", 0) == 0; }));
+    EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
+}
+
+TEST_F(ClientLogin, ChatIsKeptForTheSameNameWithinFifteenMinutes) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    EXPECT_TRUE(logged("clear chat"));  // a new name
+    client.disconnect();
+    log.clear();
+    // Same name and session text, a disconnect just now: nothing clears.
+    logIn(*server);
+    EXPECT_FALSE(logged("clear chat"));
+}
+
+TEST_F(ClientLogin, ALostConnectionReconnectsWithTheSavedSeeds) {
+    FakeReply reconnect;
+    reconnect.code = 15;
+    reconnect.reconnectBody = {7, 7};
+    auto server = StartServer({{false, {LoggedInReply()}, {}}, {false, {reconnect}, {}}});
+    logIn(*server);
+    const std::array<std::uint32_t, 4> firstSeeds = client.savedSeeds();
+    loseConnection();
+
+    client.setLastFrameMs(static_cast<std::int64_t>(GetMonotonicTimeMs()) - 59000);
+    log.clear();
+    client.onConnectionLost();
+    ASSERT_EQ(client.gameState(), Client::GameStateReconnecting);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
+    EXPECT_TRUE(logged("reset for reconnect"));
+
+    ASSERT_TRUE(server->waitForBlocks(2));
+    const mrth::test::DecodedLoginBlock block = server->blocks()[1];
+    EXPECT_EQ(block.type, 18);
+    EXPECT_EQ(block.previousSeeds, firstSeeds);
+    EXPECT_NE(block.seeds, firstSeeds);
+    // 1, four seeds, the key, four seeds and nothing else.
+    EXPECT_EQ(block.plainText.size(), 1u + 16 + 8 + 16);
+}
+
+TEST_F(ClientLogin, ALostConnectionWithoutRecentFramesDisconnects) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    loseConnection();
+    client.setLastFrameMs(static_cast<std::int64_t>(GetMonotonicTimeMs()) - 61000);
+    log.clear();
+    client.onConnectionLost();
+    EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    EXPECT_TRUE(logged("clear world"));
+    EXPECT_TRUE(logged("close user stores"));
+    EXPECT_GT(client.lastDisconnectMs(), 0);
+}
+
+TEST_F(ClientLogin, RefusalsShowTheirLines) {
+    struct Case {
+        FakeReply reply;
+        std::array<std::string, 3> lines;
+        std::int32_t retry;
+    };
+    FakeReply refused;
+    refused.code = 29;
+    refused.lines = {"Line one", "Line two", "Line three"};
+    FakeReply wait;
+    wait.code = 21;
+    wait.waitSteps = 2;
+    FakeReply stillLoggedIn;
+    stillLoggedIn.code = 5;
+    const Case cases[] = {
+        {refused, {"Line one", "Line two", "Line three"}, 0},
+        {wait,
+         {"You have only just left another world.",
+          "Your profile will be transferred in:", "5 seconds."},
+         300},
+        {stillLoggedIn,
+         {"Either your account is still logged in, or the last",
+          "world you were using has become unavailable.", "Please try again later."},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply.code);
+        auto server = StartServer({{false, {c.reply}, {}}});
+        useServer(*server);
+        typeLogin("Player One", "open sesame");
+        client.setLoginMessage("", "", "");
+        enter(Client::GameStateLoggingIn);
+        for (int i = 0;
+             i < 2000 && client.loginMessage()[0].empty() && client.loginMessage()[1].empty();
+             ++i) {
+            client.tick();
+            if (ServerConnection* connection = client.connectionIfMade())
+                (void)connection->waitIncoming(10'000'000);
+        }
+        EXPECT_EQ(client.loginMessage(), c.lines);
+        EXPECT_EQ(client.retryCountdown(), c.retry);
+        client.setRetryCountdown(0);
+        client.setGameState(Client::GameStateTitleScreen);
+    }
+}
+
+TEST_F(ClientLogin, ACountdownHoldsTheNextAttempt) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    useServer(*server);
+    typeLogin("Player One", "open sesame");
+    enter(Client::GameStateLoggingIn);
+    client.setRetryCountdown(3);
+    for (int i = 0; i < 3; ++i) client.tick();
+    EXPECT_EQ(client.retryCountdown(), 0);
+    EXPECT_EQ(client.serverConnection().getState(), ServerConnection::Idle);
+    EXPECT_EQ(server->connectionCount(), 0u);
+    client.tick();
+    EXPECT_NE(client.serverConnection().getState(), ServerConnection::Idle);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame));
+}
+
+TEST_F(ClientLogin, ASecretTooLongForTheKeySendsNoBlock) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    useServer(*server);
+    typeLogin("Player One", std::string(200, 'p'));
+    enter(Client::GameStateLoggingIn);
+    ASSERT_TRUE(tickUntilState(Client::GameStateTitleScreen));
+    EXPECT_EQ(client.loginMessage(),
+              (std::array<std::string, 3>{"", "Error connecting to server.", ""}));
+    EXPECT_EQ(server->connectionCount(), 1u);
+    EXPECT_TRUE(server->blocks().empty());
+    // The next attempt starts again.
+    typeLogin("Player One", "open sesame");
+    enter(Client::GameStateLoggingIn);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+}
+
+TEST_F(ClientLogin, AServerIdentifierGoesIntoTheNextBlockAndTheFile) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    Buffer packet(28);
+    for (int i = 0; i < 24; ++i) packet.writeByte(i + 1);
+    packet.writeInt(0);
+    ASSERT_TRUE(client.storeMachineIdentifier(packet, 0));
+    logIn(*server);
+    ASSERT_TRUE(server->waitForBlocks(1));
+    for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(server->blocks()[0].machineId[i], i + 1);
+    const std::shared_ptr<File> file = GetMachineIdFile();
+    ASSERT_NE(file, nullptr);
+    std::array<std::uint8_t, 24> stored{};
+    ASSERT_TRUE(file->Seek(0));
+    ASSERT_EQ(file->Read(stored.data(), stored.size()), 24);
+    EXPECT_EQ(stored[23], 24);
+    Buffer shortPacket(10);
+    EXPECT_FALSE(client.storeMachineIdentifier(shortPacket, 0));
+}
+
+// The server as a program: started as a user would, its address read from
+// what it prints.
+TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
+    struct Case {
+        const char* reply;
+        std::int32_t state;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2", Client::GameStateInGame, "Success!"},
+        {"29", Client::GameStateTitleScreen, "Refused by the"},
+        {"7", Client::GameStateTitleScreen, "This world is full."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        std::string error;
+        auto program = mrth::test::ChildProgram::Start(
+            {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--reply", c.reply},
+             {},
+             false},
+            error);
+        ASSERT_NE(program, nullptr) << error;
+        const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
+        ASSERT_TRUE(line) << program->Output();
+        usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+        typeLogin("Player One", "open sesame");
+        enter(Client::GameStateLoggingIn);
+        ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+        EXPECT_EQ(client.gameState(), c.state);
+        EXPECT_EQ(client.loginMessage()[0], c.line);
+        EXPECT_TRUE(program->WaitForLine("(masked)", std::chrono::seconds(20)))
+            << program->Output();
+        EXPECT_EQ(program->CountLines("open sesame"), 0u);
+        if (client.gameState() == Client::GameStateInGame) client.disconnect();
+        program->CloseInput();
+        EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
+    }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick::logintest

@@ -1,0 +1,184 @@
+#include "gameserver/FakeGameServer.h"
+
+#include <tommath.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "testsupport/TestRsaKey.h"
+
+namespace mrth::test {
+namespace {
+
+std::string HexOfDecimal(const char* decimal) {
+    mp_int value;
+    if (mp_init(&value) != MP_OKAY) return {};
+    std::string text;
+    if (mp_read_radix(&value, decimal, 10) == MP_OKAY) {
+        char digits[1024];
+        if (mp_to_radix(&value, digits, sizeof digits, nullptr, 16) == MP_OKAY) text = digits;
+    }
+    mp_clear(&value);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+std::string FakeGameServer::PublicExponentHex() {
+    return HexOfDecimal(TestRsaExponent);
+}
+
+std::string FakeGameServer::PublicModulusHex() {
+    return HexOfDecimal(TestRsaModulus);
+}
+
+std::unique_ptr<FakeGameServer> FakeGameServer::Start(Options options, std::string& error) {
+    std::unique_ptr<FakeGameServer> server(new FakeGameServer(std::move(options)));
+    std::vector<PeerScript> scripts;
+    for (std::size_t i = 0; i < server->m_options.scripts.size(); ++i) {
+        FakeGameServer* const raw = server.get();
+        scripts.push_back({[raw](PeerSession& session) { return raw->serve(session); }});
+    }
+    server->m_peer = ScriptedPeer::Start(std::move(scripts), error);
+    if (!server->m_peer) return nullptr;
+    return server;
+}
+
+FakeGameServer::~FakeGameServer() {
+    stop();
+}
+
+void FakeGameServer::stop() {
+    if (m_peer) m_peer->stop();
+}
+
+void FakeGameServer::echo(const std::string& line) const {
+    if (!m_options.echo) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool FakeGameServer::serve(PeerSession& session) {
+    const std::size_t index = std::min<std::size_t>(session.index(), m_options.scripts.size()) - 1;
+    const FakeConnectionScript& script = m_options.scripts[index];
+    const std::uint8_t hello = 14;
+    if (!session.expect({&hello, 1})) return false;
+    if (script.refuseHandshake) {
+        const std::uint8_t refusal = 1;
+        (void)session.send({&refusal, 1});
+        return false;
+    }
+    if (!session.send(LoginReplyEncoder::handshake(m_options.serverKey))) return false;
+    echo("connection " + std::to_string(session.index()) + ": handshake");
+
+    std::array<std::uint8_t, 3> header{};
+    if (!session.read(header.data(), header.size())) return false;
+    std::vector<std::uint8_t> bytes(LoginBlockBytes(header));
+    std::copy(header.begin(), header.end(), bytes.begin());
+    if (!session.read(bytes.data() + 3, bytes.size() - 3)) return false;
+    DecodedLoginBlock block;
+    std::string error;
+    if (!DecodeLoginBlock(bytes, TestRsaModulus, TestRsaPrivateExponent, block, error)) {
+        session.fail("login block: " + error);
+        return false;
+    }
+    session.seedCiphers(block.seeds, m_options.seedOffset);
+    echo("connection " + std::to_string(session.index()) + ": block type " +
+         std::to_string(block.type) + ", revision " + std::to_string(block.revision) + ", name \"" +
+         block.loginName + "\", secret " + (block.hasSecret ? "(masked)" : "(none)"));
+    record(block);
+
+    bool loggedIn = false;
+    for (const FakeReply& reply : script.replies) {
+        if (reply.fault == FakeReply::Fault::Silence) {
+            session.stall();
+            return false;
+        }
+        if (reply.fault == FakeReply::Fault::Close) {
+            session.close();
+            return false;
+        }
+        if (!answer(session, reply, block)) return false;
+        echo("connection " + std::to_string(session.index()) + ": reply " +
+             std::to_string(reply.code));
+        loggedIn = reply.code == 2 || reply.code == 15;
+    }
+    if (!loggedIn) return true;
+    for (const auto& [type, body] : script.packets) {
+        if (!session.sendPacket(type, body)) return false;
+    }
+    ClientPacketRecord packet;
+    while (session.readClientPacket(packet.type, packet.body)) {
+        echo("connection " + std::to_string(session.index()) + ": client packet " +
+             std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
+        recordPacket(packet);
+    }
+    return false;
+}
+
+bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
+                            const DecodedLoginBlock&) {
+    switch (reply.code) {
+        case 2:
+            return session.send(LoginReplyEncoder::loggedIn(reply.fields, session.serverCipher()));
+        case 15:
+            return session.send(LoginReplyEncoder::reconnected(reply.reconnectBody));
+        case 21:
+            return session.send(LoginReplyEncoder::wait(reply.waitSteps));
+        case 29:
+            return session.send(LoginReplyEncoder::refused(reply.lines));
+        case 64: {
+            std::optional<std::array<std::string, 4>> strings;
+            if (reply.sessionStrings) strings = std::array<std::string, 4>{"a", "b", "c", "d"};
+            return session.send(LoginReplyEncoder::sessionData(
+                strings, reply.sessionText, reply.userId, session.serverCipher()));
+        }
+        default: {
+            const auto code = static_cast<std::uint8_t>(reply.code);
+            return session.send({&code, 1});
+        }
+    }
+}
+
+void FakeGameServer::record(DecodedLoginBlock block) {
+    const std::lock_guard lock(m_mutex);
+    m_blocks.push_back(std::move(block));
+    m_changed.notify_all();
+}
+
+void FakeGameServer::recordPacket(ClientPacketRecord packet) {
+    const std::lock_guard lock(m_mutex);
+    m_packets.push_back(std::move(packet));
+    m_changed.notify_all();
+}
+
+bool FakeGameServer::waitForBlocks(std::size_t count, std::uint32_t timeoutMilliseconds) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                              [&] { return m_blocks.size() >= count; });
+}
+
+std::vector<DecodedLoginBlock> FakeGameServer::blocks() const {
+    const std::lock_guard lock(m_mutex);
+    return m_blocks;
+}
+
+bool FakeGameServer::waitForClientPacket(int type, std::uint32_t timeoutMilliseconds) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), [&] {
+        return std::any_of(m_packets.begin(), m_packets.end(),
+                           [type](const ClientPacketRecord& p) { return p.type == type; });
+    });
+}
+
+std::vector<ClientPacketRecord> FakeGameServer::clientPackets() const {
+    const std::lock_guard lock(m_mutex);
+    return m_packets;
+}
+
+std::vector<std::string> FakeGameServer::failures() const {
+    return m_peer ? m_peer->failures() : std::vector<std::string>{};
+}
+
+}  // namespace mrth::test

@@ -1,0 +1,104 @@
+#pragma once
+// A game server for the login's tests and for trying the client by hand, on
+// the scripted peer (127.0.0.1, a port the system picks). Each connection
+// does the handshake, decodes the login block with the test private key and
+// the seeds, and answers with the replies of its script (connection n plays
+// script n, later ones the last): any reply code with scripted fields. A
+// login that succeeds then streams the scripted server packets, enciphered
+// with the server's stream and framed by the server table, and records the
+// client's packets, deciphered and split by the client table.
+//
+// Secrets of the blocks stay in the records; the echo masks them.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gameserver/LoginBlockDecoder.h"
+#include "scriptedpeer/LoginReplyEncoder.h"
+#include "scriptedpeer/ScriptedPeer.h"
+
+namespace mrth::test {
+
+struct FakeReply {
+    enum class Fault { None, Silence, Close };
+
+    int code = 2;             // 2, 15, 21, 29, 64 have their fields; others are one byte
+    LoginReplyFields fields;  // 2
+    std::vector<std::uint8_t> reconnectBody;  // 15
+    std::uint8_t waitSteps = 0;               // 21
+    std::array<std::string, 3> lines;         // 29
+    std::string sessionText;                  // 64
+    std::uint64_t userId = 0;                 // 64
+    bool sessionStrings = false;              // 64: four strings first
+    // Instead of this reply: stay silent, or close the connection.
+    Fault fault = Fault::None;
+};
+
+struct FakeConnectionScript {
+    // The handshake is refused (status 1) when set.
+    bool refuseHandshake = false;
+    // Replies after the block, in order (64 then 2, for example).
+    std::vector<FakeReply> replies{FakeReply{}};
+    // Server packets after a successful login: type and body.
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> packets;
+};
+
+struct ClientPacketRecord {
+    int type = 0;
+    std::vector<std::uint8_t> body;
+};
+
+class FakeGameServer {
+public:
+    static constexpr std::uint64_t DefaultServerKey = 0x1122334455667788ULL;
+
+    struct Options {
+        std::vector<FakeConnectionScript> scripts{FakeConnectionScript{}};
+        std::uint64_t serverKey = DefaultServerKey;
+        std::uint32_t seedOffset = 0x4D525448;
+        bool echo = false;  // one line per event on standard output
+    };
+
+    // Null, with the reason in error, when it cannot listen.
+    static std::unique_ptr<FakeGameServer> Start(Options options, std::string& error);
+    ~FakeGameServer();
+
+    // The test public key as the client's settings take it (hexadecimal).
+    static std::string PublicExponentHex();
+    static std::string PublicModulusHex();
+
+    std::uint16_t port() const { return m_peer->port(); }
+    std::string hostAndPort() const { return m_peer->hostAndPort(); }
+    std::uint32_t connectionCount() const { return m_peer->connectionCount(); }
+
+    // Waits until count blocks were decoded; false after the time given.
+    bool waitForBlocks(std::size_t count, std::uint32_t timeoutMilliseconds = 30000);
+    std::vector<DecodedLoginBlock> blocks() const;
+    // Waits until a client packet of the type was recorded.
+    bool waitForClientPacket(int type, std::uint32_t timeoutMilliseconds = 30000);
+    std::vector<ClientPacketRecord> clientPackets() const;
+    // What went wrong on the server's side (undecodable blocks, ...).
+    std::vector<std::string> failures() const;
+    void stop();
+
+private:
+    explicit FakeGameServer(Options options) : m_options(std::move(options)) {}
+    bool serve(PeerSession& session);
+    bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
+    void record(DecodedLoginBlock block);
+    void recordPacket(ClientPacketRecord packet);
+    void echo(const std::string& line) const;
+
+    const Options m_options;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<DecodedLoginBlock> m_blocks;
+    std::vector<ClientPacketRecord> m_packets;
+    std::unique_ptr<ScriptedPeer> m_peer;
+};
+
+}  // namespace mrth::test

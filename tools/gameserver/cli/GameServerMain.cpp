@@ -1,0 +1,52 @@
+// The fake game server as a program: "gameserver [--reply CODE]... [--quiet]"
+// listens on 127.0.0.1 (a port the system picks), prints its address and the
+// test public key the client's settings need, and answers every login with
+// the replies given (default: 2, logged in). Ends on end of input.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "gameserver/FakeGameServer.h"
+
+int main(int argc, char** argv) {
+    using mrth::test::FakeGameServer;
+    FakeGameServer::Options options;
+    options.echo = true;
+    mrth::test::FakeConnectionScript script;
+    script.replies.clear();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--reply") == 0 && i + 1 < argc) {
+            mrth::test::FakeReply reply;
+            reply.code = std::atoi(argv[++i]);
+            reply.fields.localPlayerIndex = 1;
+            reply.fields.accountId = 1001;
+            reply.lines = {"Refused by the", "test server.", ""};
+            reply.waitSteps = 2;
+            script.replies.push_back(reply);
+        } else if (std::strcmp(argv[i], "--quiet") == 0) {
+            options.echo = false;
+        } else {
+            std::fprintf(stderr, "usage: gameserver [--reply CODE]... [--quiet]\n");
+            return 2;
+        }
+    }
+    if (script.replies.empty()) script.replies.push_back({});
+    options.scripts = {script};
+    std::string error;
+    const auto server = FakeGameServer::Start(options, error);
+    if (!server) {
+        std::fprintf(stderr, "gameserver: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("gameserver listening on %s\nloginKeyExponent %s\nloginKeyModulus %s\n",
+                server->hostAndPort().c_str(), FakeGameServer::PublicExponentHex().c_str(),
+                FakeGameServer::PublicModulusHex().c_str());
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server->stop();
+    return 0;
+}
