@@ -24,6 +24,14 @@
 namespace mrth::tarnwick {
 
 class PixToolkit;
+struct GlyphRange;
+
+// Where the caret goes after drawn text-field glyphs, in layout
+// coordinates.
+struct TextFieldCaret {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
 
 // A span mask: glyph row i at mask row y + i is drawn only inside that
 // row's [start, start + length), rows 0..height - 1 of the mask at (x, y).
@@ -108,6 +116,12 @@ public:
     void drawWithOffsets(std::string_view text, std::int32_t x, std::int32_t baselineY,
                          std::span<const std::int32_t> xOffsets,
                          std::span<const std::int32_t> yOffsets, PixToolkit& toolkit) const;
+
+    // A text field's glyphs (TextLayout), masked as the layout says, each
+    // at (x + its x, y + its y - base); answers the caret after the range.
+    TextFieldCaret drawTextFieldGlyphs(const GlyphRange& range, std::int32_t x, std::int32_t y,
+                                       std::uint32_t colour, std::int32_t shadow,
+                                       PixToolkit& toolkit) const;
 
     // The glyph blits: every ink pixel becomes colour | 0xFF000000 (or is
     // blended at alpha), within the clip; the masked one within the mask
