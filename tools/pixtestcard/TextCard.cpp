@@ -61,6 +61,9 @@ void DrawTextCard(PixToolkit& toolkit) {
     const auto kerned = CardFont(1);
     const auto large = CardFont(3);
     tarnwick::ModIconTable::set(CardIcons());
+    // A dark ground, but empty pixels beside the alpha text on the right.
+    toolkit.FillRect(0, 0, TextCardWidth, TextCardHeight, 0x101010);
+    toolkit.ClearRect(128, 21, TextCardWidth - 128, 10);
 
     plain->drawLeft("x<col=ff0000>red</col><col=00ff00>grn</col>x<col=zz>x", 2, 8, 0xFFFFFF, -1,
                     toolkit);
@@ -69,7 +72,7 @@ void DrawTextCard(PixToolkit& toolkit) {
                     toolkit);
     plain->drawLeft("a<img=0>b<img=1>c<img=2>d <lt>tag<gt>", 130, 18, 0xFFFFFF, -1, toolkit);
 
-    toolkit.FillRect(0, 21, 128, 10, 0x204080);
+    toolkit.FillRect(0, 21, 128, 10, 0x204080);  // opaque under the left one
     plain->drawLeftAlpha("alpha over", 2, 28, 0xFFC000, 128, toolkit);
     plain->drawLeftAlpha("alpha over", 130, 28, 0xFFC000, 128, toolkit);
 

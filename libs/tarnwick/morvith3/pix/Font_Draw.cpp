@@ -26,6 +26,24 @@ std::int32_t spacesIn(std::string_view line) {
     return spaces;
 }
 
+// A glyph's rectangle cut to the toolkit's clip: columns left..right - 1,
+// rows first..last - 1.
+struct GlyphArea {
+    std::int64_t left;
+    std::int64_t right;
+    std::int64_t first;
+    std::int64_t last;
+};
+
+bool clipGlyph(const PixToolkit& toolkit, std::int32_t x, std::int32_t y, std::int32_t width,
+               std::int32_t height, GlyphArea& area) {
+    area.left = std::max<std::int64_t>(x, toolkit.ClipLeft());
+    area.right = std::min<std::int64_t>(std::int64_t{x} + width, toolkit.ClipRight());
+    area.first = std::max<std::int64_t>(y, toolkit.ClipTop());
+    area.last = std::min<std::int64_t>(std::int64_t{y} + height, toolkit.ClipBottom());
+    return area.left < area.right && area.first < area.last;
+}
+
 std::int32_t offsetAt(std::span<const std::int32_t> offsets, std::int32_t k) {
     return static_cast<std::size_t>(k) < offsets.size() ? offsets[static_cast<std::size_t>(k)] : 0;
 }
@@ -271,13 +289,9 @@ void Font::blitGlyph(std::uint8_t c, std::int32_t x, std::int32_t y, std::uint32
                      PixToolkit& toolkit) const {
     const FontGlyphs& glyphs = *m_glyphs;
     const std::int32_t width = glyphs.widths[c];
-    const std::int32_t height = glyphs.heights[c];
-    const std::int64_t left = std::max<std::int64_t>(x, toolkit.ClipLeft());
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, toolkit.ClipRight());
-    const std::int64_t first = std::max<std::int64_t>(y, toolkit.ClipTop());
-    const std::int64_t last =
-        std::min<std::int64_t>(std::int64_t{y} + height, toolkit.ClipBottom());
-    if (left >= right || first >= last) return;
+    GlyphArea area;
+    if (!clipGlyph(toolkit, x, y, width, glyphs.heights[c], area)) return;
+    const auto [left, right, first, last] = area;
     const std::uint32_t ink = colour | GlyphOpaque;
     const std::uint8_t* source = glyphs.glyph(c);
     std::uint32_t* raster = toolkit.RasterPixels();
@@ -303,13 +317,9 @@ void Font::blitGlyphAlpha(std::uint8_t c, std::int32_t x, std::int32_t y, std::u
     }
     const FontGlyphs& glyphs = *m_glyphs;
     const std::int32_t width = glyphs.widths[c];
-    const std::int32_t height = glyphs.heights[c];
-    const std::int64_t left = std::max<std::int64_t>(x, toolkit.ClipLeft());
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + width, toolkit.ClipRight());
-    const std::int64_t first = std::max<std::int64_t>(y, toolkit.ClipTop());
-    const std::int64_t last =
-        std::min<std::int64_t>(std::int64_t{y} + height, toolkit.ClipBottom());
-    if (left >= right || first >= last) return;
+    GlyphArea area;
+    if (!clipGlyph(toolkit, x, y, width, glyphs.heights[c], area)) return;
+    const auto [left, right, first, last] = area;
     const auto a = static_cast<std::uint32_t>(std::max(alpha, 0));
     const std::uint32_t inverse = 255 - a;
     const std::uint32_t over = (colour & 0xFFFFFF) | a << 24;
