@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "cachebuilder/FontWriter.h"
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/InterfaceRecord.h"
@@ -12,6 +13,7 @@
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
+#include "tarnwick/morvith3/pix/Font.h"
 
 namespace mrth::test {
 namespace {
@@ -78,13 +80,39 @@ std::vector<PlannedGroup> DbIndexGroups() {
     return groups;
 }
 
+// The client's fonts 0 to 5 sit in groups named after them, in the sprite
+// archive (glyphs) and the font archive (metrics).
+constexpr std::uint32_t FirstFontGroup = 200;
+constexpr std::int32_t FontCount = 6;
+
 // The sprite archive: groups 0 and 1 of random files, then a sprite file
-// for every sprite id of the default graphics defaults (101 to 111).
+// for every sprite id of the default graphics defaults (101 to 111), then
+// the fonts' glyphs.
 std::vector<PlannedGroup> SpriteGroups() {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         groups.push_back(
             {id, "", {""}, {}, {EncodeSpriteArchive(SampleSpriteArchive(4 + id % 3, 3, id))}});
+    }
+    for (std::int32_t font = 0; font < FontCount; ++font) {
+        groups.push_back({FirstFontGroup + static_cast<std::uint32_t>(font),
+                          tarnwick::fontName(font),
+                          {""},
+                          {},
+                          {EncodeSpriteArchive(SampleFont(font).glyphs)}});
+    }
+    return groups;
+}
+
+// The font archive: the fonts' metrics.
+std::vector<PlannedGroup> FontMetricsGroups() {
+    std::vector<PlannedGroup> groups;
+    for (std::int32_t font = 0; font < FontCount; ++font) {
+        groups.push_back({FirstFontGroup + static_cast<std::uint32_t>(font),
+                          tarnwick::fontName(font),
+                          {""},
+                          {},
+                          {SampleFont(font).metrics}});
     }
     return groups;
 }
@@ -101,6 +129,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return SpriteGroups();
         case 7:
             return ModelGroups();
+        case 13:
+            return FontMetricsGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:
@@ -118,7 +148,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
 }
 
 bool IsNamed(std::int32_t archive) {
-    return archive == 10 || archive == 19;
+    return archive == 8 || archive == 10 || archive == 13 || archive == 19;
 }
 
 // Every container type and index protocol turns up: the client reads them

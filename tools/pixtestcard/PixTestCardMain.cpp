@@ -1,6 +1,6 @@
-// Writes the 2D toolkit's test card, or with --sprites its sprite card, as
-// a PNG file:
-//   pixtestcard [--sprites] FILE
+// Writes the 2D toolkit's test card, or with --sprites its sprite card, or
+// with --text the fonts' text card, as a PNG file:
+//   pixtestcard [--sprites | --text] FILE
 // The golden images in the toolkit's tests are this program's output.
 #include <cstdio>
 
@@ -8,16 +8,19 @@
 
 #include "pixtestcard/SpriteCard.h"
 #include "pixtestcard/TestCard.h"
+#include "pixtestcard/TextCard.h"
 
 int main(int argc, char** argv) {
     const bool sprites = argc == 3 && std::strcmp(argv[1], "--sprites") == 0;
-    if (argc != 2 && !sprites) {
-        std::fprintf(stderr, "usage: pixtestcard [--sprites] FILE\n");
+    const bool text = argc == 3 && std::strcmp(argv[1], "--text") == 0;
+    if (argc != 2 && !sprites && !text) {
+        std::fprintf(stderr, "usage: pixtestcard [--sprites | --text] FILE\n");
         return 2;
     }
     const char* const path = argv[argc - 1];
-    const std::vector<std::uint8_t> png =
-        sprites ? mrth::test::SpriteCardPng() : mrth::test::TestCardPng();
+    const std::vector<std::uint8_t> png = sprites ? mrth::test::SpriteCardPng()
+                                          : text  ? mrth::test::TextCardPng()
+                                                  : mrth::test::TestCardPng();
     std::FILE* const file = std::fopen(path, "wb");
     if (file == nullptr) {
         std::perror(path);

@@ -14,7 +14,7 @@
 namespace mrth::tarnwick {
 
 class Sprite;
-struct Font;
+class Font;
 class Model;
 
 // The rasteriser's tables of 2048 steps per turn, scaled by 65536.

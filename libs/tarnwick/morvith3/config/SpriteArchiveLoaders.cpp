@@ -23,6 +23,28 @@ bool decodeFlat(Archive& archive, std::int32_t id) {
     return SpriteData::decode(*data);
 }
 
+std::shared_ptr<Buffer> readyFile(Archive& archive, std::int32_t group, std::int32_t file) {
+    std::shared_ptr<Buffer> data;
+    if (archive.getFile(data, group, file, nullptr, false) != CacheResult::Ready) return nullptr;
+    return data;
+}
+
+std::span<const std::uint8_t> bytesOf(const Buffer& buffer) {
+    if (buffer.data() == nullptr) return {};
+    return {buffer.data(), static_cast<std::size_t>(buffer.readableEnd())};
+}
+
+// Both files fetched first, so a font waiting on either decodes nothing.
+std::shared_ptr<Font> fontFrom(Archive& sprites, std::int32_t spriteGroup,
+                               std::int32_t spriteFile, Archive& fonts, std::int32_t fontGroup,
+                               std::int32_t fontFile) {
+    const std::shared_ptr<Buffer> metrics = readyFile(fonts, fontGroup, fontFile);
+    if (!metrics) return nullptr;
+    const std::shared_ptr<Buffer> glyphs = readyFile(sprites, spriteGroup, spriteFile);
+    if (!glyphs) return nullptr;
+    return decodeFont(bytesOf(*glyphs), bytesOf(*metrics));
+}
+
 bool decodeNamed(Archive& archive, std::string_view name) {
     const std::int32_t group = archive.getGroupId(name);
     if (group < 0) return false;
@@ -64,6 +86,21 @@ std::shared_ptr<IndexedSprite> loadIndexedSpriteByName(Archive& archive, std::st
 
 IndexedSpriteArray loadIndexedSpriteArrayByName(Archive& archive, std::string_view name) {
     return decodeNamed(archive, name) ? SpriteData::allIndexedSprites() : IndexedSpriteArray{};
+}
+
+std::shared_ptr<Font> loadFont(Archive& sprites, Archive& fonts, std::int32_t group,
+                               std::int32_t file) {
+    return fontFrom(sprites, group, file, fonts, group, file);
+}
+
+std::shared_ptr<Font> loadFontByName(Archive& sprites, Archive& fonts, std::string_view name) {
+    const std::int32_t spriteGroup = sprites.getGroupId(name);
+    const std::int32_t fontGroup = fonts.getGroupId(name);
+    if (spriteGroup < 0 || fontGroup < 0) return nullptr;
+    const std::int32_t spriteFile = sprites.getFileId(spriteGroup, "");
+    const std::int32_t fontFile = fonts.getFileId(fontGroup, "");
+    if (spriteFile < 0 || fontFile < 0) return nullptr;
+    return fontFrom(sprites, spriteGroup, spriteFile, fonts, fontGroup, fontFile);
 }
 
 SpriteArray loadBackgroundSprites(Archive& archive) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 
@@ -39,5 +40,14 @@ using IndexedSpriteArray = std::vector<std::shared_ptr<IndexedSprite>>;
                                                               std::string_view name);
 // Every image of group "sl_back".
 [[nodiscard]] SpriteArray loadBackgroundSprites(Archive& archive);
+
+// A bitmap font: glyphs from the sprite archive's file, metrics from the
+// font archive's file of the same group and file. Empty until both are
+// Ready (the tables are then left as they were) or when either is refused.
+[[nodiscard]] std::shared_ptr<Font> loadFont(Archive& sprites, Archive& fonts, std::int32_t group,
+                                             std::int32_t file);
+// The file with the empty name of the group named name, in each archive.
+[[nodiscard]] std::shared_ptr<Font> loadFontByName(Archive& sprites, Archive& fonts,
+                                                   std::string_view name);
 
 }  // namespace mrth::tarnwick

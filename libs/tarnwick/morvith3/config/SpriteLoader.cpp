@@ -5,15 +5,15 @@
 namespace mrth::tarnwick {
 namespace {
 
-// Sprites decode from the sprite archive; bitmap fonts are not built yet,
-// so every font load answers empty.
+// Sprites and fonts decode from the sprite and font archives.
 class ArchiveSpriteLoader final : public SpriteLoader {
 public:
     std::shared_ptr<Sprite> loadSprite(Archive& sprites, std::int32_t group) override {
         return tarnwick::loadSprite(sprites, group);
     }
-    std::shared_ptr<Font> loadFont(Archive&, Archive&, std::int32_t, std::int32_t) override {
-        return nullptr;
+    std::shared_ptr<Font> loadFont(Archive& sprites, Archive& fonts, std::int32_t group,
+                                   std::int32_t file) override {
+        return tarnwick::loadFont(sprites, fonts, group, file);
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // The sprite and font loads the definitions make (hitsplat and health-bar
 // sprites, hitsplat fonts, world-map element sprites) and the caches they
-// keep them in. The loader installed by default decodes sprites from the
-// sprite archive (SpriteArchiveLoaders.h); its fonts answer empty until
-// bitmap fonts are built. Tests install a recording one.
+// keep them in. The loader installed by default decodes sprites and fonts
+// from the sprite and font archives (SpriteArchiveLoaders.h). Tests install
+// a recording one.
 //
 // Logic thread only.
 

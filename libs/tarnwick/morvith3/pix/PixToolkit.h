@@ -179,6 +179,8 @@ public:
     std::int32_t ClipRight() const { return m_clipRight; }
     std::int32_t ClipBottom() const { return m_clipBottom; }
     const SharedArray<std::uint32_t>& Raster() const { return m_raster; }
+    // For drawing that writes pixels itself (the font's glyph blits).
+    std::uint32_t* RasterPixels() { return m_raster.data(); }
 
 protected:
     ~PixToolkit() = default;

@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/pix/SpriteData.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/LogManager.h"
@@ -102,6 +103,32 @@ std::vector<std::shared_ptr<IndexedSprite>> SpriteData::allIndexedSprites() {
     }
     clear();
     return sprites;
+}
+
+std::shared_ptr<Font> SpriteData::makeFont(std::span<const std::uint8_t> metrics) {
+    if (tables().images.empty()) return nullptr;
+    auto glyphs = std::make_shared<FontGlyphs>();
+    std::size_t pool = 0;
+    const std::size_t count = std::min(tables().images.size(), FontGlyphs::Count);
+    for (std::size_t c = 0; c < count; ++c) pool += tables().images[c].indices.size();
+    glyphs->pixels.reserve(pool);
+    for (std::size_t c = 0; c < count; ++c) {
+        const SpriteArchiveImage& image = tables().images[c];
+        glyphs->widths[c] = image.width;
+        glyphs->heights[c] = image.height;
+        glyphs->xOffsets[c] = image.xOffset;
+        glyphs->yOffsets[c] = image.yOffset;
+        glyphs->starts[c] = glyphs->pixels.size();
+        glyphs->pixels.insert(glyphs->pixels.end(), image.indices.begin(), image.indices.end());
+    }
+    clear();
+    return Font::make(metrics, std::move(glyphs));
+}
+
+std::shared_ptr<Font> decodeFont(std::span<const std::uint8_t> spriteFile,
+                                 std::span<const std::uint8_t> metrics) {
+    if (!SpriteData::decode(spriteFile)) return nullptr;
+    return SpriteData::makeFont(metrics);
 }
 
 void SpriteData::clear() {

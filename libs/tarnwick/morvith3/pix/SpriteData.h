@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 
@@ -34,9 +35,18 @@ public:
     [[nodiscard]] static std::shared_ptr<IndexedSprite> firstIndexedSprite();
     [[nodiscard]] static std::vector<std::shared_ptr<IndexedSprite>> allIndexedSprites();
 
+    // A bitmap font of the images as glyphs 0, 1, ... (characters past the
+    // last image have empty glyphs) with the metrics file. Null when the
+    // tables are empty or the metrics are refused.
+    [[nodiscard]] static std::shared_ptr<Font> makeFont(std::span<const std::uint8_t> metrics);
+
     static void clear();
     // Images in the tables (0 when empty).
     [[nodiscard]] static std::size_t imageCount();
 };
+
+// decode, then makeFont.
+[[nodiscard]] std::shared_ptr<Font> decodeFont(std::span<const std::uint8_t> spriteFile,
+                                              std::span<const std::uint8_t> metrics);
 
 }  // namespace mrth::tarnwick

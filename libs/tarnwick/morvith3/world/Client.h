@@ -44,6 +44,7 @@
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
+#include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -52,7 +53,6 @@ namespace mrth {
 class AppContext;
 class ErrorReporter;
 class MainSurfaceState;
-class TextFont;
 class WindowPlacementRecord;
 struct WindowPlacementState;
 }  // namespace mrth
@@ -782,6 +782,8 @@ private:
     void applyWebParam(std::int32_t id, const std::string& value);
     void setLoadingText(std::string text, std::int32_t percent);
     ArchiveProvider* loadingProvider() const;
+    // Text font 0 and the frame's toolkit become the overlay font.
+    void useLoadedTextFont();
     void loadingStageFetch();
     void loadingStageConfig();
     void loadingStageSprites();
@@ -810,6 +812,8 @@ private:
     FramePresenter* m_framePresenter = nullptr;
     std::unique_ptr<WorldRenderer3D> m_worldRenderer;
     TextFont* m_textFont = nullptr;
+    // The overlay font made from text font 0 once the fonts have loaded.
+    std::unique_ptr<TextFont> m_loadedTextFont;
 
     // Input: the queue the adapters fill on the main thread, replayed to
     // the gesture handler on the logic thread.

@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/world/BitmapTextFont.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -82,6 +83,13 @@ void Client::setLoadingText(std::string text, std::int32_t percent) {
     m_loadingPercent = percent;
 }
 
+void Client::useLoadedTextFont() {
+    std::shared_ptr<const Font> font = m_loadingSubsystems->fonts->textFont(0);
+    if (!font || !m_worldRenderer) return;
+    m_loadedTextFont = std::make_unique<BitmapTextFont>(std::move(font), m_worldRenderer->pixToolkit());
+    m_textFont = m_loadedTextFont.get();
+}
+
 ArchiveProvider* Client::loadingProvider() const {
     return m_archiveProvider != nullptr ? m_archiveProvider : m_dornClient.get();
 }
@@ -140,6 +148,7 @@ void Client::updateLoading() {
                 return;
             }
             subsystems.fonts->setTextFonts(TextFontIds);
+            useLoadedTextFont();
             setLoadingText("Loaded fonts", 40);
             m_loadingStage = 60;
             return;

@@ -1,16 +1,17 @@
 #pragma once
 // What the loading stages call of the 2D toolkit, the sprites and the
-// fonts: the font manager, the font list and single sprites.
+// fonts: the font manager over the sprite and font archives, the client's
+// four text fonts, and single sprites kept by group id.
 //
-// Sprites load from the sprite archive and are kept by group id. The font
-// bodies are the seam until bitmap fonts exist: they load nothing and
-// report every font ready.
+// Logic thread only. Virtual so that tests can record the calls.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 
+#include "tarnwick/morvith3/config/FontManager.h"
 #include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
 
 namespace mrth::tarnwick {
@@ -19,34 +20,32 @@ class Archive;
 
 class FontServices {
 public:
+    static constexpr std::size_t TextFontCount = 4;
+
     virtual ~FontServices() = default;
 
-    // The font manager over the sprite and font archives.
-    virtual void createFontManager(Archive&, Archive&) {}
-    // FontManager::loadFonts (ids) → the number of them loaded.
-    virtual std::int32_t loadFonts(std::span<const std::int32_t> ids) {
-        return static_cast<std::int32_t>(ids.size());
-    }
-    // The client's four text fonts become the fonts of these ids.
-    virtual void setTextFonts(std::span<const std::int32_t>) {}
+    // The font manager over the sprite and font archives, which outlive it.
+    virtual void createFontManager(Archive& sprites, Archive& fonts);
+    // FontManager::loadFonts (ids) → how many of them are loaded; 0 before
+    // the manager exists.
+    virtual std::int32_t loadFonts(std::span<const std::int32_t> ids);
+    // The client's text fonts become the loaded fonts of these ids, in order.
+    virtual void setTextFonts(std::span<const std::int32_t> ids);
     // loadSprite (sprites, group) → true once the sprite is loaded; it is
     // then kept. False while the file is missing or not yet available.
-    virtual bool loadSprite(Archive& sprites, std::int32_t group) {
-        if (group < 0) return false;
-        if (m_sprites.count(group) != 0) return true;
-        std::shared_ptr<Sprite> sprite = tarnwick::loadSprite(sprites, group);
-        if (!sprite) return false;
-        m_sprites.emplace(group, std::move(sprite));
-        return true;
-    }
+    virtual bool loadSprite(Archive& sprites, std::int32_t group);
 
     // A sprite loadSprite kept; null when it has not loaded.
-    [[nodiscard]] std::shared_ptr<Sprite> sprite(std::int32_t group) const {
-        const auto found = m_sprites.find(group);
-        return found == m_sprites.end() ? nullptr : found->second;
-    }
+    [[nodiscard]] std::shared_ptr<Sprite> sprite(std::int32_t group) const;
+    // Text font i (0..3); null until setTextFonts found it.
+    [[nodiscard]] std::shared_ptr<const Font> textFont(std::size_t i) const;
+    // A loaded font by id; null until loaded.
+    [[nodiscard]] std::shared_ptr<const Font> font(std::int32_t id) const;
 
 private:
+    std::unique_ptr<FontManager> m_manager;
+    FontManager::FontMap m_fonts;
+    std::array<std::shared_ptr<const Font>, TextFontCount> m_textFonts;
     std::map<std::int32_t, std::shared_ptr<Sprite>> m_sprites;
 };
 

@@ -2,6 +2,7 @@
 // images, pixel for pixel. After an intended change, rewrite the goldens with
 //   pixtestcard libs/tarnwick/morvith3/pix/tests/golden/testcard.png
 //   pixtestcard --sprites libs/tarnwick/morvith3/pix/tests/golden/spritecard.png
+//   pixtestcard --text libs/tarnwick/morvith3/pix/tests/golden/textcard.png
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "pixtestcard/SpriteCard.h"
 #include "pixtestcard/TestCard.h"
+#include "pixtestcard/TextCard.h"
 #include "tarnwick/morvith3/pix/Image.h"
 #include "testsupport/FileBytes.h"
 
@@ -48,6 +50,11 @@ TEST(PixTestCard, EqualsTheGoldenImage) {
 TEST(PixSpriteCard, EqualsTheGoldenImage) {
     ExpectGolden("spritecard.png", mrth::test::SpriteCardWidth, mrth::test::SpriteCardHeight,
                  mrth::test::SpriteCardPixels());
+}
+
+TEST(PixTextCard, EqualsTheGoldenImage) {
+    ExpectGolden("textcard.png", mrth::test::TextCardWidth, mrth::test::TextCardHeight,
+                 mrth::test::TextCardPixels());
 }
 
 }  // namespace

@@ -328,6 +328,28 @@ TEST_F(ClientLoadingTest, StageEightyLoadsTheDefaultSpritesFromTheSpriteArchive)
     EXPECT_EQ(loaded.sprite(101), nullptr);  // not one of the seven
 }
 
+// Stages 45 and 50 with the program's fonts over the builder's fonts: the
+// manager loads ids 0 to 5 by name from archives 8 and 13, and 0 to 3
+// become the text fonts.
+TEST_F(ClientLoadingTest, StageFiftyLoadsTheSixFontsFromTheArchives) {
+    auto fonts = std::make_unique<FontServices>();
+    const FontServices& loaded = *fonts;
+    m_client.loadingSubsystems().fonts = std::move(fonts);
+    RunTo(60);
+    const std::int32_t bases[] = {6, 6, 6, 12, 12, 18};
+    for (std::int32_t id = 0; id < 6; ++id) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<const Font> font = loaded.font(id);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->base(), bases[id]);
+        EXPECT_EQ(font->hasKerning(), id % 2 == 1);  // odd ids: long-form metrics
+        if (id < 4) {
+            EXPECT_EQ(loaded.textFont(static_cast<std::size_t>(id)), font);
+        }
+    }
+    EXPECT_EQ(loaded.textFont(0)->stringWidth("abc"), 12);
+}
+
 // Stage 70 with the program's definitions over the builder's sample
 // definitions: the persistent flags reach the client variables, and the
 // sample variable bits read the bits set in the varps.
