@@ -10,6 +10,7 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
+#include "cachebuilder/TextureRecordWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 
@@ -78,13 +79,28 @@ std::vector<PlannedGroup> DbIndexGroups() {
     return groups;
 }
 
-// The sprite archive: groups 0 and 1 of random files, then a sprite file
-// for every sprite id of the default graphics defaults (101 to 111).
+// The sprite archive: groups 0 and 1 of random files, a sprite file for
+// every sprite id of the default graphics defaults (101 to 111), then the
+// texture sprites.
 std::vector<PlannedGroup> SpriteGroups() {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         groups.push_back(
             {id, "", {""}, {}, {EncodeSpriteArchive(SampleSpriteArchive(4 + id % 3, 3, id))}});
+    }
+    std::uint32_t id = SampleTextureSpriteFirstId;
+    for (const SpriteArchiveLayout& sprite : SampleTextureSprites())
+        groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}});
+    return groups;
+}
+
+// The texture archive: the sample textures in group 0, painted from the
+// sprite archive's texture sprites.
+std::vector<PlannedGroup> TextureGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}};
+    for (const TextureRecord& record : SampleTextures()) {
+        groups[0].fileNames.emplace_back();
+        groups[0].contents.push_back(EncodeTextureRecord(record));
     }
     return groups;
 }
@@ -101,6 +117,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return SpriteGroups();
         case 7:
             return ModelGroups();
+        case 9:
+            return TextureGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:
