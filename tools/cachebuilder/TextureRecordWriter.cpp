@@ -76,7 +76,7 @@ std::vector<TextureRecord> SampleTextures() {
     TextureRecord plain{0x1234, false, {first}, {}, {}, {0}, 0, 0};
     TextureRecord tinted{0x2A50, false, {first + 2}, {}, {}, {0x03C08040}, 4, 2};
     TextureRecord holes{0x0840, true, {first + 1}, {}, {}, {0}, 0, 0};
-    TextureRecord layered{0x4C60, false, {first + 1, first}, {0}, {7}, {0, 0x03FF0000}, 1, 1};
+    TextureRecord layered{0x4C60, false, {first + 1, first}, {1}, {7}, {0, 0x03FF0000}, 1, 1};
     return {plain, tinted, holes, layered};
 }
 

@@ -44,7 +44,8 @@ enum class TextureRecordFault {
 // The sample textures: sprite files for flat ids SampleTextureSpriteFirstId
 // on (a grey 128 checker, a coloured 64 checker with holes, a grey 64
 // checker) and four records over them: plain, tinted and scrolling,
-// opaque with holes, and two layers.
+// opaque with holes, and two layers of which only the first is painted
+// (the second's blend value is not the base one).
 inline constexpr std::uint16_t SampleTextureSpriteFirstId = 200;
 [[nodiscard]] std::vector<SpriteArchiveLayout> SampleTextureSprites();
 [[nodiscard]] std::vector<TextureRecord> SampleTextures();
