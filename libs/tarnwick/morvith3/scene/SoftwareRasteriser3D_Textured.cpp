@@ -43,7 +43,11 @@ struct PlaneTerm {
 // Texture coordinate of a term at a depth term: 0 where the depth's shifted
 // value is 0.
 std::int32_t divideTerm(std::int32_t term, std::int32_t k) {
-    return k == 0 ? 0 : wrapInt32(std::int64_t{term} / k);
+    if (k == 0) return 0;
+    // The one 32-bit quotient that overflows; every other one is a plain
+    // (and cheaper) 32-bit division.
+    if (k == -1) return wrapInt32(-std::int64_t{term});
+    return term / k;
 }
 
 std::uint32_t shadeTexel(std::uint32_t texel, std::uint32_t factor) {
@@ -149,9 +153,15 @@ void SoftwareRasteriser3D::fillTextured(TexturedVariant variant, std::int32_t y1
     // Writes count pixels from the packed coordinate, one shade for all.
     const auto writeRun = [&](std::uint32_t* out, std::int32_t count, std::uint32_t packed,
                               std::uint32_t step, std::uint32_t factor) {
+        if (opaque) {
+            for (std::int32_t i = 0; i < count; ++i, packed += step)
+                out[i] = alphaBits |
+                         shadeTexel(source[(packed & rowMask) | (packed >> texelShift)], factor);
+            return;
+        }
         for (std::int32_t i = 0; i < count; ++i, packed += step) {
             const std::uint32_t texel = source[(packed & rowMask) | (packed >> texelShift)];
-            if (texel != 0 || opaque) out[i] = alphaBits | shadeTexel(texel, factor);
+            if (texel != 0) out[i] = alphaBits | shadeTexel(texel, factor);
         }
     };
 
