@@ -89,32 +89,25 @@ void forEachTriangleSpan(std::int32_t viewportHeight, std::int32_t y1, std::int3
         longOnLeft = !(slopeMidBottom > slopeTN1);
     }
 
-    TriangleEdge longEdge = TriangleEdge::from(xT, yT, slopeLong, firstRow);
-    std::int32_t y = firstRow;
-    if (y < yMid) {
-        TriangleEdge shortEdge = TriangleEdge::from(xT, yT, slopeShort, y);
-        for (; y < yMid; ++y) {
-            const TriangleEdge& left = longOnLeft ? longEdge : shortEdge;
-            const TriangleEdge& right = longOnLeft ? shortEdge : longEdge;
+    // Rows from..to-1 between the long edge and the other one, both placed
+    // on row from.
+    const auto drawHalf = [&](std::int32_t from, std::int32_t to, TriangleEdge other) {
+        TriangleEdge longEdge = TriangleEdge::from(xT, yT, slopeLong, from);
+        TriangleEdge& left = longOnLeft ? longEdge : other;
+        TriangleEdge& right = longOnLeft ? other : longEdge;
+        for (std::int32_t y = from; y < to; ++y) {
             const std::int32_t start = left.x >> 14;
             const std::int32_t end = right.x >> 14;
             if (start < end) row(y, start, end);
-            longEdge.step();
-            shortEdge.step();
+            left.step();
+            right.step();
         }
-    }
-    y = std::max(y, std::max(yMid, 0));
-    if (y >= yBottom) return;
-    longEdge = TriangleEdge::from(xT, yT, slopeLong, y);
-    TriangleEdge middleEdge = TriangleEdge::from(xMid, yMidRaw, slopeMidBottom, y);
-    for (; y < yBottom; ++y) {
-        const TriangleEdge& left = longOnLeft ? longEdge : middleEdge;
-        const TriangleEdge& right = longOnLeft ? middleEdge : longEdge;
-        const std::int32_t start = left.x >> 14;
-        const std::int32_t end = right.x >> 14;
-        if (start < end) row(y, start, end);
-        longEdge.step();
-        middleEdge.step();
+    };
+    if (firstRow < yMid) drawHalf(firstRow, yMid, TriangleEdge::from(xT, yT, slopeShort, firstRow));
+    const std::int32_t lowerFirst = std::max(firstRow, std::max(yMid, 0));
+    if (lowerFirst < yBottom) {
+        drawHalf(lowerFirst, yBottom,
+                 TriangleEdge::from(xMid, yMidRaw, slopeMidBottom, lowerFirst));
     }
 }
 
