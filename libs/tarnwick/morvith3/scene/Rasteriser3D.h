@@ -11,7 +11,6 @@
 //
 // The sine and cosine tables are TrigTables' (TrigTables.h): the model code
 // below this library reads the same arrays, and they are filled on first use.
-
 //
 // An instance is a 3D raster view: projection (zoom, centre), viewport and
 // clip rectangle inside a target image, far distance and the current alpha,
