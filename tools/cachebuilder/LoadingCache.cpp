@@ -11,6 +11,7 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
+#include "cachebuilder/TextureRecordWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -85,9 +86,9 @@ std::vector<PlannedGroup> DbIndexGroups() {
 constexpr std::uint32_t FirstFontGroup = 200;
 constexpr std::int32_t FontCount = 6;
 
-// The sprite archive: groups 0 and 1 of random files, then a sprite file
-// for every sprite id of the default graphics defaults (101 to 111), then
-// the fonts' glyphs.
+// The sprite archive: groups 0 and 1 of random files, a sprite file for
+// every sprite id of the default graphics defaults (101 to 111), the fonts'
+// glyphs, then the texture sprites.
 std::vector<PlannedGroup> SpriteGroups() {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
@@ -101,6 +102,9 @@ std::vector<PlannedGroup> SpriteGroups() {
                           {},
                           {EncodeSpriteArchive(SampleFont(font).glyphs)}});
     }
+    std::uint32_t id = SampleTextureSpriteFirstId;
+    for (const SpriteArchiveLayout& sprite : SampleTextureSprites())
+        groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}});
     return groups;
 }
 
@@ -117,6 +121,17 @@ std::vector<PlannedGroup> FontMetricsGroups() {
     return groups;
 }
 
+// The texture archive: the sample textures in group 0, painted from the
+// sprite archive's texture sprites.
+std::vector<PlannedGroup> TextureGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}};
+    for (const TextureRecord& record : SampleTextures()) {
+        groups[0].fileNames.emplace_back();
+        groups[0].contents.push_back(EncodeTextureRecord(record));
+    }
+    return groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
@@ -129,6 +144,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return SpriteGroups();
         case 7:
             return ModelGroups();
+        case 9:
+            return TextureGroups();
         case 13:
             return FontMetricsGroups();
         case 10:

@@ -30,6 +30,7 @@ constexpr Target Targets[] = {
     {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
     {"fuzz_interface", mrth::test::InterfaceSeeds},
     {"fuzz_font", mrth::test::FontSeeds},
+    {"fuzz_scene_texture", mrth::test::TextureSeeds},
 };
 
 }  // namespace

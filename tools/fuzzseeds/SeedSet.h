@@ -38,5 +38,6 @@ SeedSet ModelSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
+SeedSet TextureSeeds();
 
 }  // namespace mrth::test

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pngfixture/PngFixture.h"
+#include "tarnwick/morvith3/pix/Image.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 
 namespace mrth::test {
@@ -154,6 +155,22 @@ std::vector<std::uint8_t> ArgbPng(std::int32_t width, std::int32_t height,
     }
     return BuildRgbaPng(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                         rgba);
+}
+
+std::vector<std::uint32_t> PngArgb(const std::vector<std::uint8_t>& file, std::int32_t width,
+                                   std::int32_t height) {
+    tarnwick::Image image;
+    if (!image.decodePng(file) || image.m_width != static_cast<std::uint32_t>(width) ||
+        image.m_height != static_cast<std::uint32_t>(height)) {
+        return {};
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint8_t* const rgba = image.m_pixels.data() + i * 4;
+        pixels[i] = std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
+                    std::uint32_t{rgba[1]} << 8 | rgba[2];
+    }
+    return pixels;
 }
 
 std::vector<std::uint8_t> TestCardPng() {

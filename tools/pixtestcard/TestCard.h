@@ -25,6 +25,11 @@ std::vector<std::uint32_t> TestCardPixels();
 std::vector<std::uint8_t> ArgbPng(std::int32_t width, std::int32_t height,
                                   const std::vector<std::uint32_t>& pixels);
 
+// The pixels of an 8-bit RGBA PNG file as ARGB; empty when the file does
+// not decode or is not width x height.
+std::vector<std::uint32_t> PngArgb(const std::vector<std::uint8_t>& file, std::int32_t width,
+                                   std::int32_t height);
+
 // The card as an 8-bit RGBA PNG file.
 std::vector<std::uint8_t> TestCardPng();
 

@@ -11,16 +11,114 @@
 //
 // The sine and cosine tables are TrigTables' (TrigTables.h): the model code
 // below this library reads the same arrays, and they are filled on first use.
+//
+// An instance is a 3D raster view: projection (zoom, centre), viewport and
+// clip rectangle inside a target image, far distance and the current alpha,
+// and the four triangle operations an implementation fills. One thread uses
+// an instance at a time; callers set alpha and needs clipping before each
+// triangle.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "tarnwick/morvith3/scene/TrigTables.h"
 
 namespace mrth::tarnwick {
 
+class TextureProvider;
+
 class Rasteriser3D {
 public:
+    static constexpr std::int32_t InitialZoom = 512;
+    static constexpr std::int32_t DrawDistanceUnitsPerTile = 140;
+
+    Rasteriser3D() = default;
+    virtual ~Rasteriser3D() = default;
+    Rasteriser3D(const Rasteriser3D&) = delete;
+    Rasteriser3D& operator=(const Rasteriser3D&) = delete;
+
+    // Slots 1-5.
+    virtual void setZoom(std::int32_t zoom, std::int32_t secondValue);
+    virtual void setViewport(std::int32_t left, std::int32_t top, std::int32_t right,
+                             std::int32_t bottom);
+    virtual void resetCentre();
+    // A position in target pixels.
+    virtual void setCentre(std::int32_t x, std::int32_t y);
+    virtual void setDrawDistance(std::int32_t tiles);
+    // Slots 6-10. Coordinates are viewport pixels: the three y values first,
+    // then the three x values.
+    virtual void beginFrame() = 0;
+    // Three 16-bit HSL colours, one per vertex.
+    virtual void fillGouraudTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                     std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                     std::int32_t hsl1, std::int32_t hsl2, std::int32_t hsl3) = 0;
+    // One ARGB colour.
+    virtual void fillFlatTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                  std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                  std::uint32_t colour) = 0;
+    // Shades 0..127 per vertex, the camera-space texture points P, M, N as
+    // Px, Mx, Nx, Py, My, Ny, Pz, Mz, Nz, then the texture id.
+    virtual void fillTexturedTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                      std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                      std::int32_t shade1, std::int32_t shade2, std::int32_t shade3,
+                                      std::int32_t px, std::int32_t mx, std::int32_t nx,
+                                      std::int32_t py, std::int32_t my, std::int32_t ny,
+                                      std::int32_t pz, std::int32_t mz, std::int32_t nz,
+                                      std::int32_t texture) = 0;
+    virtual void fillTexturedTriangleLinear(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                            std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                            std::int32_t shade1, std::int32_t shade2,
+                                            std::int32_t shade3, std::int32_t px, std::int32_t mx,
+                                            std::int32_t nx, std::int32_t py, std::int32_t my,
+                                            std::int32_t ny, std::int32_t pz, std::int32_t mz,
+                                            std::int32_t nz, std::int32_t texture) = 0;
+
+    // Clip rectangle in target pixels, kept inside the target.
+    void setClip(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // The viewport becomes the clip rectangle.
+    void applyClip();
+    [[nodiscard]] std::int32_t getZoom() const { return m_zoom; }
+    // Per-pixel gouraud colours from now on.
+    void clearBlockColours() { m_blockColours = false; }
+    // Needs clipping = an x left of 0 or right of the viewport width.
+    void checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t x3);
+
+    // The process-wide texture provider of the textured fillers. Set by the
+    // loader before any textured triangle; replacing it releases the old one.
+    static void setTextureProvider(std::shared_ptr<TextureProvider> provider);
+    [[nodiscard]] static const std::shared_ptr<TextureProvider>& getTextureProvider();
+
+    // State; callers set alpha and needs clipping per triangle.
+    bool m_needsClipping = false;
+    bool m_textureOpaque = false;
+    bool m_lowDetail = false;
+    bool m_blockColours = true;
+    // 0 and 1 opaque, 2..255 blended, 254 on flat triangles shifts the
+    // pixels left, 256 and above draw nothing.
+    std::int32_t m_alpha = 0;
+    std::int32_t m_zoom = InitialZoom;
+    std::int32_t m_centreX = 0;
+    std::int32_t m_centreY = 0;
+    std::int32_t m_viewportWidth = 0;
+    std::int32_t m_viewportHeight = 0;
+    std::int32_t m_leftBound = 0;
+    std::int32_t m_rightBound = 0;
+    std::int32_t m_topBound = 0;
+    std::int32_t m_bottomBound = 0;
+    // Entry y: index in the target of the viewport's leftmost pixel on
+    // viewport row y. Grown to a power of two, never shrunk.
+    std::vector<std::int32_t> m_rowOffsets;
+    std::int32_t m_clipTop = 0;
+    std::int32_t m_clipBottom = 0;
+    std::int32_t m_clipLeft = 0;
+    std::int32_t m_clipRight = 0;
+    std::int32_t m_targetWidth = 0;
+    std::int32_t m_targetHeight = 0;
+    std::int32_t m_farDistance = 0;
+
+    // Process-wide tables.
     static constexpr std::size_t ReciprocalTableEntries = 2048;
 
     // Fills the reciprocal table (all 0 before) and, when nothing has read

@@ -64,4 +64,13 @@ inline std::int32_t rotateFixedY(std::int32_t a, std::int32_t b, std::int32_t c,
     return static_cast<std::int32_t>((std::int64_t{b} * c - std::int64_t{a} * d) >> 16);
 }
 
+// The inverse turn: (a·c − b·d) >> 16 and (b·c + a·d) >> 16.
+inline std::int32_t unrotateFixedX(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    return static_cast<std::int32_t>((std::int64_t{a} * c - std::int64_t{b} * d) >> 16);
+}
+
+inline std::int32_t unrotateFixedY(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    return static_cast<std::int32_t>((std::int64_t{b} * c + std::int64_t{a} * d) >> 16);
+}
+
 }  // namespace mrth::tarnwick

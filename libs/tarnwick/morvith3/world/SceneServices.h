@@ -3,31 +3,47 @@
 // scene graph, the rasteriser's tables and brightness, and the texture
 // provider.
 //
-// The rasteriser's tables and brightness are the scene library's own. The
-// other bodies are the seam until their parts of the scene library exist:
-// they do nothing, and the texture provider reports itself loaded.
+// The rasteriser's tables, brightness and the texture provider are the
+// scene library's own. The scene graph is the seam until it exists: its
+// body does nothing.
 
 #include <cstdint>
+#include <memory>
 
 namespace mrth::tarnwick {
 
 class Archive;
+class TextureProvider;
 
 class SceneServices {
 public:
-    virtual ~SceneServices() = default;
+    // Texture budget of the provider the loading stage creates.
+    static constexpr std::int32_t TextureCapacity = 20;
+
+    SceneServices() = default;
+    // Unpublishes the provider it made: the archives it borrows go with the
+    // client.
+    virtual ~SceneServices();
+    SceneServices(const SceneServices&) = delete;
+    SceneServices& operator=(const SceneServices&) = delete;
 
     // Scene::Scene (planes, width, height, draw distance), then binds the
     // scene renderer to it.
     virtual void createScene(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
     // Rasteriser3D::initTables.
     virtual void initTables();
-    // TextureProvider (textures, sprites, texture size).
-    virtual void createTextureProvider(Archive&, Archive&, std::int32_t) {}
-    // TextureProvider::getLoadedPercent, 0..100.
-    virtual std::int32_t textureLoadedPercent() { return 100; }
-    // Rasteriser3D::setBrightness (exponent): rebuilds the HSL palette.
+    // A TextureProvider (textures, sprites, capacity 20, the last
+    // brightness, texture size), published with setTextureProvider.
+    virtual void createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size);
+    // TextureProvider::getLoadedPercent, 0..100; 0 before a provider exists.
+    virtual std::int32_t textureLoadedPercent();
+    // Rasteriser3D::setBrightness (exponent): rebuilds the HSL palette, and
+    // the provider's textures take the new brightness.
     virtual void setBrightness(double exponent);
+
+private:
+    std::shared_ptr<TextureProvider> m_textures;
+    double m_brightness = 1.0;
 };
 
 }  // namespace mrth::tarnwick

@@ -22,21 +22,15 @@ void ExpectGolden(const char* name, std::int32_t width, std::int32_t height,
                   const std::vector<std::uint32_t>& card) {
     const std::string path =
         std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/pix/tests/golden/" + name;
-    const std::vector<std::uint8_t> file = mrth::test::ReadFileBytes(path);
-    ASSERT_FALSE(file.empty()) << path;
-    Image golden;
-    ASSERT_TRUE(golden.decodePng(file));
-    ASSERT_EQ(golden.m_width, static_cast<std::uint32_t>(width));
-    ASSERT_EQ(golden.m_height, static_cast<std::uint32_t>(height));
+    const std::vector<std::uint32_t> golden =
+        mrth::test::PngArgb(mrth::test::ReadFileBytes(path), width, height);
+    ASSERT_EQ(golden.size(), card.size()) << path;
     std::size_t differing = 0;
     for (std::size_t i = 0; i < card.size(); ++i) {
-        const std::uint8_t* const rgba = golden.m_pixels.data() + i * 4;
-        const std::uint32_t expected = std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
-                                       std::uint32_t{rgba[1]} << 8 | rgba[2];
-        if (card[i] != expected && differing++ < 5) {
+        if (card[i] != golden[i] && differing++ < 5) {
             ADD_FAILURE() << "pixel (" << i % static_cast<std::size_t>(width) << ", "
                           << i / static_cast<std::size_t>(width) << ") " << std::hex << card[i]
-                          << " where the golden has " << expected;
+                          << " where the golden has " << golden[i];
         }
     }
     EXPECT_EQ(differing, 0u);

@@ -1,7 +1,7 @@
 // The loading stages as a new user meets them: a fresh data folder, the
 // cache-download client started by the game client against the local
 // cache-download server serving a loading cache, the program's definitions,
-// the real interface store, and the recording fakes for the subsystems not
+// the real interface store and texture provider, and the recording fakes for the subsystems not
 // built yet. The stages run to the title screen, and the sample interfaces
 // load on demand.
 #include <gtest/gtest.h>
@@ -28,6 +28,8 @@
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "web/ErrorReporter.h"
@@ -65,6 +67,7 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         client.setLoadingSubsystems(worldtest::MakeFakes(state));
         client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
         client.loadingSubsystems().interfaces = std::make_unique<InterfaceServices>();
+        client.loadingSubsystems().scene = std::make_unique<SceneServices>();
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (client.gameState() != Client::GameStateTitleScreen &&
@@ -75,6 +78,13 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         }
         EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen) << client.loadingText();
         EXPECT_EQ(client.loadingStage(), 160);
+        // The real texture provider came up over the builder's textures.
+        const std::shared_ptr<TextureProvider>& textures = Rasteriser3D::getTextureProvider();
+        ASSERT_NE(textures, nullptr);
+        EXPECT_EQ(textures->getCount(), 4);
+        EXPECT_EQ(textures->getLoadedPercent(), 100);
+        EXPECT_EQ(textures->getAverageColour(0), 0x1234);
+        EXPECT_FALSE(textures->isLowDetail());
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
         ASSERT_NE(client.huffmanCodec(), nullptr);
         EXPECT_TRUE(client.huffmanCodec()->isLoaded());

@@ -1,0 +1,84 @@
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "tarnwick/morvith3/scene/TextureProvider.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+std::shared_ptr<TextureProvider>& TextureProviderHandle() {
+    static std::shared_ptr<TextureProvider> provider;
+    return provider;
+}
+
+}  // namespace
+
+void Rasteriser3D::setZoom(std::int32_t zoom, std::int32_t) {
+    m_zoom = zoom;
+}
+
+void Rasteriser3D::setViewport(std::int32_t left, std::int32_t top, std::int32_t right,
+                               std::int32_t bottom) {
+    m_viewportWidth = right - left;
+    m_viewportHeight = bottom - top;
+    resetCentre();
+    const auto height = static_cast<std::uint32_t>(std::max(m_viewportHeight, 0));
+    if (m_rowOffsets.size() < height) m_rowOffsets.resize(std::bit_ceil(std::max(height, 1u)));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        m_rowOffsets[y] = left + (top + static_cast<std::int32_t>(y)) * m_targetWidth;
+    }
+}
+
+void Rasteriser3D::resetCentre() {
+    m_centreX = m_viewportWidth / 2;
+    m_centreY = m_viewportHeight / 2;
+    m_leftBound = -m_centreX;
+    m_rightBound = m_viewportWidth - m_centreX;
+    m_topBound = -m_centreY;
+    m_bottomBound = m_viewportHeight - m_centreY;
+}
+
+void Rasteriser3D::setCentre(std::int32_t x, std::int32_t y) {
+    const std::int32_t first = m_rowOffsets.empty() ? 0 : m_rowOffsets[0];
+    const std::int32_t leftEdge = m_targetWidth > 0 ? first % m_targetWidth : 0;
+    const std::int32_t topEdge = m_targetWidth > 0 ? first / m_targetWidth : 0;
+    m_centreX = x - leftEdge;
+    m_centreY = y - topEdge;
+    m_leftBound = -m_centreX;
+    m_rightBound = m_viewportWidth - m_centreX;
+    m_topBound = -m_centreY;
+    m_bottomBound = m_viewportHeight - m_centreY;
+}
+
+void Rasteriser3D::setDrawDistance(std::int32_t tiles) {
+    m_farDistance = tiles * DrawDistanceUnitsPerTile;
+}
+
+void Rasteriser3D::setClip(std::int32_t left, std::int32_t top, std::int32_t right,
+                           std::int32_t bottom) {
+    m_clipLeft = std::max(left, 0);
+    m_clipTop = std::max(top, 0);
+    m_clipRight = std::min(right, m_targetWidth);
+    m_clipBottom = std::min(bottom, m_targetHeight);
+}
+
+void Rasteriser3D::applyClip() {
+    setViewport(m_clipLeft, m_clipTop, m_clipRight, m_clipBottom);
+}
+
+void Rasteriser3D::checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t x3) {
+    const auto outside = [this](std::int32_t x) { return x < 0 || x > m_viewportWidth; };
+    m_needsClipping = outside(x1) || outside(x2) || outside(x3);
+}
+
+void Rasteriser3D::setTextureProvider(std::shared_ptr<TextureProvider> provider) {
+    TextureProviderHandle() = std::move(provider);
+}
+
+const std::shared_ptr<TextureProvider>& Rasteriser3D::getTextureProvider() {
+    return TextureProviderHandle();
+}
+
+}  // namespace mrth::tarnwick

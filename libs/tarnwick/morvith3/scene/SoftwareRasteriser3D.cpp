@@ -1,0 +1,151 @@
+#include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "tarnwick/morvith3/scene/TriangleSpans.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t OpaqueAlphaLimit = 1;
+constexpr std::int32_t ShiftLeftAlpha = 254;
+constexpr std::int32_t InvisibleAlpha = 256;
+constexpr std::int64_t MaxPaletteIndex = 65535;
+
+std::int32_t saturateInt32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Palette index of an 8.8 colour value: 0 below, 65535 above.
+std::uint32_t paletteIndex(std::int64_t value) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(value >> 8, 0, MaxPaletteIndex));
+}
+
+}  // namespace
+
+SoftwareRasteriser3D::SoftwareRasteriser3D(SharedArray<std::uint32_t> raster, std::int32_t width,
+                                           std::int32_t height) {
+    setTarget(std::move(raster), width, height);
+}
+
+void SoftwareRasteriser3D::setTarget(SharedArray<std::uint32_t> raster, std::int32_t width,
+                                     std::int32_t height) {
+    m_raster = std::move(raster);
+    m_targetWidth = width;
+    m_targetHeight = height;
+    setClip(0, 0, width, height);
+    applyClip();
+}
+
+std::uint32_t SoftwareRasteriser3D::blend(std::uint32_t source, std::uint32_t destination,
+                                          std::int32_t alpha) {
+    const auto t = static_cast<std::uint32_t>(alpha);
+    const std::uint32_t sourceRb = ((source & 0xFF00FFu) * (256 - t) >> 8) & 0xFF00FFu;
+    const std::uint32_t sourceG = ((source & 0xFF00u) * (256 - t) >> 8) & 0xFF00u;
+    const std::uint32_t m = ((t - 1) * (destination >> 24)) >> 8;
+    const std::uint32_t outAlpha = m + 257 - t;
+    const std::uint32_t sumRb = (((destination & 0xFF00FFu) * m >> 8) & 0xFF00FFu) + sourceRb;
+    const std::uint32_t sumG = (((destination & 0xFF00u) * m >> 8) & 0xFF00u) + sourceG;
+    const std::uint32_t scale = 65280u / outAlpha;
+    // Each channel's result stays below 256, so the red-blue product fits.
+    return outAlpha << 24 | ((sumRb * scale >> 8) & 0xFF00FFu) | ((sumG * scale >> 8) & 0xFF00u);
+}
+
+bool SoftwareRasteriser3D::clampSpan(std::int32_t y, std::int32_t& start, std::int32_t& end) const {
+    start = std::max(start, 0);
+    end = std::min(end, m_viewportWidth);
+    if (start >= end || y < 0 || static_cast<std::size_t>(y) >= m_rowOffsets.size()) return false;
+    const std::int64_t offset = m_rowOffsets[static_cast<std::size_t>(y)];
+    const auto size = static_cast<std::int64_t>(m_raster.size());
+    start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + start, 0, size) - offset);
+    end = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + end, 0, size) - offset);
+    return start < end;
+}
+
+void SoftwareRasteriser3D::fillFlatTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                            std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                            std::uint32_t colour) {
+    if (m_alpha >= InvisibleAlpha) return;
+    forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                            drawFlatScanline(y, start, end, colour);
+                        });
+}
+
+void SoftwareRasteriser3D::drawFlatScanline(std::int32_t y, std::int32_t start, std::int32_t end,
+                                            std::uint32_t colour) {
+    if (!clampSpan(y, start, end)) return;
+    std::uint32_t* const pixels = m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
+    if (m_alpha <= OpaqueAlphaLimit) {
+        std::fill(pixels + start, pixels + end, colour);
+        return;
+    }
+    if (m_alpha == ShiftLeftAlpha) {
+        // The span's content moves one pixel left; at the image's end the
+        // last pixel repeats rather than reading past it.
+        const std::uint32_t* const last = m_raster.data() + m_raster.size() - 1;
+        for (std::int32_t x = start; x < end; ++x) {
+            const std::uint32_t* right = pixels + x + 1;
+            pixels[x] = *(right > last ? last : right);
+        }
+        return;
+    }
+    for (std::int32_t x = start; x < end; ++x) pixels[x] = blend(colour, pixels[x], m_alpha);
+}
+
+void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                               std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                               std::int32_t hsl1, std::int32_t hsl2,
+                                               std::int32_t hsl3) {
+    if (m_alpha >= InvisibleAlpha) return;
+    const std::int64_t d2 = std::int64_t{hsl2} - hsl1;
+    const std::int64_t d3 = std::int64_t{hsl3} - hsl1;
+    const std::int64_t dx2 = std::int64_t{x2} - x1;
+    const std::int64_t dx3 = std::int64_t{x3} - x1;
+    const std::int64_t dy2 = std::int64_t{y2} - y1;
+    const std::int64_t dy3 = std::int64_t{y3} - y1;
+    const std::int64_t det = dx2 * dy3 - dx3 * dy2;
+    if (det == 0) return;
+    // 8.8 steps formed in 64 bits: far-apart colours overflow 32.
+    const std::int64_t perPixel = saturateInt32((d2 * dy3 - d3 * dy2) * 256 / det);
+    const std::int64_t perRow = saturateInt32((d3 * dx2 - d2 * dx3) * 256 / det);
+    // The top vertex's value is (hsl << 8) + (1 - x) * perPixel on its
+    // row, advancing by perRow; so each pixel takes the colour one right.
+    const int top = topVertexIndex(y1, y2, y3);
+    const std::int32_t xT = top == 0 ? x1 : top == 1 ? x2 : x3;
+    const std::int32_t yT = top == 0 ? y1 : top == 1 ? y2 : y3;
+    const std::int32_t hslT = top == 0 ? hsl1 : top == 1 ? hsl2 : hsl3;
+    const std::int64_t rowAtZero =
+        std::int64_t{hslT} * 256 + (1 - std::int64_t{xT}) * perPixel - std::int64_t{yT} * perRow;
+    const std::uint32_t* const palette = getHslPalette();
+    const bool blended = m_alpha > OpaqueAlphaLimit;
+    forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                            if (!clampSpan(y, start, end)) return;
+                            std::uint32_t* const pixels =
+                                m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
+                            std::int64_t value = rowAtZero + y * perRow + start * perPixel;
+                            if (!m_blockColours) {
+                                for (std::int32_t x = start; x < end; ++x, value += perPixel) {
+                                    const std::uint32_t colour = palette[paletteIndex(value)];
+                                    pixels[x] =
+                                        blended ? blend(colour, pixels[x], m_alpha) : colour;
+                                }
+                                return;
+                            }
+                            for (std::int32_t x = start; x < end; x += 4, value += 4 * perPixel) {
+                                const std::uint32_t colour = palette[paletteIndex(value)];
+                                const std::int32_t groupEnd = std::min(x + 4, end);
+                                if (blended) {
+                                    for (std::int32_t i = x; i < groupEnd; ++i)
+                                        pixels[i] = blend(colour, pixels[i], m_alpha);
+                                } else {
+                                    for (std::int32_t i = x; i < groupEnd; ++i) pixels[i] = colour;
+                                }
+                            }
+                        });
+}
+
+}  // namespace mrth::tarnwick

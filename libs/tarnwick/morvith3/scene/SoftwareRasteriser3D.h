@@ -1,0 +1,67 @@
+#pragma once
+// The 3D raster view that scan-converts triangles itself into a 32-bit ARGB
+// pixel array in fixed-point arithmetic: item icons and interface models.
+// The raster is shared with whoever else holds it (the 2D toolkit bound to
+// the same image); destroying the rasteriser releases only its reference.
+//
+// Spans are always clamped to the viewport, whatever needs clipping says,
+// so a caller's wrong flag cannot write outside the raster.
+
+#include <cstdint>
+
+#include "core/SharedArray.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+
+namespace mrth::tarnwick {
+
+class SoftwareRasteriser3D final : public Rasteriser3D {
+public:
+    SoftwareRasteriser3D(SharedArray<std::uint32_t> raster, std::int32_t width,
+                         std::int32_t height);
+
+    // Holds the array, sets the target size, clips to the whole target and
+    // sets the viewport to it.
+    void setTarget(SharedArray<std::uint32_t> raster, std::int32_t width, std::int32_t height);
+    [[nodiscard]] const SharedArray<std::uint32_t>& raster() const { return m_raster; }
+
+    void beginFrame() override {}
+    void fillGouraudTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3, std::int32_t x1,
+                             std::int32_t x2, std::int32_t x3, std::int32_t hsl1, std::int32_t hsl2,
+                             std::int32_t hsl3) override;
+    void fillFlatTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3, std::int32_t x1,
+                          std::int32_t x2, std::int32_t x3, std::uint32_t colour) override;
+    void fillTexturedTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3, std::int32_t x1,
+                              std::int32_t x2, std::int32_t x3, std::int32_t shade1,
+                              std::int32_t shade2, std::int32_t shade3, std::int32_t px,
+                              std::int32_t mx, std::int32_t nx, std::int32_t py, std::int32_t my,
+                              std::int32_t ny, std::int32_t pz, std::int32_t mz, std::int32_t nz,
+                              std::int32_t texture) override;
+    void fillTexturedTriangleLinear(std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                                    std::int32_t x1, std::int32_t x2, std::int32_t x3,
+                                    std::int32_t shade1, std::int32_t shade2, std::int32_t shade3,
+                                    std::int32_t px, std::int32_t mx, std::int32_t nx,
+                                    std::int32_t py, std::int32_t my, std::int32_t ny,
+                                    std::int32_t pz, std::int32_t mz, std::int32_t nz,
+                                    std::int32_t texture) override;
+
+    // Blend of source s over destination d at alpha 2..255.
+    [[nodiscard]] static std::uint32_t blend(std::uint32_t source, std::uint32_t destination,
+                                             std::int32_t alpha);
+
+private:
+    enum class TexturedVariant { PerspectiveEvery8, SpanEnds };
+
+    void fillTextured(TexturedVariant variant, std::int32_t y1, std::int32_t y2, std::int32_t y3,
+                      std::int32_t x1, std::int32_t x2, std::int32_t x3, std::int32_t shade1,
+                      std::int32_t shade2, std::int32_t shade3, std::int32_t px, std::int32_t mx,
+                      std::int32_t nx, std::int32_t py, std::int32_t my, std::int32_t ny,
+                      std::int32_t pz, std::int32_t mz, std::int32_t nz, std::int32_t texture);
+    // The span cut to the viewport and the raster; false when nothing is left.
+    [[nodiscard]] bool clampSpan(std::int32_t y, std::int32_t& start, std::int32_t& end) const;
+    void drawFlatScanline(std::int32_t y, std::int32_t start, std::int32_t end,
+                          std::uint32_t colour);
+
+    SharedArray<std::uint32_t> m_raster;
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,240 @@
+// The textured fillers: texture-space plane terms, the perspective divide
+// every 8 pixels (or at the span's ends), one packed coordinate stepped per
+// pixel, texel-0 transparency and a shade per 8 pixels.
+#include <algorithm>
+
+#include "tarnwick/morvith3/scene/HslLightness.h"
+#include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
+#include "tarnwick/morvith3/scene/TextureProvider.h"
+#include "tarnwick/morvith3/scene/TriangleSpans.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t LargeColumnLimit = 127 * 128;
+constexpr std::int32_t SmallColumnLimit = 63 * 64;
+
+std::int32_t mulWrapped(std::int32_t a, std::int32_t b) {
+    return wrapInt32(std::int64_t{a} * b);
+}
+
+std::int32_t subWrapped(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// (a·b − c·d) << 14 in 32 bits.
+std::int32_t constantTerm(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+    return wrapInt32(std::int64_t{subWrapped(mulWrapped(a, b), mulWrapped(c, d))} * 16384);
+}
+
+// ((a·b − c·d) << shift) / zoom: the 32-bit difference widened first.
+std::int32_t stepTerm(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, int shift,
+                      std::int32_t zoom) {
+    const std::int64_t difference = subWrapped(mulWrapped(a, b), mulWrapped(c, d));
+    return wrapInt32(difference * (std::int64_t{1} << shift) / zoom);
+}
+
+struct PlaneTerm {
+    std::int32_t constant;
+    std::int32_t perRow;
+    std::int32_t perStep;  // per 8 pixels or per pixel
+};
+
+// Texture coordinate of a term at a depth term: 0 where the depth's shifted
+// value is 0.
+std::int32_t divideTerm(std::int32_t term, std::int32_t k) {
+    if (k == 0) return 0;
+    // The one 32-bit quotient that overflows; every other one is a plain
+    // (and cheaper) 32-bit division.
+    if (k == -1) return wrapInt32(-std::int64_t{term});
+    return term / k;
+}
+
+std::uint32_t shadeTexel(std::uint32_t texel, std::uint32_t factor) {
+    return (((texel & 0xFF00FFu) * factor >> 8) & 0xFF00FFu) |
+           (((texel & 0xFF00u) * factor >> 8) & 0xFF00u);
+}
+
+// Shade factors leave 0..255 through truncated steps; a wider one would
+// spill into the neighbouring channel.
+std::uint32_t shadeFactor(std::int64_t shadeValue) {
+    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(shadeValue >> 8, 0, 255));
+}
+
+}  // namespace
+
+void SoftwareRasteriser3D::fillTexturedTriangle(
+    std::int32_t y1, std::int32_t y2, std::int32_t y3, std::int32_t x1, std::int32_t x2,
+    std::int32_t x3, std::int32_t shade1, std::int32_t shade2, std::int32_t shade3, std::int32_t px,
+    std::int32_t mx, std::int32_t nx, std::int32_t py, std::int32_t my, std::int32_t ny,
+    std::int32_t pz, std::int32_t mz, std::int32_t nz, std::int32_t texture) {
+    fillTextured(TexturedVariant::PerspectiveEvery8, y1, y2, y3, x1, x2, x3, shade1, shade2, shade3,
+                 px, mx, nx, py, my, ny, pz, mz, nz, texture);
+}
+
+void SoftwareRasteriser3D::fillTexturedTriangleLinear(
+    std::int32_t y1, std::int32_t y2, std::int32_t y3, std::int32_t x1, std::int32_t x2,
+    std::int32_t x3, std::int32_t shade1, std::int32_t shade2, std::int32_t shade3, std::int32_t px,
+    std::int32_t mx, std::int32_t nx, std::int32_t py, std::int32_t my, std::int32_t ny,
+    std::int32_t pz, std::int32_t mz, std::int32_t nz, std::int32_t texture) {
+    fillTextured(TexturedVariant::SpanEnds, y1, y2, y3, x1, x2, x3, shade1, shade2, shade3, px, mx,
+                 nx, py, my, ny, pz, mz, nz, texture);
+}
+
+void SoftwareRasteriser3D::fillTextured(TexturedVariant variant, std::int32_t y1, std::int32_t y2,
+                                        std::int32_t y3, std::int32_t x1, std::int32_t x2,
+                                        std::int32_t x3, std::int32_t shade1, std::int32_t shade2,
+                                        std::int32_t shade3, std::int32_t px, std::int32_t mx,
+                                        std::int32_t nx, std::int32_t py, std::int32_t my,
+                                        std::int32_t ny, std::int32_t pz, std::int32_t mz,
+                                        std::int32_t nz, std::int32_t texture) {
+    TextureProvider* const provider = getTextureProvider().get();
+    SharedArray<std::uint32_t> texels;
+    bool lowDetail = false;
+    if (provider) {
+        ErrorStatus status;
+        texels = provider->getPixels(texture, status);
+        lowDetail = provider->isLowDetail();
+    }
+    const std::int32_t size = lowDetail ? SceneTexture::SmallSize : SceneTexture::LargeSize;
+    if (texels.size() != static_cast<std::size_t>(size) * size) {
+        // Not ready: gouraud in the average colour, lit by each shade.
+        const std::int32_t average = provider ? provider->getAverageColour(texture) : 0;
+        fillGouraudTriangle(y1, y2, y3, x1, x2, x3, multiplyHslLightness(average, shade1),
+                            multiplyHslLightness(average, shade2),
+                            multiplyHslLightness(average, shade3));
+        return;
+    }
+    m_lowDetail = lowDetail;
+    m_textureOpaque = provider->isOpaque(texture);
+
+    const std::int64_t dx2 = std::int64_t{x2} - x1;
+    const std::int64_t dx3 = std::int64_t{x3} - x1;
+    const std::int64_t dy2 = std::int64_t{y2} - y1;
+    const std::int64_t dy3 = std::int64_t{y3} - y1;
+    const std::int64_t det = dx2 * dy3 - dx3 * dy2;
+    if (det == 0 || m_zoom == 0) return;
+    const std::int64_t ds2 = std::int64_t{shade2} - shade1;
+    const std::int64_t ds3 = std::int64_t{shade3} - shade1;
+    const std::int64_t shadePerPixel = (ds2 * dy3 - ds3 * dy2) * 512 / det;
+    const std::int64_t shadePerRow = (ds3 * dx2 - ds2 * dx3) * 512 / det;
+    const int top = topVertexIndex(y1, y2, y3);
+    const std::int32_t xT = top == 0 ? x1 : top == 1 ? x2 : x3;
+    const std::int32_t yT = top == 0 ? y1 : top == 1 ? y2 : y3;
+    const std::int32_t shadeT = top == 0 ? shade1 : top == 1 ? shade2 : shade3;
+    const std::int64_t shadeAtRowZero = std::int64_t{shadeT} * 512 +
+                                        (1 - std::int64_t{xT}) * shadePerPixel -
+                                        std::int64_t{yT} * shadePerRow;
+
+    // A = P − M, B = N − P.
+    const std::int32_t ax = subWrapped(px, mx), ay = subWrapped(py, my), az = subWrapped(pz, mz);
+    const std::int32_t bx = subWrapped(nx, px), by = subWrapped(ny, py), bz = subWrapped(nz, pz);
+    const int stepShift = variant == TexturedVariant::PerspectiveEvery8 ? 17 : 14;
+    const std::int32_t zoom = m_zoom;
+    const PlaneTerm u{constantTerm(bx, py, px, by), stepTerm(px, bz, bx, pz, 14, zoom),
+                      stepTerm(by, pz, py, bz, stepShift, zoom)};
+    const PlaneTerm v{constantTerm(ax, py, px, ay), stepTerm(px, az, ax, pz, 14, zoom),
+                      stepTerm(ay, pz, py, az, stepShift, zoom)};
+    const PlaneTerm w{constantTerm(bx, ay, ax, by), stepTerm(ax, bz, bx, az, 14, zoom),
+                      stepTerm(by, az, ay, bz, stepShift, zoom)};
+
+    const std::uint32_t* const source = texels.data();
+    const bool opaque = m_textureOpaque;
+    const int depthShift = lowDetail ? 12 : 14;
+    const std::int32_t columnLimit = lowDetail ? SmallColumnLimit : LargeColumnLimit;
+    const int columnShift = lowDetail ? 20 : 18;
+    const std::uint32_t rowMask = lowDetail ? 0xFC0u : 0x3F80u;
+    const int texelShift = lowDetail ? 26 : 25;
+    const int groupColumnShift = lowDetail ? 17 : 15;
+    const std::uint32_t groupColumnMask = lowDetail ? 0xFFF00000u : 0xFFFC0000u;
+    const std::uint32_t alphaBits =
+        variant == TexturedVariant::PerspectiveEvery8 ? 0xFF000000u : 0u;
+
+    // Writes count pixels from the packed coordinate, one shade for all.
+    const auto writeRun = [&](std::uint32_t* out, std::int32_t count, std::uint32_t packed,
+                              std::uint32_t step, std::uint32_t factor) {
+        if (opaque) {
+            for (std::int32_t i = 0; i < count; ++i, packed += step)
+                out[i] = alphaBits |
+                         shadeTexel(source[(packed & rowMask) | (packed >> texelShift)], factor);
+            return;
+        }
+        for (std::int32_t i = 0; i < count; ++i, packed += step) {
+            const std::uint32_t texel = source[(packed & rowMask) | (packed >> texelShift)];
+            if (texel != 0) out[i] = alphaBits | shadeTexel(texel, factor);
+        }
+    };
+
+    forEachTriangleSpan(
+        m_viewportHeight, y1, y2, y3, x1, x2, x3,
+        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+            if (!clampSpan(y, start, end)) return;
+            std::uint32_t* const pixels =
+                m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
+            const std::int32_t dy = subWrapped(y, m_centreY);
+            const std::int32_t dx = subWrapped(start, m_centreX);
+            std::int64_t shade = shadeAtRowZero + y * shadePerRow + start * shadePerPixel;
+            const std::int64_t shadePerGroup = 8 * shadePerPixel;
+            if (variant == TexturedVariant::PerspectiveEvery8) {
+                std::int32_t uNow = addWrapped(addWrapped(u.constant, mulWrapped(dy, u.perRow)),
+                                               mulWrapped(u.perStep >> 3, dx));
+                std::int32_t vNow = addWrapped(addWrapped(v.constant, mulWrapped(dy, v.perRow)),
+                                               mulWrapped(v.perStep >> 3, dx));
+                std::int32_t wNow = addWrapped(addWrapped(w.constant, mulWrapped(dy, w.perRow)),
+                                               mulWrapped(w.perStep >> 3, dx));
+                std::int32_t k = wNow >> depthShift;
+                std::int32_t column = std::clamp(divideTerm(uNow, k), 0, columnLimit);
+                std::int32_t row = divideTerm(vNow, k);
+                for (std::int32_t x = start; x < end; x += 8, shade += shadePerGroup) {
+                    uNow = addWrapped(uNow, u.perStep);
+                    vNow = addWrapped(vNow, v.perStep);
+                    wNow = addWrapped(wNow, w.perStep);
+                    k = wNow >> depthShift;
+                    const std::int32_t nextColumn = std::clamp(divideTerm(uNow, k), 0, columnLimit);
+                    const std::int32_t nextRow = divideTerm(vNow, k);
+                    const std::uint32_t packed =
+                        static_cast<std::uint32_t>(row) +
+                        (static_cast<std::uint32_t>(column) << columnShift);
+                    const std::uint32_t step =
+                        (static_cast<std::uint32_t>(subWrapped(nextRow, row) >> 3)) +
+                        ((static_cast<std::uint32_t>(subWrapped(nextColumn, column))
+                          << groupColumnShift) &
+                         groupColumnMask);
+                    writeRun(pixels + x, std::min(8, end - x), packed, step, shadeFactor(shade));
+                    column = nextColumn;
+                    row = nextRow;
+                }
+                return;
+            }
+            const std::int32_t length = end - start;
+            const std::int32_t uStart = addWrapped(addWrapped(u.constant, mulWrapped(dy, u.perRow)),
+                                                   mulWrapped(u.perStep, dx));
+            const std::int32_t vStart = addWrapped(addWrapped(v.constant, mulWrapped(dy, v.perRow)),
+                                                   mulWrapped(v.perStep, dx));
+            const std::int32_t wStart = addWrapped(addWrapped(w.constant, mulWrapped(dy, w.perRow)),
+                                                   mulWrapped(w.perStep, dx));
+            const std::int32_t kStart = wStart >> depthShift;
+            const std::int32_t kEnd =
+                addWrapped(wStart, mulWrapped(w.perStep, length)) >> depthShift;
+            const std::int32_t columnStart = divideTerm(uStart, kStart);
+            const std::int32_t rowStart = divideTerm(vStart, kStart);
+            const std::int32_t columnEnd =
+                divideTerm(addWrapped(uStart, mulWrapped(u.perStep, length)), kEnd);
+            const std::int32_t rowEnd =
+                divideTerm(addWrapped(vStart, mulWrapped(v.perStep, length)), kEnd);
+            const std::int32_t columnStep =
+                wrapInt32((std::int64_t{columnEnd} - columnStart) / length);
+            const std::int32_t rowStep = wrapInt32((std::int64_t{rowEnd} - rowStart) / length);
+            std::uint32_t packed = static_cast<std::uint32_t>(rowStart) +
+                                   (static_cast<std::uint32_t>(columnStart) << columnShift);
+            const std::uint32_t step = static_cast<std::uint32_t>(rowStep) +
+                                       (static_cast<std::uint32_t>(columnStep) << columnShift);
+            for (std::int32_t x = start; x < end; x += 8, shade += shadePerGroup) {
+                const std::int32_t count = std::min(8, end - x);
+                writeRun(pixels + x, count, packed, step, shadeFactor(shade));
+                packed += step * static_cast<std::uint32_t>(count);
+            }
+        });
+}
+
+}  // namespace mrth::tarnwick
