@@ -3,23 +3,26 @@
 // scene graph, the rasteriser's tables and brightness, and the texture
 // provider.
 //
-// The rasteriser's tables and brightness are the scene library's own. The
-// other bodies are the seam until their parts of the scene library exist:
-// they do nothing, and the texture provider reports itself loaded.
+// The scene, the rasteriser's tables and brightness are the scene library's
+// own. The other bodies are the seam until their parts of the scene library
+// exist: they do nothing, and the texture provider reports itself loaded.
 
 #include <cstdint>
+#include <memory>
 
 namespace mrth::tarnwick {
 
 class Archive;
+class Scene;
 
 class SceneServices {
 public:
     virtual ~SceneServices() = default;
 
-    // Scene::Scene (planes, width, height, draw distance), then binds the
-    // scene renderer to it.
-    virtual void createScene(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+    // Scene::Scene (planes, width, height, draw distance), for the client to
+    // hold. Binding the scene renderer to it comes with that renderer.
+    virtual std::unique_ptr<Scene> createScene(std::int32_t planes, std::int32_t width,
+                                               std::int32_t height, std::int32_t drawDistance);
     // Rasteriser3D::initTables.
     virtual void initTables();
     // TextureProvider (textures, sprites, texture size).
