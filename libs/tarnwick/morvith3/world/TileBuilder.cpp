@@ -84,7 +84,7 @@ std::size_t shareIndex(std::int32_t x, std::int32_t y) {
     return static_cast<std::size_t>(x) * BuildTiles + static_cast<std::size_t>(y);
 }
 
-std::int32_t& light(std::int32_t x, std::int32_t y) {
+std::int32_t& cornerLightAt(std::int32_t x, std::int32_t y) {
     return lightTable()[static_cast<std::size_t>(x) * LightSide + static_cast<std::size_t>(y)];
 }
 
@@ -125,9 +125,9 @@ void lightPlane(std::int32_t plane) {
             const auto length = static_cast<std::int32_t>(std::sqrt(static_cast<double>(square)));
             const std::int32_t slope =
                 (50 * ((dx << 8) / length + (dy << 8) / length) + 10 * (65536 / length)) / 213;
-            light(x, y) = 96 - slope - (s.get(plane, x, y) >> 1) - (s.get(plane, x - 1, y) >> 2) -
-                          (s.get(plane, x, y - 1) >> 2) - (s.get(plane, x + 1, y) >> 3) -
-                          (s.get(plane, x, y + 1) >> 3);
+            cornerLightAt(x, y) = 96 - slope - (s.get(plane, x, y) >> 1) -
+                                  (s.get(plane, x - 1, y) >> 2) - (s.get(plane, x, y - 1) >> 2) -
+                                  (s.get(plane, x + 1, y) >> 3) - (s.get(plane, x, y + 1) >> 3);
         }
     }
 }
@@ -171,8 +171,8 @@ void buildTile(BuildContext& context, std::int32_t plane, std::int32_t x, std::i
     const PlaneMap<std::int32_t>& h = tileHeights();
     const std::int32_t heights[4] = {h.get(plane, x, y), h.get(plane, x + 1, y),
                                      h.get(plane, x + 1, y + 1), h.get(plane, x, y + 1)};
-    const std::int32_t lights[4] = {light(x, y), light(x + 1, y), light(x + 1, y + 1),
-                                    light(x, y + 1)};
+    const std::int32_t lights[4] = {cornerLightAt(x, y), cornerLightAt(x + 1, y),
+                                    cornerLightAt(x + 1, y + 1), cornerLightAt(x, y + 1)};
 
     std::int32_t underlayHsl = -1;
     std::int32_t minimapHsl = -1;
@@ -278,11 +278,11 @@ void setVisibleLevels(SceneBuildTarget& scene, std::int32_t plane) {
 
 constexpr std::int32_t OcclusionLast = HeightMapSide - 1;
 
-bool carries(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t bit) {
+bool occlusionCarries(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t bit) {
     return (tileOcclusion().get(plane, x, y) & bit) != 0;
 }
 
-void clearBit(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t bit) {
+void clearOcclusionBit(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t bit) {
     tileOcclusion().set(plane, x, y, tileOcclusion().get(plane, x, y) & ~bit);
 }
 
@@ -290,7 +290,7 @@ void clearBit(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t b
 void mergeWallRun(SceneBuildTarget& scene, std::int32_t viewPlane, std::int32_t plane,
                   std::int32_t x, std::int32_t y, std::int32_t bit, bool alongY) {
     auto at = [&](std::int32_t p, std::int32_t along) {
-        return alongY ? carries(p, x, along, bit) : carries(p, along, y, bit);
+        return alongY ? occlusionCarries(p, x, along, bit) : occlusionCarries(p, along, y, bit);
     };
     const std::int32_t start = alongY ? y : x;
     std::int32_t low = start;
@@ -321,9 +321,9 @@ void mergeWallRun(SceneBuildTarget& scene, std::int32_t viewPlane, std::int32_t 
     for (std::int32_t p = minPlane; p <= maxPlane; ++p) {
         for (std::int32_t along = low; along <= high; ++along) {
             if (alongY) {
-                clearBit(p, x, along, bit);
+                clearOcclusionBit(p, x, along, bit);
             } else {
-                clearBit(p, along, y, bit);
+                clearOcclusionBit(p, along, y, bit);
             }
         }
     }
@@ -333,11 +333,11 @@ void mergeFloorArea(SceneBuildTarget& scene, std::int32_t viewPlane, std::int32_
                     std::int32_t x, std::int32_t y, std::int32_t bit) {
     std::int32_t minY = y;
     std::int32_t maxY = y;
-    while (minY > 0 && carries(plane, x, minY - 1, bit)) --minY;
-    while (maxY < OcclusionLast && carries(plane, x, maxY + 1, bit)) ++maxY;
+    while (minY > 0 && occlusionCarries(plane, x, minY - 1, bit)) --minY;
+    while (maxY < OcclusionLast && occlusionCarries(plane, x, maxY + 1, bit)) ++maxY;
     auto wholeColumn = [&](std::int32_t column) {
         for (std::int32_t row = minY; row <= maxY; ++row) {
-            if (!carries(plane, column, row, bit)) return false;
+            if (!occlusionCarries(plane, column, row, bit)) return false;
         }
         return true;
     };
@@ -350,7 +350,8 @@ void mergeFloorArea(SceneBuildTarget& scene, std::int32_t viewPlane, std::int32_
     scene.addOccluder(viewPlane, SceneBuildTarget::OccluderFloor, minX * 128, (maxX + 1) * 128,
                       minY * 128, (maxY + 1) * 128, height, height);
     for (std::int32_t column = minX; column <= maxX; ++column) {
-        for (std::int32_t row = minY; row <= maxY; ++row) clearBit(plane, column, row, bit);
+        for (std::int32_t row = minY; row <= maxY; ++row)
+            clearOcclusionBit(plane, column, row, bit);
     }
 }
 
@@ -362,11 +363,11 @@ void mergeOccluders(SceneBuildTarget& scene) {
         for (std::int32_t plane = 0; plane <= view; ++plane) {
             for (std::int32_t y = 0; y <= OcclusionLast; ++y) {
                 for (std::int32_t x = 0; x <= OcclusionLast; ++x) {
-                    if (carries(plane, x, y, alongY))
+                    if (occlusionCarries(plane, x, y, alongY))
                         mergeWallRun(scene, view, plane, x, y, alongY, true);
-                    if (carries(plane, x, y, alongX))
+                    if (occlusionCarries(plane, x, y, alongX))
                         mergeWallRun(scene, view, plane, x, y, alongX, false);
-                    if (carries(plane, x, y, floorBit))
+                    if (occlusionCarries(plane, x, y, floorBit))
                         mergeFloorArea(scene, view, plane, x, y, floorBit);
                 }
             }
@@ -383,7 +384,7 @@ FloorTint& floorTint() {
 
 std::int32_t cornerLight(std::int32_t x, std::int32_t y) {
     if (x < 0 || x >= LightSide || y < 0 || y >= LightSide) return 0;
-    return light(x, y);
+    return cornerLightAt(x, y);
 }
 
 std::int32_t adjustUnderlayLightness(std::int32_t hsl, std::int32_t light) {
