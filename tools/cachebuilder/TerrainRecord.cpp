@@ -62,7 +62,7 @@ TerrainSquare SampleTerrainSquare(std::uint64_t seed) {
                 if (random.below(8) == 0)
                     tile.flags = static_cast<std::uint8_t>(random.between(1, 15));
                 if (random.below(6) != 0)
-                    tile.underlay = static_cast<std::uint16_t>(random.between(1, 4));
+                    tile.underlay = static_cast<std::uint16_t>(random.between(1, 5));
                 if (random.below(4) == 0) {
                     tile.overlay = static_cast<std::uint16_t>(random.between(1, 3));
                     tile.overlayShape = static_cast<std::uint8_t>(random.below(12));

@@ -52,8 +52,8 @@ struct EnvironmentRecord {
 [[nodiscard]] std::vector<std::uint8_t> EncodeEnvironment(const EnvironmentRecord& record);
 
 // A square of random tiles from a seed: every field and both height forms,
-// underlays 1..4 and overlays 1..3 (the sample definitions and one id
-// without a definition).
+// underlays 1..5 and overlays 1..3: the sample definitions' ids + 1, and
+// underlay 5 past the sample table (no definition).
 [[nodiscard]] TerrainSquare SampleTerrainSquare(std::uint64_t seed);
 
 // The squares of the loading cache's maps archive, with their group names

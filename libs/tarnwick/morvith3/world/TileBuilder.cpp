@@ -25,15 +25,8 @@ std::array<std::int32_t, LightSide * LightSide>& lightTable() {
     return table;
 }
 
-// One tile's share of the blending sums; all zero without a defined underlay.
-struct BlendShare {
-    std::int32_t hue = 0;
-    std::int32_t saturation = 0;
-    std::int32_t lightness = 0;
-    std::int32_t weight = 0;
-    std::int32_t count = 0;
-};
-
+// Blending sums over tiles; one tile's share is all zero without a defined
+// underlay.
 struct BlendSums {
     std::int32_t hue = 0;
     std::int32_t saturation = 0;
@@ -41,20 +34,6 @@ struct BlendSums {
     std::int32_t weight = 0;
     std::int32_t count = 0;
 
-    void add(const BlendShare& share) {
-        hue += share.hue;
-        saturation += share.saturation;
-        lightness += share.lightness;
-        weight += share.weight;
-        count += share.count;
-    }
-    void remove(const BlendShare& share) {
-        hue -= share.hue;
-        saturation -= share.saturation;
-        lightness -= share.lightness;
-        weight -= share.weight;
-        count -= share.count;
-    }
     void add(const BlendSums& other) {
         hue += other.hue;
         saturation += other.saturation;
@@ -76,7 +55,7 @@ struct BuildContext {
     const FloorDefinitions& floors;
     TextureColourSource* textures;
     const std::uint32_t* palette;
-    std::array<BlendShare, BuildTiles * BuildTiles> shares{};
+    std::array<BlendSums, BuildTiles * BuildTiles> shares{};
     std::array<BlendSums, BuildTiles> columns{};
 };
 
@@ -136,7 +115,7 @@ void gatherShares(BuildContext& context, std::int32_t plane) {
     const PlaneMap<std::uint16_t>& underlays = tileUnderlays();
     for (std::int32_t x = 0; x < BuildTiles; ++x) {
         for (std::int32_t y = 0; y < BuildTiles; ++y) {
-            BlendShare& share = context.shares[shareIndex(x, y)];
+            BlendSums& share = context.shares[shareIndex(x, y)];
             share = {};
             const std::int32_t u = underlays.get(plane, x, y) & 0x7FF;
             if (u == 0) continue;
@@ -177,8 +156,10 @@ void buildTile(BuildContext& context, std::int32_t plane, std::int32_t x, std::i
     std::int32_t underlayHsl = -1;
     std::int32_t minimapHsl = -1;
     if (u > 0) {
+        // A definition never converted may weigh 0.
+        const std::int32_t weight = window.weight > 0 ? window.weight : 1;
         const auto hue =
-            static_cast<std::int32_t>((static_cast<std::int64_t>(window.hue) << 8) / window.weight);
+            static_cast<std::int32_t>((static_cast<std::int64_t>(window.hue) << 8) / weight);
         const std::int32_t saturation = window.saturation / window.count;
         const std::int32_t lightness = window.lightness / window.count;
         underlayHsl = packHsl(hue, saturation, lightness);

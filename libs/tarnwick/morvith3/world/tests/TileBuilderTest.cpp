@@ -366,7 +366,7 @@ TEST_F(TileBuilderTest, FlatUpperTilesBecomeCandidates) {
 // A region of the sample squares, as the cache builder writes them: every
 // described tile reaches the scene with its heights and kind of floor.
 TEST_F(TileBuilderTest, SampleSquaresReachTheScene) {
-    // As the sample definitions: underlays 0, 1 and 3.
+    // Underlays 0, 1 and 3 only: the writer's 3 and 5 name none.
     m_floors.underlays.erase(2);
     m_floors.addUnderlay(3, 0x808000);
     const auto files = test::SampleMapSquareFiles();
