@@ -125,3 +125,5 @@ void BM_MemcpyGridBytes(benchmark::State& state) {
 BENCHMARK(BM_MemcpyGridBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
