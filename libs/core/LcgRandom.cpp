@@ -19,6 +19,10 @@ std::int32_t LcgNextInt(std::int32_t bound) {
     return static_cast<std::int32_t>(product) >> 15;
 }
 
+std::int32_t LcgNextDraw() {
+    return LcgNextState() >> 15;
+}
+
 std::int32_t LcgSeed() {
     return g_seed.load(std::memory_order_relaxed);
 }

@@ -30,6 +30,10 @@ std::int32_t LcgNextInt(std::int32_t bound);
 // for callers that scale the raw draw themselves.
 std::int32_t LcgNextState();
 
+// Advances the shared seed and returns state >> 15, 0..32767: the game's
+// plain draw, scaled by its callers as (draw x n) >> 15.
+std::int32_t LcgNextDraw();
+
 std::int32_t LcgSeed();
 // The application seeds it with the time in seconds at start-up.
 void SetLcgSeed(std::int32_t seed);

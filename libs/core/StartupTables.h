@@ -37,9 +37,20 @@ inline constexpr std::array<std::string_view, 1> OptionalTitleSprites = {"logo_s
 constexpr std::size_t NoiseBitWords = 1024;
 extern const std::array<std::uint32_t, NoiseBitWords> NoiseBits;
 
-// Tile-corner heights of a map region, [4][105][105], zeroed before first
-// use. The scene code clears it before building each region. Logic thread.
+// The environment colours of a map region's tiles: red, green, blue (0..255)
+// and 1. Room for [4][105][105]; the terrain decoder writes the first
+// 4 x 104 x 104 entries, indexed ((plane x 104) + x) x 104 + y. Created at
+// start-up and zeroed before each region build. Logic thread.
 constexpr std::size_t TileCornerEntries = 4 * 105 * 105;
-std::vector<std::int32_t>& TileCornerTable();
+using TileCornerEntry = std::array<float, 4>;
+std::vector<TileCornerEntry>& TileCornerTable();
+// At start-up: a table of the full size, zeroed.
+void initTileCornerTable();
+// Before each region build: the full size, zeroed, the storage kept.
+void resetTileCornerTable();
+void clearTileCornerEntries(std::vector<TileCornerEntry>& entries);
+// Whether two 8000-byte blocks are equal, or differ.
+bool blocksEqual8000(const void* a, const void* b);
+bool blocksDiffer8000(const void* a, const void* b);
 
 }  // namespace mrth

@@ -12,6 +12,7 @@
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
+#include "cachebuilder/TerrainRecord.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -132,6 +133,16 @@ std::vector<PlannedGroup> TextureGroups() {
     return groups;
 }
 
+// The maps archive: terrain and environment files of the sample squares,
+// found by name, file 0 each.
+std::vector<PlannedGroup> MapGroups() {
+    std::vector<PlannedGroup> groups;
+    std::uint32_t id = 0;
+    for (MapSquareFile& file : SampleMapSquareFiles())
+        groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}});
+    return groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
@@ -142,6 +153,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return InterfaceGroups();
         case 8:
             return SpriteGroups();
+        case 5:
+            return MapGroups();
         case 7:
             return ModelGroups();
         case 9:
@@ -165,7 +178,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
 }
 
 bool IsNamed(std::int32_t archive) {
-    return archive == 8 || archive == 10 || archive == 13 || archive == 19;
+    return archive == 5 || archive == 8 || archive == 10 || archive == 13 || archive == 19;
 }
 
 // Every container type and index protocol turns up: the client reads them

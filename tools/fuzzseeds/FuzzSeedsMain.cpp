@@ -31,6 +31,7 @@ constexpr Target Targets[] = {
     {"fuzz_interface", mrth::test::InterfaceSeeds},
     {"fuzz_font", mrth::test::FontSeeds},
     {"fuzz_scene_texture", mrth::test::TextureSeeds},
+    {"fuzz_terrain", mrth::test::TerrainSeeds},
 };
 
 }  // namespace

@@ -39,5 +39,6 @@ SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
 SeedSet TextureSeeds();
+SeedSet TerrainSeeds();
 
 }  // namespace mrth::test

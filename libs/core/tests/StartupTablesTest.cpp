@@ -24,9 +24,21 @@ TEST(StartupTables, ListsAndTileCorners) {
     EXPECT_EQ(ReservedNameChars, "|#*%");
     EXPECT_EQ(SharedButtonText, "Ok");
     EXPECT_EQ(OptionalTitleSprites[0], "logo_speedrunning");
-    const auto& corners = TileCornerTable();
+    initTileCornerTable();
+    auto& corners = TileCornerTable();
     ASSERT_EQ(corners.size(), 44100u);
-    for (const auto value : corners) ASSERT_EQ(value, 0);
+    corners[44099] = {1.0F, 2.0F, 3.0F, 1.0F};
+    corners.resize(10);
+    resetTileCornerTable();
+    ASSERT_EQ(corners.size(), 44100u);
+    for (const auto& entry : corners) ASSERT_EQ(entry, (TileCornerEntry{0, 0, 0, 0}));
+
+    std::array<std::uint8_t, 8000> a{};
+    std::array<std::uint8_t, 8000> b{};
+    EXPECT_TRUE(blocksEqual8000(a.data(), b.data()));
+    b[7999] = 1;
+    EXPECT_TRUE(blocksDiffer8000(a.data(), b.data()));
+    EXPECT_FALSE(blocksEqual8000(a.data(), b.data()));
 }
 
 }  // namespace

@@ -16,12 +16,13 @@
 #include "core/SharedArray.h"
 #include "tarnwick/morvith3/scene/SceneNodeQueue.h"
 #include "tarnwick/morvith3/scene/SceneTexture.h"
+#include "tarnwick/morvith3/scene/TextureColourSource.h"
 
 namespace mrth::tarnwick {
 
 class Archive;
 
-class TextureProvider {
+class TextureProvider : public TextureColourSource {
 public:
     static constexpr std::int32_t DefaultCapacity = 20;
 
@@ -29,7 +30,7 @@ public:
     // does not decode stays as a texture that never builds.
     TextureProvider(Archive& textures, Archive& sprites, std::int32_t capacity, double brightness,
                     std::int32_t size);
-    virtual ~TextureProvider() = default;
+    ~TextureProvider() override = default;
     TextureProvider(const TextureProvider&) = delete;
     TextureProvider& operator=(const TextureProvider&) = delete;
 
@@ -42,7 +43,7 @@ public:
     [[nodiscard]] virtual SharedArray<std::uint32_t> getPixels(std::int32_t id,
                                                                ErrorStatus& status);
     // 16-bit HSL; 0 when there is no texture.
-    [[nodiscard]] virtual std::int32_t getAverageColour(std::int32_t id);
+    [[nodiscard]] std::int32_t getAverageColour(std::int32_t id) override;
     [[nodiscard]] virtual bool isOpaque(std::int32_t id);
     [[nodiscard]] virtual bool isLowDetail() { return m_size == SceneTexture::SmallSize; }
     [[nodiscard]] virtual std::int32_t getCount() {

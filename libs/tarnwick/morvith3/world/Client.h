@@ -69,6 +69,7 @@ class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
 class WorldRenderer3D;
+class Scene;
 class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
@@ -355,6 +356,8 @@ public:
     // One collision map per plane of the loaded region, reset at construction.
     std::array<CollisionMap, PlaneCount>& collisionMaps() { return m_collisionMaps; }
     const std::array<CollisionMap, PlaneCount>& collisionMaps() const { return m_collisionMaps; }
+    // The scene of the loaded region, made by loading stage 0; null before.
+    Scene* scene() const { return m_scene.get(); }
     // A route's destination: region tile (x, y).
     static TileRouteStrategy makeTileStrategy(std::int32_t x, std::int32_t y) {
         return TileRouteStrategy(x, y);
@@ -877,6 +880,7 @@ private:
 
     // Region.
     std::array<CollisionMap, PlaneCount> m_collisionMaps;
+    std::unique_ptr<Scene> m_scene;
 
     // Start values.
     std::int32_t m_worldId = 1;

@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "core/LogManager.h"
+#include "core/StartupTables.h"
 #include "platform/AppContext.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/cache/Archive.h"
@@ -16,6 +17,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/BitmapTextFont.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -101,7 +103,9 @@ void Client::updateLoading() {
             const std::int32_t drawDistance = m_clientPreferences
                                                   ? m_clientPreferences->drawDistance().value()
                                                   : DefaultDrawDistance;
-            subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
+            m_scene =
+                subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
+            initTileCornerTable();
             subsystems.worldMap->createMinimap(MinimapScale);
             subsystems.scene->initTables();
             resetModelScratchBuffers();

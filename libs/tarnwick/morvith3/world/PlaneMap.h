@@ -12,10 +12,7 @@ inline constexpr std::int32_t RegionPlanes = 4;
 template <class T>
 class PlaneMap {
 public:
-    explicit PlaneMap(std::int32_t side)
-        : m_side(side),
-          m_cells(static_cast<std::size_t>(RegionPlanes) * static_cast<std::size_t>(side) *
-                  static_cast<std::size_t>(side)) {}
+    explicit PlaneMap(std::int32_t side) : m_side(side), m_cells(cellCount()) {}
 
     std::int32_t side() const { return m_side; }
     // Whether (plane, x, y) names a cell; get and set expect it.
@@ -28,9 +25,17 @@ public:
     void set(std::int32_t plane, std::int32_t x, std::int32_t y, T value) {
         m_cells[index(plane, x, y)] = value;
     }
-    void clear() { m_cells.assign(m_cells.size(), T{}); }
-
-private:
+    // Zeroes every cell, allocating them again after release.
+    void clear() { m_cells.assign(cellCount(), T{}); }
+    // Frees the cells; get and set expect clear first.
+    void release() { std::vector<T>().swap(m_cells); }
+    bool allocated() const { return !m_cells.empty(); }
+    T* data() { return m_cells.data(); }
+    const T* data() const { return m_cells.data(); }
+    std::size_t cellCount() const {
+        return static_cast<std::size_t>(RegionPlanes) * static_cast<std::size_t>(m_side) *
+               static_cast<std::size_t>(m_side);
+    }
     std::size_t index(std::int32_t plane, std::int32_t x, std::int32_t y) const {
         return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_side) +
                 static_cast<std::size_t>(x)) *
@@ -38,6 +43,7 @@ private:
                static_cast<std::size_t>(y);
     }
 
+private:
     std::int32_t m_side;
     std::vector<T> m_cells;
 };

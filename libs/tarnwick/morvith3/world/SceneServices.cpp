@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/world/SceneServices.h"
 
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::tarnwick {
@@ -8,6 +9,11 @@ namespace mrth::tarnwick {
 SceneServices::~SceneServices() {
     if (m_textures && Rasteriser3D::getTextureProvider() == m_textures)
         Rasteriser3D::setTextureProvider(nullptr);
+}
+
+std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int32_t width,
+                                                  std::int32_t height, std::int32_t drawDistance) {
+    return std::make_unique<Scene>(planes, width, height, drawDistance);
 }
 
 void SceneServices::initTables() {

@@ -3,9 +3,9 @@
 // scene graph, the rasteriser's tables and brightness, and the texture
 // provider.
 //
-// The rasteriser's tables, brightness and the texture provider are the
-// scene library's own. The scene graph is the seam until it exists: its
-// body does nothing.
+// The scene, the rasteriser's tables, brightness and the texture provider
+// are the scene library's own; binding a renderer to the scene comes with
+// that renderer.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 namespace mrth::tarnwick {
 
 class Archive;
+class Scene;
 class TextureProvider;
 
 class SceneServices {
@@ -27,9 +28,10 @@ public:
     SceneServices(const SceneServices&) = delete;
     SceneServices& operator=(const SceneServices&) = delete;
 
-    // Scene::Scene (planes, width, height, draw distance), then binds the
-    // scene renderer to it.
-    virtual void createScene(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
+    // Scene::Scene (planes, width, height, draw distance), for the client to
+    // hold. Binding the scene renderer to it comes with that renderer.
+    virtual std::unique_ptr<Scene> createScene(std::int32_t planes, std::int32_t width,
+                                               std::int32_t height, std::int32_t drawDistance);
     // Rasteriser3D::initTables.
     virtual void initTables();
     // A TextureProvider (textures, sprites, capacity 20, the last

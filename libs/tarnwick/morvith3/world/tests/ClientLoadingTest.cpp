@@ -8,6 +8,7 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/TerrainRecord.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/EnumType.h"
 #include "tarnwick/morvith3/config/FloorColour.h"
@@ -34,8 +35,12 @@
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
+#include "tarnwick/morvith3/world/TerrainDecoder.h"
+#include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/TileBuilder.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -310,6 +315,87 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
 
 // Stage 80 with the program's sprite loads over the builder's sprite files:
 // the seven default sprites come from archive 8 and are kept.
+// Stage 0 makes the client's scene; the sample squares of the maps archive,
+// decoded and built with the loaded floor definitions, reach it.
+TEST_F(ClientLoadingTest, SampleSquaresBuildIntoTheClientsScene) {
+    EXPECT_EQ(m_client.scene(), nullptr);
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    RunTo(130);
+    Scene* scene = m_client.scene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->planes(), 4);
+    EXPECT_EQ(scene->width(), 104);
+
+    Archive& maps = *m_client.archive(5);
+    (void)maps.requestAll();
+    ASSERT_EQ(maps.requestAll(), CacheResult::Ready);
+    auto file = [&maps](const char* name) {
+        std::shared_ptr<Buffer> out;
+        const std::int32_t group = maps.getGroupId(name);
+        EXPECT_GE(group, 0) << name;
+        EXPECT_EQ(maps.getFile(out, group, 0, nullptr, true), CacheResult::Ready) << name;
+        return std::vector<std::uint8_t>(out->data(), out->data() + out->readableEnd());
+    };
+    resetTerrainGrids();
+    for (CollisionMap& map : m_client.collisionMaps()) map.reset();
+    const std::int32_t origins[3][2] = {{0, 0}, {0, 64}, {64, 0}};
+    const char* names[3] = {"m50_50", "m50_51", "m51_50"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(decodeTerrainSquare(file(names[i]), origins[i][0], origins[i][1], 3152, 3152,
+                                        m_client.collisionMaps()));
+    }
+    ASSERT_TRUE(decodeEnvironment(file("e50_50"), 0, 0));
+    EXPECT_EQ(maps.getGroupId("e51_50"), -1);
+    scene->clear();
+    buildTiles(*scene, m_client.collisionMaps(), ConfigFloorDefinitions{}, nullptr);
+
+    std::size_t floors = 0;
+    for (int i = 0; i < 3; ++i) {
+        const test::TerrainSquare square =
+            test::SampleTerrainSquare(5050 + static_cast<std::uint64_t>(i));
+        for (std::int32_t p = 0; p < 4; ++p) {
+            for (std::int32_t sx = 0; sx < 64; ++sx) {
+                for (std::int32_t sy = 0; sy < 64; ++sy) {
+                    const std::int32_t x = origins[i][0] + sx;
+                    const std::int32_t y = origins[i][1] + sy;
+                    // Bridges move their column down a plane.
+                    if (x < 1 || x > 102 || y < 1 || y > 102 || isBridge(1, x, y)) continue;
+                    const test::TerrainTile& tile = square.at(p, sx, sy);
+                    // Every id below the table's size has a record; 5 is past it.
+                    const bool underlay = tile.underlay >= 1 && tile.underlay <= 4;
+                    const bool overlay = tile.overlay >= 1 && tile.overlay <= 3;
+                    const std::shared_ptr<SceneTile> built = scene->getTile(p, x, y);
+                    if (!underlay && !overlay) {
+                        ASSERT_TRUE(built == nullptr || (!built->paint && !built->shapedFloor));
+                        continue;
+                    }
+                    ASSERT_NE(built, nullptr) << p << " " << x << " " << y;
+                    if (overlay && tile.overlayShape > 0) {
+                        ASSERT_NE(built->shapedFloor, nullptr);
+                        const TileFloor& floor = built->shapedFloor->floor;
+                        ASSERT_EQ(floor.shape, tile.overlayShape + 1);
+                        ASSERT_EQ(floor.heights[0], getTileHeight(p, x, y));
+                        ASSERT_EQ(floor.heights[2], getTileHeight(p, x + 1, y + 1));
+                        ASSERT_EQ(floor.underlayColours[0] == HiddenFloorColour, !underlay);
+                    } else {
+                        ASSERT_NE(built->paint, nullptr);
+                        if (!overlay) {
+                            ASSERT_NE(built->paint->colours[0], HiddenFloorColour);
+                        }
+                    }
+                    if (tile.height && p == 0) {
+                        ASSERT_EQ(getTileHeight(0, x, y),
+                                  *tile.height == 1 ? 0 : -8 * *tile.height);
+                    }
+                    ++floors;
+                }
+            }
+        }
+    }
+    EXPECT_GT(floors, 5000u);
+    EXPECT_EQ(environmentValues().get(2, 10, 10), 3);
+}
+
 TEST_F(ClientLoadingTest, StageEightyLoadsTheDefaultSpritesFromTheSpriteArchive) {
     auto fonts = std::make_unique<FontServices>();
     const FontServices& loaded = *fonts;

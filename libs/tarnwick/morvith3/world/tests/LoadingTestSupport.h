@@ -17,6 +17,7 @@
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 
 namespace mrth::tarnwick::worldtest {
@@ -116,10 +117,11 @@ inline std::string Id(Archive& archive) {
 class FakeScene final : public SceneServices {
 public:
     explicit FakeScene(FakeState& state) : m_state(state) {}
-    void createScene(std::int32_t planes, std::int32_t width, std::int32_t height,
-                     std::int32_t drawDistance) override {
+    std::unique_ptr<Scene> createScene(std::int32_t planes, std::int32_t width, std::int32_t height,
+                                       std::int32_t drawDistance) override {
         m_state.add("scene " + std::to_string(planes) + " " + std::to_string(width) + "x" +
                     std::to_string(height) + " " + std::to_string(drawDistance));
+        return SceneServices::createScene(planes, width, height, drawDistance);
     }
     void initTables() override { m_state.add("initTables"); }
     void createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size) override {

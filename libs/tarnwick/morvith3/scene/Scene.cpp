@@ -1,0 +1,135 @@
+#include "tarnwick/morvith3/scene/Scene.h"
+
+namespace mrth::tarnwick {
+
+Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
+             std::int32_t drawDistance)
+    : m_planes(planes < 0 ? 0 : planes),
+      m_width(width < 0 ? 0 : width),
+      m_height(height < 0 ? 0 : height),
+      m_drawDistance(drawDistance),
+      m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
+              static_cast<std::size_t>(m_height)) {
+    for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
+}
+
+bool Scene::inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+    return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
+}
+
+std::size_t Scene::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+    return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
+            static_cast<std::size_t>(x)) *
+               static_cast<std::size_t>(m_height) +
+           static_cast<std::size_t>(y);
+}
+
+void Scene::clear() {
+    for (auto& tile : m_tiles) tile.reset();
+    for (auto& list : m_occluders) list.clear();
+}
+
+void Scene::initPlane(std::int32_t plane) {
+    if (plane < 0 || plane >= m_planes) return;
+    m_minimumPlane = plane;
+    for (std::int32_t x = 0; x < m_width; ++x) {
+        for (std::int32_t y = 0; y < m_height; ++y) getOrCreateTile(plane, x, y);
+    }
+}
+
+std::shared_ptr<SceneTile> Scene::getTile(std::int32_t plane, std::int32_t x,
+                                          std::int32_t y) const {
+    if (!inGrid(plane, x, y)) return nullptr;
+    return m_tiles[tileIndex(plane, x, y)];
+}
+
+std::shared_ptr<SceneTile> Scene::getOrCreateTile(std::int32_t plane, std::int32_t x,
+                                                  std::int32_t y) {
+    if (!inGrid(plane, x, y)) return nullptr;
+    auto& slot = m_tiles[tileIndex(plane, x, y)];
+    if (!slot) {
+        slot = std::make_shared<SceneTile>();
+        slot->plane = plane;
+        slot->x = x;
+        slot->y = y;
+        slot->renderPlane = plane;
+    }
+    return slot;
+}
+
+void Scene::createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    for (std::int32_t p = plane; p >= 0; --p) getOrCreateTile(p, x, y);
+}
+
+void Scene::addTile(const TileFloor& floor) {
+    if (!inGrid(floor.plane, floor.x, floor.y)) return;
+    createTilesDownFrom(floor.plane, floor.x, floor.y);
+    SceneTile& tile = *m_tiles[tileIndex(floor.plane, floor.x, floor.y)];
+    if (floor.shape == 0) {
+        auto paint = std::make_shared<TilePaint>();
+        paint->minimapColour = floor.underlayMinimap;
+        for (int i = 0; i < 4; ++i)
+            paint->colours[static_cast<std::size_t>(i)] = floor.underlayColours[i];
+        tile.paint = std::move(paint);
+    } else if (floor.shape == 1) {
+        auto paint = std::make_shared<TilePaint>();
+        paint->minimapColour = floor.overlayMinimap;
+        for (int i = 0; i < 4; ++i)
+            paint->colours[static_cast<std::size_t>(i)] = floor.overlayColours[i];
+        paint->texture = floor.texture;
+        paint->flat = floor.heights[0] == floor.heights[1] &&
+                      floor.heights[0] == floor.heights[2] && floor.heights[0] == floor.heights[3];
+        tile.paint = std::move(paint);
+    } else {
+        tile.shapedFloor = std::make_shared<ShapedFloor>(ShapedFloor{floor});
+    }
+}
+
+void Scene::setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                std::int32_t level) {
+    if (!inGrid(plane, x, y)) return;
+    if (auto& tile = m_tiles[tileIndex(plane, x, y)]) tile->visibleLevel = level;
+}
+
+void Scene::setBridge(std::int32_t x, std::int32_t y) {
+    if (m_planes < 4 || !inGrid(0, x, y)) return;
+    std::shared_ptr<SceneTile> below = m_tiles[tileIndex(0, x, y)];
+    for (std::int32_t p = 0; p < 3; ++p) {
+        auto& slot = m_tiles[tileIndex(p, x, y)];
+        slot = m_tiles[tileIndex(p + 1, x, y)];
+        if (slot) --slot->plane;
+    }
+    getOrCreateTile(0, x, y)->bridgeBelow = std::move(below);
+    m_tiles[tileIndex(3, x, y)].reset();
+}
+
+void Scene::addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX, std::int32_t maxX,
+                        std::int32_t minY, std::int32_t maxY, std::int32_t top,
+                        std::int32_t bottom) {
+    if (plane < 0 || plane >= static_cast<std::int32_t>(m_occluders.size())) return;
+    auto& list = m_occluders[static_cast<std::size_t>(plane)];
+    if (static_cast<std::int32_t>(list.size()) >= MaxOccludersPerPlane) return;
+    Occluder& occluder = list.emplace_back();
+    occluder.minTileX = minX / 128;
+    occluder.maxTileX = maxX / 128;
+    occluder.minTileY = minY / 128;
+    occluder.maxTileY = maxY / 128;
+    occluder.type = type;
+    occluder.minX = minX;
+    occluder.maxX = maxX;
+    occluder.minY = minY;
+    occluder.maxY = maxY;
+    occluder.top = top;
+    occluder.bottom = bottom;
+}
+
+std::int32_t Scene::occluderCount(std::int32_t plane) const {
+    if (plane < 0 || plane >= static_cast<std::int32_t>(m_occluders.size())) return 0;
+    return static_cast<std::int32_t>(m_occluders[static_cast<std::size_t>(plane)].size());
+}
+
+const Occluder& Scene::occluder(std::int32_t plane, std::int32_t index) const {
+    return m_occluders[static_cast<std::size_t>(plane)][static_cast<std::size_t>(index)];
+}
+
+}  // namespace mrth::tarnwick

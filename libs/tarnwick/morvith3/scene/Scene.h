@@ -1,0 +1,105 @@
+#pragma once
+// The world model of the loaded map region, record side: a grid of tiles
+// on four planes with their floors, visible levels and bridges, and the
+// occluders of each plane. The drawing reads these records. Logic thread
+// only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tarnwick/morvith3/scene/SceneBuildTarget.h"
+
+namespace mrth::tarnwick {
+
+// A flat floor: four corner colours (16-bit HSL, or 12345678 hidden).
+struct TilePaint {
+    std::uint32_t minimapColour = 0;
+    std::array<std::int32_t, 4> colours{};
+    std::int32_t texture = -1;
+    bool flat = false;
+};
+
+// A shaped floor, kept as the builder gave it until the tile models are
+// made from it.
+struct ShapedFloor {
+    TileFloor floor;
+};
+
+struct SceneTile {
+    std::int32_t plane = 0;  // lowered by setBridge
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t renderPlane = 0;  // the plane whose heights it uses
+    std::shared_ptr<TilePaint> paint;
+    std::shared_ptr<ShapedFloor> shapedFloor;
+    std::int32_t visibleLevel = 0;
+    std::shared_ptr<SceneTile> bridgeBelow;
+};
+
+struct Occluder {
+    std::int32_t minTileX = 0;
+    std::int32_t maxTileX = 0;
+    std::int32_t minTileY = 0;
+    std::int32_t maxTileY = 0;
+    std::int32_t type = 0;
+    std::int32_t minX = 0;
+    std::int32_t maxX = 0;
+    std::int32_t minY = 0;
+    std::int32_t maxY = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+class Scene final : public SceneBuildTarget {
+public:
+    static constexpr std::int32_t MaxOccludersPerPlane = 500;
+    static constexpr std::int32_t HiddenColour = 12345678;
+
+    Scene(std::int32_t planes, std::int32_t width, std::int32_t height, std::int32_t drawDistance);
+
+    std::int32_t planes() const { return m_planes; }
+    std::int32_t width() const { return m_width; }
+    std::int32_t height() const { return m_height; }
+    std::int32_t drawDistance() const { return m_drawDistance; }
+    std::int32_t minimumPlane() const { return m_minimumPlane; }
+
+    // Drops every tile and every occluder.
+    void clear();
+    // Creates an empty tile wherever the plane has none.
+    void initPlane(std::int32_t plane);
+
+    std::shared_ptr<SceneTile> getTile(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::shared_ptr<SceneTile> getOrCreateTile(std::int32_t plane, std::int32_t x, std::int32_t y);
+
+    void addTile(const TileFloor& floor) override;
+    void setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y,
+                             std::int32_t level) override;
+    // The tile models come with the scene renderer.
+    void buildModels() override {}
+    void setBridge(std::int32_t x, std::int32_t y) override;
+    // Beyond 500 on a plane the occluder is dropped: occluders only save
+    // drawing.
+    void addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX, std::int32_t maxX,
+                     std::int32_t minY, std::int32_t maxY, std::int32_t top,
+                     std::int32_t bottom) override;
+
+    std::int32_t occluderCount(std::int32_t plane) const;
+    const Occluder& occluder(std::int32_t plane, std::int32_t index) const;
+
+private:
+    bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
+
+    std::int32_t m_planes;
+    std::int32_t m_width;
+    std::int32_t m_height;
+    std::int32_t m_drawDistance;
+    std::int32_t m_minimumPlane = 0;
+    std::vector<std::shared_ptr<SceneTile>> m_tiles;
+    std::array<std::vector<Occluder>, 4> m_occluders;
+};
+
+}  // namespace mrth::tarnwick
