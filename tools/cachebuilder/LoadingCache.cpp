@@ -8,6 +8,8 @@
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleModels.h"
+#include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/Crc32.h"
@@ -78,6 +80,16 @@ std::vector<PlannedGroup> DbIndexGroups() {
     return groups;
 }
 
+// The scripts archive: the sample scripts, each file 0 of its group.
+std::vector<PlannedGroup> ScriptGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const SampleScript& script : SampleScripts()) {
+        groups.push_back({static_cast<std::uint32_t>(script.group), script.name, {""}, {0},
+                          {AssembleScriptOrDie(script.text)}});
+    }
+    return groups;
+}
+
 // The sprite archive: groups 0 and 1 of random files, then a sprite file
 // for every sprite id of the default graphics defaults (101 to 111).
 std::vector<PlannedGroup> SpriteGroups() {
@@ -101,6 +113,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return SpriteGroups();
         case 7:
             return ModelGroups();
+        case 12:
+            return ScriptGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:
@@ -118,7 +132,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
 }
 
 bool IsNamed(std::int32_t archive) {
-    return archive == 10 || archive == 19;
+    return archive == 10 || archive == 12 || archive == 19;
 }
 
 // Every container type and index protocol turns up: the client reads them

@@ -115,7 +115,8 @@ namespace {
 
 void appendLabel(std::string& text, const ClientScript& script) {
     char label[48];
-    if (script.key < 65536) {
+    // A negative key is a trigger key shifted, not an id.
+    if (script.key >= 0 && script.key < 65536) {
         std::snprintf(label, sizeof label, "\n  script_%d", static_cast<std::int32_t>(script.key));
     } else {
         std::snprintf(label, sizeof label, "\n  trig_%d_%d", script.trigger,
