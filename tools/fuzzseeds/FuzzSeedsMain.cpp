@@ -29,6 +29,7 @@ constexpr Target Targets[] = {
     {"fuzz_model", mrth::test::ModelSeeds},
     {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
     {"fuzz_interface", mrth::test::InterfaceSeeds},
+    {"fuzz_script", mrth::test::ScriptSeeds},
 };
 
 }  // namespace

@@ -37,5 +37,6 @@ SeedSet StartupTextSeeds();
 SeedSet ModelSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
+SeedSet ScriptSeeds();
 
 }  // namespace mrth::test
