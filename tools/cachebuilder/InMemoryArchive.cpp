@@ -29,7 +29,8 @@ InMemoryArchive::InMemoryArchive(const std::vector<ConfigFile>& files, std::int3
         group.version = 1;
         if (index.named) {
             const auto name = groupNames.find(groupId);
-            group.nameHash = tarnwick::archiveNameHash(name == groupNames.end() ? "" : name->second);
+            group.nameHash =
+                tarnwick::archiveNameHash(name == groupNames.end() ? "" : name->second);
         }
         std::vector<std::vector<std::uint8_t>> contents;
         for (const auto& [fileId, data] : groupFiles) {

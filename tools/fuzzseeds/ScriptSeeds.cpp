@@ -9,7 +9,8 @@ namespace mrth::test {
 
 SeedSet ScriptSeeds() {
     SeedSet seeds;
-    for (const SampleScript& script : SampleScripts()) seeds.AddRaw(AssembleScriptOrDie(script.text));
+    for (const SampleScript& script : SampleScripts())
+        seeds.AddRaw(AssembleScriptOrDie(script.text));
     const char* programs[] = {
         R"(.name loop
 .ints 2 0

@@ -123,7 +123,9 @@ public:
         activeGroundItem = std::move(item);
     }
     void setActiveCoord(std::int32_t plane, std::int32_t x, std::int32_t y) {
-        activeCoord = plane << 28 | x << 14 | y;
+        activeCoord = static_cast<std::int32_t>(static_cast<std::uint32_t>(plane) << 28 |
+                                                static_cast<std::uint32_t>(x) << 14 |
+                                                static_cast<std::uint32_t>(y));
     }
 
     // --- The op-group seam ---

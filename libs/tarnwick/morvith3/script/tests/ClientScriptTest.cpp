@@ -118,7 +118,9 @@ TEST(ClientScriptDecode, RefusesMalformedFiles) {
              f.switchBlock = ParseByteEscapes("01 00 02 00 00 00 01 00 00 00 00");
          })},
         {"table count beyond the block", raw([](RawScriptFile& f) { f.switchBlock = {3}; })},
-        {"switch block with a tail", raw([](RawScriptFile& f) { f.switchBlock = {0, 0}; })},
+        {"switch block with a tail", raw([](RawScriptFile& f) {
+             f.switchBlock = {0, 0};
+         })},
         {"more arguments than locals", raw([](RawScriptFile& f) { f.intArgs = 1; })},
     };
     ASSERT_TRUE(decodeBytes(valid));

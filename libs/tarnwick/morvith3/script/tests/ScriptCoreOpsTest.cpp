@@ -64,7 +64,8 @@ TEST(ScriptCoreOps, StackLocalAndVariableOps) {
         {"push_int 1\npush_int 2\npop_int\npush_string \"x\"\npop_string\nreturn", {1}, {}},
         {".ints 2 0\n.strings 1 0\npush_int 9\nstore_int 1\nload_int 1\nload_int 0\n"
          "push_string \"s\"\nstore_string 0\nload_string 0\nreturn",
-         {9, 0}, {"s"}},
+         {9, 0},
+         {"s"}},
         {"server_var 3\nserver_var 4\nreturn", {33, -1}, {}},
         {"clan_setting 1\nreturn", {-1}, {}},
         {"op 4 0\nop 99 0\nreturn", {}, {}},
@@ -77,14 +78,15 @@ TEST(ScriptCoreOps, ArraysDefineFillAndCheckTheirIndex) {
     const std::int32_t intArray = 2 << 16 | 105;
     const std::int32_t otherArray = 2 << 16 | 115;
     const auto text = [](std::int32_t define, const char* size, const char* rest) {
-        return "push_int " + std::string(size) + "\ndefine_array " + std::to_string(define) +
-               "\n" + rest + "\nreturn";
+        return "push_int " + std::string(size) + "\ndefine_array " + std::to_string(define) + "\n" +
+               rest + "\nreturn";
     };
     const std::string load4999 = "push_int 4999\narray_load 2";
     const std::string cases[][2] = {
         {text(intArray, "5000", load4999.c_str()), "0"},
         {text(otherArray, "5000", load4999.c_str()), "-1"},
-        {text(intArray, "3", "push_int 2\npush_int 77\narray_store 2\npush_int 2\narray_load 2"), "77"},
+        {text(intArray, "3", "push_int 2\npush_int 77\narray_store 2\npush_int 2\narray_load 2"),
+         "77"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
@@ -96,11 +98,20 @@ TEST(ScriptCoreOps, ArraysDefineFillAndCheckTheirIndex) {
     runCases({
         {text(intArray, "5001", "").c_str(), {}, {}, 1, "Invalid array size: 5001 Local array: 2"},
         {text(intArray, "-1", "").c_str(), {}, {}, 1, "Invalid array size: -1 Local array: 2"},
-        {text(intArray, "3", "push_int 3\narray_load 2").c_str(), {}, {}, 1,
+        {text(intArray, "3", "push_int 3\narray_load 2").c_str(),
+         {},
+         {},
+         1,
          "Invalid array index: 3 Local array: 2"},
-        {text(intArray, "3", "push_int 3\npush_int 1\narray_store 2").c_str(), {}, {}, 1,
+        {text(intArray, "3", "push_int 3\npush_int 1\narray_store 2").c_str(),
+         {},
+         {},
+         1,
          "Invalid array index: 3 Local array: 2"},
-        {text(intArray, "3", "push_int -1\narray_load 2").c_str(), {}, {}, 1,
+        {text(intArray, "3", "push_int -1\narray_load 2").c_str(),
+         {},
+         {},
+         1,
          "Invalid array index: -1 Local array: 2"},
     });
 }
@@ -135,7 +146,8 @@ TEST(ScriptCoreOps, VariablesReadWriteAndCheckTheirIds) {
     writeVarp(17, 0);
 
     // A varbit without a definition is bit 0 of varp 0: 2 is out of range.
-    rig.runText("push_int 1\nset_varbit 0\nget_varp 0\npush_int 2\nset_varbit 0\nget_varp 0\nreturn");
+    rig.runText(
+        "push_int 1\nset_varbit 0\nget_varp 0\npush_int 2\nset_varbit 0\nget_varp 0\nreturn");
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, 0}));
     EXPECT_TRUE(rig.host.varpCodes.size() == 1);  // varbits apply no client code
 
@@ -155,7 +167,10 @@ TEST(ScriptCoreOps, VariablesReadWriteAndCheckTheirIds) {
         {"get_varbit -1\nreturn", {}, {}, 1, "Invalid varbit id: -1"},
         {"push_int 1\nset_varbit 65536\nreturn", {1}, {}, 1, "Invalid varbit id: 65536"},
         {"get_string_var 0\nreturn", {}, {}, 1, "Invalid string variable id: 0"},
-        {"push_string \"x\"\nset_string_var 3\nreturn", {}, {"x"}, 1,
+        {"push_string \"x\"\nset_string_var 3\nreturn",
+         {},
+         {"x"},
+         1,
          "Invalid string variable id: 3"},
     });
 }
@@ -183,7 +198,8 @@ return)");
     EXPECT_FALSE(vars.needsSave());  // variable 1 is not persistent
 
     // A text stored in a persistent variable marks the store, as an int does.
-    rig.runText("push_string \"t\"\nset_client_string 0\nget_client_string 0\nget_client_int 0\nreturn");
+    rig.runText(
+        "push_string \"t\"\nset_client_string 0\nget_client_string 0\nget_client_int 0\nreturn");
     EXPECT_EQ(rig.strings(), std::vector<std::string>{"t"});
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{-1});
     EXPECT_TRUE(vars.needsSave());

@@ -47,8 +47,8 @@ TEST(ScriptEntry, IntPlaceholdersTakeTheEventsFields) {
     event.dragTarget = std::make_shared<Component>(300 << 16 | 2);
     event.dragTarget->childIndex = 7;
     rig.vm.runScriptEvent(event);
-    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{11, 12, 200 << 16 | 5, 4, -1, 300 << 16 | 2,
-                                                     7, 85, 'a'}));
+    EXPECT_EQ(rig.ints(),
+              (std::vector<std::int32_t>{11, 12, 200 << 16 | 5, 4, -1, 300 << 16 | 2, 7, 85, 'a'}));
 }
 
 TEST(ScriptEntry, OpBaseReplacesOnlyTheExactText) {
@@ -56,7 +56,8 @@ TEST(ScriptEntry, OpBaseReplacesOnlyTheExactText) {
     rig.add(1, ".strings 3 3\nload_string 0\nload_string 1\nload_string 2\nreturn");
     ScriptEvent event;
     event.args = {ScriptValue(1), ScriptValue(std::string("event_opbase")),
-                  ScriptValue(std::string("event_opbase ")), ScriptValue(std::string("Event_opbase"))};
+                  ScriptValue(std::string("event_opbase ")),
+                  ScriptValue(std::string("Event_opbase"))};
     event.opBase = "Take";
     rig.vm.runScriptEvent(event);
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"Take", "event_opbase ", "Event_opbase"}));

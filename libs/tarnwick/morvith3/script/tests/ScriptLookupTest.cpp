@@ -7,7 +7,9 @@
 namespace mrth::tarnwick {
 namespace {
 
-std::string named(const std::string& name) { return ".name " + name + "\nreturn"; }
+std::string named(const std::string& name) {
+    return ".name " + name + "\nreturn";
+}
 
 // A named scripts archive: group g holds the script named names[g].
 struct NamedScripts {
@@ -22,7 +24,9 @@ struct NamedScripts {
     ScriptLoader loader;
 };
 
-std::string nameOf(const ClientScriptHandle& script) { return script ? script->name : "none"; }
+std::string nameOf(const ClientScriptHandle& script) {
+    return script ? script->name : "none";
+}
 
 TEST(ScriptLookup, TriggerKeysAreTriedInOrder) {
     struct Case {
@@ -41,7 +45,8 @@ TEST(ScriptLookup, TriggerKeysAreTriedInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.found);
         NamedScripts scripts(c.groups);
-        const ClientScriptHandle script = scripts.loader.findTriggerScript(c.trigger, c.id, c.category);
+        const ClientScriptHandle script =
+            scripts.loader.findTriggerScript(c.trigger, c.id, c.category);
         EXPECT_EQ(nameOf(script), c.found);
         if (script) {
             EXPECT_EQ(script->trigger, c.trigger);

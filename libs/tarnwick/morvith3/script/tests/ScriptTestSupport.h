@@ -70,7 +70,8 @@ public:
     tarnwick::ClientScriptHandle add(std::int32_t id, std::string_view text) {
         const std::vector<std::uint8_t> file = AssembleScriptOrDie(text);
         std::string error;
-        std::shared_ptr<tarnwick::ClientScript> script = tarnwick::ClientScript::decode(file, error);
+        std::shared_ptr<tarnwick::ClientScript> script =
+            tarnwick::ClientScript::decode(file, error);
         EXPECT_TRUE(script) << error;
         if (!script) return nullptr;
         script->key = id;
