@@ -108,10 +108,10 @@ void ScriptVM::runLoop(std::int32_t budget) {
     } while (false)
 #define MRTH_JUMP(offset)                                                          \
     do {                                                                           \
-        const std::int64_t target = static_cast<std::int64_t>(m_pc) + (offset);    \
-        if (target < -1 || target >= m_instructionCount - 1) [[unlikely]]          \
+        const std::int64_t target = static_cast<std::int64_t>(pc) + (offset);      \
+        if (target < -1 || target >= count - 1) [[unlikely]]                       \
             MRTH_FAIL("Jump out of range: %d", static_cast<std::int32_t>(offset)); \
-        m_pc = static_cast<std::int32_t>(target);                                  \
+        pc = static_cast<std::int32_t>(target);                                    \
     } while (false)
 #define MRTH_BRANCH(condition)             \
     do {                                   \
@@ -120,16 +120,31 @@ void ScriptVM::runLoop(std::int32_t budget) {
         if (condition) MRTH_JUMP(operand); \
     } while (false)
 
+    // The current script's arrays and the program counter live in locals:
+    // calls that change the script (gosub, return) or read the counter (op
+    // handlers) see m_pc, and the locals are loaded again after them.
+    std::int32_t pc = m_pc;
+    const std::int32_t* opcodes = m_opcodes;
+    const std::int32_t* operands = m_intOperands;
+    std::int32_t count = m_instructionCount;
+    const auto reload = [&] {
+        pc = m_pc;
+        opcodes = m_opcodes;
+        operands = m_intOperands;
+        count = m_instructionCount;
+    };
+
     for (;;) {
         if (++executed > budget) [[unlikely]] {
             status.set(1);
             return;
         }
-        if (++m_pc >= m_instructionCount) [[unlikely]]
+        if (++pc >= count) [[unlikely]]
             MRTH_FAIL("Ran past the end of the script");
-        const std::int32_t opcode = m_opcodes[m_pc];
-        const std::int32_t operand = m_intOperands[m_pc];
+        const std::int32_t opcode = opcodes[pc];
+        const std::int32_t operand = operands[pc];
         if (opcode >= 100) {
+            m_pc = pc;
             const ScriptOpResult result = dispatchOp(opcode, operand == 1);
             if (result == ScriptOpResult::Abort) {
                 m_traceWanted = false;
@@ -140,6 +155,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 return;
             }
             if (status.code != 0) return;
+            reload();
             continue;
         }
         switch (opcode) {
@@ -161,7 +177,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 if (stringStackSize >= StackSlots) [[unlikely]]
                     MRTH_FAIL("Stack overflow");
                 stringStack[static_cast<std::size_t>(stringStackSize++)] =
-                    m_script->stringOperands[static_cast<std::size_t>(m_pc)];
+                    m_script->stringOperands[static_cast<std::size_t>(pc)];
                 break;
             case 6:
                 MRTH_JUMP(operand);
@@ -181,6 +197,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
             case 21:
                 if (frameDepth == 0) return;
                 returnFromGosub();
+                reload();
                 break;
             case 25:
                 if (operand < 0 || operand > MaxVarbitId)
@@ -252,7 +269,9 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 --stringStackSize;
                 break;
             case 40:
+                m_pc = pc;
                 if (!gosub(operand)) return;
+                reload();
                 break;
             case 42: {
                 PersistentClientVars* vars = m_host.clientVars();
