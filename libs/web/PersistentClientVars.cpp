@@ -72,8 +72,9 @@ std::int32_t PersistentClientVars::getInt(std::int32_t id) const {
     return found->second.Integer();
 }
 
-void PersistentClientVars::setString(std::int32_t id, std::string_view text) {
+void PersistentClientVars::setString(std::int32_t id, std::string_view text, Mark mark) {
     m_variables[id] = ScriptValue(text);
+    if (mark == Mark::IfPersistent && isPersistentVariable(id)) m_changed = true;
 }
 
 std::string PersistentClientVars::getString(std::int32_t id) const {

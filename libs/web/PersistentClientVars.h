@@ -71,9 +71,11 @@ public:
     void setInt(std::int32_t id, std::int32_t value);
     // The integer, or -1 when the id holds nothing or a text.
     std::int32_t getInt(std::int32_t id) const;
-    // Stores the text; does not mark the store changed (a persistent text
-    // goes with the next save something else causes).
-    void setString(std::int32_t id, std::string_view text);
+    // Whether storing a text marks a persistent variable's store changed.
+    enum class Mark { Never, IfPersistent };
+    // Stores the text; by default does not mark the store changed (a
+    // persistent text goes with the next save something else causes).
+    void setString(std::int32_t id, std::string_view text, Mark mark = Mark::Never);
     // The text, or the empty text when the id holds nothing or an integer.
     std::string getString(std::int32_t id) const;
     // The list of a list id, created empty on first use; null when the id is

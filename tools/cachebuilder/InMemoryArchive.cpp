@@ -8,22 +8,30 @@
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
 #include "core/Crc32.h"
+#include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::test {
 
 InMemoryArchive::InMemoryArchive(const std::vector<ConfigFile>& files, std::int32_t archiveId,
-                                 const tarnwick::ArchiveOptions& options)
+                                 const tarnwick::ArchiveOptions& options,
+                                 const std::map<std::int32_t, std::string>& groupNames)
     : m_archiveId(archiveId) {
     std::map<std::int32_t, std::map<std::int32_t, std::vector<std::uint8_t>>> groups;
     for (const ConfigFile& file : files) groups[file.group][file.file] = file.data;
 
     IndexPlan index;
     index.protocol = 6;
+    index.named = !groupNames.empty();
     for (const auto& [groupId, groupFiles] : groups) {
         IndexGroup& group = index.groups.emplace_back();
         group.id = static_cast<std::uint32_t>(groupId);
         group.version = 1;
+        if (index.named) {
+            const auto name = groupNames.find(groupId);
+            group.nameHash =
+                tarnwick::archiveNameHash(name == groupNames.end() ? "" : name->second);
+        }
         std::vector<std::vector<std::uint8_t>> contents;
         for (const auto& [fileId, data] : groupFiles) {
             group.files.push_back({static_cast<std::uint32_t>(fileId), 0});

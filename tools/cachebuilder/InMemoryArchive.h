@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cachebuilder/RecordingProvider.h"
@@ -18,8 +19,11 @@ namespace mrth::test {
 
 class InMemoryArchive {
 public:
+    // With group names the index is named (the other groups get the empty
+    // name).
     InMemoryArchive(const std::vector<ConfigFile>& files, std::int32_t archiveId,
-                    const tarnwick::ArchiveOptions& options);
+                    const tarnwick::ArchiveOptions& options,
+                    const std::map<std::int32_t, std::string>& groupNames = {});
 
     tarnwick::Archive& archive() { return *m_archive; }
     RecordingProvider& provider() { return m_provider; }

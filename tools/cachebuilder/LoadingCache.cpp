@@ -9,6 +9,8 @@
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleModels.h"
+#include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
@@ -79,6 +81,16 @@ std::vector<PlannedGroup> ModelGroups() {
 std::vector<PlannedGroup> DbIndexGroups() {
     std::vector<PlannedGroup> groups;
     AddFileGroups(groups, SampleDbIndexFiles());
+    return groups;
+}
+
+// The scripts archive: the sample scripts, each file 0 of its group.
+std::vector<PlannedGroup> ScriptGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const SampleScript& script : SampleScripts()) {
+        groups.push_back({static_cast<std::uint32_t>(script.group), script.name, {""}, {0},
+                          {AssembleScriptOrDie(script.text)}});
+    }
     return groups;
 }
 
@@ -161,6 +173,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
             return TextureGroups();
         case 13:
             return FontMetricsGroups();
+        case 12:
+            return ScriptGroups();
         case 10:
             return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
         case 17:
@@ -178,7 +192,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
 }
 
 bool IsNamed(std::int32_t archive) {
-    return archive == 5 || archive == 8 || archive == 10 || archive == 13 || archive == 19;
+    return archive == 5 || archive == 8 || archive == 10 || archive == 12 || archive == 13 ||
+           archive == 19;
 }
 
 // Every container type and index protocol turns up: the client reads them

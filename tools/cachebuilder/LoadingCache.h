@@ -7,7 +7,8 @@
 // client's fonts 0 to 5 by name (glyphs in archive 8, metrics in 13), the world
 // map's "details" group (archive 19), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
-// SampleConfig.h, the models those definitions name in the models archive
+// SampleConfig.h, the sample scripts of SampleScripts.h (archive 12), the
+// models those definitions name in the models archive
 // (7), the sample interfaces of InterfaceRecord.h (groups 0 and 1 of archive
 // 3) and the sample table's indexes (archive 21). Its groups use every
 // container type in turn

@@ -32,6 +32,7 @@ constexpr Target Targets[] = {
     {"fuzz_font", mrth::test::FontSeeds},
     {"fuzz_scene_texture", mrth::test::TextureSeeds},
     {"fuzz_terrain", mrth::test::TerrainSeeds},
+    {"fuzz_script", mrth::test::ScriptSeeds},
 };
 
 }  // namespace

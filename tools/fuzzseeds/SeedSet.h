@@ -40,5 +40,6 @@ SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
 SeedSet TextureSeeds();
 SeedSet TerrainSeeds();
+SeedSet ScriptSeeds();
 
 }  // namespace mrth::test

@@ -12,6 +12,10 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/ClientScriptHost.h"
+#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
@@ -72,8 +76,11 @@ Client::Client(ErrorReporter& reporter)
       m_language(&languageRecord(0)),
       m_sessionServices(std::make_unique<SessionServices>()),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()),
-      m_interfaceUpdates(std::make_unique<InterfaceUpdates>()),
-      m_designedAppearance(std::make_unique<DesignedAppearance>()) {
+      m_interfaceUpdates(std::make_unique<ScriptedInterfaceUpdates>(*this)),
+      m_designedAppearance(std::make_unique<DesignedAppearance>()),
+      m_scriptLoader(std::make_unique<ScriptLoader>()),
+      m_scriptHost(std::make_unique<ClientScriptHost>(*this, reporter)),
+      m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)) {
     publishInstance(this);
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/Rect.h"
+#include "core/ScriptValue.h"
 #include "core/TimerScheduler.h"
 #include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
@@ -83,6 +84,10 @@ class GamePreferences;
 class HuffmanCodec;
 class PersistentClientVars;
 struct LoadingSubsystems;
+class ClientScriptHost;
+class ScriptLoader;
+class ScriptVM;
+struct ScriptEvent;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -723,6 +728,22 @@ public:
     SessionServices& sessionServices() { return *m_sessionServices; }
     void setSessionServices(std::unique_ptr<SessionServices> services);
 
+    // --- Client scripts (Client_Scripts.cpp) ---
+
+    static constexpr std::int32_t ScriptArchive = 12;
+    Archive* getScriptArchive() const { return archive(ScriptArchive); }
+    // The one interpreter, reading the scripts archive of the moment.
+    ScriptVM& scriptVM();
+    ScriptLoader& scriptLoader();
+    void runScriptEvent(const ScriptEvent& event);
+    bool runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category);
+    void runInterfaceOnLoadScripts(std::int32_t interfaceId);
+    // The client code of a player variable a script wrote. Its effects come
+    // with the client services; until then nothing follows.
+    void applyVarpClientCode(std::int32_t id);
+    // The server variables by id (int or text values).
+    std::unordered_map<std::int32_t, mrth::ScriptValue>& serverVars() { return m_serverVars; }
+
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
     void applyBrightness() override;
@@ -985,6 +1006,10 @@ private:
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;
+    std::unordered_map<std::int32_t, mrth::ScriptValue> m_serverVars;
+    std::unique_ptr<ScriptLoader> m_scriptLoader;
+    std::unique_ptr<ClientScriptHost> m_scriptHost;
+    std::unique_ptr<ScriptVM> m_scriptVM;
     std::int32_t m_connectionCheckCountdown = 0;
     std::int32_t m_mouseX = -1;
     std::int32_t m_mouseY = -1;

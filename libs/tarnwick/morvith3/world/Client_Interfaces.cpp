@@ -8,6 +8,7 @@
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
+#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -34,7 +35,8 @@ constexpr std::int32_t SubmitAppearance = 326;
 }  // namespace
 
 void Client::setInterfaceUpdates(std::unique_ptr<InterfaceUpdates> updates) {
-    m_interfaceUpdates = updates ? std::move(updates) : std::make_unique<InterfaceUpdates>();
+    m_interfaceUpdates =
+        updates ? std::move(updates) : std::make_unique<ScriptedInterfaceUpdates>(*this);
 }
 
 void Client::setDesignedAppearance(std::unique_ptr<DesignedAppearance> appearance) {

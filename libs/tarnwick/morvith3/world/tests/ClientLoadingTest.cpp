@@ -8,6 +8,7 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/EnumType.h"
@@ -36,6 +37,8 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
@@ -647,6 +650,31 @@ TEST(ClientLoadingWorldList, StageOneFiftyLoadsAndSelectsByThePreferences) {
         EXPECT_EQ(client.loadingStage(), c.expectStage);
         EXPECT_EQ(state.selectedWorlds, c.expectSelected);
     }
+}
+
+// Archive 12 is read whole by stage 130; its scripts then run by id and by
+// trigger key.
+TEST_F(ClientLoadingTest, ScriptsOfTheScriptsArchiveRunByIdAndByTrigger) {
+    RunTo(160);
+    ASSERT_NE(m_client.getScriptArchive(), nullptr);
+    ScriptEvent event;
+    event.args.emplace_back(test::SampleCallerScript);
+    m_client.runScriptEvent(event);
+    ScriptVM& vm = m_client.scriptVM();
+    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{22, 20}));
+    EXPECT_EQ(std::vector<std::string>(vm.stringStack.begin(),
+                                       vm.stringStack.begin() + vm.stringStackSize),
+              (std::vector<std::string>{"left+right", "done"}));
+
+    EXPECT_TRUE(m_client.runTriggerScript(41, -1, -1));
+    EXPECT_EQ(vm.intStackSize, 1);
+    EXPECT_EQ(vm.intStack[0], 41);
+    EXPECT_TRUE(m_client.runTriggerScript(73, 5, 2));
+    EXPECT_EQ(vm.intStackSize, 2);
+    EXPECT_EQ(vm.intStack[0], 73);
+    EXPECT_FALSE(m_client.runTriggerScript(74, 5, 2));
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// The interpreter loop: an arithmetic loop (local loads and stores,
+// compare-and-branch, add, multiply, modulo) run by the VM with every check
+// on, beside the same loop in an embedded Lua 5.4 and in plain C++; and
+// gosub/return pairs with four ints and two strings.
+//
+// The maths ops belong to a later op group; until it exists a handler of
+// the same semantics (4000 add, 4002 multiply, 4011 modulo, wrapping) is
+// registered here.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "cachebuilder/ScriptAssembler.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/NullScriptHost.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+
+namespace {
+
+using namespace mrth::tarnwick;
+
+constexpr std::int32_t LoopIterations = 1000;
+constexpr std::int32_t Modulus = 1000003;
+// Instructions the VM runs per loop iteration (see LoopScript).
+constexpr std::int32_t InstructionsPerIteration = 16;
+
+const char* const LoopScript = R"(.ints 2 0
+L:
+load_int 0
+push_int 1000
+branch_ge E
+load_int 1
+load_int 0
+push_int 7
+op 4002 0
+op 4000 0
+push_int 1000003
+op 4011 0
+store_int 1
+load_int 0
+push_int 1
+op 4000 0
+store_int 0
+jump L
+E:
+load_int 1
+return)";
+
+const char* const LuaLoop = R"(
+local acc = 0
+local i = 0
+while i < 1000 do
+  acc = (acc + i * 7) % 1000003
+  i = i + 1
+end
+return acc)";
+
+ScriptOpResult maths(ScriptVM& vm, std::int32_t opcode, bool) {
+    const auto b = static_cast<std::uint32_t>(vm.popInt());
+    const auto a = static_cast<std::uint32_t>(vm.popInt());
+    switch (opcode) {
+        case 4000:
+            vm.pushInt(static_cast<std::int32_t>(a + b));
+            return ScriptOpResult::Continue;
+        case 4002:
+            vm.pushInt(static_cast<std::int32_t>(a * b));
+            return ScriptOpResult::Continue;
+        case 4011: {
+            const auto sa = static_cast<std::int32_t>(a);
+            const auto sb = static_cast<std::int32_t>(b);
+            vm.pushInt(sb == 0 || sb == -1 ? 0 : sa % sb);  // -1: INT_MIN % -1 traps
+            return ScriptOpResult::Continue;
+        }
+        default:
+            return ScriptOpResult::UnknownOp;
+    }
+}
+
+struct Vm {
+    Vm() : vm(loader, host) { vm.setOpGroup(40, maths); }
+    void add(std::int32_t id, const char* text) {
+        std::string error;
+        auto script = ClientScript::decode(mrth::test::AssembleScriptOrDie(text), error);
+        script->key = id;
+        loader.cache().put(id, std::move(script));
+    }
+    NullScriptHost host;
+    ScriptLoader loader;
+    ScriptVM vm;
+};
+
+std::int32_t expectedLoopResult() {
+    std::int64_t acc = 0;
+    for (std::int64_t i = 0; i < LoopIterations; ++i) acc = (acc + i * 7) % Modulus;
+    return static_cast<std::int32_t>(acc);
+}
+
+void BM_VmArithmeticLoop(benchmark::State& state) {
+    Vm rig;
+    rig.add(1, LoopScript);
+    ScriptEvent event;
+    event.args.emplace_back(1);
+    for (auto _ : state) {
+        rig.vm.runScriptEvent(event);
+        benchmark::DoNotOptimize(rig.vm.intStack[0]);
+    }
+    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedLoopResult())
+        state.SkipWithError("wrong result");
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["loop_iter/s"] =
+        benchmark::Counter(iterations * LoopIterations, benchmark::Counter::kIsRate);
+    state.counters["instr/s"] = benchmark::Counter(
+        iterations * LoopIterations * InstructionsPerIteration, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VmArithmeticLoop);
+
+void BM_LuaArithmeticLoop(benchmark::State& state) {
+    lua_State* lua = luaL_newstate();
+    luaL_openlibs(lua);
+    if (luaL_loadstring(lua, LuaLoop) != LUA_OK) {
+        state.SkipWithError("lua load failed");
+        lua_close(lua);
+        return;
+    }
+    const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
+    std::int64_t result = 0;
+    for (auto _ : state) {
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
+        lua_call(lua, 0, 1);
+        result = lua_tointeger(lua, -1);
+        lua_pop(lua, 1);
+        benchmark::DoNotOptimize(result);
+    }
+    if (result != expectedLoopResult()) state.SkipWithError("wrong result");
+    lua_close(lua);
+    state.counters["loop_iter/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LuaArithmeticLoop);
+
+void BM_PlainLoop(benchmark::State& state) {
+    std::int32_t limit = LoopIterations;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(limit);
+        std::int32_t acc = 0;
+        for (std::int32_t i = 0; i < limit; ++i) {
+            acc = (acc + i * 7) % Modulus;
+            benchmark::DoNotOptimize(acc);
+        }
+    }
+    state.counters["loop_iter/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainLoop);
+
+// 1000 calls a run, each with four ints and two strings.
+void BM_VmGosubReturn(benchmark::State& state) {
+    Vm rig;
+    rig.add(2, ".ints 4 4\n.strings 2 2\nreturn");
+    rig.add(1, R"(.ints 1 0
+L:
+load_int 0
+push_int 1000
+branch_ge E
+push_int 1
+push_int 2
+push_int 3
+push_int 4
+push_string "short"
+push_string "texts"
+gosub 2
+load_int 0
+push_int 1
+op 4000 0
+store_int 0
+jump L
+E:
+return)");
+    ScriptEvent event;
+    event.args.emplace_back(1);
+    for (auto _ : state) {
+        rig.vm.runScriptEvent(event);
+        benchmark::DoNotOptimize(rig.vm.frameDepth);
+    }
+    if (rig.vm.status.code != 0) state.SkipWithError("run failed");
+    state.counters["gosub/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VmGosubReturn);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,46 @@
+#pragma once
+// What the interpreter needs of the game client: variables it reads and
+// writes, the component lookup, the deferred work it hands back when a run
+// ends, and the error report. The client implements it; tests give a fake.
+//
+// Logic thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarnwick/morvith3/interface/ComponentHandle.h"
+
+namespace mrth::tarnwick {
+
+class PersistentClientVars;
+
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+
+    // The client code of player variable id after a script wrote it.
+    virtual void applyVarpClientCode(std::int32_t id) = 0;
+    // The int value of server variable id; false when absent or not an int.
+    virtual bool serverVarInt(std::int32_t id, std::int32_t& out) const = 0;
+    // Null until the client's variable store exists.
+    virtual PersistentClientVars* clientVars() = 0;
+
+    virtual const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) = 0;
+    // True when the interface is (now) in memory; its components in index
+    // order go to components().
+    virtual bool loadInterface(std::int32_t interfaceId) = 0;
+    virtual const std::vector<ComponentHandle>& components(std::int32_t interfaceId) = 0;
+
+    // Option n of a component, queued by a script, once the run has ended.
+    virtual void componentOp(std::int32_t option, const ComponentHandle& component,
+                             std::int32_t objectId) = 0;
+    // Closes every modal interface (a close requested during a run).
+    virtual void closeModalInterfaces() = 0;
+
+    // The error trace of a failed run: sent only while reporting is on.
+    virtual bool errorReportingEnabled() const = 0;
+    virtual void reportError(const std::string& text) = 0;
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,222 @@
+#pragma once
+// The one interpreter of client scripts: fixed stacks, local arrays and call
+// frames, the core ops (opcodes below 100) and the hand-off of every other
+// opcode to the op groups. A run: an entry point resets the VM, sizes the
+// locals and places the arguments, executes with a budget, then finishes
+// (queued component options, a requested close of the modal interfaces,
+// trigger scripts asked for during the run).
+//
+// Every stack, local, array, frame, jump and table index a script uses is
+// checked: a breach stops the run with code 1 and the error trace, never an
+// access outside the VM's arrays.
+//
+// Logic thread only; one run at a time (work that would start a run inside
+// a run is deferred to the end of the run).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tarnwick/morvith3/config/LocRef.h"
+#include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
+
+namespace mrth::tarnwick {
+
+class ScriptHost;
+class ScriptLoader;
+class ScriptVM;
+class TypedValue;
+enum class ValueBaseType : std::int32_t;
+
+enum class ScriptOpResult : std::int32_t { Abort = 0, Continue = 1, UnknownOp = 2 };
+
+// The handler of one op group (opcode / 100): secondary is true when the
+// instruction's byte operand is 1. Reads and writes the VM's state.
+using ScriptOpGroupHandler = ScriptOpResult (*)(ScriptVM& vm, std::int32_t opcode, bool secondary);
+
+// The status of a run: code 0 while it runs; the message is formatted
+// always (no call stack is captured for script errors).
+struct ScriptStatus {
+    std::int32_t code = 0;
+    std::string message;
+
+    void clear() {
+        code = 0;
+        message.clear();
+    }
+    void set(std::int32_t newCode) { code = newCode; }
+    void setFormatted(std::int32_t newCode, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
+};
+
+struct ScriptFrame {
+    ClientScriptHandle script;
+    std::int32_t returnPc = 0;
+    std::vector<std::int32_t> intLocals;
+    std::vector<std::string> stringLocals;
+};
+
+struct PendingComponentOp {
+    std::int32_t option = 0;
+    std::int32_t componentId = -1;
+    std::int32_t childIndex = -1;
+    std::int32_t itemId = -1;
+};
+
+// A weak reference to a ground item, typed by its owner.
+using GroundItemRef = std::weak_ptr<const void>;
+
+// The settings that op 74 reads (clan settings, chosen by later op groups).
+class ScriptClanSettings {
+public:
+    virtual ~ScriptClanSettings() = default;
+    virtual bool intSetting(std::int32_t id, std::int32_t& out) const = 0;
+};
+
+class ScriptVM {
+public:
+    static constexpr std::int32_t StackSlots = 1000;
+    static constexpr std::int32_t ArrayCount = 5;
+    static constexpr std::int32_t ArraySlots = 5000;
+    static constexpr std::int32_t MaxFrames = 50;
+    static constexpr std::int32_t EventBudget = 500000;
+    static constexpr std::int32_t OnLoadBudget = 5000000;
+    static constexpr std::int32_t IntArrayType = 105;
+    static constexpr std::int32_t OpGroupCount = 65536 / 100 + 1;
+    static constexpr std::size_t PendingOpPool = 5;
+
+    ScriptVM(ScriptLoader& loader, ScriptHost& host);
+    ~ScriptVM();
+    ScriptVM(const ScriptVM&) = delete;
+    ScriptVM& operator=(const ScriptVM&) = delete;
+
+    // --- Runs (ScriptVM.cpp, ScriptVM_Execute.cpp) ---
+    void reset();
+    // Runs script from its first instruction with the locals already set,
+    // then finishes the run. budget instructions run at most.
+    void execute(ClientScriptHandle script, std::int32_t budget);
+    void finishRun();
+    bool popTypedValue(ValueBaseType type, TypedValue& out);
+
+    // --- Entry points (ScriptVM_Entry.cpp) ---
+    void runScriptEvent(const ScriptEvent& event) { runScriptEventWithBudget(event, EventBudget); }
+    void runScriptEventWithBudget(const ScriptEvent& event, std::int32_t budget);
+    bool runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) {
+        return runTriggerScriptWithBudget(trigger, id, category, EventBudget);
+    }
+    // Asked for during a run, the script runs when that run has finished.
+    bool runTriggerScriptWithBudget(std::int32_t trigger, std::int32_t id, std::int32_t category,
+                                    std::int32_t budget);
+    bool runItemScript(const ComponentHandle& component);
+    void runInterfaceOnLoadScripts(std::int32_t interfaceId);
+
+    // --- Active objects: stored only, never cleared by a run ---
+    void setActiveNpc(std::int32_t slot) { activeNpc = slot; }
+    void setActivePlayer(std::int32_t slot) { activePlayer = slot; }
+    void setActiveLoc(const LocRef& loc) { activeLoc = loc; }
+    void setActiveGroundItem(std::int32_t coord, GroundItemRef item) {
+        activeGroundItemCoord = coord;
+        activeGroundItem = std::move(item);
+    }
+    void setActiveCoord(std::int32_t plane, std::int32_t x, std::int32_t y) {
+        activeCoord = static_cast<std::int32_t>(static_cast<std::uint32_t>(plane) << 28 |
+                                                static_cast<std::uint32_t>(x) << 14 |
+                                                static_cast<std::uint32_t>(y));
+    }
+
+    // --- The op-group seam ---
+    void setOpGroup(std::int32_t group, ScriptOpGroupHandler handler);
+    ScriptOpResult dispatchOp(std::int32_t opcode, bool secondary) {
+        const ScriptOpGroupHandler handler = m_opGroups[static_cast<std::size_t>(opcode / 100)];
+        return handler != nullptr ? handler(*this, opcode, secondary) : ScriptOpResult::UnknownOp;
+    }
+
+    // Checked stack access for op handlers: an overflow or underflow sets
+    // code 1 and gives 0 or the empty text; the loop then stops.
+    void pushInt(std::int32_t value) {
+        if (intStackSize >= StackSlots) [[unlikely]]
+            return stackFault("Stack overflow");
+        intStack[intStackSize++] = value;
+    }
+    std::int32_t popInt() {
+        if (intStackSize <= 0) [[unlikely]] {
+            stackFault("Stack underflow");
+            return 0;
+        }
+        return intStack[--intStackSize];
+    }
+    void pushString(std::string value);
+    std::string popString();
+    // The operand of the current instruction (op handlers).
+    std::int32_t intOperand() const { return m_intOperands[m_pc]; }
+    const std::string& stringOperand() const {
+        return m_script->stringOperands[static_cast<std::size_t>(m_pc)];
+    }
+
+    ScriptLoader& loader() { return m_loader; }
+    ScriptHost& host() { return m_host; }
+    bool running() const { return m_running; }
+
+    // The VM's state, as the op groups read and write it.
+    std::vector<std::int32_t> intLocals;
+    std::vector<std::string> stringLocals;
+    std::array<std::int32_t, ArrayCount> arraySizes{};
+    std::array<std::array<std::int32_t, ArraySlots>, ArrayCount> arrays{};
+    std::array<std::int32_t, StackSlots> intStack{};
+    std::int32_t intStackSize = 0;
+    std::array<std::string, StackSlots> stringStack;
+    std::int32_t stringStackSize = 0;
+    std::int32_t frameDepth = 0;
+    std::array<ScriptFrame, MaxFrames> frames;
+    std::array<ComponentHandle, 2> activeComponents;
+    const ScriptClanSettings* activeClanSettings = nullptr;
+    std::vector<PendingComponentOp> pendingComponentOps;
+    std::int32_t activeMapElement = -1;
+    std::array<std::int32_t, 2> activeMapElementCoords{-1, -1};
+    std::int32_t activeNpc = -1;
+    LocRef activeLoc;
+    std::int32_t activeGroundItemCoord = -1;
+    GroundItemRef activeGroundItem;
+    std::int32_t activePlayer = -1;
+    std::int32_t activeCoord = -1;
+    bool closeModalsRequested = false;
+    bool closingModals = false;
+    std::int32_t nestingDepth = 0;
+    ScriptStatus status;
+
+private:
+    struct DeferredTrigger {
+        ClientScriptHandle script;
+        std::int32_t budget;
+    };
+
+    void stackFault(const char* message) { status.setFormatted(1, "%s", message); }
+    void runLoop(std::int32_t budget);
+    // Core ops; false stops the loop (status set).
+    bool gosub(std::int32_t id);
+    void returnFromGosub();
+    void enterScript(const ClientScriptHandle& script);
+    void writeTrace();
+    void prepareLocals(const ClientScript& script);
+    void runDeferredTriggers();
+
+    ScriptLoader& m_loader;
+    ScriptHost& m_host;
+    std::array<ScriptOpGroupHandler, OpGroupCount> m_opGroups{};
+    // The current script and its instruction arrays (cached for the loop).
+    ClientScriptHandle m_script;
+    const std::int32_t* m_opcodes = nullptr;
+    const std::int32_t* m_intOperands = nullptr;
+    std::int32_t m_instructionCount = 0;
+    std::int32_t m_pc = -1;
+    bool m_running = false;
+    bool m_traceWanted = true;  // false after Abort
+    std::vector<DeferredTrigger> m_deferredTriggers;
+    std::string m_trace;
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,392 @@
+// The instruction loop and the core ops.
+
+#include <utility>
+
+#include "tarnwick/morvith3/config/VarBitType.h"
+#include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/script/ScriptHost.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "web/PersistentClientVars.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t MaxVarbitId = 0xFFFF;
+
+}  // namespace
+
+void ScriptVM::enterScript(const ClientScriptHandle& script) {
+    m_script = script;
+    m_opcodes = script->opcodes.data();
+    m_intOperands = script->intOperands.data();
+    m_instructionCount = script->instructionCount();
+    m_pc = -1;
+}
+
+void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
+    status.clear();
+    m_running = true;
+    bool trace = true;
+    if (script) {
+        enterScript(script);
+        runLoop(budget);
+        trace = status.code != 0 && m_traceWanted;
+    }
+    if (trace && status.code != 0) writeTrace();
+    m_running = false;
+    m_script.reset();
+    finishRun();
+}
+
+bool ScriptVM::gosub(std::int32_t id) {
+    if (frameDepth >= MaxFrames) {
+        status.setFormatted(1, "Gosub depth exceeded: %d", MaxFrames);
+        return false;
+    }
+    ClientScriptHandle callee = m_loader.getClientScript(id);
+    if (!callee) {
+        status.setFormatted(1, "non-existant gosub script-num: %d", id);
+        return false;
+    }
+    const std::int32_t intArgs = callee->intArgCount;
+    const std::int32_t stringArgs = callee->stringArgCount;
+    if (intArgs > intStackSize || stringArgs > stringStackSize) {
+        status.setFormatted(1, "Stack underflow");
+        return false;
+    }
+    ScriptFrame& frame = frames[static_cast<std::size_t>(frameDepth)];
+    frame.script = std::move(m_script);
+    frame.intLocals.assign(static_cast<std::size_t>(callee->intLocalCount), 0);
+    intStackSize -= intArgs;
+    for (std::int32_t i = 0; i < intArgs; ++i)
+        frame.intLocals[static_cast<std::size_t>(i)] =
+            intStack[static_cast<std::size_t>(intStackSize + i)];
+    frame.stringLocals.resize(static_cast<std::size_t>(callee->stringLocalCount));
+    for (std::string& text : frame.stringLocals) text.clear();
+    stringStackSize -= stringArgs;
+    for (std::int32_t i = 0; i < stringArgs; ++i) {
+        frame.stringLocals[static_cast<std::size_t>(i)].swap(
+            stringStack[static_cast<std::size_t>(stringStackSize + i)]);
+    }
+    frame.returnPc = m_pc;
+    frame.intLocals.swap(intLocals);
+    frame.stringLocals.swap(stringLocals);
+    ++frameDepth;
+    enterScript(callee);
+    return true;
+}
+
+void ScriptVM::returnFromGosub() {
+    ScriptFrame& frame = frames[static_cast<std::size_t>(--frameDepth)];
+    enterScript(frame.script);
+    frame.script.reset();
+    m_pc = frame.returnPc;
+    frame.intLocals.swap(intLocals);
+    frame.stringLocals.swap(stringLocals);
+}
+
+// Every failure sets status and leaves the loop; the checks are cheap
+// compares on values the loop already holds.
+void ScriptVM::runLoop(std::int32_t budget) {
+    m_traceWanted = true;
+    std::int32_t executed = 0;
+#define MRTH_FAIL(...)                       \
+    do {                                     \
+        status.setFormatted(1, __VA_ARGS__); \
+        return;                              \
+    } while (false)
+#define MRTH_POP_INT(name)              \
+    if (intStackSize <= 0) [[unlikely]] \
+        MRTH_FAIL("Stack underflow");   \
+    const std::int32_t name = intStack[static_cast<std::size_t>(--intStackSize)]
+#define MRTH_PUSH_INT(value)                                          \
+    do {                                                              \
+        if (intStackSize >= StackSlots) [[unlikely]]                  \
+            MRTH_FAIL("Stack overflow");                              \
+        intStack[static_cast<std::size_t>(intStackSize++)] = (value); \
+    } while (false)
+#define MRTH_JUMP(offset)                                                          \
+    do {                                                                           \
+        const std::int64_t target = static_cast<std::int64_t>(pc) + (offset);      \
+        if (target < -1 || target >= count - 1) [[unlikely]]                       \
+            MRTH_FAIL("Jump out of range: %d", static_cast<std::int32_t>(offset)); \
+        pc = static_cast<std::int32_t>(target);                                    \
+    } while (false)
+#define MRTH_BRANCH(condition)             \
+    do {                                   \
+        MRTH_POP_INT(b);                   \
+        MRTH_POP_INT(a);                   \
+        if (condition) MRTH_JUMP(operand); \
+    } while (false)
+
+    // The current script's arrays and the program counter live in locals:
+    // calls that change the script (gosub, return) or read the counter (op
+    // handlers) see m_pc, and the locals are loaded again after them.
+    std::int32_t pc = m_pc;
+    const std::int32_t* opcodes = m_opcodes;
+    const std::int32_t* operands = m_intOperands;
+    std::int32_t count = m_instructionCount;
+    const auto reload = [&] {
+        pc = m_pc;
+        opcodes = m_opcodes;
+        operands = m_intOperands;
+        count = m_instructionCount;
+    };
+
+    for (;;) {
+        if (++executed > budget) [[unlikely]] {
+            status.set(1);
+            return;
+        }
+        if (++pc >= count) [[unlikely]]
+            MRTH_FAIL("Ran past the end of the script");
+        const std::int32_t opcode = opcodes[pc];
+        const std::int32_t operand = operands[pc];
+        if (opcode >= 100) {
+            m_pc = pc;
+            const ScriptOpResult result = dispatchOp(opcode, operand == 1);
+            if (result == ScriptOpResult::Abort) {
+                m_traceWanted = false;
+                return;
+            }
+            if (result == ScriptOpResult::UnknownOp) {
+                status.set(2);
+                return;
+            }
+            if (status.code != 0) return;
+            reload();
+            continue;
+        }
+        switch (opcode) {
+            case 0:
+                MRTH_PUSH_INT(operand);
+                break;
+            case 1:
+                if (operand < 0 || operand >= VarpSlots) MRTH_FAIL("Invalid varp id: %d", operand);
+                MRTH_PUSH_INT(readVarp(operand));
+                break;
+            case 2: {
+                if (operand < 0 || operand >= VarpSlots) MRTH_FAIL("Invalid varp id: %d", operand);
+                MRTH_POP_INT(value);
+                writeVarp(operand, value);
+                m_host.applyVarpClientCode(operand);
+                break;
+            }
+            case 3:
+                if (stringStackSize >= StackSlots) [[unlikely]]
+                    MRTH_FAIL("Stack overflow");
+                stringStack[static_cast<std::size_t>(stringStackSize++)] =
+                    m_script->stringOperands[static_cast<std::size_t>(pc)];
+                break;
+            case 6:
+                MRTH_JUMP(operand);
+                break;
+            case 7:
+                MRTH_BRANCH(a != b);
+                break;
+            case 8:
+                MRTH_BRANCH(a == b);
+                break;
+            case 9:
+                MRTH_BRANCH(a < b);
+                break;
+            case 10:
+                MRTH_BRANCH(a > b);
+                break;
+            case 21:
+                if (frameDepth == 0) return;
+                returnFromGosub();
+                reload();
+                break;
+            case 25:
+                if (operand < 0 || operand > MaxVarbitId)
+                    MRTH_FAIL("Invalid varbit id: %d", operand);
+                MRTH_PUSH_INT(getVarbit(operand));
+                break;
+            case 27: {
+                if (operand < 0 || operand > MaxVarbitId)
+                    MRTH_FAIL("Invalid varbit id: %d", operand);
+                MRTH_POP_INT(value);
+                setVarbit(operand, value);
+                break;
+            }
+            case 31:
+                MRTH_BRANCH(a <= b);
+                break;
+            case 32:
+                MRTH_BRANCH(a >= b);
+                break;
+            case 33:
+                if (static_cast<std::uint32_t>(operand) >= intLocals.size()) [[unlikely]]
+                    MRTH_FAIL("Invalid int local: %d", operand);
+                MRTH_PUSH_INT(intLocals[static_cast<std::size_t>(operand)]);
+                break;
+            case 34: {
+                if (static_cast<std::uint32_t>(operand) >= intLocals.size()) [[unlikely]]
+                    MRTH_FAIL("Invalid int local: %d", operand);
+                MRTH_POP_INT(value);
+                intLocals[static_cast<std::size_t>(operand)] = value;
+                break;
+            }
+            case 35:
+                if (static_cast<std::uint32_t>(operand) >= stringLocals.size()) [[unlikely]]
+                    MRTH_FAIL("Invalid string local: %d", operand);
+                if (stringStackSize >= StackSlots) [[unlikely]]
+                    MRTH_FAIL("Stack overflow");
+                stringStack[static_cast<std::size_t>(stringStackSize++)] =
+                    stringLocals[static_cast<std::size_t>(operand)];
+                break;
+            case 36:
+                if (static_cast<std::uint32_t>(operand) >= stringLocals.size()) [[unlikely]]
+                    MRTH_FAIL("Invalid string local: %d", operand);
+                if (stringStackSize <= 0) [[unlikely]]
+                    MRTH_FAIL("Stack underflow");
+                stringLocals[static_cast<std::size_t>(operand)].swap(
+                    stringStack[static_cast<std::size_t>(--stringStackSize)]);
+                break;
+            case 37: {
+                if (operand < 0 || operand > stringStackSize) [[unlikely]]
+                    MRTH_FAIL("Stack underflow");
+                if (operand == 0 && stringStackSize >= StackSlots) [[unlikely]]
+                    MRTH_FAIL("Stack overflow");
+                const std::int32_t first = stringStackSize - operand;
+                std::string& joined = stringStack[static_cast<std::size_t>(first)];
+                if (operand == 0) joined.clear();
+                for (std::int32_t i = first + 1; i < stringStackSize; ++i)
+                    joined += stringStack[static_cast<std::size_t>(i)];
+                stringStackSize = first + 1;
+                break;
+            }
+            case 38:
+                if (intStackSize <= 0) [[unlikely]]
+                    MRTH_FAIL("Stack underflow");
+                --intStackSize;
+                break;
+            case 39:
+                if (stringStackSize <= 0) [[unlikely]]
+                    MRTH_FAIL("Stack underflow");
+                --stringStackSize;
+                break;
+            case 40:
+                m_pc = pc;
+                if (!gosub(operand)) return;
+                reload();
+                break;
+            case 42: {
+                PersistentClientVars* vars = m_host.clientVars();
+                MRTH_PUSH_INT(vars != nullptr ? vars->getInt(operand) : -1);
+                break;
+            }
+            case 43: {
+                MRTH_POP_INT(value);
+                if (PersistentClientVars* vars = m_host.clientVars()) vars->setInt(operand, value);
+                break;
+            }
+            case 44: {
+                const std::int32_t id = operand >> 16;
+                if (id < 0 || id >= ArrayCount) MRTH_FAIL("Invalid array id: %d", id);
+                MRTH_POP_INT(size);
+                if (size < 0 || size > ArraySlots)
+                    MRTH_FAIL("Invalid array size: %d Local array: %d", size, id);
+                const std::int32_t fill = (operand & 0xFFFF) == IntArrayType ? 0 : -1;
+                auto& array = arrays[static_cast<std::size_t>(id)];
+                std::fill(array.begin(), array.begin() + size, fill);
+                arraySizes[static_cast<std::size_t>(id)] = size;
+                break;
+            }
+            case 45: {
+                if (operand < 0 || operand >= ArrayCount)
+                    MRTH_FAIL("Invalid array id: %d", operand);
+                MRTH_POP_INT(index);
+                if (index < 0 || index >= arraySizes[static_cast<std::size_t>(operand)])
+                    MRTH_FAIL("Invalid array index: %d Local array: %d", index, operand);
+                MRTH_PUSH_INT(
+                    arrays[static_cast<std::size_t>(operand)][static_cast<std::size_t>(index)]);
+                break;
+            }
+            case 46: {
+                if (operand < 0 || operand >= ArrayCount)
+                    MRTH_FAIL("Invalid array id: %d", operand);
+                MRTH_POP_INT(value);
+                MRTH_POP_INT(index);
+                if (index < 0 || index >= arraySizes[static_cast<std::size_t>(operand)])
+                    MRTH_FAIL("Invalid array index: %d Local array: %d", index, operand);
+                arrays[static_cast<std::size_t>(operand)][static_cast<std::size_t>(index)] = value;
+                break;
+            }
+            case 47:
+            case 48: {
+                PersistentClientVars* vars = m_host.clientVars();
+                if (vars == nullptr || operand < 0 ||
+                    static_cast<std::size_t>(operand) >= vars->transientTexts().size())
+                    MRTH_FAIL("Invalid string variable id: %d", operand);
+                std::string& text = vars->transientTexts()[static_cast<std::size_t>(operand)];
+                if (opcode == 47) {
+                    if (stringStackSize >= StackSlots) [[unlikely]]
+                        MRTH_FAIL("Stack overflow");
+                    stringStack[static_cast<std::size_t>(stringStackSize++)] = text;
+                } else {
+                    if (stringStackSize <= 0) [[unlikely]]
+                        MRTH_FAIL("Stack underflow");
+                    text.swap(stringStack[static_cast<std::size_t>(--stringStackSize)]);
+                }
+                break;
+            }
+            case 49: {
+                if (stringStackSize >= StackSlots) [[unlikely]]
+                    MRTH_FAIL("Stack overflow");
+                PersistentClientVars* vars = m_host.clientVars();
+                std::string& top = stringStack[static_cast<std::size_t>(stringStackSize++)];
+                if (vars != nullptr) {
+                    top = vars->getString(operand);
+                } else {
+                    top.clear();
+                }
+                break;
+            }
+            case 50: {
+                if (stringStackSize <= 0) [[unlikely]]
+                    MRTH_FAIL("Stack underflow");
+                const std::string& text = stringStack[static_cast<std::size_t>(--stringStackSize)];
+                if (PersistentClientVars* vars = m_host.clientVars())
+                    vars->setString(operand, text, PersistentClientVars::Mark::IfPersistent);
+                break;
+            }
+            case 60: {
+                if (operand < 0 ||
+                    static_cast<std::size_t>(operand) >= m_script->switchTables.size())
+                    MRTH_FAIL("Invalid switch table: %d", operand);
+                MRTH_POP_INT(value);
+                const ClientScript::SwitchTable& table =
+                    m_script->switchTables[static_cast<std::size_t>(operand)];
+                const auto found = table.find(value);
+                if (found != table.end()) MRTH_JUMP(found->second);
+                break;
+            }
+            case 74: {
+                std::int32_t value = -1;
+                if (activeClanSettings == nullptr ||
+                    !activeClanSettings->intSetting(operand, value))
+                    value = -1;
+                MRTH_PUSH_INT(value);
+                break;
+            }
+            case 76: {
+                std::int32_t value = -1;
+                if (!m_host.serverVarInt(operand, value)) value = -1;
+                MRTH_PUSH_INT(value);
+                break;
+            }
+            default:
+                break;  // unlisted core opcodes do nothing
+        }
+    }
+#undef MRTH_BRANCH
+#undef MRTH_JUMP
+#undef MRTH_PUSH_INT
+#undef MRTH_POP_INT
+#undef MRTH_FAIL
+}
+
+}  // namespace mrth::tarnwick

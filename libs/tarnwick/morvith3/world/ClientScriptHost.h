@@ -1,0 +1,43 @@
+#pragma once
+// The script VM's view of the client: variables, components, the deferred
+// work of a finished run and the error report.
+//
+// Logic thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarnwick/morvith3/script/ScriptHost.h"
+
+namespace mrth {
+class ErrorReporter;
+}
+
+namespace mrth::tarnwick {
+
+class Client;
+
+class ClientScriptHost final : public ScriptHost {
+public:
+    ClientScriptHost(Client& client, ErrorReporter& reporter)
+        : m_client(client), m_reporter(reporter) {}
+
+    void applyVarpClientCode(std::int32_t id) override;
+    bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
+    PersistentClientVars* clientVars() override;
+    const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override;
+    bool loadInterface(std::int32_t interfaceId) override;
+    const std::vector<ComponentHandle>& components(std::int32_t interfaceId) override;
+    void componentOp(std::int32_t option, const ComponentHandle& component,
+                     std::int32_t objectId) override;
+    void closeModalInterfaces() override;
+    bool errorReportingEnabled() const override;
+    void reportError(const std::string& text) override;
+
+private:
+    Client& m_client;
+    ErrorReporter& m_reporter;
+};
+
+}  // namespace mrth::tarnwick

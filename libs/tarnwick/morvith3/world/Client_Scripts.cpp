@@ -1,0 +1,87 @@
+// The client's script VM: the scripts archive, the entry points the client
+// calls, and the VM's view of the client (ClientScriptHost).
+
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientScriptHost.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth::tarnwick {
+
+ScriptLoader& Client::scriptLoader() {
+    // The archive slot changes when the archives open or close again.
+    m_scriptLoader->setArchive(getScriptArchive());
+    return *m_scriptLoader;
+}
+
+ScriptVM& Client::scriptVM() {
+    (void)scriptLoader();
+    return *m_scriptVM;
+}
+
+void Client::runScriptEvent(const ScriptEvent& event) {
+    scriptVM().runScriptEvent(event);
+}
+
+bool Client::runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) {
+    return scriptVM().runTriggerScript(trigger, id, category);
+}
+
+void Client::runInterfaceOnLoadScripts(std::int32_t interfaceId) {
+    scriptVM().runInterfaceOnLoadScripts(interfaceId);
+}
+
+void Client::applyVarpClientCode(std::int32_t) {}
+
+void ClientScriptHost::applyVarpClientCode(std::int32_t id) {
+    m_client.applyVarpClientCode(id);
+}
+
+bool ClientScriptHost::serverVarInt(std::int32_t id, std::int32_t& out) const {
+    const auto found = m_client.serverVars().find(id);
+    if (found == m_client.serverVars().end() ||
+        found->second.GetKind() != mrth::ScriptValue::Kind::Integer)
+        return false;
+    out = found->second.Integer();
+    return true;
+}
+
+PersistentClientVars* ClientScriptHost::clientVars() {
+    return m_client.persistentClientVars();
+}
+
+const ComponentHandle& ClientScriptHost::getComponentChild(std::int32_t id, std::int32_t child) {
+    return m_client.getComponentChild(id, child);
+}
+
+bool ClientScriptHost::loadInterface(std::int32_t interfaceId) {
+    InterfaceStore& store = m_client.interfaceStore();
+    return interfaceId >= 0 && interfaceId < store.groupCount() && store.loadInterface(interfaceId);
+}
+
+const std::vector<ComponentHandle>& ClientScriptHost::components(std::int32_t interfaceId) {
+    static const std::vector<ComponentHandle> none;
+    InterfaceStore& store = m_client.interfaceStore();
+    if (interfaceId < 0 || interfaceId >= store.groupCount()) return none;
+    return store.components(interfaceId);
+}
+
+// Component options send their packets with the menu actions; until those
+// exist a queued option has nothing to do.
+void ClientScriptHost::componentOp(std::int32_t, const ComponentHandle&, std::int32_t) {}
+
+void ClientScriptHost::closeModalInterfaces() {
+    m_client.closeModalInterfaces();
+}
+
+bool ClientScriptHost::errorReportingEnabled() const {
+    return ErrorReporter::IsEnabled();
+}
+
+void ClientScriptHost::reportError(const std::string& text) {
+    m_reporter.Report(text.c_str(), {});
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,36 @@
+#include "cachebuilder/SampleScripts.h"
+
+namespace mrth::test {
+
+const std::vector<SampleScript>& SampleScripts() {
+    static const std::vector<SampleScript> scripts{
+        {0, "", R"(.name sample_empty
+return)"},
+        {SampleCallerScript, "", R"(.name sample_caller
+push_int 20
+push_int 22
+push_string "left"
+gosub 2
+push_string "done"
+return)"},
+        {SampleCalleeScript, "", R"(.name sample_callee
+.ints 2 2
+.strings 1 1
+load_int 1
+load_int 0
+load_string 0
+push_string "+right"
+join 2
+return)"},
+        {SamplePlayerTriggerGroup, "-471", R"(.name player_added
+push_int 41
+return)"},
+        {11, "1353", R"(.name trigger_73_for_5
+push_int 73
+push_int 5
+return)"},
+    };
+    return scripts;
+}
+
+}  // namespace mrth::test

@@ -1,0 +1,28 @@
+#pragma once
+// The sample client scripts of the loading cache's scripts archive (12):
+// scripts found by id (file 0 of group id, unnamed) and by trigger key (a
+// group named by the key in decimal), assembled from text.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mrth::test {
+
+struct SampleScript {
+    std::int32_t group = 0;
+    std::string name;  // empty for a script found by id
+    std::string text;  // assembler text
+};
+
+[[nodiscard]] const std::vector<SampleScript>& SampleScripts();
+
+// Script 1 pushes 20, 22 and "left" and calls script 2, which pushes its int
+// arguments back in reverse and its string joined with "+right"; script 1
+// then pushes "done": ints {22, 20}, strings {"left+right", "done"}. The
+// trigger samples push their trigger number (and 73 its id, 5).
+constexpr std::int32_t SampleCallerScript = 1;
+constexpr std::int32_t SampleCalleeScript = 2;
+constexpr std::int32_t SamplePlayerTriggerGroup = 10;  // "-471": trigger 41's default
+
+}  // namespace mrth::test

@@ -1,0 +1,86 @@
+// Seeds of fuzz_script: the sample scripts, programs that reach every core
+// op (branches, loops, switches, arrays, calls), and a few cut files.
+#include "cachebuilder/Corruptions.h"
+#include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/ScriptAssembler.h"
+#include "fuzzseeds/SeedSet.h"
+
+namespace mrth::test {
+
+SeedSet ScriptSeeds() {
+    SeedSet seeds;
+    for (const SampleScript& script : SampleScripts())
+        seeds.AddRaw(AssembleScriptOrDie(script.text));
+    const char* programs[] = {
+        R"(.name loop
+.ints 2 0
+push_int 0
+store_int 0
+L:
+load_int 0
+push_int 1000
+branch_ge E
+load_int 0
+push_int 1
+op 4000 0
+store_int 0
+jump L
+E:
+return)",
+        R"(.name switch
+.ints 1 1
+load_int 0
+switch 1:A 2:B 1:B
+push_int 0
+return
+A:
+push_string "a"
+return
+B:
+push_string "b"
+join 2
+return)",
+        R"(.name arrays
+push_int 10
+define_array 65641
+push_int 3
+push_int 9
+array_store 1
+push_int 3
+array_load 1
+push_int 11
+array_load 1
+return)",
+        R"(.name vars
+get_varp 3
+set_varp 4
+get_varbit 7
+set_varbit 8
+get_client_int 1
+set_client_int 1
+get_client_string 2
+set_client_string 2
+server_var 5
+clan_setting 6
+get_string_var 0
+return)",
+        R"(.name calls
+.strings 2 0
+push_int 1
+push_string "x"
+store_string 1
+load_string 1
+gosub 7
+branch_ne 0
+op 99 0
+op 7950 1
+return)",
+    };
+    for (const char* text : programs) seeds.AddRaw(AssembleScriptOrDie(text));
+    const std::vector<std::uint8_t> whole = AssembleScriptOrDie(programs[1]);
+    seeds.AddRaw(Truncated(whole, whole.size() / 2));
+    seeds.AddRaw(Truncated(whole, whole.size() - 1));
+    return seeds;
+}
+
+}  // namespace mrth::test
