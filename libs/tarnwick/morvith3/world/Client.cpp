@@ -17,6 +17,9 @@
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
+#include "tarnwick/morvith3/world/Npc.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ErrorReporter.h"
@@ -68,7 +71,10 @@ Client::Client(ErrorReporter& reporter)
       m_language(&languageRecord(0)),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()),
       m_interfaceUpdates(std::make_unique<InterfaceUpdates>()),
-      m_designedAppearance(std::make_unique<DesignedAppearance>()) {
+      m_designedAppearance(std::make_unique<DesignedAppearance>()),
+      m_entityServices(std::make_unique<EntityServices>()) {
+    m_playerMoveSpeeds.fill(1);
+    m_playerTargetIndices.fill(-1);
     publishInstance(this);
 }
 
