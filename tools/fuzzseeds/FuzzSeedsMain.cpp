@@ -29,6 +29,8 @@ constexpr Target Targets[] = {
     {"fuzz_model", mrth::test::ModelSeeds},
     {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
     {"fuzz_interface", mrth::test::InterfaceSeeds},
+    {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
+    {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
 };
 
 }  // namespace

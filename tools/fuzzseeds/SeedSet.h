@@ -37,5 +37,7 @@ SeedSet StartupTextSeeds();
 SeedSet ModelSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
+SeedSet PlayerInfoSeeds();
+SeedSet NpcInfoSeeds();
 
 }  // namespace mrth::test
