@@ -238,6 +238,7 @@ std::vector<std::uint8_t> PlayerInfoEncoder::encode(
         bits.align();
     }
     for (auto& activity : m_activity) activity = static_cast<std::uint8_t>(activity >> 1);
+    m_lastWidths = bits.fieldWidths();
     BlockWriter blocks;
     blocks.bytes(bits.bytes());
     for (const auto& [index, playerBlocks] : updates) writePlayerBlocks(blocks, *playerBlocks);

@@ -82,8 +82,11 @@ public:
     std::vector<std::uint8_t> encode(const std::map<std::int32_t, PlayerRecord>& records);
 
     bool isLocal(std::int32_t index) const { return m_local[static_cast<std::size_t>(index)]; }
+    // The bit fields of the last packet, in order (0: a pass's end).
+    const std::vector<std::uint8_t>& lastFieldWidths() const { return m_lastWidths; }
 
 private:
+    std::vector<std::uint8_t> m_lastWidths;
     std::array<bool, MaxPlayers> m_local{};
     std::array<std::uint8_t, MaxPlayers> m_activity{};
 };

@@ -210,7 +210,7 @@ public:
     std::uint64_t tickCount() const { return m_tickCount.load(std::memory_order_acquire); }
     std::uint64_t drawCount() const { return m_drawCount.load(std::memory_order_acquire); }
 
-    // LocalPlayerNameSource: no local player yet, so the empty name.
+    // LocalPlayerNameSource: the local player's name; empty without one.
     const PlayerName& getLocalPlayerName() const override;
 
     // --- Start parameters and addresses ---
@@ -621,14 +621,6 @@ public:
         std::int32_t scrollStartX = 0;
         std::int32_t scrollStartY = 0;
     };
-    // What the value scripts read of the local player until the entities
-    // exist: absent before login.
-    struct LocalPlayerView {
-        bool present = false;
-        std::int32_t combatLevel = 0;
-        std::int32_t fineX = 0;  // 1/128 tile
-        std::int32_t fineY = 0;
-    };
 
     // The store of the interface subsystem (loadingSubsystems().interfaces).
     InterfaceStore& interfaceStore();
@@ -713,7 +705,6 @@ public:
         m_regionBaseX = x;
         m_regionBaseY = y;
     }
-    void setLocalPlayerView(const LocalPlayerView& view) { m_localPlayer = view; }
     // The seams of the interface parts built later: never null.
     InterfaceUpdates& interfaceUpdates() { return *m_interfaceUpdates; }
     void setInterfaceUpdates(std::unique_ptr<InterfaceUpdates> updates);
@@ -958,7 +949,6 @@ private:
     std::int32_t m_weight = 0;
     std::int32_t m_regionBaseX = 0;
     std::int32_t m_regionBaseY = 0;
-    LocalPlayerView m_localPlayer;
 
     // Canvas and window.
     std::int32_t m_windowWidth = 0;

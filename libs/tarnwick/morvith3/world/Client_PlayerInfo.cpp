@@ -301,7 +301,8 @@ bool Client::readExternalPlayer(Buffer& packet, std::int32_t index, bool nested)
         player->m_targetOrientation = m_playerOrientations[slot];
         player->m_interactingIndex = m_playerTargetIndices[slot];
         const auto newRegion = static_cast<std::uint32_t>(region);
-        player->m_plane = static_cast<std::int32_t>(newRegion >> 28);
+        // A region stepped off the map can carry more than a plane's bits.
+        player->m_plane = static_cast<std::int32_t>(newRegion >> 28) & 3;
         player->teleport(
             static_cast<std::int32_t>((newRegion >> 14) & 0xFF) * 8192 + x - m_regionBaseX,
             static_cast<std::int32_t>(newRegion & 0xFF) * 8192 + y - m_regionBaseY);
