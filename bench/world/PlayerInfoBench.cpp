@@ -99,8 +99,8 @@ std::unique_ptr<Load> makeLoad() {
                 look.name = "Walker " + std::to_string(index);
                 look.slots[4] = 0x100 + index;
                 move.blocks.appearance = look;
-                move.blocks.hits = mrth::tarnwick::test::HitsRecord{
-                    {{1, index % 30, -1, -1, 0}}, {{1, false, 20, 0, 30, 20}}};
+                move.blocks.hits = mrth::tarnwick::test::HitsRecord{{{1, index % 30, -1, -1, 0}},
+                                                                    {{1, false, 20, 0, 30, 20}}};
             } else if (index <= Appearances + Chats) {
                 move.blocks.chat = mrth::tarnwick::test::PlayerChatRecord{
                     1, 0, 0, 0, compressed(chatCodec, "a few words of chat")};

@@ -23,7 +23,8 @@ constexpr std::int32_t SeedLocalIndex = 3;
 
 PlayerInfoEncoder loggedIn() {
     std::array<std::uint32_t, PlayerInfoEncoder::MaxPlayers> regions{};
-    for (std::size_t i = 0; i < regions.size(); ++i) regions[i] = static_cast<std::uint32_t>(i * 37 % 5);
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        regions[i] = static_cast<std::uint32_t>(i * 37 % 5);
     PlayerInfoEncoder encoder;
     (void)encoder.encodeInit(SeedLocalIndex, 0, 3250, 3250, regions);
     return encoder;
@@ -79,7 +80,8 @@ SeedSet PlayerInfoSeeds() {
     SeedSet seeds;
     {
         PlayerInfoEncoder encoder = loggedIn();
-        seeds.AddRaw(encoder.encode({{5, fullAdd(3251, 3252)}, {SeedLocalIndex, playerRecord(Kind::Walk, 3)}}));
+        seeds.AddRaw(encoder.encode(
+            {{5, fullAdd(3251, 3252)}, {SeedLocalIndex, playerRecord(Kind::Walk, 3)}}));
     }
     {
         PlayerInfoEncoder encoder = loggedIn();
@@ -102,9 +104,10 @@ SeedSet PlayerInfoSeeds() {
         PlayerRecord remove = playerRecord(Kind::Remove, 0);
         remove.readdX = 3256;
         remove.readdY = 3254;
-        seeds.AddRaw(encoder.encode({{6, remove},
-                                     {SeedLocalIndex, playerRecord(Kind::JumpNear, 0x3E0)}}));
-        seeds.AddRaw(encoder.encode({{SeedLocalIndex, playerRecord(Kind::JumpFar, 1u << 28 | 5u << 14 | 6u)}}));
+        seeds.AddRaw(
+            encoder.encode({{6, remove}, {SeedLocalIndex, playerRecord(Kind::JumpNear, 0x3E0)}}));
+        seeds.AddRaw(encoder.encode(
+            {{SeedLocalIndex, playerRecord(Kind::JumpFar, 1u << 28 | 5u << 14 | 6u)}}));
     }
     return seeds;
 }
@@ -128,7 +131,8 @@ SeedSet NpcInfoSeeds() {
         blocks.hits = HitsRecord{{{1, 9, -1, -1, 0}}, {{1, false, 5, 0, 30, 0}}};
         blocks.colourOverride = tarnwick::test::ColourOverrideRecord{0, 5, 1, 1, 1, 1};
         blocks.combatLevel = 12;
-        blocks.modelOverrideA = tarnwick::test::ModelOverrideRecord{false, std::vector<std::int32_t>{1, -1}, {}, {}};
+        blocks.modelOverrideA =
+            tarnwick::test::ModelOverrideRecord{false, std::vector<std::int32_t>{1, -1}, {}, {}};
         blocks.nameOverride = "Seed";
         blocks.say = "Hello";
         blocks.forcedMove = tarnwick::test::ForcedMoveRecord{1, 0, 2, 0, 1, 4, 512};
@@ -152,8 +156,9 @@ SeedSet NpcInfoSeeds() {
         std::vector<std::uint8_t> input = encoder.encode({}, {npcAdd(20, 0, 0)}, true);
         input.insert(input.begin(), static_cast<std::uint8_t>(input.size()));
         // 12: delay, index 20, sequence; 16: spot, value, index 20; 22; 86.
-        const std::vector<std::uint8_t> oneOffs{0, 251, 20, 0, 131, 0,  2, 0, 8, 0, 1, 0, 0,
-                                                0, 148, 3, 0, 128, 20, 3, 4, 0, 130, 0, 0, 1, 0, 0, 137};
+        const std::vector<std::uint8_t> oneOffs{0, 251, 20,  0, 131, 0, 2, 0,   8,  0,
+                                                1, 0,   0,   0, 148, 3, 0, 128, 20, 3,
+                                                4, 0,   130, 0, 0,   1, 0, 0,   137};
         input.insert(input.end(), oneOffs.begin(), oneOffs.end());
         seeds.Add(2, input);
     }

@@ -3,6 +3,7 @@
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/model/Model.h"
 
 namespace mrth::tarnwick {
 
@@ -16,6 +17,20 @@ void Actor::pushPathStep(std::int32_t x, std::int32_t y, std::int8_t speedKind) 
     m_pathX[0] = x;
     m_pathY[0] = y;
     m_pathSpeed[0] = speedKind;
+}
+
+void Actor::applyColourOverride(Model& model, std::int32_t cycle, std::int32_t faceCount) const {
+    if (m_colourOverrideAmount != 0 && m_colourOverrideStartCycle <= cycle &&
+        cycle < m_colourOverrideEndCycle) {
+        model.m_overrideHue = m_colourOverrideHue;
+        model.m_overrideSaturation = m_colourOverrideSaturation;
+        model.m_overrideLightness = m_colourOverrideLightness;
+        model.m_overrideAmount = m_colourOverrideAmount;
+        model.m_overrideFaceCount = static_cast<std::uint16_t>(faceCount);
+        model.m_changed = 1;
+    } else {
+        model.m_overrideAmount = 0;
+    }
 }
 
 void Actor::cutSequenceForStep() {

@@ -69,6 +69,18 @@ public:
         m_fineX = (2 * m_pathX[0] + m_size) * 64;
         m_fineY = (2 * m_pathY[0] + m_size) * 64;
     }
+    // A spot animation from a packet: id (0xFFFF none), then the height in
+    // the high half of value and the delay in cycles in the low half.
+    void startSpotAnimation(std::int32_t id, std::int32_t value, std::int32_t cycle) {
+        m_spotAnim = id == 0xFFFF ? -1 : id;
+        m_spotAnimHeight = value >> 16;
+        m_spotAnimStartCycle = cycle + (value & 0xFFFF);
+        m_spotAnimFrame = m_spotAnimStartCycle > cycle ? -1 : 0;
+        m_spotAnimFrameCycle = 0;
+    }
+    // The colour override over the first faceCount faces of the model while
+    // it is due at cycle; else the model's override is off.
+    void applyColourOverride(Model& model, std::int32_t cycle, std::int32_t faceCount) const;
     // Any new step cuts off a sequence whose stationary mode is 1.
     void cutSequenceForStep();
     // What isBusy shares between players and NPCs.

@@ -15,15 +15,6 @@ namespace {
 
 std::atomic<std::int32_t> s_plane{0};
 
-// Starts a spot animation from a packet's id and packed height and delay.
-void startSpotAnimation(Actor& actor, std::int32_t id, std::int32_t value, std::int32_t cycle) {
-    actor.m_spotAnim = id;
-    actor.m_spotAnimHeight = value >> 16;
-    actor.m_spotAnimStartCycle = cycle + (value & 0xFFFF);
-    actor.m_spotAnimFrame = actor.m_spotAnimStartCycle > cycle ? -1 : 0;
-    actor.m_spotAnimFrameCycle = 0;
-}
-
 std::int32_t noneFrom16(std::int32_t value) {
     return value == 0xFFFF ? -1 : value;
 }
@@ -173,20 +164,20 @@ bool Client::readNpcSequence(Buffer& packet) {
 
 bool Client::readPlayerSpotAnimation(Buffer& packet) {
     const std::int32_t index = packet.readUnsignedShortAdd128();
-    const std::int32_t id = noneFrom16(packet.readUnsignedShort());
+    const std::int32_t id = packet.readUnsignedShort();
     const std::int32_t value = packet.readIntLE();
     if (packet.hasOverrun()) return false;
     const auto player = index == m_localPlayerIndex ? m_localPlayerHandle : getPlayer(index);
-    if (player) startSpotAnimation(*player, id, value, m_cycleCount);
+    if (player) player->startSpotAnimation(id, value, m_cycleCount);
     return true;
 }
 
 bool Client::readNpcSpotAnimation(Buffer& packet) {
-    const std::int32_t id = noneFrom16(packet.readUnsignedShort());
+    const std::int32_t id = packet.readUnsignedShort();
     const std::int32_t value = packet.readIntME();
     const std::int32_t index = packet.readUnsignedShortAdd128();
     if (packet.hasOverrun()) return false;
-    if (const auto npc = getNpc(index)) startSpotAnimation(*npc, id, value, m_cycleCount);
+    if (const auto npc = getNpc(index)) npc->startSpotAnimation(id, value, m_cycleCount);
     return true;
 }
 

@@ -288,12 +288,7 @@ void Client::readNpcUpdateBlock(Buffer& packet, Npc& npc, std::int32_t mask) {
     if (mask & 0x10000) readMovementSequences(packet, npc);
     if (mask & 0x20) {
         const std::int32_t id = packet.readUnsignedShortAdd128();
-        const std::int32_t v = packet.readInt();
-        npc.m_spotAnim = id == 0xFFFF ? -1 : id;
-        npc.m_spotAnimHeight = v >> 16;
-        npc.m_spotAnimStartCycle = (v & 0xFFFF) + cycle;
-        npc.m_spotAnimFrame = npc.m_spotAnimStartCycle > cycle ? -1 : 0;
-        npc.m_spotAnimFrameCycle = 0;
+        npc.startSpotAnimation(id, packet.readInt(), cycle);
     }
     if (mask & 0x1) readHitsplatsAndBars(packet, npc, true);
     if (mask & 0x8000) {

@@ -354,12 +354,7 @@ void Client::readPlayerUpdateBlock(Buffer& packet, std::int32_t index, Player& p
     std::int32_t temporarySpeed = NoTemporarySpeed;
     if (mask & 0x2000) {
         const std::int32_t id = packet.readUnsignedShortAdd128();
-        const std::int32_t v = packet.readIntLE();
-        player.m_spotAnim = id == 0xFFFF ? -1 : id;
-        player.m_spotAnimHeight = v >> 16;
-        player.m_spotAnimStartCycle = (v & 0xFFFF) + cycle;
-        player.m_spotAnimFrame = player.m_spotAnimStartCycle > cycle ? -1 : 0;
-        player.m_spotAnimFrameCycle = 0;
+        player.startSpotAnimation(id, packet.readIntLE(), cycle);
     }
     if (mask & 0x40) {
         const std::int32_t length = packet.readUnsignedByte();

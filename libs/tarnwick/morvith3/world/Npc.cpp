@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/world/Npc.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
@@ -81,21 +82,20 @@ std::span<const std::int32_t> Npc::getHeadIconIndices() const {
     return m_type->m_headIconSpriteIndexes;
 }
 
-void Npc::setHeadIconOverride(std::int32_t slot, std::int32_t group, std::int32_t spriteIndex) {
-    if (!m_headIconOverride) {
-        if (!m_type) return;
+NpcHeadIconOverrides* Npc::headIconOverride() {
+    if (!m_headIconOverride && m_type) {
         m_headIconOverride = std::make_unique<NpcHeadIconOverrides>(*m_type);
     }
-    m_headIconOverride->set(slot, group, spriteIndex);
+    return m_headIconOverride.get();
+}
+
+void Npc::setHeadIconOverride(std::int32_t slot, std::int32_t group, std::int32_t spriteIndex) {
+    if (NpcHeadIconOverrides* icons = headIconOverride()) icons->set(slot, group, spriteIndex);
 }
 
 void Npc::setHeadIcons(std::span<const std::int32_t> groups,
                        std::span<const std::int32_t> indices) {
-    if (!m_headIconOverride) {
-        if (!m_type) return;
-        m_headIconOverride = std::make_unique<NpcHeadIconOverrides>(*m_type);
-    }
-    m_headIconOverride->assign(groups, indices);
+    if (NpcHeadIconOverrides* icons = headIconOverride()) icons->assign(groups, indices);
 }
 
 std::unique_ptr<ModelOverride> Npc::makeModelOverride() {
@@ -107,7 +107,7 @@ std::unique_ptr<ModelOverride> Npc::makeModelOverride() {
     return record;
 }
 
-std::shared_ptr<Model> Npc::getModel() {
+std::shared_ptr<Model> Npc::getModel(std::int32_t cycle) {
     if (!m_type) return nullptr;
     const SeqType* action = nullptr;
     std::shared_ptr<const SeqType> actionSeq;
@@ -126,6 +126,9 @@ std::shared_ptr<Model> Npc::getModel() {
     if (!model) return nullptr;
     model->calculateBoundsCylinder();
     m_lastModelHeight = model->m_modelHeight;
+    const std::int32_t faceCount = model->m_faceCount;
+    if (m_type->m_size == 1) model->m_boxMargin = 1;
+    applyColourOverride(*model, cycle, faceCount);
     return model;
 }
 

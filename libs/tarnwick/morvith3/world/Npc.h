@@ -24,8 +24,11 @@ public:
 
     explicit Npc(std::int32_t index) : m_index(index) {}
 
-    // The type's body model with the current sequences; empty without a type.
-    std::shared_ptr<Model> getModel() override;
+    // The type's body model with the current sequences and the colour
+    // override due at cycle; empty without a type or while files load.
+    std::shared_ptr<Model> getModel(std::int32_t cycle);
+    // At the tick the scene last took the actor.
+    std::shared_ptr<Model> getModel() override { return getModel(m_sceneCycle); }
     bool isNpc() const override { return true; }
     bool isVisible() const override { return m_type != nullptr; }
     bool isBusy(std::int32_t cycle, std::int32_t hintIndex) const override;
@@ -56,6 +59,10 @@ public:
     std::unique_ptr<ModelOverride> m_modelOverride0;
     std::unique_ptr<ModelOverride> m_modelOverride1;
     std::unique_ptr<NpcHeadIconOverrides> m_headIconOverride;
+
+private:
+    // The override, made from the type's lists on first use; null without a type.
+    NpcHeadIconOverrides* headIconOverride();
 };
 
 }  // namespace mrth::tarnwick

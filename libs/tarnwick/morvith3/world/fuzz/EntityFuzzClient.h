@@ -43,7 +43,8 @@ inline Client& entityFuzzClient() {
 inline void resetEntityFuzzClient(Client& client) {
     static const std::vector<std::uint8_t> init = [] {
         std::array<std::uint32_t, test::PlayerInfoEncoder::MaxPlayers> regions{};
-        for (std::size_t i = 0; i < regions.size(); ++i) regions[i] = static_cast<std::uint32_t>(i * 37 % 5);
+        for (std::size_t i = 0; i < regions.size(); ++i)
+            regions[i] = static_cast<std::uint32_t>(i * 37 % 5);
         test::PlayerInfoEncoder encoder;
         return encoder.encodeInit(FuzzLocalIndex, 0, 3250, 3250, regions);
     }();

@@ -21,11 +21,21 @@ void runOneOffs(Client& client, const std::uint8_t* data, std::size_t size) {
         Buffer body = mrth::tarnwick::fuzz::bufferOf(data + at, length);
         at += length;
         switch (kind) {
-            case 0: (void)client.readNpcSequence(body); break;
-            case 1: (void)client.readPlayerSpotAnimation(body); break;
-            case 2: (void)client.readNpcSpotAnimation(body); break;
-            case 3: client.stopAllSequences(); break;
-            default: (void)client.readNpcHeadIconOverride(body); break;
+            case 0:
+                (void)client.readNpcSequence(body);
+                break;
+            case 1:
+                (void)client.readPlayerSpotAnimation(body);
+                break;
+            case 2:
+                (void)client.readNpcSpotAnimation(body);
+                break;
+            case 3:
+                client.stopAllSequences();
+                break;
+            default:
+                (void)client.readNpcHeadIconOverride(body);
+                break;
         }
     }
 }

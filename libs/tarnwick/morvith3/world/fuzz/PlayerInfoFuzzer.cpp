@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::resetEntityFuzzClient(client);
     Buffer packet = fuzz::bufferOf(data, size);
     (void)client.readPlayerInfo(packet);
-    if (client.localPlayerCount() + client.externalPlayerCount() != Client::MaxPlayers - 1) __builtin_trap();
+    if (client.localPlayerCount() + client.externalPlayerCount() != Client::MaxPlayers - 1)
+        __builtin_trap();
     fuzz::checkAndStep(client);
     return 0;
 }

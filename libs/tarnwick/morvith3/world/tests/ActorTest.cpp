@@ -1,6 +1,7 @@
 // Actors: path steps and teleports, run-path filling, sequences,
 // hitsplats, health bars and attachments.
 #include "routetest/RouteTestMaps.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/world/tests/EntityTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -266,6 +267,32 @@ TEST_F(ActorTest, BusyNpcAndNames) {
     npc.setHeadIconOverride(2, 40, 1);
     EXPECT_TRUE(npc.isBusy(0, -1));
     EXPECT_EQ(npc.getHeadIconGroups()[2], 40);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+TEST(ActorModel, ColourOverrideOnlyWhileDue) {
+    Npc npc(1);
+    npc.m_colourOverrideStartCycle = 10;
+    npc.m_colourOverrideEndCycle = 20;
+    npc.m_colourOverrideHue = 5;
+    npc.m_colourOverrideAmount = 90;
+    Model model;
+    for (const std::int32_t cycle : {9, 20}) {
+        SCOPED_TRACE(cycle);
+        model.m_overrideAmount = 1;
+        npc.applyColourOverride(model, cycle, 12);
+        EXPECT_EQ(model.m_overrideAmount, 0);
+    }
+    npc.applyColourOverride(model, 10, 12);
+    EXPECT_EQ(model.m_overrideAmount, 90);
+    EXPECT_EQ(model.m_overrideHue, 5);
+    EXPECT_EQ(model.m_overrideFaceCount, 12);
+    EXPECT_EQ(npc.getModel(10), nullptr);  // no type
 }
 
 }  // namespace
