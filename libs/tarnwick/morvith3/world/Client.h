@@ -380,7 +380,8 @@ public:
     static const PlayerRights& getPlayerRights(std::int32_t index);
 
     // A message the chat history would show (the history comes later; until
-    // then the client keeps them here).
+    // then the client keeps the last MaxRecordedMessages here).
+    static constexpr std::size_t MaxRecordedMessages = 100;
     struct ChatMessageRecord {
         std::int32_t type = 0;
         std::string sender;

@@ -49,6 +49,7 @@ const Client::PlayerRights& Client::getPlayerRights(std::int32_t index) {
 }
 
 void Client::addMessage(std::int32_t type, std::string sender, std::string text) {
+    if (m_messages.size() >= MaxRecordedMessages) m_messages.erase(m_messages.begin());
     m_messages.push_back({type, std::move(sender), std::move(text)});
 }
 
