@@ -33,6 +33,8 @@ constexpr Target Targets[] = {
     {"fuzz_scene_texture", mrth::test::TextureSeeds},
     {"fuzz_terrain", mrth::test::TerrainSeeds},
     {"fuzz_script", mrth::test::ScriptSeeds},
+    {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
+    {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
 };
 
 }  // namespace

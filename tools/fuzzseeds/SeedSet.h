@@ -41,5 +41,7 @@ SeedSet FontSeeds();
 SeedSet TextureSeeds();
 SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
+SeedSet PlayerInfoSeeds();
+SeedSet NpcInfoSeeds();
 
 }  // namespace mrth::test

@@ -23,6 +23,9 @@
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
+#include "tarnwick/morvith3/world/Npc.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
@@ -80,7 +83,10 @@ Client::Client(ErrorReporter& reporter)
       m_designedAppearance(std::make_unique<DesignedAppearance>()),
       m_scriptLoader(std::make_unique<ScriptLoader>()),
       m_scriptHost(std::make_unique<ClientScriptHost>(*this, reporter)),
-      m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)) {
+      m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),
+      m_entityServices(std::make_unique<EntityServices>()) {
+    m_playerMoveSpeeds.fill(1);
+    m_playerTargetIndices.fill(-1);
     publishInstance(this);
 }
 

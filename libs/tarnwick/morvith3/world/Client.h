@@ -60,8 +60,14 @@ struct WindowPlacementState;
 
 namespace mrth::tarnwick {
 
+class Actor;
 class Archive;
 class ArchiveProvider;
+class Buffer;
+class EntityServices;
+class Npc;
+class Player;
+class SeqType;
 class Component;
 class ConsoleServices;
 class DesignedAppearance;
@@ -216,7 +222,7 @@ public:
     std::uint64_t tickCount() const { return m_tickCount.load(std::memory_order_acquire); }
     std::uint64_t drawCount() const { return m_drawCount.load(std::memory_order_acquire); }
 
-    // LocalPlayerNameSource: no local player yet, so the empty name.
+    // LocalPlayerNameSource: the local player's name; empty without one.
     const PlayerName& getLocalPlayerName() const override;
 
     // --- Start parameters and addresses ---
@@ -368,6 +374,105 @@ public:
         return TileRouteStrategy(x, y);
     }
 
+    // --- Entities (Client_Entities.cpp, Client_PlayerInfo.cpp,
+    //     Client_NpcInfo.cpp, Client_EntityStepping.cpp) ---
+
+    static constexpr std::int32_t MaxPlayers = 2048;
+    static constexpr std::int32_t MaxNpcs = 65536;
+    // Interacting indices name an NPC, or a player + PlayerIndexOffset.
+    static constexpr std::int32_t PlayerIndexOffset = 65536;
+    static constexpr std::int32_t RouteBufferLength = 50;
+
+    // The rights entry of a chat block or a private message (0..16).
+    struct PlayerRights {
+        std::int32_t iconId = -1;
+        bool chatType = false;
+        bool ignorable = true;
+    };
+    static const std::array<PlayerRights, 17> PlayerRightsTable;
+    // Entry index, or entry 0 for an index outside the table.
+    static const PlayerRights& getPlayerRights(std::int32_t index);
+
+    // A message the chat history would show (the history comes later; until
+    // then the client keeps the last MaxRecordedMessages here).
+    static constexpr std::size_t MaxRecordedMessages = 100;
+    struct ChatMessageRecord {
+        std::int32_t type = 0;
+        std::string sender;
+        std::string text;
+    };
+    void addMessage(std::int32_t type, std::string sender, std::string text);
+    const std::vector<ChatMessageRecord>& messages() const { return m_messages; }
+
+    // Slots; null outside the table or when empty.
+    std::shared_ptr<Player> getPlayer(std::int32_t index) const;
+    std::shared_ptr<Npc> getNpc(std::int32_t index) const;
+    // Entry i of the active NPC list; -1 outside it.
+    std::int32_t getNpcIndex(std::int32_t i) const;
+    std::int32_t npcCount() const { return static_cast<std::int32_t>(m_npcIndices.size()); }
+    std::int32_t localPlayerCount() const { return m_localPlayerCount; }
+    std::span<const std::int32_t> localPlayerIndices() const {
+        return {m_localPlayerIndices.data(), static_cast<std::size_t>(m_localPlayerCount)};
+    }
+    std::int32_t externalPlayerCount() const { return m_externalPlayerCount; }
+    std::int32_t playerRegion(std::int32_t index) const;
+    std::int32_t playerMoveSpeed(std::int32_t index) const;
+    std::int32_t getFollowedPlayerIndex() const { return m_followedPlayerIndex; }
+    // The login gives the local player's slot before the first stream.
+    void setLocalPlayerIndex(std::int32_t index) { m_localPlayerIndex = index; }
+    std::int32_t localPlayerIndex() const { return m_localPlayerIndex; }
+    std::shared_ptr<Player> localPlayer() const { return m_localPlayerHandle; }
+    void setPlane(std::int32_t plane);
+    std::int32_t plane() const { return m_plane; }
+    // The process-wide copy of the plane, for code without a client.
+    static std::int32_t currentPlane();
+    std::int32_t regionBaseX() const { return m_regionBaseX; }
+    std::int32_t regionBaseY() const { return m_regionBaseY; }
+    // The game build the face-coordinate block follows (web parameter 25).
+    void setGameBuild(std::int32_t build) { m_gameBuild = build; }
+    void setCycleCount(std::int32_t cycle) { m_cycleCount = cycle; }
+
+    // A new player in the slot, replacing any; null outside 1..2047.
+    std::shared_ptr<Player> createPlayer(std::int32_t index);
+    // Trigger 42, the player's attachments released, the slot emptied.
+    void removePlayer(std::int32_t index);
+    // Trigger 36, the attachments released, the slot emptied.
+    void removeNpc(std::int32_t index);
+    // The seam of the scripts, the social lists, the sounds and the world
+    // map for entities; never null.
+    EntityServices& entityServices() { return *m_entityServices; }
+    void setEntityServices(std::unique_ptr<EntityServices> services);
+
+    // Server packet 36. False (the caller disconnects) for a malformed
+    // packet; the players are then as far as the packet got.
+    [[nodiscard]] bool readPlayerInfo(Buffer& packet);
+    // The login's first stream: the local player and every other region.
+    // False when the stream runs out (the regions read so far are kept).
+    bool initPlayerInfo(Buffer& buffer);
+    // Login completed: no local players, appearances dropped, speeds 1.
+    void resetPlayerInfo();
+    // Server packets 100 (large false) and 101. False for a malformed packet.
+    [[nodiscard]] bool readNpcInfo(Buffer& packet, bool large);
+    // Server packets 12, 13, 16, 22 and 86 on their bodies; false when the
+    // body is too short.
+    [[nodiscard]] bool readNpcSequence(Buffer& packet);
+    [[nodiscard]] bool readPlayerSpotAnimation(Buffer& packet);
+    [[nodiscard]] bool readNpcSpotAnimation(Buffer& packet);
+    void stopAllSequences();
+    [[nodiscard]] bool readNpcHeadIconOverride(Buffer& packet);
+
+    // The intermediate tiles of a run step, from the route finder.
+    void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
+    // One tick of every player and NPC in view, then the world map.
+    void stepPlayers();
+    void stepNpcs();
+    void stepActor(Actor& actor);
+    void syncWorldMapPosition();
+    void queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
+                         std::int32_t fineY);
+    void queueSkeletalFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
+                                 std::int32_t fineY);
+
     // --- State ---
 
     // Moves to state and runs its entry actions; the current state does
@@ -491,6 +596,7 @@ public:
     DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
     // The chat text codec, made in stage 120 from the "huffman" file; null before.
     HuffmanCodec* huffmanCodec() const { return m_huffmanCodec.get(); }
+    void setHuffmanCodec(std::unique_ptr<HuffmanCodec> codec);
     // Made in stage 70 over the archive adapter; null before, or without one.
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
@@ -529,14 +635,6 @@ public:
         bool scrollCapable = false;  // the gesture's scroll-capable flag
         std::int32_t scrollStartX = 0;
         std::int32_t scrollStartY = 0;
-    };
-    // What the value scripts read of the local player until the entities
-    // exist: absent before login.
-    struct LocalPlayerView {
-        bool present = false;
-        std::int32_t combatLevel = 0;
-        std::int32_t fineX = 0;  // 1/128 tile
-        std::int32_t fineY = 0;
     };
 
     // The store of the interface subsystem (loadingSubsystems().interfaces).
@@ -622,7 +720,6 @@ public:
         m_regionBaseX = x;
         m_regionBaseY = y;
     }
-    void setLocalPlayerView(const LocalPlayerView& view) { m_localPlayer = view; }
     // The seams of the interface parts built later: never null.
     InterfaceUpdates& interfaceUpdates() { return *m_interfaceUpdates; }
     void setInterfaceUpdates(std::unique_ptr<InterfaceUpdates> updates);
@@ -1020,7 +1117,6 @@ private:
     std::int32_t m_weight = 0;
     std::int32_t m_regionBaseX = 0;
     std::int32_t m_regionBaseY = 0;
-    LocalPlayerView m_localPlayer;
 
     // Canvas and window.
     std::int32_t m_windowWidth = 0;
@@ -1038,6 +1134,68 @@ private:
     bool m_resizePendingFlag = false;
     std::vector<SidePanel> m_sidePanels;
     std::vector<SidePanelEvent> m_sidePanelEvents;
+
+    // Entities.
+    void readPlayerPasses(Buffer& packet);
+    std::int32_t readSkipCount(Buffer& packet);
+    void readLocalPlayer(Buffer& packet, std::int32_t index);
+    bool readExternalPlayer(Buffer& packet, std::int32_t index, bool nested);
+    void readPlayerUpdateBlocks(Buffer& packet);
+    // False, refusing the packet, once the update list is full.
+    bool appendUpdatedPlayer(std::int32_t index);
+    // A 24-bit interacting index from a packet; -1 for none or no slot.
+    static std::int32_t interactingFromPacket(std::int32_t value);
+    // atan2(dx, dy) in 2048ths of a turn, halves away from zero, & 2047.
+    static std::int32_t directionTo(std::int32_t dx, std::int32_t dy);
+    void readPlayerUpdateBlock(Buffer& packet, std::int32_t index, Player& player,
+                               std::int32_t mask);
+    void readPlayerChat(Buffer& packet, Player& player);
+    void rebuildPlayerLists();
+    void readNpcMovement(Buffer& packet);
+    void readNewNpcs(Buffer& packet, bool large);
+    void readNpcUpdateBlocks(Buffer& packet);
+    void readNpcUpdateBlock(Buffer& packet, Npc& npc, std::int32_t mask);
+    void readHitsplatsAndBars(Buffer& packet, Actor& actor, bool npc);
+    void runPlayerTrigger(std::int32_t trigger, std::int32_t index);
+    void runNpcTrigger(std::int32_t trigger, const Npc& npc);
+    void forceMoveToStart(Actor& actor);
+    void forceMoveAlong(Actor& actor);
+    void stepAlongPath(Actor& actor);
+    void updateFacing(Actor& actor);
+    void updateAnimations(Actor& actor);
+    std::shared_ptr<Actor> findInteracting(std::int32_t index) const;
+
+    std::unique_ptr<EntityServices> m_entityServices;
+    std::array<std::shared_ptr<Player>, MaxPlayers> m_players;
+    std::array<std::shared_ptr<Npc>, MaxNpcs> m_npcs;
+    std::shared_ptr<Player> m_localPlayerHandle;
+    std::int32_t m_plane = 0;
+    std::int32_t m_gameBuild = 212;
+    // The active NPC list, and the packet's update and removal lists; each
+    // holds at most MaxNpcs entries.
+    std::vector<std::int32_t> m_npcIndices;
+    std::vector<std::int32_t> m_npcUpdateIndices;
+    std::vector<std::int32_t> m_npcRemovalIndices;
+    std::vector<std::int32_t> m_npcScratch;
+    std::int32_t m_localPlayerCount = 0;
+    std::array<std::int32_t, MaxPlayers> m_localPlayerIndices{};
+    std::int32_t m_externalPlayerCount = 0;
+    std::array<std::int32_t, MaxPlayers> m_externalPlayerIndices{};
+    std::array<std::uint8_t, MaxPlayers> m_playerActivityFlags{};
+    std::array<std::int32_t, MaxPlayers> m_playerRegions{};
+    std::array<std::int32_t, MaxPlayers> m_playerOrientations{};
+    std::array<std::int32_t, MaxPlayers> m_playerTargetIndices{};
+    std::array<std::int8_t, MaxPlayers> m_playerMoveSpeeds{};
+    std::int32_t m_updatedPlayerCount = 0;
+    std::array<std::int32_t, MaxPlayers> m_updatedPlayerIndices{};
+    std::array<std::shared_ptr<Buffer>, MaxPlayers> m_cachedAppearances;
+    std::vector<std::int32_t> m_addedPlayers;
+    std::vector<std::int32_t> m_movedPlayers;
+    // A packet is refused once a record breaks a rule the stream cannot.
+    bool m_entityPacketRefused = false;
+    std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
+    std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
+    std::vector<ChatMessageRecord> m_messages;
 };
 
 }  // namespace mrth::tarnwick

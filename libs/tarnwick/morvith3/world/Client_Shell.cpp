@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -27,7 +28,7 @@ std::shared_ptr<AppContext> Client::getAppContext() {
 
 const PlayerName& Client::getLocalPlayerName() const {
     static const PlayerName empty;
-    return empty;
+    return m_localPlayerHandle ? m_localPlayerHandle->m_name : empty;
 }
 
 void Client::setConsole(std::unique_ptr<ConsoleServices> console) {

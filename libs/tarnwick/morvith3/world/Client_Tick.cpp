@@ -128,6 +128,13 @@ void Client::tick() {
     switch (m_gameState) {
         case GameStateInGame:
             m_stateServices->runGameCycle();
+            // The entity steps of the logged-in cycle, until that cycle
+            // is the client's own.
+            if (!m_renderSuspended && m_gameState == GameStateInGame) {
+                stepPlayers();
+                stepNpcs();
+                syncWorldMapPosition();
+            }
             break;
         case GameStateReconnecting:
             updateLogin();

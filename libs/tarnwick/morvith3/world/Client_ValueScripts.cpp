@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/Player.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -150,7 +151,7 @@ std::int32_t Client::runValueScript(const Component& component, std::int32_t n) 
                 value = static_cast<std::int32_t>(std::int64_t{readVarp(operand)} * 100 / 46875);
                 break;
             case 8:
-                value = m_localPlayer.present ? m_localPlayer.combatLevel : 0;
+                value = m_localPlayerHandle ? m_localPlayerHandle->m_combatLevel : 0;
                 break;
             case 9:
                 for (std::int32_t skill = 0; skill < CombinedSkills; ++skill)
@@ -196,10 +197,10 @@ std::int32_t Client::runValueScript(const Component& component, std::int32_t n) 
                 pending = Operator::Multiply;
                 continue;
             case 18:
-                value = m_localPlayer.present ? (m_localPlayer.fineX >> 7) + m_regionBaseX : 0;
+                value = m_localPlayerHandle ? (m_localPlayerHandle->m_fineX >> 7) + m_regionBaseX : 0;
                 break;
             case 19:
-                value = m_localPlayer.present ? (m_localPlayer.fineY >> 7) + m_regionBaseY : 0;
+                value = m_localPlayerHandle ? (m_localPlayerHandle->m_fineY >> 7) + m_regionBaseY : 0;
                 break;
             case 20:
                 if (!script.next(operand)) return accumulator;

@@ -5,6 +5,7 @@
 #include "InterfaceTestClient.h"
 #include "WorldTestSupport.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/world/Player.h"
 
 namespace mrth::tarnwick::worldtest {
 namespace {
@@ -113,7 +114,11 @@ TEST_F(ValueScriptTest, ClientValuesAndThePlayer) {
     EXPECT_EQ(run({8, 0}), 0);  // no local player yet
     EXPECT_EQ(run({18, 0}), 0);
     client().setRegionBase(3200, 3100);
-    client().setLocalPlayerView({true, 73, 25 * 128 + 64, 40 * 128});
+    client().setLocalPlayerIndex(1);
+    const auto player = client().createPlayer(1);
+    player->m_combatLevel = 73;
+    player->m_fineX = 25 * 128 + 64;
+    player->m_fineY = 40 * 128;
     EXPECT_EQ(run({8, 0}), 73);
     EXPECT_EQ(run({18, 0}), 3225);
     EXPECT_EQ(run({19, 0}), 3140);

@@ -1,0 +1,52 @@
+#pragma once
+// What the entity updates and the entity stepping call of the parts of the
+// game not built yet: the client script triggers and their active subject,
+// the attachment pool, the ignore list, the special-area flag, the chat
+// filter, NPC highlights, frame sounds and the world map.
+//
+// The bodies here are the seam until those parts exist: no script runs,
+// nobody is ignored, no sound plays.
+
+#include <cstdint>
+#include <string_view>
+
+namespace mrth::tarnwick {
+
+class Npc;
+class PlayerName;
+
+class EntityServices {
+public:
+    // Trigger numbers of the world updates.
+    static constexpr std::int32_t TriggerNpcAdded = 35;
+    static constexpr std::int32_t TriggerNpcRemoved = 36;
+    static constexpr std::int32_t TriggerPlayerAdded = 41;
+    static constexpr std::int32_t TriggerPlayerRemoved = 42;
+    static constexpr std::int32_t TriggerPlayerMoved = 49;
+    static constexpr std::int32_t TriggerNpcMoved = 50;
+
+    virtual ~EntityServices() = default;
+
+    // The player or NPC the next triggered script reads.
+    virtual void setScriptActivePlayer(std::int32_t) {}
+    virtual void setScriptActiveNpc(std::int32_t) {}
+    // runTriggerScript (trigger, id, category).
+    virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}
+    // Frees a scene object scripts attached to a removed actor.
+    virtual void releaseAttachment(std::int32_t) {}
+    // The ignore list holds the name.
+    virtual bool isIgnored(const PlayerName&) { return false; }
+    // The special-area flag of the scene: public chat is not shown.
+    virtual bool inSpecialArea() { return false; }
+    // The chat filter text scripts set; empty: none.
+    virtual std::string_view chatFilter() { return {}; }
+    // HighlightStore::applyToNpc for a new NPC.
+    virtual void applyHighlightToNpc(Npc&) {}
+    // A sound a sequence attaches to a frame, at fine position (x, y).
+    virtual void playFrameSound(std::int32_t, std::int32_t, std::int32_t) {}
+    // WorldMap::jumpToArea (plane, world x, world y) when a world map
+    // exists, then its loading progress is polled.
+    virtual void jumpWorldMap(std::int32_t, std::int32_t, std::int32_t) {}
+};
+
+}  // namespace mrth::tarnwick
