@@ -15,6 +15,10 @@ constexpr int BillboardLabelTransformCount = 20;
 
 }  // namespace
 
+const char* Library(std::int32_t id) {
+    return render::ShaderLibrary::GetSource(id);
+}
+
 std::string ViewTransformsBlock() {
     return "\nUNIFORM_BUFFER_BEGIN(ViewTransforms)\n"
            "   uniform highp vec3 uCameraPosition;\n"

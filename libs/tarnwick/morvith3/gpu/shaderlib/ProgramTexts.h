@@ -4,11 +4,15 @@
 // shadow texts, the irradiance and HDR-scale functions. A uniform block is
 // the block macros of the GLSL header around one uniform per line.
 
+#include <cstdint>
 #include <string>
 
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderCaps.h"
 
 namespace mrth::tarnwick::ProgramTexts {
+
+// A library file's text with its includes expanded.
+const char* Library(std::int32_t id);
 
 // ViewTransforms: camera position, view, projection, view-projection and
 // z-buffer parameters; begins and ends with a line break.

@@ -1,15 +1,10 @@
 #include "tarnwick/morvith3/gpu/shaderlib/ScreenShaderDescriptors.h"
 
-#include "hal/render/ShaderLibrary.h"
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
 
 namespace mrth::tarnwick {
 namespace {
-
-const char* ScreenLibraryText(std::int32_t id) {
-    return render::ShaderLibrary::GetSource(id);
-}
 
 // The full-screen layout's position and texture coordinate.
 constexpr const char* ScreenQuadAttributes =
@@ -125,7 +120,7 @@ std::string GUIVertex::GetSource(const EffectFlags& requested, const ShaderCaps&
         source << "out highp vec2 vTextureUV2D;\n"
                   "flat out highp vec4 vTextureUVAtlasMin_Extents;\n";
     }
-    source << ScreenLibraryText(LibraryFile::GUIVertex);
+    source << ProgramTexts::Library(LibraryFile::GUIVertex);
     return source.Text();
 }
 
@@ -137,7 +132,7 @@ std::string GUIFragment::GetSource(const EffectFlags& requested, const ShaderCap
                   "flat in highp vec4 vTextureUVAtlasMin_Extents;\n"
                   "uniform sampler2D uDiffuseMap;\n";
     }
-    source << ScreenLibraryText(LibraryFile::GUIFragment);
+    source << ProgramTexts::Library(LibraryFile::GUIFragment);
     return source.Text();
 }
 
@@ -190,26 +185,26 @@ std::string Textured2DFragment::GetSource(const EffectFlags& requested,
 
 std::string SSAOVertex::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
-    source << ScreenLibraryText(LibraryFile::SSAOVertex);
+    source << ProgramTexts::Library(LibraryFile::SSAOVertex);
     return source.Text();
 }
 
 std::string GeometryAwareBlurFragment::GetSource(const EffectFlags& requested,
                                                  const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
-    source << ScreenLibraryText(LibraryFile::GeometryAwareBlurFragment);
+    source << ProgramTexts::Library(LibraryFile::GeometryAwareBlurFragment);
     return source.Text();
 }
 
 std::string HBAOFragment::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
-    source << ScreenLibraryText(LibraryFile::HBAOFragment);
+    source << ProgramTexts::Library(LibraryFile::HBAOFragment);
     return source.Text();
 }
 
 std::string SSAOFragment::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
-    source << ScreenLibraryText(LibraryFile::SSAOFragment);
+    source << ProgramTexts::Library(LibraryFile::SSAOFragment);
     return source.Text();
 }
 
@@ -217,7 +212,7 @@ std::string ShadowCascadeSelectionVertex::GetSource(const EffectFlags& requested
                                                     const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
     source << ProgramTexts::BuildUnpackShadowCascadeIndex()
-           << ScreenLibraryText(LibraryFile::ShadowCascadeSelectionVertex);
+           << ProgramTexts::Library(LibraryFile::ShadowCascadeSelectionVertex);
     return source.Text();
 }
 
@@ -233,7 +228,7 @@ std::string ShadowCascadeSelectionFragment::GetSource(const EffectFlags& request
 std::string DeferredShadowsVertex::GetSource(const EffectFlags& requested,
                                              const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);
-    source << ScreenLibraryText(LibraryFile::DeferredShadowsVertex);
+    source << ProgramTexts::Library(LibraryFile::DeferredShadowsVertex);
     return source.Text();
 }
 
@@ -247,7 +242,7 @@ std::string DeferredShadowsFragment::GetSource(const EffectFlags& requested,
                << ProgramTexts::BuildSunlightShadowDeclarations(caps)
                << ProgramTexts::BuildSunlightShadowFunctions(caps);
     }
-    source << ScreenLibraryText(LibraryFile::DeferredShadowsFragment);
+    source << ProgramTexts::Library(LibraryFile::DeferredShadowsFragment);
     return source.Text();
 }
 

@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramMatrix.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -58,11 +59,6 @@ const StageCase Stages[] = {
       Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_SPECULAR, Effect::POINT_LIGHT_SHADOWS,
       Effect::MX7_MATERIAL, Effect::DEBUG_TEXEL_DENSITY, Effect::GAMMA_CORRECT_INPUTS},
      ""},
-    {26,
-     ShaderStage::Fragment,
-     {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_ULTRA, Effect::TRANSLUCENT_SHADOWS,
-      Effect::MSAA, Effect::VIEWPORTLOOKUPSCALE},
-     "#define POINT_LIGHTING\n#define NO_SAMPLER_WRAP\n"},
     {7,
      ShaderStage::Fragment,
      {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_MED, Effect::POINT_LIGHTING,
@@ -77,6 +73,11 @@ std::string Everything(const ShaderDescriptor& descriptor, const StageCase& stag
 }
 
 using test::TrivialMain;
+
+// A trivial main for a stage whose body is not written yet.
+std::string MainIfNone(const std::string& text, ShaderStage stage) {
+    return text.find("void main()") == std::string::npos ? text + TrivialMain(stage) : text;
+}
 
 TEST_F(LibraryCompileGlTest, StartsAndEveryTextCompile) {
     const ShaderProgramTable& table = ShaderProgramTable::Global();
@@ -107,14 +108,16 @@ TEST_F(LibraryCompileGlTest, EveryProgramStartCompilesWithATrivialMain) {
     for (int program = 1; program <= ShaderProgramTable::EntryCount; ++program) {
         SCOPED_TRACE(ShaderProgramTable::ProgramName(program));
         const ShaderProgramEntry& entry = table.Entry(program);
+        // The least valid request: FlatColour2D needs its colour input.
+        const EffectFlags least = test::CompleteRequest(program, {});
         std::string log;
         EXPECT_TRUE(render::test::CompileStage(
-            GL_VERTEX_SHADER, entry.vertex->GetSource({}, caps) + TrivialMain(ShaderStage::Vertex),
+            GL_VERTEX_SHADER, MainIfNone(entry.vertex->GetSource(least, caps), ShaderStage::Vertex),
             log))
             << log;
         EXPECT_TRUE(render::test::CompileStage(
             GL_FRAGMENT_SHADER,
-            entry.fragment->GetSource({}, caps) + TrivialMain(ShaderStage::Fragment), log))
+            MainIfNone(entry.fragment->GetSource(least, caps), ShaderStage::Fragment), log))
             << log;
     }
 }

@@ -1,4 +1,4 @@
-// The 2D and screen-space programs on llvmpipe: every valid request links,
+// The written programs on llvmpipe: every valid request links,
 // and the formulas draw what a CPU reference computes.
 #include <cmath>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 
 using render::gl;
 
-class ScreenProgramsGlTest : public render::GlDeviceTest {
+class LibraryProgramsGlTest : public render::GlDeviceTest {
 protected:
     void SetUp() override {
         render::GlDeviceTest::SetUp();
@@ -43,10 +43,10 @@ protected:
     ShaderCaps m_caps;
 };
 
-TEST_F(ScreenProgramsGlTest, EveryValidRequestLinksOnEachDevice) {
+TEST_F(LibraryProgramsGlTest, EveryValidRequestLinksOnEachDevice) {
     test::ResetLogSummary();
     for (const auto& [device, caps] : test::DeviceVariants(ShaderCaps::FromDevice())) {
-        for (const int program : test::ScreenPrograms) {
+        for (const int program : test::WrittenPrograms) {
             for (const EffectFlags& request : test::ValidRequests(program)) {
                 SCOPED_TRACE(testing::Message()
                              << device << ", " << test::Describe(program, request));
@@ -108,7 +108,7 @@ void ExpectPixel(const render::test::RenderTargetForTest& target, int x, int y,
     }
 }
 
-TEST_F(ScreenProgramsGlTest, GuiReordersTheVertexColourAndIsTransparentWithoutInputs) {
+TEST_F(LibraryProgramsGlTest, GuiReordersTheVertexColourAndIsTransparentWithoutInputs) {
     const render::test::RenderTargetForTest target(4, 4);
     const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     const GLuint coloured = Link(16, {Effect::VERTEX_COLOUR}, GuiLayout());
@@ -132,7 +132,7 @@ void MakeRamp(int unit) {
     render::test::MakeTexture2D(GL_RGBA32F, 4, 1, GL_RGBA, GL_FLOAT, texels, unit);
 }
 
-TEST_F(ScreenProgramsGlTest, GuiWrapsInsideTheAtlasRectangleUnlessTheExtentIsTiny) {
+TEST_F(LibraryProgramsGlTest, GuiWrapsInsideTheAtlasRectangleUnlessTheExtentIsTiny) {
     MakeRamp(0);
     const GLuint program = Link(16, {Effect::DIFFUSE_MAP, Effect::VERTEX_COLOUR}, GuiLayout());
     render::test::SetIdentityMatrix(program, "uProjectionMatrix");
@@ -166,7 +166,7 @@ TEST_F(ScreenProgramsGlTest, GuiWrapsInsideTheAtlasRectangleUnlessTheExtentIsTin
     gl.DeleteProgram(program);
 }
 
-TEST_F(ScreenProgramsGlTest, FlatColourAndTexturedQuads) {
+TEST_F(LibraryProgramsGlTest, FlatColourAndTexturedQuads) {
     const render::VertexLayout flatLayout =
         LayoutOf({{"aVertexPosition2D", F2}, {"aVertexColour", F4}});
     const GLuint flat = Link(17, {Effect::VERTEX_COLOUR}, flatLayout);
@@ -212,7 +212,7 @@ std::pair<float, float> PackDepth(float v) {
     return {v - std::floor(v) - f / 255.0f, f};
 }
 
-TEST_F(ScreenProgramsGlTest, OcclusionDepthReductionsKeepTheFarthestDepth) {
+TEST_F(LibraryProgramsGlTest, OcclusionDepthReductionsKeepTheFarthestDepth) {
     // 4 x 4 depths, one bigger value in the lower-left 2 x 2 block; the
     // output is 2 x 2, each pixel covering a 2 x 2 block.
     std::vector<float> depths(16, 0.25f);
@@ -245,7 +245,7 @@ TEST_F(ScreenProgramsGlTest, OcclusionDepthReductionsKeepTheFarthestDepth) {
     }
 }
 
-TEST_F(ScreenProgramsGlTest, AmbientOcclusionIsWhereNoGeometryWasDrawn) {
+TEST_F(LibraryProgramsGlTest, AmbientOcclusionIsWhereNoGeometryWasDrawn) {
     const std::vector<float> zeros(16, 0.0f);
     render::test::MakeTexture2D(GL_RGBA32F, 2, 2, GL_RGBA, GL_FLOAT, zeros.data(), 0);
     render::test::MakeTexture2D(GL_RGBA32F, 2, 2, GL_RGBA, GL_FLOAT, zeros.data(), 1);
