@@ -88,7 +88,7 @@ void main()
     }
 #endif
 #ifdef PARTICLE_SCATTERING
-    colour.rgb = ApplyInOutScattering(colour.rgb, vInScattering * vAlphaOutput);
+    colour.rgb = ApplyInOutScattering(colour.rgb, vOutScattering, vInScattering * vAlphaOutput);
 #endif
     colour.rgb *= colour.a;
     colour.a *= vAlphaOutput;

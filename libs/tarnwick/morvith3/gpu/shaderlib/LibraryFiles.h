@@ -39,6 +39,7 @@ constexpr std::int32_t LightScatteringVSFunctions = 69;  // "Shared/LightScatter
 constexpr std::int32_t LightScatteringVSUniforms = 70;   // "Shared/LightScattering/VSUniforms.inc"
 constexpr std::int32_t LightScatteringVSVaryings = 71;   // "Shared/LightScattering/VSVaryings.inc"
 constexpr std::int32_t MultisampleTexture = 77;          // "Shared/MultisampleTexture.inc"
+constexpr std::int32_t NoiseUtils = 78;                  // "Shared/NoiseUtils.inc"
 constexpr std::int32_t PointLightIndices = 80;           // "Shared/PointLightIndices.inc"
 constexpr std::int32_t PointLightShadowMapping = 81;     // "Shared/PointLightShadowMapping.inc"
 constexpr std::int32_t Refraction = 82;                  // "Shared/Refraction/Refraction.inc"
@@ -47,7 +48,10 @@ constexpr std::int32_t TextureAtlasLookup = 89;          // "Shared/TextureAtlas
 constexpr std::int32_t TextureSettings = 92;             // "Shared/TextureSettings.inc"
 constexpr std::int32_t TextureSettingsMX7 = 93;          // "Shared/TextureSettingsQL7.inc"
 constexpr std::int32_t ViewportLookupScaleUniforms =
-    94;                                    // "Shared/ViewportLookupScale/Uniforms.inc"
-constexpr std::int32_t UnpackUtils = 109;  // "UnpackUtils.inc"
+    94;                                      // "Shared/ViewportLookupScale/Uniforms.inc"
+constexpr std::int32_t SkyBoxFragment = 98;  // "SkyBox.fs"
+constexpr std::int32_t UnpackUtils = 109;    // "UnpackUtils.inc"
+constexpr std::int32_t WaterFragment = 111;  // "Water.fs"
+constexpr std::int32_t WaterVertex = 112;    // "Water.vs"
 
 }  // namespace mrth::tarnwick::LibraryFile

@@ -1,8 +1,8 @@
 #pragma once
 // Stage descriptors of the shader library's terrain, water, sky and environment maps. Each class
 // fixes its stage, how its text begins and its two effect masks; GetSource
-// gives the stage's start, to which the program's declarations and body
-// are appended.
+// gives the stage's start, the program's declarations in order and its body
+// (the terrain stages give their start only, so far).
 
 #include "tarnwick/morvith3/gpu/shaderlib/StageStartDescriptor.h"
 
@@ -36,48 +36,64 @@ public:
 class WaterVertex final : public StageStartDescriptor {
 public:
     WaterVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 11; body: "Water.fs".
 class WaterFragment final : public StageStartDescriptor {
 public:
     WaterFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 18; body: an inline body.
 class SkyBoxVertex final : public StageStartDescriptor {
 public:
     SkyBoxVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 18; body: "SkyBox.fs".
 class SkyBoxFragment final : public StageStartDescriptor {
 public:
     SkyBoxFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 23; body: an inline body.
 class EnvironmentMapReflectionVertex final : public StageStartDescriptor {
 public:
     EnvironmentMapReflectionVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 23; body: an inline body.
 class EnvironmentMapReflectionFragment final : public StageStartDescriptor {
 public:
     EnvironmentMapReflectionFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 24; body: an inline body.
 class CubemapFaceBlendVertex final : public StageStartDescriptor {
 public:
     CubemapFaceBlendVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 24; body: an inline body.
 class CubemapFaceBlendFragment final : public StageStartDescriptor {
 public:
     CubemapFaceBlendFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 }  // namespace mrth::tarnwick

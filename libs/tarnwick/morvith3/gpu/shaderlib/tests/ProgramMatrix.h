@@ -24,8 +24,10 @@ inline ProgramTexts BuildProgram(int program, const EffectFlags& request, const 
     return {entry.vertex->GetSource(request, caps), entry.fragment->GetSource(request, caps)};
 }
 
-// The programs whose bodies are written (particles, 2D and screen-space passes).
-inline constexpr int WrittenPrograms[] = {12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 25, 26, 27, 28};
+// The programs whose bodies are written (water, sky, environment maps, particles, 2D and
+// screen-space passes).
+inline constexpr int WrittenPrograms[] = {11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                          20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 inline bool AnyShadowQuality(const EffectFlags& request) {
     return request.Has(Effect::SHADOWS_QUALITY_LOW) || request.Has(Effect::SHADOWS_QUALITY_MED) ||

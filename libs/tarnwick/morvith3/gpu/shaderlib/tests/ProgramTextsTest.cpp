@@ -142,7 +142,78 @@ const TextCase TextCases[] = {
      {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_LOW},
      "   uniform mat4 uSunlightViewMatrix;",
      nullptr},
+    {"water always declares the sunlight block",
+     11,
+     ShaderStage::Fragment,
+     {},
+     "UNIFORM_BUFFER_BEGIN(Sunlight)",
+     nullptr},
+    {"water without reflection or refraction",
+     11,
+     ShaderStage::Fragment,
+     {},
+     "uniform float uWaterNormalMapStrengthEnv;",
+     "uWaterNormalMapStrengthRef"},
+    {"water with reflection",
+     11,
+     ShaderStage::Fragment,
+     {Effect::REFLECTION},
+     "uniform float uWaterNormalMapStrengthRef;",
+     "uWaterNormalMapStrengthEnv"},
+    {"water with refraction",
+     11,
+     ShaderStage::Fragment,
+     {Effect::REFRACTION},
+     "uniform float uWaterNormalMapStrengthRef;",
+     "uWaterNormalMapStrengthEnv"},
+    {"water declares its own attributes",
+     11,
+     ShaderStage::Vertex,
+     {},
+     "attribute vec4 aWaterPosition_Depth;",
+     nullptr},
+    {"water caustics scale",
+     11,
+     ShaderStage::Fragment,
+     {Effect::CAUSTICS_STENCIL},
+     "uCausticsScale / 10000.0",
+     nullptr},
+    {"the sky lies on the far plane",
+     18,
+     ShaderStage::Vertex,
+     {},
+     "gl_Position = vec4(p.st, 1.0, 1.0);",
+     "vViewVectorAndLength"},
+    {"environment irradiance",
+     23,
+     ShaderStage::Fragment,
+     {Effect::IRRADIANCE},
+     "EvaluateSHLighting2ndOrder(vNormal, uIrradianceSHCoefs)",
+     "textureCube("},
 };
+
+TEST(WrittenProgramTexts, FaceBlendFollowsTheDevicesSrgbTextures) {
+    ShaderCaps srgb = test::DesktopCaps();
+    ShaderCaps linear = srgb;
+    linear.srgbTextures = false;
+    const ShaderDescriptor& fragment = *ShaderProgramTable::Global().Entry(24).fragment;
+    const std::string a = fragment.GetSource({}, srgb);
+    const std::string b = fragment.GetSource({}, linear);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(Holds(a, "pow(c, vec3(0.416667))"));
+    EXPECT_FALSE(Holds(b, "textureCubeSRGB"));
+}
+
+TEST(WrittenProgramTexts, WaterUnderTheClampComputesOnlyTheClamp) {
+    const std::string text = StageText(11, ShaderStage::Fragment, {});
+    // The clamp branch ends in a discard before any other computation.
+    const std::size_t clamp = text.find("#ifdef CLIP_PLANE_CLAMP\n    if (abs(vPosition.t");
+    const std::size_t rest = text.find("float depth = vFlow_Depth.p;");
+    ASSERT_NE(clamp, std::string::npos);
+    ASSERT_NE(rest, std::string::npos);
+    const std::string branch = text.substr(clamp, rest - clamp);
+    EXPECT_TRUE(Holds(branch, "discard;\n#elif defined(CAUSTICS_STENCIL)"));
+}
 
 TEST(WrittenProgramTexts, DeclarationsFollowTheRequest) {
     for (const TextCase& c : TextCases) {
