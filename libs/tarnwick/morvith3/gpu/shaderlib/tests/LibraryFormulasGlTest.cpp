@@ -233,3 +233,35 @@ TEST_F(LibraryFormulasGlTest, FaceBlendLooksAlongEachCubeFace) {
 
 }  // namespace
 }  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+// A device of the old dialect: GLSL 1.20 on a compatibility context, where
+// the in/out pair of the library becomes varying.
+TEST(LibraryOldDialectGlTest, GuiLinksUnderGlsl120) {
+    std::string error;
+    const auto context = render::test::GlContextScope::Create(0, 0, error);
+    ASSERT_NE(context, nullptr) << error;
+    ShaderCaps caps;
+    caps.dialect.major = 1;
+    caps.dialect.minor = 20;
+    // With explicit levels: the header's bias form of texture2DLodCompat is
+    // a fragment-only call, which the vertex stage's shared files cannot use.
+    caps.dialect.shaderTextureLod = true;
+    const ShaderProgramEntry& entry = ShaderProgramTable::Global().Entry(16);
+    for (const EffectFlags& request :
+         {EffectFlags(), EffectFlags{Effect::VERTEX_COLOUR},
+          EffectFlags{Effect::DIFFUSE_MAP, Effect::VERTEX_COLOUR, Effect::GUI_MIPMAP}}) {
+        const std::string vertex = entry.vertex->GetSource(request, caps);
+        const std::string fragment = entry.fragment->GetSource(request, caps);
+        ASSERT_NE(vertex.find("#version 120"), std::string::npos);
+        std::string log;
+        const GLuint program = render::test::LinkProgram(vertex, fragment, {}, log);
+        EXPECT_NE(program, 0u) << log;
+        render::gl.DeleteProgram(program);
+    }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
