@@ -38,6 +38,7 @@ constexpr std::int32_t LightScatteringFSVaryings = 68;   // "Shared/LightScatter
 constexpr std::int32_t LightScatteringVSFunctions = 69;  // "Shared/LightScattering/VSFunctions.inc"
 constexpr std::int32_t LightScatteringVSUniforms = 70;   // "Shared/LightScattering/VSUniforms.inc"
 constexpr std::int32_t LightScatteringVSVaryings = 71;   // "Shared/LightScattering/VSVaryings.inc"
+constexpr std::int32_t ModelGeometryVertexUtils = 75;    // "Shared/ModelGeometryVertexUtils.inc"
 constexpr std::int32_t MultisampleTexture = 77;          // "Shared/MultisampleTexture.inc"
 constexpr std::int32_t NoiseUtils = 78;                  // "Shared/NoiseUtils.inc"
 constexpr std::int32_t PointLightIndices = 80;           // "Shared/PointLightIndices.inc"

@@ -1,5 +1,9 @@
 #include "tarnwick/morvith3/gpu/shaderlib/ModelShaderDescriptors.h"
 
+#include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
+#include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
+#include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
+
 namespace mrth::tarnwick {
 
 ModelGeometryVertex::ModelGeometryVertex()
@@ -172,5 +176,234 @@ SimpleShadowCasterVertex::SimpleShadowCasterVertex()
 
 SimpleShadowCasterFragment::SimpleShadowCasterFragment()
     : StageStartDescriptor(ShaderStage::Fragment, StageStart::Full, EffectFlags(), EffectFlags()) {}
+
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+using ProgramTexts::Library;
+
+void WriteModelAttributes(render::ShaderSource& source) {
+    source << "attribute vec4 aVertexPosition_BoneLabel;\n"
+              "attribute vec2 aTextureUV;\n"
+              "attribute vec4 aVertexNormal_BatchFlags;\n"
+              "attribute vec4 aVertexTangent;\n"
+              "attribute vec4 aVertexColour;\n"
+              "attribute vec4 aVertexColourUnwhitenedRGB_TilePositionLevel;\n"
+              "attribute vec4 aMaterialSettingsSlotXY_TilePositionXZ;\n";
+}
+
+void WriteSkinAttributes(render::ShaderSource& source) {
+    source << "attribute vec4 aVertexSkinBones;\n"
+              "attribute vec4 aVertexSkinWeights;\n"
+              "uniform float uSmoothSkinning;\n";
+}
+
+// The atlas lookup of the model programs: the dynamic mode, with the
+// material's own wrapping byte standing in for a per-vertex one.
+std::string ModelAtlasLookup(const ShaderCaps& caps) {
+    return "#ifndef NO_SAMPLER_WRAP\n#define NO_SAMPLER_WRAP\n#endif\n" +
+           BuildTextureAtlasLookup(AtlasDynamic, caps);
+}
+
+void WriteModelSettings(const EffectFlags& requested, render::ShaderSource& source) {
+    source << Library(requested.Has(Effect::MX7_MATERIAL) ? LibraryFile::TextureSettingsMX7
+                                                          : LibraryFile::TextureSettings);
+}
+
+bool ShadowHasAlbedo(const EffectFlags& requested) {
+    return requested.Has(Effect::VERTEX_COLOUR) || requested.Has(Effect::ANIMATION_VERTEX);
+}
+
+// The shadow passes are alpha-tested when asked to be and when something
+// can carry alpha.
+bool ShadowIsAlphaTested(const EffectFlags& requested) {
+    return (requested.Has(Effect::ALPHA_ENABLED) || requested.Has(Effect::REFRACTION)) &&
+           (requested.Has(Effect::TEXTURE_ATLAS) || ShadowHasAlbedo(requested));
+}
+
+// Outputs and the main of the two shadow vertex stages; the point-light
+// form keeps the depth and writes the world position.
+void WriteShadowVertexMain(const EffectFlags& requested, const ShaderCaps& caps, bool pointLight,
+                           render::ShaderSource& source) {
+    const bool animated = requested.Has(Effect::ANIMATION_VERTEX);
+    source << "void main()\n{\n"
+              "    vec3 position = aVertexPosition_BoneLabel.stp * uVertexScale;\n"
+              "    mat4 m = uModelMatrix;\n";
+    if (animated) {
+        source << "    float label;\n    float bone;\n"
+                  "    DecodeBoneLabel(aVertexPosition_BoneLabel.q, label, bone);\n"
+                  "    m = uModelMatrix * ModelBoneMatrix(bone);\n";
+    }
+    if (ShadowHasAlbedo(requested)) {
+        source << (requested.Has(Effect::VERTEX_COLOUR) ? "    vec4 albedo = aVertexColour;\n"
+                                                        : "    vec4 albedo = vec4(1.0);\n");
+        if (animated)
+            source << "    albedo = clamp(albedo + uLabelDeltas[int(label)], 0.0, 1.0);\n";
+        source << "    vVertexAlbedo = albedo;\n";
+    }
+    if (requested.Has(Effect::TEXTURE_ATLAS)) {
+        source << "    vTextureUV = aTextureUV;\n"
+                  "    vMaterialSettingsSlotXY = aMaterialSettingsSlotXY_TilePositionXZ.st;\n";
+    }
+    source << "    vec4 p = m * vec4(position, 1.0);\n";
+    if (pointLight) {
+        source << "    vWorldPos = uWorldMatrix * vec4(position, 1.0);\n";
+    } else {
+        source << "    p.p = (p.p - 0.5) * 2.0;\n";
+    }
+    // Without depth clamping, casters in front of the near plane are
+    // flattened onto it.
+    if (!caps.depthClamp) source << "    p.p = max(-1.0, p.p);\n";
+    source << "    gl_Position = p;\n}\n";
+}
+
+// The alpha-tested declarations of the shadow fragment stages; `worldPos`
+// adds the point-light pass's input after the threshold.
+void WriteShadowFragmentInputs(const EffectFlags& requested, const ShaderCaps& caps, bool worldPos,
+                               render::ShaderSource& source) {
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    source << "uniform highp float uTextureAnimationTime;\n";
+    if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
+    source << "uniform float uAlphaTestThreshold;\n";
+    if (worldPos) source << "in highp vec4 vWorldPos;\n";
+    if (ShadowHasAlbedo(requested)) source << "in mediump vec4 vVertexAlbedo;\n";
+    if (atlas) {
+        source << "in vec2 vTextureUV;\nflat in vec2 vMaterialSettingsSlotXY;\n"
+               << ModelAtlasLookup(caps);
+        WriteModelSettings(requested, source);
+    }
+}
+
+void WriteShadowAlphaTest(const EffectFlags& requested, render::ShaderSource& source) {
+    const bool albedo = ShadowHasAlbedo(requested);
+    if (albedo) source << "    if (vVertexAlbedo.a == 0.0)\n        discard;\n";
+    source << "    float alpha = 1.0;\n";
+    if (requested.Has(Effect::TEXTURE_ATLAS)) {
+        source << "    TextureSettings s = getTextureSettings(vMaterialSettingsSlotXY);\n"
+                  "    alpha = getTexel(vTextureUV + fract(s.uvAnimation * uTextureAnimationTime), "
+                  "s.textureMeta1, uAtlasMeta, s.wrapping, uTextureAtlas).a;\n";
+    }
+    if (albedo) source << "    alpha *= vVertexAlbedo.a;\n";
+    source << "    if (alpha <= uAlphaTestThreshold)\n        discard;\n";
+}
+
+}  // namespace
+
+std::string ModelGeometryShadowVertex::GetSource(const EffectFlags& requested,
+                                                 const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    WriteModelAttributes(source);
+    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
+           << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::ANIMATION_VERTEX)) source << ProgramTexts::BoneArrays();
+    if (ShadowHasAlbedo(requested)) source << "out vec4 vVertexAlbedo;\n";
+    if (requested.Has(Effect::TEXTURE_ATLAS))
+        source << "out vec2 vTextureUV;\nflat out vec2 vMaterialSettingsSlotXY;\n";
+    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
+    source << "#define MODEL_GEOMETRY_SHADOW_VS\n"
+           << Library(LibraryFile::ModelGeometryVertexUtils);
+    WriteShadowVertexMain(requested, caps, false, source);
+    return source.Text();
+}
+
+std::string ModelGeometryShadowFragment::GetSource(const EffectFlags& requested,
+                                                   const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    if (!ShadowIsAlphaTested(requested)) {
+        source << "void main()\n{\n}\n";
+        return source.Text();
+    }
+    WriteShadowFragmentInputs(requested, caps, false, source);
+    source << "void main()\n{\n";
+    WriteShadowAlphaTest(requested, source);
+    source << "    gl_FragColor = vec4(0.0);\n}\n";
+    return source.Text();
+}
+
+std::string ModelGeometryPointLightShadowVertex::GetSource(const EffectFlags& requested,
+                                                           const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    WriteModelAttributes(source);
+    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
+    source << "uniform highp mat4 uModelMatrix;\n"
+              "uniform highp mat4 uWorldMatrix;\n"
+              "uniform float uVertexScale;\n"
+           << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::ANIMATION_VERTEX)) source << ProgramTexts::BoneArrays();
+    source << "out highp vec4 vWorldPos;\n";
+    if (ShadowHasAlbedo(requested)) source << "out vec4 vVertexAlbedo;\n";
+    if (requested.Has(Effect::TEXTURE_ATLAS))
+        source << "out vec2 vTextureUV;\nflat out vec2 vMaterialSettingsSlotXY;\n";
+    source << "#define MODEL_GEOMETRY_SHADOW_VS\n"
+           << Library(LibraryFile::ModelGeometryVertexUtils);
+    WriteShadowVertexMain(requested, caps, true, source);
+    return source.Text();
+}
+
+std::string ModelGeometryPointLightShadowFragment::GetSource(const EffectFlags& requested,
+                                                             const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    source << "UNIFORM_BUFFER_BEGIN(PointLightShadowPass)\n"
+              "   uniform highp mat4 uLightViewProjTrans;\n"
+              "   uniform highp vec4 uLightPos;\n"
+              "   uniform highp vec4 uLightNearFarClip;\n"
+              "UNIFORM_BUFFER_END\n";
+    const bool tested = ShadowIsAlphaTested(requested);
+    if (tested) {
+        WriteShadowFragmentInputs(requested, caps, true, source);
+    } else {
+        source << "in highp vec4 vWorldPos;\n";
+    }
+    source << "void main()\n{\n";
+    if (tested) WriteShadowAlphaTest(requested, source);
+    source << "    vec3 d = uLightPos.stp - vWorldPos.stp;\n"
+              "    gl_FragDepth = dot(d, d) * uLightNearFarClip.p;\n}\n";
+    return source.Text();
+}
+
+std::string VertexColourGeometryVertex::GetSource(const EffectFlags& requested,
+                                                  const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    source << "attribute vec3 aVertexPosition;\n"
+              "attribute vec4 aVertexColour;\n"
+              "uniform highp mat4 uModelMatrix;\n"
+           << ProgramTexts::ViewTransformsBlock()
+           << "out vec4 vVertexAlbedo;\n"
+              "void main()\n{\n"
+              "    gl_Position = uViewProjMatrix * uModelMatrix * vec4(aVertexPosition, 1.0);\n"
+              "    vVertexAlbedo = aVertexColour;\n}\n";
+    return source.Text();
+}
+
+std::string VertexColourGeometryFragment::GetSource(const EffectFlags& requested,
+                                                    const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    source << "in vec4 vVertexAlbedo;\n"
+              "void main()\n{\n    gl_FragColor = vVertexAlbedo;\n}\n";
+    return source.Text();
+}
+
+std::string SimpleShadowCasterVertex::GetSource(const EffectFlags& requested,
+                                                const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    source << "attribute vec3 aVertexPosition;\n"
+              "uniform highp mat4 uModelMatrix;\n"
+           << ProgramTexts::ViewTransformsBlock()
+           << "void main()\n{\n"
+              "    vec4 p = uModelMatrix * vec4(aVertexPosition, 1.0);\n"
+              "    p.p = (p.p - 0.5) * 2.0;\n";
+    if (!caps.depthClamp) source << "    p.p = max(-1.0, p.p);\n";
+    source << "    gl_Position = p;\n}\n";
+    return source.Text();
+}
+
+std::string SimpleShadowCasterFragment::GetSource(const EffectFlags& requested,
+                                                  const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    source << "void main()\n{\n}\n";
+    return source.Text();
+}
 
 }  // namespace mrth::tarnwick

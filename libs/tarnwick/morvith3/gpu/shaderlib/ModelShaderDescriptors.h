@@ -50,24 +50,32 @@ public:
 class ModelGeometryShadowVertex final : public StageStartDescriptor {
 public:
     ModelGeometryShadowVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 4; body: an inline body.
 class ModelGeometryShadowFragment final : public StageStartDescriptor {
 public:
     ModelGeometryShadowFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 5; body: an inline body.
 class ModelGeometryPointLightShadowVertex final : public StageStartDescriptor {
 public:
     ModelGeometryPointLightShadowVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 5; body: an inline body.
 class ModelGeometryPointLightShadowFragment final : public StageStartDescriptor {
 public:
     ModelGeometryPointLightShadowFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 6; body: "ModelBillboard.vs".
@@ -86,24 +94,32 @@ public:
 class VertexColourGeometryVertex final : public StageStartDescriptor {
 public:
     VertexColourGeometryVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 9; body: an inline body.
 class VertexColourGeometryFragment final : public StageStartDescriptor {
 public:
     VertexColourGeometryFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 10; body: an inline body.
 class SimpleShadowCasterVertex final : public StageStartDescriptor {
 public:
     SimpleShadowCasterVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 10; body: an empty main.
 class SimpleShadowCasterFragment final : public StageStartDescriptor {
 public:
     SimpleShadowCasterFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 }  // namespace mrth::tarnwick

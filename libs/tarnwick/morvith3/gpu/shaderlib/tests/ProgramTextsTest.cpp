@@ -190,7 +190,44 @@ const TextCase TextCases[] = {
      {Effect::IRRADIANCE},
      "EvaluateSHLighting2ndOrder(vNormal, uIrradianceSHCoefs)",
      "textureCube("},
+    {"shadow with refraction and vertex colour is alpha-tested",
+     4,
+     ShaderStage::Fragment,
+     {Effect::REFRACTION, Effect::VERTEX_COLOUR},
+     "if (alpha <= uAlphaTestThreshold)",
+     nullptr},
+    {"shadow with alpha alone has an empty main",
+     4,
+     ShaderStage::Fragment,
+     {Effect::ALPHA_ENABLED},
+     "void main()\n{\n}\n",
+     "uAlphaTestThreshold"},
+    {"animated shadows write every bone array",
+     4,
+     ShaderStage::Vertex,
+     {Effect::ANIMATION_VERTEX},
+     "uniform vec4 uBoneTransforms[168];\nuniform vec4 uLabelDeltas[32];\n"
+     "uniform vec4 uBillboardLabelTransforms[20];\n",
+     nullptr},
+    {"point-light shadow depth",
+     5,
+     ShaderStage::Fragment,
+     {},
+     "gl_FragDepth = dot(d, d) * uLightNearFarClip.p;",
+     "uAlphaTestThreshold"},
 };
+
+TEST(WrittenProgramTexts, NearPlaneClampOnlyWithoutDepthClamp) {
+    ShaderCaps clamped = test::DesktopCaps();
+    ShaderCaps unclamped = clamped;
+    unclamped.depthClamp = false;
+    for (const int program : {4, 10}) {
+        SCOPED_TRACE(program);
+        const ShaderDescriptor& vertex = *ShaderProgramTable::Global().Entry(program).vertex;
+        EXPECT_FALSE(Holds(vertex.GetSource({}, clamped), "p.p = max(-1.0, p.p);"));
+        EXPECT_TRUE(Holds(vertex.GetSource({}, unclamped), "p.p = max(-1.0, p.p);"));
+    }
+}
 
 TEST(WrittenProgramTexts, FaceBlendFollowsTheDevicesSrgbTextures) {
     ShaderCaps srgb = test::DesktopCaps();
