@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/gpu/shaderlib/ModelShaderDescriptors.h"
 
+#include "hal/render/ShaderUtils.h"
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
@@ -289,7 +290,132 @@ void WriteShadowAlphaTest(const EffectFlags& requested, render::ShaderSource& so
     source << "    if (alpha <= uAlphaTestThreshold)\n        discard;\n";
 }
 
+bool Both(const EffectFlags& requested, Effect a, Effect b) {
+    return requested.Has(a) && requested.Has(b);
+}
+
 }  // namespace
+
+std::string ModelGeometryVertex::GetSource(const EffectFlags& requested,
+                                           const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool sunScattering =
+        Both(requested, Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING);
+    const bool fog = requested.Has(Effect::FOG_DISTANCE);
+    WriteModelAttributes(source);
+    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
+    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
+           << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::ANIMATION_VERTEX)) source << ProgramTexts::BoneArrays();
+    if (requested.Has(Effect::SUNLIGHT_SHADOWS) || requested.Has(Effect::GOURAUD_SHADING) ||
+        sunScattering)
+        source << ProgramTexts::SunlightBlock();
+    if (sunScattering) source << Library(LibraryFile::LightScatteringVSUniforms);
+    if (fog) source << Library(LibraryFile::DistanceFogUniforms);
+    if (requested.Has(Effect::TINT)) source << "uniform mediump vec4 uTint;\n";
+    if (requested.Has(Effect::CLIP_PLANE)) source << Library(LibraryFile::ClipPlaneUniforms);
+    source << "uniform float uFade;\n"
+              "out highp vec3 vWorldPosition;\n"
+              "out highp vec3 vNormal;\n";
+    if (requested.Has(Effect::NORMAL_MAP)) source << "out vec4 vTangent;\n";
+    if (Both(requested, Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_VERTEX_DATA))
+        source << "out vec3 vTilePosition;\n";
+    if (requested.Has(Effect::VERTEX_COLOUR)) source << "out mediump vec4 vVertexAlbedo;\n";
+    if (requested.Has(Effect::TEXTURE_ATLAS)) source << "out vec2 vTextureUV;\n";
+    source << "flat out vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+    if (fog || sunScattering) source << Library(LibraryFile::LightScatteringVSVaryings);
+    if (sunScattering) source << Library(LibraryFile::LightScatteringVSFunctions);
+    if (fog) source << Library(LibraryFile::DistanceFogFunctions);
+    source << Library(LibraryFile::ModelGeometryVertex);
+    return source.Text();
+}
+
+std::string ModelGeometryFragment::GetSource(const EffectFlags& requested,
+                                             const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool sun = requested.Has(Effect::SUNLIGHT_DIRECT_LIGHTING);
+    const bool scattering = requested.Has(Effect::LIGHT_SCATTERING);
+    const bool fog = requested.Has(Effect::FOG_DISTANCE);
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    const bool shadows = requested.Has(Effect::SUNLIGHT_SHADOWS);
+    const bool deferred = requested.Has(Effect::DEFERRED_SHADOWS);
+    source << "uniform highp float uTextureAnimationTime;\n" << ProgramTexts::ViewTransformsBlock();
+    if (scattering || sun) {
+        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms)
+               << Library(LibraryFile::BRDF);
+    }
+    if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightDeclarations();
+    if (shadows) {
+        if (deferred) {
+            source << "uniform sampler2D uShadowBuffer;\n";
+        } else {
+            source << ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High)
+                   << ProgramTexts::BuildSunlightShadowDeclarations(caps);
+        }
+    }
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) {
+        // The point-light declarations assume shadow samplers unless the
+        // sampler type is already chosen: choose it by the device here too.
+        source << "#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER "
+               << (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") << "\n#endif\n"
+               << BuildPointLightShadowDeclarations();
+    }
+    source << "uniform float uAlphaTestThreshold;\n";
+    if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
+    if (requested.Has(Effect::VIEWPORTMAP)) source << ProgramTexts::ViewportMapUniforms();
+    source << "uniform samplerCube uGlobalEnvironmentMap;\n"
+              "uniform vec4 uGlobalEnvironmentMappingParams;\n";
+    if (requested.Has(Effect::IRRADIANCE_LIGHTING))
+        source << ProgramTexts::IrradianceDeclarations();
+    if (requested.Has(Effect::SSAO)) source << ProgramTexts::SsaoMap();
+    if (requested.Has(Effect::REFRACTION)) {
+        source << Library(LibraryFile::RefractionUniforms) << Library(LibraryFile::Refraction);
+    }
+    if (requested.Has(Effect::DEBUG_GEOMETRY_INSTANCE_COLOUR))
+        source << "uniform vec4 uDebugInstanceColour;\n";
+    if (requested.Has(Effect::CLIP_PLANE)) source << Library(LibraryFile::ClipPlaneUniforms);
+    // uDebugTexelDensity comes with the atlas lookup, its only reader.
+    if (requested.Has(Effect::DEBUG_EMISSIVE_SCALE)) {
+        source << "uniform float uDebugEmissiveScale;\n"
+                  "uniform float uDebugEmissiveMaskMultiplier;\n";
+    }
+    if (requested.Has(Effect::TINT)) source << "uniform vec4 uTint;\n";
+    if (requested.Has(Effect::CAUSTICS)) source << ProgramTexts::CausticsReceiverUniforms();
+    if (!requested.Has(Effect::PUSH_TO_FARPLANE)) {
+        if (requested.Has(Effect::STIPPLE_CLIP_PLANE_FADE)) {
+            source << "#define STIPPLE_TRANSPARENCY_CLIP_NEAR\n"
+                      "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+        }
+        if (requested.Has(Effect::STIPPLE_TRANSPARENCY_CUTOUT))
+            source << ProgramTexts::StippleCutoutUniforms();
+    }
+    source << "in highp vec3 vWorldPosition;\nin highp vec3 vNormal;\n";
+    if (requested.Has(Effect::NORMAL_MAP)) source << "in vec4 vTangent;\n";
+    if (Both(requested, Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_VERTEX_DATA))
+        source << "in vec3 vTilePosition;\n";
+    if (requested.Has(Effect::VERTEX_COLOUR)) source << "in mediump vec4 vVertexAlbedo;\n";
+    if (atlas) source << "in vec2 vTextureUV;\n";
+    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+    if (scattering || fog) source << Library(LibraryFile::LightScatteringFSVaryings);
+    source << render::ShaderUtils::BuildCubeSrgbFunctions(caps.srgbTextures);
+    if (atlas) source << ModelAtlasLookup(caps);
+    if (shadows && !deferred) source << ProgramTexts::BuildSunlightShadowFunctions(caps);
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) source << BuildPointLightShadowFunctions(caps);
+    if (scattering) {
+        source << Library(LibraryFile::LightScatteringVSFunctions)
+               << Library(LibraryFile::LightScatteringFSFunctions);
+    } else if (fog) {
+        source << Library(LibraryFile::LightScatteringFSFunctions);
+    }
+    if (requested.Has(Effect::IRRADIANCE_LIGHTING)) source << ProgramTexts::IrradianceFunction();
+    if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightFunctions(caps);
+    if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();
+    const bool mx7 = requested.Has(Effect::MX7_MATERIAL);
+    if (atlas) WriteModelSettings(requested, source);
+    source << Library(mx7 ? LibraryFile::ModelGeometryMX7Fragment
+                          : LibraryFile::ModelGeometryFragment);
+    return source.Text();
+}
 
 std::string ModelGeometryShadowVertex::GetSource(const EffectFlags& requested,
                                                  const ShaderCaps& caps) const {

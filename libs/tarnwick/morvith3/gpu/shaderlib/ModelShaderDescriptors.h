@@ -13,12 +13,16 @@ namespace mrth::tarnwick {
 class ModelGeometryVertex final : public StageStartDescriptor {
 public:
     ModelGeometryVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 1; body: "ModelGeometry.fs" or "ModelGeometryQL7.fs".
 class ModelGeometryFragment final : public StageStartDescriptor {
 public:
     ModelGeometryFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 2; body: "ModelGeometryHighlight.vs".

@@ -26,8 +26,8 @@ inline ProgramTexts BuildProgram(int program, const EffectFlags& request, const 
 
 // The programs whose bodies are written (water, sky, environment maps, particles, 2D and
 // screen-space passes).
-inline constexpr int WrittenPrograms[] = {11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                          20, 21, 22, 23, 24, 25, 26, 27, 28};
+inline constexpr int WrittenPrograms[] = {1,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                                          18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 inline bool AnyShadowQuality(const EffectFlags& request) {
     return request.Has(Effect::SHADOWS_QUALITY_LOW) || request.Has(Effect::SHADOWS_QUALITY_MED) ||
@@ -35,10 +35,15 @@ inline bool AnyShadowQuality(const EffectFlags& request) {
 }
 
 // The request made valid for the program: FlatColour2D reads its colour
-// input always; sunlight shadows need a quality.
+// input always; sunlight and point-light shadows need a quality.
 inline EffectFlags CompleteRequest(int program, EffectFlags request) {
     if (program == 17) request.Set(Effect::VERTEX_COLOUR);
-    if (request.Has(Effect::SUNLIGHT_SHADOWS) && !AnyShadowQuality(request))
+    // The lit models' fragment reads the scattering varyings, which the
+    // vertex stage writes only with the sun.
+    if (program == 1 && request.Has(Effect::LIGHT_SCATTERING))
+        request.Set(Effect::SUNLIGHT_DIRECT_LIGHTING);
+    if ((request.Has(Effect::SUNLIGHT_SHADOWS) || request.Has(Effect::POINT_LIGHT_SHADOWS)) &&
+        !AnyShadowQuality(request))
         request.Set(Effect::SHADOWS_QUALITY_LOW);
     return request;
 }
@@ -64,6 +69,21 @@ inline std::vector<EffectFlags> ValidRequests(int program) {
         }
     }
     if (all.Has(Effect::MSAA)) requests.push_back({Effect::MSAA, Effect::VIEWPORTLOOKUPSCALE});
+    // Combinations the bodies are written for, where the program takes them.
+    const EffectFlags combinations[] = {
+        {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP},
+        {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP, Effect::PER_FRAGMENT_TANGENTS},
+        {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP, Effect::MX7_MATERIAL},
+        {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING},
+        {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING, Effect::FOG_DISTANCE},
+        {Effect::TEXTURE_ATLAS, Effect::TEXTURE_ALPHA_USAGE, Effect::ALPHA_ENABLED,
+         Effect::GLOBAL_ENVIRONMENTMAPPING, Effect::SPECULAR_LIGHTING},
+        {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::SUNLIGHT_SHADOWS, Effect::DEFERRED_SHADOWS},
+        {Effect::ANIMATION_VERTEX, Effect::ANIMATION_SKINNED_VERTEX, Effect::ANIMATION_COLOUR_HSL},
+    };
+    for (const EffectFlags& combination : combinations) {
+        if ((combination & all) == combination) requests.push_back(combination);
+    }
     for (EffectFlags& request : requests) request = CompleteRequest(program, request);
     return requests;
 }
