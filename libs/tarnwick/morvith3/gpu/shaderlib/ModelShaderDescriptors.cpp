@@ -294,7 +294,155 @@ bool Both(const EffectFlags& requested, Effect a, Effect b) {
     return requested.Has(a) && requested.Has(b);
 }
 
+// The vertex stage of the highlight and normal passes: the lit model's
+// without lighting, fog, tint, clip plane or fade.
+void WriteModelPassVertex(const EffectFlags& requested, bool highlight,
+                          render::ShaderSource& source) {
+    const bool alpha = requested.Has(Effect::ALPHA_ENABLED);
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    WriteModelAttributes(source);
+    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
+    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
+           << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::ANIMATION_VERTEX)) source << "uniform vec4 uBoneTransforms[168];\n";
+    if (highlight) {
+        source << "uniform mediump float uHighlightScale;\n"
+                  "#define MODEL_GEOMETRY_HIGHLIGHT_VS\n";
+    }
+    source << "out highp vec3 vWorldPosition;\nout vec3 vNormal;\n";
+    if (!highlight && requested.Has(Effect::NORMAL_MAP)) source << "out vec4 vTangent;\n";
+    if (requested.Has(Effect::VERTEX_COLOUR) && alpha) source << "out vec4 vVertexAlbedo;\n";
+    const bool uv =
+        highlight ? atlas && alpha : atlas && (requested.Has(Effect::NORMAL_MAP) || alpha);
+    if (uv) source << "out vec2 vTextureUV;\n";
+    source << "flat out vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+}
+
 }  // namespace
+
+std::string ModelGeometryHighlightVertex::GetSource(const EffectFlags& requested,
+                                                    const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    WriteModelPassVertex(requested, true, source);
+    source << Library(LibraryFile::ModelGeometryHighlightVertex);
+    return source.Text();
+}
+
+std::string ModelGeometryHighlightFragment::GetSource(const EffectFlags& requested,
+                                                      const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    source << "uniform highp float uTextureAnimationTime;\n"
+              "#define STIPPLE_TRANSPARENCY_CLIP_NEAR\n"
+              "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n"
+           << ProgramTexts::ViewTransformsBlock() << "uniform float uAlphaTestThreshold;\n";
+    if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
+    source << "uniform vec4 uTint;\nin highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
+    if (Both(requested, Effect::VERTEX_COLOUR, Effect::ALPHA_ENABLED))
+        source << "in vec4 vVertexAlbedo;\n";
+    if (atlas) source << "in vec2 vTextureUV;\n";
+    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+    if (atlas) {
+        source << ModelAtlasLookup(caps);
+        WriteModelSettings(requested, source);
+    }
+    source << Library(LibraryFile::ModelGeometryHighlightFragment);
+    return source.Text();
+}
+
+std::string ModelGeometryNormalVertex::GetSource(const EffectFlags& requested,
+                                                 const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    WriteModelPassVertex(requested, false, source);
+    source << Library(LibraryFile::ModelGeometryNormalVertex);
+    return source.Text();
+}
+
+std::string ModelGeometryNormalFragment::GetSource(const EffectFlags& requested,
+                                                   const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool fade = requested.Has(Effect::STIPPLE_CLIP_PLANE_FADE);
+    const bool cutout = requested.Has(Effect::STIPPLE_TRANSPARENCY_CUTOUT);
+    if (requested.Has(Effect::DEPTH_ONLY_GEOMETRY_PASS) && !requested.Has(Effect::ALPHA_ENABLED) &&
+        !cutout && !fade) {
+        source << "void main()\n{\n}\n";
+        return source.Text();
+    }
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    source << "uniform highp float uTextureAnimationTime;\n"
+           << ProgramTexts::ViewTransformsBlock() << "uniform float uAlphaTestThreshold;\n";
+    if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
+    if (fade) {
+        source << "#define STIPPLE_TRANSPARENCY_CLIP_NEAR\n"
+                  "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+    }
+    if (cutout) source << ProgramTexts::StippleCutoutUniforms();
+    source << "in highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
+    if (requested.Has(Effect::NORMAL_MAP)) source << "in vec4 vTangent;\n";
+    if (Both(requested, Effect::VERTEX_COLOUR, Effect::ALPHA_ENABLED))
+        source << "in vec4 vVertexAlbedo;\n";
+    if (atlas) source << "in vec2 vTextureUV;\n";
+    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+    if (atlas) {
+        source << ModelAtlasLookup(caps);
+        WriteModelSettings(requested, source);
+    }
+    source << Library(requested.Has(Effect::MX7_MATERIAL)
+                          ? LibraryFile::ModelGeometryNormalMX7Fragment
+                          : LibraryFile::ModelGeometryNormalFragment);
+    return source.Text();
+}
+
+std::string ModelBillboardVertex::GetSource(const EffectFlags& requested,
+                                            const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool sunScattering =
+        Both(requested, Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING);
+    const bool fog = requested.Has(Effect::FOG_DISTANCE);
+    source << "attribute vec4 aVertexPositionDepthOffset;\n"
+              "attribute vec4 aVertexColour;\n"
+              "attribute vec2 aBillboardSize;\n"
+              "attribute vec4 aMaterialSettingsSlotXY_UV;\n"
+              "attribute vec4 aBone_Label_BillboardLabel_Joint;\n"
+              "uniform highp mat4 uModelMatrix;\n"
+           << ProgramTexts::ViewTransformsBlock() << "uniform float uFade;\n";
+    if (requested.Has(Effect::ANIMATION_VERTEX)) source << "uniform vec4 uBoneTransforms[168];\n";
+    if (requested.Has(Effect::ANIMATION_BILLBOARD)) {
+        source << "uniform vec4 uLabelDeltas[32];\n"
+                  "uniform vec4 uBillboardLabelTransforms[20];\n";
+    }
+    if (sunScattering) {
+        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms);
+    }
+    if (fog) source << Library(LibraryFile::DistanceFogUniforms);
+    source << "out vec4 vVertexAlbedo;\nout vec2 vTextureUV;\nflat out vec2 "
+              "vMaterialSettingsSlotXY;\n";
+    if (fog || sunScattering) source << Library(LibraryFile::LightScatteringVSVaryings);
+    if (sunScattering) source << Library(LibraryFile::LightScatteringVSFunctions);
+    if (fog) source << Library(LibraryFile::DistanceFogFunctions);
+    source << Library(LibraryFile::ModelBillboardVertex);
+    return source.Text();
+}
+
+std::string ModelBillboardFragment::GetSource(const EffectFlags& requested,
+                                              const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool scattering =
+        Both(requested, Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING) ||
+        requested.Has(Effect::FOG_DISTANCE);
+    source
+        << "in vec4 vVertexAlbedo;\nin vec2 vTextureUV;\nflat in vec2 vMaterialSettingsSlotXY;\n";
+    if (scattering) source << Library(LibraryFile::LightScatteringFSVaryings);
+    source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models)
+           << "uniform float uAlphaTestThreshold;\n"
+           << ModelAtlasLookup(caps);
+    if (scattering) source << Library(LibraryFile::LightScatteringFSFunctions);
+    if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();
+    WriteModelSettings(requested, source);
+    source << Library(requested.Has(Effect::MX7_MATERIAL) ? LibraryFile::ModelBillboardMX7Fragment
+                                                          : LibraryFile::ModelBillboardFragment);
+    return source.Text();
+}
 
 std::string ModelGeometryVertex::GetSource(const EffectFlags& requested,
                                            const ShaderCaps& caps) const {

@@ -29,18 +29,24 @@ public:
 class ModelGeometryHighlightVertex final : public StageStartDescriptor {
 public:
     ModelGeometryHighlightVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 2; body: "ModelGeometryHighlight.fs".
 class ModelGeometryHighlightFragment final : public StageStartDescriptor {
 public:
     ModelGeometryHighlightFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 3; body: "ModelGeometryNormal.vs".
 class ModelGeometryNormalVertex final : public StageStartDescriptor {
 public:
     ModelGeometryNormalVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 3; body: "ModelGeometryNormal.fs" or "ModelGeometryNormalQL7.fs", or an
@@ -48,6 +54,8 @@ public:
 class ModelGeometryNormalFragment final : public StageStartDescriptor {
 public:
     ModelGeometryNormalFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 4; body: an inline body.
@@ -86,12 +94,16 @@ public:
 class ModelBillboardVertex final : public StageStartDescriptor {
 public:
     ModelBillboardVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 6; body: "ModelBillboard.fs" or "ModelBillboardQL7.fs".
 class ModelBillboardFragment final : public StageStartDescriptor {
 public:
     ModelBillboardFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 9; body: an inline body.

@@ -26,8 +26,8 @@ inline ProgramTexts BuildProgram(int program, const EffectFlags& request, const 
 
 // The programs whose bodies are written (water, sky, environment maps, particles, 2D and
 // screen-space passes).
-inline constexpr int WrittenPrograms[] = {1,  4,  5,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                          18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+inline constexpr int WrittenPrograms[] = {1,  2,  3,  4,  5,  6,  9,  10, 11, 12, 13, 14, 15,
+                                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 inline bool AnyShadowQuality(const EffectFlags& request) {
     return request.Has(Effect::SHADOWS_QUALITY_LOW) || request.Has(Effect::SHADOWS_QUALITY_MED) ||
