@@ -60,11 +60,17 @@ constexpr std::int32_t TextureAtlasLookup = 89;          // "Shared/TextureAtlas
 constexpr std::int32_t TextureSettings = 92;             // "Shared/TextureSettings.inc"
 constexpr std::int32_t TextureSettingsMX7 = 93;          // "Shared/TextureSettingsQL7.inc"
 constexpr std::int32_t ViewportLookupScaleUniforms =
-    94;                                      // "Shared/ViewportLookupScale/Uniforms.inc"
-constexpr std::int32_t SkyBoxFragment = 98;  // "SkyBox.fs"
-constexpr std::int32_t UnpackUtils = 109;    // "UnpackUtils.inc"
-constexpr std::int32_t WaterFragment = 111;  // "Water.fs"
-constexpr std::int32_t WaterVertex = 112;    // "Water.vs"
-constexpr std::int32_t BRDF = 115;           // "lighting/brdf/BRDF.inc"
+    94;  // "Shared/ViewportLookupScale/Uniforms.inc"
+constexpr std::int32_t SkyBoxFragment = 98;
+constexpr std::int32_t TerrainFragment = 99;            // "Terrain.fs"
+constexpr std::int32_t TerrainVertex = 100;             // "Terrain.vs"
+constexpr std::int32_t TerrainNormalFragment = 101;     // "TerrainNormal.fs"
+constexpr std::int32_t TerrainNormalVertex = 102;       // "TerrainNormal.vs"
+constexpr std::int32_t TerrainNormalMX7Fragment = 103;  // "TerrainNormalQL7.fs"
+constexpr std::int32_t TerrainMX7Fragment = 104;        // "TerrainQL7.fs"  // "SkyBox.fs"
+constexpr std::int32_t UnpackUtils = 109;               // "UnpackUtils.inc"
+constexpr std::int32_t WaterFragment = 111;             // "Water.fs"
+constexpr std::int32_t WaterVertex = 112;               // "Water.vs"
+constexpr std::int32_t BRDF = 115;                      // "lighting/brdf/BRDF.inc"
 
 }  // namespace mrth::tarnwick::LibraryFile

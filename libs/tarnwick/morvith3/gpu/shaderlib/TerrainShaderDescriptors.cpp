@@ -3,6 +3,7 @@
 #include "hal/render/ShaderUtils.h"
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
+#include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 
 namespace mrth::tarnwick {
 
@@ -162,7 +163,163 @@ bool SunAndScattering(const EffectFlags& requested) {
            requested.Has(Effect::LIGHT_SCATTERING);
 }
 
+void WriteTerrainAttributes(render::ShaderSource& source) {
+    source << "attribute vec3 aVertexPosition;\n"
+              "attribute vec4 aVertexNormal_FogProportion;\n"
+              "attribute vec4 aMaterialSettingsSlotXY_MaterialSettingsSlotXY2;\n"
+              "attribute vec2 aMaterialSettingsSlotXY3;\n"
+              "attribute vec4 aTextureScale;\n"
+              "attribute vec4 aVertexColour;\n"
+              "attribute vec4 aTextureWeight;\n"
+              "attribute vec4 aMaterialProperties;\n"
+              "uniform highp mat4 uModelMatrix;\n";
+}
+
+// The per-material varyings of the terrain's atlas; qualifier "out" or "in".
+void WriteTerrainMaterialVaryings(render::ShaderSource& source, const char* qualifier) {
+    source << "flat " << qualifier << " vec3 vMaterialSettingsSlots1D;\n"
+           << qualifier << " highp vec4 vTextureScale;\n"
+           << qualifier << " vec4 vTextureWeight;\n";
+}
+
+// The terrain's varyings in order; qualifier "out" or "in".
+void WriteTerrainVaryings(const EffectFlags& requested, const char* qualifier,
+                          render::ShaderSource& source) {
+    source << qualifier << " highp vec4 vWorldPos_ViewSpaceDepth;\n"
+           << qualifier << " vec4 vVertexAlbedo;\n";
+    if (requested.Has(Effect::SUNLIGHT_DIRECT_LIGHTING) || requested.Has(Effect::NORMAL_MAP) ||
+        requested.Has(Effect::DEBUG_NORMALS))
+        source << qualifier << " vec3 vWorldNormal;\n";
+    if (requested.Has(Effect::IRRADIANCE_LIGHTING) && !requested.Has(Effect::NORMAL_MAP))
+        source << qualifier << " vec3 vAmbientColour;\n";
+    if (requested.Has(Effect::TEXTURE_ATLAS)) WriteTerrainMaterialVaryings(source, qualifier);
+    source << "flat " << qualifier << " vec4 vMaterialProperties;\n";
+}
+
 }  // namespace
+
+std::string TerrainVertex::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool both = SunAndScattering(requested);
+    const bool irradiance = requested.Has(Effect::IRRADIANCE_LIGHTING);
+    WriteTerrainAttributes(source);
+    source << ProgramTexts::ViewTransformsBlock();
+    if (both || irradiance) {
+        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms);
+        if (irradiance) source << ProgramTexts::IrradianceDeclarations();
+    }
+    if (requested.Has(Effect::TEXTURE_ATLAS)) source << "uniform mediump vec4 uAtlasMeta;\n";
+    source << "uniform float uFade;\n";
+    WriteTerrainVaryings(requested, "out", source);
+    if (requested.Has(Effect::FOG_DISTANCE) || both)
+        source << Library(LibraryFile::LightScatteringVSVaryings);
+    if (both) source << Library(LibraryFile::LightScatteringVSFunctions);
+    if (irradiance) source << ProgramTexts::IrradianceFunction();
+    source << Library(LibraryFile::TerrainVertex);
+    return source.Text();
+}
+
+std::string TerrainFragment::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool sun = requested.Has(Effect::SUNLIGHT_DIRECT_LIGHTING);
+    const bool irradiance = requested.Has(Effect::IRRADIANCE_LIGHTING);
+    const bool shadows = requested.Has(Effect::SUNLIGHT_SHADOWS);
+    const bool deferred = requested.Has(Effect::DEFERRED_SHADOWS);
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    const bool scattering = requested.Has(Effect::LIGHT_SCATTERING);
+    const bool fog = requested.Has(Effect::FOG_DISTANCE);
+    source << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::STIPPLE_CLIP_PLANE_FADE))
+        source << "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+    if (sun || irradiance) {
+        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms)
+               << Library(LibraryFile::BRDF);
+        if (irradiance) source << ProgramTexts::IrradianceDeclarations();
+    }
+    if (shadows) {
+        if (deferred) {
+            source << "uniform sampler2D uShadowBuffer;\n";
+        } else {
+            source << ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High)
+                   << ProgramTexts::BuildSunlightShadowDeclarations(caps);
+        }
+    }
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) {
+        source << "#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER "
+               << (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") << "\n#endif\n"
+               << BuildPointLightShadowDeclarations();
+    }
+    if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightDeclarations();
+    if (atlas)
+        source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Terrain);
+    if (requested.Has(Effect::VIEWPORTMAP)) {
+        source << "uniform highp float uTextureAnimationTime;\n"
+               << ProgramTexts::ViewportMapUniforms();
+    }
+    if (requested.Has(Effect::SSAO)) source << ProgramTexts::SsaoMap();
+    if (requested.Has(Effect::CLIP_PLANE)) source << Library(LibraryFile::ClipPlaneUniforms);
+    if (requested.Has(Effect::DEBUG_TERRAIN_SPECULAR_MAX))
+        source << "uniform vec4 uDebugTerrainSpecular;\n";
+    if (requested.Has(Effect::CAUSTICS)) source << ProgramTexts::CausticsReceiverUniforms();
+    WriteTerrainVaryings(requested, "in", source);
+    if (fog || (sun && scattering)) source << Library(LibraryFile::LightScatteringFSVaryings);
+    if (atlas) source << BuildTextureAtlasLookup(AtlasRepeat, caps);
+    if (shadows && !deferred) source << ProgramTexts::BuildSunlightShadowFunctions(caps);
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) source << BuildPointLightShadowFunctions(caps);
+    if (scattering) {
+        source << Library(LibraryFile::LightScatteringVSFunctions)
+               << Library(LibraryFile::LightScatteringFSFunctions);
+    } else if (fog) {
+        source << Library(LibraryFile::LightScatteringFSFunctions);
+    }
+    if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightFunctions(caps);
+    if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();
+    if (irradiance) source << ProgramTexts::IrradianceFunction();
+    const bool mx7 = requested.Has(Effect::MX7_MATERIAL);
+    if (atlas) {
+        source << Library(mx7 ? LibraryFile::TextureSettingsMX7 : LibraryFile::TextureSettings);
+    }
+    source << Library(mx7 ? LibraryFile::TerrainMX7Fragment : LibraryFile::TerrainFragment);
+    return source.Text();
+}
+
+std::string TerrainNormalVertex::GetSource(const EffectFlags& requested,
+                                           const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    WriteTerrainAttributes(source);
+    source << ProgramTexts::ViewTransformsBlock();
+    if (requested.Has(Effect::TEXTURE_ATLAS) && requested.Has(Effect::NORMAL_MAP)) {
+        source << "uniform mediump vec4 uAtlasMeta;\n";
+        WriteTerrainMaterialVaryings(source, "out");
+    }
+    source << "out highp vec3 vWorldPosition;\nout vec3 vNormal;\n"
+           << Library(LibraryFile::TerrainNormalVertex);
+    return source.Text();
+}
+
+std::string TerrainNormalFragment::GetSource(const EffectFlags& requested,
+                                             const ShaderCaps& caps) const {
+    render::ShaderSource source = Begin(requested, caps);
+    const bool fade = requested.Has(Effect::STIPPLE_CLIP_PLANE_FADE);
+    if (requested.Has(Effect::DEPTH_ONLY_GEOMETRY_PASS) && !fade) {
+        source << "void main()\n{\n}\n";
+        return source.Text();
+    }
+    const bool maps = requested.Has(Effect::TEXTURE_ATLAS) && requested.Has(Effect::NORMAL_MAP);
+    source << ProgramTexts::ViewTransformsBlock();
+    if (fade) source << "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+    if (maps) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Terrain);
+    if (maps) WriteTerrainMaterialVaryings(source, "in");
+    source << "in highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
+    const bool mx7 = requested.Has(Effect::MX7_MATERIAL);
+    if (maps) {
+        source << BuildTextureAtlasLookup(AtlasRepeat, caps)
+               << Library(mx7 ? LibraryFile::TextureSettingsMX7 : LibraryFile::TextureSettings);
+    }
+    source << Library(mx7 ? LibraryFile::TerrainNormalMX7Fragment
+                          : LibraryFile::TerrainNormalFragment);
+    return source.Text();
+}
 
 std::string WaterVertex::GetSource(const EffectFlags& requested, const ShaderCaps& caps) const {
     render::ShaderSource source = Begin(requested, caps);

@@ -2,7 +2,6 @@
 // Stage descriptors of the shader library's terrain, water, sky and environment maps. Each class
 // fixes its stage, how its text begins and its two effect masks; GetSource
 // gives the stage's start, the program's declarations in order and its body
-// (the terrain stages give their start only, so far).
 
 #include "tarnwick/morvith3/gpu/shaderlib/StageStartDescriptor.h"
 
@@ -12,24 +11,32 @@ namespace mrth::tarnwick {
 class TerrainVertex final : public StageStartDescriptor {
 public:
     TerrainVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 7; body: "Terrain.fs" or "TerrainQL7.fs".
 class TerrainFragment final : public StageStartDescriptor {
 public:
     TerrainFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 8; body: "TerrainNormal.vs".
 class TerrainNormalVertex final : public StageStartDescriptor {
 public:
     TerrainNormalVertex();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Fragment stage of program 8; body: "TerrainNormal.fs" or "TerrainNormalQL7.fs", or an empty main.
 class TerrainNormalFragment final : public StageStartDescriptor {
 public:
     TerrainNormalFragment();
+    using StageStartDescriptor::GetSource;
+    std::string GetSource(const EffectFlags& requested, const ShaderCaps& caps) const override;
 };
 
 // Vertex stage of program 11; body: "Water.vs".

@@ -43,26 +43,30 @@ protected:
     ShaderCaps m_caps;
 };
 
-TEST_F(LibraryProgramsGlTest, EveryValidRequestLinksOnEachDevice) {
-    test::ResetLogSummary();
-    for (const auto& [device, caps] : test::DeviceVariants(ShaderCaps::FromDevice())) {
-        for (const int program : test::WrittenPrograms) {
-            for (const EffectFlags& request : test::ValidRequests(program)) {
-                SCOPED_TRACE(testing::Message()
-                             << device << ", " << test::Describe(program, request));
-                const test::ProgramTexts texts = test::BuildProgram(program, request, caps);
-                EXPECT_EQ(texts.vertex.find("#include"), std::string::npos);
-                EXPECT_EQ(texts.fragment.find("#include"), std::string::npos);
-                std::string log;
-                const GLuint linked =
-                    render::test::LinkProgram(texts.vertex, texts.fragment, {}, log);
-                EXPECT_NE(linked, 0u) << log;
-                test::KeepLog(program, request, device, texts, log);
-                gl.DeleteProgram(linked);
-            }
+// One case per device variant, so each stays well inside the test timeout.
+class LibraryProgramMatrixGlTest : public LibraryProgramsGlTest,
+                                   public testing::WithParamInterface<int> {};
+
+TEST_P(LibraryProgramMatrixGlTest, EveryValidRequestLinks) {
+    const auto devices = test::DeviceVariants(ShaderCaps::FromDevice());
+    const auto& [device, caps] = devices.at(static_cast<std::size_t>(GetParam()));
+    test::ResetLogSummary(device);
+    for (const int program : test::WrittenPrograms) {
+        for (const EffectFlags& request : test::ValidRequests(program)) {
+            SCOPED_TRACE(testing::Message() << device << ", " << test::Describe(program, request));
+            const test::ProgramTexts texts = test::BuildProgram(program, request, caps);
+            EXPECT_EQ(texts.vertex.find("#include"), std::string::npos);
+            EXPECT_EQ(texts.fragment.find("#include"), std::string::npos);
+            std::string log;
+            const GLuint linked = render::test::LinkProgram(texts.vertex, texts.fragment, {}, log);
+            EXPECT_NE(linked, 0u) << log;
+            test::KeepLog(program, request, device, texts, log);
+            gl.DeleteProgram(linked);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, LibraryProgramMatrixGlTest, testing::Range(0, 5));
 
 render::VertexLayout LayoutOf(std::initializer_list<std::pair<const char*, std::uint32_t>> names) {
     std::vector<render::VertexAttributeDesc> attributes;

@@ -24,10 +24,9 @@ inline ProgramTexts BuildProgram(int program, const EffectFlags& request, const 
     return {entry.vertex->GetSource(request, caps), entry.fragment->GetSource(request, caps)};
 }
 
-// The programs whose bodies are written (water, sky, environment maps, particles, 2D and
-// screen-space passes).
-inline constexpr int WrittenPrograms[] = {1,  2,  3,  4,  5,  6,  9,  10, 11, 12, 13, 14, 15,
-                                          16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+// Every program of the library.
+inline constexpr int WrittenPrograms[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                          15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
 
 inline bool AnyShadowQuality(const EffectFlags& request) {
     return request.Has(Effect::SHADOWS_QUALITY_LOW) || request.Has(Effect::SHADOWS_QUALITY_MED) ||
@@ -40,7 +39,7 @@ inline EffectFlags CompleteRequest(int program, EffectFlags request) {
     if (program == 17) request.Set(Effect::VERTEX_COLOUR);
     // The lit models' fragment reads the scattering varyings, which the
     // vertex stage writes only with the sun.
-    if (program == 1 && request.Has(Effect::LIGHT_SCATTERING))
+    if ((program == 1 || program == 7) && request.Has(Effect::LIGHT_SCATTERING))
         request.Set(Effect::SUNLIGHT_DIRECT_LIGHTING);
     if ((request.Has(Effect::SUNLIGHT_SHADOWS) || request.Has(Effect::POINT_LIGHT_SHADOWS)) &&
         !AnyShadowQuality(request))
@@ -119,27 +118,35 @@ inline std::vector<std::pair<const char*, ShaderCaps>> DeviceVariants(const Shad
             {"texel offset 1", offsetOne}};
 }
 
-// Empties the summary of an earlier run.
-inline void ResetLogSummary() {
+// The log folder's file name for a device: its name with blanks as '-'.
+inline std::string LogBase(const char* device) {
     const char* const folder = std::getenv("MRTH_SHADER_LOG_DIR");
-    if (folder != nullptr && *folder != '\0')
-        std::ofstream(std::string(folder) + "/summary.txt", std::ios::trunc);
+    if (folder == nullptr || *folder == '\0') return {};
+    std::string name = device;
+    for (char& c : name) {
+        if (c == ' ') c = '-';
+    }
+    return std::string(folder) + "/" + name;
 }
 
-// Appends the case to the folder's summary and, for a failure, writes its
+// Empties the device's summary of an earlier run.
+inline void ResetLogSummary(const char* device) {
+    const std::string base = LogBase(device);
+    if (!base.empty()) std::ofstream(base + "-summary.txt", std::ios::trunc);
+}
+
+// Appends the case to the device's summary and, for a failure, writes its
 // texts and log beside it. The folder comes from MRTH_SHADER_LOG_DIR; none,
 // nothing is written.
 inline void KeepLog(int program, const EffectFlags& request, const char* device,
                     const ProgramTexts& texts, const std::string& log) {
-    const char* const folder = std::getenv("MRTH_SHADER_LOG_DIR");
-    if (folder == nullptr || *folder == '\0') return;
+    const std::string base = LogBase(device);
+    if (base.empty()) return;
     static int failures = 0;
-    const std::string base = std::string(folder) + "/";
-    std::ofstream summary(base + "summary.txt", std::ios::app);
-    summary << (log.empty() ? "ok   " : "FAIL ") << device << ": " << Describe(program, request)
-            << '\n';
+    std::ofstream summary(base + "-summary.txt", std::ios::app);
+    summary << (log.empty() ? "ok   " : "FAIL ") << Describe(program, request) << '\n';
     if (log.empty()) return;
-    const std::string name = base + "failure-" + std::to_string(++failures);
+    const std::string name = base + "-failure-" + std::to_string(++failures);
     std::ofstream(name + ".vs") << texts.vertex;
     std::ofstream(name + ".fs") << texts.fragment;
     std::ofstream(name + ".log") << device << ": " << Describe(program, request) << '\n' << log;
