@@ -265,3 +265,73 @@ TEST(LibraryOldDialectGlTest, GuiLinksUnderGlsl120) {
 
 }  // namespace
 }  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+// The library's post-processing and test programs, and the shared files no
+// program of the table reads, compile on their own with and without their
+// switches.
+TEST_F(LibraryFormulasGlTest, StandaloneFilesCompile) {
+    const char* const postProcessing[] = {"ALUPerf.fs",
+                                          "BilateralBlur.fs",
+                                          "BilateralUpsample.fs",
+                                          "BrightPass.fs",
+                                          "Debug.fs",
+                                          "DepthDownsample.fs",
+                                          "DepthOfField.fs",
+                                          "DepthOfFieldFilter.fs",
+                                          "DepthOfFieldFocus.fs",
+                                          "DepthOfFieldSceneBlur.fs",
+                                          "DualFilteringBlur.fs",
+                                          "EquirectangularFromCubemap.fs",
+                                          "GaussianBlur.fs",
+                                          "KawaseBlur.fs",
+                                          "OutlineAndShadow.fs",
+                                          "ToneMapBloom.fs",
+                                          "VolumetricScattering.fs"};
+    const char* const switchSets[] = {
+        "",
+        "#define MSAA\n#define DOWNSAMPLE_PASS\n#define SCENE_BLUR_NEAR\n#define SCENE_BLUR_FAR\n"
+        "#define BRIGHT_PASS_TONEMAP_ENABLED\n#define TONE_MAPPING_ENABLED\n#define BLOOM_ENABLED\n"
+        "#define BLUE_SHIFT_ENABLED\n#define COLOUR_CORRECTION_ENABLED\n#define OUTPUT_SRGB\n"
+        "#define OUTPUT_SCATTERING_ONLY\n",
+        "#define COLOUR_CORRECTION_ENABLED\n#define USE_TEXTURE_ARRAY\n"};
+    render::EmbeddedTextStore& store = render::ShaderLibrary::Store();
+    const auto text = [&](const char* name) {
+        return std::string(render::ShaderLibrary::GetSource(store.FindName(name)));
+    };
+    for (const auto& [device, caps] :
+         {std::pair<const char*, ShaderCaps>{"probed", ShaderCaps::FromDevice()},
+          std::pair<const char*, ShaderCaps>{"no blocks", m_caps}}) {
+        const test::MaskedDescriptor start(StageStart::Full, {}, {});
+        for (const char* name : postProcessing) {
+            for (const char* switches : switchSets) {
+                SCOPED_TRACE(testing::Message() << device << ", " << name << "\n" << switches);
+                ASSERT_FALSE(text(name).empty());
+                std::string log;
+                EXPECT_TRUE(render::test::CompileStage(
+                    GL_FRAGMENT_SHADER, start.GetSource({}, caps) + switches + text(name), log))
+                    << log;
+            }
+        }
+        render::ShaderSource vertex(render::VertexStage, caps.dialect);
+        vertex << text("ALUPerf.vs");
+        std::string log;
+        EXPECT_TRUE(render::test::CompileStage(GL_VERTEX_SHADER, vertex.Text(), log)) << log;
+        // Shared files no program reads, with what they expect declared first.
+        const std::string shared =
+            start.GetSource({}, caps) + ProgramTexts::ViewportMapUniforms() +
+            text("Shared/EnvMapping.inc") + text("Shared/EnvLightingUtils.inc") +
+            text("Shared/LightingUtils.inc") + text("Shared/ModelGeometryUtils.inc") +
+            text("Shared/TextureCompression.inc") + text("Shared/ViewportMap/ViewportMap.inc") +
+            text("lighting/Lighting.inc") + text("lighting/ShadowUtils.inc") +
+            text("Shared/VolumetricScattering/ApplyVolumetrics.inc") +
+            text("RGBLogLuminanceCompute.inc") +
+            "void main()\n{\n    gl_FragColor = vec4(1.0);\n}\n";
+        EXPECT_TRUE(render::test::CompileStage(GL_FRAGMENT_SHADER, shared, log)) << log;
+    }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
