@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hal/render/EmbeddedTextStore.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/ShaderLibrary.h"
 #include "hal/render/tests/GlTestWindow.h"
@@ -13,6 +14,7 @@
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/gpu/shaderlib/StageStart.h"
 #include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramMatrix.h"
 
 namespace mrth::tarnwick {
@@ -66,10 +68,14 @@ const StageCase Stages[] = {
      "#define NO_SAMPLER_WRAP\n"},
 };
 
+// The program's full stage start (its declarations and body left out), then
+// every shared text.
 std::string Everything(const ShaderDescriptor& descriptor, const StageCase& stage,
                        const ShaderCaps& caps, std::int32_t atlasMode) {
-    return descriptor.GetSource(stage.request, caps) + stage.extra +
-           test::LibraryTextSample(caps, atlasMode, stage.stage);
+    const render::ShaderSource start = stage.stage == ShaderStage::Vertex
+                                           ? BeginVertexStage(descriptor, stage.request, caps)
+                                           : BeginFragmentStage(descriptor, stage.request, caps);
+    return start.Text() + stage.extra + test::LibraryTextSample(caps, atlasMode, stage.stage);
 }
 
 using test::TrivialMain;
@@ -102,7 +108,7 @@ TEST_F(LibraryCompileGlTest, StartsAndEveryTextCompile) {
     }
 }
 
-TEST_F(LibraryCompileGlTest, EveryProgramStartCompilesWithATrivialMain) {
+TEST_F(LibraryCompileGlTest, EveryProgramCompilesForItsLeastRequest) {
     const ShaderProgramTable& table = ShaderProgramTable::Global();
     const ShaderCaps caps = ShaderCaps::FromDevice();
     for (int program = 1; program <= ShaderProgramTable::EntryCount; ++program) {
@@ -135,6 +141,42 @@ TEST_F(LibraryCompileGlTest, GuardedFilesIncludedTwiceStillCompile) {
           LibraryFile::TextureAtlasLookup}) {
         const char* const source = render::ShaderLibrary::GetSource(file);
         ASSERT_NE(*source, '\0') << file;
+        text += source;
+    }
+    // Guarded files of the programs' bodies, each included twice, after
+    // what they read.
+    text += render::ShaderLibrary::GetSource(LibraryFile::DistanceFogUniforms);
+    text += render::ShaderLibrary::GetSource(LibraryFile::LightScatteringVSUniforms);
+    text += render::ShaderLibrary::GetSource(LibraryFile::RefractionUniforms);
+    text += "#define CAUSTICS_OVERWATER\n#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+    for (const char* name : {"Shared/ClipPlaneUniforms.inc",
+                             "Shared/DistanceFog/Uniforms.inc",
+                             "Shared/DistanceFog/Functions.inc",
+                             "Shared/LightScattering/VSUniforms.inc",
+                             "Shared/LightScattering/FSVaryings.inc",
+                             "Shared/LightScattering/VSFunctions.inc",
+                             "Shared/LightScattering/FSFunctions.inc",
+                             "Shared/Refraction/Uniforms.inc",
+                             "Shared/Refraction/Refraction.inc",
+                             "Shared/NormalMap.inc",
+                             "Shared/TextureSettings.inc",
+                             "HL2Basis.inc",
+                             "LuminanceUtils.inc",
+                             "Shared/NoiseUtils.inc",
+                             "Shared/DepthUtils.inc",
+                             "Shared/StippleCommon.inc",
+                             "Shared/StippleTransparencyUtils.inc",
+                             "ShadowMapping.inc",
+                             "Shared/Caustics.inc",
+                             "Shared/ModelGeometryFragmentUtils.inc",
+                             "ToneMapOperators.inc",
+                             "KawaseFilter.inc",
+                             "DepthOfFieldShared.inc",
+                             "lighting/Lighting.inc"}) {
+        const char* const source =
+            render::ShaderLibrary::GetSource(render::ShaderLibrary::Store().FindName(name));
+        ASSERT_NE(*source, '\0') << name;
+        text += source;
         text += source;
     }
     text += BuildShadowMapFiltering(caps) + TrivialMain(ShaderStage::Fragment);
