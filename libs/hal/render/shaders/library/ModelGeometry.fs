@@ -157,23 +157,10 @@ void main()
     int cascade = 0;
 #ifdef SUNLIGHT_DIRECT_LIGHTING
     float NdotL = max(0.0, dot(n, uInvSunDirection));
-#ifdef SUNLIGHT_SHADOWS
-#ifdef DEFERRED_SHADOWS
-    if (glow == 0.0)
-        sigma = texture2D(uShadowBuffer, screenUV).s;
-#else
-    if (glow == 0.0 && uMappingParams.p != 0.0 && NdotL > 0.0)
-    {
-        vec3 wp = vWorldPosition + vec3(n.s, n.t, 0.0) * 32.0;
-        sigma = SunlightShadowAtten(wp, (uSunlightViewMatrix * vec4(wp, 1.0)).stp, abs(viewDepth), uSunlightShadowMap, uSunlightShadowTranslucencyMap, 1.0, cascade);
-    }
-#endif
-#endif
+    sigma = ModelSunShadow(vWorldPosition, n, NdotL, abs(viewDepth), screenUV, glow == 0.0, cascade);
     diffuse = uSunColour * NdotL * sigma;
 #ifdef SPECULAR_LIGHTING
-    vec3 H = normalize(-l + uInvSunDirection);
-    float F = 0.65 + 0.35 * pow(1.0 - clamp(dot(uInvSunDirection, H), 0.0, 1.0), 5.0);
-    specular = F * ValdrennMX5BRDF(H, n, specularPower) * uSunColour * NdotL * sigma;
+    specular = ModelSunSpecularMX5(l, n, specularPower) * NdotL * sigma;
 #endif
 #endif
     float fresnel = 0.8 + 0.2 * pow(1.0 - max(0.0, dot(-l, n)), 5.0);
@@ -189,21 +176,9 @@ void main()
     }
 #endif
 #ifdef POINT_LIGHTING
-    vec3 pointDiffuse = vec3(0.0);
-    vec3 pointSpecular = vec3(0.0);
-#ifdef POINT_LIGHTING_VERTEX_DATA
-    EvaluatePointLights(pointDiffuse, pointSpecular, vec3(0.65), specularPower, 1.0, 5.0, l, vWorldPosition, n, abs(viewDepth), vTilePosition);
-#else
-    EvaluatePointLights(pointDiffuse, pointSpecular, vec3(0.65), specularPower, 1.0, 5.0, l, vWorldPosition, n, abs(viewDepth));
-#endif
-#ifdef DIFFUSE_LIGHTING
-    diffuse += pointDiffuse;
-#else
-    diffuse = pointDiffuse;
-#endif
-#ifdef POINT_LIGHTING_SPECULAR
-    specular += pointSpecular;
-#endif
+    vec3 pointDiffuse;
+    vec3 pointSpecular;
+    ModelPointLights(diffuse, specular, vec3(0.65), specularPower, 1.0, 5.0, l, vWorldPosition, n, abs(viewDepth), pointDiffuse, pointSpecular);
 #ifdef DEBUG_POINTLIGHTS
     MODEL_DEBUG_RETURN(vec4(pointDiffuse, 1.0))
 #endif

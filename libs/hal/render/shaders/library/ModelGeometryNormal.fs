@@ -27,18 +27,28 @@ void main()
 #endif
     if (sampled)
     {
-        a = min(getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy).a + BatchDigit(batch, 64.0) + BatchDigit(batch, 16.0), 1.0);
+        a = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy).a;
+#ifndef MODEL_NORMAL_MX7
+        a = min(a + BatchDigit(batch, 64.0) + BatchDigit(batch, 16.0), 1.0);
+#endif
 #ifdef NORMAL_MAP
         second = SwizzleAtlasData(atlasDataLayer(sampleAtlasLayer(uv, ts.textureMeta2, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy)));
 #endif
     }
 #endif
+#ifdef MODEL_NORMAL_MX7
+#ifdef MODEL_NORMAL_READS_ATLAS
+    if (a <= uAlphaTestThreshold)
+        discard;
+#endif
+#else
 #if defined(VERTEX_COLOUR) && defined(ALPHA_ENABLED)
     a *= vVertexAlbedo.a;
 #endif
 #ifdef ALPHA_ENABLED
     if (a <= uAlphaTestThreshold)
         discard;
+#endif
 #endif
     float viewDepth = dot(V, ViewZAxis());
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && defined(VIEWPORTLOOKUPSCALE)

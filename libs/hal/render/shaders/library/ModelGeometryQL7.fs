@@ -120,17 +120,7 @@ void main()
     int cascade = 0;
 #ifdef SUNLIGHT_DIRECT_LIGHTING
     float NdotL = max(0.0, dot(n, uInvSunDirection));
-#ifdef SUNLIGHT_SHADOWS
-#ifdef DEFERRED_SHADOWS
-    sigma = texture2D(uShadowBuffer, screenUV).s;
-#else
-    if (uMappingParams.p != 0.0 && NdotL > 0.0)
-    {
-        vec3 wp = vWorldPosition + vec3(n.s, n.t, 0.0) * 32.0;
-        sigma = SunlightShadowAtten(wp, (uSunlightViewMatrix * vec4(wp, 1.0)).stp, abs(viewDepth), uSunlightShadowMap, uSunlightShadowTranslucencyMap, 1.0, cascade);
-    }
-#endif
-#endif
+    sigma = ModelSunShadow(vWorldPosition, n, NdotL, abs(viewDepth), screenUV, true, cascade);
     diffuse = uSunColour * NdotL * sigma;
 #ifdef SPECULAR_LIGHTING
     vec3 H = normalize(-l + uInvSunDirection);
@@ -158,21 +148,9 @@ void main()
 #endif
 #endif
 #ifdef POINT_LIGHTING
-    vec3 pointDiffuse = vec3(0.0);
-    vec3 pointSpecular = vec3(0.0);
-#ifdef POINT_LIGHTING_VERTEX_DATA
-    EvaluatePointLights(pointDiffuse, pointSpecular, P, q, roughness, fresnelExponent, l, vWorldPosition, n, abs(viewDepth), vTilePosition);
-#else
-    EvaluatePointLights(pointDiffuse, pointSpecular, P, q, roughness, fresnelExponent, l, vWorldPosition, n, abs(viewDepth));
-#endif
-#ifdef DIFFUSE_LIGHTING
-    diffuse += pointDiffuse;
-#else
-    diffuse = pointDiffuse;
-#endif
-#ifdef POINT_LIGHTING_SPECULAR
-    specular += pointSpecular;
-#endif
+    vec3 pointDiffuse;
+    vec3 pointSpecular;
+    ModelPointLights(diffuse, specular, P, q, roughness, fresnelExponent, l, vWorldPosition, n, abs(viewDepth), pointDiffuse, pointSpecular);
 #elif !defined(DIFFUSE_LIGHTING)
     diffuse = vec3(0.0);
 #endif

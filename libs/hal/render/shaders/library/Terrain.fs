@@ -110,35 +110,17 @@ void main()
 #ifdef SUNLIGHT_DIRECT_LIGHTING
     float NdotL = max(0.0, dot(n, uInvSunDirection));
 #ifdef SUNLIGHT_SHADOWS
-#ifdef DEFERRED_SHADOWS
-    sigma = texture2D(uShadowBuffer, screenUV).s;
-#else
-    if (uMappingParams.p != 0.0 && NdotL > 0.0)
-    {
-        vec3 wp = world + vec3(n.s, n.t, 0.0) * 32.0;
-        sigma = SunlightShadowAtten(wp, (uSunlightViewMatrix * vec4(wp, 1.0)).stp, vWorldPos_ViewSpaceDepth.q, uSunlightShadowMap, uSunlightShadowTranslucencyMap, 1.0, cascade);
-    }
-#endif
+    sigma = ModelSunShadow(world, n, NdotL, vWorldPos_ViewSpaceDepth.q, screenUV, true, cascade);
 #endif
     diffuse = uSunColour * NdotL * sigma;
 #ifdef SPECULAR_LIGHTING
-    vec3 H = normalize(-l + uInvSunDirection);
-    float F = 0.65 + 0.35 * pow(1.0 - clamp(dot(uInvSunDirection, H), 0.0, 1.0), 5.0);
-    specular = F * ValdrennMX5BRDF(H, n, specularPower) * uSunColour * NdotL * sigma;
+    specular = ModelSunSpecularMX5(l, n, specularPower) * NdotL * sigma;
 #endif
 #endif
 #ifdef POINT_LIGHTING
-    vec3 pointDiffuse = vec3(0.0);
-    vec3 pointSpecular = vec3(0.0);
-    EvaluatePointLights(pointDiffuse, pointSpecular, vec3(0.65), specularPower, 1.0, 5.0, l, world, n, abs(viewDepth));
-#ifdef DIFFUSE_LIGHTING
-    diffuse += pointDiffuse;
-#else
-    diffuse = pointDiffuse;
-#endif
-#ifdef POINT_LIGHTING_SPECULAR
-    specular += pointSpecular;
-#endif
+    vec3 pointDiffuse;
+    vec3 pointSpecular;
+    ModelPointLights(diffuse, specular, vec3(0.65), specularPower, 1.0, 5.0, l, world, n, abs(viewDepth), pointDiffuse, pointSpecular);
 #elif !defined(DIFFUSE_LIGHTING)
     diffuse = vec3(0.0);
 #endif

@@ -493,21 +493,10 @@ std::string ModelGeometryFragment::GetSource(const EffectFlags& requested,
                << Library(LibraryFile::BRDF);
     }
     if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightDeclarations();
-    if (shadows) {
-        if (deferred) {
-            source << "uniform sampler2D uShadowBuffer;\n";
-        } else {
-            source << ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High)
-                   << ProgramTexts::BuildSunlightShadowDeclarations(caps);
-        }
-    }
-    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) {
-        // The point-light declarations assume shadow samplers unless the
-        // sampler type is already chosen: choose it by the device here too.
-        source << "#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER "
-               << (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") << "\n#endif\n"
-               << BuildPointLightShadowDeclarations();
-    }
+    source << ProgramTexts::SunlightShadowInputs(shadows, deferred, ProgramTexts::Precision::High,
+                                                 caps);
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS))
+        source << ProgramTexts::PointLightShadowDeclarations(caps);
     source << "uniform float uAlphaTestThreshold;\n";
     if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
     if (requested.Has(Effect::VIEWPORTMAP)) source << ProgramTexts::ViewportMapUniforms();

@@ -32,13 +32,9 @@ void WriteParticleVaryings(render::ShaderSource& source, const char* qualifier) 
 // shadow declarations.
 void WriteParticleShadowInputs(const EffectFlags& requested, const ShaderCaps& caps,
                                render::ShaderSource& source) {
-    if (!requested.Has(Effect::SUNLIGHT_SHADOWS)) return;
-    if (requested.Has(Effect::DEFERRED_SHADOWS)) {
-        source << "uniform sampler2D uShadowBuffer;\n";
-        return;
-    }
-    source << ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::Unqualified)
-           << ProgramTexts::BuildSunlightShadowDeclarations(caps);
+    source << ProgramTexts::SunlightShadowInputs(requested.Has(Effect::SUNLIGHT_SHADOWS),
+                                                 requested.Has(Effect::DEFERRED_SHADOWS),
+                                                 ProgramTexts::Precision::Unqualified, caps);
 }
 
 void WriteParticleShadowFunctions(const EffectFlags& requested, const ShaderCaps& caps,

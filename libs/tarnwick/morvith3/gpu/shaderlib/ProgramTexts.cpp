@@ -162,4 +162,17 @@ std::string BuildSunlightShadowFunctions(const ShaderCaps& caps) {
     return out.str();
 }
 
+std::string SunlightShadowInputs(bool shadows, bool deferred, Precision precision,
+                                 const ShaderCaps& caps) {
+    if (!shadows) return {};
+    if (deferred) return "uniform sampler2D uShadowBuffer;\n";
+    return SunlightViewBlock(precision) + BuildSunlightShadowDeclarations(caps);
+}
+
+std::string PointLightShadowDeclarations(const ShaderCaps& caps) {
+    return std::string("#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER ") +
+           (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") + "\n#endif\n" +
+           BuildPointLightShadowDeclarations();
+}
+
 }  // namespace mrth::tarnwick::ProgramTexts

@@ -43,5 +43,13 @@ std::string BuildUnpackShadowCascadeIndex();
 // sunlight shadow attenuation, between the old dialect's in/out undefines
 // and defines.
 std::string BuildSunlightShadowFunctions(const ShaderCaps& caps);
+// What a stage with sunlight shadows reads them from: uShadowBuffer with
+// deferred shadows, else the sunlight view block and the shadow
+// declarations. Empty without shadows.
+std::string SunlightShadowInputs(bool shadows, bool deferred, Precision precision,
+                                 const ShaderCaps& caps);
+// The point-light shadow declarations, the sampler type chosen by the
+// device unless chosen already.
+std::string PointLightShadowDeclarations(const ShaderCaps& caps);
 
 }  // namespace mrth::tarnwick::ProgramTexts

@@ -236,19 +236,10 @@ std::string TerrainFragment::GetSource(const EffectFlags& requested, const Shade
                << Library(LibraryFile::BRDF);
         if (irradiance) source << ProgramTexts::IrradianceDeclarations();
     }
-    if (shadows) {
-        if (deferred) {
-            source << "uniform sampler2D uShadowBuffer;\n";
-        } else {
-            source << ProgramTexts::SunlightViewBlock(ProgramTexts::Precision::High)
-                   << ProgramTexts::BuildSunlightShadowDeclarations(caps);
-        }
-    }
-    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) {
-        source << "#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER "
-               << (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") << "\n#endif\n"
-               << BuildPointLightShadowDeclarations();
-    }
+    source << ProgramTexts::SunlightShadowInputs(shadows, deferred, ProgramTexts::Precision::High,
+                                                 caps);
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS))
+        source << ProgramTexts::PointLightShadowDeclarations(caps);
     if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightDeclarations();
     if (atlas)
         source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Terrain);

@@ -15,6 +15,7 @@
 #include "rendertest/ShaderGlHarness.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ProgramTexts.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramGlFixture.h"
 #include "tarnwick/morvith3/gpu/shaderlib/tests/ShaderLibTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -37,19 +38,8 @@ render::VertexLayout FormulaQuadLayout() {
 const std::vector<float> FormulaQuad = {-1, -1, 0, 0, 0, 1, -1, 0, 1, 0,
                                         -1, 1,  0, 0, 1, 1, 1,  0, 1, 1};
 
-class LibraryFormulasGlTest : public render::GlDeviceTest {
+class LibraryFormulasGlTest : public test::ProgramGlFixture {
 protected:
-    void SetUp() override {
-        render::GlDeviceTest::SetUp();
-        ASSERT_TRUE(m_device->CreateMainContext(Params()));
-        mrth::test::KeepGlDriverLoaded();
-        gl.Disable(GL_CULL_FACE);
-        gl.Disable(GL_DEPTH_TEST);
-        gl.Disable(GL_BLEND);
-        m_caps = ShaderCaps::FromDevice();
-        m_caps.dialect.uniformBuffers = false;
-    }
-
     // Draws `expression` (a vec4) over a 1 x 1 target, after a full stage
     // start and `functions`; returns the pixel.
     std::vector<float> Evaluate(const std::string& functions, const std::string& expression) {
@@ -67,8 +57,6 @@ protected:
         gl.DeleteProgram(program);
         return target.Pixel(0, 0);
     }
-
-    ShaderCaps m_caps;
 };
 
 // The mod variant of the float packing, as the texts compute it.

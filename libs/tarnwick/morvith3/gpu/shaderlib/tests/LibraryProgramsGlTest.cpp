@@ -10,6 +10,7 @@
 #include "rendertest/GlDriverPin.h"
 #include "rendertest/ShaderGlHarness.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramGlFixture.h"
 #include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramMatrix.h"
 
 namespace mrth::tarnwick {
@@ -17,21 +18,8 @@ namespace {
 
 using render::gl;
 
-class LibraryProgramsGlTest : public render::GlDeviceTest {
+class LibraryProgramsGlTest : public test::ProgramGlFixture {
 protected:
-    void SetUp() override {
-        render::GlDeviceTest::SetUp();
-        ASSERT_TRUE(m_device->CreateMainContext(Params()));
-        mrth::test::KeepGlDriverLoaded();
-        gl.Disable(GL_CULL_FACE);
-        gl.Disable(GL_DEPTH_TEST);
-        gl.Disable(GL_BLEND);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        // Plain uniforms, so the tests can set block members directly.
-        m_caps = ShaderCaps::FromDevice();
-        m_caps.dialect.uniformBuffers = false;
-    }
-
     GLuint Link(int program, const EffectFlags& request, const render::VertexLayout& layout) {
         const test::ProgramTexts texts = test::BuildProgram(program, request, m_caps);
         std::string log;
@@ -39,8 +27,6 @@ protected:
         EXPECT_NE(linked, 0u) << log;
         return linked;
     }
-
-    ShaderCaps m_caps;
 };
 
 // One case per device variant, so each stays well inside the test timeout.
