@@ -1,11 +1,13 @@
-// Prints one stage of the shader library for a request given by effect
-// names: the stage's start, then (with --texts) the shared declarations,
-// the sunlight and point-light shadow texts, the point-light functions, the
-// irradiance and HDR functions and the atlas lookup, closed by a trivial
-// main so the text compiles as it stands. --compile also compiles it on
-// the machine's GL driver (a hidden window; Xvfb will do).
+// Prints one stage of the shader library, or both stages of a program, for
+// a request given by effect names. A stage whose body is not written yet is
+// its start, then (with --texts) the shared declarations, the sunlight and
+// point-light shadow texts, the point-light functions, the irradiance and
+// HDR functions and the atlas lookup, closed by a trivial main so the text
+// compiles as it stands. --compile also compiles it on the machine's GL
+// driver (a hidden window; Xvfb will do); with --stage program both stages
+// are printed and linked.
 //
-//   shaderstage --program ModelGeometry|1 --stage vertex|fragment
+//   shaderstage --program Water|ModelGeometry|1 --stage vertex|fragment|program
 //               [--effects NAME,NAME...] [--texts] [--atlas-mode 0|1|2]
 //               [--glsl 450] [--no-shadow-samplers] [--vendor N]
 //               [--texel-offset N] [--compile]
@@ -19,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "hal/render/GlDispatch.h"
 #include "rendertest/ShaderGlHarness.h"
 #include "shaderstage/LibraryTextSample.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
@@ -31,6 +34,7 @@ using namespace mrth::tarnwick;
 struct Options {
     int program = 0;
     ShaderStage stage = ShaderStage::Fragment;
+    bool wholeProgram = false;
     EffectFlags request;
     bool texts = false;
     std::int32_t atlasMode = AtlasClamp;
@@ -41,7 +45,7 @@ struct Options {
 int Usage(const char* problem) {
     std::fprintf(stderr,
                  "shaderstage: %s\n"
-                 "usage: shaderstage --program NAME|1..28 --stage vertex|fragment\n"
+                 "usage: shaderstage --program NAME|1..28 --stage vertex|fragment|program\n"
                  "                   [--effects NAME,NAME...] [--texts] [--atlas-mode 0|1|2]\n"
                  "                   [--glsl 450] [--no-shadow-samplers] [--vendor N]\n"
                  "                   [--texel-offset N] [--compile]\n",
@@ -96,6 +100,17 @@ std::string ParseEffects(std::string_view list, EffectFlags& request) {
     return {};
 }
 
+// The stage's text; a stage without a written body gets the sample texts
+// (with --texts) and a trivial main.
+std::string StageText(const ShaderDescriptor& descriptor, const Options& options) {
+    std::string text = descriptor.GetSource(options.request, options.caps);
+    if (text.find("void main()") != std::string::npos) return text;
+    if (options.texts) {
+        text += test::LibraryTextSample(options.caps, options.atlasMode, descriptor.Stage());
+    }
+    return text + test::TrivialMain(descriptor.Stage());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,9 +126,10 @@ int main(int argc, char** argv) {
             if (options.program == 0) return Usage("unknown program");
         } else if (arg == "--stage" && hasValue) {
             const std::string_view stage = argv[++i];
-            if (stage != "vertex" && stage != "fragment")
-                return Usage("stage is vertex or fragment");
+            if (stage != "vertex" && stage != "fragment" && stage != "program")
+                return Usage("stage is vertex, fragment or program");
             options.stage = stage == "vertex" ? ShaderStage::Vertex : ShaderStage::Fragment;
+            options.wholeProgram = stage == "program";
             stageGiven = true;
         } else if (arg == "--effects" && hasValue) {
             const std::string unknown = ParseEffects(argv[++i], options.request);
@@ -140,14 +156,14 @@ int main(int argc, char** argv) {
     if (options.program == 0 || !stageGiven) return Usage("--program and --stage are needed");
 
     const ShaderProgramEntry& entry = ShaderProgramTable::Global().Entry(options.program);
-    const ShaderDescriptor& descriptor =
-        options.stage == ShaderStage::Vertex ? *entry.vertex : *entry.fragment;
-    std::string text = descriptor.GetSource(options.request, options.caps);
-    if (options.texts) {
-        text += test::LibraryTextSample(options.caps, options.atlasMode, options.stage);
+    const std::string vertex = StageText(*entry.vertex, options);
+    const std::string fragment = StageText(*entry.fragment, options);
+    if (options.wholeProgram) {
+        std::printf("// Vertex stage\n%s\n// Fragment stage\n%s", vertex.c_str(), fragment.c_str());
+    } else {
+        const std::string& text = options.stage == ShaderStage::Vertex ? vertex : fragment;
+        std::fwrite(text.data(), 1, text.size(), stdout);
     }
-    text += test::TrivialMain(options.stage);
-    std::fwrite(text.data(), 1, text.size(), stdout);
 
     if (!options.compile) return 0;
     std::string error;
@@ -160,8 +176,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string log;
+    if (options.wholeProgram) {
+        const GLuint program = mrth::render::test::LinkProgram(vertex, fragment, {}, log);
+        if (program == 0) {
+            std::fprintf(stderr, "shaderstage: does not link:\n%s\n", log.c_str());
+            return 1;
+        }
+        mrth::render::gl.DeleteProgram(program);
+        std::fprintf(stderr, "shaderstage: compiles and links\n");
+        return 0;
+    }
     const GLenum kind =
         options.stage == ShaderStage::Vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER;
+    const std::string& text = options.stage == ShaderStage::Vertex ? vertex : fragment;
     if (!mrth::render::test::CompileStage(kind, text, log)) {
         std::fprintf(stderr, "shaderstage: does not compile:\n%s\n", log.c_str());
         return 1;

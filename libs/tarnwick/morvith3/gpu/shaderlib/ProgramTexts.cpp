@@ -15,6 +15,10 @@ constexpr int BillboardLabelTransformCount = 20;
 
 }  // namespace
 
+const char* Library(std::int32_t id) {
+    return render::ShaderLibrary::GetSource(id);
+}
+
 std::string ViewTransformsBlock() {
     return "\nUNIFORM_BUFFER_BEGIN(ViewTransforms)\n"
            "   uniform highp vec3 uCameraPosition;\n"
@@ -156,6 +160,19 @@ std::string BuildSunlightShadowFunctions(const ShaderCaps& caps) {
         << render::ShaderLibrary::GetSource(LibraryFile::DirLightShadowMapping)
         << render::ShaderUtils::GetVaryingCompatDefines(caps.dialect.major, caps.dialect.minor);
     return out.str();
+}
+
+std::string SunlightShadowInputs(bool shadows, bool deferred, Precision precision,
+                                 const ShaderCaps& caps) {
+    if (!shadows) return {};
+    if (deferred) return "uniform sampler2D uShadowBuffer;\n";
+    return SunlightViewBlock(precision) + BuildSunlightShadowDeclarations(caps);
+}
+
+std::string PointLightShadowDeclarations(const ShaderCaps& caps) {
+    return std::string("#ifndef SHADOW_SAMPLER\n#define SHADOW_SAMPLER ") +
+           (caps.shadowSamplers ? "sampler2DShadow" : "sampler2D") + "\n#endif\n" +
+           BuildPointLightShadowDeclarations();
 }
 
 }  // namespace mrth::tarnwick::ProgramTexts

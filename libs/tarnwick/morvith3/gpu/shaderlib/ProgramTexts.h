@@ -4,11 +4,15 @@
 // shadow texts, the irradiance and HDR-scale functions. A uniform block is
 // the block macros of the GLSL header around one uniform per line.
 
+#include <cstdint>
 #include <string>
 
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderCaps.h"
 
 namespace mrth::tarnwick::ProgramTexts {
+
+// A library file's text with its includes expanded.
+const char* Library(std::int32_t id);
 
 // ViewTransforms: camera position, view, projection, view-projection and
 // z-buffer parameters; begins and ends with a line break.
@@ -39,5 +43,13 @@ std::string BuildUnpackShadowCascadeIndex();
 // sunlight shadow attenuation, between the old dialect's in/out undefines
 // and defines.
 std::string BuildSunlightShadowFunctions(const ShaderCaps& caps);
+// What a stage with sunlight shadows reads them from: uShadowBuffer with
+// deferred shadows, else the sunlight view block and the shadow
+// declarations. Empty without shadows.
+std::string SunlightShadowInputs(bool shadows, bool deferred, Precision precision,
+                                 const ShaderCaps& caps);
+// The point-light shadow declarations, the sampler type chosen by the
+// device unless chosen already.
+std::string PointLightShadowDeclarations(const ShaderCaps& caps);
 
 }  // namespace mrth::tarnwick::ProgramTexts

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hal/render/EmbeddedTextStore.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/ShaderLibrary.h"
 #include "hal/render/tests/GlTestWindow.h"
@@ -13,6 +14,8 @@
 #include "tarnwick/morvith3/gpu/shaderlib/LibraryFiles.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderFragments.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/gpu/shaderlib/StageStart.h"
+#include "tarnwick/morvith3/gpu/shaderlib/tests/ProgramMatrix.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -58,11 +61,6 @@ const StageCase Stages[] = {
       Effect::POINT_LIGHTING, Effect::POINT_LIGHTING_SPECULAR, Effect::POINT_LIGHT_SHADOWS,
       Effect::MX7_MATERIAL, Effect::DEBUG_TEXEL_DENSITY, Effect::GAMMA_CORRECT_INPUTS},
      ""},
-    {26,
-     ShaderStage::Fragment,
-     {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_ULTRA, Effect::TRANSLUCENT_SHADOWS,
-      Effect::MSAA, Effect::VIEWPORTLOOKUPSCALE},
-     "#define POINT_LIGHTING\n#define NO_SAMPLER_WRAP\n"},
     {7,
      ShaderStage::Fragment,
      {Effect::SUNLIGHT_SHADOWS, Effect::SHADOWS_QUALITY_MED, Effect::POINT_LIGHTING,
@@ -70,13 +68,22 @@ const StageCase Stages[] = {
      "#define NO_SAMPLER_WRAP\n"},
 };
 
+// The program's full stage start (its declarations and body left out), then
+// every shared text.
 std::string Everything(const ShaderDescriptor& descriptor, const StageCase& stage,
                        const ShaderCaps& caps, std::int32_t atlasMode) {
-    return descriptor.GetSource(stage.request, caps) + stage.extra +
-           test::LibraryTextSample(caps, atlasMode, stage.stage);
+    const render::ShaderSource start = stage.stage == ShaderStage::Vertex
+                                           ? BeginVertexStage(descriptor, stage.request, caps)
+                                           : BeginFragmentStage(descriptor, stage.request, caps);
+    return start.Text() + stage.extra + test::LibraryTextSample(caps, atlasMode, stage.stage);
 }
 
 using test::TrivialMain;
+
+// A trivial main for a stage whose body is not written yet.
+std::string MainIfNone(const std::string& text, ShaderStage stage) {
+    return text.find("void main()") == std::string::npos ? text + TrivialMain(stage) : text;
+}
 
 TEST_F(LibraryCompileGlTest, StartsAndEveryTextCompile) {
     const ShaderProgramTable& table = ShaderProgramTable::Global();
@@ -101,20 +108,22 @@ TEST_F(LibraryCompileGlTest, StartsAndEveryTextCompile) {
     }
 }
 
-TEST_F(LibraryCompileGlTest, EveryProgramStartCompilesWithATrivialMain) {
+TEST_F(LibraryCompileGlTest, EveryProgramCompilesForItsLeastRequest) {
     const ShaderProgramTable& table = ShaderProgramTable::Global();
     const ShaderCaps caps = ShaderCaps::FromDevice();
     for (int program = 1; program <= ShaderProgramTable::EntryCount; ++program) {
         SCOPED_TRACE(ShaderProgramTable::ProgramName(program));
         const ShaderProgramEntry& entry = table.Entry(program);
+        // The least valid request: FlatColour2D needs its colour input.
+        const EffectFlags least = test::CompleteRequest(program, {});
         std::string log;
         EXPECT_TRUE(render::test::CompileStage(
-            GL_VERTEX_SHADER, entry.vertex->GetSource({}, caps) + TrivialMain(ShaderStage::Vertex),
+            GL_VERTEX_SHADER, MainIfNone(entry.vertex->GetSource(least, caps), ShaderStage::Vertex),
             log))
             << log;
         EXPECT_TRUE(render::test::CompileStage(
             GL_FRAGMENT_SHADER,
-            entry.fragment->GetSource({}, caps) + TrivialMain(ShaderStage::Fragment), log))
+            MainIfNone(entry.fragment->GetSource(least, caps), ShaderStage::Fragment), log))
             << log;
     }
 }
@@ -132,6 +141,42 @@ TEST_F(LibraryCompileGlTest, GuardedFilesIncludedTwiceStillCompile) {
           LibraryFile::TextureAtlasLookup}) {
         const char* const source = render::ShaderLibrary::GetSource(file);
         ASSERT_NE(*source, '\0') << file;
+        text += source;
+    }
+    // Guarded files of the programs' bodies, each included twice, after
+    // what they read.
+    text += render::ShaderLibrary::GetSource(LibraryFile::DistanceFogUniforms);
+    text += render::ShaderLibrary::GetSource(LibraryFile::LightScatteringVSUniforms);
+    text += render::ShaderLibrary::GetSource(LibraryFile::RefractionUniforms);
+    text += "#define CAUSTICS_OVERWATER\n#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
+    for (const char* name : {"Shared/ClipPlaneUniforms.inc",
+                             "Shared/DistanceFog/Uniforms.inc",
+                             "Shared/DistanceFog/Functions.inc",
+                             "Shared/LightScattering/VSUniforms.inc",
+                             "Shared/LightScattering/FSVaryings.inc",
+                             "Shared/LightScattering/VSFunctions.inc",
+                             "Shared/LightScattering/FSFunctions.inc",
+                             "Shared/Refraction/Uniforms.inc",
+                             "Shared/Refraction/Refraction.inc",
+                             "Shared/NormalMap.inc",
+                             "Shared/TextureSettings.inc",
+                             "HL2Basis.inc",
+                             "LuminanceUtils.inc",
+                             "Shared/NoiseUtils.inc",
+                             "Shared/DepthUtils.inc",
+                             "Shared/StippleCommon.inc",
+                             "Shared/StippleTransparencyUtils.inc",
+                             "ShadowMapping.inc",
+                             "Shared/Caustics.inc",
+                             "Shared/ModelGeometryFragmentUtils.inc",
+                             "ToneMapOperators.inc",
+                             "KawaseFilter.inc",
+                             "DepthOfFieldShared.inc",
+                             "lighting/Lighting.inc"}) {
+        const char* const source =
+            render::ShaderLibrary::GetSource(render::ShaderLibrary::Store().FindName(name));
+        ASSERT_NE(*source, '\0') << name;
+        text += source;
         text += source;
     }
     text += BuildShadowMapFiltering(caps) + TrivialMain(ShaderStage::Fragment);

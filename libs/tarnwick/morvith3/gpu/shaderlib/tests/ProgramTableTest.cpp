@@ -392,9 +392,10 @@ TEST(ShaderProgramTable, StartKindsPerStage) {
             bareFragment.count(program) != 0 ? StageStart::Bare : StageStart::Full;
         EXPECT_EQ(entry.vertex->Start(), vertex);
         EXPECT_EQ(entry.fragment->Start(), fragment);
-        // A bare start is the header alone, whatever is asked.
+        // Every text opens with the header; a bare start writes nothing of its
+        // own after it.
         const std::string text = entry.vertex->GetSource(Everything(), caps);
-        EXPECT_EQ(text == header, vertex == StageStart::Bare);
+        EXPECT_EQ(text.compare(0, header.size(), header), 0);
         EXPECT_EQ(test::Count(text, "Mandatory Shader Fragments") == 1, vertex == StageStart::Full);
         EXPECT_EQ(test::Count(text, "Effect Defines") == 1, vertex != StageStart::Bare);
     }

@@ -1,0 +1,11 @@
+void main()
+{
+#ifdef VERTEX_COLOUR
+    vColour = aVertexColour.qpts;
+#endif
+#ifdef DIFFUSE_MAP
+    vTextureUV2D = aTextureUV;
+    vTextureUVAtlasMin_Extents = vec4(aTextureUVAtlasMin, aTextureUVAtlasExtents);
+#endif
+    gl_Position = uProjectionMatrix * vec4(aVertexPosition2D, 1.0, 1.0);
+}

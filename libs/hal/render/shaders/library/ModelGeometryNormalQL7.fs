@@ -1,0 +1,2 @@
+#define MODEL_NORMAL_MX7
+#include "ModelGeometryNormal.fs"

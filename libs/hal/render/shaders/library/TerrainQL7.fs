@@ -1,0 +1,11 @@
+void main()
+{
+#ifdef CLIP_PLANE
+    if (dot(vec4(vWorldPos_ViewSpaceDepth.stp, 1.0), uClipPlane) < 0.0)
+        discard;
+#ifdef CLIP_PLANE_CLAMP
+    gl_FragDepth = 0.0;
+#endif
+#endif
+    gl_FragColor = vVertexAlbedo;
+}
