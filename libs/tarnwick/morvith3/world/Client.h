@@ -786,11 +786,6 @@ public:
     // logged-in cycle reads through here).
     bool receiveServerPacket(InboundPacket& packet);
 
-    // The player list's start from the first packet, and its reset when a
-    // login completes.
-    void initPlayerInfo(Buffer& buffer);
-    void resetPlayerInfo();
-
     // Main thread, at start: the record the login block reports.
     void collectMachineInfo(std::string glRenderer, std::string glVersion);
     const MachineInfo& machineInfo() const { return m_machineInfo; }

@@ -239,6 +239,7 @@ void Client::completeLogin(LoginRequest& request) {
     m_account.rightsLevel = request.rightsLevel;
     m_account.accountFlag = request.accountFlag;
     m_account.localPlayerIndex = request.localPlayerIndex;
+    setLocalPlayerIndex(request.localPlayerIndex);
     m_account.accountType = request.accountType;
     m_account.userId = request.userId;
     m_account.accountId = request.accountId;
