@@ -29,8 +29,8 @@ void FrameBarrier::arriveAndWait() {
     }
     --m_remaining;
     const std::uint64_t arrived = m_generation;
-    WaitOnMainThread(
-        lock, m_wake, [this, arrived] { return m_generation != arrived; }, MainThreadSlice);
+    WaitOnMainThread(lock, m_wake, [this, arrived] { return m_generation != arrived; },
+                     MainThreadSlice);
 }
 
 void FrameBarrier::release() {
