@@ -10,7 +10,10 @@ namespace {
 
 bool IsDriverLibrary(const char* path) {
     return std::strstr(path, "/dri/") != nullptr || std::strstr(path, "libLLVM") != nullptr ||
-           std::strstr(path, "libgallium") != nullptr;
+           std::strstr(path, "libgallium") != nullptr ||
+           // Loaded with the X libraries SDL opens and closes; its random
+           // state stays allocated.
+           std::strstr(path, "libbsd") != nullptr;
 }
 
 int PinDriverLibrary(dl_phdr_info* info, std::size_t, void*) {
