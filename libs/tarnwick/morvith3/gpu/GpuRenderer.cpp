@@ -82,6 +82,8 @@ GpuRenderer::GpuRenderer(Application& application)
     (void)m_sceneLayout.SetAttributes(scene);
     for (std::vector<float>& staging : m_uiStaging) staging.reserve(UiVertexCapacity * 2);
     FillBatchStates();
+    for (GpuFrameRecord& record : m_records) record.reserveLists();
+    for (std::vector<DrawBatch>& batches : m_batches) batches.reserve(128);
     s_instance.store(this, std::memory_order_release);
 }
 
@@ -164,16 +166,22 @@ void GpuRenderer::DestroyResources() {
         texture->reset();
     }
     for (std::vector<float>& staging : m_uiStaging) staging.clear();
+    released =
+        m_sceneBuffers[0].size() + m_sceneBuffers[1].size() + m_freeBuffers.size() != 0 || released;
+    DestroySceneBuffers();
     if (released) ++m_resourceReleases;
 }
 
 void GpuRenderer::SwapFrames() {
     std::swap(m_recording, m_presenting);
+    m_recording->previousCommandCount = m_presenting->commands.size();
+    m_recording->modelCacheFigure = m_modelCache.size();
+    m_recording->commands.clear();
+    m_presenting->pickedTags.clear();
     const render::RenderDevice* const device = render::GetRenderDevice();
     const render::ImmediateRenderContext* const context =
         device != nullptr ? device->MainContext() : nullptr;
     m_recording->windowDrawable = context != nullptr && !context->IsShuttingDown() ? 1 : 0;
-    m_recording->previousCommandCount = 0;
 }
 
 }  // namespace mrth::tarnwick

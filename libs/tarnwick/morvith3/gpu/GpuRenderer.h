@@ -25,7 +25,9 @@
 #include "hal/render/Texture.h"
 #include "hal/render/VertexLayout.h"
 #include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
+#include "tarnwick/morvith3/gpu/ModelDrawCache.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
 namespace mrth {
@@ -51,6 +53,7 @@ public:
     static constexpr std::size_t PaletteEntries = 65536;
     static constexpr std::uint32_t UiVertexBufferBytes = 786'432;
     static constexpr std::size_t UiVertexCapacity = UiVertexBufferBytes / 8;
+    static constexpr std::uint32_t SceneVertexBufferBytes = 2'097'152;
 
     // Publishes itself as the instance until destruction.
     explicit GpuRenderer(Application& application);
@@ -99,6 +102,9 @@ public:
     // The whole canvas (canvas width x height ARGB words) into the upload
     // texture, and the six vertices that cover it.
     void UploadDirtyTiles(const std::uint32_t* pixels);
+    // Applies the presenting record's model releases and uploads and, when
+    // rebuild, turns its commands into scene vertex buffers and batches.
+    void BuildBatches(bool rebuild);
     // Flips the scene's double-buffered pairs.
     void ToggleSceneSelectors();
     // Writes the staged vertices and flips the canvas pairs.
@@ -123,6 +129,11 @@ public:
         return m_batchStates[kind];
     }
     std::uint64_t ResourceReleaseCount() const { return m_resourceReleases; }
+    const std::vector<DrawBatch>& DrawBatches() const { return m_batches[m_sceneDraw]; }
+    const std::vector<DrawBatch>& BuiltBatches() const { return m_batches[m_sceneBuild]; }
+    std::size_t BuiltBufferCount() const { return m_sceneBuffers[m_sceneBuild].size(); }
+    std::size_t FreeBufferCount() const { return m_freeBuffers.size(); }
+    ModelDrawCache& ModelCache() { return m_modelCache; }
 
     // --- Application slots -----------------------------------------------
     std::uint64_t MainThreadId() const { return m_mainThreadId.load(std::memory_order_acquire); }
@@ -149,6 +160,12 @@ private:
     void CreateTextures();
     void FillBatchStates();
     void UiPass(render::ImmediateRenderContext& context);
+    void ScenePass(render::ImmediateRenderContext& context);
+    render::GpuBuffer& AcquireVertexBuffer();
+    // Where the current build buffer's vertices go (mapped or staged).
+    SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
+    void FinishBuildBuffer(render::GpuBuffer& buffer);
+    void DestroySceneBuffers();
     render::ShaderProgram& UiProgramFor(std::int32_t mode);
 
     Application& m_application;
@@ -179,6 +196,14 @@ private:
     std::unique_ptr<render::Texture> m_atlas;
     std::unique_ptr<render::Texture> m_colourTable;
     std::array<render::DepthStencilState, 5> m_batchStates;
+    std::array<std::vector<std::unique_ptr<render::GpuBuffer>>, 2> m_sceneBuffers;
+    std::vector<std::unique_ptr<render::GpuBuffer>> m_freeBuffers;
+    std::array<std::vector<DrawBatch>, 2> m_batches;
+    std::vector<SceneVertex> m_sceneStaging;
+    float m_sceneInvViewport[2] = {0.0f, 0.0f};
+    float m_sceneOriginShift[2] = {0.0f, 0.0f};
+    bool m_stagingInUse = false;
+    ModelDrawCache m_modelCache;
     std::uint32_t m_sceneDraw = 0;
     std::uint32_t m_sceneBuild = 1;
     float m_skyColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -131,6 +131,7 @@ void GpuRenderer::DrawFrame() {
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         context->ClearColour(record.useSkyColour != 0 ? m_skyColour : Transparent);
+        ScenePass(*context);
     }
     if (record.uiVisible != 0) UiPass(*context);
     // The canvas vertices just drawn: a frame that uploads nothing shows no

@@ -129,7 +129,12 @@ void FramePresenter::presentFrame(SoftwareFrame& frame, GpuRenderer* gpu, bool u
             frame.pixels.size() >= canvasPixels) {
             gpu->UploadDirtyTiles(frame.pixels.data());
         }
-        if (frame.keepPreviousScene == 0 && record.sceneOff == 0) gpu->ToggleSceneSelectors();
+    }
+    if (gpu != nullptr) gpu->BuildBatches(uploaded && frame.keepPreviousScene == 0);
+    if (uploaded) {
+        if (frame.keepPreviousScene == 0 && gpu->PresentingRecord().sceneOff == 0) {
+            gpu->ToggleSceneSelectors();
+        }
         gpu->FinishUpload();
         vertexCount = gpu->SceneVertexCount();
     }

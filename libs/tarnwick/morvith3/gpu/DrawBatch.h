@@ -1,0 +1,33 @@
+#pragma once
+// One draw of the scene pass, built from the executor's results: a run of
+// vertices in one scene vertex buffer with its stencil use, or a viewport
+// change.
+
+#include <cstdint>
+
+namespace mrth::tarnwick {
+
+struct DrawBatch {
+    enum Kind : std::int32_t {
+        Plain = 0,
+        StencilWrite = 1,  // draws and marks its pixels
+        StencilMask = 2,   // marks without drawing
+        InsideMask = 3,
+        OutsideMask = 4,
+        Viewport = 5
+    };
+    Kind kind = Plain;
+    std::int32_t bufferOrdinal = 0;
+    std::int32_t vertexCount = 0;
+    // Viewport changes only.
+    std::int32_t centreX = 0;
+    std::int32_t centreY = 0;
+    std::int32_t zoom = 0;
+    std::int32_t zoom2 = 0;
+    std::int32_t clipX = 0;
+    std::int32_t clipY = 0;
+    std::int32_t clipWidth = 0;
+    std::int32_t clipHeight = 0;
+};
+
+}  // namespace mrth::tarnwick
