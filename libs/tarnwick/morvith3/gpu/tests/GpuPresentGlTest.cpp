@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -67,14 +68,17 @@ protected:
     // over; the main thread presents it inside a device frame and reads the
     // window before the frame ends.
     std::vector<std::uint32_t> HandOver(const std::vector<std::uint32_t>& canvas, bool inFrame,
-                                        int canvasSize = Size) {
+                                        int canvasSize = Size,
+                                        const std::function<void(GpuFrameRecord&)>& record = {}) {
         std::thread drawer([&] {
+            if (record) record(m_renderer->RecordingRecord());
             SoftwareFrame& frame = m_presenter.backFrame();
             frame.canvasWidth = canvasSize;
             frame.canvasHeight = canvasSize;
             frame.pixels = SharedArray<std::uint32_t>::Make(canvas.size());
             std::copy(canvas.begin(), canvas.end(), frame.pixels.begin());
             frame.setDisplayArea(0, 0, Size, Size);
+            frame.setViewport(0, 0, Size, Size);
             (void)m_presenter.endFrame();
         });
         EXPECT_TRUE(Main().BeginFrame(false));
@@ -241,6 +245,137 @@ TEST_F(GpuPresentGlTest, ResourcesAndRecordsStartAsTheRendererNeedsThem) {
     EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
     m_renderer->DestroyResources();
     EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
+}
+
+DrawCommand ViewportCommand(std::int32_t clipWidth) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Viewport;
+    command.viewport = ViewportPayload{0, 0, Size, Size, 0, 0, clipWidth, Size};
+    return command;
+}
+
+// A triangle far larger than the view at depth 1000, in the given winding.
+DrawCommand BigTriangle(bool flipped) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Triangle;
+    const std::int16_t corners[3][2] = {{-3000, -3000}, {3000, -3000}, {0, 3000}};
+    for (int k = 0; k < 3; ++k) {
+        SceneVertex& vertex = command.triangle.vertices[flipped ? 2 - k : k];
+        vertex = SceneVertex{};
+        vertex.x = corners[k][0];
+        vertex.y = corners[k][1];
+        vertex.z = 1000;
+        vertex.alpha = 0xFFFF;
+    }
+    return command;
+}
+
+DrawCommand HighlightedModel(std::int32_t id) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Model;
+    command.model.modelId = id;
+    command.model.depthRange = 3000;
+    command.model.cosPitch = command.model.cosYaw = command.model.cosOrientation = 65536;
+    command.model.z = 1000;
+    command.model.outlineWidth = 2;
+    command.model.fillAlpha = 100;
+    return command;
+}
+
+// One face towards the camera, stored as the logic thread would.
+void UploadModel(GpuFrameRecord& record, std::int32_t id, std::int32_t faces = 1) {
+    const std::vector<std::int32_t> x = {0, 0, 100}, y = {0, 100, 0}, z = {0, 0, 0};
+    const std::vector<std::int32_t> a = {0}, b = {1}, c = {2}, colour = {0};
+    ModelGeometry geometry;
+    geometry.modelId = id;
+    geometry.vertexCount = 3;
+    geometry.faceCount = 1;
+    geometry.vertexX = x;
+    geometry.vertexY = y;
+    geometry.vertexZ = z;
+    geometry.faceA = a;
+    geometry.faceB = b;
+    geometry.faceC = c;
+    geometry.colourA = geometry.colourB = geometry.colourC = colour;
+    GpuFrameRecord::ModelUpload upload;
+    upload.modelId = id;
+    ASSERT_TRUE(ModelDrawCache::store(upload.record, geometry, {}));
+    // A model too big for any buffer (never made by store): refused twice.
+    if (faces > 1) upload.record.faceCount = faces;
+    record.modelUploads.push_back(std::move(upload));
+}
+
+TEST_F(GpuPresentGlTest, PlainRunsMergeAndHighlightsMakeStencilGroups) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        UploadModel(record, 11);
+        record.commands.push_back(ViewportCommand(-1));
+        record.commands.push_back(BigTriangle(false));
+        record.commands.push_back(BigTriangle(true));
+        record.commands.push_back(HighlightedModel(11));
+        record.commands.push_back(BigTriangle(false));
+    });
+    const std::vector<DrawBatch>& batches = m_renderer->DrawBatches();
+    const std::vector<std::pair<DrawBatch::Kind, std::int32_t>> expected = {
+        {DrawBatch::Viewport, 0},     {DrawBatch::Plain, 6},      {DrawBatch::StencilWrite, 3},
+        {DrawBatch::OutsideMask, 15}, {DrawBatch::InsideMask, 6}, {DrawBatch::Plain, 3}};
+    ASSERT_EQ(batches.size(), expected.size());
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        EXPECT_EQ(batches[i].kind, expected[i].first) << i;
+        EXPECT_EQ(batches[i].vertexCount, expected[i].second) << i;
+    }
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 33u);
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GpuPresentGlTest, ACommandRefusedTwiceIsDroppedAndTheNextDrawn) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        UploadModel(record, 12, 200'000);
+        record.commands.push_back(ViewportCommand(-1));
+        record.commands.push_back(HighlightedModel(12));
+        record.commands.push_back(BigTriangle(false));
+    });
+    const std::vector<DrawBatch>& batches = m_renderer->DrawBatches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1].kind, DrawBatch::Plain);
+    EXPECT_EQ(batches[1].vertexCount, 3);
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 3u);
+}
+
+TEST_F(GpuPresentGlTest, ReleasesComeBeforeUploads) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) { UploadModel(record, 13); });
+    ASSERT_NE(m_renderer->ModelCache().find(13), nullptr);
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        record.modelReleases.push_back(13);
+        UploadModel(record, 13);
+        record.modelReleases.push_back(14);
+    });
+    EXPECT_NE(m_renderer->ModelCache().find(13), nullptr);
+    (void)HandOver(Canvas(0u), true, Size,
+                   [](GpuFrameRecord& record) { record.modelReleases.push_back(13); });
+    EXPECT_EQ(m_renderer->ModelCache().find(13), nullptr);
+}
+
+TEST_F(GpuPresentGlTest, RecordedTrianglesShowThroughTheCanvasInsideTheirScissor) {
+    // Palette entry 0 (the triangles' colour) is mid grey.
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    const std::vector<std::uint32_t> shown =
+        HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+            record.commands.push_back(ViewportCommand(Size / 2));  // the left half
+            record.commands.push_back(BigTriangle(false));
+            record.commands.push_back(BigTriangle(true));
+        });
+    const std::uint32_t inside = shown[Size * 32 + 16];
+    const std::uint32_t outside = shown[Size * 32 + 48];
+    // 0.5 x 1.03 + 0.035 of full scale, within a step or two.
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), 140, 3);
+    EXPECT_EQ(inside >> 16 & 0xFF, inside & 0xFF);
+    EXPECT_EQ(outside, 0xFF000000u);
+    // "suspend": the scene is drawn again from the same batches, no canvas.
+    EXPECT_FALSE(m_presenter.toggleUpload());
+    const std::vector<std::uint32_t> again = HandOver(Canvas(0xFFFF0000u), true);
+    EXPECT_EQ(again[Size * 32 + 16], inside);
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
+    EXPECT_TRUE(m_presenter.toggleUpload());
 }
 
 }  // namespace
