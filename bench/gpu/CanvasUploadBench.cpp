@@ -68,4 +68,5 @@ BENCHMARK(BM_ReferenceCanvasMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// The model emitter benchmark shares this main (ModelEmitBench.cpp).
 BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "tarnwick/morvith3/gpu/DrawCommand.h"
+
 namespace mrth::tarnwick {
 
 struct DrawBatch {
@@ -19,15 +21,7 @@ struct DrawBatch {
     Kind kind = Plain;
     std::int32_t bufferOrdinal = 0;
     std::int32_t vertexCount = 0;
-    // Viewport changes only.
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    std::int32_t zoom = 0;
-    std::int32_t zoom2 = 0;
-    std::int32_t clipX = 0;
-    std::int32_t clipY = 0;
-    std::int32_t clipWidth = 0;
-    std::int32_t clipHeight = 0;
+    ViewportChange viewport{};  // Viewport batches only
 };
 
 }  // namespace mrth::tarnwick

@@ -27,15 +27,8 @@ ExecuteResult DrawCommand::execute(const DrawCommand& command, SceneVertex* buff
             result.mainCount = 3;
             return result;
         case DrawCommandKind::Viewport:
-            result.kind = ExecuteResult::ViewportChange;
-            result.centreX = command.viewport.centreX;
-            result.centreY = command.viewport.centreY;
-            result.zoom = command.viewport.zoom;
-            result.zoom2 = command.viewport.zoom2;
-            result.clipX = command.viewport.clipX;
-            result.clipY = command.viewport.clipY;
-            result.clipWidth = command.viewport.clipWidth;
-            result.clipHeight = command.viewport.clipHeight;
+            result.kind = ExecuteResult::Viewport;
+            result.viewport = command.viewport;
             return result;
     }
     return result;

@@ -15,6 +15,19 @@ struct GpuFrameRecord;
 
 enum class DrawCommandKind : std::uint8_t { Model = 0, Triangle = 1, Viewport = 2 };
 
+// A viewport change: the projection centre's offset, the zoom pair and the
+// clip rectangle (width -1: no clipping).
+struct ViewportChange {
+    std::int32_t centreX;
+    std::int32_t centreY;
+    std::int32_t zoom;
+    std::int32_t zoom2;
+    std::int32_t clipX;
+    std::int32_t clipY;
+    std::int32_t clipWidth;
+    std::int32_t clipHeight;
+};
+
 // What one command gave the batch builder.
 struct ExecuteResult {
     enum Kind : std::uint8_t {
@@ -23,20 +36,13 @@ struct ExecuteResult {
         Plain = 2,
         StencilMark = 3,
         StencilMaskOnly = 4,
-        ViewportChange = 5
+        Viewport = 5
     };
     Kind kind = Nothing;
     std::uint32_t mainCount = 0;
     std::uint32_t outsideCount = 0;  // drawn outside the stencil mark
     std::uint32_t insideCount = 0;   // drawn inside it
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    std::int32_t zoom = 0;
-    std::int32_t zoom2 = 0;
-    std::int32_t clipX = 0;
-    std::int32_t clipY = 0;
-    std::int32_t clipWidth = 0;
-    std::int32_t clipHeight = 0;
+    ViewportChange viewport{};       // Viewport results only
 };
 
 struct ModelPlacement {
@@ -70,17 +76,7 @@ struct TrianglePayload {
     SceneVertex vertices[3];
 };
 
-struct ViewportPayload {
-    std::int32_t centreX;
-    std::int32_t centreY;
-    std::int32_t zoom;
-    std::int32_t zoom2;
-    // Width -1: no clipping.
-    std::int32_t clipX;
-    std::int32_t clipY;
-    std::int32_t clipWidth;
-    std::int32_t clipHeight;
-};
+using ViewportPayload = ViewportChange;
 
 struct DrawCommand {
     DrawCommandKind kind;

@@ -108,20 +108,13 @@ void GpuRenderer::BuildBatches(bool rebuild) {
             // Too big even for an empty buffer: left out.
             if (result.kind == ExecuteResult::NoRoom) continue;
         }
-        if (result.kind == ExecuteResult::ViewportChange) {
+        if (result.kind == ExecuteResult::Viewport) {
             DrawBatch batch;
             batch.kind = DrawBatch::Viewport;
             batch.bufferOrdinal = ordinal;
-            batch.centreX = result.centreX;
-            batch.centreY = result.centreY;
-            batch.zoom = result.zoom;
-            batch.zoom2 = result.zoom2;
-            batch.clipX = result.clipX;
-            batch.clipY = result.clipY;
-            batch.clipWidth = result.clipWidth;
-            batch.clipHeight = result.clipHeight;
+            batch.viewport = result.viewport;
             batches.push_back(batch);
-            record.viewportZoom = result.zoom;
+            record.viewportZoom = result.viewport.zoom;
             mergeKind = ExecuteResult::Nothing;
             continue;
         }
@@ -196,16 +189,17 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
     std::int32_t offset = 0;
     for (const DrawBatch& batch : m_batches[m_sceneDraw]) {
         if (batch.kind == DrawBatch::Viewport) {
-            const float zoom = static_cast<float>(batch.zoom);
+            const ViewportChange& change = batch.viewport;
+            const float zoom = static_cast<float>(change.zoom);
             m_sceneInvViewport[0] = 2.0f * zoom / width;
             m_sceneInvViewport[1] = 2.0f * zoom / height;
-            m_sceneOriginShift[0] = 2.0f * static_cast<float>(batch.centreX) / width;
-            m_sceneOriginShift[1] = -2.0f * static_cast<float>(batch.centreY) / height;
+            m_sceneOriginShift[0] = 2.0f * static_cast<float>(change.centreX) / width;
+            m_sceneOriginShift[1] = -2.0f * static_cast<float>(change.centreY) / height;
             pass.scissors.clear();
-            if (batch.clipWidth >= 0) {
+            if (change.clipWidth >= 0) {
                 pass.scissors.push_back(
-                    render::ScissorRect{batch.clipX, backHeight - batch.clipY - batch.clipHeight,
-                                        batch.clipWidth, batch.clipHeight});
+                    render::ScissorRect{change.clipX, backHeight - change.clipY - change.clipHeight,
+                                        change.clipWidth, change.clipHeight});
             }
             continue;
         }
