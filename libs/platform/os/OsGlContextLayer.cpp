@@ -2,9 +2,28 @@
 
 #include <GL/glx.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <mutex>
 
 namespace mrth::os {
 namespace {
+
+bool IsGlDriverLibrary(const char* path) {
+    return std::strstr(path, "/dri/") != nullptr || std::strstr(path, "libLLVM") != nullptr ||
+           std::strstr(path, "libgallium") != nullptr || std::strstr(path, "libbsd") != nullptr;
+}
+
+int PinGlDriverLibrary(dl_phdr_info* info, std::size_t, void*) {
+    const char* const path = info->dlpi_name;
+    if (path != nullptr && path[0] != '\0' && IsGlDriverLibrary(path)) {
+        // A reference that is never given back.
+        (void)dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
 
 class SdlLayer final : public OsGlContextLayer {
 public:
@@ -41,6 +60,7 @@ public:
         }
         const SDL_GLContext context = SDL_GL_CreateContext(window.Sdl());
         if (context == nullptr) RecordSdlError();
+        if (context != nullptr) KeepGlDriverResident();
         SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
         if (context == nullptr && previous != SDL_GL_GetCurrentContext()) {
             // Leave the caller's context current as it was.
@@ -137,6 +157,12 @@ private:
 thread_local std::string SdlLayer::t_lastError;
 
 }  // namespace
+
+void KeepGlDriverResident() {
+    // Loaded with the first context; pinned again later in case a driver
+    // library arrived after it (the calls are cheap and change nothing then).
+    dl_iterate_phdr(&PinGlDriverLibrary, nullptr);
+}
 
 OsGlContextLayer& SdlGlContextLayer() {
     static SdlLayer layer;

@@ -62,6 +62,13 @@ public:
 };
 
 // The host's layer: SDL2 GL contexts over GLX on X11.
+// Keeps the GL driver's libraries (and what they loaded) resident until the
+// process ends. Mesa unloads its driver when the display closes at exit,
+// while state its compiler allocated through those libraries is still held;
+// made resident, that teardown never runs and the state stays reachable.
+// Called for every context made through SDL.
+void KeepGlDriverResident();
+
 OsGlContextLayer& SdlGlContextLayer();
 
 }  // namespace mrth::os

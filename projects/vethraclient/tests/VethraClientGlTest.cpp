@@ -18,6 +18,7 @@
 #include "platform/AppWindow.h"
 #include "platform/ProgramEntry.h"
 #include "platform/tests/SdlTestEvents.h"
+#include "rendertest/GlDriverPin.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "vethraclient/VethraClient.h"
@@ -63,6 +64,9 @@ TEST(VethraClientProgram, RunsUntilTheWindowIsClosed) {
                 app->RunOnMainThread([](Application& running) {
                     AppWindow* const window = running.GetWindow();
                     ASSERT_NE(window, nullptr);
+                    // The frames compiled shaders: Mesa's caches stay
+                    // reachable to the leak checker.
+                    test::KeepGlDriverLoaded();
                     test::Push(test::WindowChange(window->NativeId(), SDL_WINDOWEVENT_CLOSE));
                 });
                 closePosted = true;

@@ -1,28 +1,60 @@
 #pragma once
-// The renderer object the application holds: which threads present and
-// draw, whether the device can map buffers, and the renderer's GL resources.
-// Only the record for now, with the game client's window requests: the
-// frame records, uploads and scene drawing come with the GPU scene
-// renderer, so CreateResources makes nothing yet.
+// The renderer object the application holds. It owns the two frame records
+// that pass between the logic thread and the main thread, and every GL
+// resource that shows a frame: the canvas textures and vertices, the
+// interface programs, the scene program, the texture atlas and the colour
+// table. The main thread uploads each presented frame's canvas and draws it
+// over the scene (GpuRenderer_Frame.cpp).
 //
-// The application writes the slots on the main thread before the logic
-// thread starts (the logic thread's slot on that thread, before it signals
-// that it started); readers come after.
+// The application writes the thread slots on the main thread before the
+// logic thread starts (the logic thread's slot on that thread, before it
+// signals that it started); readers come after. The two record pointers
+// change only in SwapFrames, which runs under the frame barrier's mutex.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
 
+#include "core/Rect.h"
+#include "hal/render/GpuBuffer.h"
+#include "hal/render/ShaderProgram.h"
+#include "hal/render/StateRecords.h"
+#include "hal/render/Texture.h"
+#include "hal/render/VertexLayout.h"
 #include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/gpu/DrawBatch.h"
+#include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
+#include "tarnwick/morvith3/gpu/ModelDrawCache.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
 namespace mrth {
 class Application;
 }
 
+namespace mrth::render {
+class ImmediateRenderContext;
+}
+
 namespace mrth::tarnwick {
 
 class GpuRenderer {
 public:
+    // Texel format of the canvas, atlas and colour table: 32-bit ARGB words.
+    static constexpr std::uint32_t ArgbFormat = 30;
+    static constexpr std::int32_t AtlasSize = 2048;
+    static constexpr std::int32_t AtlasTileSize = 128;
+    static constexpr std::int32_t AtlasColumns = AtlasSize / AtlasTileSize;
+    static constexpr std::int32_t AtlasTiles = AtlasColumns * AtlasColumns;
+    static constexpr std::int32_t ColourTableWidth = 128;
+    static constexpr std::int32_t ColourTableHeight = 512;
+    static constexpr std::size_t PaletteEntries = 65536;
+    static constexpr std::uint32_t UiVertexBufferBytes = 786'432;
+    static constexpr std::size_t UiVertexCapacity = UiVertexBufferBytes / 8;
+    static constexpr std::uint32_t SceneVertexBufferBytes = 2'097'152;
+
     // Publishes itself as the instance until destruction.
     explicit GpuRenderer(Application& application);
     ~GpuRenderer();
@@ -32,11 +64,78 @@ public:
     // The application's renderer, or null.
     static GpuRenderer* Instance();
 
-    // Main thread, with the main context current.
+    // Main thread, with the main context current (without a render device
+    // only the ready flag changes). Programs that fail to build report
+    // through the device and leave nothing drawn with them.
     void CreateResources();
+    // Releases every GL resource; a second call releases nothing.
     void DestroyResources();
-    bool HasResources() const { return m_resourcesCreated; }
+    bool IsReady() const { return m_ready.load(std::memory_order_acquire); }
+    void SetReady(bool ready) { m_ready.exchange(ready, std::memory_order_acq_rel); }
+    bool HasResources() const { return IsReady(); }
 
+    // --- Frame records -------------------------------------------------
+    // Barrier completion: exchanges the records, fills the new recording
+    // record's window state and statistics.
+    void SwapFrames();
+    // Logic thread: the record being filled.
+    GpuFrameRecord& RecordingRecord() { return *m_recording; }
+    // Main thread: the record being shown.
+    GpuFrameRecord& PresentingRecord() { return *m_presenting; }
+    const GpuFrameRecord& FirstRecord() const { return m_records[0]; }
+
+    // --- Frame step (main thread) --------------------------------------
+    void SetSkyColour(const float rgba[4]);
+    void SetFog(float intensity, float startDistance);
+    void SetCanvasPlacement(std::int32_t x, std::int32_t y, std::int32_t width,
+                            std::int32_t height);
+    void SetUiScalingMode(std::int32_t mode) { m_uiScalingMode = mode; }
+    void SetSceneViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    // Both interface textures at the canvas size.
+    void EnsureUiTargets(std::int32_t width, std::int32_t height);
+    void EnsureSceneTarget(std::int32_t width, std::int32_t height);
+    void GetSceneSize(std::int32_t& width, std::int32_t& height) const;
+    // The scene-off value seen at the last present.
+    std::int32_t LastSceneOff() const { return m_lastSceneOff; }
+    void SetLastSceneOff(std::int32_t value) { m_lastSceneOff = value; }
+    void BeginUpload() {}
+    // The whole canvas (canvas width x height ARGB words) into the upload
+    // texture, and the six vertices that cover it.
+    void UploadDirtyTiles(const std::uint32_t* pixels);
+    // Applies the presenting record's model releases and uploads and, when
+    // rebuild, turns its commands into scene vertex buffers and batches.
+    void BuildBatches(bool rebuild);
+    // Flips the scene's double-buffered pairs.
+    void ToggleSceneSelectors();
+    // Writes the staged vertices and flips the canvas pairs.
+    void FinishUpload();
+    std::uint32_t SceneVertexCount() const { return m_sceneVertexCount; }
+    // Clears and draws the presenting frame; nothing outside a device frame.
+    void DrawFrame();
+
+    // Pending palette and texture pixels from the presenter.
+    void UploadColourTable(std::span<const std::uint32_t> palette);
+    // 128 x 128 pixels into atlas tile 1..255.
+    void UploadAtlasTile(std::int32_t tile, const std::uint32_t* pixels);
+
+    // --- Inspection ------------------------------------------------------
+    std::uint32_t UiDrawSelector() const { return m_uiDraw; }
+    std::uint32_t SceneDrawSelector() const { return m_sceneDraw; }
+    std::size_t UiDrawVertexCount() const { return m_uiStaging[m_uiDraw].size() / 2; }
+    const render::Texture* Atlas() const { return m_atlas.get(); }
+    const render::Texture* ColourTable() const { return m_colourTable.get(); }
+    const render::Texture* UiDrawTexture() const { return m_uiTextures[m_uiDraw].get(); }
+    const render::DepthStencilState& BatchDepthStencil(std::size_t kind) const {
+        return m_batchStates[kind];
+    }
+    std::uint64_t ResourceReleaseCount() const { return m_resourceReleases; }
+    const std::vector<DrawBatch>& DrawBatches() const { return m_batches[m_sceneDraw]; }
+    const std::vector<DrawBatch>& BuiltBatches() const { return m_batches[m_sceneBuild]; }
+    std::size_t BuiltBufferCount() const { return m_sceneBuffers[m_sceneBuild].size(); }
+    std::size_t FreeBufferCount() const { return m_freeBuffers.size(); }
+    ModelDrawCache& ModelCache() { return m_modelCache; }
+
+    // --- Application slots -----------------------------------------------
     std::uint64_t MainThreadId() const { return m_mainThreadId.load(std::memory_order_acquire); }
     void SetMainThreadId(std::uint64_t id) { m_mainThreadId.store(id, std::memory_order_release); }
     std::uint64_t LogicThreadId() const { return m_logicThreadId.load(std::memory_order_acquire); }
@@ -57,14 +156,69 @@ public:
     const ShaderProgramTable& ShaderLibrary() const { return m_shaderLibrary; }
 
 private:
+    void CreatePrograms();
+    void CreateTextures();
+    void FillBatchStates();
+    void UiPass(render::ImmediateRenderContext& context);
+    void ScenePass(render::ImmediateRenderContext& context);
+    render::GpuBuffer& AcquireVertexBuffer();
+    // Where the current build buffer's vertices go (mapped or staged).
+    SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
+    void FinishBuildBuffer(render::GpuBuffer& buffer);
+    void DestroySceneBuffers();
+    render::ShaderProgram& UiProgramFor(std::int32_t mode);
+
     Application& m_application;
     std::atomic<std::uint64_t> m_mainThreadId{0};
     std::atomic<std::uint64_t> m_logicThreadId{0};
     bool m_mappedBuffers = false;
     bool m_startFlag = false;
-    bool m_resourcesCreated = false;
+    std::atomic<bool> m_ready{false};
     WindowPlacementRecord m_placementRecord;
     const ShaderProgramTable& m_shaderLibrary;
+
+    // Canvas: each pair has a draw side and an upload side.
+    Rect m_canvasPlacement;
+    std::array<std::vector<float>, 2> m_uiStaging;
+    std::array<render::GpuBuffer, 2> m_uiVertexBuffers;
+    std::array<std::unique_ptr<render::Texture>, 2> m_uiTextures;
+    std::uint32_t m_uiDraw = 0;
+    std::uint32_t m_uiUpload = 1;
+    render::VertexLayout m_uiLayout;
+    render::ShaderProgram m_uiProgram{"UI"};
+    render::ShaderProgram m_uiLanczosProgram{"UILanczos2"};
+    render::ShaderProgram m_uiBilinearProgram{"UIBilinear"};
+    std::int32_t m_uiScalingMode = 0;
+
+    // Scene.
+    render::VertexLayout m_sceneLayout;
+    render::ShaderProgram m_triangleProgram{"Triangle"};
+    std::unique_ptr<render::Texture> m_atlas;
+    std::unique_ptr<render::Texture> m_colourTable;
+    std::array<render::DepthStencilState, 5> m_batchStates;
+    std::array<std::vector<std::unique_ptr<render::GpuBuffer>>, 2> m_sceneBuffers;
+    std::vector<std::unique_ptr<render::GpuBuffer>> m_freeBuffers;
+    std::array<std::vector<DrawBatch>, 2> m_batches;
+    std::vector<SceneVertex> m_sceneStaging;
+    float m_sceneInvViewport[2] = {0.0f, 0.0f};
+    float m_sceneOriginShift[2] = {0.0f, 0.0f};
+    bool m_stagingInUse = false;
+    ModelDrawCache m_modelCache;
+    std::uint32_t m_sceneDraw = 0;
+    std::uint32_t m_sceneBuild = 1;
+    float m_skyColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fogIntensity = 0.0f;
+    float m_fogStartDistance = 0.0f;
+    Rect m_sceneViewport;
+    std::int32_t m_sceneWidth = 0;
+    std::int32_t m_sceneHeight = 0;
+    std::int32_t m_lastSceneOff = 0;
+    std::uint32_t m_sceneVertexCount = 0;
+    std::uint64_t m_resourceReleases = 0;
+
+    GpuFrameRecord m_records[2];
+    GpuFrameRecord* m_presenting = &m_records[0];
+    GpuFrameRecord* m_recording = &m_records[1];
 };
 
 }  // namespace mrth::tarnwick

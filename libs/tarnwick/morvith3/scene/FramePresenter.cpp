@@ -2,10 +2,28 @@
 
 #include <utility>
 
+#include "core/Clock.h"
+#include "core/LogManager.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+std::int64_t Now() {
+    return static_cast<std::int64_t>(NowNanoseconds());
+}
+
+// The main context exists and is not stopping.
+bool MainContextUsable() {
+    render::RenderDevice* const device = render::GetRenderDevice();
+    const render::ImmediateRenderContext* const context =
+        device != nullptr ? device->MainContext() : nullptr;
+    return context != nullptr && !context->IsShuttingDown();
+}
+
+}  // namespace
 
 FramePresenter& FramePresenter::getInstance() {
     // Never destroyed: a thread may still reach it while the process ends.
@@ -15,25 +33,118 @@ FramePresenter& FramePresenter::getInstance() {
 
 FramePresenter::FramePresenter() : m_barrier([this] { swapFrames(); }) {}
 
+GpuRenderer* FramePresenter::renderer() const {
+    return m_renderer != nullptr ? m_renderer : GpuRenderer::Instance();
+}
+
 void FramePresenter::swapFrames() {
+    if (GpuRenderer* const gpu = renderer()) gpu->SwapFrames();
     std::swap(m_back, m_front);
+    // Moved, not copied: the drawing side starts empty again.
+    m_pendingPalette = std::move(m_drawingPalette);
+    m_drawingPalette.clear();
+    m_pendingTextures = std::move(m_drawingTextures);
+    m_drawingTextures.clear();
 }
 
 SoftwareFrame& FramePresenter::endFrame() {
     SoftwareFrame& next = *m_front;
+    m_vertexCounts.add(m_back->vertexCount);
+    const std::int64_t start = Now();
     m_barrier.arriveAndWait();
+    m_drawerWaits.add(Now() - start);
+    m_uploadTimes.add(next.uploadTime);
+    m_drawTimes.add(next.drawTime);
+    m_presenterWaits.add(next.presenterWait);
     return next;
 }
 
 bool FramePresenter::present(bool inFrame) {
     if (m_barrier.isReleased()) return true;
+    const std::int64_t start = Now();
     m_barrier.arriveAndWait();
-    if (inFrame) {
-        render::RenderDevice* const device = render::GetRenderDevice();
-        render::ImmediateRenderContext* const context = device ? device->MainContext() : nullptr;
-        if (context != nullptr) context->ClearColour(ClearColour);
+    SoftwareFrame& frame = *m_front;
+    frame.presenterWait = Now() - start;
+    GpuRenderer* const gpu = renderer();
+    if (gpu != nullptr) {
+        const std::int32_t sceneOff = gpu->PresentingRecord().sceneOff;
+        if (sceneOff != gpu->LastSceneOff()) {
+            gpu->SetLastSceneOff(sceneOff);
+            std::int32_t width = 0;
+            std::int32_t height = 0;
+            gpu->GetSceneSize(width, height);
+            gpu->EnsureSceneTarget(width, height);
+        }
+        uploadPending(gpu);
     }
+    presentFrame(frame, gpu, inFrame && uploadEnabled());
     return false;
+}
+
+void FramePresenter::uploadPending(GpuRenderer* gpu) {
+    if (!m_pendingPalette.empty()) {
+        gpu->UploadColourTable(m_pendingPalette);
+        m_pendingPalette.clear();
+    }
+    // Walked by key: holes cost nothing and any number of entries ends.
+    for (const auto& [index, pixels] : m_pendingTextures) {
+        if (pixels.empty()) continue;
+        if (index < 0 || index > MaxAtlasTexture ||
+            pixels.size() != static_cast<std::size_t>(TexturePixels)) {
+            if (!m_reportedTextureOverflow) {
+                m_reportedTextureOverflow = true;
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "Texture %d does not fit the atlas (%zu pixels)", index,
+                                           pixels.size());
+            }
+            continue;
+        }
+        gpu->UploadAtlasTile(index + 1, pixels.data());
+    }
+    m_pendingTextures.clear();
+}
+
+void FramePresenter::presentFrame(SoftwareFrame& frame, GpuRenderer* gpu, bool upload) {
+    const std::int64_t start = Now();
+    const bool uploaded = upload && gpu != nullptr && gpu->IsReady() && MainContextUsable();
+    std::uint32_t vertexCount = 0;
+    if (uploaded) {
+        GpuFrameRecord& record = gpu->PresentingRecord();
+        record.useSkyColour = frame.useSkyColour;
+        gpu->SetSkyColour(frame.skyColour);
+        gpu->SetFog(frame.fogIntensity, frame.fogStartDistance);
+        gpu->EnsureUiTargets(frame.canvasWidth, frame.canvasHeight);
+        gpu->SetCanvasPlacement(frame.originX, frame.originY, frame.displayWidth,
+                                frame.displayHeight);
+        gpu->EnsureSceneTarget(frame.displayWidth, frame.displayHeight);
+        record.uiVisible = frame.uiVisible;
+        gpu->SetUiScalingMode(frame.uiScalingMode);
+        gpu->SetSceneViewport(frame.viewportX, frame.viewportY, frame.viewportWidth,
+                              frame.viewportHeight);
+        gpu->BeginUpload();
+        const std::size_t canvasPixels = static_cast<std::size_t>(frame.canvasWidth) *
+                                         static_cast<std::size_t>(frame.canvasHeight);
+        // A canvas whose array does not match its size is not read.
+        if (frame.canvasWidth > 0 && frame.canvasHeight > 0 &&
+            frame.pixels.size() >= canvasPixels) {
+            gpu->UploadDirtyTiles(frame.pixels.data());
+        }
+    }
+    if (gpu != nullptr) gpu->BuildBatches(uploaded && frame.keepPreviousScene == 0);
+    if (uploaded) {
+        if (frame.keepPreviousScene == 0 && gpu->PresentingRecord().sceneOff == 0) {
+            gpu->ToggleSceneSelectors();
+        }
+        gpu->FinishUpload();
+        vertexCount = gpu->SceneVertexCount();
+    }
+    frame.vertexCount = vertexCount;
+    frame.keepPreviousScene = 0;
+    const std::int64_t drawStart = Now();
+    if (gpu != nullptr) gpu->DrawFrame();
+    const std::int64_t drawEnd = Now();
+    frame.uploadTime = drawStart - start;
+    frame.drawTime = drawEnd - drawStart;
 }
 
 void FramePresenter::shutdown() {
@@ -42,6 +153,12 @@ void FramePresenter::shutdown() {
 
 void FramePresenter::restart() {
     m_barrier.reset();
+}
+
+bool FramePresenter::toggleUpload() {
+    const bool next = !m_upload.load(std::memory_order_relaxed);
+    m_upload.store(next, std::memory_order_relaxed);
+    return next;
 }
 
 }  // namespace mrth::tarnwick

@@ -2,24 +2,32 @@
 // Hands frames from the logic thread to the main thread. The logic thread
 // draws into the back frame and calls endFrame; the main thread calls
 // present once per pass of its frame loop. Both meet at a two-party
-// barrier, whose last arriver swaps the back and front frames, so the two
-// threads go at the same pace and nothing is copied.
-//
-// This is the hand-over and its shutdown only: the front frame's upload
-// and draw through the GPU renderer come with the renderers; present clears
-// the back buffer of the main render context instead.
+// barrier, whose last arriver swaps the back and front frames (and the GPU
+// renderer's frame records) and moves the palette and texture pixels the
+// logic thread prepared to the presenting side, so the two threads go at
+// the same pace and no frame is copied. The main thread then uploads the
+// front frame through the GPU renderer and draws it.
 
+#include <atomic>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "tarnwick/morvith3/scene/FrameBarrier.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
+#include "tarnwick/morvith3/scene/TimingRing.h"
 
 namespace mrth::tarnwick {
 
+class GpuRenderer;
+
 class FramePresenter {
 public:
-    // What present clears the back buffer to (RGBA).
-    static constexpr float ClearColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Texture index -> its 128 x 128 pixels.
+    using TexturePixelMap = std::map<std::int32_t, std::vector<std::uint32_t>>;
+    static constexpr std::int32_t TexturePixels = 128 * 128;
+    // Atlas tiles 1..255 hold textures 0..254.
+    static constexpr std::int32_t MaxAtlasTexture = 254;
 
     // The process's presenter, made on first use and never destroyed.
     static FramePresenter& getInstance();
@@ -35,8 +43,9 @@ public:
     // returns at once.
     SoftwareFrame& endFrame();
     // Main thread, once per frame-loop pass: true (and nothing else) after
-    // shutdown; otherwise meets the barrier and, when inFrame (a device
-    // frame has begun), clears the back buffer. False then.
+    // shutdown; otherwise meets the barrier and presents the front frame,
+    // uploading it when inFrame (a device frame has begun) and the upload
+    // flag is on. False then.
     bool present(bool inFrame);
     // Main thread: releases the barrier so that a side waiting there
     // returns and every later arrival passes.
@@ -47,6 +56,27 @@ public:
     // only while neither thread is at the barrier.
     void restart();
 
+    // The console's "suspend": flips whether frames are uploaded; the new
+    // state.
+    bool toggleUpload();
+    bool uploadEnabled() const { return m_upload.load(std::memory_order_relaxed); }
+
+    // Logic thread: the stored brightness; a texture provider would take it
+    // and mark the palette for a rebuild.
+    void setBrightness(float brightness) { m_brightness = brightness; }
+    float brightness() const { return m_brightness; }
+    void setMemoryFigure(std::int64_t bytes) { m_memoryFigure = bytes; }
+    std::int64_t memoryFigure() const { return m_memoryFigure; }
+
+    // Logic thread: the palette (65536 colours or empty) and texture pixels
+    // that cross at the next swap.
+    std::vector<std::uint32_t>& drawingPalette() { return m_drawingPalette; }
+    TexturePixelMap& drawingTextures() { return m_drawingTextures; }
+
+    // The renderer the main thread presents through; null takes the
+    // application's (GpuRenderer::Instance).
+    void setRenderer(GpuRenderer* renderer) { m_renderer = renderer; }
+
     // Logic thread: the frame being drawn.
     SoftwareFrame& backFrame() { return *m_back; }
     // Main thread: the frame being shown.
@@ -56,14 +86,42 @@ public:
     // Threads waiting at the barrier now.
     std::uint64_t waitingAtBarrier() const { return m_barrier.waiting(); }
 
+    // Rolling averages for the statistics overlay (logic thread).
+    const TimingRing& uploadTimes() const { return m_uploadTimes; }
+    const TimingRing& drawTimes() const { return m_drawTimes; }
+    const TimingRing& presenterWaits() const { return m_presenterWaits; }
+    const TimingRing& vertexCounts() const { return m_vertexCounts; }
+    const TimingRing& drawerWaits() const { return m_drawerWaits; }
+
 private:
     // The barrier's completion, under its mutex.
     void swapFrames();
+    GpuRenderer* renderer() const;
+    // Main thread: the palette and texture pixels that crossed.
+    void uploadPending(GpuRenderer* renderer);
+    // Main thread: the GPU frame step of the front frame.
+    void presentFrame(SoftwareFrame& frame, GpuRenderer* renderer, bool upload);
+
+    TimingRing m_uploadTimes;
+    TimingRing m_drawTimes;
+    TimingRing m_presenterWaits;
+    TimingRing m_vertexCounts;
+    TimingRing m_drawerWaits;
+    std::int64_t m_memoryFigure = 0;
+    float m_brightness = 0.8f;
+    std::atomic<bool> m_upload{true};
 
     SoftwareFrame m_frames[2];
     SoftwareFrame* m_back = &m_frames[0];
     SoftwareFrame* m_front = &m_frames[1];
     FrameBarrier m_barrier;
+    GpuRenderer* m_renderer = nullptr;
+
+    std::vector<std::uint32_t> m_drawingPalette;
+    TexturePixelMap m_drawingTextures;
+    std::vector<std::uint32_t> m_pendingPalette;
+    TexturePixelMap m_pendingTextures;
+    bool m_reportedTextureOverflow = false;
 };
 
 }  // namespace mrth::tarnwick

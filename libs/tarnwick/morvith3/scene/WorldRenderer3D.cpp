@@ -45,6 +45,12 @@ void WorldRenderer3D::clear() {
 
 void WorldRenderer3D::finish(std::int32_t, std::int32_t) {
     SoftwareFrame& frame = m_presenter->backFrame();
+    // The canvas fills the frame's area of the window; without a frame
+    // size it shows at its own.
+    const bool sized = m_frameWidth > 0 && m_frameHeight > 0;
+    frame.setDisplayArea(m_horizontalOffset, 0, sized ? m_frameWidth : frame.canvasWidth,
+                         sized ? m_frameHeight : frame.canvasHeight);
+    frame.setViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
     frame.frameNumber = m_framesFinished.fetch_add(1, std::memory_order_acq_rel) + 1;
     (void)m_presenter->endFrame();
     // The finished frame now belongs to the main thread.

@@ -1,0 +1,235 @@
+// The scene side of the frame step: the presenting record's models enter
+// and leave the cache, its commands become vertices in pooled 2 MB buffers
+// and draw batches, and the scene pass draws them with the Triangle
+// program.
+#include <algorithm>
+
+#include "hal/render/BufferInterface.h"
+#include "hal/render/DrawCall.h"
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/StandardStates.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::size_t SceneBlendPreset = 2;  // source-alpha blending
+constexpr std::size_t CullBackPreset = 2;    // filled, back faces culled, multisampled
+constexpr std::size_t PointSampler = 1;
+constexpr std::uint32_t SceneVerticesPerBuffer =
+    GpuRenderer::SceneVertexBufferBytes / sizeof(SceneVertex);
+
+}  // namespace
+
+render::GpuBuffer& GpuRenderer::AcquireVertexBuffer() {
+    std::vector<std::unique_ptr<render::GpuBuffer>>& build = m_sceneBuffers[m_sceneBuild];
+    if (m_freeBuffers.empty()) {
+        auto buffer = std::make_unique<render::GpuBuffer>();
+        (void)render::BufferInterface::Create(
+            *buffer, "scene vertices", GL_ARRAY_BUFFER, GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
+            SceneVertexBufferBytes, render::BufferCreateDynamic, nullptr);
+        build.push_back(std::move(buffer));
+    } else {
+        build.push_back(std::move(m_freeBuffers.back()));
+        m_freeBuffers.pop_back();
+    }
+    return *build.back();
+}
+
+SceneVertex* GpuRenderer::OpenBuildBuffer(render::GpuBuffer& buffer) {
+    if (m_mappedBuffers && buffer.name != 0) {
+        void* const mapped = render::BufferInterface::Map(
+            buffer, "scene vertices", GL_ARRAY_BUFFER, GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
+            render::BufferMapType::WriteInvalidateBuffer, 0, SceneVertexBufferBytes);
+        if (mapped != nullptr) return static_cast<SceneVertex*>(mapped);
+    }
+    if (m_sceneStaging.size() < SceneVerticesPerBuffer)
+        m_sceneStaging.resize(SceneVerticesPerBuffer);
+    m_stagingInUse = true;
+    return m_sceneStaging.data();
+}
+
+void GpuRenderer::FinishBuildBuffer(render::GpuBuffer& buffer) {
+    if (!m_stagingInUse) {
+        (void)render::BufferInterface::Unmap(buffer, "scene vertices", GL_ARRAY_BUFFER);
+        return;
+    }
+    if (buffer.name != 0) {
+        const std::size_t bytes = std::min<std::size_t>(
+            SceneVertexBufferBytes, m_sceneStaging.size() * sizeof(SceneVertex));
+        (void)render::BufferInterface::Update(buffer, "scene vertices", GL_ARRAY_BUFFER,
+                                              GL_DYNAMIC_DRAW, 0, static_cast<std::uint32_t>(bytes),
+                                              m_sceneStaging.data(),
+                                              render::BufferUpdateType::InvalidateBuffer);
+    }
+    m_stagingInUse = false;
+}
+
+void GpuRenderer::BuildBatches(bool rebuild) {
+    GpuFrameRecord& record = *m_presenting;
+    // Releases first, so a model released and sent again in one frame stays.
+    for (const std::int32_t id : record.modelReleases) m_modelCache.erase(id);
+    record.modelReleases.clear();
+    for (GpuFrameRecord::ModelUpload& upload : record.modelUploads) {
+        if (rebuild || upload.record.transient == 0) {
+            m_modelCache.insert(upload.modelId, std::move(upload.record));
+        }
+    }
+    record.modelUploads.clear();
+    if (!rebuild) return;
+
+    std::vector<std::unique_ptr<render::GpuBuffer>>& build = m_sceneBuffers[m_sceneBuild];
+    for (std::unique_ptr<render::GpuBuffer>& buffer : build)
+        m_freeBuffers.push_back(std::move(buffer));
+    build.clear();
+    std::vector<DrawBatch>& batches = m_batches[m_sceneBuild];
+    batches.clear();
+    std::uint64_t total = 0;
+
+    render::GpuBuffer* current = nullptr;
+    SceneVertex* vertices = nullptr;
+    std::uint32_t used = 0;
+    std::uint32_t capacity = 0;
+    std::int32_t ordinal = -1;
+    ExecuteResult::Kind mergeKind = ExecuteResult::Nothing;
+    for (const DrawCommand& command : record.commands) {
+        ExecuteResult result =
+            DrawCommand::execute(command, vertices, used, record, m_modelCache, capacity);
+        if (result.kind == ExecuteResult::NoRoom) {
+            if (current != nullptr) FinishBuildBuffer(*current);
+            current = &AcquireVertexBuffer();
+            vertices = OpenBuildBuffer(*current);
+            total += used;
+            ++ordinal;
+            used = 0;
+            capacity = SceneVerticesPerBuffer;
+            mergeKind = ExecuteResult::Nothing;  // a batch never spans two buffers
+            result = DrawCommand::execute(command, vertices, used, record, m_modelCache, capacity);
+            // Too big even for an empty buffer: left out.
+            if (result.kind == ExecuteResult::NoRoom) continue;
+        }
+        if (result.kind == ExecuteResult::Viewport) {
+            DrawBatch batch;
+            batch.kind = DrawBatch::Viewport;
+            batch.bufferOrdinal = ordinal;
+            batch.viewport = result.viewport;
+            batches.push_back(batch);
+            record.viewportZoom = result.viewport.zoom;
+            mergeKind = ExecuteResult::Nothing;
+            continue;
+        }
+        used += result.mainCount + result.outsideCount + result.insideCount;
+        const auto count = static_cast<std::int32_t>(result.mainCount);
+        if (result.kind == mergeKind && mergeKind != ExecuteResult::Nothing) {
+            batches.back().vertexCount += count;
+        } else if (count == 0) {
+        } else if (result.kind == ExecuteResult::Plain) {
+            batches.push_back(DrawBatch{DrawBatch::Plain, ordinal, count});
+            mergeKind = ExecuteResult::Plain;
+        } else if (result.kind == ExecuteResult::StencilMark ||
+                   result.kind == ExecuteResult::StencilMaskOnly) {
+            batches.push_back(DrawBatch{result.kind == ExecuteResult::StencilMark
+                                            ? DrawBatch::StencilWrite
+                                            : DrawBatch::StencilMask,
+                                        ordinal, count});
+            if (result.outsideCount != 0) {
+                batches.push_back(DrawBatch{DrawBatch::OutsideMask, ordinal,
+                                            static_cast<std::int32_t>(result.outsideCount)});
+            }
+            if (result.insideCount != 0) {
+                batches.push_back(DrawBatch{DrawBatch::InsideMask, ordinal,
+                                            static_cast<std::int32_t>(result.insideCount)});
+            }
+            mergeKind = ExecuteResult::Nothing;
+        }
+    }
+    if (current != nullptr) FinishBuildBuffer(*current);
+    total += used;
+    m_sceneVertexCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
+    record.viewportZoom = 0;
+}
+
+void GpuRenderer::DestroySceneBuffers() {
+    for (auto* list : {&m_sceneBuffers[0], &m_sceneBuffers[1], &m_freeBuffers}) {
+        for (std::unique_ptr<render::GpuBuffer>& buffer : *list) {
+            render::BufferInterface::Destroy(*buffer, GL_ARRAY_BUFFER);
+        }
+        list->clear();
+    }
+    for (std::vector<DrawBatch>& batches : m_batches) batches.clear();
+}
+
+void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
+    const std::vector<std::unique_ptr<render::GpuBuffer>>& buffers = m_sceneBuffers[m_sceneDraw];
+    if (buffers.empty() || m_triangleProgram.GetState() != render::ShaderProgram::Ready) return;
+    const render::StandardStates& presets = render::EnsureStandardStates();
+    render::ShaderProgram& program = m_triangleProgram;
+    render::DrawCall call;
+    std::int32_t bound = 0;
+    render::GpuBuffer* buffer = buffers.front().get();
+    call.VertexInput().SetLayout(&m_sceneLayout, 1, &buffer);
+    render::PipelineBinding& pipeline = call.Pipeline();
+    pipeline.program = &program;
+    pipeline.blend = &presets.blend[SceneBlendPreset];
+    pipeline.raster = &presets.raster[CullBackPreset];
+    pipeline.depthStencil = &m_batchStates[0];
+    pipeline.textures.push_back(
+        render::TextureBinding{m_atlas.get(), &presets.samplers[PointSampler],
+                               program.GetUniformLocation("uTextureAtlas")});
+    pipeline.textures.push_back(render::TextureBinding{m_colourTable.get(),
+                                                       &presets.samplers[PointSampler],
+                                                       program.GetUniformLocation("uColTab")});
+    const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
+    const Rect& view = m_sceneViewport;
+    render::RenderPassState& pass = call.Pass();
+    pass.AddViewport(view.x, backHeight - view.y - view.height, view.width, view.height);
+    pass.SetRenderTarget(nullptr);
+    const float width = static_cast<float>(std::max(view.width, 1));
+    const float height = static_cast<float>(std::max(view.height, 1));
+    std::int32_t offset = 0;
+    for (const DrawBatch& batch : m_batches[m_sceneDraw]) {
+        if (batch.kind == DrawBatch::Viewport) {
+            const ViewportChange& change = batch.viewport;
+            const float zoom = static_cast<float>(change.zoom);
+            m_sceneInvViewport[0] = 2.0f * zoom / width;
+            m_sceneInvViewport[1] = 2.0f * zoom / height;
+            m_sceneOriginShift[0] = 2.0f * static_cast<float>(change.centreX) / width;
+            m_sceneOriginShift[1] = -2.0f * static_cast<float>(change.centreY) / height;
+            pass.scissors.clear();
+            if (change.clipWidth >= 0) {
+                pass.scissors.push_back(
+                    render::ScissorRect{change.clipX, backHeight - change.clipY - change.clipHeight,
+                                        change.clipWidth, change.clipHeight});
+            }
+            continue;
+        }
+        if (batch.bufferOrdinal < 0 ||
+            static_cast<std::size_t>(batch.bufferOrdinal) >= buffers.size()) {
+            continue;
+        }
+        if (batch.bufferOrdinal != bound) {
+            bound = batch.bufferOrdinal;
+            buffer = buffers[static_cast<std::size_t>(bound)].get();
+            call.VertexInput().SetLayout(&m_sceneLayout, 1, &buffer);
+            offset = 0;
+        }
+        pipeline.depthStencil = &m_batchStates[static_cast<std::size_t>(batch.kind)];
+        if (batch.kind == DrawBatch::StencilWrite || batch.kind == DrawBatch::StencilMask) {
+            pass.clearFlags = render::ClearStencilFlag;
+            pass.clearStencil = 0;
+        }
+        context.Submit(call);
+        program.SetUniform1f(program.GetUniformLocation("fogIntensity"), m_fogIntensity);
+        program.SetUniform1f(program.GetUniformLocation("fogStartDistance"), m_fogStartDistance);
+        program.SetUniform4f(program.GetUniformLocation("skyboxColour"), m_skyColour[0],
+                             m_skyColour[1], m_skyColour[2], m_skyColour[3]);
+        program.SetUniform2f(program.GetUniformLocation("uInvViewportSize"), m_sceneInvViewport[0],
+                             m_sceneInvViewport[1]);
+        program.SetUniform2f(program.GetUniformLocation("uOriginShift"), m_sceneOriginShift[0],
+                             m_sceneOriginShift[1]);
+        context.DrawArrays(GL_TRIANGLES, offset, batch.vertexCount);
+        offset += batch.vertexCount;
+    }
+}
+
+}  // namespace mrth::tarnwick

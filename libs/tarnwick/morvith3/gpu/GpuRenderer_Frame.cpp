@@ -1,0 +1,196 @@
+// The per-frame step on the main thread: the canvas upload, the targets
+// sized to the frame, and the draw of the presented frame.
+#include <algorithm>
+
+#include "hal/render/BufferInterface.h"
+#include "hal/render/DrawCall.h"
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDevice.h"
+#include "hal/render/StandardStates.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// Standard preset indices: source-alpha blending; no depth test or write;
+// filled, no culling, no multisampling; nearest clamped sampling.
+constexpr std::size_t AlphaBlendPreset = 2;
+constexpr std::size_t NoDepthPreset = 6;
+constexpr std::size_t NoCullPreset = 4;
+constexpr std::size_t PointSamplerPreset = 1;
+
+// The six vertices (two triangles) over the whole canvas, 0..1 with y up.
+constexpr float WholeCanvas[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
+
+render::ImmediateRenderContext* MainContext() {
+    render::RenderDevice* const device = render::GetRenderDevice();
+    return device != nullptr ? device->MainContext() : nullptr;
+}
+
+}  // namespace
+
+void GpuRenderer::SetSkyColour(const float rgba[4]) {
+    std::copy(rgba, rgba + 4, m_skyColour);
+}
+
+void GpuRenderer::SetFog(float intensity, float startDistance) {
+    m_fogIntensity = intensity;
+    m_fogStartDistance = startDistance;
+}
+
+void GpuRenderer::SetCanvasPlacement(std::int32_t x, std::int32_t y, std::int32_t width,
+                                     std::int32_t height) {
+    m_canvasPlacement = Rect{x, y, width, height};
+}
+
+void GpuRenderer::SetSceneViewport(std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::int32_t height) {
+    m_sceneViewport = Rect{x, y, width, height};
+}
+
+void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (std::unique_ptr<render::Texture>& texture : m_uiTextures) {
+        if (texture != nullptr && texture->Width() == static_cast<std::uint32_t>(width) &&
+            texture->Height() == static_cast<std::uint32_t>(height)) {
+            continue;
+        }
+        texture.reset();
+        render::TextureDesc desc;
+        desc.width = static_cast<std::uint32_t>(width);
+        desc.height = height;
+        desc.format = ArgbFormat;
+        auto made = std::make_unique<render::Texture>();
+        if (!made->Create2D(desc)) continue;
+        made->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
+        texture = std::move(made);
+    }
+}
+
+void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
+    // Without multisampling the scene goes straight to the back buffer.
+    m_sceneWidth = width;
+    m_sceneHeight = height;
+}
+
+void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const {
+    width = m_sceneWidth;
+    height = m_sceneHeight;
+}
+
+void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
+    render::Texture* const texture = m_uiTextures[m_uiUpload].get();
+    if (texture == nullptr || pixels == nullptr) return;
+    texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat, pixels);
+    std::vector<float>& staging = m_uiStaging[m_uiUpload];
+    staging.insert(staging.end(), std::begin(WholeCanvas), std::end(WholeCanvas));
+}
+
+void GpuRenderer::ToggleSceneSelectors() {
+    std::swap(m_sceneDraw, m_sceneBuild);
+}
+
+void GpuRenderer::FinishUpload() {
+    const std::vector<float>& staging = m_uiStaging[m_uiUpload];
+    render::GpuBuffer& buffer = m_uiVertexBuffers[m_uiUpload];
+    if (!staging.empty() && buffer.name != 0) {
+        const std::size_t bytes =
+            std::min<std::size_t>(staging.size() * sizeof(float), UiVertexBufferBytes) & ~7u;
+        (void)render::BufferInterface::Update(buffer, "UI vertices", GL_ARRAY_BUFFER,
+                                              GL_DYNAMIC_DRAW, 0, static_cast<std::uint32_t>(bytes),
+                                              staging.data(),
+                                              render::BufferUpdateType::InvalidateBuffer);
+    }
+    std::swap(m_uiDraw, m_uiUpload);
+}
+
+void GpuRenderer::UploadColourTable(std::span<const std::uint32_t> palette) {
+    if (m_colourTable == nullptr || palette.size() < PaletteEntries) return;
+    m_colourTable->UpdateRegion(0, 0, 0, ColourTableWidth, ColourTableHeight, ArgbFormat,
+                                palette.data());
+}
+
+void GpuRenderer::UploadAtlasTile(std::int32_t tile, const std::uint32_t* pixels) {
+    // Tile 0 stays the atlas's white fill.
+    if (m_atlas == nullptr || pixels == nullptr || tile <= 0 || tile >= AtlasTiles) return;
+    m_atlas->UpdateRegion(0, (tile % AtlasColumns) * AtlasTileSize,
+                          (tile / AtlasColumns) * AtlasTileSize, AtlasTileSize, AtlasTileSize,
+                          ArgbFormat, pixels);
+}
+
+void GpuRenderer::DrawFrame() {
+    render::ImmediateRenderContext* const context = MainContext();
+    if (context == nullptr || !context->InFrame()) return;
+    const auto width = static_cast<std::int32_t>(context->Gl().Width());
+    const auto height = static_cast<std::int32_t>(context->Gl().Height());
+    context->SetRenderTarget(nullptr);
+    const render::Viewport whole{0, 0, width, height, 0.0f, 1.0f};
+    context->SetViewports(&whole, 1);
+    context->ClearDepthStencil(1.0f, render::ClearDepthFlag);
+    const GpuFrameRecord& record = *m_presenting;
+    if (record.sceneOff == 0) {
+        static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        context->ClearColour(record.useSkyColour != 0 ? m_skyColour : Transparent);
+        ScenePass(*context);
+    }
+    if (record.uiVisible != 0) UiPass(*context);
+    // The canvas vertices just drawn: a frame that uploads nothing shows no
+    // canvas layer.
+    m_uiStaging[m_uiDraw].clear();
+}
+
+render::ShaderProgram& GpuRenderer::UiProgramFor(std::int32_t mode) {
+    if (mode == 1) return m_uiBilinearProgram;
+    if (mode == 2) return m_uiLanczosProgram;
+    return m_uiProgram;
+}
+
+void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
+    render::Texture* const texture = m_uiTextures[m_uiDraw].get();
+    const std::vector<float>& staging = m_uiStaging[m_uiDraw];
+    if (texture == nullptr || staging.empty()) return;
+    const auto textureWidth = static_cast<std::int32_t>(texture->Width());
+    const auto textureHeight = static_cast<std::int32_t>(texture->Height());
+    std::int32_t sceneWidth = 0;
+    std::int32_t sceneHeight = 0;
+    GetSceneSize(sceneWidth, sceneHeight);
+    if (sceneWidth <= 0 || sceneHeight <= 0) {
+        sceneWidth = textureWidth;
+        sceneHeight = textureHeight;
+    }
+    // No filter where the canvas is not scaled up.
+    const std::int32_t mode =
+        textureWidth >= sceneWidth && textureHeight >= sceneHeight ? 0 : m_uiScalingMode;
+    render::ShaderProgram& program = UiProgramFor(mode);
+    if (program.GetState() != render::ShaderProgram::Ready) return;
+
+    const render::StandardStates& presets = render::EnsureStandardStates();
+    render::DrawCall call;
+    render::GpuBuffer* const buffer = &m_uiVertexBuffers[m_uiDraw];
+    call.VertexInput().SetLayout(&m_uiLayout, 1, &buffer);
+    render::PipelineBinding& pipeline = call.Pipeline();
+    pipeline.program = &program;
+    pipeline.blend = &presets.blend[AlphaBlendPreset];
+    pipeline.depthStencil = &presets.depthStencil[NoDepthPreset];
+    pipeline.raster = &presets.raster[NoCullPreset];
+    pipeline.textures.push_back(render::TextureBinding{
+        texture, &presets.samplers[PointSamplerPreset], program.GetUniformLocation("uUITexture")});
+    render::RenderPassState& pass = call.Pass();
+    const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
+    pass.AddViewport(m_canvasPlacement.x,
+                     backHeight - m_canvasPlacement.y - m_canvasPlacement.height,
+                     m_canvasPlacement.width, m_canvasPlacement.height);
+    pass.SetRenderTarget(nullptr);
+    context.Submit(call);
+    program.SetUniform2f(program.GetUniformLocation("uUITextureSize"),
+                         static_cast<float>(textureWidth), static_cast<float>(textureHeight));
+    program.SetUniform2f(program.GetUniformLocation("uInvUITextureSize"),
+                         1.0f / static_cast<float>(textureWidth),
+                         1.0f / static_cast<float>(textureHeight));
+    program.SetUniform2f(program.GetUniformLocation("uInvViewportSize"),
+                         1.0f / static_cast<float>(sceneWidth),
+                         1.0f / static_cast<float>(sceneHeight));
+    context.DrawArrays(GL_TRIANGLES, 0, static_cast<std::int32_t>(staging.size() / 2));
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,42 @@
+#pragma once
+// One model as the main thread draws it: its geometry, and per face the
+// three vertex templates with colour and alpha already baked in (positions
+// and texture coordinates are written per draw). Made on the logic thread
+// (ModelDrawCache::store), moved to the main thread's cache at the batch
+// build; its arrays are moved, never copied.
+
+#include <cstdint>
+#include <vector>
+
+#include "tarnwick/morvith3/gpu/SceneVertex.h"
+
+namespace mrth::tarnwick {
+
+struct ModelDrawRecord {
+    // Hidden faces carry this in all three vertex indices.
+    static constexpr std::int32_t HiddenFace = -2;
+
+    std::int32_t modelId = 0;
+    std::uint32_t vertexCount = 0;
+    std::int32_t faceCount = 0;
+    std::int32_t textureCoordinateCount = 0;
+    // faceCount x 3; never shrinks when the record is refilled.
+    std::vector<SceneVertex> templates;
+    std::vector<std::int32_t> vertexX;
+    std::vector<std::int32_t> vertexY;
+    std::vector<std::int32_t> vertexZ;
+    std::vector<std::int32_t> faceA;
+    std::vector<std::int32_t> faceB;
+    std::vector<std::int32_t> faceC;
+    std::vector<std::uint8_t> priorities;  // empty: none
+    std::vector<std::uint8_t> alpha;       // empty: none
+    std::vector<std::int32_t> textureP;
+    std::vector<std::int32_t> textureM;
+    std::vector<std::int32_t> textureN;
+    std::vector<std::int16_t> faceTextures;  // -1 untextured; empty: none
+    // 255: the face's own vertices; empty: none.
+    std::vector<std::uint8_t> textureCoordinateIndex;
+    std::uint8_t transient = 0;
+};
+
+}  // namespace mrth::tarnwick

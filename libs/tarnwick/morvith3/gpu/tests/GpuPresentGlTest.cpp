@@ -1,0 +1,382 @@
+// The frame presenter and the GPU renderer together on llvmpipe: a drawing
+// thread hands canvases over, the main thread uploads and draws them, and
+// the window's back buffer, the atlas and the colour table are read back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "hal/render/GlDispatch.h"
+#include "hal/render/Texture.h"
+#include "hal/render/tests/GlDrawFixture.h"
+#include "platform/Application.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+class IdleApplication final : public Application {
+public:
+    void OnFrame() override {}
+};
+
+constexpr int Size = 64;  // the test window's size
+
+// Window pixels, top row first, as 0xAARRGGBB with alpha forced to 0xFF.
+std::vector<std::uint32_t> ReadWindow() {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(Size) * Size * 4);
+    render::gl.ReadPixels(0, 0, Size, Size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Size) * Size);
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(Size - 1 - y) * Size + x) * 4];
+            pixels[static_cast<std::size_t>(y) * Size + x] =
+                0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+        }
+    }
+    return pixels;
+}
+
+std::vector<std::uint32_t> ReadTexture(const render::Texture& texture) {
+    std::vector<std::uint32_t> texels(static_cast<std::size_t>(texture.Width()) * texture.Height());
+    render::gl.BindTexture(GL_TEXTURE_2D, texture.GlName());
+    render::gl.GetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+    render::gl.BindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+class GpuPresentGlTest : public render::GlDrawTest {
+protected:
+    void SetUp() override {
+        GlDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(WindowSize, Size);
+        m_renderer = std::make_unique<GpuRenderer>(m_application);
+        m_presenter.setRenderer(m_renderer.get());
+        m_renderer->CreateResources();
+    }
+    void TearDown() override {
+        if (m_renderer) m_renderer->DestroyResources();
+        m_renderer.reset();
+        GlDrawTest::TearDown();
+    }
+
+    // The drawing thread fills the back frame with canvas and hands it
+    // over; the main thread presents it inside a device frame and reads the
+    // window before the frame ends.
+    std::vector<std::uint32_t> HandOver(const std::vector<std::uint32_t>& canvas, bool inFrame,
+                                        int canvasSize = Size,
+                                        const std::function<void(GpuFrameRecord&)>& record = {}) {
+        std::thread drawer([&] {
+            if (record) record(m_renderer->RecordingRecord());
+            SoftwareFrame& frame = m_presenter.backFrame();
+            frame.canvasWidth = canvasSize;
+            frame.canvasHeight = canvasSize;
+            frame.pixels = SharedArray<std::uint32_t>::Make(canvas.size());
+            std::copy(canvas.begin(), canvas.end(), frame.pixels.begin());
+            frame.setDisplayArea(0, 0, Size, Size);
+            frame.setViewport(0, 0, Size, Size);
+            (void)m_presenter.endFrame();
+        });
+        EXPECT_TRUE(Main().BeginFrame(false));
+        EXPECT_FALSE(m_presenter.present(inFrame));
+        drawer.join();
+        std::vector<std::uint32_t> shown = ReadWindow();
+        EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        Main().EndFrame({});
+        return shown;
+    }
+
+    IdleApplication m_application;
+    std::unique_ptr<GpuRenderer> m_renderer;
+    FramePresenter m_presenter;
+};
+
+std::vector<std::uint32_t> Canvas(std::uint32_t colour) {
+    return std::vector<std::uint32_t>(static_cast<std::size_t>(Size) * Size, colour);
+}
+
+TEST_F(GpuPresentGlTest, TheCanvasReachesTheWindowExactlyAndColourWithoutAlphaIsOpaque) {
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Size) * Size);
+    for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x) {
+            canvas[static_cast<std::size_t>(y) * Size + x] =
+                0xFF000000u | static_cast<std::uint32_t>(x * 4) << 16 |
+                static_cast<std::uint32_t>(y * 4) << 8 | 0x35u;
+        }
+    }
+    canvas[5] = 0x00FF8040u;    // colour with alpha 0: shown opaque
+    canvas[Size * 7 + 9] = 0u;  // transparent black: the cleared scene
+    std::vector<std::uint32_t> expected = canvas;
+    expected[5] = 0xFFFF8040u;
+    expected[Size * 7 + 9] = 0xFF000000u;
+    const std::vector<std::uint32_t> shown = HandOver(canvas, true);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % Size << "," << i / Size;
+    }
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
+}
+
+TEST_F(GpuPresentGlTest, ASmallCanvasIsScaledUpWithEveryFilter) {
+    // A flat 16 x 16 canvas stays flat whichever program scales it.
+    for (const std::int32_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        std::thread drawer([&] {
+            SoftwareFrame& frame = m_presenter.backFrame();
+            frame.canvasWidth = 16;
+            frame.canvasHeight = 16;
+            frame.pixels = SharedArray<std::uint32_t>::Make(256);
+            std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF2060A0u);
+            frame.setDisplayArea(0, 0, Size, Size);
+            frame.setUiScalingMode(mode);
+            (void)m_presenter.endFrame();
+        });
+        ASSERT_TRUE(Main().BeginFrame(false));
+        EXPECT_FALSE(m_presenter.present(true));
+        drawer.join();
+        const std::vector<std::uint32_t> shown = ReadWindow();
+        EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        Main().EndFrame({});
+        for (const std::uint32_t pixel : shown) {
+            ASSERT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), 0x20, 2);
+            ASSERT_NEAR(static_cast<int>(pixel >> 8 & 0xFF), 0x60, 2);
+            ASSERT_NEAR(static_cast<int>(pixel & 0xFF), 0xA0, 2);
+        }
+    }
+}
+
+TEST_F(GpuPresentGlTest, NoUploadStillMeetsTheBarrierButDrawsNoCanvas) {
+    (void)HandOver(Canvas(0xFFFF0000u), true);
+    const std::uint64_t swaps = m_presenter.swapCount();
+    // Outside the device's frame (in-frame 0)...
+    const std::vector<std::uint32_t> notInFrame = HandOver(Canvas(0xFF00FF00u), false);
+    EXPECT_EQ(m_presenter.swapCount(), swaps + 1);
+    EXPECT_EQ(notInFrame[Size * 10 + 10], 0xFF000000u);
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
+    // ... and with "suspend".
+    EXPECT_FALSE(m_presenter.toggleUpload());
+    const std::vector<std::uint32_t> suspended = HandOver(Canvas(0xFF00FF00u), true);
+    EXPECT_EQ(m_presenter.swapCount(), swaps + 2);
+    EXPECT_EQ(suspended[Size * 10 + 10], 0xFF000000u);
+    EXPECT_TRUE(m_presenter.toggleUpload());
+    const std::vector<std::uint32_t> resumed = HandOver(Canvas(0xFF0000FFu), true);
+    EXPECT_EQ(resumed[Size * 10 + 10], 0xFF0000FFu);
+}
+
+TEST_F(GpuPresentGlTest, TexturePixelsFillTheirAtlasTilesAndTileZeroStaysWhite) {
+    const auto tile = [](std::uint32_t colour) {
+        return std::vector<std::uint32_t>(FramePresenter::TexturePixels, colour);
+    };
+    m_presenter.drawingTextures()[0] = tile(0xFFFF0000u);
+    m_presenter.drawingTextures()[1] = {};  // empty: its tile is left alone
+    m_presenter.drawingTextures()[2] = tile(0xFF0000FFu);
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF112233u);
+    m_presenter.drawingPalette()[GpuRenderer::PaletteEntries - 1] = 0xFF445566u;
+    (void)HandOver(Canvas(0u), true);
+
+    const std::vector<std::uint32_t> atlas = ReadTexture(*m_renderer->Atlas());
+    const auto texel = [&](int tileIndex, int x, int y) {
+        const int column = tileIndex % GpuRenderer::AtlasColumns;
+        const int row = tileIndex / GpuRenderer::AtlasColumns;
+        return atlas[static_cast<std::size_t>(row * 128 + y) * GpuRenderer::AtlasSize +
+                     column * 128 + x];
+    };
+    EXPECT_EQ(texel(0, 5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(1, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(texel(1, 127, 127), 0xFFFF0000u);
+    EXPECT_EQ(texel(2, 64, 64), 0xFFFFFFFFu);
+    EXPECT_EQ(texel(3, 127, 0), 0xFF0000FFu);
+    EXPECT_EQ(texel(4, 0, 0), 0xFFFFFFFFu);
+
+    const std::vector<std::uint32_t> table = ReadTexture(*m_renderer->ColourTable());
+    EXPECT_EQ(table.front(), 0xFF112233u);
+    EXPECT_EQ(table.back(), 0xFF445566u);
+}
+
+TEST_F(GpuPresentGlTest, ThreeHundredTexturesWithHolesEndAndOnlyTheFittingOnesAreWritten) {
+    for (int index = 0; index < 600; index += 2) {
+        m_presenter.drawingTextures()[index] =
+            std::vector<std::uint32_t>(FramePresenter::TexturePixels, 0xFF000000u | index);
+    }
+    m_presenter.drawingTextures()[-3] = std::vector<std::uint32_t>(5, 1u);  // refused
+    (void)HandOver(Canvas(0u), true);
+    const std::vector<std::uint32_t> atlas = ReadTexture(*m_renderer->Atlas());
+    const auto tileCorner = [&](int tileIndex) {
+        const int column = tileIndex % GpuRenderer::AtlasColumns;
+        const int row = tileIndex / GpuRenderer::AtlasColumns;
+        return atlas[static_cast<std::size_t>(row * 128) * GpuRenderer::AtlasSize + column * 128];
+    };
+    EXPECT_EQ(tileCorner(0), 0xFFFFFFFFu);
+    EXPECT_EQ(tileCorner(1), 0xFF000000u);
+    EXPECT_EQ(tileCorner(2), 0xFFFFFFFFu);  // the hole at index 1
+    EXPECT_EQ(tileCorner(255), 0xFF000000u | 254u);
+}
+
+TEST_F(GpuPresentGlTest, ResourcesAndRecordsStartAsTheRendererNeedsThem) {
+    EXPECT_TRUE(m_renderer->IsReady());
+    EXPECT_EQ(&m_renderer->PresentingRecord(), &m_renderer->FirstRecord());
+    EXPECT_EQ(m_renderer->UiDrawSelector(), 0u);
+    EXPECT_EQ(m_renderer->SceneDrawSelector(), 0u);
+    ASSERT_NE(m_renderer->Atlas(), nullptr);
+    EXPECT_EQ(m_renderer->Atlas()->Width(), 2048u);
+    ASSERT_NE(m_renderer->ColourTable(), nullptr);
+    EXPECT_EQ(m_renderer->ColourTable()->Width(), 128u);
+    EXPECT_EQ(m_renderer->ColourTable()->Height(), 512u);
+    // Stencil functions of batch kinds 0..4: plain, draw and mark, mark
+    // only, inside and outside the mark.
+    const GLenum functions[] = {GL_ALWAYS, GL_ALWAYS, GL_NEVER, GL_EQUAL, GL_NOTEQUAL};
+    for (std::size_t kind = 0; kind < 5; ++kind) {
+        const render::DepthStencilState& state = m_renderer->BatchDepthStencil(kind);
+        EXPECT_EQ(state.front.function, functions[kind]) << kind;
+        EXPECT_EQ(state.stencilTest, kind == 0 ? 0 : 1) << kind;
+        EXPECT_EQ(state.depthWrite, 0);
+        EXPECT_EQ(state.depthFunction, static_cast<std::uint32_t>(GL_ALWAYS));
+    }
+    EXPECT_EQ(m_renderer->BatchDepthStencil(1).front.pass, static_cast<std::uint32_t>(GL_REPLACE));
+    EXPECT_EQ(m_renderer->BatchDepthStencil(2).front.stencilFail,
+              static_cast<std::uint32_t>(GL_REPLACE));
+
+    m_renderer->DestroyResources();
+    EXPECT_FALSE(m_renderer->IsReady());
+    EXPECT_EQ(m_renderer->Atlas(), nullptr);
+    EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
+    m_renderer->DestroyResources();
+    EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
+}
+
+DrawCommand ViewportCommand(std::int32_t clipWidth) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Viewport;
+    command.viewport = ViewportPayload{0, 0, Size, Size, 0, 0, clipWidth, Size};
+    return command;
+}
+
+// A triangle far larger than the view at depth 1000, in the given winding.
+DrawCommand BigTriangle(bool flipped) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Triangle;
+    const std::int16_t corners[3][2] = {{-3000, -3000}, {3000, -3000}, {0, 3000}};
+    for (int k = 0; k < 3; ++k) {
+        SceneVertex& vertex = command.triangle.vertices[flipped ? 2 - k : k];
+        vertex = SceneVertex{};
+        vertex.x = corners[k][0];
+        vertex.y = corners[k][1];
+        vertex.z = 1000;
+        vertex.alpha = 0xFFFF;
+    }
+    return command;
+}
+
+DrawCommand HighlightedModel(std::int32_t id) {
+    DrawCommand command{};
+    command.kind = DrawCommandKind::Model;
+    command.model.modelId = id;
+    command.model.depthRange = 3000;
+    command.model.cosPitch = command.model.cosYaw = command.model.cosOrientation = 65536;
+    command.model.z = 1000;
+    command.model.outlineWidth = 2;
+    command.model.fillAlpha = 100;
+    return command;
+}
+
+// One face towards the camera, stored as the logic thread would.
+void UploadModel(GpuFrameRecord& record, std::int32_t id, std::int32_t faces = 1) {
+    const std::vector<std::int32_t> x = {0, 0, 100}, y = {0, 100, 0}, z = {0, 0, 0};
+    const std::vector<std::int32_t> a = {0}, b = {1}, c = {2}, colour = {0};
+    ModelGeometry geometry;
+    geometry.modelId = id;
+    geometry.vertexCount = 3;
+    geometry.faceCount = 1;
+    geometry.vertexX = x;
+    geometry.vertexY = y;
+    geometry.vertexZ = z;
+    geometry.faceA = a;
+    geometry.faceB = b;
+    geometry.faceC = c;
+    geometry.colourA = geometry.colourB = geometry.colourC = colour;
+    GpuFrameRecord::ModelUpload upload;
+    upload.modelId = id;
+    ASSERT_TRUE(ModelDrawCache::store(upload.record, geometry, {}));
+    // A model too big for any buffer (never made by store): refused twice.
+    if (faces > 1) upload.record.faceCount = faces;
+    record.modelUploads.push_back(std::move(upload));
+}
+
+TEST_F(GpuPresentGlTest, PlainRunsMergeAndHighlightsMakeStencilGroups) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        UploadModel(record, 11);
+        record.commands.push_back(ViewportCommand(-1));
+        record.commands.push_back(BigTriangle(false));
+        record.commands.push_back(BigTriangle(true));
+        record.commands.push_back(HighlightedModel(11));
+        record.commands.push_back(BigTriangle(false));
+    });
+    const std::vector<DrawBatch>& batches = m_renderer->DrawBatches();
+    const std::vector<std::pair<DrawBatch::Kind, std::int32_t>> expected = {
+        {DrawBatch::Viewport, 0},     {DrawBatch::Plain, 6},      {DrawBatch::StencilWrite, 3},
+        {DrawBatch::OutsideMask, 15}, {DrawBatch::InsideMask, 6}, {DrawBatch::Plain, 3}};
+    ASSERT_EQ(batches.size(), expected.size());
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        EXPECT_EQ(batches[i].kind, expected[i].first) << i;
+        EXPECT_EQ(batches[i].vertexCount, expected[i].second) << i;
+    }
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 33u);
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GpuPresentGlTest, ACommandRefusedTwiceIsDroppedAndTheNextDrawn) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        UploadModel(record, 12, 200'000);
+        record.commands.push_back(ViewportCommand(-1));
+        record.commands.push_back(HighlightedModel(12));
+        record.commands.push_back(BigTriangle(false));
+    });
+    const std::vector<DrawBatch>& batches = m_renderer->DrawBatches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1].kind, DrawBatch::Plain);
+    EXPECT_EQ(batches[1].vertexCount, 3);
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 3u);
+}
+
+TEST_F(GpuPresentGlTest, ReleasesComeBeforeUploads) {
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) { UploadModel(record, 13); });
+    ASSERT_NE(m_renderer->ModelCache().find(13), nullptr);
+    (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+        record.modelReleases.push_back(13);
+        UploadModel(record, 13);
+        record.modelReleases.push_back(14);
+    });
+    EXPECT_NE(m_renderer->ModelCache().find(13), nullptr);
+    (void)HandOver(Canvas(0u), true, Size,
+                   [](GpuFrameRecord& record) { record.modelReleases.push_back(13); });
+    EXPECT_EQ(m_renderer->ModelCache().find(13), nullptr);
+}
+
+TEST_F(GpuPresentGlTest, RecordedTrianglesShowThroughTheCanvasInsideTheirScissor) {
+    // Palette entry 0 (the triangles' colour) is mid grey.
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    const std::vector<std::uint32_t> shown =
+        HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
+            record.commands.push_back(ViewportCommand(Size / 2));  // the left half
+            record.commands.push_back(BigTriangle(false));
+            record.commands.push_back(BigTriangle(true));
+        });
+    const std::uint32_t inside = shown[Size * 32 + 16];
+    const std::uint32_t outside = shown[Size * 32 + 48];
+    // 0.5 x 1.03 + 0.035 of full scale, within a step or two.
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), 140, 3);
+    EXPECT_EQ(inside >> 16 & 0xFF, inside & 0xFF);
+    EXPECT_EQ(outside, 0xFF000000u);
+    // "suspend": the scene is drawn again from the same batches, no canvas.
+    EXPECT_FALSE(m_presenter.toggleUpload());
+    const std::vector<std::uint32_t> again = HandOver(Canvas(0xFFFF0000u), true);
+    EXPECT_EQ(again[Size * 32 + 16], inside);
+    EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
+    EXPECT_TRUE(m_presenter.toggleUpload());
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,160 @@
+// The canvas reaches the window in the running program: the real
+// application with a client that paints a known canvas each frame (top half
+// one colour, bottom half another); what the X server shows in the window
+// is read back after some frames, then the window is closed.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/AppWindow.h"
+#include "platform/ProgramEntry.h"
+#include "platform/graphics/device/RenderDeviceAdapter.h"
+#include "platform/tests/SdlTestEvents.h"
+#include "rendertest/GlDriverPin.h"
+#include "rendertest/WindowCapture.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "vethraclient/VethraClient.h"
+#include "vethraclient/tests/TestEnvironment.h"
+
+namespace mrth {
+namespace {
+
+constexpr std::uint32_t TopColour = 0xC03020;
+constexpr std::uint32_t BottomColour = 0x2050D0;
+constexpr std::uint64_t FramesWanted = 30;
+
+class PaintingClient final : public tarnwick::Client {
+public:
+    void draw(bool, float) override {
+        tarnwick::WorldRenderer3D* const renderer = worldRenderer();
+        if (renderer == nullptr) return;
+        renderer->clear();
+        const std::int32_t width = renderer->canvasWidth();
+        const std::int32_t height = renderer->canvasHeight();
+        renderer->pixToolkit().FillRect(0, 0, width, height / 2, TopColour);
+        renderer->pixToolkit().FillRect(0, height / 2, width, height - height / 2, BottomColour);
+        renderer->finish(0, 0);
+    }
+};
+
+std::atomic<VethraClient*> s_painted{nullptr};
+std::uint64_t s_releasesAtDestroy = 0;
+
+struct Shown {
+    bool captured = false;
+    // The frame's display area in the window when it was captured.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::string error;
+    test::RgbaImage image;
+};
+
+std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
+    const std::uint8_t* const pixel = image.At(x, y);
+    return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
+    test::ApplicationEnvironment environment;
+    const std::uint64_t swapsBefore = tarnwick::FramePresenter::getInstance().swapCount();
+    Shown shown;
+    std::atomic<bool> closePosted{false};
+    std::atomic<bool> programDone{false};
+    // Captures once enough frames went by, and again (a resize clears the
+    // window until the next frame reaches it) until the canvas shows or
+    // time runs out; then closes the window as the desktop would.
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!programDone && std::chrono::steady_clock::now() < deadline) {
+            VethraClient* const app = s_painted.load();
+            if (app == nullptr || !app->LogicStarted() ||
+                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore < FramesWanted) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const bool last = std::chrono::steady_clock::now() + std::chrono::seconds(5) > deadline;
+            std::atomic<int> outcome{0};  // 1 captured, 2 canvas shown
+            app->RunOnMainThread([&shown, &outcome, last](Application& running) {
+                AppWindow* const window = running.GetWindow();
+                ASSERT_NE(window, nullptr);
+                test::KeepGlDriverLoaded();
+                const tarnwick::SoftwareFrame& frame =
+                    tarnwick::FramePresenter::getInstance().frontFrame();
+                shown.x = frame.originX;
+                shown.y = frame.originY;
+                shown.width = frame.displayWidth;
+                shown.height = frame.displayHeight;
+                shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
+                const bool painted =
+                    shown.captured && shown.width > 0 && shown.height > 0 &&
+                    shown.x + shown.width / 2 < shown.image.width &&
+                    shown.y + shown.height / 4 < shown.image.height &&
+                    Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+                if (painted || last) {
+                    test::Push(test::WindowChange(window->NativeId(), SDL_WINDOWEVENT_CLOSE));
+                }
+                outcome = painted || last ? 2 : 1;
+            });
+            while (outcome == 0 && !programDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (outcome == 2) {
+                closePosted = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    const char* const argv[] = {"vethraclient"};
+    const int code = RunProgram(
+        1, argv,
+        []() -> Application* {
+            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
+                                               std::make_unique<PaintingClient>());
+            s_painted = app;
+            return app;
+        },
+        [](Application* made) {
+            auto* const app = static_cast<VethraClient*>(made);
+            s_painted = nullptr;
+            // Shutdown released the resources; a second release frees nothing.
+            app->GetGpuRenderer().DestroyResources();
+            s_releasesAtDestroy = app->GetGpuRenderer().ResourceReleaseCount();
+            delete app;
+        });
+    programDone = true;
+    watcher.join();
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closePosted);
+    ASSERT_TRUE(shown.captured) << shown.error;
+    const test::RgbaImage& image = shown.image;
+    // The canvas fills the display area, scaled to it; the window around
+    // it shows the cleared scene.
+    ASSERT_GT(shown.width, 8);
+    ASSERT_GT(shown.height, 8);
+    ASSERT_LE(shown.x + shown.width, image.width);
+    ASSERT_LE(shown.y + shown.height, image.height);
+    const int middle = shown.x + shown.width / 2;
+    EXPECT_EQ(Rgb(image, middle, shown.y + shown.height / 4), TopColour);
+    EXPECT_EQ(Rgb(image, middle, shown.y + shown.height * 3 / 4), BottomColour);
+    EXPECT_EQ(Rgb(image, shown.x + 1, shown.y + 1), TopColour);
+    EXPECT_EQ(Rgb(image, shown.x + shown.width - 2, shown.y + shown.height - 2), BottomColour);
+    if (shown.x > 0) {
+        EXPECT_EQ(Rgb(image, shown.x - 1, shown.y + 1), 0u);
+    }
+    EXPECT_EQ(s_releasesAtDestroy, 1u);
+}
+
+}  // namespace
+}  // namespace mrth
