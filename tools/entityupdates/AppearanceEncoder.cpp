@@ -1,4 +1,5 @@
 #include "entityupdates/BlockWriter.h"
+#include "entityupdates/EntityBlockFields.h"
 #include "entityupdates/EntityRecords.h"
 
 namespace mrth::tarnwick::test {
@@ -21,8 +22,7 @@ std::vector<std::uint8_t> encodeAppearance(const AppearanceRecord& record) {
         }
     }
     for (const std::int32_t colour : record.colours) out.writeByte(colour);
-    for (const std::int32_t sequence : record.sequences)
-        out.writeShort(sequence == -1 ? 0xFFFF : sequence);
+    for (const std::int32_t sequence : record.sequences) out.writeShort(wireId(sequence));
     out.writeString(record.name);
     out.writeByte(record.combatLevel);
     out.writeShort(record.skillLevel);

@@ -45,4 +45,17 @@ void writeHits(BlockWriter& writer, const HitsRecord& hits, HitsVariant variant)
     }
 }
 
+std::int32_t wireId(std::int32_t id) {
+    return id == -1 ? 0xFFFF : id;
+}
+
+std::int32_t spotAnimWord(const SpotAnimRecord& spotAnim) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(spotAnim.height) << 16 |
+                                     static_cast<std::uint32_t>(spotAnim.delay & 0xFFFF));
+}
+
+std::int32_t interactingValue(std::int32_t target) {
+    return target == -1 ? 0xFFFFFF : target;
+}
+
 }  // namespace mrth::tarnwick::test

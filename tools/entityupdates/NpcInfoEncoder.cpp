@@ -26,7 +26,7 @@ void writeModelOverride(Buffer& out, const ModelOverrideRecord& record, Override
     if (record.modelIds) {
         out.writeByte128Minus(static_cast<int>(record.modelIds->size()));
         for (const std::int32_t id : *record.modelIds) {
-            const std::int32_t value = id == -1 ? 0xFFFF : id;
+            const std::int32_t value = wireId(id);
             if (a)
                 out.writeShortLE(value);
             else
@@ -110,7 +110,7 @@ void writeNpcBlocks(BlockWriter& writer, const NpcBlocks& blocks) {
     if (mask & 0x8) out.writeByte((mask >> 8) & 0xFF);
     if (mask & 0x1000) out.writeByte(mask >> 16);
     if (blocks.sequence) {
-        out.writeShortAdd128(blocks.sequence->id == -1 ? 0xFFFF : blocks.sequence->id);
+        out.writeShortAdd128(wireId(blocks.sequence->id));
         out.writeByteNeg(blocks.sequence->delay);
     }
     if (blocks.headIcons) {
@@ -127,7 +127,7 @@ void writeNpcBlocks(BlockWriter& writer, const NpcBlocks& blocks) {
     }
     if (blocks.optionMask) out.writeByteAdd128(*blocks.optionMask);
     if (blocks.interacting) {
-        const std::int32_t value = *blocks.interacting == -1 ? 0xFFFFFF : *blocks.interacting;
+        const std::int32_t value = interactingValue(*blocks.interacting);
         out.writeShortLE(value & 0xFFFF);
         out.writeByte128Minus(value >> 16);
     }
@@ -138,10 +138,8 @@ void writeNpcBlocks(BlockWriter& writer, const NpcBlocks& blocks) {
         for (const auto& [bit, id] : *blocks.movementSequences) writeMovementSequence(out, bit, id);
     }
     if (blocks.spotAnim) {
-        out.writeShortAdd128(blocks.spotAnim->id == -1 ? 0xFFFF : blocks.spotAnim->id);
-        out.writeInt(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(blocks.spotAnim->height) << 16 |
-                                      static_cast<std::uint32_t>(blocks.spotAnim->delay & 0xFFFF)));
+        out.writeShortAdd128(wireId(blocks.spotAnim->id));
+        out.writeInt(spotAnimWord(*blocks.spotAnim));
     }
     if (blocks.hits) writeHits(writer, *blocks.hits, HitsVariant::Npc);
     if (blocks.colourOverride) {

@@ -77,10 +77,8 @@ void writePlayerBlocks(BlockWriter& writer, const PlayerBlocks& blocks) {
     out.writeByte(mask & 0xFF);
     if (mask & 0x2) out.writeByte(mask >> 8);
     if (blocks.spotAnim) {
-        out.writeShortAdd128(blocks.spotAnim->id == -1 ? 0xFFFF : blocks.spotAnim->id);
-        out.writeIntLE(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(blocks.spotAnim->height) << 16 |
-                                      static_cast<std::uint32_t>(blocks.spotAnim->delay & 0xFFFF)));
+        out.writeShortAdd128(wireId(blocks.spotAnim->id));
+        out.writeIntLE(spotAnimWord(*blocks.spotAnim));
     }
     if (blocks.appearance) {
         const std::vector<std::uint8_t> bytes = encodeAppearance(*blocks.appearance);
@@ -111,7 +109,7 @@ void writePlayerBlocks(BlockWriter& writer, const PlayerBlocks& blocks) {
     }
     if (blocks.moveSpeed) out.writeByteAdd128(*blocks.moveSpeed);
     if (blocks.sequence) {
-        out.writeShort(blocks.sequence->id == -1 ? 0xFFFF : blocks.sequence->id);
+        out.writeShort(wireId(blocks.sequence->id));
         out.writeByteNeg(blocks.sequence->delay);
     }
     if (blocks.colourOverride) {
@@ -129,7 +127,7 @@ void writePlayerBlocks(BlockWriter& writer, const PlayerBlocks& blocks) {
         for (const std::string& name : *blocks.names) out.writeString(name);
     }
     if (blocks.interacting) {
-        const std::int32_t value = *blocks.interacting == -1 ? 0xFFFFFF : *blocks.interacting;
+        const std::int32_t value = interactingValue(*blocks.interacting);
         out.writeShortLE(value & 0xFFFF);
         out.writeByteNeg(value >> 16);
     }

@@ -209,8 +209,7 @@ std::string ModelAtlasLookup(const ShaderCaps& caps) {
 }
 
 void WriteModelSettings(const EffectFlags& requested, render::ShaderSource& source) {
-    source << Library(requested.Has(Effect::MX7_MATERIAL) ? LibraryFile::TextureSettingsMX7
-                                                          : LibraryFile::TextureSettings);
+    source << ProgramTexts::TextureSettings(requested.Has(Effect::MX7_MATERIAL));
 }
 
 bool ShadowHasAlbedo(const EffectFlags& requested) {
@@ -294,16 +293,39 @@ bool Both(const EffectFlags& requested, Effect a, Effect b) {
     return requested.Has(a) && requested.Has(b);
 }
 
+// The inputs and atlas reader of the highlight and normal fragment stages;
+// `tangent` adds the normal pass's tangent input.
+void WriteModelPassFragmentInputs(const EffectFlags& requested, const ShaderCaps& caps,
+                                  bool tangent, render::ShaderSource& source) {
+    const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
+    source << "in highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
+    if (tangent && requested.Has(Effect::NORMAL_MAP)) source << "in vec4 vTangent;\n";
+    if (Both(requested, Effect::VERTEX_COLOUR, Effect::ALPHA_ENABLED))
+        source << "in vec4 vVertexAlbedo;\n";
+    if (atlas) source << "in vec2 vTextureUV;\n";
+    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
+    if (atlas) {
+        source << ModelAtlasLookup(caps);
+        WriteModelSettings(requested, source);
+    }
+}
+
+// The model attributes, the skin attributes when skinned, the model
+// transform and vertex scale, and the view transforms.
+void WriteModelVertexStart(const EffectFlags& requested, render::ShaderSource& source) {
+    WriteModelAttributes(source);
+    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
+    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
+           << ProgramTexts::ViewTransformsBlock();
+}
+
 // The vertex stage of the highlight and normal passes: the lit model's
 // without lighting, fog, tint, clip plane or fade.
 void WriteModelPassVertex(const EffectFlags& requested, bool highlight,
                           render::ShaderSource& source) {
     const bool alpha = requested.Has(Effect::ALPHA_ENABLED);
     const bool atlas = requested.Has(Effect::TEXTURE_ATLAS);
-    WriteModelAttributes(source);
-    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
-    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
-           << ProgramTexts::ViewTransformsBlock();
+    WriteModelVertexStart(requested, source);
     if (requested.Has(Effect::ANIMATION_VERTEX)) source << "uniform vec4 uBoneTransforms[168];\n";
     if (highlight) {
         source << "uniform mediump float uHighlightScale;\n"
@@ -337,15 +359,8 @@ std::string ModelGeometryHighlightFragment::GetSource(const EffectFlags& request
               "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n"
            << ProgramTexts::ViewTransformsBlock() << "uniform float uAlphaTestThreshold;\n";
     if (atlas) source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models);
-    source << "uniform vec4 uTint;\nin highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
-    if (Both(requested, Effect::VERTEX_COLOUR, Effect::ALPHA_ENABLED))
-        source << "in vec4 vVertexAlbedo;\n";
-    if (atlas) source << "in vec2 vTextureUV;\n";
-    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
-    if (atlas) {
-        source << ModelAtlasLookup(caps);
-        WriteModelSettings(requested, source);
-    }
+    source << "uniform vec4 uTint;\n";
+    WriteModelPassFragmentInputs(requested, caps, false, source);
     source << Library(LibraryFile::ModelGeometryHighlightFragment);
     return source.Text();
 }
@@ -377,16 +392,7 @@ std::string ModelGeometryNormalFragment::GetSource(const EffectFlags& requested,
                   "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
     }
     if (cutout) source << ProgramTexts::StippleCutoutUniforms();
-    source << "in highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
-    if (requested.Has(Effect::NORMAL_MAP)) source << "in vec4 vTangent;\n";
-    if (Both(requested, Effect::VERTEX_COLOUR, Effect::ALPHA_ENABLED))
-        source << "in vec4 vVertexAlbedo;\n";
-    if (atlas) source << "in vec2 vTextureUV;\n";
-    source << "flat in vec3 vMaterialSettingsSlotXY_BatchFlags;\n";
-    if (atlas) {
-        source << ModelAtlasLookup(caps);
-        WriteModelSettings(requested, source);
-    }
+    WriteModelPassFragmentInputs(requested, caps, true, source);
     source << Library(requested.Has(Effect::MX7_MATERIAL)
                           ? LibraryFile::ModelGeometryNormalMX7Fragment
                           : LibraryFile::ModelGeometryNormalFragment);
@@ -450,10 +456,7 @@ std::string ModelGeometryVertex::GetSource(const EffectFlags& requested,
     const bool sunScattering =
         Both(requested, Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING);
     const bool fog = requested.Has(Effect::FOG_DISTANCE);
-    WriteModelAttributes(source);
-    if (requested.Has(Effect::ANIMATION_SKINNED_VERTEX)) WriteSkinAttributes(source);
-    source << "uniform highp mat4 uModelMatrix;\nuniform float uVertexScale;\n"
-           << ProgramTexts::ViewTransformsBlock();
+    WriteModelVertexStart(requested, source);
     if (requested.Has(Effect::ANIMATION_VERTEX)) source << ProgramTexts::BoneArrays();
     if (requested.Has(Effect::SUNLIGHT_SHADOWS) || requested.Has(Effect::GOURAUD_SHADING) ||
         sunScattering)
@@ -488,10 +491,7 @@ std::string ModelGeometryFragment::GetSource(const EffectFlags& requested,
     const bool shadows = requested.Has(Effect::SUNLIGHT_SHADOWS);
     const bool deferred = requested.Has(Effect::DEFERRED_SHADOWS);
     source << "uniform highp float uTextureAnimationTime;\n" << ProgramTexts::ViewTransformsBlock();
-    if (scattering || sun) {
-        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms)
-               << Library(LibraryFile::BRDF);
-    }
+    if (scattering || sun) source << ProgramTexts::SunlightLightingDeclarations();
     if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightDeclarations();
     source << ProgramTexts::SunlightShadowInputs(shadows, deferred, ProgramTexts::Precision::High,
                                                  caps);
@@ -536,14 +536,7 @@ std::string ModelGeometryFragment::GetSource(const EffectFlags& requested,
     if (scattering || fog) source << Library(LibraryFile::LightScatteringFSVaryings);
     source << render::ShaderUtils::BuildCubeSrgbFunctions(caps.srgbTextures);
     if (atlas) source << ModelAtlasLookup(caps);
-    if (shadows && !deferred) source << ProgramTexts::BuildSunlightShadowFunctions(caps);
-    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) source << BuildPointLightShadowFunctions(caps);
-    if (scattering) {
-        source << Library(LibraryFile::LightScatteringVSFunctions)
-               << Library(LibraryFile::LightScatteringFSFunctions);
-    } else if (fog) {
-        source << Library(LibraryFile::LightScatteringFSFunctions);
-    }
+    source << ProgramTexts::LitShadowAndScatteringFunctions(requested, caps);
     if (requested.Has(Effect::IRRADIANCE_LIGHTING)) source << ProgramTexts::IrradianceFunction();
     if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightFunctions(caps);
     if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();

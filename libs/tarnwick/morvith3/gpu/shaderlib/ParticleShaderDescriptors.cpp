@@ -44,8 +44,7 @@ void WriteParticleShadowFunctions(const EffectFlags& requested, const ShaderCaps
 }
 
 void WriteMaterialSettings(const EffectFlags& requested, render::ShaderSource& source) {
-    source << Library(requested.Has(Effect::MX7_MATERIAL) ? LibraryFile::TextureSettingsMX7
-                                                          : LibraryFile::TextureSettings);
+    source << ProgramTexts::TextureSettings(requested.Has(Effect::MX7_MATERIAL));
 }
 
 }  // namespace

@@ -175,4 +175,27 @@ std::string PointLightShadowDeclarations(const ShaderCaps& caps) {
            BuildPointLightShadowDeclarations();
 }
 
+const char* TextureSettings(bool mx7) {
+    return Library(mx7 ? LibraryFile::TextureSettingsMX7 : LibraryFile::TextureSettings);
+}
+
+std::string SunlightLightingDeclarations() {
+    return SunlightBlock() + Library(LibraryFile::LightScatteringVSUniforms) +
+           Library(LibraryFile::BRDF);
+}
+
+std::string LitShadowAndScatteringFunctions(const EffectFlags& requested, const ShaderCaps& caps) {
+    std::string text;
+    if (requested.Has(Effect::SUNLIGHT_SHADOWS) && !requested.Has(Effect::DEFERRED_SHADOWS))
+        text += BuildSunlightShadowFunctions(caps);
+    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) text += BuildPointLightShadowFunctions(caps);
+    if (requested.Has(Effect::LIGHT_SCATTERING)) {
+        text += Library(LibraryFile::LightScatteringVSFunctions);
+        text += Library(LibraryFile::LightScatteringFSFunctions);
+    } else if (requested.Has(Effect::FOG_DISTANCE)) {
+        text += Library(LibraryFile::LightScatteringFSFunctions);
+    }
+    return text;
+}
+
 }  // namespace mrth::tarnwick::ProgramTexts

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tarnwick/morvith3/gpu/shaderlib/EffectFlags.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderCaps.h"
 
 namespace mrth::tarnwick::ProgramTexts {
@@ -51,5 +52,15 @@ std::string SunlightShadowInputs(bool shadows, bool deferred, Precision precisio
 // The point-light shadow declarations, the sampler type chosen by the
 // device unless chosen already.
 std::string PointLightShadowDeclarations(const ShaderCaps& caps);
+// The texture-settings reader, by material.
+const char* TextureSettings(bool mx7);
+// The sunlight block, the vertex scattering uniforms and the BRDF of the
+// lit fragment stages.
+std::string SunlightLightingDeclarations();
+// The functions a lit fragment stage reads after its atlas reader: the
+// sunlight shadow functions (unless deferred), the point-light shadow
+// functions, then both scattering halves with scattering or the fragment
+// half for fog alone.
+std::string LitShadowAndScatteringFunctions(const EffectFlags& requested, const ShaderCaps& caps);
 
 }  // namespace mrth::tarnwick::ProgramTexts

@@ -232,8 +232,7 @@ std::string TerrainFragment::GetSource(const EffectFlags& requested, const Shade
     if (requested.Has(Effect::STIPPLE_CLIP_PLANE_FADE))
         source << "#define STIPPLE_TRANSPARENCY_CLIP_FAR\n";
     if (sun || irradiance) {
-        source << ProgramTexts::SunlightBlock() << Library(LibraryFile::LightScatteringVSUniforms)
-               << Library(LibraryFile::BRDF);
+        source << ProgramTexts::SunlightLightingDeclarations();
         if (irradiance) source << ProgramTexts::IrradianceDeclarations();
     }
     source << ProgramTexts::SunlightShadowInputs(shadows, deferred, ProgramTexts::Precision::High,
@@ -255,21 +254,12 @@ std::string TerrainFragment::GetSource(const EffectFlags& requested, const Shade
     WriteTerrainVaryings(requested, "in", source);
     if (fog || (sun && scattering)) source << Library(LibraryFile::LightScatteringFSVaryings);
     if (atlas) source << BuildTextureAtlasLookup(AtlasRepeat, caps);
-    if (shadows && !deferred) source << ProgramTexts::BuildSunlightShadowFunctions(caps);
-    if (requested.Has(Effect::POINT_LIGHT_SHADOWS)) source << BuildPointLightShadowFunctions(caps);
-    if (scattering) {
-        source << Library(LibraryFile::LightScatteringVSFunctions)
-               << Library(LibraryFile::LightScatteringFSFunctions);
-    } else if (fog) {
-        source << Library(LibraryFile::LightScatteringFSFunctions);
-    }
+    source << ProgramTexts::LitShadowAndScatteringFunctions(requested, caps);
     if (requested.Has(Effect::POINT_LIGHTING)) source << BuildPointLightFunctions(caps);
     if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();
     if (irradiance) source << ProgramTexts::IrradianceFunction();
     const bool mx7 = requested.Has(Effect::MX7_MATERIAL);
-    if (atlas) {
-        source << Library(mx7 ? LibraryFile::TextureSettingsMX7 : LibraryFile::TextureSettings);
-    }
+    if (atlas) source << ProgramTexts::TextureSettings(mx7);
     source << Library(mx7 ? LibraryFile::TerrainMX7Fragment : LibraryFile::TerrainFragment);
     return source.Text();
 }
@@ -304,8 +294,7 @@ std::string TerrainNormalFragment::GetSource(const EffectFlags& requested,
     source << "in highp vec3 vWorldPosition;\nin vec3 vNormal;\n";
     const bool mx7 = requested.Has(Effect::MX7_MATERIAL);
     if (maps) {
-        source << BuildTextureAtlasLookup(AtlasRepeat, caps)
-               << Library(mx7 ? LibraryFile::TextureSettingsMX7 : LibraryFile::TextureSettings);
+        source << BuildTextureAtlasLookup(AtlasRepeat, caps) << ProgramTexts::TextureSettings(mx7);
     }
     source << Library(mx7 ? LibraryFile::TerrainNormalMX7Fragment
                           : LibraryFile::TerrainNormalFragment);
