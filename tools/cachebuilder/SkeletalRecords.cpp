@@ -8,7 +8,9 @@ namespace mrth::test {
 
 namespace {
 
-void writeFloat(ByteWriter& out, float value) { out.u32(std::bit_cast<std::uint32_t>(value)); }
+void writeFloat(ByteWriter& out, float value) {
+    out.u32(std::bit_cast<std::uint32_t>(value));
+}
 
 // -64..63 in one byte, else two bytes with the top bit set.
 void writeSignedSmart(ByteWriter& out, std::int32_t value) {

@@ -41,9 +41,8 @@ SeedSet SkeletalSeeds() {
                 curve.weighted = weighted;
                 curve.preInfinity = infinity;
                 curve.postInfinity = 4 - infinity;
-                curve.keys = {{0, 0.0f, 3, 1, 3, 1},
-                              {8, 1.5f, 2, -1, 4, 2},
-                              {20, -0.5f, 30, 10, 0, 0}};
+                curve.keys = {
+                    {0, 0.0f, 3, 1, 3, 1}, {8, 1.5f, 2, -1, 4, 2}, {20, -0.5f, 30, 10, 0, 0}};
                 animation.curves.push_back(curve);
             }
             CurveRecord alpha;

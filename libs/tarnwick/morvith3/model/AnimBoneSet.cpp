@@ -47,8 +47,8 @@ bool AnimBoneSet::linkParents(std::string& error) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t parent = m_bones[static_cast<std::size_t>(i)]->getParentIndex();
         if (parent >= count) {
-            error = "bone " + std::to_string(i) + " has parent " + std::to_string(parent) +
-                    " of " + std::to_string(count);
+            error = "bone " + std::to_string(i) + " has parent " + std::to_string(parent) + " of " +
+                    std::to_string(count);
             return false;
         }
     }
@@ -85,8 +85,8 @@ void AnimBoneSet::applyAnimationMasked(const SkeletalAnimation& animation, std::
                                        std::span<const std::uint8_t> mask, std::uint8_t selector) {
     const auto count = static_cast<std::int32_t>(m_bones.size());
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!mask.empty() &&
-            (static_cast<std::size_t>(i) >= mask.size() || mask[static_cast<std::size_t>(i)] != selector))
+        if (!mask.empty() && (static_cast<std::size_t>(i) >= mask.size() ||
+                              mask[static_cast<std::size_t>(i)] != selector))
             continue;
         animation.applyToBone(frame, *m_bones[static_cast<std::size_t>(i)], i);
     }

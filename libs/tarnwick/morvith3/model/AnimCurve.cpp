@@ -147,7 +147,8 @@ int findPolynomialRootsInUnitInterval(float* roots, const float* coefficients, i
     float derivative[3] = {};
     for (int i = 1; i <= degree; ++i) derivative[i - 1] = static_cast<float>(i) * a[i];
     float ends[4] = {};
-    const int turning = findPolynomialRootsInUnitInterval(ends, derivative, degree - 1, false, false);
+    const int turning =
+        findPolynomialRootsInUnitInterval(ends, derivative, degree - 1, false, false);
     if (turning < 0) return 0;
     int endCount = turning;
     ends[endCount++] = 1.0f;
@@ -256,7 +257,9 @@ float AnimCurve::evaluate(float x) {
     }
     const auto keyCount = static_cast<std::int32_t>(m_keys.size());
     std::int32_t segment = m_segment;
-    const auto frameOf = [this](std::int32_t i) { return static_cast<float>(m_keys[static_cast<std::size_t>(i)].frame); };
+    const auto frameOf = [this](std::int32_t i) {
+        return static_cast<float>(m_keys[static_cast<std::size_t>(i)].frame);
+    };
     const bool cachedHolds = segment >= 0 && segment < keyCount && frameOf(segment) <= x &&
                              (segment + 1 >= keyCount || frameOf(segment + 1) > x);
     if (!cachedHolds) {

@@ -24,7 +24,13 @@ struct AnimCurveKey {
 };
 
 // Infinity types.
-enum class CurveInfinity : std::uint8_t { Constant = 0, Linear = 1, Cycle = 2, CycleOffset = 3, Oscillate = 4 };
+enum class CurveInfinity : std::uint8_t {
+    Constant = 0,
+    Linear = 1,
+    Cycle = 2,
+    CycleOffset = 3,
+    Oscillate = 4
+};
 
 class AnimCurve {
 public:

@@ -1,6 +1,8 @@
 #include "tarnwick/morvith3/model/ModelSkinning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tarnwick/morvith3/model/AnimBoneSet.h"
 #include "tarnwick/morvith3/model/Model.h"
@@ -30,26 +32,33 @@ void applyBones(Model& model, const AnimBoneSet& bones, std::int32_t pose) {
     if (!model.m_skinBones || !model.m_skinWeights) return;
     const auto& boneLists = *model.m_skinBones;
     const auto& weightLists = *model.m_skinWeights;
-    const std::size_t count = std::min({static_cast<std::size_t>(std::max(model.m_vertexCount, 0)),
-                                        boneLists.size(), weightLists.size(), model.m_vertexX.size(),
-                                        model.m_vertexY.size(), model.m_vertexZ.size()});
+    const std::size_t count =
+        std::min({static_cast<std::size_t>(std::max(model.m_vertexCount, 0)), boneLists.size(),
+                  weightLists.size(), model.m_vertexX.size(), model.m_vertexY.size(),
+                  model.m_vertexZ.size()});
     constexpr float WeightScale = 1.0f / 255.0f;
+    // Each bone's skin matrix once, not per vertex entry.
+    thread_local std::vector<const Matrix4*> skins;
+    const std::int32_t boneCount = bones.getCount();
+    skins.resize(static_cast<std::size_t>(boneCount));
+    for (std::int32_t b = 0; b < boneCount; ++b)
+        skins[static_cast<std::size_t>(b)] = &bones.getBone(b)->getSkinMatrix(pose);
     for (std::size_t v = 0; v < count; ++v) {
         const std::vector<std::int32_t>& list = boneLists[v];
         if (list.empty()) continue;
         const std::vector<std::int32_t>& weights = weightLists[v];
+        // Columns 0-2 of the weighted sum; the fourth is never read.
         Matrix4 sum = Matrix4::zero();
         const std::size_t entries = std::min(list.size(), weights.size());
         for (std::size_t k = 0; k < entries; ++k) {
-            const std::shared_ptr<AnimBone>& bone = bones.getBone(list[k]);
-            if (!bone) continue;
+            const std::int32_t index = list[k];
+            if (index < 0 || index >= boneCount) continue;
             const float f = static_cast<float>(weights[k]) * WeightScale;
-            const Matrix4& skin = bone->getSkinMatrix(pose);
+            const Matrix4& skin = *skins[static_cast<std::size_t>(index)];
             for (int r = 0; r < 4; ++r) {
                 sum.m[r][0] += skin.m[r][0] * f;
                 sum.m[r][1] += skin.m[r][1] * f;
                 sum.m[r][2] += skin.m[r][2] * f;
-                sum.m[r][3] += skin.m[r][3];
             }
         }
         transformVertexBySkin(sum, model.m_vertexX[v], model.m_vertexY[v], model.m_vertexZ[v]);
@@ -70,7 +79,8 @@ void applyAlphaCurves(Model& model, const SkeletalAnimation& animation, std::int
             if (label < 0 || static_cast<std::size_t>(label) >= groups.size()) continue;
             for (const std::int32_t face : groups[static_cast<std::size_t>(label)]) {
                 if (face < 0 || static_cast<std::size_t>(face) >= alphas.size()) continue;
-                float v = value * 255.0f + static_cast<float>(alphas[static_cast<std::size_t>(face)]);
+                float v =
+                    value * 255.0f + static_cast<float>(alphas[static_cast<std::size_t>(face)]);
                 v = v >= 0.0f ? v + 0.5f : v - 0.5f;
                 const float clamped = std::clamp(std::trunc(v), 0.0f, 255.0f);
                 alphas[static_cast<std::size_t>(face)] = static_cast<std::uint8_t>(clamped);

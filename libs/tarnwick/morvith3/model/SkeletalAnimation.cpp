@@ -26,11 +26,16 @@ std::int32_t propertySlot(std::int32_t property) {
 // The slots of a transform target's list.
 std::int32_t transformSlotCount(std::int32_t target) {
     switch (target) {
-        case 2: return 3;
-        case 3: return 6;
-        case 4: return 1;
-        case 5: return 3;
-        default: return 0;
+        case 2:
+            return 3;
+        case 3:
+            return 6;
+        case 4:
+            return 1;
+        case 5:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -50,7 +55,8 @@ std::shared_ptr<SkeletonRig> SkeletonRig::decode(Buffer& buffer, std::string& er
     rig->transformTypes.resize(static_cast<std::size_t>(count));
     rig->transformLabels.resize(static_cast<std::size_t>(count));
     for (std::int32_t& type : rig->transformTypes) type = buffer.readUnsignedByte();
-    for (auto& labels : rig->transformLabels) labels.resize(static_cast<std::size_t>(buffer.readUnsignedByte()));
+    for (auto& labels : rig->transformLabels)
+        labels.resize(static_cast<std::size_t>(buffer.readUnsignedByte()));
     for (auto& labels : rig->transformLabels) {
         for (std::int32_t& label : labels) label = buffer.readUnsignedByte();
     }
@@ -159,7 +165,8 @@ void SkeletalAnimation::decode(TPSingleton* pool) {
         // A curve outside its lists is read to stay aligned, then dropped.
         const std::int32_t slot = propertySlot(property);
         std::vector<CurveList>& lists = target == TargetBone ? m_boneCurves : m_transformCurves;
-        const std::int32_t slots = target == TargetBone ? BoneCurveSlots : transformSlotCount(target);
+        const std::int32_t slots =
+            target == TargetBone ? BoneCurveSlots : transformSlotCount(target);
         if (index < 0 || static_cast<std::size_t>(index) >= lists.size() || slot < 0 ||
             slot >= slots || !curve->hasKeys()) {
             ++m_dropped;

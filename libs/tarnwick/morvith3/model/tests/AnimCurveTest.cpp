@@ -28,19 +28,37 @@ AnimCurveKey Key(std::int32_t frame, float value, float inX, float inY, float ou
 // Past the keys a baked curve answers the value one frame outside them.
 TEST(AnimCurveTest, BakedValuesFollowTheSegmentAndInfinityRules) {
     const std::vector<CurveCase> cases = {
-        {"linear", {Key(0, 0, 3, 3, 3, 3), Key(10, 10, 3, 3, 3, 3)}, 0, 0,
+        {"linear",
+         {Key(0, 0, 3, 3, 3, 3), Key(10, 10, 3, 3, 3, 3)},
+         0,
+         0,
          {{0, 0}, {1, 1}, {5, 5}, {9, 9}, {10, 10}, {11, 10}, {-1, 0}}},
-        {"held", {Key(0, 2, 0, 0, 0, 0), Key(10, 8, 0, 0, 0, 0)}, 0, 0,
+        {"held",
+         {Key(0, 2, 0, 0, 0, 0), Key(10, 8, 0, 0, 0, 0)},
+         0,
+         0,
          {{0, 2}, {5, 2}, {9, 2}, {10, 8}}},
-        {"step", {Key(0, 2, Step, Step, Step, Step), Key(10, 8, 0, 0, 0, 0)}, 0, 0,
+        {"step",
+         {Key(0, 2, Step, Step, Step, Step), Key(10, 8, 0, 0, 0, 0)},
+         0,
+         0,
          {{0, 2}, {1, 8}, {9, 8}, {10, 8}}},
         {"one key", {Key(4, 7, 1, 1, 1, 1)}, 1, 3, {{0, 7}, {4, 7}, {100, 7}}},
-        {"late start", {Key(5, 3, 1, 0, 1, 0), Key(10, 3, 1, 0, 1, 0)}, 0, 0,
+        {"late start",
+         {Key(5, 3, 1, 0, 1, 0), Key(10, 3, 1, 0, 1, 0)},
+         0,
+         0,
          {{0, 3}, {4, 3}, {5, 3}}},
-        {"linear outside", {Key(0, 0, 1, 2, 1, 2), Key(10, 20, 1, 2, 1, 2)}, 1, 1,
+        {"linear outside",
+         {Key(0, 0, 1, 2, 1, 2), Key(10, 20, 1, 2, 1, 2)},
+         1,
+         1,
          {{-1, -2}, {11, 22}, {50, 22}}},
         {"cycle", {Key(0, 0, 3, 3, 3, 3), Key(10, 10, 3, 3, 3, 3)}, 2, 2, {{11, 1}, {-1, 9}}},
-        {"cycle offset", {Key(0, 0, 2, 1, 2, 1), Key(10, 5, 2, 1, 2, 1)}, 3, 3,
+        {"cycle offset",
+         {Key(0, 0, 2, 1, 2, 1), Key(10, 5, 2, 1, 2, 1)},
+         3,
+         3,
          {{11, 5.5f}, {-1, -0.5f}}},
         {"oscillate", {Key(0, 0, 3, 3, 3, 3), Key(10, 10, 3, 3, 3, 3)}, 4, 4, {{11, 9}, {-1, 1}}},
     };
@@ -108,8 +126,10 @@ TEST(AnimCurveTest, WeightedSegmentsMatchADoublePrecisionReference) {
     std::uniform_real_distribution<float> slope(-30.0f, 30.0f);
     for (int trial = 0; trial < 50; ++trial) {
         // Time tangents within the span keep the time curve monotonic.
-        const AnimCurveKey k = Key(0, 0, tangent(random), slope(random), tangent(random), slope(random));
-        const AnimCurveKey n = Key(30, 10, tangent(random), slope(random), tangent(random), slope(random));
+        const AnimCurveKey k =
+            Key(0, 0, tangent(random), slope(random), tangent(random), slope(random));
+        const AnimCurveKey n =
+            Key(30, 10, tangent(random), slope(random), tangent(random), slope(random));
         AnimCurve curve;
         curve.setKeys({k, n}, true, 0, 0);
         for (int f = 0; f <= 30; ++f) {
@@ -154,7 +174,8 @@ TEST(AnimCurveTest, RootsInTheUnitInterval) {
         const int count = findPolynomialRootsInUnitInterval(roots, c.coefficients.data(), 3,
                                                             c.include0, c.include1);
         ASSERT_EQ(count, c.count) << c.name;
-        for (int i = 0; i < count; ++i) EXPECT_NEAR(roots[i], c.roots[static_cast<std::size_t>(i)], 2e-3f) << c.name;
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(roots[i], c.roots[static_cast<std::size_t>(i)], 2e-3f) << c.name;
     }
     const float line[2] = {-0.3f, 1.0f};
     EXPECT_NEAR(findRootBrent(line, 1, 0.0f, 1.0f), 0.3f, 1e-6f);

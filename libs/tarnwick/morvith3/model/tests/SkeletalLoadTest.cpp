@@ -81,10 +81,13 @@ TEST(SkeletalLoadTest, FromTheArchivesToASkinnedModelFrameByFrame) {
     test::InMemoryArchive animations({{2, 1, test::EncodeSkeletalAnimation(record)}}, 0, {});
 
     TPSingleton pool(2);
-    auto animation = SkeletalAnimation::tryLoad(animations.archive(), skeletons.archive(), (2 << 16) | 1, pool);
+    auto animation =
+        SkeletalAnimation::tryLoad(animations.archive(), skeletons.archive(), (2 << 16) | 1, pool);
     ASSERT_NE(animation, nullptr);
     while (animation->poll() != CacheResult::Ready) std::this_thread::yield();
-    EXPECT_EQ(SkeletalAnimation::tryLoad(animations.archive(), skeletons.archive(), (2 << 16) | 9, pool), nullptr);
+    EXPECT_EQ(
+        SkeletalAnimation::tryLoad(animations.archive(), skeletons.archive(), (2 << 16) | 9, pool),
+        nullptr);
 
     for (std::int32_t frame = 0; frame <= 10; ++frame) {
         auto model = SkinnedModel({{100, -20, 30, {0}, {255}}});

@@ -50,7 +50,8 @@ TEST(AnimBoneSetTest, ParentsAreLinkedAlsoForward) {
 TEST(AnimBoneSetTest, ParentsOutsideTheSetOrOnACycleAreRefused) {
     for (const auto& parents : std::vector<std::vector<std::int32_t>>{{-1, 0, 3}, {1, 0}, {0}}) {
         test::SkeletonFileRecord record;
-        for (const std::int32_t parent : parents) record.bones.bones.push_back({parent, {test::IdentityPose()}});
+        for (const std::int32_t parent : parents)
+            record.bones.bones.push_back({parent, {test::IdentityPose()}});
         std::string reason;
         EXPECT_EQ(DecodeSkeleton(test::EncodeSkeletonWithBones(record), &reason), nullptr);
         EXPECT_FALSE(reason.empty());
@@ -65,8 +66,9 @@ TEST(AnimBoneSetTest, ParentsOutsideTheSetOrOnACycleAreRefused) {
 
 TEST(AnimBoneSetTest, MaskSelectsTheBonesUpdated) {
     const auto rig = MakeSkeleton({-1, 0, 0});
-    const auto file = EncodeAnimation({ConstantCurve(1, 0, TranslateX, 5), ConstantCurve(1, 1, TranslateX, 6),
-                                       ConstantCurve(1, 2, TranslateX, 7)});
+    const auto file =
+        EncodeAnimation({ConstantCurve(1, 0, TranslateX, 5), ConstantCurve(1, 1, TranslateX, 6),
+                         ConstantCurve(1, 2, TranslateX, 7)});
     const auto animation = LoadNow(rig, file);
     const std::uint8_t mask[] = {1, 0, 1};
     rig->boneSet->applyAnimationMasked(*animation, 0, mask, 1);
@@ -81,7 +83,8 @@ TEST(Matrix4Test, InverseEulerQuaternion) {
     Matrix4 known = Rows({2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1});
     Matrix4 inverse = known;
     inverse.invert();
-    ExpectMatrixNear(inverse, Rows({0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1}));
+    ExpectMatrixNear(
+        inverse, Rows({0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1}));
     ExpectMatrixNear(known.multiply(inverse), Matrix4::identity());
 
     Matrix4 singular = Rows({1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1});
@@ -164,8 +167,8 @@ TEST(SkinningTest, WeightsBonesAndMissingBones) {
 TEST(SkinningTest, AnimatedBoneMovesItsVertices) {
     const auto rig = MakeSkeleton({-1});
     // Translation x of 10 and a half turn about y.
-    const auto animation = LoadNow(rig, EncodeAnimation({ConstantCurve(1, 0, TranslateX, 10),
-                                                         ConstantCurve(1, 0, 2, Pi)}));
+    const auto animation = LoadNow(
+        rig, EncodeAnimation({ConstantCurve(1, 0, TranslateX, 10), ConstantCurve(1, 0, 2, Pi)}));
     auto model = SkinnedModel({{100, 0, 0, {0}, {255}}});
     animateSkeletal(*model, *animation, 3);
     EXPECT_NEAR(model->m_vertexX[0], -90, 1);
@@ -187,7 +190,8 @@ TEST(SkinningTest, AlphaCurvesSetFaceAlpha) {
         std::uint8_t alpha;
         std::uint8_t expected;
     };
-    for (const AlphaCase c : {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51}, AlphaCase{2.0f, 3, 255}}) {
+    for (const AlphaCase c :
+         {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51}, AlphaCase{2.0f, 3, 255}}) {
         // Transform 0 is an alpha transform of labels 0 and 4 (past the groups).
         const auto rig = MakeSkeleton({}, {5}, {{0, 4}});
         ASSERT_TRUE(rig);
@@ -205,18 +209,19 @@ TEST(SkinningTest, AlphaCurvesSetFaceAlpha) {
 
 TEST(SkeletalAnimationTest, CurvesOutsideTheirListsAreDroppedAndTheLaterWins) {
     const auto rig = MakeSkeleton({-1, 0}, {2, 5}, {{0}, {1}});
-    const auto animation = LoadNow(rig, EncodeAnimation({
-        ConstantCurve(1, 0, TranslateX, 1),
-        ConstantCurve(1, 0, TranslateX, 2),   // the later on one slot wins
-        ConstantCurve(1, 2, TranslateX, 3),   // bone past the set
-        ConstantCurve(1, -1, TranslateX, 3),  // negative index
-        ConstantCurve(1, 0, 0, 3),            // property without a slot
-        ConstantCurve(1, 0, 17, 3),
-        ConstantCurve(2, 0, 15, 3),           // slot 5 on a 3-slot transform
-        ConstantCurve(6, 1, 1, 3),            // target "other": no slots
-        ConstantCurve(2, 5, 1, 3),            // transform past the skeleton
-        ConstantCurve(2, 0, 11, 4),           // kept
-    }));
+    const auto animation = LoadNow(
+        rig,
+        EncodeAnimation({
+            ConstantCurve(1, 0, TranslateX, 1),
+            ConstantCurve(1, 0, TranslateX, 2),                      // the later on one slot wins
+            ConstantCurve(1, 2, TranslateX, 3),                      // bone past the set
+            ConstantCurve(1, -1, TranslateX, 3),                     // negative index
+            ConstantCurve(1, 0, 0, 3),                               // property without a slot
+            ConstantCurve(1, 0, 17, 3), ConstantCurve(2, 0, 15, 3),  // slot 5 on a 3-slot transform
+            ConstantCurve(6, 1, 1, 3),                               // target "other": no slots
+            ConstantCurve(2, 5, 1, 3),                               // transform past the skeleton
+            ConstantCurve(2, 0, 11, 4),                              // kept
+        }));
     EXPECT_EQ(animation->poll(), CacheResult::Ready);
     EXPECT_EQ(animation->getDroppedCurveCount(), 7);
     ASSERT_NE(animation->getBoneCurve(0, 3), nullptr);

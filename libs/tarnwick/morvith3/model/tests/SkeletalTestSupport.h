@@ -26,13 +26,14 @@ inline std::shared_ptr<SkeletonRig> DecodeSkeleton(std::vector<std::uint8_t> byt
 }
 
 // A skeleton of the given parents, identity bind poses, and transforms.
-inline std::shared_ptr<SkeletonRig> MakeSkeleton(const std::vector<std::int32_t>& parents,
-                                                 std::vector<std::int32_t> types = {},
-                                                 std::vector<std::vector<std::int32_t>> labels = {}) {
+inline std::shared_ptr<SkeletonRig> MakeSkeleton(
+    const std::vector<std::int32_t>& parents, std::vector<std::int32_t> types = {},
+    std::vector<std::vector<std::int32_t>> labels = {}) {
     test::SkeletonFileRecord record;
     record.types = std::move(types);
     record.labels = std::move(labels);
-    for (const std::int32_t parent : parents) record.bones.bones.push_back({parent, {test::IdentityPose()}});
+    for (const std::int32_t parent : parents)
+        record.bones.bones.push_back({parent, {test::IdentityPose()}});
     return DecodeSkeleton(test::EncodeSkeletonWithBones(record));
 }
 
