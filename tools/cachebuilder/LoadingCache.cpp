@@ -12,6 +12,7 @@
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
+#include "cachebuilder/SkeletalRecords.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
 #include "cachebuilder/TerrainRecord.h"
@@ -75,6 +76,36 @@ std::vector<PlannedGroup> ModelGroups() {
     for (const std::int32_t id : SampleModelIds())
         groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
     return groups;
+}
+
+// The animations archive (0) and the skeletons archive (1): groups 0 and 1
+// of random files, and in group 2 a skeletal animation (id 2 << 16) whose
+// skeleton, with bones, is group 2 of the skeletons.
+std::vector<PlannedGroup> SkeletalGroups(bool animations) {
+    SkeletonFileRecord skeleton;
+    skeleton.types = {0, 5};
+    skeleton.labels = {{0}, {0}};
+    skeleton.bones.bones = {{-1, {IdentityPose()}}, {0, {IdentityPose(0, -40, 0)}}};
+    SkeletalAnimationRecord animation;
+    animation.skeleton = 2;
+    animation.endFrame = 20;
+    CurveRecord turn;
+    turn.target = 1;
+    turn.index = 1;
+    turn.property = 2;
+    turn.weighted = true;
+    turn.postInfinity = 2;
+    turn.keys = {{0, 0.0f, 3, 0.5f, 3, 0.5f}, {20, 3.0f, 6, 1, 6, 1}};
+    CurveRecord fade;
+    fade.target = 4;
+    fade.index = 1;
+    fade.property = 10;
+    fade.keys = {{0, 0.0f, 1, 0, 1, 0}, {20, 0.5f, 1, 0, 1, 0}};
+    animation.curves = {turn, fade};
+    return {{0, "", {""}, {}, {}},
+            {1, "", {""}, {}, {}},
+            {2, "", {""}, {0},
+             {animations ? EncodeSkeletalAnimation(animation) : EncodeSkeletonWithBones(skeleton)}}};
 }
 
 // The database index archive: the sample table's indexes.
@@ -159,6 +190,10 @@ std::vector<PlannedGroup> MapGroups() {
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
+        case 0:
+            return SkeletalGroups(true);
+        case 1:
+            return SkeletalGroups(false);
         case 2:
             return ConfigGroups();
         case 3:

@@ -295,10 +295,10 @@ std::shared_ptr<tarnwick::SkeletalAnimation> RecordingModelOperations::loadSkele
         return nullptr;
     }
     auto animation = std::make_shared<SkeletalAnimation>();
-    animation->m_hasAlpha = found->second.hasAlpha;
+    animation->setHasAlphaCurves(found->second.hasAlpha);
     const std::string text = "k" + std::to_string(id);
     name(animation.get(), text, animation);
-    name(&animation->m_bones, text, nullptr);
+    name(&animation->boneSet(), text, nullptr);
     m_skeletalIds[animation.get()] = id;
     line("loadSkeletal " + std::to_string(id) + " -> " + text);
     return animation;

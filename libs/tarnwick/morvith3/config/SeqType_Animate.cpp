@@ -63,7 +63,7 @@ std::shared_ptr<Model> SeqType::animate(const Model& model, std::int32_t frame, 
     if (isSkeletal()) {
         const std::shared_ptr<SkeletalAnimation> animation = getSkeletalAnimation();
         if (!animation) return toWork(AlphaSharing::Shared);
-        std::shared_ptr<Model> copy = toWork(alphaUnless(animation->m_hasAlpha));
+        std::shared_ptr<Model> copy = toWork(alphaUnless(animation->hasAlphaCurves()));
         turnForFrame(operations, *copy, orientation);
         operations.animateSkeletal(*copy, *animation, frame);
         turnBack(operations, *copy, orientation);
@@ -134,7 +134,7 @@ std::shared_ptr<Model> SeqType::animateMaskedModel(const Model& model, std::int3
             return copy;
         }
         operations.animateSkeletalInterleaved(
-            *copy, animation->m_bones, *animation, frame, m_skeletalMask, MaskSide::Outside,
+            *copy, animation->boneSet(), *animation, frame, m_skeletalMask, MaskSide::Outside,
             other.isSkeletal() ? PoseApplication::Accumulate : PoseApplication::Apply);
     } else {
         frames = frameSetAt(frame);
@@ -156,7 +156,7 @@ std::shared_ptr<Model> SeqType::animateMaskedModel(const Model& model, std::int3
     if (other.isSkeletal()) {
         const std::shared_ptr<SkeletalAnimation> otherAnimation = other.getSkeletalAnimation();
         if (!otherAnimation) return copy;
-        BoneSet& bones = animation ? animation->m_bones : otherAnimation->m_bones;
+        BoneSet& bones = animation ? animation->boneSet() : otherAnimation->boneSet();
         operations.animateSkeletalInterleaved(*copy, bones, *otherAnimation, otherFrame,
                                               m_skeletalMask, MaskSide::Inside,
                                               PoseApplication::Apply);

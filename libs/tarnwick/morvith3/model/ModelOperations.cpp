@@ -1,6 +1,8 @@
 #include "tarnwick/morvith3/model/ModelOperations.h"
 
+#include "core/TPSingleton.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/model/ModelSkinning.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -8,9 +10,10 @@ namespace {
 // The program's model operations: decoding, lighting, bending to the
 // ground, the fixed rotations, scaling and the scratch refills are the
 // models' own. Adjusting model data before lighting (merging, the copies'
-// own arrays, recolouring, rotating) and animation are placeholders until
-// their code lands: copies share every array, adjustments change nothing,
-// a merge holds no part, and no frame set or skeletal animation loads.
+// own arrays, recolouring, rotating) and frame animation are placeholders
+// until their code lands: copies share every array, adjustments change
+// nothing, a merge holds no part, and no frame set loads. Skeletal
+// animations load on the worker pool and skin the models.
 class StandardModelOperations final : public ModelOperations {
 public:
     std::shared_ptr<ModelData> loadModelData(Archive& models, std::int32_t id) override {
@@ -74,20 +77,30 @@ public:
     void animate(Model&, const AnimFrameSet&, std::int32_t) override {}
     void animateInterleaved(Model&, const AnimFrameSet&, std::int32_t,
                             std::span<const std::int32_t>, MaskSide) override {}
-    void animateSkeletal(Model&, const SkeletalAnimation&, std::int32_t) override {}
-    void animateSkeletalInterleaved(Model&, BoneSet&, const SkeletalAnimation&, std::int32_t,
-                                    std::span<const std::uint8_t>, MaskSide,
-                                    PoseApplication) override {}
+    void animateSkeletal(Model& model, const SkeletalAnimation& animation,
+                         std::int32_t frame) override {
+        tarnwick::animateSkeletal(model, animation, frame);
+    }
+    void animateSkeletalInterleaved(Model& model, BoneSet& bones,
+                                    const SkeletalAnimation& animation, std::int32_t frame,
+                                    std::span<const std::uint8_t> mask, MaskSide side,
+                                    PoseApplication pose) override {
+        if (!bones.skeleton) return;
+        tarnwick::animateSkeletalInterleaved(model, *bones.skeleton, animation, frame, mask,
+                                             static_cast<std::uint8_t>(side),
+                                             pose == PoseApplication::Apply);
+    }
 
     std::shared_ptr<AnimFrameSet> loadAnimFrameSet(Archive*, Archive*, std::int32_t) override {
         return nullptr;
     }
-    std::shared_ptr<SkeletalAnimation> loadSkeletalAnimation(Archive*, Archive*,
-                                                             std::int32_t) override {
-        return nullptr;
+    std::shared_ptr<SkeletalAnimation> loadSkeletalAnimation(Archive* frames, Archive* skeletons,
+                                                             std::int32_t id) override {
+        if (frames == nullptr || skeletons == nullptr) return nullptr;
+        return SkeletalAnimation::tryLoad(*frames, *skeletons, id, TPSingleton::Instance());
     }
-    const CacheResult& pollSkeletalAnimation(SkeletalAnimation&) override {
-        return CacheResult::NotFound;
+    const CacheResult& pollSkeletalAnimation(SkeletalAnimation& animation) override {
+        return animation.poll();
     }
 };
 

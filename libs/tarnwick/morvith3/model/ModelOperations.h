@@ -1,10 +1,11 @@
 #pragma once
 // The model and animation operations the definitions call to build and
 // animate the models of locations, characters and objects. The one
-// installed by default decodes, lights, bends and refills real models;
-// model-data adjustments and animation are still placeholders (copies that
-// share every array, changes that change nothing, no frame sets) until
-// their own code lands. Tests install a recording one.
+// installed by default decodes, lights, bends and refills real models and
+// loads and applies skeletal animations; model-data adjustments and frame
+// animation are still placeholders (copies that share every array, changes
+// that change nothing, no frame sets) until their own code lands. Tests
+// install a recording one.
 //
 // In-place operations change the record they are given; copies share the
 // arrays they are told to share with their source. Logic thread only.
@@ -118,7 +119,8 @@ public:
                                     std::span<const std::int32_t> mask, MaskSide side) = 0;
     virtual void animateSkeletal(Model& model, const SkeletalAnimation& animation,
                                  std::int32_t frame) = 0;
-    // labelMask has 256 entries, or none.
+    // labelMask has a byte per bone (256 entries), or none; bones.skeleton
+    // is the skeleton whose bones are posed.
     virtual void animateSkeletalInterleaved(Model& model, BoneSet& bones,
                                             const SkeletalAnimation& animation, std::int32_t frame,
                                             std::span<const std::uint8_t> labelMask, MaskSide side,
