@@ -117,10 +117,10 @@ std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copy(
     return data;
 }
 
-std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copyWithOwnAlpha(
+std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copyWithOwnRenderTypes(
     const ModelData& source) {
     auto data = newData(source);
-    line("copyOwnAlpha " + nameOf(&source) + " -> " + nameOf(data.get()));
+    line("copyOwnRenderTypes " + nameOf(&source) + " -> " + nameOf(data.get()));
     return data;
 }
 
