@@ -7,8 +7,8 @@ namespace {
 
 // The program's model operations: decoding, adjusting, lighting, bending to
 // the ground, the fixed rotations, scaling and the scratch refills are the
-// models' own. Animation is a placeholder until its code lands: no frame
-// set or skeletal animation loads.
+// models' own, and so is frame animation. Loading frame sets and skeletal
+// animation are placeholders until their code lands: none loads.
 class StandardModelOperations final : public ModelOperations {
 public:
     std::shared_ptr<ModelData> loadModelData(Archive& models, std::int32_t id) override {
@@ -79,9 +79,13 @@ public:
                                                       AlphaSharing alpha) override {
         return source.toSharedSpotAnimationModel(alpha);
     }
-    void animate(Model&, const AnimFrameSet&, std::int32_t) override {}
-    void animateInterleaved(Model&, const AnimFrameSet&, std::int32_t,
-                            std::span<const std::int32_t>, MaskSide) override {}
+    void animate(Model& model, const AnimFrameSet& frames, std::int32_t frame) override {
+        model.animate(frames, frame);
+    }
+    void animateInterleaved(Model& model, const AnimFrameSet& frames, std::int32_t frame,
+                            std::span<const std::int32_t> mask, MaskSide side) override {
+        model.animateInterleaved(frames, frame, mask, static_cast<std::int32_t>(side));
+    }
     void animateSkeletal(Model&, const SkeletalAnimation&, std::int32_t) override {}
     void animateSkeletalInterleaved(Model&, BoneSet&, const SkeletalAnimation&, std::int32_t,
                                     std::span<const std::uint8_t>, MaskSide,
