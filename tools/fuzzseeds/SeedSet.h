@@ -35,6 +35,7 @@ SeedSet WebMessageSeeds();
 SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
 SeedSet ModelSeeds();
+SeedSet AnimFrameSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();

@@ -121,7 +121,7 @@ std::shared_ptr<ModelData> ModelData::merge(
                 }
                 (*out.m_faceTextureCoords)[f] = coord;
             }
-            (*out.m_faceColours)[f] = (*part.m_faceColours)[j];
+            if (part.m_faceColours) (*out.m_faceColours)[f] = (*part.m_faceColours)[j];
             out.m_faceA[f] = out.findOrAddVertex(part, part.m_faceA[j]);
             out.m_faceB[f] = out.findOrAddVertex(part, part.m_faceB[j]);
             out.m_faceC[f] = out.findOrAddVertex(part, part.m_faceC[j]);

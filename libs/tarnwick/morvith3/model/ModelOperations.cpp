@@ -7,8 +7,8 @@ namespace {
 
 // The program's model operations: decoding, adjusting, lighting, bending to
 // the ground, the fixed rotations, scaling and the scratch refills are the
-// models' own, and so is frame animation. Loading frame sets and skeletal
-// animation are placeholders until their code lands: none loads.
+// models' own, and so are frame sets and frame animation. Skeletal
+// animation is a placeholder until its code lands: none loads.
 class StandardModelOperations final : public ModelOperations {
 public:
     std::shared_ptr<ModelData> loadModelData(Archive& models, std::int32_t id) override {
@@ -91,8 +91,10 @@ public:
                                     std::span<const std::uint8_t>, MaskSide,
                                     PoseApplication) override {}
 
-    std::shared_ptr<AnimFrameSet> loadAnimFrameSet(Archive*, Archive*, std::int32_t) override {
-        return nullptr;
+    std::shared_ptr<AnimFrameSet> loadAnimFrameSet(Archive* frames, Archive* skeletons,
+                                                   std::int32_t id) override {
+        if (frames == nullptr || skeletons == nullptr) return nullptr;
+        return AnimFrameSet::tryLoad(*frames, *skeletons, id);
     }
     std::shared_ptr<SkeletalAnimation> loadSkeletalAnimation(Archive*, Archive*,
                                                              std::int32_t) override {

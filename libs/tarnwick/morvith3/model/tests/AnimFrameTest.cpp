@@ -8,6 +8,7 @@
 
 #include "ModelTestSupport.h"
 #include "cachebuilder/AnimFileWriter.h"
+#include "cachebuilder/InMemoryArchive.h"
 #include "tarnwick/morvith3/model/AnimFrameSet.h"
 #include "tarnwick/morvith3/model/Skeleton.h"
 
@@ -135,6 +136,29 @@ TEST_F(FrameApplyTest, InterleavedMaskSelectsItsEntries) {
     const auto plain = MakeModel({{0, 0, 0}});  // no label groups
     plain->animate(m_set, 0);
     EXPECT_EQ(FrameVertex(*plain, 0), (V3{0, 0, 0}));
+}
+
+TEST(AnimFrameSetLoad, SlotsSharedSkeletonsRefusalsAndMissingSkeletons) {
+    const auto frameFile = test::EncodeFrame({3, {1}, {4}});
+    const std::vector<test::ConfigFile> frames{
+        {9, 0, frameFile},
+        {9, 1, frameFile},
+        {9, 5, test::EncodeFrame({3, {0, 0, 1}, {1}})},  // more flags than transforms
+        {4, 0, test::EncodeFrame({8, {1}, {4}})},        // a skeleton that is not there
+    };
+    test::InMemoryArchive frameArchive(frames, 0, ArchiveOptions{});
+    test::InMemoryArchive skeletonArchive({{3, 0, test::EncodeSkeleton({{1}, {{0}}})}, {6, 0, {}}},
+                                          1, ArchiveOptions{});
+    const auto set = AnimFrameSet::tryLoad(frameArchive.archive(), skeletonArchive.archive(), 9);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->m_frames.size(), 6u);
+    EXPECT_EQ(set->m_frames[0].m_skeleton, set->m_frames[1].m_skeleton);
+    EXPECT_EQ(set->m_frames[1].m_transforms, (std::vector<std::int32_t>{0}));
+    for (const std::size_t empty : {2, 3, 4, 5}) EXPECT_TRUE(set->m_frames[empty].empty());
+    EXPECT_FALSE(set->frameHasAlpha(7));
+
+    EXPECT_FALSE(AnimFrameSet::tryLoad(frameArchive.archive(), skeletonArchive.archive(), 4));
+    EXPECT_FALSE(AnimFrameSet::tryLoad(frameArchive.archive(), skeletonArchive.archive(), 12));
 }
 
 }  // namespace
