@@ -1,16 +1,22 @@
 // Merging 12 model parts of 500 vertices each (6,000 in all, neighbours
 // sharing an edge) beside a memcpy of the merged arrays and beside a
-// position-hash merge that gives the same indices.
+// position-hash merge that gives the same indices. A scratch refill plus a
+// 20-transform frame on 2,000 vertices beside a memcpy of the vertices.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "cachebuilder/AnimFileWriter.h"
+#include "tarnwick/morvith3/model/AnimFrameSet.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/ModelData.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 
 namespace {
 
@@ -138,9 +144,70 @@ void BM_MemcpyMergedArrays(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+constexpr std::int32_t AnimatedVertices = 2000;
+constexpr std::int32_t FrameTransforms = 20;
+
+// 2,000 vertices in 20 label groups of 100; a frame of 20 transforms
+// (origin, translate, rotate, scale in turn), each on one group.
+struct AnimatedModel {
+    std::shared_ptr<Model> model = Model::create();
+    AnimFrameSet frames;
+
+    AnimatedModel() {
+        model->m_vertexCount = AnimatedVertices;
+        model->m_vertexGroups = std::make_shared<std::vector<std::vector<std::int32_t>>>(
+            static_cast<std::size_t>(FrameTransforms));
+        for (std::int32_t v = 0; v < AnimatedVertices; ++v) {
+            model->m_vertexX.push_back(v % 50 * 8);
+            model->m_vertexY.push_back(-(v / 50) * 8);
+            model->m_vertexZ.push_back(v % 7 * 5);
+            (*model->m_vertexGroups)[static_cast<std::size_t>(v / 100)].push_back(v);
+        }
+        mrth::test::SkeletonRecord skeleton;
+        mrth::test::FrameRecord frame{1, {}, {}};
+        for (std::int32_t t = 0; t < FrameTransforms; ++t) {
+            skeleton.types.push_back(static_cast<std::uint8_t>(t % 4));
+            skeleton.labels.push_back({static_cast<std::uint8_t>(t)});
+            frame.flags.push_back(7);
+            for (const std::int32_t value : {3 + t, 20 - t, 100 + t}) frame.values.push_back(value);
+        }
+        auto decoded = std::make_shared<Skeleton>();
+        std::string error;
+        (void)decoded->decode(1, mrth::test::EncodeSkeleton(skeleton), error);
+        frames.m_frames.resize(1);
+        (void)frames.m_frames[0].decode(mrth::test::EncodeFrame(frame), decoded, error);
+    }
+};
+
+void BM_RefillAndFrame(benchmark::State& state) {
+    AnimatedModel animated;
+    for (auto _ : state) {
+        const std::shared_ptr<Model> scratch =
+            animated.model->toSharedSequenceModel(AlphaSharing::Shared);
+        scratch->animate(animated.frames, 0);
+        benchmark::DoNotOptimize(scratch->m_vertexX.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+void BM_MemcpyVertices(benchmark::State& state) {
+    AnimatedModel animated;
+    std::vector<std::int32_t> x(AnimatedVertices), y(AnimatedVertices), z(AnimatedVertices);
+    for (auto _ : state) {
+        std::memcpy(x.data(), animated.model->m_vertexX.data(), x.size() * 4);
+        std::memcpy(y.data(), animated.model->m_vertexY.data(), y.size() * 4);
+        std::memcpy(z.data(), animated.model->m_vertexZ.data(), z.size() * 4);
+        benchmark::DoNotOptimize(z.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
 BENCHMARK(BM_Merge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HashMergeReference)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MemcpyMergedArrays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RefillAndFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyVertices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -216,43 +216,17 @@ std::shared_ptr<ModelData> ModelData::copyContouredToGround(std::int32_t plane, 
 void ModelData::contourGround(std::int32_t plane, std::int32_t x, std::int32_t height,
                               std::int32_t z, std::int32_t limit) {
     const PlaneMap<std::int32_t>& heights = tileHeights();
-    const std::int64_t side = heights.side();
     if (plane < 0 || plane >= RegionPlanes) return;
     calculateBounds();
-    const std::int64_t left = std::int64_t{x} + m_minX;
-    const std::int64_t right = std::int64_t{x} + m_maxX;
-    const std::int64_t near = std::int64_t{z} + m_minZ;
-    const std::int64_t far = std::int64_t{z} + m_maxZ;
-    if (left < 0 || ((right + GroundTileUnits) >> GroundTileShift) >= side || near < 0 ||
-        ((far + GroundTileUnits) >> GroundTileShift) >= side) {
-        return;
+    if (!groundNeedsContour(heights, plane, std::int64_t{x} + m_minX, std::int64_t{x} + m_maxX,
+                            std::int64_t{z} + m_minZ, std::int64_t{z} + m_maxZ, height)) {
+        return;  // normals and bounds stay
     }
-    const auto tile = [](std::int64_t at) {
-        return static_cast<std::int32_t>(at >> GroundTileShift);
-    };
-    const auto tileUp = [](std::int64_t at) {
-        return static_cast<std::int32_t>((at + GroundTileFraction) >> GroundTileShift);
-    };
-    if (heights.get(plane, tile(left), tile(near)) == height &&
-        heights.get(plane, tileUp(right), tile(near)) == height &&
-        heights.get(plane, tile(left), tileUp(far)) == height &&
-        heights.get(plane, tileUp(right), tileUp(far)) == height) {
-        return;  // flat at the reference height: normals and bounds stay
-    }
-    // Nothing above the base gives no height ratio: follow the ground whole.
-    const bool whole = limit == 0 || m_modelHeight <= 0;
-    const std::int32_t modelHeight = m_modelHeight;
     for (std::size_t v = 0; v < toSize(m_vertexCount); ++v) {
         const std::int32_t ground =
             interpolatedGroundHeight(heights, plane, x + m_vertexX[v], z + m_vertexZ[v]);
-        const std::int64_t rise = std::int64_t{ground} - height;
-        if (whole) {
-            m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise);
-            continue;
-        }
-        const std::int64_t ratio = (-std::int64_t{m_vertexY[v]} * 65536) / modelHeight;
-        if (ratio >= limit) continue;
-        m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise * (limit - ratio) / limit);
+        m_vertexY[v] =
+            contouredHeight(m_vertexY[v], std::int64_t{ground} - height, limit, m_modelHeight);
     }
     invalidateNormals();
 }

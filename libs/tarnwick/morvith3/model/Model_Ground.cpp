@@ -3,14 +3,6 @@
 #include "tarnwick/morvith3/model/Model.h"
 
 namespace mrth::tarnwick {
-namespace {
-
-constexpr std::int32_t TileUnits = GroundTileUnits;
-constexpr std::int32_t TileShift = GroundTileShift;
-constexpr std::int32_t TileFraction = GroundTileFraction;
-
-}  // namespace
-
 std::shared_ptr<Model> Model::copyContouredToGround(std::int32_t plane, std::int32_t x,
                                                     std::int32_t height, std::int32_t z,
                                                     std::int32_t limit) const {
@@ -47,43 +39,18 @@ std::shared_ptr<Model> Model::copyContouredToGround(std::int32_t plane, std::int
 void Model::contourGround(std::int32_t plane, std::int32_t x, std::int32_t height, std::int32_t z,
                           std::int32_t limit) {
     const PlaneMap<std::int32_t>& heights = tileHeights();
-    const std::int32_t side = heights.side();
     if (plane < 0 || plane >= RegionPlanes) return;
     calculateBoundsCylinder();
     const std::int32_t radius = m_xzRadius;
-    // Nothing when the footprint leaves the height map.
-    const std::int64_t left = std::int64_t{x} - radius;
-    const std::int64_t right = std::int64_t{x} + radius;
-    const std::int64_t near = std::int64_t{z} - radius;
-    const std::int64_t far = std::int64_t{z} + radius;
-    if (left < 0 || ((right + TileUnits) >> TileShift) >= side || near < 0 ||
-        ((far + TileUnits) >> TileShift) >= side) {
-        return;
+    if (!groundNeedsContour(heights, plane, std::int64_t{x} - radius, std::int64_t{x} + radius,
+                            std::int64_t{z} - radius, std::int64_t{z} + radius, height)) {
+        return;  // the bounds stay
     }
-    const auto tile = [](std::int64_t at) { return static_cast<std::int32_t>(at >> TileShift); };
-    const auto tileUp = [](std::int64_t at) {
-        return static_cast<std::int32_t>((at + TileFraction) >> TileShift);
-    };
-    if (heights.get(plane, tile(left), tile(near)) == height &&
-        heights.get(plane, tileUp(right), tile(near)) == height &&
-        heights.get(plane, tile(left), tileUp(far)) == height &&
-        heights.get(plane, tileUp(right), tileUp(far)) == height) {
-        return;  // flat at the reference height: the bounds stay
-    }
-    // A model with nothing above its base has no height ratio: it follows
-    // the ground whole, as without a limit.
-    const bool whole = limit == 0 || m_modelHeight <= 0;
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
         const std::int32_t ground =
             interpolatedGroundHeight(heights, plane, x + m_vertexX[v], z + m_vertexZ[v]);
-        const std::int64_t rise = std::int64_t{ground} - height;
-        if (whole) {
-            m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise);
-            continue;
-        }
-        const std::int64_t ratio = (-std::int64_t{m_vertexY[v]} * 65536) / m_modelHeight;
-        if (ratio >= limit) continue;
-        m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise * (limit - ratio) / limit);
+        m_vertexY[v] =
+            contouredHeight(m_vertexY[v], std::int64_t{ground} - height, limit, m_modelHeight);
     }
     resetBounds();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "ModelTestSupport.h"
 #include "tarnwick/morvith3/model/ModelData.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
@@ -20,19 +21,7 @@ using Parts = std::vector<std::shared_ptr<const ModelData>>;
 
 std::shared_ptr<ModelData> MakeData(const std::vector<Vertex>& vertices,
                                     const std::vector<Face>& faces, std::uint8_t priority = 0) {
-    auto data = std::make_shared<ModelData>();
-    data->m_vertexCount = static_cast<std::int32_t>(vertices.size());
-    for (const Vertex& v : vertices) {
-        data->m_vertexX.push_back(v[0]);
-        data->m_vertexY.push_back(v[1]);
-        data->m_vertexZ.push_back(v[2]);
-    }
-    data->m_faceCount = static_cast<std::int32_t>(faces.size());
-    for (const Face& f : faces) {
-        data->m_faceA.push_back(f[0]);
-        data->m_faceB.push_back(f[1]);
-        data->m_faceC.push_back(f[2]);
-    }
+    auto data = std::make_shared<ModelData>(modeltest::MakeModelData(vertices, faces));
     data->m_faceColours = makeSharedVector<std::uint16_t>(faces.size(), 100);
     data->m_priority = priority;
     return data;
