@@ -28,6 +28,7 @@ constexpr Target Targets[] = {
     {"fuzz_startup_text", mrth::test::StartupTextSeeds},
     {"fuzz_model", mrth::test::ModelSeeds},
     {"fuzz_skeletal", mrth::test::SkeletalSeeds},
+    {"fuzz_anim_frames", mrth::test::AnimFrameSeeds},
     {"fuzz_server_stream", mrth::test::ServerStreamSeeds},
     {"fuzz_interface", mrth::test::InterfaceSeeds},
     {"fuzz_font", mrth::test::FontSeeds},

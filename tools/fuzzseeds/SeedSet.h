@@ -36,6 +36,7 @@ SeedSet PreferenceFileSeeds();
 SeedSet StartupTextSeeds();
 SeedSet ModelSeeds();
 SeedSet SkeletalSeeds();
+SeedSet AnimFrameSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();

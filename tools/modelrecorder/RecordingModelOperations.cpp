@@ -117,10 +117,10 @@ std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copy(
     return data;
 }
 
-std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copyWithOwnAlpha(
+std::shared_ptr<tarnwick::ModelData> RecordingModelOperations::copyWithOwnRenderTypes(
     const ModelData& source) {
     auto data = newData(source);
-    line("copyOwnAlpha " + nameOf(&source) + " -> " + nameOf(data.get()));
+    line("copyOwnRenderTypes " + nameOf(&source) + " -> " + nameOf(data.get()));
     return data;
 }
 
@@ -281,7 +281,10 @@ std::shared_ptr<tarnwick::AnimFrameSet> RecordingModelOperations::loadAnimFrameS
         return nullptr;
     }
     auto frames = std::make_shared<AnimFrameSet>();
-    frames->m_alphaFrames = found->second;
+    frames->m_id = id;
+    frames->m_frames.resize(found->second.size());
+    for (std::size_t f = 0; f < found->second.size(); ++f)
+        frames->m_frames[f].m_hasAlpha = found->second[f];
     name(frames.get(), "f" + std::to_string(id), frames);
     line("loadFrames " + std::to_string(id) + " -> " + nameOf(frames.get()));
     return frames;

@@ -10,7 +10,7 @@
 // Lines:
 //   load <id> -> dN | none          merge <parts, - for empty> -> dN
 //   copy <src> <vcta> -> dN         (each share flag a letter, or -)
-//   copyOwnAlpha <src> -> dN        contour <src> <plane x height y limit> -> dN|mN
+//   copyOwnRenderTypes <src> -> dN  contour <src> <plane x height y limit> -> dN|mN
 //   recolour <d> <from> <to>        retexture <d> <from> <to>
 //   mirror|rotateY45|rotateY90|rotateY180|rotateY270|normals|resetBounds <record>
 //   translate <d> <dx dy dz>        resize <d> <sx sy sz>     scale <m> <sx sy sz>
@@ -63,7 +63,7 @@ public:
         std::span<const std::shared_ptr<const ModelData>> parts) override;
     std::shared_ptr<ModelData> copy(const ModelData& source,
                                     const tarnwick::ModelDataSharing& sharing) override;
-    std::shared_ptr<ModelData> copyWithOwnAlpha(const ModelData& source) override;
+    std::shared_ptr<ModelData> copyWithOwnRenderTypes(const ModelData& source) override;
     std::shared_ptr<ModelData> copyContouredToGround(
         const ModelData& source, const tarnwick::GroundPlacement& placement) override;
     void recolour(ModelData& data, std::int32_t from, std::int32_t to) override;

@@ -135,7 +135,7 @@ public:
     // The shaped model data (rotation 0-7: quarter turns, above 3 mirrored);
     // a new copy the caller may change. Empty when a model is missing.
     std::shared_ptr<ModelData> loadModelData(std::int32_t shape, std::int32_t rotation) const;
-    // Lit, or unlit when unlitModel (then a copy with its own alpha), bent
+    // Lit, or unlit when unlitModel (then a copy with its own render types), bent
     // to the ground when contourGround >= 0.
     LocRenderable buildModel(std::int32_t shape, std::int32_t rotation, std::int32_t plane,
                              std::int32_t x, std::int32_t height, std::int32_t y) const;

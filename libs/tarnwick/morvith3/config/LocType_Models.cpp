@@ -154,8 +154,8 @@ LocRenderable LocType::buildModel(std::int32_t shape, std::int32_t rotation, std
     }
 
     LocRenderable result = *cached;
-    // Callers may change unlit data (alpha): never the cached one.
-    if (result.m_data) result.m_data = operations.copyWithOwnAlpha(*result.m_data);
+    // Callers may hide faces of unlit data: never the cached one.
+    if (result.m_data) result.m_data = operations.copyWithOwnRenderTypes(*result.m_data);
     if (m_contourGround >= 0) {
         const GroundPlacement at = placement(*this, plane, x, height, y);
         if (result.m_model) result.m_model = operations.copyContouredToGround(*result.m_model, at);

@@ -23,6 +23,8 @@ namespace mrth::tarnwick {
 enum class AlphaSharing { Own, Shared };
 
 // The box of a model turned by one yaw: centre and half extents.
+class AnimFrameSet;
+
 struct ModelBox {
     std::int32_t centreX = 0;
     std::int32_t centreY = 0;
@@ -88,6 +90,14 @@ public:
     // its caller, who resets them once after the last transform.
     void applyTransform(std::int32_t type, std::span<const std::int32_t> labels, std::int32_t a,
                         std::int32_t b, std::int32_t c);
+    // Frame animation (Model_Animate.cpp). animate applies one frame and
+    // resets the bounds; nothing moves without label groups or at frame -1.
+    void animate(const AnimFrameSet& frames, std::int32_t frame);
+    // The frame's entries the mask (ascending, ending above every transform)
+    // selects: with select 1 those it names, with 0 the others; origins
+    // always. An empty mask is animate. The bounds are the caller's to reset.
+    void animateInterleaved(const AnimFrameSet& frames, std::int32_t frame,
+                            std::span<const std::int32_t> mask, std::int32_t select);
     // The origin rotations and scales turn about; (0, 0, 0) when a frame starts.
     static void resetTransformOrigin();
     void rotateY90();

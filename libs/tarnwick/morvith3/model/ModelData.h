@@ -23,6 +23,7 @@ namespace mrth::tarnwick {
 
 class Archive;
 class ModelFileCursor;
+struct ModelDataSharing;
 struct ModelFooter;
 struct ModelVertexSections;
 
@@ -33,6 +34,12 @@ using SharedVector = std::shared_ptr<std::vector<T>>;
 template <class T>
 SharedVector<T> makeSharedVector(std::size_t size, T value = T{}) {
     return std::make_shared<std::vector<T>>(size, value);
+}
+
+// A copy of its own of a shared array; absent stays absent.
+template <class T>
+SharedVector<T> ownSharedCopy(const SharedVector<T>& source) {
+    return source ? std::make_shared<std::vector<T>>(*source) : nullptr;
 }
 
 // Face render types.
@@ -110,6 +117,44 @@ public:
                                                std::int32_t lightX, std::int32_t lightY,
                                                std::int32_t lightZ);
 
+    // Adjustments before lighting (ModelData_Operations.cpp). Every one that
+    // moves vertices drops the normals and bounds; recolour and retexture
+    // keep them.
+    // One record from the parts (empty entries skipped): coinciding vertices
+    // become one, vertices no face uses are left out.
+    [[nodiscard]] static std::shared_ptr<ModelData> merge(
+        std::span<const std::shared_ptr<const ModelData>> parts);
+    // Copies the vertices, faces and texture triangles; colours, textures
+    // and alpha are shared or copied as sharing says, the rest shared.
+    [[nodiscard]] std::shared_ptr<ModelData> copy(const ModelDataSharing& sharing) const;
+    // Render types of its own (hiding faces then leaves this record as it
+    // is); everything else shared. No merged normals or skins.
+    [[nodiscard]] std::shared_ptr<ModelData> copyWithOwnRenderTypes() const;
+    // Own vertex heights bent to the ground; no normals, merged normals or skins.
+    [[nodiscard]] std::shared_ptr<ModelData> copyContouredToGround(std::int32_t plane,
+                                                                   std::int32_t x,
+                                                                   std::int32_t height,
+                                                                   std::int32_t z,
+                                                                   std::int32_t limit) const;
+    // Bends the heights to the terrain under the model placed at (x, z);
+    // nothing when the footprint leaves the height map or the ground under
+    // its corners is flat at height. A limit fades the bend out towards that
+    // fraction (in 65536ths) of the model's height.
+    void contourGround(std::int32_t plane, std::int32_t x, std::int32_t height, std::int32_t z,
+                       std::int32_t limit);
+    void rotateY45();
+    void rotateY90();
+    void rotateY180();
+    void rotateY270();
+    // Mirrors z and keeps every face front-facing.
+    void mirror();
+    void translate(std::int32_t dx, std::int32_t dy, std::int32_t dz);
+    // In 128ths, truncating toward zero.
+    void resize(std::int32_t sx, std::int32_t sy, std::int32_t sz);
+    // Compared as 16-bit values.
+    void recolour(std::int32_t from, std::int32_t to);
+    void retexture(std::int32_t from, std::int32_t to);
+
     std::int32_t m_vertexCount = 0;
     std::vector<std::int32_t> m_vertexX;
     std::vector<std::int32_t> m_vertexY;  // grows downwards: above the base is negative
@@ -151,6 +196,9 @@ public:
     std::int32_t m_minZ = 0;
 
 private:
+    // The merged vertex matching the part's vertex, appended when none does.
+    std::int32_t findOrAddVertex(const ModelData& part, std::int32_t index);
+
     // The four decoders (ModelData_OldFormats.cpp, ModelData_NewFormats.cpp);
     // false with the reason in error.
     bool decodeOldFormat(std::span<const std::uint8_t> file, std::string& error);

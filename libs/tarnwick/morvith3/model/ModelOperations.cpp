@@ -7,40 +7,47 @@
 namespace mrth::tarnwick {
 namespace {
 
-// The program's model operations: decoding, lighting, bending to the
-// ground, the fixed rotations, scaling and the scratch refills are the
-// models' own. Adjusting model data before lighting (merging, the copies'
-// own arrays, recolouring, rotating) and frame animation are placeholders
-// until their code lands: copies share every array, adjustments change
-// nothing, a merge holds no part, and no frame set loads. Skeletal
+// The program's model operations: decoding, adjusting, lighting, bending to
+// the ground, the fixed rotations, scaling and the scratch refills are the
+// models' own, and so are frame sets and frame animation. Skeletal
 // animations load on the worker pool and skin the models.
 class StandardModelOperations final : public ModelOperations {
 public:
     std::shared_ptr<ModelData> loadModelData(Archive& models, std::int32_t id) override {
         return ModelData::tryLoad(models, id);
     }
-    std::shared_ptr<ModelData> merge(std::span<const std::shared_ptr<const ModelData>>) override {
-        return std::make_shared<ModelData>();
+    std::shared_ptr<ModelData> merge(
+        std::span<const std::shared_ptr<const ModelData>> parts) override {
+        return ModelData::merge(parts);
     }
-    std::shared_ptr<ModelData> copy(const ModelData& source, const ModelDataSharing&) override {
-        return std::make_shared<ModelData>(source);
+    std::shared_ptr<ModelData> copy(const ModelData& source,
+                                    const ModelDataSharing& sharing) override {
+        return source.copy(sharing);
     }
-    std::shared_ptr<ModelData> copyWithOwnAlpha(const ModelData& source) override {
-        return std::make_shared<ModelData>(source);
+    std::shared_ptr<ModelData> copyWithOwnRenderTypes(const ModelData& source) override {
+        return source.copyWithOwnRenderTypes();
     }
     std::shared_ptr<ModelData> copyContouredToGround(const ModelData& source,
-                                                     const GroundPlacement&) override {
-        return std::make_shared<ModelData>(source);
+                                                     const GroundPlacement& at) override {
+        return source.copyContouredToGround(at.plane, at.x, at.height, at.y, at.limit);
     }
-    void recolour(ModelData&, std::int32_t, std::int32_t) override {}
-    void retexture(ModelData&, std::int32_t, std::int32_t) override {}
-    void mirror(ModelData&) override {}
-    void rotateY45(ModelData&) override {}
-    void rotateY90(ModelData&) override {}
-    void rotateY180(ModelData&) override {}
-    void rotateY270(ModelData&) override {}
-    void translate(ModelData&, std::int32_t, std::int32_t, std::int32_t) override {}
-    void resize(ModelData&, std::int32_t, std::int32_t, std::int32_t) override {}
+    void recolour(ModelData& data, std::int32_t from, std::int32_t to) override {
+        data.recolour(from, to);
+    }
+    void retexture(ModelData& data, std::int32_t from, std::int32_t to) override {
+        data.retexture(from, to);
+    }
+    void mirror(ModelData& data) override { data.mirror(); }
+    void rotateY45(ModelData& data) override { data.rotateY45(); }
+    void rotateY90(ModelData& data) override { data.rotateY90(); }
+    void rotateY180(ModelData& data) override { data.rotateY180(); }
+    void rotateY270(ModelData& data) override { data.rotateY270(); }
+    void translate(ModelData& data, std::int32_t dx, std::int32_t dy, std::int32_t dz) override {
+        data.translate(dx, dy, dz);
+    }
+    void resize(ModelData& data, std::int32_t sx, std::int32_t sy, std::int32_t sz) override {
+        data.resize(sx, sy, sz);
+    }
     void calculateNormals(ModelData& data) override { data.calculateNormals(); }
     std::shared_ptr<Model> light(ModelData& data, const Lighting& lighting) override {
         return data.light(lighting.ambient, lighting.contrast, lighting.x, lighting.y, lighting.z);
@@ -74,9 +81,13 @@ public:
                                                       AlphaSharing alpha) override {
         return source.toSharedSpotAnimationModel(alpha);
     }
-    void animate(Model&, const AnimFrameSet&, std::int32_t) override {}
-    void animateInterleaved(Model&, const AnimFrameSet&, std::int32_t,
-                            std::span<const std::int32_t>, MaskSide) override {}
+    void animate(Model& model, const AnimFrameSet& frames, std::int32_t frame) override {
+        model.animate(frames, frame);
+    }
+    void animateInterleaved(Model& model, const AnimFrameSet& frames, std::int32_t frame,
+                            std::span<const std::int32_t> mask, MaskSide side) override {
+        model.animateInterleaved(frames, frame, mask, static_cast<std::int32_t>(side));
+    }
     void animateSkeletal(Model& model, const SkeletalAnimation& animation,
                          std::int32_t frame) override {
         tarnwick::animateSkeletal(model, animation, frame);
@@ -91,8 +102,10 @@ public:
                                              pose == PoseApplication::Apply);
     }
 
-    std::shared_ptr<AnimFrameSet> loadAnimFrameSet(Archive*, Archive*, std::int32_t) override {
-        return nullptr;
+    std::shared_ptr<AnimFrameSet> loadAnimFrameSet(Archive* frames, Archive* skeletons,
+                                                   std::int32_t id) override {
+        if (frames == nullptr || skeletons == nullptr) return nullptr;
+        return AnimFrameSet::tryLoad(*frames, *skeletons, id);
     }
     std::shared_ptr<SkeletalAnimation> loadSkeletalAnimation(Archive* frames, Archive* skeletons,
                                                              std::int32_t id) override {

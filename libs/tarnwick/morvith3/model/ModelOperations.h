@@ -1,10 +1,8 @@
 #pragma once
 // The model and animation operations the definitions call to build and
 // animate the models of locations, characters and objects. The one
-// installed by default decodes, lights, bends and refills real models and
-// loads and applies skeletal animations; model-data adjustments and frame
-// animation are still placeholders (copies that share every array, changes
-// that change nothing, no frame sets) until their own code lands. Tests
+// installed by default decodes, adjusts, lights, bends and refills real
+// models, and loads and applies frame sets and skeletal animations. Tests
 // install a recording one.
 //
 // In-place operations change the record they are given; copies share the
@@ -73,9 +71,9 @@ public:
         std::span<const std::shared_ptr<const ModelData>> parts) = 0;
     virtual std::shared_ptr<ModelData> copy(const ModelData& source,
                                             const ModelDataSharing& sharing) = 0;
-    // Shares every array but face alpha.
-    virtual std::shared_ptr<ModelData> copyWithOwnAlpha(const ModelData& source) = 0;
-    // Shares every array but the vertex heights, bent to the terrain.
+    // Render types of its own, everything else shared.
+    virtual std::shared_ptr<ModelData> copyWithOwnRenderTypes(const ModelData& source) = 0;
+    // Own vertex heights bent to the terrain; no normals.
     virtual std::shared_ptr<ModelData> copyContouredToGround(const ModelData& source,
                                                              const GroundPlacement& placement) = 0;
     virtual void recolour(ModelData& data, std::int32_t from, std::int32_t to) = 0;

@@ -1,37 +1,8 @@
 // Bending lit models to the terrain under them.
+#include "tarnwick/morvith3/model/GroundHeight.h"
 #include "tarnwick/morvith3/model/Model.h"
-#include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
-namespace {
-
-constexpr std::int32_t TileUnits = 128;
-constexpr std::int32_t TileShift = 7;
-constexpr std::int32_t TileFraction = TileUnits - 1;
-
-template <class T>
-SharedVector<T> ownCopy(const SharedVector<T>& source) {
-    return source ? std::make_shared<std::vector<T>>(*source) : nullptr;
-}
-
-// The ground height at a point, bilinear between the four corners of its tile.
-std::int32_t groundAt(const PlaneMap<std::int32_t>& heights, std::int32_t plane, std::int32_t x,
-                      std::int32_t z) {
-    const std::int32_t tx = x >> TileShift;
-    const std::int32_t tz = z >> TileShift;
-    const std::int32_t fx = x & TileFraction;
-    const std::int32_t fz = z & TileFraction;
-    const std::int32_t near =
-        (heights.get(plane, tx, tz) * (TileUnits - fx) + heights.get(plane, tx + 1, tz) * fx) >>
-        TileShift;
-    const std::int32_t far = (heights.get(plane, tx, tz + 1) * (TileUnits - fx) +
-                              heights.get(plane, tx + 1, tz + 1) * fx) >>
-                             TileShift;
-    return (far * fz + near * (TileUnits - fz)) >> TileShift;
-}
-
-}  // namespace
-
 std::shared_ptr<Model> Model::copyContouredToGround(std::int32_t plane, std::int32_t x,
                                                     std::int32_t height, std::int32_t z,
                                                     std::int32_t limit) const {
@@ -53,10 +24,10 @@ std::shared_ptr<Model> Model::copyContouredToGround(std::int32_t plane, std::int
     copy->m_textureN = m_textureN;
     copy->m_priority = m_priority;
     copy->m_boxMargin = m_boxMargin;
-    copy->m_facePriorities = ownCopy(m_facePriorities);
-    copy->m_faceAlphas = ownCopy(m_faceAlphas);
-    copy->m_faceTextureCoords = ownCopy(m_faceTextureCoords);
-    copy->m_faceTextures = ownCopy(m_faceTextures);
+    copy->m_facePriorities = ownSharedCopy(m_facePriorities);
+    copy->m_faceAlphas = ownSharedCopy(m_faceAlphas);
+    copy->m_faceTextureCoords = ownSharedCopy(m_faceTextureCoords);
+    copy->m_faceTextures = ownSharedCopy(m_faceTextures);
     copy->m_vertexGroups = m_vertexGroups;
     copy->m_faceGroups = m_faceGroups;
     copy->m_vertexLabels = m_vertexLabels;
@@ -68,42 +39,18 @@ std::shared_ptr<Model> Model::copyContouredToGround(std::int32_t plane, std::int
 void Model::contourGround(std::int32_t plane, std::int32_t x, std::int32_t height, std::int32_t z,
                           std::int32_t limit) {
     const PlaneMap<std::int32_t>& heights = tileHeights();
-    const std::int32_t side = heights.side();
     if (plane < 0 || plane >= RegionPlanes) return;
     calculateBoundsCylinder();
     const std::int32_t radius = m_xzRadius;
-    // Nothing when the footprint leaves the height map.
-    const std::int64_t left = std::int64_t{x} - radius;
-    const std::int64_t right = std::int64_t{x} + radius;
-    const std::int64_t near = std::int64_t{z} - radius;
-    const std::int64_t far = std::int64_t{z} + radius;
-    if (left < 0 || ((right + TileUnits) >> TileShift) >= side || near < 0 ||
-        ((far + TileUnits) >> TileShift) >= side) {
-        return;
+    if (!groundNeedsContour(heights, plane, std::int64_t{x} - radius, std::int64_t{x} + radius,
+                            std::int64_t{z} - radius, std::int64_t{z} + radius, height)) {
+        return;  // the bounds stay
     }
-    const auto tile = [](std::int64_t at) { return static_cast<std::int32_t>(at >> TileShift); };
-    const auto tileUp = [](std::int64_t at) {
-        return static_cast<std::int32_t>((at + TileFraction) >> TileShift);
-    };
-    if (heights.get(plane, tile(left), tile(near)) == height &&
-        heights.get(plane, tileUp(right), tile(near)) == height &&
-        heights.get(plane, tile(left), tileUp(far)) == height &&
-        heights.get(plane, tileUp(right), tileUp(far)) == height) {
-        return;  // flat at the reference height: the bounds stay
-    }
-    // A model with nothing above its base has no height ratio: it follows
-    // the ground whole, as without a limit.
-    const bool whole = limit == 0 || m_modelHeight <= 0;
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
-        const std::int32_t ground = groundAt(heights, plane, x + m_vertexX[v], z + m_vertexZ[v]);
-        const std::int64_t rise = std::int64_t{ground} - height;
-        if (whole) {
-            m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise);
-            continue;
-        }
-        const std::int64_t ratio = (-std::int64_t{m_vertexY[v]} * 65536) / m_modelHeight;
-        if (ratio >= limit) continue;
-        m_vertexY[v] = static_cast<std::int32_t>(m_vertexY[v] + rise * (limit - ratio) / limit);
+        const std::int32_t ground =
+            interpolatedGroundHeight(heights, plane, x + m_vertexX[v], z + m_vertexZ[v]);
+        m_vertexY[v] =
+            contouredHeight(m_vertexY[v], std::int64_t{ground} - height, limit, m_modelHeight);
     }
     resetBounds();
 }

@@ -204,13 +204,13 @@ TEST_F(LocModelTest, TheLightTermsStandAsWritten) {
                    "contour m1 0 0 0 0 512 -> m2"}));
 }
 
-TEST_F(LocModelTest, UnlitModelsAreHandedOutAsCopiesWithTheirOwnAlpha) {
+TEST_F(LocModelTest, UnlitModelsAreHandedOutAsCopiesWithTheirOwnRenderTypes) {
     const auto loc = getLocType(Unlit);
     const LocRenderable first = loc->buildModel(10, 0, 0, 0, 0, 0);
     ASSERT_TRUE(first.m_data);
     EXPECT_FALSE(first.m_model);
     EXPECT_EQ(m_world.take(),
-              (Log{"load 57 -> d1", "copy d1 vcta -> d2", "normals d2", "copyOwnAlpha d2 -> d3"}));
+              (Log{"load 57 -> d1", "copy d1 vcta -> d2", "normals d2", "copyOwnRenderTypes d2 -> d3"}));
     // ambient 10 + 64; contrast 25 × 5 + 768, on the cached data and the copy.
     EXPECT_EQ(first.m_data->m_ambient, 74);
     EXPECT_EQ(first.m_data->m_contrast, 893);
@@ -219,7 +219,7 @@ TEST_F(LocModelTest, UnlitModelsAreHandedOutAsCopiesWithTheirOwnAlpha) {
     EXPECT_NE(cached->m_data, first.m_data);
     EXPECT_EQ(m_world.recorder().nameOf(cached->m_data.get()), "d2");
     const LocRenderable second = loc->buildModel(10, 0, 0, 0, 0, 0);
-    EXPECT_EQ(m_world.take(), (Log{"copyOwnAlpha d2 -> d4"}));
+    EXPECT_EQ(m_world.take(), (Log{"copyOwnRenderTypes d2 -> d4"}));
     EXPECT_NE(second.m_data, first.m_data);
     // getModel lights whatever unlitModel says.
     ASSERT_TRUE(loc->getModel(10, 0, 0, 0, 0, 0));
@@ -231,7 +231,7 @@ TEST_F(LocModelTest, ContouredModelsAreBentCopies) {
     ASSERT_TRUE(loc->buildModel(10, 0, 1, 200, -30, 300));
     const Log log = m_world.take();
     ASSERT_EQ(log.size(), 5u);
-    EXPECT_EQ(log[3], "copyOwnAlpha d2 -> d3");
+    EXPECT_EQ(log[3], "copyOwnRenderTypes d2 -> d3");
     EXPECT_EQ(log[4], "contour d3 1 200 -30 300 0 -> d4");
 
     const auto contoured = getLocType(Contoured);
