@@ -6,7 +6,13 @@
 
 namespace mrth::tarnwick {
 
-void SignInServices::updateWebSignIn(DefaultPlatformServices&) {}
+SignInServices::SignInServices() : m_webTokenLogin(GetSignInSettings()) {}
+
+SignInServices::~SignInServices() = default;
+
+void SignInServices::updateWebSignIn(DefaultPlatformServices&) {
+    m_webTokenLogin.poll();
+}
 
 std::unique_ptr<SteamSignInRequest> SignInServices::beginSteamSignIn(
     SteamPlatformServices& services, std::int32_t kind, std::int32_t) {

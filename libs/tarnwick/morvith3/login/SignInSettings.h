@@ -18,6 +18,20 @@ struct SignInSettings {
     // Whole social-auth transfer.
     std::int32_t socialAuthTimeoutSeconds = 10;
 
+    // The web-token sign-in's service: the OAuth client, where its token
+    // and play endpoints are, and the game it asks to play. Empty values
+    // are not configured. The secret is never logged.
+    std::string webServiceBase;
+    std::string webClientId;
+    std::string webClientSecret;
+    std::string webScope;
+    std::string webRedirect;
+    std::string webGameId;
+    std::string webTokenPath = "vallor/oauth/token";
+    std::string webPlayPath = "/public/v1/games/";
+    // Whole refresh and play transfers.
+    std::int32_t webTimeoutSeconds = 10;
+
     bool operator==(const SignInSettings&) const = default;
 };
 

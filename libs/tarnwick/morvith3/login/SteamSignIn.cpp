@@ -4,21 +4,15 @@
 
 #include <utility>
 
-#include "core/Cp1252.h"
 #include "platform/ShellServices.h"
 #include "platform/SteamBridge.h"
 #include "platform/SteamPlatformServices.h"
+#include "tarnwick/morvith3/login/SignInReplyJson.h"
 #include "web/HttpRequest.h"
 
 namespace mrth::tarnwick {
 
 namespace {
-
-constexpr std::int32_t SignInCodeRefused = 1401;
-constexpr std::int32_t SignInCodeFailed = -1;
-
-// Larger bodies are no answer of the service: not parsed.
-constexpr std::size_t MaxReplyBytes = 64 * 1024;
 
 const char* AccountHint(std::int32_t accountMode) {
     switch (accountMode) {
@@ -29,20 +23,6 @@ const char* AccountHint(std::int32_t accountMode) {
         default:
             return "CHECK";
     }
-}
-
-// The object of a JSON body, or false.
-bool ParseReplyObject(std::string_view body, Json::Value& root) {
-    if (body.size() > MaxReplyBytes) return false;
-    std::string utf8;
-    Cp1252ToUtf8(body, utf8);
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) return false;
-    return root.isObject();
 }
 
 }  // namespace
@@ -76,13 +56,13 @@ SteamSignIn::State SteamSignIn::StateForReply(std::int32_t status, std::string_v
     switch (status) {
         case 200:
             // A success without an auth code is no token: a failure.
-            if (!ParseReplyObject(body, root) || !root["authCode"].isString()) {
+            if (!ParseSignInReply(body, root) || !root["authCode"].isString()) {
                 return TransferFailed;
             }
             authCode = root["authCode"].asString();
             return AuthCodeReceived;
         case 422: {
-            const std::string code = ParseReplyObject(body, root) && root["code"].isString()
+            const std::string code = ParseSignInReply(body, root) && root["code"].isString()
                                          ? root["code"].asString()
                                          : std::string();
             if (code == "SOCIAL_CHALLENGE_ERROR" || code == "SOCIAL_ACCOUNT_NOT_LINKED") {
