@@ -59,6 +59,19 @@ DeploymentSettings FullDeploymentSettings() {
     settings.steam.token = "sign-in token";
     settings.steam.twoFactorEnabled = true;
     settings.steam.statsFilePath = "/var/tmp/stats.txt";
+    settings.signIn.socialProvider = "provider";
+    settings.signIn.socialAuthPath = "v2/auth";
+    settings.signIn.languageCode = "de";
+    settings.signIn.socialAuthTimeoutSeconds = 7;
+    settings.signIn.webServiceBase = "https://signin.maker.test/";
+    settings.signIn.webClientId = "client";
+    settings.signIn.webClientSecret = "client secret";
+    settings.signIn.webScope = "play";
+    settings.signIn.webRedirect = "https://back.maker.test/";
+    settings.signIn.webGameId = "g1";
+    settings.signIn.webTokenPath = "oauth/token";
+    settings.signIn.webPlayPath = "games/";
+    settings.signIn.webTimeoutSeconds = 9;
     return settings;
 }
 
@@ -96,6 +109,21 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     steamSection["token"] = steam.token;
     steamSection["twoFactorEnabled"] = steam.twoFactorEnabled;
     steamSection["statsFilePath"] = steam.statsFilePath;
+    const tarnwick::SignInSettings& signIn = settings.signIn;
+    Json::Value& signInSection = root["signIn"];
+    signInSection["socialProvider"] = signIn.socialProvider;
+    signInSection["socialAuthPath"] = signIn.socialAuthPath;
+    signInSection["languageCode"] = signIn.languageCode;
+    signInSection["socialAuthTimeoutSeconds"] = signIn.socialAuthTimeoutSeconds;
+    if (!signIn.webServiceBase.empty()) signInSection["webServiceBase"] = signIn.webServiceBase;
+    signInSection["webClientId"] = signIn.webClientId;
+    signInSection["webClientSecret"] = signIn.webClientSecret;
+    signInSection["webScope"] = signIn.webScope;
+    signInSection["webRedirect"] = signIn.webRedirect;
+    signInSection["webGameId"] = signIn.webGameId;
+    signInSection["webTokenPath"] = signIn.webTokenPath;
+    signInSection["webPlayPath"] = signIn.webPlayPath;
+    signInSection["webTimeoutSeconds"] = signIn.webTimeoutSeconds;
     return Write(root);
 }
 

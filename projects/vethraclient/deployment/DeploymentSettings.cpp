@@ -80,12 +80,14 @@ void ApplyDeploymentSettings(const DeploymentSettings& settings) {
     tarnwick::SetWebServiceSettings(settings.webService);
     tarnwick::SetGameServiceSettings(settings.gameService);
     SetSteamSettings(settings.steam);
+    tarnwick::SetSignInSettings(settings.signIn);
 }
 
 std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
     const tarnwick::WebServiceSettings& web = settings.webService;
     const tarnwick::GameServiceSettings& game = settings.gameService;
     const os::SteamStandInSettings& steam = settings.steam;
+    const tarnwick::SignInSettings& signIn = settings.signIn;
     const auto number = [](auto value) { return std::to_string(value); };
     std::string out;
     Line(out, "webService.makerDomains", ListText(web.makerDomains, Quoted));
@@ -118,6 +120,19 @@ std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
     Line(out, "steam.statsFilePath",
          steam.statsFilePath.empty() ? "\"\" (in the user's data folder)"
                                      : Quoted(steam.statsFilePath));
+    Line(out, "signIn.socialProvider", Quoted(signIn.socialProvider));
+    Line(out, "signIn.socialAuthPath", Quoted(signIn.socialAuthPath));
+    Line(out, "signIn.languageCode", Quoted(signIn.languageCode));
+    Line(out, "signIn.socialAuthTimeoutSeconds", number(signIn.socialAuthTimeoutSeconds));
+    Line(out, "signIn.webServiceBase", Quoted(signIn.webServiceBase));
+    Line(out, "signIn.webClientId", Quoted(signIn.webClientId));
+    Line(out, "signIn.webClientSecret", SecretText(signIn.webClientSecret));
+    Line(out, "signIn.webScope", Quoted(signIn.webScope));
+    Line(out, "signIn.webRedirect", Quoted(signIn.webRedirect));
+    Line(out, "signIn.webGameId", Quoted(signIn.webGameId));
+    Line(out, "signIn.webTokenPath", Quoted(signIn.webTokenPath));
+    Line(out, "signIn.webPlayPath", Quoted(signIn.webPlayPath));
+    Line(out, "signIn.webTimeoutSeconds", number(signIn.webTimeoutSeconds));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/os/OsSteamStandIn.h"
+#include "tarnwick/morvith3/login/SignInSettings.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/WebServiceSettings.h"
 
@@ -16,6 +17,7 @@ struct DeploymentSettings {
     tarnwick::WebServiceSettings webService;
     tarnwick::GameServiceSettings gameService;
     os::SteamStandInSettings steam;
+    tarnwick::SignInSettings signIn;
 
     bool operator==(const DeploymentSettings&) const = default;
 };

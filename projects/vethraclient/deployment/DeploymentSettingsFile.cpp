@@ -36,6 +36,7 @@ constexpr int MaxJsonDepth = 16;
 constexpr const char* WebServiceSection = "webService";
 constexpr const char* GameServiceSection = "gameService";
 constexpr const char* SteamSection = "steam";
+constexpr const char* SignInSection = "signIn";
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -378,6 +379,26 @@ bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {
            in.Text("statsFilePath", out.statsFilePath, AbsolutePathFault);
 }
 
+bool ReadSignIn(SectionReader& in, tarnwick::SignInSettings& out) {
+    return in.OnlyMembers({"socialProvider", "socialAuthPath", "languageCode",
+                           "socialAuthTimeoutSeconds", "webServiceBase", "webClientId",
+                           "webClientSecret", "webScope", "webRedirect", "webGameId",
+                           "webTokenPath", "webPlayPath", "webTimeoutSeconds"}) &&
+           in.Text("socialProvider", out.socialProvider, TokenFault) &&
+           in.Text("socialAuthPath", out.socialAuthPath, TokenFault) &&
+           in.Text("languageCode", out.languageCode, TokenFault) &&
+           in.Whole("socialAuthTimeoutSeconds", out.socialAuthTimeoutSeconds) &&
+           in.Text("webServiceBase", out.webServiceBase, WebAddressFault) &&
+           in.Text("webClientId", out.webClientId, TokenFault) &&
+           in.Text("webClientSecret", out.webClientSecret, TokenFault) &&
+           in.Text("webScope", out.webScope, TokenFault) &&
+           in.Text("webRedirect", out.webRedirect, TokenFault) &&
+           in.Text("webGameId", out.webGameId, TokenFault) &&
+           in.Text("webTokenPath", out.webTokenPath, TokenFault) &&
+           in.Text("webPlayPath", out.webPlayPath, TokenFault) &&
+           in.Whole("webTimeoutSeconds", out.webTimeoutSeconds);
+}
+
 bool Parse(std::string_view text, Json::Value& root, SettingsFault& fault) {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
@@ -412,8 +433,8 @@ bool DecodeDeploymentSettings(std::string_view text, DeploymentSettings& setting
     DeploymentSettings decoded = settings;
     for (const std::string& member : root.getMemberNames()) {
         const Json::Value& section = root[member];
-        const bool known =
-            member == WebServiceSection || member == GameServiceSection || member == SteamSection;
+        const bool known = member == WebServiceSection || member == GameServiceSection ||
+                           member == SteamSection || member == SignInSection;
         if (!known) {
             fault = {member, "unknown key"};
             return false;
@@ -425,7 +446,8 @@ bool DecodeDeploymentSettings(std::string_view text, DeploymentSettings& setting
         SectionReader in(section, member, fault);
         const bool read = member == WebServiceSection    ? ReadWebService(in, decoded.webService)
                           : member == GameServiceSection ? ReadGameService(in, decoded.gameService)
-                                                         : ReadSteam(in, decoded.steam);
+                          : member == SteamSection       ? ReadSteam(in, decoded.steam)
+                                                         : ReadSignIn(in, decoded.signIn);
         if (!read) return false;
     }
     settings = std::move(decoded);

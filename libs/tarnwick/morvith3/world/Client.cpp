@@ -9,6 +9,7 @@
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
+#include "tarnwick/morvith3/login/SignInServices.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"

@@ -84,6 +84,8 @@ class ServerConnection;
 class Buffer;
 class InboundPacket;
 class LoginCredentials;
+class ScopedSignInSteps;
+class SignInServices;
 class SessionServices;
 struct LoginRequest;
 class GamePreferences;
@@ -1043,6 +1045,9 @@ private:
     MachineInfo m_machineInfo;
     LoginScreenInput m_loginInput;
     std::unique_ptr<LoginCredentials> m_loginCredentials;
+    // The platform services' sign-in steps, installed from init to shutdown.
+    std::unique_ptr<SignInServices> m_signInSteps;
+    std::unique_ptr<ScopedSignInSteps> m_signInInstall;
     std::unique_ptr<LoginRequest> m_pendingRequest;
     std::unique_ptr<SessionServices> m_sessionServices;
     std::array<std::string, 3> m_loginMessage;

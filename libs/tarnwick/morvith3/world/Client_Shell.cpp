@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
+#include "tarnwick/morvith3/login/SignInServices.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
@@ -54,6 +55,9 @@ void Client::init(WindowInput& input) {
     m_mouseListener.attach(input, m_keyboardListener);
     m_mouseListener.setTarget(m_inputQueue);
     m_inputAttached = true;
+    m_signInInstall.reset();
+    if (!m_signInSteps) m_signInSteps = std::make_unique<SignInServices>();
+    m_signInInstall = std::make_unique<ScopedSignInSteps>(*m_signInSteps);
     m_gestureHandler.init();
     // The console (0) and the interfaces' text focus (1) register with
     // their subsystems; the title screen registers itself at 2.
@@ -114,6 +118,7 @@ void Client::shutdown() {
     m_loadingSubsystems->definitions->destroyVarTypeDefaults();
     m_persistentClientVars.reset();
     m_totpTrustStore.reset();
+    m_signInInstall.reset();
     m_console = std::make_unique<ConsoleServices>();
     m_clientPreferences.reset();
     m_gamePreferences.reset();

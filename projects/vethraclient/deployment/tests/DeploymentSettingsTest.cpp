@@ -122,6 +122,16 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
          0600,
          "webService.defaultConfigUrl: must be an http:// or https:// address",
          {}},
+        {"sign-in service not on the web",
+         R"({"signIn": {"webServiceBase": "file:///srv/"}})",
+         0600,
+         "signIn.webServiceBase: must be an http:// or https:// address",
+         {}},
+        {"unknown sign-in key",
+         R"({"signIn": {"clientSecret": "x"}})",
+         0600,
+         "signIn.clientSecret: unknown key",
+         {}},
         {"relative stats file",
          R"({"steam": {"statsFilePath": "stats.txt"}})",
          0600,
@@ -352,6 +362,11 @@ TEST_F(DeploymentStartTest, PrintsSettingsWithoutTheirSecrets) {
     EXPECT_EQ(out.find(full.gameService.loginKeyModulus.substr(0, 16)), std::string::npos);
     EXPECT_EQ(out.find(full.gameService.masterKeyModulus), std::string::npos);
     EXPECT_EQ(out.find(full.steam.token), std::string::npos);
+    EXPECT_NE(out.find("signIn.webClientSecret: 13 bytes, sha256 "), std::string::npos) << out;
+    EXPECT_EQ(out.find(full.signIn.webClientSecret), std::string::npos);
+    EXPECT_NE(out.find("signIn.webServiceBase: \"https://signin.maker.test/\"\n"),
+              std::string::npos)
+        << out;
     // The same digest for the same key, another for another.
     const auto digestOf = [&](const char* key) {
         const std::size_t at = out.find(key);
