@@ -25,7 +25,6 @@
 #include "core/TimerScheduler.h"
 #include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
-#include "platform/TextFont.h"
 #include "platform/WindowParams.h"
 #include "tarnwick/clientlib/gameshell/GameShell.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
@@ -50,6 +49,7 @@
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
+#include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -527,6 +527,9 @@ public:
     // else the state services.
     ClientPacketSender& packetSender() { return m_packetSender; }
     bool sendClientPacket(OutboundPacket& packet);
+    // A packet of this type with the body from the buffer's start to its
+    // position.
+    bool sendClientBody(std::int32_t type, const Buffer& body);
     // Ctrl held: the modifier of the menu and walk packets.
     std::int32_t menuModifier() const;
     // Option 1..10 of a component: its packet, when flag bit n allows it.
@@ -765,7 +768,7 @@ public:
         bool trustDevice = false;
         bool rememberName = false;
         bool dateOfBirthEntered = false;
-        std::int32_t dateOfBirth = 0;       // days since 1970-01-01 minus 11,745
+        std::int32_t dateOfBirth = 0;  // days since 1970-01-01 minus 11,745
         bool dateOfBirthRequested = false;  // reply 61
     };
     // The account fields a successful login copies.

@@ -6,6 +6,7 @@
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -31,6 +32,15 @@ bool Client::sendClientPacket(OutboundPacket& packet) {
     body.appendBytes(packet.buffer().data() + start, length);
     m_stateServices->sendPacket(packet.type(), body);
     return true;
+}
+
+bool Client::sendClientBody(std::int32_t type, const Buffer& body) {
+    OutboundPacket packet(type);
+    Buffer& out = packet.buffer();
+    if (packet.size() == VariableByte) out.writeByte(0);
+    if (packet.size() == VariableShort) out.writeShort(0);
+    if (body.data() != nullptr) out.appendBytes(body.data(), body.position());
+    return sendClientPacket(packet);
 }
 
 std::int32_t Client::menuModifier() const {
