@@ -109,8 +109,14 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     EXPECT_EQ(client.loginCredentials()->kind(), LoginCredentials::KindNone);
     EXPECT_TRUE(logged("rebuild region 3"));
     EXPECT_TRUE(logged("open user stores"));
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                            [](const std::string& e) { return e.rfind("packet 12:", 0) == 0; }));
+    // The window status goes to the server through the connection.
+    ASSERT_TRUE(server->waitForClientPacket(12));
+    const std::vector<mrth::test::ClientPacketRecord> sent = server->clientPackets();
+    const auto status =
+        std::find_if(sent.begin(), sent.end(),
+                     [](const mrth::test::ClientPacketRecord& p) { return p.type == 12; });
+    ASSERT_NE(status, sent.end());
+    EXPECT_EQ(status->body.size(), 5u);
     EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
 }
 
