@@ -9,6 +9,7 @@
 
 #include "PacketTestUtil.h"
 #include "cachebuilder/HuffmanLengths.h"
+#include "gameserver/ClientPacketFields.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
@@ -263,6 +264,10 @@ TEST_F(ClientPacketSenderTest, EverySenderFramesItsGoldenBody) {
         if (size >= 0) {
             EXPECT_EQ(static_cast<int>(rows[i].body.size()), size);
         }
+        // The fake server reads every body by its layout, to the last byte.
+        const mrth::test::DecodedClientPacket decoded =
+            mrth::test::DecodeClientPacket(wire[i].type, wire[i].body);
+        EXPECT_EQ(decoded.error, "");
     }
 }
 
@@ -291,6 +296,13 @@ TEST_F(ClientPacketSenderTest, WorkedMenuExamples) {
     EXPECT_EQ(wire[1].body, (Bytes{0x82, 0x01, 0xFF}));
     EXPECT_EQ(wire[2].type, 78);
     EXPECT_EQ(wire[2].body, (Bytes{0x80, 0x7A, 0x05, 0x0C, 0x8A, 0x94, 0x0C}));
+    const mrth::test::DecodedClientPacket decoded =
+        mrth::test::DecodeClientPacket(78, wire[2].body);
+    EXPECT_EQ(decoded.number("id"), 1530);
+    EXPECT_EQ(decoded.number("x"), 3210);
+    EXPECT_EQ(decoded.number("y"), 3220);
+    EXPECT_EQ(decoded.number("mod"), 0);
+    EXPECT_EQ(mrth::test::DecodeClientPacket(68, wire[0].body).number("mod"), 1);
 }
 
 TEST_F(ClientPacketSenderTest, EntriesThatSendNothing) {
