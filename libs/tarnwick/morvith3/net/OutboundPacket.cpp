@@ -55,16 +55,11 @@ void OutboundPacket::lendStorage(int size) {
 bool OutboundPacket::seal(IsaacRandom& cipher) {
     if (m_sealed || m_buffer.capacity() == 0) return false;
     m_buffer.endBitAccess();
-    const std::uint64_t header = HeaderBytes(m_size);
-    const std::uint64_t written = m_buffer.position();
-    const std::uint64_t body = written >= header ? written - header : 0;
-    const bool framed = m_type >= 0 && m_type < ClientPacketTypes && written >= header &&
-                        (m_size != VariableByte || body <= MaxVariableByteBody) &&
-                        (m_size != VariableShort || body <= MaxVariableShortBody);
-    if (m_buffer.hasOverrun() || !framed) {
+    if (!canFrame()) {
         refuse();
         return false;
     }
+    const std::uint64_t body = bodyLength();
     std::uint8_t* bytes = m_buffer.data();
     if (m_size == VariableByte) {
         bytes[1] = static_cast<std::uint8_t>(body);
@@ -75,6 +70,21 @@ bool OutboundPacket::seal(IsaacRandom& cipher) {
     bytes[0] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_type) + cipher.Next());
     m_sealed = true;
     return true;
+}
+
+std::uint64_t OutboundPacket::bodyLength() const {
+    const std::uint64_t header = HeaderBytes(m_size);
+    const std::uint64_t written = m_buffer.position();
+    return written >= header ? written - header : 0;
+}
+
+bool OutboundPacket::canFrame() const {
+    if (m_buffer.capacity() == 0 || m_buffer.hasOverrun()) return false;
+    const std::uint64_t body = bodyLength();
+    return m_type >= 0 && m_type < ClientPacketTypes &&
+           m_buffer.position() >= HeaderBytes(m_size) &&
+           (m_size != VariableByte || body <= MaxVariableByteBody) &&
+           (m_size != VariableShort || body <= MaxVariableShortBody);
 }
 
 void OutboundPacket::refuse() {

@@ -59,6 +59,12 @@ public:
     // its pool. A packet already sealed or refused is not sealed again.
     [[nodiscard]] bool seal(IsaacRandom& cipher);
 
+    // The body written so far, after the type byte and any length bytes.
+    std::uint64_t bodyLength() const;
+    // False for what seal would refuse: an overrun, a body its length bytes
+    // cannot frame, a type outside the table, or a buffer already given back.
+    bool canFrame() const;
+
 private:
     // Gives the empty buffer storage for a body of the table size.
     void lendStorage(int size);

@@ -38,12 +38,16 @@
 #include "tarnwick/morvith3/config/DbTableIndexCache.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
+#include "tarnwick/morvith3/net/ClientPacketSender.h"
+#include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
+#include "tarnwick/morvith3/world/ComponentPointerEvent.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
+#include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
@@ -517,6 +521,23 @@ public:
     void setConsole(std::unique_ptr<ConsoleServices> console);
     GameStateServices& stateServices() { return *m_stateServices; }
     void setStateServices(std::unique_ptr<GameStateServices> services);
+    PointerEventServices& pointerEventServices() { return *m_pointerEventServices; }
+    void setPointerEventServices(std::unique_ptr<PointerEventServices> services);
+
+    // Client packets (Client_PacketSenders.cpp): the senders of the player's
+    // actions, and where their packets go: the connection once logged in,
+    // else the state services.
+    ClientPacketSender& packetSender() { return m_packetSender; }
+    bool sendClientPacket(OutboundPacket& packet);
+    // A packet of this type with the body from the buffer's start to its
+    // position.
+    bool sendClientBody(std::int32_t type, const Buffer& body);
+    // Ctrl held: the modifier of the menu and walk packets.
+    std::int32_t menuModifier() const;
+    // Option 1..10 of a component: its packet, when flag bit n allows it.
+    void componentOp(std::int32_t option, const ComponentHandle& component, std::int32_t objectId);
+    // A queued press or drag on a link or text-field component.
+    void handleComponentPointerEvent(const ComponentPointerEvent& event);
     WorldRenderer3D* worldRenderer() const { return m_worldRenderer.get(); }
     input::TouchGestureHandler& gestureHandler() { return m_gestureHandler; }
     input::InputEventQueue& inputQueue() { return m_inputQueue; }
@@ -965,6 +986,20 @@ private:
     TimerScheduler m_timers;
     std::unique_ptr<ConsoleServices> m_console;
     std::unique_ptr<GameStateServices> m_stateServices;
+    std::unique_ptr<PointerEventServices> m_pointerEventServices =
+        std::make_unique<PointerEventServices>();
+    class PacketSink final : public ClientPacketSink {
+    public:
+        explicit PacketSink(Client& client) : m_client(client) {}
+        bool sendClientPacket(OutboundPacket& packet) override {
+            return m_client.sendClientPacket(packet);
+        }
+
+    private:
+        Client& m_client;
+    };
+    PacketSink m_packetSink{*this};
+    ClientPacketSender m_packetSender{m_packetSink};
     bool m_titleAssetsLoaded = false;
     bool m_messageBoxShown = true;
     std::string m_messageBoxText;

@@ -98,7 +98,7 @@ void Client::closeSubInterface(std::int32_t hostId, std::int32_t interfaceId, bo
 
 void Client::closeModalInterfaces() {
     const Buffer body(std::uint64_t{0});
-    m_stateServices->sendPacket(CloseModalPacket, body);
+    sendClientBody(CloseModalPacket, body);
     std::vector<std::pair<std::int32_t, std::int32_t>> modal;
     for (const auto& [host, entry] : m_openSubInterfaces) {
         if (entry.type == ModalType || entry.type == ModalOverlayType)
@@ -244,7 +244,7 @@ bool Client::applyButtonContentType(std::int32_t contentType) {
     if (contentType == SubmitAppearance) {
         Buffer body(static_cast<std::uint64_t>(clientPacketSize(AppearancePacket)));
         m_designedAppearance->write(body);
-        m_stateServices->sendPacket(AppearancePacket, body);
+        sendClientBody(AppearancePacket, body);
         return true;
     }
     return false;

@@ -291,7 +291,7 @@ void Client::onLoginCompleted() {
         const std::array<std::uint8_t, 2> answers = provider->reserved29();
         Buffer packet(answers.size());
         packet.appendBytes(answers.data(), answers.size());
-        m_stateServices->sendPacket(ProviderAnswerPacket, packet);
+        sendClientBody(ProviderAnswerPacket, packet);
     }
     m_sessionServices->openUserStores();
 }

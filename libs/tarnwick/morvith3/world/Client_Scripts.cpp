@@ -68,9 +68,10 @@ const std::vector<ComponentHandle>& ClientScriptHost::components(std::int32_t in
     return store.components(interfaceId);
 }
 
-// Component options send their packets with the menu actions; until those
-// exist a queued option has nothing to do.
-void ClientScriptHost::componentOp(std::int32_t, const ComponentHandle&, std::int32_t) {}
+void ClientScriptHost::componentOp(std::int32_t option, const ComponentHandle& component,
+                                   std::int32_t objectId) {
+    m_client.componentOp(option, component, objectId);
+}
 
 void ClientScriptHost::closeModalInterfaces() {
     m_client.closeModalInterfaces();

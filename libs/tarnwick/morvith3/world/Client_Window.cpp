@@ -179,7 +179,7 @@ void Client::sendWindowStatus() {
     packet.writeByte(mode);
     packet.writeShort(shellCanvasWidth());
     packet.writeShort(shellCanvasHeight());
-    m_stateServices->sendPacket(WindowStatusPacket, packet);
+    sendClientBody(WindowStatusPacket, packet);
 }
 
 void Client::queueSidePanelOpen(std::uint64_t value) {

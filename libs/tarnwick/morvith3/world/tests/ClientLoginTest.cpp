@@ -5,6 +5,7 @@
 
 #include "LoginTestSupport.h"
 #include "core/MonotonicTime.h"
+#include "gameserver/ClientPacketFields.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
@@ -109,9 +110,43 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     EXPECT_EQ(client.loginCredentials()->kind(), LoginCredentials::KindNone);
     EXPECT_TRUE(logged("rebuild region 3"));
     EXPECT_TRUE(logged("open user stores"));
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                            [](const std::string& e) { return e.rfind("packet 12:", 0) == 0; }));
+    // The window status goes to the server through the connection.
+    ASSERT_TRUE(server->waitForClientPacket(12));
+    const std::vector<mrth::test::ClientPacketRecord> sent = server->clientPackets();
+    const auto status =
+        std::find_if(sent.begin(), sent.end(),
+                     [](const mrth::test::ClientPacketRecord& p) { return p.type == 12; });
+    ASSERT_NE(status, sent.end());
+    EXPECT_EQ(status->body.size(), 5u);
     EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
+}
+
+// Once logged in, the player's actions reach the server: a menu entry, a
+// component option and a social sender, read there into their fields.
+TEST_F(ClientLogin, ActionsReachTheServerAsTheirFields) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    MenuAction npc;
+    npc.opcode = 12;
+    npc.id = 300;
+    npc.modifier = 1;
+    ASSERT_TRUE(client.packetSender().menuAction(npc));
+    ASSERT_TRUE(client.packetSender().componentOption(3, 0x00050006, 2, 0x0102));
+    ASSERT_TRUE(client.packetSender().addFriend("Rowan Ash"));
+    ASSERT_TRUE(server->waitForClientPacket(82));
+    std::vector<mrth::test::DecodedClientPacket> decoded;
+    for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
+        if (p.type == 68 || p.type == 75 || p.type == 82)
+            decoded.push_back(mrth::test::DecodeClientPacket(p.type, p.body));
+    }
+    ASSERT_EQ(decoded.size(), 3u);
+    for (const auto& d : decoded) EXPECT_EQ(d.error, "");
+    EXPECT_EQ(decoded[0].number("id"), 300);
+    EXPECT_EQ(decoded[0].number("mod"), 1);
+    EXPECT_EQ(decoded[1].number("component"), 0x00050006);
+    EXPECT_EQ(decoded[1].number("child"), 2);
+    EXPECT_EQ(decoded[1].number("object"), 0x0102);
+    EXPECT_EQ(decoded[2].text("name"), "Rowan Ash");
 }
 
 TEST_F(ClientLogin, ChatIsKeptForTheSameNameWithinFifteenMinutes) {
