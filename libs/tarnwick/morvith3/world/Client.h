@@ -45,6 +45,7 @@
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
+#include "tarnwick/morvith3/world/ServerViewState.h"
 #include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
@@ -85,6 +86,7 @@ class Buffer;
 class InboundPacket;
 class LoginCredentials;
 class SessionServices;
+class ServerPacketSource;
 struct LoginRequest;
 class GamePreferences;
 class HuffmanCodec;
@@ -460,6 +462,40 @@ public:
     [[nodiscard]] bool readNpcSpotAnimation(Buffer& packet);
     void stopAllSequences();
     [[nodiscard]] bool readNpcHeadIconOverride(Buffer& packet);
+
+    // --- Server packets and the logged-in cycle (Client_PacketDispatch.cpp,
+    // Client_GameCycle.cpp) ---
+
+    static constexpr std::int32_t MaxPacketsPerCycle = 100;
+    static constexpr std::int32_t IdleLogoutTicks = 250;
+    static constexpr std::int64_t IdleTimeoutMs = 300000;
+    // One server packet: true when one was handled and the next may follow.
+    bool processServerPacket();
+    // The body of one packet of this type; false ends the cycle's reading.
+    bool handleServerPacket(std::int32_t type, Buffer& body);
+    // Every tick in game state 30, also while drawing is suspended.
+    void runGameCycle();
+    // Milliseconds until the idle logout, 0 when due.
+    std::int64_t getIdleTimeRemaining() const;
+    // Null: the game connection.
+    void setServerPacketSource(ServerPacketSource* source) { m_packetSource = source; }
+    const ServerViewState& serverView() const { return m_serverView; }
+    std::int64_t lastPacketMs() const { return m_lastPacketMs; }
+    void raiseHardError() { m_hardError = true; }
+    std::int32_t systemUpdateCountdown() const { return m_systemUpdateCountdown; }
+    void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
+    std::int32_t overlayClock() const { return m_overlayClock; }
+    std::int32_t sceneClock() const { return m_sceneClock; }
+    std::int32_t cameraYaw() const { return m_cameraYaw; }
+    std::int32_t cameraPitch() const { return m_cameraPitch; }
+    void setLastActivityMs(std::int64_t ms) { m_lastActivityMs = ms; }
+    // Packets 73, 28, 21, 71 and 34 hand their bodies to these (zone
+    // updates, projectiles and animated locations).
+    [[nodiscard]] bool readZoneUpdate(std::int32_t kind, Buffer& body);
+    void clearZone(std::int32_t zoneX, std::int32_t zoneY);
+    [[nodiscard]] bool readTileSpotAnimation(Buffer& body);
+    [[nodiscard]] bool readProjectile(Buffer& body);
+    [[nodiscard]] bool readLocationAnimation(Buffer& body);
 
     // The intermediate tiles of a run step, from the route finder.
     void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
@@ -1191,6 +1227,22 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     std::vector<ChatMessageRecord> m_messages;
+
+    void sendCameraPacket();
+    void sendIdlePacket();
+    bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
+    void aimScriptedCamera();
+    bool readHintArrow(Buffer& body);
+    bool readWorldTransfer(Buffer& body);
+    void answerPing(Buffer& body);
+    ServerPacketSource* m_packetSource = nullptr;
+    ServerViewState m_serverView;
+    std::int64_t m_lastPacketMs = -1;
+    std::int32_t m_systemUpdateCountdown = 0;
+    std::int32_t m_overlayClock = 0;
+    std::int32_t m_sceneClock = 0;
+    std::int32_t m_cameraPacketCountdown = 0;
+    bool m_cameraMoved = false;
 };
 
 }  // namespace mrth::tarnwick

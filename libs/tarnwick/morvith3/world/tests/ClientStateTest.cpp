@@ -89,7 +89,7 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         {11, {"title update"}, true, true},
         {20, {"title update"}, true, true},
         {25, {"region step"}, true, false},
-        {30, {"game cycle"}, true, false},
+        {30, {}, true, true},
         {40, {}, true, false},
         {45, {"title update"}, true, true},
         {50, {"title update"}, true, true},
@@ -142,7 +142,6 @@ TEST_F(ClientStates, WhileSuspendedOnlyTheConnectionKeepsRunning) {
         client.tick();
         EXPECT_TRUE(client.renderSuspended());
         CallLog expected;
-        if (state == 30) expected = {"game cycle"};
         EXPECT_EQ(log, expected);
         if (state == 40) {
             EXPECT_EQ(client.serverConnection().getState(), ServerConnection::LoggingIn);
