@@ -231,8 +231,7 @@ std::vector<ServerPacket> sampleSet() {
             playerSpotAnimation(1, 90, 0x00640005),
             npcSpotAnimation(10, 91, 0x00320000),
             stopSequences(),
-            npcHeadIcon(10, 2, 440, 3),
-            openUrl("https://example.test/news")};
+            npcHeadIcon(10, 2, 440, 3)};
 }
 
 }  // namespace mrth::test::serverpacket

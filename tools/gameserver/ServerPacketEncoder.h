@@ -58,7 +58,8 @@ ServerPacket npcSpotAnimation(int npcIndex, int id, std::int32_t value);        
 ServerPacket stopSequences();                                                                  // 22
 ServerPacket npcHeadIcon(int npcIndex, int slot, std::int32_t group, int sprite);              // 86
 
-// One of each type above with plain values: seeds and a mixed stream.
+// One of each type above but 30, 32, 77 (which end the session) and 70
+// (which opens a browser), with plain values: seeds and a mixed stream.
 std::vector<ServerPacket> sampleSet();
 
 }  // namespace serverpacket

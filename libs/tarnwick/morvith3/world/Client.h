@@ -502,6 +502,8 @@ public:
     // One tick of every player and NPC in view, then the world map.
     void stepPlayers();
     void stepNpcs();
+    // Overhead texts count down and go once their time is up.
+    void updateOverheadTexts();
     void stepActor(Actor& actor);
     void syncWorldMapPosition();
     void queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
@@ -528,6 +530,7 @@ public:
     std::int32_t wheelSteps() const { return m_wheelSteps; }
     float tickFraction() const { return m_tickFraction; }
     const LoginTimingReport& loginTiming() const { return m_loginTiming; }
+    LoginTimingReport& loginTiming() { return m_loginTiming; }
     std::int32_t regionLoadingPhase() const { return m_loadingPhase; }
     // Region loading's progress counters (phase 0 none, 1, 2).
     void setRegionLoadingProgress(std::int32_t phase, std::int32_t remaining1,
@@ -1228,6 +1231,9 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     std::vector<ChatMessageRecord> m_messages;
 
+    void sendMouseSamples();
+    void sendClickPackets();
+    void sendKeysPacket();
     void sendCameraPacket();
     void sendIdlePacket();
     bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
@@ -1243,6 +1249,10 @@ private:
     std::int32_t m_sceneClock = 0;
     std::int32_t m_cameraPacketCountdown = 0;
     bool m_cameraMoved = false;
+    std::int64_t m_lastClickMs = 0;
+    std::int32_t m_lastSentMouseX = -1;
+    std::int32_t m_lastSentMouseY = -1;
+    std::int64_t m_lastKeyMs = 0;
 };
 
 }  // namespace mrth::tarnwick

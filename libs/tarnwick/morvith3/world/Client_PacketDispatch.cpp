@@ -27,29 +27,6 @@ constexpr double AngleUnitsPerRadian = 325.949;
 constexpr std::int32_t MinScriptedPitch = 128;
 constexpr std::int32_t MaxScriptedPitch = 383;
 
-// Types whose handlers belong to parts not built yet: their bodies are
-// dropped, once logged.
-bool isWaitingType(std::int32_t type) {
-    switch (type) {
-        case 0:   // region rebuild
-        case 1:   // instanced region rebuild
-        case 40:  // single zone updates
-        case 29:
-        case 17:
-        case 88:
-        case 96:
-        case 24:
-        case 87:
-        case 2:
-        case 7:
-        case 50:
-        case 5:
-            return false;
-        default:
-            return true;
-    }
-}
-
 std::int32_t minusOneFor65535(std::int32_t value) {
     return value == 0xFFFF ? -1 : value;
 }
@@ -302,7 +279,9 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
         case 42:
             return true;
         default:
-            if (isWaitingType(type)) logDispatch("Packet %d dropped: not handled yet", type);
+            // Region rebuilds, interfaces, variables, scripts, chat and
+            // social lists: their handlers are not built yet.
+            logDispatch("Packet %d dropped: not handled yet", type);
             return true;
     }
 }

@@ -323,6 +323,68 @@ void printFatalReport(const char* message, int, const char*) {
     std::fprintf(stderr, "fatal report: %s\n", message);
 }
 
+TEST_F(GameCycle, LoginReportKeysAndClicks) {
+    client.loginTiming().endPhase();
+    client.inputQueue().keyPressed(40, 1);
+    client.inputQueue().keyPressed(41, 1);
+    client.inputQueue().pointerPressed(0, 1, 50, 60, 5000);
+    client.tick();
+    const std::vector<std::string> out = sent();
+    ASSERT_EQ(out.size(), 3u);
+    // 66: a length byte then seven shorts.
+    EXPECT_EQ(out[0].rfind("packet 66: 14 ", 0), 0u) << out[0];
+    EXPECT_EQ(std::count(out[0].begin(), out[0].end(), ' '), 1 + 15);
+    EXPECT_FALSE(client.loginTiming().isPending());
+    // 83: the gap since the last click (none: time 0) doubled, the
+    // position clamped into the canvas.
+    const int x = std::min(50, client.canvasWidth());
+    const int y = std::min(60, client.canvasHeight());
+    EXPECT_EQ(out[1], "packet 83: 39 16 0 " + std::to_string(x) + " 0 " + std::to_string(y));
+    // 55: two keys, the second at no gap.
+    EXPECT_EQ(out[2].rfind("packet 55: 0 8 88 ", 0), 0u) << out[2];
+    EXPECT_EQ(out[2].substr(out[2].size() - 9), " 87 0 0 0") << out[2];
+}
+
+std::vector<std::string> packetsOfType(const std::vector<std::string>& sent, int type) {
+    std::vector<std::string> out;
+    const std::string prefix = "packet " + std::to_string(type) + ":";
+    for (const std::string& entry : sent)
+        if (entry.rfind(prefix, 0) == 0) out.push_back(entry);
+    return out;
+}
+
+TEST_F(GameCycle, MouseSamplesGoOutInTheirShortForms) {
+    // 39 samples wait; the 40th sends them all, 50 ms apart, (3, -2) each.
+    for (int i = 0; i < 39; ++i)
+        client.inputQueue().mouseMoved(100 + 3 * i, 200 - 2 * i, 1000 + 50 * i);
+    client.tick();
+    EXPECT_TRUE(packetsOfType(sent(), 4).empty());
+    log.clear();
+    client.inputQueue().mouseMoved(100 + 3 * 39, 200 - 2 * 39, 1000 + 50 * 39);
+    client.tick();
+    std::string expected = "packet 4: 86 9 30 255 255 0 200 0 100";
+    for (int i = 1; i < 40; ++i) expected += " 40 222";
+    EXPECT_EQ(packetsOfType(sent(), 4), std::vector<std::string>{expected});
+    // Samples at the position last sent make no packet.
+    log.clear();
+    for (int i = 0; i < 40; ++i) client.inputQueue().mouseMoved(217, 122, 5000 + 50 * i);
+    client.tick();
+    EXPECT_TRUE(packetsOfType(sent(), 4).empty());
+}
+
+TEST_F(GameCycle, MouseSamplesBeyondAFullPacketWait) {
+    // Far jumps, six bytes each: after 41 the packet holds 248 bytes past
+    // its length byte, so the 42nd waits.
+    for (int i = 0; i < 60; ++i)
+        client.inputQueue().mouseMoved((i % 2) * 500, 300 + i, 100000 + 5000 * i);
+    client.tick();
+    std::vector<std::string> first = packetsOfType(sent(), 4);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("packet 4: 248 0 0 255 255 1 44 0 0 ", 0), 0u) << first[0];
+    // The 19 unsent samples stay, after the last sent one (skipped next).
+    EXPECT_EQ(client.gestureHandler().trailCount(), 20);
+}
+
 TEST(GameCycleDeathTest, HardErrorIsReportedOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(

@@ -104,7 +104,11 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         client.tick();
         CallLog work;
         std::copy_if(log.begin(), log.end(), std::back_inserter(work),
-                     [](const std::string& entry) { return entry != "console tick"; });
+                     [](const std::string& entry) {
+                         // In game the key goes to the server too (the
+                         // dispatch tests check those bytes).
+                         return entry != "console tick" && entry.rfind("packet 55:", 0) != 0;
+                     });
         EXPECT_EQ(work, c.work);
         EXPECT_TRUE(logged("console tick"));
         EXPECT_EQ(provider.updates > updatesBefore, c.providerUpdated);
