@@ -385,6 +385,14 @@ TEST_F(GameCycle, MouseSamplesBeyondAFullPacketWait) {
     EXPECT_EQ(client.gestureHandler().trailCount(), 20);
 }
 
+TEST_F(GameCycle, FocusLossLastsOneTick) {
+    client.inputQueue().pointerLost(5, 5, 10);
+    client.tick();
+    EXPECT_TRUE(client.gestureHandler().focusLost());
+    client.tick();
+    EXPECT_FALSE(client.gestureHandler().focusLost());
+}
+
 TEST(GameCycleDeathTest, HardErrorIsReportedOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
