@@ -45,5 +45,6 @@ SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();
 SeedSet NpcInfoSeeds();
+SeedSet ServerPacketSeeds();
 
 }  // namespace mrth::test

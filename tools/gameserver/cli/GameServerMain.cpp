@@ -1,7 +1,10 @@
-// The fake game server as a program: "gameserver [--reply CODE]... [--quiet]"
+// The fake game server as a program:
+//   gameserver [--reply CODE]... [--samples] [--quiet]
 // listens on 127.0.0.1 (a port the system picks), prints its address and the
 // test public key the client's settings need, and answers every login with
-// the replies given (default: 2, logged in). Ends on end of input.
+// the replies given (default: 2, logged in); with --samples it then sends
+// one of each logged-in packet its encoders make (camera, audio, ping ...).
+// Ends on end of input.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "gameserver/FakeGameServer.h"
+#include "gameserver/ServerPacketEncoder.h"
 
 int main(int argc, char** argv) {
     using mrth::test::FakeGameServer;
@@ -25,10 +29,12 @@ int main(int argc, char** argv) {
             reply.lines = {"Refused by the", "test server.", ""};
             reply.waitSteps = 2;
             script.replies.push_back(reply);
+        } else if (std::strcmp(argv[i], "--samples") == 0) {
+            script.packets = mrth::test::serverpacket::sampleSet();
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             options.echo = false;
         } else {
-            std::fprintf(stderr, "usage: gameserver [--reply CODE]... [--quiet]\n");
+            std::fprintf(stderr, "usage: gameserver [--reply CODE]... [--samples] [--quiet]\n");
             return 2;
         }
     }

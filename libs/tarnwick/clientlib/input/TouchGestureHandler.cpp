@@ -86,6 +86,7 @@ bool TouchGestureHandler::keyTyped(std::uint16_t character, std::uint64_t) {
 
 bool TouchGestureHandler::pointerLost(std::int32_t, std::int32_t, std::uint64_t) {
     reset();
+    m_focusLost = true;
     return true;
 }
 
@@ -114,6 +115,7 @@ void TouchGestureHandler::beginTick() {
     m_pressedList.clear();
     m_releasedList.clear();
     m_pressHandled = false;
+    m_focusLost = false;
     m_press.x = -1;
     m_press.y = -1;
     m_press.message = -1;
@@ -214,6 +216,19 @@ void TouchGestureHandler::updateLongPress() {
 void TouchGestureHandler::hoverAtPointer() {
     m_hoverX = m_currentX[0];
     m_hoverY = m_currentY[0];
+}
+
+void TouchGestureHandler::dropTrailBefore(int index) {
+    if (index <= 0) return;
+    if (index >= m_trailCount) {
+        m_trailCount = 0;
+        return;
+    }
+    const int kept = m_trailCount - index;
+    std::copy_n(m_trailX + index, kept, m_trailX);
+    std::copy_n(m_trailY + index, kept, m_trailY);
+    std::copy_n(m_trailTime + index + 1, kept, m_trailTime + 1);
+    m_trailCount = kept;
 }
 
 void TouchGestureHandler::clearTrail() {

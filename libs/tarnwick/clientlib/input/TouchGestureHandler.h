@@ -92,6 +92,10 @@ public:
     // Hover at pointer 0's current position.
     void hoverAtPointer();
     void clearTrail();
+    // Forgets the samples before index; that one becomes the first.
+    void dropTrailBefore(int index);
+    // The pointer left the window this tick.
+    bool focusLost() const { return m_focusLost; }
     // The mean horizontal (vertical) move of the last single-pointer drags,
     // when it exceeds 4 pixels either way, else 0; forgets the moves.
     std::int32_t takeAverageMoveX();
@@ -183,6 +187,7 @@ private:
 
     PressRecord m_press;
 
+    bool m_focusLost = false;
     int m_trailCount = 0;
     std::int32_t m_trailX[TrailSamples] = {};
     std::int32_t m_trailY[TrailSamples] = {};

@@ -35,6 +35,11 @@ public:
     virtual bool hasMusicPlayer() const { return false; }
     // A volume of 0 is a request to stop the song.
     virtual void setMusicVolume(std::int32_t) {}
+    // The server's audio packets: a jingle or a song (-1 stops), and a
+    // sound effect with its loops and delay.
+    virtual void playJingle(std::int32_t) {}
+    virtual void playSong(std::int32_t) {}
+    virtual void queueSoundEffect(std::int32_t, std::int32_t, std::int32_t) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -49,6 +49,7 @@
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
+#include "tarnwick/morvith3/world/ServerViewState.h"
 #include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
@@ -91,6 +92,7 @@ class LoginCredentials;
 class ScopedSignInSteps;
 class SignInServices;
 class SessionServices;
+class ServerPacketSource;
 struct LoginRequest;
 class GamePreferences;
 class HuffmanCodec;
@@ -467,11 +469,47 @@ public:
     void stopAllSequences();
     [[nodiscard]] bool readNpcHeadIconOverride(Buffer& packet);
 
+    // --- Server packets and the logged-in cycle (Client_PacketDispatch.cpp,
+    // Client_GameCycle.cpp) ---
+
+    static constexpr std::int32_t MaxPacketsPerCycle = 100;
+    static constexpr std::int32_t IdleLogoutTicks = 250;
+    static constexpr std::int64_t IdleTimeoutMs = 300000;
+    // One server packet: true when one was handled and the next may follow.
+    bool processServerPacket();
+    // The body of one packet of this type; false ends the cycle's reading.
+    bool handleServerPacket(std::int32_t type, Buffer& body);
+    // Every tick in game state 30, also while drawing is suspended.
+    void runGameCycle();
+    // Milliseconds until the idle logout, 0 when due.
+    std::int64_t getIdleTimeRemaining() const;
+    // Null: the game connection.
+    void setServerPacketSource(ServerPacketSource* source) { m_packetSource = source; }
+    const ServerViewState& serverView() const { return m_serverView; }
+    std::int64_t lastPacketMs() const { return m_lastPacketMs; }
+    void raiseHardError() { m_hardError = true; }
+    std::int32_t systemUpdateCountdown() const { return m_systemUpdateCountdown; }
+    void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
+    std::int32_t overlayClock() const { return m_overlayClock; }
+    std::int32_t sceneClock() const { return m_sceneClock; }
+    std::int32_t cameraYaw() const { return m_cameraYaw; }
+    std::int32_t cameraPitch() const { return m_cameraPitch; }
+    void setLastActivityMs(std::int64_t ms) { m_lastActivityMs = ms; }
+    // Packets 73, 28, 21, 71 and 34 hand their bodies to these (zone
+    // updates, projectiles and animated locations).
+    [[nodiscard]] bool readZoneUpdate(std::int32_t kind, Buffer& body);
+    void clearZone(std::int32_t zoneX, std::int32_t zoneY);
+    [[nodiscard]] bool readTileSpotAnimation(Buffer& body);
+    [[nodiscard]] bool readProjectile(Buffer& body);
+    [[nodiscard]] bool readLocationAnimation(Buffer& body);
+
     // The intermediate tiles of a run step, from the route finder.
     void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
     // One tick of every player and NPC in view, then the world map.
     void stepPlayers();
     void stepNpcs();
+    // Overhead texts count down and go once their time is up.
+    void updateOverheadTexts();
     void stepActor(Actor& actor);
     void syncWorldMapPosition();
     void queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
@@ -498,6 +536,7 @@ public:
     std::int32_t wheelSteps() const { return m_wheelSteps; }
     float tickFraction() const { return m_tickFraction; }
     const LoginTimingReport& loginTiming() const { return m_loginTiming; }
+    LoginTimingReport& loginTiming() { return m_loginTiming; }
     std::int32_t regionLoadingPhase() const { return m_loadingPhase; }
     // Region loading's progress counters (phase 0 none, 1, 2).
     void setRegionLoadingProgress(std::int32_t phase, std::int32_t remaining1,
@@ -1231,6 +1270,29 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     std::vector<ChatMessageRecord> m_messages;
+
+    void sendMouseSamples();
+    void sendClickPackets();
+    void sendKeysPacket();
+    void sendCameraPacket();
+    void sendIdlePacket();
+    bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
+    void aimScriptedCamera();
+    bool readHintArrow(Buffer& body);
+    bool readWorldTransfer(Buffer& body);
+    void answerPing(Buffer& body);
+    ServerPacketSource* m_packetSource = nullptr;
+    ServerViewState m_serverView;
+    std::int64_t m_lastPacketMs = -1;
+    std::int32_t m_systemUpdateCountdown = 0;
+    std::int32_t m_overlayClock = 0;
+    std::int32_t m_sceneClock = 0;
+    std::int32_t m_cameraPacketCountdown = 0;
+    bool m_cameraMoved = false;
+    std::int64_t m_lastClickMs = 0;
+    std::int32_t m_lastSentMouseX = -1;
+    std::int32_t m_lastSentMouseY = -1;
+    std::int64_t m_lastKeyMs = 0;
 };
 
 }  // namespace mrth::tarnwick

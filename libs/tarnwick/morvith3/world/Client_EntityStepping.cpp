@@ -45,6 +45,20 @@ void Client::stepPlayers() {
     }
 }
 
+void Client::updateOverheadTexts() {
+    for (std::int32_t i = 0; i < m_localPlayerCount; ++i) {
+        const std::shared_ptr<Player>& player =
+            m_players[static_cast<std::size_t>(m_localPlayerIndices[static_cast<std::size_t>(i)])];
+        if (!player || player->m_overheadCycles <= 0) continue;
+        if (player->m_overheadCycles-- == 1) player->m_overheadText.clear();
+    }
+    for (const std::int32_t index : m_npcIndices) {
+        const std::shared_ptr<Npc>& npc = m_npcs[static_cast<std::size_t>(index)];
+        if (!npc || npc->m_overheadCycles <= 0) continue;
+        if (--npc->m_overheadCycles == 0) npc->m_overheadText.clear();
+    }
+}
+
 void Client::stepNpcs() {
     for (const std::int32_t index : m_npcIndices) {
         const std::shared_ptr<Npc> npc = m_npcs[static_cast<std::size_t>(index)];

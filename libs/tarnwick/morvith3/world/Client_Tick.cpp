@@ -127,14 +127,7 @@ void Client::tick() {
     if (!m_renderSuspended) tickState();
     switch (m_gameState) {
         case GameStateInGame:
-            m_stateServices->runGameCycle();
-            // The entity steps of the logged-in cycle, until that cycle
-            // is the client's own.
-            if (!m_renderSuspended && m_gameState == GameStateInGame) {
-                stepPlayers();
-                stepNpcs();
-                syncWorldMapPosition();
-            }
+            runGameCycle();
             break;
         case GameStateReconnecting:
             updateLogin();

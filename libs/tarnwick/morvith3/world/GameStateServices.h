@@ -1,7 +1,6 @@
 #pragma once
 // What the tick of the game states calls of the parts of the game not built
-// yet: the region loading of state 25, the logged-in cycle of state 30 and
-// the sender of client packets.
+// yet: the region loading of state 25 and the sender of client packets.
 //
 // The bodies here are the seam until those parts exist: nothing is loaded,
 // run or sent.
@@ -18,8 +17,6 @@ public:
 
     // One step of the region loading.
     virtual void loadRegionStep() {}
-    // The logged-in cycle, also while drawing is suspended.
-    virtual void runGameCycle() {}
     // A client packet of this type, its body from the buffer's start to its
     // position, for the server connection.
     virtual void sendPacket(std::int32_t, const Buffer&) {}

@@ -30,6 +30,8 @@ public:
     // Disconnect: the scene, the tile slot grid, the keyboard focus, the
     // audio player's state, the pending item previews.
     virtual void clearWorld() {}
+    // A world transfer saves the highlight files first.
+    virtual void saveHighlights() {}
     // The first packet of a login as a region rebuild; false when nothing
     // rebuilds regions yet (the client then enters the game at once).
     virtual bool rebuildRegion(Buffer&) { return false; }

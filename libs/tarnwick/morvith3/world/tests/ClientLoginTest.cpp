@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "LoginTestSupport.h"
+#include "gameserver/ServerPacketEncoder.h"
 #include "core/MonotonicTime.h"
 #include "gameserver/ClientPacketFields.h"
 #include "platform/FileLocations.h"
@@ -294,6 +295,22 @@ TEST_F(ClientLogin, AServerIdentifierGoesIntoTheNextBlockAndTheFile) {
     EXPECT_EQ(stored[23], 24);
     Buffer shortPacket(10);
     EXPECT_FALSE(client.storeMachineIdentifier(shortPacket, 0));
+}
+
+TEST_F(ClientLogin, InGameTheServerPacketsAreRead) {
+    auto server = StartServer({{false, {LoggedInReply()}, mrth::test::serverpacket::sampleSet()}});
+    client.setServerPacketSource(nullptr);  // the game connection
+    logIn(*server);
+    for (int i = 0; i < 3000 && client.serverView().minimapState != 2; ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(client.serverView().minimapState, 2);
+    EXPECT_EQ(client.serverView().destinationX, 20);
+    EXPECT_EQ(client.serverView().destinationY, 30);
+    EXPECT_GE(client.lastPacketMs(), 0);
+    client.disconnect();
 }
 
 // The server as a program: started as a user would, its address read from

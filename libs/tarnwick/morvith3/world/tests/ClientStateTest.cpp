@@ -89,7 +89,7 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         {11, {"title update"}, true, true},
         {20, {"title update"}, true, true},
         {25, {"region step"}, true, false},
-        {30, {"game cycle"}, true, false},
+        {30, {}, true, true},
         {40, {}, true, false},
         {45, {"title update"}, true, true},
         {50, {"title update"}, true, true},
@@ -104,7 +104,11 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         client.tick();
         CallLog work;
         std::copy_if(log.begin(), log.end(), std::back_inserter(work),
-                     [](const std::string& entry) { return entry != "console tick"; });
+                     [](const std::string& entry) {
+                         // In game the key goes to the server too (the
+                         // dispatch tests check those bytes).
+                         return entry != "console tick" && entry.rfind("packet 55:", 0) != 0;
+                     });
         EXPECT_EQ(work, c.work);
         EXPECT_TRUE(logged("console tick"));
         EXPECT_EQ(provider.updates > updatesBefore, c.providerUpdated);
@@ -142,7 +146,6 @@ TEST_F(ClientStates, WhileSuspendedOnlyTheConnectionKeepsRunning) {
         client.tick();
         EXPECT_TRUE(client.renderSuspended());
         CallLog expected;
-        if (state == 30) expected = {"game cycle"};
         EXPECT_EQ(log, expected);
         if (state == 40) {
             EXPECT_EQ(client.serverConnection().getState(), ServerConnection::LoggingIn);

@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/ServerPacketSource.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick::worldtest {
@@ -47,7 +48,6 @@ class RecordingStates final : public GameStateServices {
 public:
     explicit RecordingStates(CallLog& log) : m_log(log) {}
     void loadRegionStep() override { m_log.push_back("region step"); }
-    void runGameCycle() override { m_log.push_back("game cycle"); }
     void sendPacket(std::int32_t type, const Buffer& body) override {
         std::string entry = "packet " + std::to_string(type) + ":";
         for (std::uint64_t i = 0; i < body.position(); ++i)
@@ -105,6 +105,8 @@ protected:
         client.loadingSubsystems().titleScreen = std::make_unique<RecordingTitle>(log);
         client.setStateServices(std::make_unique<RecordingStates>(log));
         client.setConsole(std::make_unique<RecordingConsole>(log));
+        // In game the cycle reads this queue: connected, nothing sent.
+        client.setServerPacketSource(&packets);
         ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"})));
         client.init(input);
         log.clear();
@@ -127,6 +129,7 @@ protected:
     CountingProvider provider;
     WindowInput input;
     ErrorReporter reporter;
+    InProcessPacketQueue packets;
     Client client{reporter};
 };
 

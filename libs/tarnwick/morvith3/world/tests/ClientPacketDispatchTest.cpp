@@ -1,0 +1,410 @@
+// The server-packet dispatcher and the logged-in cycle over an in-process
+// queue, the packets built by the fake game server's encoders and what the
+// client sends caught by the recording seams.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "StateTestSupport.h"
+#include "core/Report.h"
+#include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/world/ServerPacketSource.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+namespace sp = mrth::test::serverpacket;
+using worldtest::CallLog;
+
+class RecordingAudio final : public AudioServices {
+public:
+    explicit RecordingAudio(CallLog& log) : m_log(log) {}
+    void playJingle(std::int32_t id) override { m_log.push_back("jingle " + std::to_string(id)); }
+    void playSong(std::int32_t id) override { m_log.push_back("song " + std::to_string(id)); }
+    void queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay) override {
+        m_log.push_back("sound " + std::to_string(id) + " " + std::to_string(loops) + " " +
+                        std::to_string(delay));
+    }
+
+private:
+    CallLog& m_log;
+};
+
+class PacketDispatch : public worldtest::StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        client.loadingSubsystems().audio = std::make_unique<RecordingAudio>(log);
+        enter(Client::GameStateInGame);
+    }
+    void queue(int type, const std::vector<std::uint8_t>& bytes) {
+        Buffer body(bytes.size());
+        if (!bytes.empty()) body.appendBytes(bytes.data(), bytes.size());
+        body.setPosition(0);
+        packets.push(type, std::move(body));
+    }
+    void queue(const mrth::test::ServerPacket& packet) { queue(packet.first, packet.second); }
+    // Queues the packet and handles it alone.
+    bool handle(const mrth::test::ServerPacket& packet) {
+        queue(packet);
+        return client.processServerPacket();
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> out;
+        for (const std::string& entry : log)
+            if (entry.rfind("packet ", 0) == 0) out.push_back(entry);
+        return out;
+    }
+};
+
+TEST_F(PacketDispatch, AtMostOneHundredPacketsATick) {
+    for (int i = 0; i < 150; ++i) queue(sp::serverTick());
+    client.tick();
+    EXPECT_EQ(client.serverView().serverTicks, 100);
+    EXPECT_EQ(packets.size(), 50u);
+    client.tick();
+    EXPECT_EQ(client.serverView().serverTicks, 150);
+    EXPECT_GE(client.lastPacketMs(), 0);
+}
+
+TEST_F(PacketDispatch, UnknownTypeDisconnectsAndIgnoredTypesAreConsumed) {
+    queue(6, {1, 2, 3});
+    queue(42, {9});
+    EXPECT_TRUE(client.processServerPacket());
+    EXPECT_TRUE(client.processServerPacket());
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+    EXPECT_FALSE(client.processServerPacket());  // nothing queued, still connected
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+
+    queue(108, {});
+    EXPECT_TRUE(client.processServerPacket());
+    EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    EXPECT_FALSE(client.processServerPacket());
+}
+
+TEST_F(PacketDispatch, ABodyTooShortIsRefused) {
+    // Bodies a byte short of each type's fields.
+    for (mrth::test::ServerPacket packet :
+         {sp::destination(1, 2), sp::ping(1, 2), sp::cameraSnap(4), sp::soundEffect(1, 2, 3),
+          sp::npcSequence(1, 2, 3), sp::machineIdentifier({}), sp::npcHeadIcon(1, 2, 3, 4)}) {
+        SCOPED_TRACE(packet.first);
+        enter(Client::GameStateInGame);
+        packet.second.pop_back();
+        EXPECT_FALSE(handle(packet));
+        EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    }
+    // Reading less than the body is fine.
+    enter(Client::GameStateInGame);
+    EXPECT_TRUE(handle(sp::hintArrow(1, 77)));
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(client.serverView().hintArrow.npcIndex, 77);
+}
+
+TEST_F(PacketDispatch, ZoneCameraAndViewFields) {
+    queue(58, {0x80, 0x7F});
+    EXPECT_TRUE(client.processServerPacket());
+    EXPECT_EQ(client.serverView().zoneY, 0);
+    EXPECT_EQ(client.serverView().zoneX, 1);
+    EXPECT_TRUE(handle(sp::zoneClear(16, 24)));
+    EXPECT_EQ(client.serverView().zoneX, 16);
+    EXPECT_EQ(client.serverView().zoneY, 24);
+    EXPECT_TRUE(handle(sp::zoneBatch(8, 40, {{9, {1, 2}}, {3, {1, 2, 3, 4}}})));
+    EXPECT_EQ(client.serverView().zoneX, 8);
+    EXPECT_EQ(client.serverView().zoneY, 40);
+    // An update kind that does not exist refuses the batch.
+    EXPECT_FALSE(handle(sp::zoneBatch(8, 40, {{11, {}}})));
+    EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    enter(Client::GameStateInGame);
+
+    EXPECT_TRUE(handle(sp::destination(255, 7)));
+    EXPECT_EQ(client.serverView().destinationX, 0);
+    EXPECT_EQ(client.serverView().destinationY, 7);
+
+    EXPECT_TRUE(handle(sp::cameraShake(5, 1, 2, 3)));
+    for (const CameraShake& shake : client.serverView().shakes) EXPECT_FALSE(shake.on);
+    EXPECT_TRUE(handle(sp::cameraShake(4, 1, 2, 3)));
+    EXPECT_TRUE(client.serverView().shakes[4].on);
+    EXPECT_EQ(client.serverView().shakes[4].values, (std::array<std::int32_t, 3>{1, 2, 3}));
+
+    EXPECT_TRUE(handle(sp::cameraMode(3)));
+    EXPECT_EQ(client.serverView().cameraMode, 3);
+    EXPECT_TRUE(handle(sp::cameraSnap(9)));
+    EXPECT_TRUE(handle(sp::cameraSnap(9)));
+    EXPECT_EQ(client.serverView().cameraSnapRequests, 1);
+    EXPECT_TRUE(handle(sp::minimapState(2)));
+    EXPECT_EQ(client.serverView().minimapState, 2);
+}
+
+TEST_F(PacketDispatch, ScriptedCamera) {
+    // Not scripted yet: the move's bytes are not read and nothing changes.
+    EXPECT_TRUE(handle(sp::cameraMove(1, 2, 3, 4)));
+    EXPECT_FALSE(client.serverView().cameraMoving);
+
+    EXPECT_TRUE(handle(sp::cameraPosition({10, 10, 0, 5, 100})));
+    EXPECT_TRUE(client.serverView().scriptedCamera);
+    EXPECT_EQ(client.serverView().cameraFineX, 10 * 128 + 64);
+    EXPECT_EQ(client.serverView().cameraFineY, 10 * 128 + 64);
+
+    const std::int32_t yawBefore = client.cameraYaw();
+    EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 0, 5, 99})));
+    EXPECT_EQ(client.serverView().cameraTarget.x, 20);
+    EXPECT_EQ(client.cameraYaw(), yawBefore);  // stored, not aimed
+
+    // Due east and far below the camera: yaw a quarter turn, pitch clamped.
+    EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 0, 5, 100})));
+    const std::int32_t expectedYaw =
+        static_cast<std::int32_t>(std::atan2(1280.0, 0.0) * -325.949) & 0x7FF;
+    EXPECT_EQ(client.cameraYaw(), expectedYaw);
+    EXPECT_EQ(client.cameraPitch(), 128);
+    EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 60000, 5, 100})));
+    EXPECT_EQ(client.cameraPitch(), 383);
+
+    EXPECT_TRUE(handle(sp::cameraShake(0, 1, 1, 1)));
+    EXPECT_TRUE(handle(sp::cameraMove(1, 2, 3, 4)));
+    EXPECT_TRUE(client.serverView().cameraMoving);
+    EXPECT_EQ(client.serverView().cameraTarget.acceleration, 4);
+    EXPECT_FALSE(client.serverView().shakes[0].on);
+    EXPECT_TRUE(handle(sp::cameraRelease()));
+    EXPECT_FALSE(client.serverView().scriptedCamera);
+    EXPECT_FALSE(client.serverView().cameraMoving);
+}
+
+TEST_F(PacketDispatch, HintArrowKinds) {
+    struct Case {
+        int kind;
+        int storedKind;
+        int offsetX;
+        int offsetY;
+    };
+    const Case cases[] = {
+        {2, 2, 64, 64}, {3, 2, 0, 64}, {4, 2, 128, 64}, {5, 2, 64, 0}, {6, 2, 64, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(handle(sp::hintArrow(c.kind, 3200, 3201, 40)));
+        const HintArrow& arrow = client.serverView().hintArrow;
+        EXPECT_EQ(arrow.kind, c.storedKind);
+        EXPECT_EQ(arrow.offsetX, c.offsetX);
+        EXPECT_EQ(arrow.offsetY, c.offsetY);
+        EXPECT_EQ(arrow.tileX, 3200);
+        EXPECT_EQ(arrow.tileY, 3201);
+        EXPECT_EQ(arrow.height, 40);
+    }
+    EXPECT_TRUE(handle(sp::hintArrow(10, 5)));
+    EXPECT_EQ(client.serverView().hintArrow.kind, 10);
+    EXPECT_EQ(client.serverView().hintArrow.playerIndex, 5);
+    // A player index outside the table names nobody.
+    EXPECT_TRUE(handle(sp::hintArrow(10, 3000)));
+    EXPECT_EQ(client.serverView().hintArrow.playerIndex, -1);
+}
+
+TEST_F(PacketDispatch, AudioAndEntityOneOffs) {
+    EXPECT_TRUE(handle(sp::jingle(-1, 77)));
+    EXPECT_TRUE(handle(sp::song(120)));
+    EXPECT_TRUE(handle(sp::soundEffect(2000, 3, 45)));
+    EXPECT_EQ(log, (CallLog{"jingle -1", "song 120", "sound 2000 3 45"}));
+    // Indices and slots outside their tables change nothing.
+    EXPECT_TRUE(handle(sp::playerSpotAnimation(3000, 90, 5)));
+    EXPECT_TRUE(handle(sp::npcHeadIcon(10, 8, 1, 1)));
+    EXPECT_TRUE(handle(sp::npcSequence(65535, 1, 0)));
+    EXPECT_TRUE(handle(sp::stopSequences()));
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+}
+
+TEST_F(PacketDispatch, PingIsAnsweredAndTheMachineIdentifierChecked) {
+    EXPECT_TRUE(handle(sp::ping(0x01020304, 0x0A0B0C0D)));
+    // first IntME, second IntIME, 0, fps negated.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"packet 62: 2 1 4 3 12 13 10 11 0 0"}));
+
+    std::array<std::uint8_t, 24> id{};
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(0x40 + i);
+    EXPECT_TRUE(handle(sp::machineIdentifier(id, true)));
+    Buffer stored(24);
+    client.writeMachineIdentifier(stored);
+    EXPECT_NE(std::vector<std::uint8_t>(stored.data(), stored.data() + 24),
+              std::vector<std::uint8_t>(id.begin(), id.end()));
+    EXPECT_TRUE(handle(sp::machineIdentifier(id)));
+    Buffer again(24);
+    client.writeMachineIdentifier(again);
+    EXPECT_EQ(std::vector<std::uint8_t>(again.data(), again.data() + 24),
+              std::vector<std::uint8_t>(id.begin(), id.end()));
+}
+
+TEST_F(PacketDispatch, ConnectionPacketsEndTheSession) {
+    EXPECT_FALSE(handle(sp::disconnect()));
+    EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+
+    struct Case {
+        int reason;
+        std::string line;
+    };
+    for (const Case& c : {Case{1, "You were disconnected from the server."},
+                          Case{2, "Please wait a few minutes and try again."}}) {
+        enter(Client::GameStateInGame);
+        EXPECT_FALSE(handle(sp::logout(c.reason)));
+        EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+        EXPECT_EQ(client.loginMessage()[1], c.line);
+    }
+
+    enter(Client::GameStateInGame);
+    EXPECT_FALSE(handle(sp::worldTransfer("a:1", 2, 0)));
+    EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+
+    enter(Client::GameStateInGame);
+    EXPECT_FALSE(handle(sp::worldTransfer("w2.vethra.test", 302, 0x21)));
+    EXPECT_EQ(client.gameState(), Client::GameStateWorldHop);
+    EXPECT_EQ(client.serverView().transfer.host, "w2.vethra.test");
+    EXPECT_EQ(client.serverView().transfer.worldId, 302);
+    EXPECT_EQ(client.serverView().transfer.flags, 0x21);
+    EXPECT_EQ(client.connectionIfMade(), nullptr);
+}
+
+using GameCycle = PacketDispatch;
+
+TEST_F(GameCycle, APacketLeavingTheStateEndsTheCycle) {
+    client.setTicksThisPass(5);
+    client.inputQueue().keyPressed(96, 1);
+    queue(sp::worldTransfer("w3.vethra.test", 3, 0));
+    queue(sp::serverTick());
+    client.tick();
+    EXPECT_EQ(client.gameState(), Client::GameStateWorldHop);
+    EXPECT_EQ(client.ticksThisPass(), 0);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(client.serverView().serverTicks, 0);  // read no further
+}
+
+TEST_F(GameCycle, SuspendedCyclesReadPacketsOnly) {
+    surface.SetSuspended(true);
+    client.inputQueue().keyPressed(96, 1);
+    queue(sp::serverTick());
+    client.tick();
+    EXPECT_EQ(client.serverView().serverTicks, 1);
+    EXPECT_FALSE(client.gestureHandler().isKeyHeld(96));
+    EXPECT_TRUE(sent().empty());
+    surface.SetSuspended(false);
+    client.tick();
+    EXPECT_TRUE(client.gestureHandler().isKeyHeld(96));
+}
+
+TEST_F(GameCycle, CameraPacketEveryTwentyTicksWhileArrowsAreHeld) {
+    client.inputQueue().keyPressed(97, 1);
+    std::vector<int> sentAt;
+    for (int tick = 0; tick < 70; ++tick) {
+        if (tick == 60) client.inputQueue().keyReleased(97, 2);
+        log.clear();
+        client.tick();
+        for (const std::string& entry : sent())
+            if (entry.rfind("packet 29:", 0) == 0) sentAt.push_back(tick);
+    }
+    EXPECT_EQ(sentAt, (std::vector<int>{0, 20, 40, 60}));
+}
+
+TEST_F(GameCycle, IdlePacketOncePerCountdown) {
+    client.setLastActivityMs(-1);
+    client.tick();
+    EXPECT_TRUE(sent().empty());  // never active: the full time remains
+    // Active long ago: near 2^32 ms before now, idle time long gone.
+    client.setLastActivityMs(0);
+    int idlePackets = 0;
+    for (int tick = 0; tick < 2 * Client::IdleLogoutTicks + 2; ++tick) {
+        log.clear();
+        client.tick();
+        for (const std::string& entry : sent()) idlePackets += entry == "packet 56:";
+    }
+    EXPECT_EQ(idlePackets, 3);
+    EXPECT_EQ(client.getIdleTimeRemaining(), 0);
+}
+
+void printFatalReport(const char* message, int, const char*) {
+    std::fprintf(stderr, "fatal report: %s\n", message);
+}
+
+TEST_F(GameCycle, LoginReportKeysAndClicks) {
+    client.loginTiming().endPhase();
+    client.inputQueue().keyPressed(40, 1);
+    client.inputQueue().keyPressed(41, 1);
+    client.inputQueue().pointerPressed(0, 1, 50, 60, 5000);
+    client.tick();
+    const std::vector<std::string> out = sent();
+    ASSERT_EQ(out.size(), 3u);
+    // 66: a length byte then seven shorts.
+    EXPECT_EQ(out[0].rfind("packet 66: 14 ", 0), 0u) << out[0];
+    EXPECT_EQ(std::count(out[0].begin(), out[0].end(), ' '), 1 + 15);
+    EXPECT_FALSE(client.loginTiming().isPending());
+    // 83: the gap since the last click (none: time 0) doubled, the
+    // position clamped into the canvas.
+    const int x = std::min(50, client.canvasWidth());
+    const int y = std::min(60, client.canvasHeight());
+    EXPECT_EQ(out[1], "packet 83: 39 16 0 " + std::to_string(x) + " 0 " + std::to_string(y));
+    // 55: two keys, the second at no gap.
+    EXPECT_EQ(out[2].rfind("packet 55: 0 8 88 ", 0), 0u) << out[2];
+    EXPECT_EQ(out[2].substr(out[2].size() - 9), " 87 0 0 0") << out[2];
+}
+
+std::vector<std::string> packetsOfType(const std::vector<std::string>& sent, int type) {
+    std::vector<std::string> out;
+    const std::string prefix = "packet " + std::to_string(type) + ":";
+    for (const std::string& entry : sent)
+        if (entry.rfind(prefix, 0) == 0) out.push_back(entry);
+    return out;
+}
+
+TEST_F(GameCycle, MouseSamplesGoOutInTheirShortForms) {
+    // 39 samples wait; the 40th sends them all, 50 ms apart, (3, -2) each.
+    for (int i = 0; i < 39; ++i)
+        client.inputQueue().mouseMoved(100 + 3 * i, 200 - 2 * i, 1000 + 50 * i);
+    client.tick();
+    EXPECT_TRUE(packetsOfType(sent(), 4).empty());
+    log.clear();
+    client.inputQueue().mouseMoved(100 + 3 * 39, 200 - 2 * 39, 1000 + 50 * 39);
+    client.tick();
+    std::string expected = "packet 4: 86 9 30 255 255 0 200 0 100";
+    for (int i = 1; i < 40; ++i) expected += " 40 222";
+    EXPECT_EQ(packetsOfType(sent(), 4), std::vector<std::string>{expected});
+    // Samples at the position last sent make no packet.
+    log.clear();
+    for (int i = 0; i < 40; ++i) client.inputQueue().mouseMoved(217, 122, 5000 + 50 * i);
+    client.tick();
+    EXPECT_TRUE(packetsOfType(sent(), 4).empty());
+}
+
+TEST_F(GameCycle, MouseSamplesBeyondAFullPacketWait) {
+    // Far jumps, six bytes each: after 41 the packet holds 248 bytes past
+    // its length byte, so the 42nd waits.
+    for (int i = 0; i < 60; ++i)
+        client.inputQueue().mouseMoved((i % 2) * 500, 300 + i, 100000 + 5000 * i);
+    client.tick();
+    std::vector<std::string> first = packetsOfType(sent(), 4);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("packet 4: 248 0 0 255 255 1 44 0 0 ", 0), 0u) << first[0];
+    // The 19 unsent samples stay, after the last sent one (skipped next).
+    EXPECT_EQ(client.gestureHandler().trailCount(), 20);
+}
+
+TEST_F(GameCycle, FocusLossLastsOneTick) {
+    client.inputQueue().pointerLost(5, 5, 10);
+    client.tick();
+    EXPECT_TRUE(client.gestureHandler().focusLost());
+    client.tick();
+    EXPECT_FALSE(client.gestureHandler().focusLost());
+}
+
+TEST(GameCycleDeathTest, HardErrorIsReportedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ErrorReporter reporter;
+            Client client{reporter};
+            SetFatalErrorHook(printFatalReport);
+            client.raiseHardError();
+            client.runGameCycle();
+        },
+        "fatal report: Hard error unhandled\n$");
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
