@@ -35,6 +35,7 @@ constexpr Target Targets[] = {
     {"fuzz_script", mrth::test::ScriptSeeds},
     {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
     {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
+    {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ SeedSet ModelSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
+SeedSet ZoneUpdateSeeds();
 SeedSet TextureSeeds();
 SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
