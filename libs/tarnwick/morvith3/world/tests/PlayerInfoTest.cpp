@@ -264,13 +264,14 @@ TEST_F(PlayerInfoTest, ChatIsShownOrSkippedByItsLength) {
     // Ignored with an ignorable rights entry: nothing shown, the block
     // after it still read.
     services->ignored.insert(player->m_name.getCanonical());
-    const std::size_t shown = client->messages().size();
+    const auto& history = client->chatHistory();
+    const std::int32_t shown = history.getCount(1) + history.getCount(2);
     chat.blocks.chat->rights = 0;
     chat.blocks.chat->compressed = compress(*client->huffmanCodec(), "ignored words");
     chat.blocks.sequence = test::SequenceRecord{-1, 0};
     ASSERT_TRUE(send({{4, chat}}));
     EXPECT_EQ(player->m_overheadText, "Hello <lt>b<gt>there.");
-    EXPECT_EQ(client->messages().size(), shown);
+    EXPECT_EQ(history.getCount(1) + history.getCount(2), shown);
     EXPECT_EQ(player->m_sequence, -1);
 }
 
