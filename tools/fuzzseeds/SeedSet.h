@@ -40,6 +40,7 @@ SeedSet AnimFrameSeeds();
 SeedSet ServerStreamSeeds();
 SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
+SeedSet ZoneUpdateSeeds();
 SeedSet TextureSeeds();
 SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();

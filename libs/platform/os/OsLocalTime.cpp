@@ -12,15 +12,30 @@ std::int64_t WallClockSeconds() {
     return static_cast<std::int64_t>(now.tv_sec);
 }
 
+namespace {
+
+std::string formatCalendarTime(const tm& calendar, const char* format, std::size_t maxChars) {
+    std::vector<char> text(maxChars + 1);
+    const std::size_t length = ::strftime(text.data(), text.size(), format, &calendar);
+    return std::string(text.data(), length);
+}
+
+}  // namespace
+
 std::string FormatLocalTime(std::int64_t seconds, const char* format, std::size_t maxChars) {
     // localtime_r need not read TZ again; tzset makes a changed zone count.
     ::tzset();
     const time_t moment = static_cast<time_t>(seconds);
     tm local{};
     if (::localtime_r(&moment, &local) == nullptr) return {};
-    std::vector<char> text(maxChars + 1);
-    const std::size_t length = ::strftime(text.data(), text.size(), format, &local);
-    return std::string(text.data(), length);
+    return formatCalendarTime(local, format, maxChars);
+}
+
+std::string FormatUtcTime(std::int64_t seconds, const char* format, std::size_t maxChars) {
+    const time_t moment = static_cast<time_t>(seconds);
+    tm utc{};
+    if (::gmtime_r(&moment, &utc) == nullptr) return {};
+    return formatCalendarTime(utc, format, maxChars);
 }
 
 }  // namespace mrth::os

@@ -15,5 +15,7 @@ std::int64_t WallClockSeconds();
 // formatted by strftime into at most maxChars characters; empty when the
 // moment cannot be converted or the text does not fit.
 std::string FormatLocalTime(std::int64_t seconds, const char* format, std::size_t maxChars);
+// The same in UTC.
+std::string FormatUtcTime(std::int64_t seconds, const char* format, std::size_t maxChars);
 
 }  // namespace mrth::os

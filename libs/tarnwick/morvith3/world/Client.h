@@ -43,6 +43,7 @@
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/world/CanvasLayout.h"
+#include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
@@ -401,16 +402,17 @@ public:
     // Entry index, or entry 0 for an index outside the table.
     static const PlayerRights& getPlayerRights(std::int32_t index);
 
-    // A message the chat history would show (the history comes later; until
-    // then the client keeps the last MaxRecordedMessages here).
-    static constexpr std::size_t MaxRecordedMessages = 100;
-    struct ChatMessageRecord {
-        std::int32_t type = 0;
-        std::string sender;
-        std::string text;
-    };
-    void addMessage(std::int32_t type, std::string sender, std::string text);
-    const std::vector<ChatMessageRecord>& messages() const { return m_messages; }
+    // Chat: messages enter the history and stamp the chat marker.
+    void addMessage(std::int32_t type, const std::string& sender, const std::string& text);
+    void addChannelMessage(std::int32_t type, const std::string& sender, const std::string& text,
+                           const std::string& channel);
+    ChatHistory& chatHistory() { return m_chatHistory; }
+    const ChatHistory& chatHistory() const { return m_chatHistory; }
+    std::int32_t chatStamp() const { return m_chatStamp; }
+    void clearChatHistory();
+    std::int32_t getChatTimestampMode() const;
+    // Stores the preference and rebuilds every shown text.
+    void setChatTimestampMode(std::int32_t mode);
 
     // Slots; null outside the table or when empty.
     std::shared_ptr<Player> getPlayer(std::int32_t index) const;
@@ -1269,7 +1271,8 @@ private:
     bool m_entityPacketRefused = false;
     std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
-    std::vector<ChatMessageRecord> m_messages;
+    ChatHistory m_chatHistory;
+    std::int32_t m_chatStamp = 0;
 
     void sendMouseSamples();
     void sendClickPackets();

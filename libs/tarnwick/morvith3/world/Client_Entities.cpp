@@ -9,6 +9,8 @@
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/RouteFinder.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
+#include "web/GamePreferences.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -48,9 +50,31 @@ const Client::PlayerRights& Client::getPlayerRights(std::int32_t index) {
     return PlayerRightsTable[static_cast<std::size_t>(index)];
 }
 
-void Client::addMessage(std::int32_t type, std::string sender, std::string text) {
-    if (m_messages.size() >= MaxRecordedMessages) m_messages.erase(m_messages.begin());
-    m_messages.push_back({type, std::move(sender), std::move(text)});
+void Client::addMessage(std::int32_t type, const std::string& sender, const std::string& text) {
+    addChannelMessage(type, sender, text, {});
+}
+
+void Client::addChannelMessage(std::int32_t type, const std::string& sender,
+                               const std::string& text, const std::string& channel) {
+    const std::int32_t mode = getChatTimestampMode();
+    if (mode != m_chatHistory.timestampMode()) m_chatHistory.setTimestampMode(mode);
+    m_chatHistory.add(type, sender, text, channel, m_cycleCount);
+    m_chatStamp = m_interfaceCycle;
+}
+
+void Client::clearChatHistory() {
+    m_chatHistory.clear();
+    m_sessionServices->clearChatHistory();
+}
+
+std::int32_t Client::getChatTimestampMode() const {
+    return m_gamePreferences ? m_gamePreferences->chatTimestampMode().value()
+                             : m_chatHistory.timestampMode();
+}
+
+void Client::setChatTimestampMode(std::int32_t mode) {
+    if (m_gamePreferences) (void)m_gamePreferences->chatTimestampMode().set(mode, Notify::No);
+    m_chatHistory.setTimestampMode(mode);
 }
 
 std::shared_ptr<Player> Client::getPlayer(std::int32_t index) const {

@@ -232,7 +232,7 @@ void Client::completeLogin(LoginRequest& request) {
                                                                          : std::string());
     }
     if (m_loginInput.loginName != m_previousLoginName || m_sessionText != m_previousSessionText) {
-        m_sessionServices->clearChatHistory();
+        clearChatHistory();
         m_previousLoginName = m_loginInput.loginName;
         m_previousSessionText = m_sessionText;
     }
@@ -275,7 +275,7 @@ void Client::onLoginCompleted() {
     resetActivityTime();
     m_gestureHandler.reset();
     if (m_stateTimerMs - m_lastDisconnectMs > ChatKeptMs || m_clearChatFlag) {
-        m_sessionServices->clearChatHistory();
+        clearChatHistory();
     }
     m_sessionServices->resetPreviousSession();
     resetPlayerInfo();

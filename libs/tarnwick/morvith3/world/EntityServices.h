@@ -36,6 +36,8 @@ public:
     virtual void releaseAttachment(std::int32_t) {}
     // The ignore list holds the name.
     virtual bool isIgnored(const PlayerName&) { return false; }
+    // The friend list holds the name.
+    virtual bool isFriend(const PlayerName&) { return false; }
     // The special-area flag of the scene: public chat is not shown.
     virtual bool inSpecialArea() { return false; }
     // The chat filter text scripts set; empty: none.

@@ -204,9 +204,10 @@ TEST_F(PlayerInfoTest, UpdateBlocksInMaskOrder) {
     EXPECT_EQ(player->m_faceDirection, 700);
     EXPECT_EQ(player->m_overheadText, "Hello");
     EXPECT_EQ(player->m_overheadCycles, 150);
-    ASSERT_FALSE(client->messages().empty());
-    EXPECT_EQ(client->messages().back().text, "Hello");
-    EXPECT_EQ(client->messages().back().sender, "Aerin Vale");
+    const auto message = client->chatHistory().getMessage(2, 0);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->m_text, "Hello");
+    EXPECT_EQ(message->m_sender, "Aerin Vale");
     EXPECT_EQ(player->m_nameSuffix, "the Bold");
     EXPECT_EQ(player->m_interactingIndex, 65536 + 4);
 }
@@ -254,21 +255,23 @@ TEST_F(PlayerInfoTest, ChatIsShownOrSkippedByItsLength) {
     ASSERT_TRUE(send({{4, chat}}));
     EXPECT_EQ(player->m_overheadText, "Hello <lt>b<gt>there.");
     EXPECT_EQ(player->m_overheadColour, 2);
-    ASSERT_FALSE(client->messages().empty());
-    EXPECT_EQ(client->messages().back().sender, "<img=1>Brannoc");
-    EXPECT_EQ(client->messages().back().type, 1);
+    const auto message = client->chatHistory().getMessage(1, 0);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->m_sender, "<img=1>Brannoc");
+    EXPECT_EQ(message->m_senderName.displayText(), "Brannoc");
     EXPECT_EQ(player->m_sequence, 44);
 
     // Ignored with an ignorable rights entry: nothing shown, the block
     // after it still read.
     services->ignored.insert(player->m_name.getCanonical());
-    const std::size_t shown = client->messages().size();
+    const auto& history = client->chatHistory();
+    const std::int32_t shown = history.getCount(1) + history.getCount(2);
     chat.blocks.chat->rights = 0;
     chat.blocks.chat->compressed = compress(*client->huffmanCodec(), "ignored words");
     chat.blocks.sequence = test::SequenceRecord{-1, 0};
     ASSERT_TRUE(send({{4, chat}}));
     EXPECT_EQ(player->m_overheadText, "Hello <lt>b<gt>there.");
-    EXPECT_EQ(client->messages().size(), shown);
+    EXPECT_EQ(history.getCount(1) + history.getCount(2), shown);
     EXPECT_EQ(player->m_sequence, -1);
 }
 

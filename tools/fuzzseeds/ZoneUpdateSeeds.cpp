@@ -1,0 +1,37 @@
+// Seeds of fuzz_zone_updates (layout in its source): every single update,
+// a batch of all eleven, the zone base and the zone clear, from the
+// server-side encoder.
+#include "fuzzseeds/SeedSet.h"
+#include "zoneupdates/ZoneUpdateEncoder.h"
+
+namespace mrth::test {
+
+SeedSet ZoneUpdateSeeds() {
+    using tarnwick::ZoneUpdate;
+    using tarnwick::test::ZoneUpdateEncoder;
+    SeedSet seeds;
+    std::vector<ZoneUpdate> updates;
+    for (std::int32_t kind = 0; kind < ZoneUpdate::KindCount; ++kind) {
+        ZoneUpdate update;
+        update.kind = kind;
+        update.x = 8 + kind % 8;
+        update.y = 16 + 7 - kind % 8;
+        update.id = 100 + kind;
+        update.shape = 10;
+        update.rotation = kind & 3;
+        update.quantity = 1000;
+        update.target = -3;
+        update.dx = 2;
+        update.dy = -2;
+        update.loopCount = 1;
+        update.radius = 4;
+        updates.push_back(update);
+        seeds.Add(static_cast<std::uint8_t>(kind), ZoneUpdateEncoder::encodeBody(update, 8, 16));
+    }
+    seeds.Add(11, ZoneUpdateEncoder::encodeBatch(8, 16, updates).body);
+    seeds.Add(12, ZoneUpdateEncoder::encodeZoneBase(96, 40).body);
+    seeds.Add(13, ZoneUpdateEncoder::encodeZoneClear(200, 96).body);
+    return seeds;
+}
+
+}  // namespace mrth::test
