@@ -110,3 +110,5 @@ void BM_ReferenceMemcpy(benchmark::State& state) {
 BENCHMARK(BM_ReferenceMemcpy);
 
 }  // namespace
+
+BENCHMARK_MAIN();
