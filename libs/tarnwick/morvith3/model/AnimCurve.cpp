@@ -372,13 +372,19 @@ float AnimCurve::evaluateInfinity(float x, bool after) {
     const float firstFrame = static_cast<float>(first.frame);
     const float lastFrame = static_cast<float>(last.frame);
     const float span = lastFrame - firstFrame;
-    if (span == 0.0f) return first.value;
+    // Keys out of order give no span to wrap in.
+    if (!(span > 0.0f)) return first.value;
     const float r = x > lastFrame ? (x - lastFrame) / span : (x - firstFrame) / span;
     const float n = std::trunc(r);
     const float offset = std::fabs(r - n) * span;
     const float cycles = std::fabs(n + 1.0f);
     const bool even = std::trunc(cycles / 2.0f) == cycles / 2.0f;
     const std::uint8_t type = after ? m_postInfinity : m_preInfinity;
+    // Rounding can leave a wrapped frame just outside the keys, which would
+    // come back here; wrapped frames are kept inside them.
+    const auto inside = [&](float frame) {
+        return evaluate(std::clamp(frame, firstFrame, lastFrame));
+    };
     float value = 0.0f;
     if (type == 1) {
         if (!after) {
@@ -391,19 +397,19 @@ float AnimCurve::evaluateInfinity(float x, bool after) {
                    : last.value + (x - lastFrame) * last.outTangentY / last.outTangentX;
     }
     if (type == 2 || type == 3) {
-        value = after ? evaluate(firstFrame + offset) : evaluate(lastFrame - offset);
+        value = after ? inside(firstFrame + offset) : inside(lastFrame - offset);
     } else if (type == 4) {
         if (after) {
-            value = even ? evaluate(firstFrame + offset) : evaluate(lastFrame - offset);
+            value = even ? inside(firstFrame + offset) : inside(lastFrame - offset);
         } else {
-            value = even ? evaluate(lastFrame - offset) : evaluate(firstFrame + offset);
+            value = even ? inside(lastFrame - offset) : inside(firstFrame + offset);
         }
     } else if (offset < firstFrame || offset > lastFrame) {
         // An unknown type evaluates at the offset itself; outside the keys
         // that would come back here without end, so it holds the end value.
         value = offset < firstFrame ? first.value : last.value;
     } else {
-        value = evaluate(offset);
+        value = inside(offset);
     }
     if (type == 3) {
         const float delta = (last.value - first.value) * cycles;
