@@ -13,7 +13,6 @@
 #include "hal/render/PrimShaderSet.h"
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/StageShaderCache.h"
-#include "hal/render/tests/FnvCollision.h"
 #include "hal/render/tests/GlDrawFixture.h"
 #include "hal/render/tests/GlDrawHelpers.h"
 #include "rendertest/GlCallCounter.h"
@@ -141,14 +140,14 @@ TEST_F(ProgramTest, AComputeProgramUsesOnlyTheComputeCache) {
 }
 
 TEST_F(ProgramTest, TextsWithOneHashGetStagesOfTheirOwn) {
-    const auto texts = hashtest::FindFnvCollision(Solid("1.0, 0.0, 0.0") + "// ",
-                                                  Solid("0.0, 1.0, 0.0") + "// ", "\n");
-    ASSERT_TRUE(texts.has_value());
-    ASSERT_EQ(Fnv1a32(texts->first), Fnv1a32(texts->second));
+    // The two comment numbers were found once by a birthday search.
+    const std::string redText = Solid("1.0, 0.0, 0.0") + "// 65489\n";
+    const std::string greenText = Solid("0.0, 1.0, 0.0") + "// 2220044\n";
+    ASSERT_EQ(Fnv1a32(redText), Fnv1a32(greenText));
     ShaderProgram red("red");
     ShaderProgram green("green");
-    ASSERT_TRUE(Create(red, texts->first));
-    ASSERT_TRUE(Create(green, texts->second));
+    ASSERT_TRUE(Create(red, redText));
+    ASSERT_TRUE(Create(green, greenText));
     EXPECT_EQ(Added(StageKind::Fragment), 2u);
     EXPECT_NE(red.HeldStage(StageKind::Fragment), green.HeldStage(StageKind::Fragment));
     EXPECT_EQ(DrawWith(red), Red);
@@ -277,21 +276,22 @@ TEST_F(ProgramTest, UnchangedFloatUniformsStayOffGlAndChangedOnesArrive) {
 }
 
 TEST_F(ProgramTest, UniformNamesWithOneHashKeepTheirOwnLocations) {
-    const auto names = hashtest::FindFnvCollision("uA", "uB", "");
-    ASSERT_TRUE(names.has_value());
-    ASSERT_EQ(Fnv1a32(names->first), Fnv1a32(names->second));
-    const std::string fragment = "#version 430 core\nuniform float " + names->first +
-                                 ";\nuniform float " + names->second +
+    // Found once by a birthday search.
+    const std::string firstName = "uA48139";
+    const std::string secondName = "uB9372500";
+    ASSERT_EQ(Fnv1a32(firstName), Fnv1a32(secondName));
+    const std::string fragment = "#version 430 core\nuniform float " + firstName +
+                                 ";\nuniform float " + secondName +
                                  ";\nout vec4 fragColour;\nvoid main() { fragColour = vec4(" +
-                                 names->first + ", " + names->second + ", 0.0, 1.0); }\n";
+                                 firstName + ", " + secondName + ", 0.0, 1.0); }\n";
     ShaderProgram program("names");
     ASSERT_TRUE(Create(program, fragment));
-    const GLint first = gl.GetUniformLocation(program.GlName(), names->first.c_str());
-    const GLint second = gl.GetUniformLocation(program.GlName(), names->second.c_str());
+    const GLint first = gl.GetUniformLocation(program.GlName(), firstName.c_str());
+    const GLint second = gl.GetUniformLocation(program.GlName(), secondName.c_str());
     ASSERT_NE(first, second);
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(program.GetUniformLocation(names->first.c_str()), first);
-        EXPECT_EQ(program.GetUniformLocation(names->second.c_str()), second);
+        EXPECT_EQ(program.GetUniformLocation(firstName.c_str()), first);
+        EXPECT_EQ(program.GetUniformLocation(secondName.c_str()), second);
     }
 }
 

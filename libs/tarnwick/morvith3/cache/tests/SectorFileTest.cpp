@@ -66,8 +66,9 @@ protected:
         return ReadWholeFile(m_path);
     }
 
-    Header header(std::uint32_t sector) {
-        const auto bytes = fileBytes();
+    Header header(std::uint32_t sector) { return header(fileBytes(), sector); }
+
+    static Header header(const std::vector<std::uint8_t>& bytes, std::uint32_t sector) {
         const std::uint8_t* p = bytes.data() + std::uint64_t{sector} * SectorBytes;
         return {static_cast<std::uint32_t>(p[0] << 8 | p[1]),
                 static_cast<std::uint32_t>(p[2] << 8 | p[3]),
@@ -103,16 +104,16 @@ TEST_F(SectorFileTest, GroupsOfEverySizeRoundTrip) {
         EXPECT_EQ(written.sector, first);
         EXPECT_EQ(written.size, c.size);
         EXPECT_EQ(m_sectorCount, first + c.sectors);
-        EXPECT_EQ(fileBytes().size(), std::uint64_t{m_sectorCount} * SectorBytes);
+        const auto file = fileBytes();
+        EXPECT_EQ(file.size(), std::uint64_t{m_sectorCount} * SectorBytes);
         for (std::uint32_t part = 0; part < c.sectors; ++part) {
-            const Header h = header(first + part);
+            const Header h = header(file, first + part);
             EXPECT_EQ(h.group, static_cast<std::uint32_t>(group));
             EXPECT_EQ(h.part, part);
             EXPECT_EQ(h.archive, 3u);
             EXPECT_EQ(h.next, part + 1 == c.sectors ? 0 : first + part + 1);
         }
         // The last sector is padded with zeros after the data.
-        const auto file = fileBytes();
         const std::uint64_t lastData = std::uint64_t{first + c.sectors - 1} * SectorBytes + 8;
         const std::uint32_t tail = c.size - (c.sectors - 1) * 512;
         for (std::uint32_t i = tail; i < 512; ++i) ASSERT_EQ(file[lastData + i], 0) << i;
