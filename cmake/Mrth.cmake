@@ -140,6 +140,14 @@ endfunction()
 # its optimisation. No build compiles them optimised, so no build can show a
 # warning in them that the sanitizer builds miss.
 set(MRTH_TEST_OPTIONS -O0)
+# Address checks in test and tool code as calls instead of inline sequences:
+# the same checks, a fraction of the code to generate (test bodies and
+# fixture builders are long and run little).
+set(MRTH_ASAN_CALL_CHECKS "")
+if(MRTH_SANITIZER STREQUAL "asan")
+    set(MRTH_ASAN_CALL_CHECKS --param=asan-instrumentation-with-call-threshold=0)
+    list(APPEND MRTH_TEST_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
+endif()
 
 # Flags every test program compiles with. The shared precompiled header
 # below is only valid for targets that use exactly these.
