@@ -1,6 +1,9 @@
 #include "core/Thread.h"
 
+#include <atomic>
+
 #include "core/CrashHandler.h"
+#include "core/ThreadEntryHook.h"
 #include "core/ThreadRecord.h"
 #include "platform/os/OsThread.h"
 
@@ -18,7 +21,13 @@ struct SignalStackHolder {
 };
 thread_local SignalStackHolder t_signalStack;
 
+std::atomic<void (*)()> g_entryHook{nullptr};
+
 }  // namespace
+
+void SetThreadEntryHook(void (*hook)()) {
+    g_entryHook.store(hook, std::memory_order_release);
+}
 
 void EnterThread(const char* name) {
     // Without a stack of its own the thread still runs; a crash on it is then
@@ -27,6 +36,7 @@ void EnterThread(const char* name) {
     // So that running into the stack's guard reads as a stack overflow.
     CrashHandler::PrepareThread();
     SetCurrentThreadName(name);
+    if (void (*const hook)() = g_entryHook.load(std::memory_order_acquire)) hook();
 }
 
 void Thread::Enter(Launch& launch) {

@@ -10,6 +10,7 @@
 #include "core/LcgRandom.h"
 #include "core/LogManager.h"
 #include "core/TPSingleton.h"
+#include "core/ThreadEntryHook.h"
 #include "hal/render/RenderTargetPool.h"
 #include "platform/AppContext.h"
 #include "platform/ToastManager.h"
@@ -17,6 +18,8 @@
 #include "platform/os/OsGamepads.h"
 #include "platform/os/OsLocalTime.h"
 #include "tarnwick/morvith3/cache/DornNetClient.h"
+#include "tarnwick/morvith3/gpu/RendererStartupTables.h"
+#include "tarnwick/morvith3/gpu/TileSurfaceShape.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "vethraclient/StartParameters.h"
@@ -28,15 +31,18 @@ VethraClient::VethraClient()
 
 VethraClient::VethraClient(std::unique_ptr<GraphicsDevice> device,
                            std::unique_ptr<tarnwick::Client> client)
-    : GraphicsApp(std::move(device)),
-      m_gpuRenderer(*this),
-      m_client(std::move(client)) {
+    : GraphicsApp(std::move(device)), m_gpuRenderer(*this), m_client(std::move(client)) {
     m_client->setHost(this);
     m_client->setSteamBridgeSlot(&m_steamBridge);
     tarnwick::DornNetSettings network;
     network.clientRevision = tarnwick::GetGameServiceSettings().clientRevision;
     m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory(network));
     SetCrashListener(&m_crashListener);
+    // The renderer's start-up tables, and a set of tile shapes on every
+    // thread from here on (the main thread's now).
+    static_cast<void>(tarnwick::RendererStartupTables::Instance());
+    SetThreadEntryHook(&tarnwick::TileSurfaceShape::MakeThreadHandlers);
+    tarnwick::TileSurfaceShape::MakeThreadHandlers();
     ToastManager::Instance().SetApplicationIdentity(ApplicationName, ApplicationId);
 }
 
@@ -77,7 +83,8 @@ bool VethraClient::Init(const AppParams& params) {
     m_inputRouter.Link(m_windowInput);
 
     m_renderTargetPool.reset();
-    m_renderTargetPool = std::make_unique<render::RenderTargetPool>(std::string(), RenderTargetPoolCapacity);
+    m_renderTargetPool =
+        std::make_unique<render::RenderTargetPool>(std::string(), RenderTargetPoolCapacity);
     installOverlayHandler(m_steamBridge, m_overlayHandler, MakeOverlayHandler(*this));
 
     const auto seed = static_cast<std::int32_t>(os::WallClockSeconds());

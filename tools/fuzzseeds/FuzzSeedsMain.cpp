@@ -33,6 +33,7 @@ constexpr Target Targets[] = {
     {"fuzz_interface", mrth::test::InterfaceSeeds},
     {"fuzz_font", mrth::test::FontSeeds},
     {"fuzz_scene_texture", mrth::test::TextureSeeds},
+    {"fuzz_material_definition", mrth::test::MaterialDefinitionSeeds},
     {"fuzz_terrain", mrth::test::TerrainSeeds},
     {"fuzz_script", mrth::test::ScriptSeeds},
     {"fuzz_player_info", mrth::test::PlayerInfoSeeds},

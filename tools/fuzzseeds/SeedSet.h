@@ -42,6 +42,7 @@ SeedSet InterfaceSeeds();
 SeedSet FontSeeds();
 SeedSet ZoneUpdateSeeds();
 SeedSet TextureSeeds();
+SeedSet MaterialDefinitionSeeds();
 SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();

@@ -11,6 +11,7 @@
 #include "core/MainThreadPump.h"
 #include "core/SleepPumpingMessages.h"
 #include "core/Thread.h"
+#include "core/ThreadEntryHook.h"
 #include "core/ThreadLocalValue.h"
 #include "core/ThreadRecord.h"
 #include "platform/os/OsThread.h"
@@ -52,6 +53,27 @@ TEST(Thread, NamesTheThreadAndGivesItASignalStack) {
     EXPECT_NE(idInside, 0u);
     EXPECT_EQ(thread.Name(), fullName);
     EXPECT_EQ(thread.Id(), 0u);  // cleared by the join
+}
+
+thread_local int t_hookRuns = 0;
+void CountHookRun() {
+    ++t_hookRuns;
+}
+
+TEST(Thread, EntryHookRunsOnTheNewThreadBeforeItsBody) {
+    SetThreadEntryHook(&CountHookRun);
+    int seen = -1;
+    Thread thread;
+    ASSERT_TRUE(thread.Start("Hooked", [&seen] { seen = t_hookRuns; }));
+    ASSERT_TRUE(thread.Join());
+    SetThreadEntryHook(nullptr);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(t_hookRuns, 0);  // not on the starting thread
+
+    Thread plain;
+    ASSERT_TRUE(plain.Start("Unhooked", [&seen] { seen = t_hookRuns; }));
+    ASSERT_TRUE(plain.Join());
+    EXPECT_EQ(seen, 0);
 }
 
 TEST(Thread, JoinRefusesWhatItCannotJoin) {

@@ -329,5 +329,11 @@ std::string BuildCubeSrgbFunctions(bool hardwareSrgb) {
     return out;
 }
 
+UniformTypeSet BuildUniformTypeSet(std::span<const std::pair<std::uint32_t, std::int32_t>> pairs) {
+    UniformTypeSet set;
+    for (const auto& [type, components] : pairs) set.emplace(type, components);
+    return set;
+}
+
 }  // namespace ShaderUtils
 }  // namespace mrth::render

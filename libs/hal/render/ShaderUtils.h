@@ -5,7 +5,10 @@
 // compiles unchanged from GLSL 1.10 to 4.60.
 
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace mrth::render {
 
@@ -55,6 +58,12 @@ std::string GetVaryingCompatUndefs(std::int32_t major, std::int32_t minor);
 // (the texture decodes sRGB itself), else converted to linear. For
 // fragment stages.
 std::string BuildCubeSrgbFunctions(bool hardwareSrgb);
+
+// GL uniform type -> scalar component count, ordered by type.
+using UniformTypeSet = std::map<std::uint32_t, std::int32_t>;
+// The set of (GL type, component count) pairs; a type listed twice keeps
+// its first pair.
+UniformTypeSet BuildUniformTypeSet(std::span<const std::pair<std::uint32_t, std::int32_t>> pairs);
 
 }  // namespace ShaderUtils
 }  // namespace mrth::render

@@ -40,6 +40,8 @@ class ImmediateRenderContext;
 
 namespace mrth::tarnwick {
 
+class Archive;
+
 class GpuRenderer {
 public:
     // Texel format of the canvas, atlas and colour table: 32-bit ARGB words.
@@ -63,6 +65,10 @@ public:
 
     // The application's renderer, or null.
     static GpuRenderer* Instance();
+
+    // Recording side, logic thread: converts the textures archive's texture
+    // definitions (TextureDefinitionProvider::Shared().loadAll).
+    static void LoadTextureDefinitions(Archive& textures);
 
     // Main thread, with the main context current (without a render device
     // only the ready flag changes). Programs that fail to build report

@@ -1,8 +1,5 @@
 #pragma once
 // What the loading stages call of the GPU scene renderer object.
-//
-// The body here is the seam until the renderer object exists: it does
-// nothing.
 
 namespace mrth::tarnwick {
 
@@ -12,8 +9,9 @@ class GpuRendererServices {
 public:
     virtual ~GpuRendererServices() = default;
 
-    // The renderer takes the textures archive.
-    virtual void takeTexturesArchive(Archive&) {}
+    // The renderer's recording side converts the textures archive's texture
+    // definitions (once the texture provider has loaded every texture).
+    virtual void takeTexturesArchive(Archive& textures);
 };
 
 }  // namespace mrth::tarnwick

@@ -24,6 +24,7 @@
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/gpu/TextureDefinitionProvider.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
@@ -68,6 +69,7 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
         client.loadingSubsystems().interfaces = std::make_unique<InterfaceServices>();
         client.loadingSubsystems().scene = std::make_unique<SceneServices>();
+        client.loadingSubsystems().renderer = std::make_unique<GpuRendererServices>();
 
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (client.gameState() != Client::GameStateTitleScreen &&
@@ -85,6 +87,11 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         EXPECT_EQ(textures->getLoadedPercent(), 100);
         EXPECT_EQ(textures->getAverageColour(0), 0x1234);
         EXPECT_FALSE(textures->isLowDetail());
+        // Stage 100 converted one material definition per texture.
+        const TextureDefinitionProvider& definitions = TextureDefinitionProvider::Shared();
+        EXPECT_TRUE(definitions.isReady());
+        EXPECT_EQ(definitions.count(), 4);
+        for (std::int32_t id = 0; id < 4; ++id) EXPECT_NE(definitions.record(id), nullptr) << id;
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
         ASSERT_NE(client.huffmanCodec(), nullptr);
         EXPECT_TRUE(client.huffmanCodec()->isLoaded());
