@@ -88,6 +88,9 @@ Client::Client(ErrorReporter& reporter)
       m_entityServices(std::make_unique<EntityServices>()) {
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
+    m_locationPlacement = std::make_unique<LocationPlacement>();
+    m_worldChangeServices = std::make_unique<WorldChangeServices>();
+    m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
     publishInstance(this);
 }
 
