@@ -410,6 +410,9 @@ public:
     static const PlayerRights& getPlayerRights(std::int32_t index);
 
     // Chat: messages enter the history and stamp the chat marker.
+    // Chat of this type is also printed on the console.
+    static constexpr std::int32_t ConsoleChatType = 99;
+    static constexpr std::int32_t ConsoleChatLevel = 2;
     void addMessage(std::int32_t type, const std::string& sender, const std::string& text);
     void addChannelMessage(std::int32_t type, const std::string& sender, const std::string& text,
                            const std::string& channel);

@@ -7,6 +7,7 @@
 
 #include "EntityTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/SpotAnimation.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
@@ -528,6 +529,29 @@ TEST_F(ZoneWorld, SpotAnimationOnAnotherPlaneIsRemovedUnseen) {
     client->updateWorldEntities();
     client->updateWorldEntities();
     EXPECT_EQ(client->spotAnimations()[0]->m_frameCycle, frameCycle);
+}
+
+// Chat of type 99 also goes to the console.
+class RecordingConsole final : public ConsoleServices {
+public:
+    explicit RecordingConsole(std::vector<std::string>& lines) : m_lines(lines) {}
+    void print(std::int32_t level, const std::string& text) override {
+        m_lines.push_back(std::to_string(level) + " " + text);
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+};
+
+TEST_F(ZoneWorld, ChatOfType99IsPrintedOnTheConsole) {
+    std::vector<std::string> lines;
+    client->setConsole(std::make_unique<RecordingConsole>(lines));
+    client->addMessage(99, "", "console line");
+    client->addChannelMessage(99, "Aerin", "channel line", "Guild");
+    client->addMessage(98, "", "chat only");
+    EXPECT_EQ(lines, (std::vector<std::string>{"2 console line", "2 channel line"}));
+    EXPECT_EQ(client->chatHistory().getCount(98), 1);
+    EXPECT_EQ(client->chatHistory().getCount(99), 2);
 }
 
 }  // namespace
