@@ -91,3 +91,5 @@ void BM_ProjectileStepReference(benchmark::State& state) {
 BENCHMARK(BM_ProjectileStepReference);
 
 }  // namespace
+
+BENCHMARK_MAIN();

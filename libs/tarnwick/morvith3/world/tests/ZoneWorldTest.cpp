@@ -531,6 +531,51 @@ TEST_F(ZoneWorld, SpotAnimationOnAnotherPlaneIsRemovedUnseen) {
     EXPECT_EQ(client->spotAnimations()[0]->m_frameCycle, frameCycle);
 }
 
+TEST_F(ZoneWorld, ShortTilePacketsAreRefused) {
+    mrth::test::serverpacket::ProjectileFields flight;
+    flight.x = 10;
+    flight.y = 10;
+    flight.spotAnimation = 5;
+    for (auto packet : {sp::tileSpotAnimation(10, 10, 5, 0, 0), sp::projectile(flight),
+                        sp::locationAnimation(10, 10, 0, 0, 700)}) {
+        SCOPED_TRACE(packet.first);
+        packet.second.pop_back();
+        EXPECT_FALSE(handle(packet));
+    }
+    EXPECT_TRUE(client->projectiles().empty());
+    EXPECT_TRUE(client->spotAnimations().empty());
+}
+
+TEST_F(ZoneWorld, ProjectileFollowsAPlayerTarget) {
+    client->setCycleCount(100);
+    auto player = client->createPlayer(7);
+    player->m_fineX = 30 * 128 + 64;
+    player->m_fineY = 10 * 128 + 64;
+    auto projectile =
+        std::make_shared<Projectile>(1, 0, 10 * 128 + 64, 10 * 128 + 64, 0, 100, 110, 16, 0, -8, 0);
+    projectile->setDestination(10 * 128 + 64, 20 * 128 + 64, 0, 100);
+    client->projectiles() = {projectile};
+    client->updateProjectileList(1);
+    // Re-aimed along +x toward the player, not +y toward the first point.
+    EXPECT_GT(projectile->m_velocityX, 0.0);
+    EXPECT_DOUBLE_EQ(projectile->m_velocityY, 0.0);
+}
+
+TEST_F(ZoneWorld, HeightAtAFinePositionIsBilinearAndTakesTheBridgePlane) {
+    tileHeights().set(0, 10, 10, -100);
+    tileHeights().set(0, 11, 10, -200);
+    tileHeights().set(0, 10, 11, -300);
+    tileHeights().set(0, 11, 11, -400);
+    EXPECT_EQ(getTileHeightAt(10 * 128, 10 * 128, 0), -100);
+    EXPECT_EQ(getTileHeightAt(10 * 128 + 64, 10 * 128, 0), -150);
+    EXPECT_EQ(getTileHeightAt(10 * 128 + 64, 10 * 128 + 64, 0), -250);
+    EXPECT_EQ(getTileHeightAt(-1, 0, 0), 0);
+    EXPECT_EQ(getTileHeightAt(104 * 128, 0, 0), 0);
+    tileHeights().set(1, 10, 10, -900);
+    tileFlags().set(1, 10, 10, TileBridge);
+    EXPECT_EQ(getTileHeightAt(10 * 128, 10 * 128, 0), -900);
+}
+
 // Chat of type 99 also goes to the console.
 class RecordingConsole final : public ConsoleServices {
 public:
