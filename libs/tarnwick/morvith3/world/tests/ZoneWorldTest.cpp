@@ -7,6 +7,7 @@
 
 #include "EntityTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/SpotAnimation.h"
@@ -529,6 +530,51 @@ TEST_F(ZoneWorld, SpotAnimationOnAnotherPlaneIsRemovedUnseen) {
     client->updateWorldEntities();
     client->updateWorldEntities();
     EXPECT_EQ(client->spotAnimations()[0]->m_frameCycle, frameCycle);
+}
+
+TEST_F(ZoneWorld, PlayerTakesTheFormOfALocationForAWhile) {
+    // A lit model in the cache for the statue's shape 10, rotation 1 (no
+    // shape list: the key is id * 1024 + rotation).
+    locModels().m_lit.insert(std::make_shared<const Model>(), definitionKey(Statue * 1024 + 1));
+    client->setCycleCount(300);
+    auto player = client->createPlayer(7);
+    ZoneUpdate form;
+    form.kind = ZoneUpdate::PlayerLocationForm;
+    form.x = 20;
+    form.y = 21;
+    form.playerIndex = 7;
+    form.locationId = Statue;
+    form.shape = 10;
+    form.rotation = 1;
+    form.start = 5;
+    form.end = 20;
+    form.extentXA = -1;
+    form.extentXB = 2;
+    form.extentYA = 3;
+    form.extentYB = -2;
+    ASSERT_TRUE(apply(form));
+    PendingLocationChange change;
+    ASSERT_TRUE(client->findPendingLocationChange(0, 20, 21, 2, change));
+    EXPECT_EQ(change.newId, -1);
+    EXPECT_EQ(change.optionMask, 31);
+    EXPECT_EQ(change.startDelay, 6);
+    EXPECT_EQ(change.endDelay, 21);
+    EXPECT_EQ(player->m_locModelStartCycle, 305);
+    EXPECT_EQ(player->m_locModelEndCycle, 320);
+    EXPECT_TRUE(player->m_locModel);
+    EXPECT_EQ(player->m_locModelX, (1 + 2 * 20) * 64);
+    EXPECT_EQ(player->m_locModelY, (1 + 2 * 21) * 64);
+    EXPECT_EQ(player->m_locMinX, 19);
+    EXPECT_EQ(player->m_locMaxX, 22);
+    EXPECT_EQ(player->m_locMinY, 19);
+    EXPECT_EQ(player->m_locMaxY, 24);
+
+    // An index past the player table names nobody.
+    form.playerIndex = 4000;
+    form.x = 30;
+    ASSERT_TRUE(apply(form));
+    EXPECT_FALSE(client->findPendingLocationChange(0, 30, 21, 2, change));
+    locModels().m_lit.clear();
 }
 
 TEST_F(ZoneWorld, ShortTilePacketsAreRefused) {
