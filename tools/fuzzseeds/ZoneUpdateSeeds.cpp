@@ -1,7 +1,8 @@
 // Seeds of fuzz_zone_updates (layout in its source): every single update,
-// a batch of all eleven, the zone base and the zone clear, from the
-// server-side encoder.
+// a batch of all eleven, the zone base, the zone clear and the tile packets
+// 21, 71 and 34, from the server-side encoders.
 #include "fuzzseeds/SeedSet.h"
+#include "gameserver/ServerPacketEncoder.h"
 #include "zoneupdates/ZoneUpdateEncoder.h"
 
 namespace mrth::test {
@@ -31,6 +32,17 @@ SeedSet ZoneUpdateSeeds() {
     seeds.Add(11, ZoneUpdateEncoder::encodeBatch(8, 16, updates).body);
     seeds.Add(12, ZoneUpdateEncoder::encodeZoneBase(96, 40).body);
     seeds.Add(13, ZoneUpdateEncoder::encodeZoneClear(200, 96).body);
+    seeds.Add(14, serverpacket::tileSpotAnimation(20, 30, 90, 10, 5).second);
+    serverpacket::ProjectileFields projectile;
+    projectile.x = 40;
+    projectile.y = 41;
+    projectile.dx = 3;
+    projectile.dy = -4;
+    projectile.spotAnimation = 91;
+    projectile.endDelay = 30;
+    projectile.target = -2;
+    seeds.Add(15, serverpacket::projectile(projectile).second);
+    seeds.Add(16, serverpacket::locationAnimation(50, 60, 2, 1, 700).second);
     return seeds;
 }
 

@@ -25,7 +25,50 @@ ServerPacket cameraPoint(int type, const ScriptedCameraFields& f) {
     });
 }
 
+int packTile(int x, int y) {
+    return (x & ~7) << 16 | (y & ~7) << 8 | (x & 7) << 4 | (y & 7);
+}
+
 }  // namespace
+
+ServerPacket tileSpotAnimation(int x, int y, int id, int height, int delay) {
+    return build(21, 8, [&](Buffer& b) {
+        b.writeByte(height);
+        b.writeShortLE(delay);
+        b.writeMedium(packTile(x, y));
+        b.writeShortLE(id);
+    });
+}
+
+ServerPacket projectile(const ProjectileFields& f) {
+    return build(71, 18, [&](Buffer& b) {
+        b.writeShortAdd128(f.startDelay);
+        b.writeByteAdd128(f.startHeight / 4);
+        b.writeByte128Minus(f.slope);
+        b.writeByteAdd128(f.dx);
+        b.writeByte128Minus(f.dy);
+        b.writeMedium(packTile(f.x, f.y));
+        b.writeShort(f.spotAnimation);
+        b.writeByteNeg(f.startDistance);
+        b.writeByte(f.endHeight / 4);
+        // The middle byte first.
+        b.writeByte(f.target >> 8);
+        b.writeByte(f.target >> 16);
+        b.writeByte(f.target);
+        b.writeShortLEAdd128(f.endDelay);
+    });
+}
+
+ServerPacket locationAnimation(int x, int y, int shape, int rotation, int sequence) {
+    return build(34, 6, [&](Buffer& b) {
+        b.writeShortLEAdd128(sequence);
+        b.writeByte(shape << 2 | rotation);
+        const int packed = packTile(x, y);
+        b.writeByte(packed >> 8);
+        b.writeByte(packed >> 16);
+        b.writeByte(packed);
+    });
+}
 
 ServerPacket zoneBase(int zoneX, int zoneY) {
     return build(58, 2, [&](Buffer& b) {

@@ -58,6 +58,25 @@ ServerPacket npcSpotAnimation(int npcIndex, int id, std::int32_t value);        
 ServerPacket stopSequences();                                                                  // 22
 ServerPacket npcHeadIcon(int npcIndex, int slot, std::int32_t group, int sprite);              // 86
 
+// Tiles of 21, 34 and 71 are region tiles (0..255), sent with their zone.
+struct ProjectileFields {
+    int x = 0;
+    int y = 0;
+    int dx = 0;  // -128..127
+    int dy = 0;
+    int spotAnimation = 0;
+    int startHeight = 0;  // sent divided by 4
+    int endHeight = 0;    // sent divided by 4
+    int startDelay = 0;
+    int endDelay = 0;
+    int slope = 0;
+    int startDistance = 0;
+    std::int32_t target = 0;  // 24 bits, signed
+};
+ServerPacket tileSpotAnimation(int x, int y, int id, int height, int delay);          // 21
+ServerPacket projectile(const ProjectileFields& fields);                              // 71
+ServerPacket locationAnimation(int x, int y, int shape, int rotation, int sequence);  // 34
+
 // One of each type above but 30, 32, 77 (which end the session) and 70
 // (which opens a browser), with plain values: seeds and a mixed stream.
 std::vector<ServerPacket> sampleSet();

@@ -3,7 +3,9 @@
 // listens on 127.0.0.1 (a port the system picks), prints its address and the
 // test public key the client's settings need, and answers every login with
 // the replies given (default: 2, logged in); with --samples it then sends
-// one of each logged-in packet its encoders make (camera, audio, ping ...).
+// one of each logged-in packet its encoders make (camera, audio, ping ...),
+// then drops, stacks and takes ground items, changes locations and fires a
+// projectile around the client.
 // Ends on end of input.
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,7 @@
 
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "zoneupdates/ZoneSamples.h"
 
 int main(int argc, char** argv) {
     using mrth::test::FakeGameServer;
@@ -31,6 +34,8 @@ int main(int argc, char** argv) {
             script.replies.push_back(reply);
         } else if (std::strcmp(argv[i], "--samples") == 0) {
             script.packets = mrth::test::serverpacket::sampleSet();
+            for (auto& packet : mrth::tarnwick::test::zoneSampleSet())
+                script.packets.push_back(std::move(packet));
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             options.echo = false;
         } else {

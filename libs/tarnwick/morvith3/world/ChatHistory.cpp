@@ -68,8 +68,8 @@ const ChatMessage& ChatHistory::add(std::int32_t type, const std::string& sender
     message.m_localStamp = os::FormatLocalTime(now, ChatStampFormat, ChatStampMaxChars);
     message.m_serverStamp = os::FormatUtcTime(now, ChatStampFormat, ChatStampMaxChars);
     buildDisplayText(message);
-    // No friend channel is joined until the social lists exist.
-    message.m_senderChannelRank = 0;
+    message.m_senderChannelRank =
+        m_channelRank && !sender.empty() ? m_channelRank(message.m_senderName) : 0;
     m_byId[message.id()] = slot;
     return message;
 }

@@ -43,6 +43,10 @@ public:
     void setTimestampMode(std::int32_t mode);
     // Name kind of the sender names (the client's configured kind).
     void setNameKind(std::int32_t kind) { m_nameKind = kind; }
+    // The sender's rank in the joined friend channel, 0 when not in it; no
+    // source: no channel is joined.
+    using ChannelRankSource = std::function<std::int32_t(const PlayerName&)>;
+    void setChannelRankSource(ChannelRankSource source) { m_channelRank = std::move(source); }
 
     // One line per message in arrival order: "sender:" when there is a
     // sender, the shown text, a line feed.
@@ -63,6 +67,7 @@ private:
     void buildDisplayText(ChatMessage& message) const;
 
     SecondsSource m_seconds;
+    ChannelRankSource m_channelRank;
     std::unordered_map<std::int32_t, Channel> m_channels;
     std::unordered_map<std::int32_t, std::shared_ptr<ChatMessage>> m_byId;
     std::list<std::int32_t> m_arrival;

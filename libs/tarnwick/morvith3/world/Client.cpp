@@ -9,27 +9,27 @@
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
-#include "tarnwick/morvith3/login/SignInServices.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
-#include "tarnwick/morvith3/script/ScriptLoader.h"
-#include "tarnwick/morvith3/script/ScriptVM.h"
-#include "tarnwick/morvith3/world/ClientScriptHost.h"
-#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
+#include "tarnwick/morvith3/login/SignInServices.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
-#include "tarnwick/morvith3/world/Npc.h"
-#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "tarnwick/morvith3/world/Npc.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
@@ -88,6 +88,11 @@ Client::Client(ErrorReporter& reporter)
       m_entityServices(std::make_unique<EntityServices>()) {
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
+    m_chatHistory.setChannelRankSource(
+        [this](const PlayerName& name) { return m_entityServices->friendChannelRank(name); });
+    m_locationPlacement = std::make_unique<LocationPlacement>();
+    m_worldChangeServices = std::make_unique<WorldChangeServices>();
+    m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
     publishInstance(this);
 }
 

@@ -25,6 +25,7 @@
 #include "core/TimerScheduler.h"
 #include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
+#include "platform/TextFont.h"
 #include "platform/WindowParams.h"
 #include "tarnwick/clientlib/gameshell/GameShell.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
@@ -47,11 +48,15 @@
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
+#include "tarnwick/morvith3/world/GroundItem.h"
+#include "tarnwick/morvith3/world/LocationPlacement.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
+#include "tarnwick/morvith3/world/PendingLocationChange.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "tarnwick/morvith3/world/ServerViewState.h"
-#include "platform/TextFont.h"
+#include "tarnwick/morvith3/world/WorldChangeServices.h"
+#include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -73,6 +78,8 @@ class Buffer;
 class EntityServices;
 class Npc;
 class Player;
+class Projectile;
+class SpotAnimation;
 class SeqType;
 class Component;
 class ConsoleServices;
@@ -403,6 +410,9 @@ public:
     static const PlayerRights& getPlayerRights(std::int32_t index);
 
     // Chat: messages enter the history and stamp the chat marker.
+    // Chat of this type is also printed on the console.
+    static constexpr std::int32_t ConsoleChatType = 99;
+    static constexpr std::int32_t ConsoleChatLevel = 2;
     void addMessage(std::int32_t type, const std::string& sender, const std::string& text);
     void addChannelMessage(std::int32_t type, const std::string& sender, const std::string& text,
                            const std::string& channel);
@@ -504,6 +514,50 @@ public:
     [[nodiscard]] bool readTileSpotAnimation(Buffer& body);
     [[nodiscard]] bool readProjectile(Buffer& body);
     [[nodiscard]] bool readLocationAnimation(Buffer& body);
+    // One zone update already read, applied to the world.
+    void applyZoneUpdate(const ZoneUpdate& update);
+
+    // Location changes (Client_LocationChanges.cpp).
+    void addPendingLocationChange(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                  std::int32_t layer, std::int32_t id, std::int32_t shape,
+                                  std::int32_t rotation, std::int32_t optionMask,
+                                  std::int32_t startDelay, std::int32_t endDelay);
+    bool setPendingLocationSequence(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                    std::int32_t layer, std::int32_t sequence);
+    bool findPendingLocationChange(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                   std::int32_t layer, PendingLocationChange& out) const;
+    void readPreviousLocation(PendingLocationChange& change);
+    void updatePendingLocationChanges();
+    void resetPendingLocationChanges();
+    void applyLocationChange(std::int32_t plane, std::int32_t layer, std::int32_t x, std::int32_t y,
+                             std::int32_t id, std::int32_t rotation, std::int32_t shape,
+                             std::int32_t sequence);
+    void onLocationAdded(const LocRef& location);
+    void onLocationsAdded(std::span<const LocRef> locations);
+    const std::vector<PendingLocationChange>& pendingLocationChanges() const {
+        return m_pendingLocationChanges;
+    }
+    LocationPlacement& locationPlacement() { return *m_locationPlacement; }
+    void setLocationPlacement(std::unique_ptr<LocationPlacement> placement);
+    WorldChangeServices& worldChangeServices() { return *m_worldChangeServices; }
+    void setWorldChangeServices(std::unique_ptr<WorldChangeServices> services);
+
+    // Ground items (Client_GroundItems.cpp), per plane and region tile.
+    using GroundItemList = std::vector<std::shared_ptr<GroundItem>>;
+    GroundItemList& groundItems(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void updateGroundItemPile(std::int32_t x, std::int32_t y);
+    void clearGroundItems();
+
+    // Projectiles and spot animations (Client_Projectiles.cpp), walked once
+    // a frame by the ticks since the previous frame (the scene clock).
+    std::vector<std::shared_ptr<Projectile>>& projectiles() { return m_projectiles; }
+    std::vector<std::shared_ptr<SpotAnimation>>& spotAnimations() { return m_spotAnimations; }
+    // True when the projectile is to go.
+    bool updateProjectile(Projectile& projectile, std::int32_t ticks);
+    void updateProjectileList(std::int32_t ticks);
+    void updateSpotAnimationList(std::int32_t ticks);
+    // Both walks, then the scene clock starts again.
+    void updateWorldEntities();
 
     // The intermediate tiles of a run step, from the route finder.
     void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
@@ -811,7 +865,7 @@ public:
         bool trustDevice = false;
         bool rememberName = false;
         bool dateOfBirthEntered = false;
-        std::int32_t dateOfBirth = 0;  // days since 1970-01-01 minus 11,745
+        std::int32_t dateOfBirth = 0;       // days since 1970-01-01 minus 11,745
         bool dateOfBirthRequested = false;  // reply 61
     };
     // The account fields a successful login copies.
@@ -976,6 +1030,15 @@ private:
     bool beginLoginBlock(LoginRequest& request);
     void completeLogin(LoginRequest& request);
     void checkProviderAfterRefusal();
+    void takeLocationForm(const ZoneUpdate& update, std::int32_t plane);
+    void launchProjectile(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                          std::int32_t id, std::int32_t startHeight, std::int32_t endHeight,
+                          std::int32_t startOffset, std::int32_t endOffset, std::int32_t slope,
+                          std::int32_t startDistance, std::int32_t target);
+    void addTileSpotAnimation(std::int32_t x, std::int32_t y, std::int32_t id, std::int32_t height,
+                              std::int32_t delay);
+    void animateLocation(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t layer,
+                         std::int32_t shape, std::int32_t rotation, std::int32_t sequence);
 
     ErrorReporter& m_reporter;
 
@@ -1286,6 +1349,13 @@ private:
     void answerPing(Buffer& body);
     ServerPacketSource* m_packetSource = nullptr;
     ServerViewState m_serverView;
+    std::vector<PendingLocationChange> m_pendingLocationChanges;
+    std::unique_ptr<LocationPlacement> m_locationPlacement;
+    std::unique_ptr<WorldChangeServices> m_worldChangeServices;
+    // 4 x 104 x 104 lists, allocated with the client.
+    std::vector<GroundItemList> m_groundItems;
+    std::vector<std::shared_ptr<Projectile>> m_projectiles;
+    std::vector<std::shared_ptr<SpotAnimation>> m_spotAnimations;
     std::int64_t m_lastPacketMs = -1;
     std::int32_t m_systemUpdateCountdown = 0;
     std::int32_t m_overlayClock = 0;

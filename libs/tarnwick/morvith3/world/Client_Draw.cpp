@@ -71,6 +71,7 @@ void Client::drawState() {
         case GameStateInGame:
             // The interface frame joins with the interfaces.
             m_worldRenderer->clear();
+            updateWorldEntities();
             return;
         case GameStateReconnecting:
             m_worldRenderer->clear();

@@ -68,6 +68,7 @@ void Client::runGameCycle() {
     sendCameraPacket();
 
     if (m_gameState != GameStateInGame) return;
+    updatePendingLocationChanges();
     stepPlayers();
     stepNpcs();
     updateOverheadTexts();

@@ -279,6 +279,7 @@ void Client::onLoginCompleted() {
     }
     m_sessionServices->resetPreviousSession();
     resetPlayerInfo();
+    clearGroundItems();
     std::vector<std::pair<std::int32_t, std::int32_t>> open;
     for (const auto& [host, entry] : m_openSubInterfaces)
         open.emplace_back(host, entry.interfaceId);

@@ -400,6 +400,7 @@ void Client::onLogout(std::int32_t kind) {
 }
 
 void Client::onConnectionLost() {
+    m_serverView.serverTicks = 0;
     const auto now = static_cast<std::int64_t>(nowMs());
     if (m_idleLogoutCountdown <= 0 && now - m_lastFrameMs <= ReconnectFrameWindowMs) {
         m_loginTiming.endReconnectWait();

@@ -6,6 +6,7 @@
 // that never opens.
 
 #include <cstdint>
+#include <string>
 
 namespace mrth::tarnwick {
 
@@ -20,6 +21,8 @@ public:
     // Drawn while open: the background, the input line when there is one,
     // then the text.
     virtual void draw() {}
+    // A line printed at a level (2 for chat of type 99).
+    virtual void print(std::int32_t /*level*/, const std::string& /*text*/) {}
     // Lets go of what it holds at the loop's end.
     virtual void stop() {}
 };

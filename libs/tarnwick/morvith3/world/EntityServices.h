@@ -38,6 +38,9 @@ public:
     virtual bool isIgnored(const PlayerName&) { return false; }
     // The friend list holds the name.
     virtual bool isFriend(const PlayerName&) { return false; }
+    // The name's rank in the joined friend channel; 0 when none is joined
+    // or the name is not in it.
+    virtual std::int32_t friendChannelRank(const PlayerName&) { return 0; }
     // The special-area flag of the scene: public chat is not shown.
     virtual bool inSpecialArea() { return false; }
     // The chat filter text scripts set; empty: none.

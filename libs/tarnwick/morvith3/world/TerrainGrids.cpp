@@ -90,4 +90,25 @@ std::int32_t getVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y)
     return isVisibleBelow(plane, x, y) ? 0 : getBridgeAdjustedLevel(plane, x, y);
 }
 
+std::int32_t getTileHeightAt(std::int32_t fineX, std::int32_t fineY, std::int32_t plane) {
+    const std::int32_t tileX = fineX >> 7;
+    const std::int32_t tileY = fineY >> 7;
+    if (tileX < 0 || tileY < 0 || tileX >= RegionTiles || tileY >= RegionTiles || plane < 0 ||
+        plane > 3) {
+        return 0;
+    }
+    std::int32_t level = plane;
+    if (level < 3 && isBridge(1, tileX, tileY)) ++level;
+    const std::int32_t offsetX = fineX & 127;
+    const std::int32_t offsetY = fineY & 127;
+    const PlaneMap<std::int32_t>& heights = tileHeights();
+    const std::int32_t south = (heights.get(level, tileX, tileY) * (128 - offsetX) +
+                                heights.get(level, tileX + 1, tileY) * offsetX) >>
+                               7;
+    const std::int32_t north = (heights.get(level, tileX, tileY + 1) * (128 - offsetX) +
+                                heights.get(level, tileX + 1, tileY + 1) * offsetX) >>
+                               7;
+    return (south * (128 - offsetY) + north * offsetY) >> 7;
+}
+
 }  // namespace mrth::tarnwick

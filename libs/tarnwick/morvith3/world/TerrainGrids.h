@@ -62,5 +62,8 @@ bool isBridge(std::int32_t plane, std::int32_t x, std::int32_t y);
 std::int32_t getBridgeAdjustedLevel(std::int32_t plane, std::int32_t x, std::int32_t y);
 bool isVisibleBelow(std::int32_t plane, std::int32_t x, std::int32_t y);
 std::int32_t getVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y);
+// The height at a fine position, bilinear over the corners; the plane above
+// under a bridge; 0 outside the region.
+std::int32_t getTileHeightAt(std::int32_t fineX, std::int32_t fineY, std::int32_t plane);
 
 }  // namespace mrth::tarnwick

@@ -1,25 +1,94 @@
 // Any bytes as zone-update packets. The first byte chooses: 0-10 the body of
 // that sub-kind (a single-update packet), 11 a batch (73), 12 a zone base
-// (58), 13 a zone clear (28). The body sits in a buffer of its exact size, so
-// a read past it is caught; a read body must not claim more than it holds.
+// (58), 13 a zone clear (28), 14-16 the tile packets 21, 71 and 34. The body
+// sits in a buffer of its exact size, so a read past it is caught; a read
+// body must not claim more than it holds. The same body then goes to a
+// client over a recording world, which applies it and runs its location
+// changes and its projectile and spot-animation lists.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ZoneUpdateReader.h"
+#include "web/ErrorReporter.h"
+#include "zoneupdates/RecordingWorld.h"
 
 using mrth::tarnwick::Buffer;
+using mrth::tarnwick::Client;
 using mrth::tarnwick::ZoneUpdate;
 using mrth::tarnwick::ZoneUpdateReader;
 
+namespace {
+
+constexpr std::array<std::int32_t, 3> TilePackets{21, 71, 34};
+
+Client& zoneFuzzClient() {
+    static mrth::ErrorReporter reporter;
+    static const std::unique_ptr<Client> client = [] {
+        auto made = std::make_unique<Client>(reporter);
+        made->setRegionBase(3200, 3200);
+        made->setLocalPlayerIndex(1);
+        auto player = made->createPlayer(1);
+        player->m_pathX[0] = 12;
+        player->m_pathY[0] = 20;
+        made->setLocationPlacement(std::make_unique<mrth::tarnwick::test::RecordingPlacement>());
+        made->setWorldChangeServices(
+            std::make_unique<mrth::tarnwick::test::RecordingWorldChanges>());
+        return made;
+    }();
+    return *client;
+}
+
+Buffer bodyOf(const std::uint8_t* data, std::size_t size) {
+    Buffer body(size);
+    if (size > 0) std::memcpy(body.data(), data, size);
+    body.setPosition(0);
+    return body;
+}
+
+void applyToClient(std::uint8_t selector, const std::uint8_t* data, std::size_t size) {
+    Client& client = zoneFuzzClient();
+    std::int32_t type = 0;
+    if (selector < ZoneUpdate::KindCount) {
+        type = ZoneUpdate::SinglePackets[selector];
+    } else if (selector == 11) {
+        type = ZoneUpdate::BatchPacket;
+    } else if (selector == 12) {
+        type = ZoneUpdate::ZoneBasePacket;
+    } else if (selector == 13) {
+        type = ZoneUpdate::ZoneClearPacket;
+    } else {
+        type = TilePackets[static_cast<std::size_t>(selector - 14)];
+    }
+    const std::uint8_t base[] = {static_cast<std::uint8_t>(128 - 16),
+                                 static_cast<std::uint8_t>(128 - 8)};
+    Buffer zone = bodyOf(base, sizeof base);
+    (void)client.handleServerPacket(ZoneUpdate::ZoneBasePacket, zone);
+    Buffer body = bodyOf(data, size);
+    (void)client.handleServerPacket(type, body);
+    client.setCycleCount(client.cycleCount() + 1);
+    client.updatePendingLocationChanges();
+    client.updatePendingLocationChanges();
+    client.updateProjectileList(1);
+    client.updateSpotAnimationList(1);
+    client.projectiles().clear();
+    client.spotAnimations().clear();
+    client.clearGroundItems();
+    client.resetPendingLocationChanges();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    const std::uint8_t selector = data[0] % 14;
-    Buffer body(size - 1);
-    if (size > 1) std::memcpy(body.data(), data + 1, size - 1);
-    body.setPosition(0);
+    const std::uint8_t selector = data[0] % 17;
+    Buffer body = bodyOf(data + 1, size - 1);
     std::int32_t baseX = 0;
     std::int32_t baseY = 0;
     if (selector < ZoneUpdate::KindCount) {
@@ -34,9 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else if (selector == 12) {
         (void)ZoneUpdateReader::readZoneBase(body, baseX, baseY);
-    } else {
+    } else if (selector == 13) {
         (void)ZoneUpdateReader::readZoneClear(body, baseX, baseY);
     }
     if (body.position() > size - 1) std::abort();
+    applyToClient(selector, data + 1, size - 1);
     return 0;
 }

@@ -49,6 +49,19 @@ TEST_F(ChatHistoryTest, TheHundredAndFirstMessageOverwritesTheOldest) {
     EXPECT_EQ(m_history.getMessage(2, 0)->m_cycle, 100);
 }
 
+TEST_F(ChatHistoryTest, SenderRankComesFromTheChannelWithoutItsIconTag) {
+    EXPECT_EQ(m_history.add(9, "Aerin", "no channel", {}, 0).m_senderChannelRank, 0);
+    std::vector<std::string> asked;
+    m_history.setChannelRankSource([&](const PlayerName& name) {
+        asked.push_back(name.getCanonical());
+        return name.getCanonical() == "aerin" ? 3 : 0;
+    });
+    EXPECT_EQ(m_history.add(9, "<img=2>Aerin", "ranked", {}, 1).m_senderChannelRank, 3);
+    EXPECT_EQ(m_history.add(9, "Borin", "not in it", {}, 2).m_senderChannelRank, 0);
+    EXPECT_EQ(m_history.add(9, "", "no sender", {}, 3).m_senderChannelRank, 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"aerin", "borin"}));
+}
+
 TEST_F(ChatHistoryTest, PreviousAndNextFollowArrivalAcrossTypes) {
     m_history.add(2, {}, "a", {}, 0);
     m_history.add(9, {}, "b", {}, 0);

@@ -4,14 +4,17 @@
 #include <chrono>
 
 #include "LoginTestSupport.h"
-#include "gameserver/ServerPacketEncoder.h"
 #include "core/MonotonicTime.h"
 #include "gameserver/ClientPacketFields.h"
+#include "gameserver/ServerPacketEncoder.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
+#include "tarnwick/morvith3/world/Projectile.h"
 #include "testsupport/ChildProgram.h"
 #include "web/TotpTrustStore.h"
+#include "zoneupdates/RecordingWorld.h"
+#include "zoneupdates/ZoneSamples.h"
 
 namespace mrth::tarnwick::logintest {
 namespace {
@@ -310,6 +313,53 @@ TEST_F(ClientLogin, InGameTheServerPacketsAreRead) {
     EXPECT_EQ(client.serverView().destinationX, 20);
     EXPECT_EQ(client.serverView().destinationY, 30);
     EXPECT_GE(client.lastPacketMs(), 0);
+    client.disconnect();
+}
+
+TEST_F(ClientLogin, InGameZoneUpdatesChangeTheWorldAroundThePlayer) {
+    using tarnwick::test::ZoneSampleIds;
+    auto script = mrth::test::serverpacket::sampleSet();
+    for (auto& packet : tarnwick::test::zoneSampleSet()) script.push_back(std::move(packet));
+    auto server = StartServer({{false, {LoggedInReply()}, script}});
+    auto placement = std::make_unique<tarnwick::test::RecordingPlacement>();
+    tarnwick::test::RecordingPlacement& world = *placement;
+    client.setLocationPlacement(std::move(placement));
+    auto changes = std::make_unique<tarnwick::test::RecordingWorldChanges>();
+    tarnwick::test::RecordingWorldChanges& hooks = *changes;
+    client.setWorldChangeServices(std::move(changes));
+    client.setServerPacketSource(nullptr);
+    logIn(*server);
+    for (int i = 0; i < 3000 && client.spotAnimations().empty(); ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    client.tick();
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+
+    // The pile: three ids, the stack grown, the most valuable on top.
+    const auto& items = client.groundItems(0, 50, 50);
+    ASSERT_EQ(items.size(), 3u);
+    for (std::size_t i = 1; i < items.size(); ++i)
+        EXPECT_LE(GroundItem::value(*items[i - 1]), GroundItem::value(*items[i]));
+    const auto coins = std::find_if(items.begin(), items.end(), [](const auto& item) {
+        return item->id == ZoneSampleIds::Coins;
+    });
+    ASSERT_NE(coins, items.end());
+    EXPECT_EQ((*coins)->quantity, 1500);
+    ASSERT_TRUE(hooks.piles.contains({50, 50}));
+    EXPECT_EQ(hooks.piles.at({50, 50}).top, items.back());
+    EXPECT_TRUE(client.groundItems(0, 51, 52).empty());
+    EXPECT_FALSE(hooks.piles.contains({51, 52}));
+
+    // The added location is placed at the next tick and its entry kept.
+    ASSERT_EQ(client.pendingLocationChanges().size(), 1u);
+    EXPECT_EQ(client.pendingLocationChanges()[0].newId, ZoneSampleIds::Location);
+    EXPECT_EQ(client.pendingLocationChanges()[0].startDelay, -1);
+    EXPECT_TRUE(world.standing.contains({0, 52, 50, 2}));
+
+    ASSERT_EQ(client.projectiles().size(), 1u);
+    EXPECT_EQ(client.projectiles()[0]->m_spotAnimId, ZoneSampleIds::SpotAnimation);
+    EXPECT_EQ(client.spotAnimations().size(), 1u);
     client.disconnect();
 }
 

@@ -12,7 +12,9 @@
 
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
+#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -102,6 +104,22 @@ public:
         type->m_sequenceId = sequenceId;
         spotAnimTypeStore().cache().insert(std::move(type), definitionKey(id));
     }
+    void obj(std::int32_t id, std::int32_t cost, std::int32_t category = -1) {
+        auto type = std::make_shared<ObjType>();
+        type->m_id = id;
+        type->m_cost = cost;
+        type->m_category = category;
+        objTypeStore().cache().insert(std::move(type), definitionKey(id));
+    }
+    void loc(std::int32_t id, std::int32_t sizeX, std::int32_t sizeY, std::int32_t clip = 2) {
+        auto type = std::make_shared<LocType>();
+        type->m_id = id;
+        type->m_sizeX = sizeX;
+        type->m_sizeY = sizeY;
+        type->m_collisionType = clip;
+        type->m_category = id + 1000;
+        locTypeStore().cache().insert(std::move(type), definitionKey(id));
+    }
     // A frame-list sequence: count frames of length frameLength.
     static SeqType frames(std::int32_t count, std::int32_t frameLength) {
         SeqType seq;
@@ -119,6 +137,8 @@ private:
         healthBarTypeStore().cache().clear();
         npcTypeStore().cache().clear();
         spotAnimTypeStore().cache().clear();
+        objTypeStore().cache().clear();
+        locTypeStore().cache().clear();
     }
 };
 

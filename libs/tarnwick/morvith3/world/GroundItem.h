@@ -1,0 +1,32 @@
+#pragma once
+// An item lying on a tile, as the zone updates give it.
+
+#include <cstdint>
+#include <memory>
+
+namespace mrth::tarnwick {
+
+// A highlight applied to an item: a style word and a priority (smaller
+// wins).
+struct GroundItemHighlight {
+    std::int32_t style = 0;
+    std::uint8_t priority = 0;
+};
+
+struct GroundItem {
+    std::int32_t id = 0;
+    std::int32_t quantity = 0;
+    // Server ticks at which the timers end.
+    std::int32_t firstTimer = 0;
+    std::int32_t secondTimer = 0;
+    std::int32_t kind = 0;
+    bool flag = false;
+    std::shared_ptr<const GroundItemHighlight> highlight;
+    std::uint8_t optionMask = 0;
+
+    // Cost times quantity of a below b, in 64 bits.
+    static bool compareValue(const GroundItem& a, const GroundItem& b);
+    static std::int64_t value(const GroundItem& item);
+};
+
+}  // namespace mrth::tarnwick

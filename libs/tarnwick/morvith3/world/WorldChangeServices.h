@@ -1,0 +1,88 @@
+#pragma once
+// What zone updates, location changes, ground-item piles and the projectile
+// and spot-animation walks call of the parts of the game not built yet: the
+// script triggers and their active subjects, the minimap's icons, the
+// attachment pool, area sounds, highlights, and the scene's item piles and
+// moving entities.
+//
+// The bodies here are the seam until those parts exist: no script runs, no
+// icon, sound or pile is shown. Logic thread only.
+
+#include <cstdint>
+#include <memory>
+
+#include "tarnwick/morvith3/config/LocRef.h"
+
+namespace mrth::tarnwick {
+
+class Renderable;
+struct GroundItem;
+struct GroundItemHighlight;
+
+// One queued area sound: position is x << 16 | y << 8 | radius.
+struct AreaSoundRequest {
+    std::int32_t id = 0;
+    std::int32_t loops = 0;
+    std::int32_t delay = 0;
+    std::int32_t position = 0;
+};
+
+// The three items a pile shows; null where absent.
+struct GroundItemPile {
+    std::int32_t plane = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t height = 0;
+    std::shared_ptr<GroundItem> top;
+    std::shared_ptr<GroundItem> middle;
+    std::shared_ptr<GroundItem> bottom;
+    std::shared_ptr<const GroundItemHighlight> highlight;
+};
+
+class WorldChangeServices {
+public:
+    static constexpr std::int32_t TriggerLocationAdded = 37;
+    static constexpr std::int32_t TriggerLocationRemoved = 38;
+    static constexpr std::int32_t TriggerGroundItemAdded = 39;
+    static constexpr std::int32_t TriggerGroundItemRemoved = 40;
+    static constexpr std::int32_t TriggerGroundItemPile = 45;
+    static constexpr std::int32_t TriggerGroundItemQuantity = 46;
+    static constexpr std::int32_t MaxQueuedSounds = 50;
+
+    virtual ~WorldChangeServices() = default;
+
+    // The subject the next triggered script reads.
+    virtual void setScriptActiveLocation(const LocRef&) {}
+    // Packed world coordinate; the item too when one is named.
+    virtual void setScriptActiveGroundItem(std::int32_t /*coord*/, const GroundItem&) {}
+    virtual void setScriptActiveCoord(std::int32_t /*coord*/) {}
+    // runTriggerScript (trigger, id, category).
+    virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}
+
+    // Whether the location type asks for triggers 37 and 38 and highlights.
+    virtual bool notifies(const LocType&) { return false; }
+    // The layer's highlight hook for a placed location.
+    virtual void applyLocationHighlight(const LocRef&) {}
+    // HighlightStore for a new ground item at its world tile.
+    virtual void applyGroundItemHighlight(GroundItem&, std::int32_t /*coord*/) {}
+
+    virtual void addMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/, std::int32_t /*y*/,
+                                    std::int32_t /*mapFunction*/) {}
+    virtual void removeMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/,
+                                       std::int32_t /*y*/) {}
+    // Releases the attachments scripts registered for the tile and layer.
+    virtual void releaseTileAttachments(std::int32_t /*coord*/, std::int32_t /*layer*/) {}
+    // An AreaSoundEmitter for a placed location with an area sound.
+    virtual void addAreaSoundEmitter(const LocRef&) {}
+    // The sound-effect queue; false when it holds MaxQueuedSounds.
+    virtual bool queueAreaSound(const AreaSoundRequest&) { return true; }
+
+    // Scene::addItemPile and Scene::removeItemPile.
+    virtual void addItemPile(const GroundItemPile&) {}
+    virtual void removeItemPile(std::int32_t /*plane*/, std::int32_t /*x*/, std::int32_t /*y*/) {}
+    // Scene::addEntity for one frame: a moving entity at a fine position.
+    virtual void addEntity(std::int32_t /*plane*/, std::int32_t /*x*/, std::int32_t /*y*/,
+                           std::int32_t /*height*/, std::int32_t /*yaw*/, Renderable&) {}
+};
+
+}  // namespace mrth::tarnwick
