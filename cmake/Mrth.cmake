@@ -147,6 +147,8 @@ set(MRTH_ASAN_CALL_CHECKS "")
 if(MRTH_SANITIZER STREQUAL "asan")
     set(MRTH_ASAN_CALL_CHECKS --param=asan-instrumentation-with-call-threshold=0)
     list(APPEND MRTH_TEST_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
+elseif(MRTH_SANITIZER STREQUAL "fuzz")
+    set(MRTH_ASAN_CALL_CHECKS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
 endif()
 
 # Flags every test program compiles with. The shared precompiled header
