@@ -7,6 +7,7 @@
 #include "hal/render/ClientShaderStore.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/VertexAttributeDesc.h"
 
@@ -169,10 +170,15 @@ void GpuRenderer::DestroyResources() {
     released =
         m_sceneBuffers[0].size() + m_sceneBuffers[1].size() + m_freeBuffers.size() != 0 || released;
     DestroySceneBuffers();
+    released = m_sceneTarget != nullptr || released;
+    ReleaseSceneTarget();
     if (released) ++m_resourceReleases;
 }
 
 void GpuRenderer::SwapFrames() {
+    // The logic thread sees what its requests will make of the window at
+    // once, before the main thread has applied them.
+    PredictWindowState(m_recording->requests, m_presenting->window);
     std::swap(m_recording, m_presenting);
     m_recording->previousCommandCount = m_presenting->commands.size();
     m_recording->modelCacheFigure = m_modelCache.size();

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,7 +25,6 @@
 #include "hal/render/StateRecords.h"
 #include "hal/render/Texture.h"
 #include "hal/render/VertexLayout.h"
-#include "platform/WindowPlacementRecord.h"
 #include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
@@ -36,6 +36,7 @@ class Application;
 
 namespace mrth::render {
 class ImmediateRenderContext;
+class RenderTarget;
 }
 
 namespace mrth::tarnwick {
@@ -83,6 +84,25 @@ public:
     // Main thread: the record being shown.
     GpuFrameRecord& PresentingRecord() { return *m_presenting; }
     const GpuFrameRecord& FirstRecord() const { return m_records[0]; }
+
+    // --- Window (main thread) -------------------------------------------
+    // Before the barrier: what the window is, into the presenting record;
+    // the logic thread receives it at the swap.
+    void CaptureWindowPlacement();
+    // After the barrier: the requests of the presenting record, in order
+    // (minimum size, size, position, resizable, topmost, fullscreen,
+    // samples), then cleared.
+    void ApplyWindowRequests();
+    // The application's fullscreen switch; without one the window's own.
+    void SetFullscreenSwitch(std::function<void(bool)> fullscreen) {
+        m_fullscreenSwitch = std::move(fullscreen);
+    }
+    // 1 << exponent within [1, maxSamples]; 1 for a negative exponent.
+    static std::int32_t SampleCountFor(std::int32_t exponent, std::int32_t maxSamples);
+    std::int32_t SampleCount() const { return m_sampleCount; }
+    bool MultisampleRequested() const { return m_multisample; }
+    // The scene goes to its own target exactly while this exists.
+    const render::RenderTarget* SceneTarget() const { return m_sceneTarget.get(); }
 
     // --- Frame step (main thread) --------------------------------------
     void SetSkyColour(const float rgba[4]);
@@ -149,8 +169,6 @@ public:
     void SetStartFlag(bool on) { m_startFlag = on; }
 
     Application& Owner() const { return m_application; }
-    // The game client's window requests, applied by the main thread.
-    WindowPlacementRecord& PlacementRecord() { return m_placementRecord; }
     // The shader library's program table, filled before main and torn down
     // after it; the frame never asks it for a program.
     const ShaderProgramTable& ShaderLibrary() const { return m_shaderLibrary; }
@@ -166,6 +184,10 @@ private:
     SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
     void FinishBuildBuffer(render::GpuBuffer& buffer);
     void DestroySceneBuffers();
+    void ReleaseSceneTarget();
+    // The window requests' effect on the window state the logic thread
+    // receives, before the main thread has applied them.
+    static void PredictWindowState(const WindowRequests& requests, WindowState& state);
     render::ShaderProgram& UiProgramFor(std::int32_t mode);
 
     Application& m_application;
@@ -174,7 +196,7 @@ private:
     bool m_mappedBuffers = false;
     bool m_startFlag = false;
     std::atomic<bool> m_ready{false};
-    WindowPlacementRecord m_placementRecord;
+    std::function<void(bool)> m_fullscreenSwitch;
     const ShaderProgramTable& m_shaderLibrary;
 
     // Canvas: each pair has a draw side and an upload side.
@@ -213,6 +235,15 @@ private:
     std::int32_t m_sceneWidth = 0;
     std::int32_t m_sceneHeight = 0;
     std::int32_t m_lastSceneOff = 0;
+    // Multisampling: the scene is drawn into its own target and copied to
+    // the back buffer at the blit position.
+    std::int32_t m_sampleCount = 0;
+    bool m_multisample = false;
+    std::shared_ptr<render::RenderTarget> m_sceneTarget;
+    std::unique_ptr<render::Texture> m_sceneColour;
+    std::unique_ptr<render::Texture> m_sceneDepth;
+    std::int32_t m_blitX = 0;
+    std::int32_t m_blitY = 0;
     std::uint32_t m_sceneVertexCount = 0;
     std::uint64_t m_resourceReleases = 0;
 

@@ -5,7 +5,9 @@
 #include "hal/render/BufferInterface.h"
 #include "hal/render/DrawCall.h"
 #include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/GlStateCache.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 
@@ -18,6 +20,8 @@ constexpr std::size_t AlphaBlendPreset = 2;
 constexpr std::size_t NoDepthPreset = 6;
 constexpr std::size_t NoCullPreset = 4;
 constexpr std::size_t PointSamplerPreset = 1;
+// 24-bit RGB: the multisampled scene's colour.
+constexpr std::uint32_t SceneColourFormat = 16;
 
 // The six vertices (two triangles) over the whole canvas, 0..1 with y up.
 constexpr float WholeCanvas[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
@@ -67,13 +71,58 @@ void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
     }
 }
 
+void GpuRenderer::ReleaseSceneTarget() {
+    if (m_sceneTarget != nullptr) m_sceneTarget->Destroy();
+    m_sceneTarget.reset();
+    m_sceneColour.reset();
+    m_sceneDepth.reset();
+}
+
 void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
-    // Without multisampling the scene goes straight to the back buffer.
     m_sceneWidth = width;
     m_sceneHeight = height;
+    // Without multisampling, or without a scene, the scene has no target of
+    // its own: it goes straight to the back buffer.
+    if (m_lastSceneOff != 0 || !m_multisample || width <= 0 || height <= 0 ||
+        MainContext() == nullptr) {
+        ReleaseSceneTarget();
+        return;
+    }
+    const auto samples = static_cast<std::uint32_t>(m_sampleCount);
+    if (m_sceneTarget != nullptr && m_sceneColour->Width() == static_cast<std::uint32_t>(width) &&
+        m_sceneColour->Height() == static_cast<std::uint32_t>(height) &&
+        m_sceneColour->Samples() == samples) {
+        return;
+    }
+    ReleaseSceneTarget();
+    render::TextureDesc desc;
+    desc.width = static_cast<std::uint32_t>(width);
+    desc.height = height;
+    desc.samples = samples;
+    desc.format = SceneColourFormat;
+    auto colour = std::make_unique<render::Texture>();
+    auto depth = std::make_unique<render::Texture>();
+    if (!colour->Create2D(desc)) return;
+    desc.format = render::DepthStencilFormat;
+    if (!depth->Create2D(desc)) return;
+    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
+    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
+    target->InitEmpty();
+    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
+        target->Destroy();
+        return;
+    }
+    m_sceneColour = std::move(colour);
+    m_sceneDepth = std::move(depth);
+    m_sceneTarget = std::move(target);
 }
 
 void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const {
+    if (m_presenting->sceneOff == 0 && m_sceneTarget != nullptr) {
+        width = static_cast<std::int32_t>(m_sceneColour->Width());
+        height = static_cast<std::int32_t>(m_sceneColour->Height());
+        return;
+    }
     width = m_sceneWidth;
     height = m_sceneHeight;
 }
@@ -130,8 +179,22 @@ void GpuRenderer::DrawFrame() {
     const GpuFrameRecord& record = *m_presenting;
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        context->ClearColour(record.useSkyColour != 0 ? m_skyColour : Transparent);
+        const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;
+        context->ClearColour(clear);
+        // Multisampled exactly while the target exists.
+        render::RenderTarget* const target = m_sceneTarget.get();
+        if (target != nullptr) {
+            context->SetRenderTarget(target);
+            context->ClearColour(clear);
+            context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
+        }
         ScenePass(*context);
+        if (target != nullptr) {
+            context->SetScissor(false, 0, 0, 0, 0);
+            context->SetRenderTarget(nullptr);
+            context->BlitRenderTarget(target, render::BlitColour,
+                                      render::BlitRegion{m_blitX, m_blitY});
+        }
     }
     if (record.uiVisible != 0) UiPass(*context);
     // The canvas vertices just drawn: a frame that uploads nothing shows no
