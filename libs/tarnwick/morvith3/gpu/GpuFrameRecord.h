@@ -122,8 +122,12 @@ struct GpuFrameRecord {
     // Statistics for the overlay, set at the swap.
     std::uint64_t previousCommandCount = 0;
     std::uint64_t modelCacheFigure = 0;
-    // Scene-object tags under the mouse, found while the batches are built.
+    // Scene-object tags under the mouse, found while the batches are built
+    // for model commands that ask for picking; the mouse is given relative
+    // to the projection centre, as the models' screen offsets are.
     std::vector<std::uint64_t> pickedTags;
+    std::int32_t pickMouseX = 0;
+    std::int32_t pickMouseY = 0;
 
     // Starts every list empty with its room made.
     void reserveLists() {

@@ -37,9 +37,12 @@ class Application;
 namespace mrth::render {
 class ImmediateRenderContext;
 class RenderTarget;
-}
+}  // namespace mrth::render
 
 namespace mrth::tarnwick {
+
+class DornWorkerThread;
+struct GameProfile;
 
 class GpuRenderer {
 public:
@@ -69,8 +72,14 @@ public:
     // only the ready flag changes). Programs that fail to build report
     // through the device and leave nothing drawn with them.
     void CreateResources();
-    // Releases every GL resource; a second call releases nothing.
+    // Releases every GL resource and deletes the hosted cache worker; a
+    // second call releases and deletes nothing.
     void DestroyResources();
+    // Main thread, at the application's start: the cache worker hosted for
+    // the program. Its task runs like any worker's, but nothing queries it
+    // and it answers every query "not found".
+    void StartCacheWorker(const GameProfile& profile);
+    bool HasCacheWorker() const { return m_cacheWorker != nullptr; }
     bool IsReady() const { return m_ready.load(std::memory_order_acquire); }
     void SetReady(bool ready) { m_ready.exchange(ready, std::memory_order_acq_rel); }
     bool HasResources() const { return IsReady(); }
@@ -118,10 +127,18 @@ public:
     // The scene-off value seen at the last present.
     std::int32_t LastSceneOff() const { return m_lastSceneOff; }
     void SetLastSceneOff(std::int32_t value) { m_lastSceneOff = value; }
-    void BeginUpload() {}
-    // The whole canvas (canvas width x height ARGB words) into the upload
-    // texture, and the six vertices that cover it.
+    // Maps the upload pixel-unpack buffer on the tile path.
+    void BeginUpload();
+    // The canvas (canvas width x height ARGB words, the UI textures' size).
+    // Direct path: the whole canvas into the upload texture and the six
+    // vertices that cover it. Tile path: the 32 x 32 tiles with content into
+    // the mapped buffer and their quads; empty tiles that had content are
+    // zeroed.
     void UploadDirtyTiles(const std::uint32_t* pixels);
+    // The tile path through pixel-unpack buffers; off unless switched on.
+    void SetUsePixelUnpackBuffers(bool on) { m_usePixelUnpack = on; }
+    bool UsesPixelUnpackBuffers() const { return m_usePixelUnpack; }
+    static constexpr std::int32_t CanvasTileSize = 32;
     // Applies the presenting record's model releases and uploads and, when
     // rebuild, turns its commands into scene vertex buffers and batches.
     void BuildBatches(bool rebuild);
@@ -142,6 +159,7 @@ public:
     std::uint32_t UiDrawSelector() const { return m_uiDraw; }
     std::uint32_t SceneDrawSelector() const { return m_sceneDraw; }
     std::size_t UiDrawVertexCount() const { return m_uiStaging[m_uiDraw].size() / 2; }
+    const std::vector<float>& UiDrawVertices() const { return m_uiStaging[m_uiDraw]; }
     const render::Texture* Atlas() const { return m_atlas.get(); }
     const render::Texture* ColourTable() const { return m_colourTable.get(); }
     const render::Texture* UiDrawTexture() const { return m_uiTextures[m_uiDraw].get(); }
@@ -185,6 +203,8 @@ private:
     void FinishBuildBuffer(render::GpuBuffer& buffer);
     void DestroySceneBuffers();
     void ReleaseSceneTarget();
+    void UploadTiles(const std::uint32_t* pixels, std::int32_t width, std::int32_t height);
+    void DestroyUnpackBuffers();
     // The window requests' effect on the window state the logic thread
     // receives, before the main thread has applied them.
     static void PredictWindowState(const WindowRequests& requests, WindowState& state);
@@ -197,6 +217,7 @@ private:
     bool m_startFlag = false;
     std::atomic<bool> m_ready{false};
     std::function<void(bool)> m_fullscreenSwitch;
+    std::unique_ptr<DornWorkerThread> m_cacheWorker;
     const ShaderProgramTable& m_shaderLibrary;
 
     // Canvas: each pair has a draw side and an upload side.
@@ -211,6 +232,12 @@ private:
     render::ShaderProgram m_uiLanczosProgram{"UILanczos2"};
     render::ShaderProgram m_uiBilinearProgram{"UIBilinear"};
     std::int32_t m_uiScalingMode = 0;
+    // The tile path: a pixel-unpack buffer and a flag per 32 x 32 tile
+    // (the tile had content) on each side.
+    bool m_usePixelUnpack = false;
+    std::array<render::GpuBuffer, 2> m_unpackBuffers;
+    std::array<std::vector<std::uint8_t>, 2> m_tileFlags;
+    std::uint32_t* m_mappedUnpack = nullptr;
 
     // Scene.
     render::VertexLayout m_sceneLayout;

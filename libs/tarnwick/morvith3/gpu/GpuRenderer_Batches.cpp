@@ -211,8 +211,9 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
                 const std::int32_t x = own ? change.clipX - view.x : change.clipX;
                 const std::int32_t top = own ? change.clipY - view.y : change.clipY;
                 const std::int32_t targetHeight = own ? view.height : backHeight;
-                pass.scissors.push_back(render::ScissorRect{
-                    x, targetHeight - top - change.clipHeight, change.clipWidth, change.clipHeight});
+                pass.scissors.push_back(render::ScissorRect{x,
+                                                            targetHeight - top - change.clipHeight,
+                                                            change.clipWidth, change.clipHeight});
             }
             continue;
         }

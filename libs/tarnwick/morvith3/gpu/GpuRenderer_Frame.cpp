@@ -4,8 +4,9 @@
 
 #include "hal/render/BufferInterface.h"
 #include "hal/render/DrawCall.h"
-#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/GlDispatch.h"
 #include "hal/render/GlStateCache.h"
+#include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
@@ -69,6 +70,23 @@ void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
         made->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
         texture = std::move(made);
     }
+    if (!m_usePixelUnpack) return;
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    if (bytes > 0xFFFFFFFFu) return;
+    for (render::GpuBuffer& buffer : m_unpackBuffers) {
+        if (buffer.name != 0 && buffer.size == bytes) continue;
+        if (&buffer == &m_unpackBuffers[m_uiUpload] && m_mappedUnpack != nullptr) {
+            (void)render::BufferInterface::Unmap(buffer, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER);
+            m_mappedUnpack = nullptr;
+        }
+        render::BufferInterface::Destroy(buffer, GL_PIXEL_UNPACK_BUFFER);
+        (void)render::BufferInterface::Create(
+            buffer, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER, GL_STREAM_DRAW, GL_STREAM_DRAW,
+            static_cast<std::uint32_t>(bytes), render::BufferCreateDynamic, nullptr);
+    }
+    // Every frame: each empty tile is zeroed again while this path is used.
+    for (std::vector<std::uint8_t>& flags : m_tileFlags) flags.clear();
 }
 
 void GpuRenderer::ReleaseSceneTarget() {
@@ -130,6 +148,11 @@ void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const 
 void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     render::Texture* const texture = m_uiTextures[m_uiUpload].get();
     if (texture == nullptr || pixels == nullptr) return;
+    if (m_usePixelUnpack) {
+        UploadTiles(pixels, static_cast<std::int32_t>(texture->Width()),
+                    static_cast<std::int32_t>(texture->Height()));
+        return;
+    }
     texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat, pixels);
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
     staging.insert(staging.end(), std::begin(WholeCanvas), std::end(WholeCanvas));
@@ -140,6 +163,18 @@ void GpuRenderer::ToggleSceneSelectors() {
 }
 
 void GpuRenderer::FinishUpload() {
+    if (m_mappedUnpack != nullptr) {
+        render::GpuBuffer& unpack = m_unpackBuffers[m_uiUpload];
+        (void)render::BufferInterface::Unmap(unpack, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER);
+        m_mappedUnpack = nullptr;
+        if (render::Texture* const texture = m_uiTextures[m_uiUpload].get()) {
+            render::gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack.name);
+            // Null: the bound buffer's start.
+            texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat,
+                                  nullptr);
+            render::gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
+    }
     const std::vector<float>& staging = m_uiStaging[m_uiUpload];
     render::GpuBuffer& buffer = m_uiVertexBuffers[m_uiUpload];
     if (!staging.empty() && buffer.name != 0) {

@@ -16,8 +16,7 @@ namespace {
 std::int64_t OverlapArea(const Rect& a, const Rect& b) {
     const std::int64_t left = std::max<std::int64_t>(a.x, b.x);
     const std::int64_t top = std::max<std::int64_t>(a.y, b.y);
-    const std::int64_t right =
-        std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
+    const std::int64_t right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
     const std::int64_t bottom =
         std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
     return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
@@ -63,8 +62,8 @@ void GpuRenderer::CaptureWindowPlacement() {
     // invisible borders here, so the frame is the window with its borders
     // (the client area where the desktop has not told them).
     state.frame = placement.showCommand == ShowMinimised ? placement.outer : window->OuterRect();
-    state.client = Rect(0, 0, RoundedSize(window->ClientWidth()),
-                        RoundedSize(window->ClientHeight()));
+    state.client =
+        Rect(0, 0, RoundedSize(window->ClientWidth()), RoundedSize(window->ClientHeight()));
     state.maximised = placement.showCommand == ShowMaximised ? 1 : 0;
     state.fullscreen = window->IsFullscreen() ? 1 : 0;
     state.monitors.clear();

@@ -171,8 +171,7 @@ void FramePresenter::setBrightness(float brightness) {
     }
 }
 
-bool FramePresenter::syncPalette(bool paletteDirty, bool texturesDirty,
-                                 TextureProvider& provider) {
+bool FramePresenter::syncPalette(bool paletteDirty, bool texturesDirty, TextureProvider& provider) {
     if (paletteDirty) {
         Rasteriser3D::setBrightness(m_brightness);
         const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
@@ -187,9 +186,8 @@ bool FramePresenter::syncPalette(bool paletteDirty, bool texturesDirty,
     m_drawingTextures = std::move(textures);
     if (m_drawingTextures.empty()) return false;
     // One entry per texture of the provider, so every index it has fits.
-    const auto count = static_cast<std::size_t>(
-        std::max<std::int32_t>(provider.getCount(),
-                               static_cast<std::int32_t>(m_drawingTextures.size())));
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(
+        provider.getCount(), static_cast<std::int32_t>(m_drawingTextures.size())));
     m_scrollU.assign(count, 0);
     m_scrollV.assign(count, 0);
     return true;

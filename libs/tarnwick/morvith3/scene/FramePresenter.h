@@ -61,6 +61,10 @@ public:
     // state.
     bool toggleUpload();
     bool uploadEnabled() const { return m_upload.load(std::memory_order_relaxed); }
+    // The developer console's command of that name, for the console to
+    // register: toggles the process presenter's upload.
+    static constexpr const char* SuspendCommand = "suspend";
+    static bool runSuspendCommand() { return getInstance().toggleUpload(); }
 
     // Logic thread: stores the brightness; when a texture provider exists
     // it takes it too and the palette is marked for a rebuild.

@@ -34,8 +34,8 @@ TEST(PresenterSync, PaletteCopiesTheRebuiltPaletteAndTexturesWaitUntilReady) {
     EXPECT_FALSE(presenter.syncPalette(true, false, provider));
     const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
     ASSERT_EQ(presenter.drawingPalette().size(), 65536u);
-    EXPECT_TRUE(std::equal(presenter.drawingPalette().begin(), presenter.drawingPalette().end(),
-                           palette));
+    EXPECT_TRUE(
+        std::equal(presenter.drawingPalette().begin(), presenter.drawingPalette().end(), palette));
     EXPECT_TRUE(presenter.drawingTextures().empty());
 
     // A texture whose sprite is not there yet: nothing taken, asked again.
