@@ -4,6 +4,7 @@
 // and exchanges them at the frame barrier; neither is allocated or freed
 // while the program runs.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -84,6 +85,26 @@ struct WindowState {
     Rect client;
     std::uint8_t maximised = 0;
     std::uint8_t fullscreen = 0;
+
+    // The monitor the rectangle overlaps most; the first when it overlaps
+    // none; null without monitors.
+    const Rect* monitorUnder(const Rect& rect) const {
+        const Rect* best = monitors.empty() ? nullptr : &monitors.front();
+        std::int64_t bestArea = 0;
+        for (const Rect& monitor : monitors) {
+            const std::int64_t width = std::min(std::int64_t{rect.x} + rect.width,
+                                                std::int64_t{monitor.x} + monitor.width) -
+                                       std::max(rect.x, monitor.x);
+            const std::int64_t height = std::min(std::int64_t{rect.y} + rect.height,
+                                                 std::int64_t{monitor.y} + monitor.height) -
+                                        std::max(rect.y, monitor.y);
+            if (width > 0 && height > 0 && width * height > bestArea) {
+                bestArea = width * height;
+                best = &monitor;
+            }
+        }
+        return best;
+    }
 };
 
 struct GpuFrameRecord {

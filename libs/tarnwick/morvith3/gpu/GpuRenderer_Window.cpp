@@ -13,31 +13,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-std::int64_t OverlapArea(const Rect& a, const Rect& b) {
-    const std::int64_t left = std::max<std::int64_t>(a.x, b.x);
-    const std::int64_t top = std::max<std::int64_t>(a.y, b.y);
-    const std::int64_t right = std::min(std::int64_t{a.x} + a.width, std::int64_t{b.x} + b.width);
-    const std::int64_t bottom =
-        std::min(std::int64_t{a.y} + a.height, std::int64_t{b.y} + b.height);
-    return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
-}
-
-// The monitor the rectangle overlaps most; the first when it overlaps
-// none. Null without monitors.
-const Rect* MonitorOf(const Rect& rect, const std::vector<Rect>& monitors) {
-    if (monitors.empty()) return nullptr;
-    const Rect* best = &monitors.front();
-    std::int64_t bestArea = 0;
-    for (const Rect& monitor : monitors) {
-        const std::int64_t area = OverlapArea(rect, monitor);
-        if (area > bestArea) {
-            bestArea = area;
-            best = &monitor;
-        }
-    }
-    return best;
-}
-
 std::int32_t RoundedSize(float value) {
     return static_cast<std::int32_t>(std::lround(value));
 }
@@ -83,14 +58,14 @@ void GpuRenderer::PredictWindowState(const WindowRequests& requests, WindowState
     }
     // Without monitors the fullscreen rectangle is unknown: kept.
     if (toFullscreen) {
-        if (const Rect* monitor = MonitorOf(state.frame, state.monitors)) state.frame = *monitor;
+        if (const Rect* monitor = state.monitorUnder(state.frame)) state.frame = *monitor;
     }
     if ((flags & WindowRequests::Size) != 0) {
         state.client.width = requests.requestedWidth;
         state.client.height = requests.requestedHeight;
     }
     if (toFullscreen) {
-        if (const Rect* monitor = MonitorOf(state.frame, state.monitors)) {
+        if (const Rect* monitor = state.monitorUnder(state.frame)) {
             state.client.width = monitor->width;
             state.client.height = monitor->height;
         }

@@ -24,25 +24,6 @@ std::int32_t RoundHalfAway(double value) {
     return static_cast<std::int32_t>(std::lround(value));
 }
 
-// The monitor the window overlaps most; the first when it overlaps none.
-const Rect* MonitorUnder(const Rect& window, const std::vector<Rect>& monitors) {
-    const Rect* best = monitors.empty() ? nullptr : &monitors.front();
-    std::int64_t bestArea = 0;
-    for (const Rect& monitor : monitors) {
-        const std::int64_t width = std::min(std::int64_t{window.x} + window.width,
-                                            std::int64_t{monitor.x} + monitor.width) -
-                                   std::max(window.x, monitor.x);
-        const std::int64_t height = std::min(std::int64_t{window.y} + window.height,
-                                             std::int64_t{monitor.y} + monitor.height) -
-                                    std::max(window.y, monitor.y);
-        if (width > 0 && height > 0 && width * height > bestArea) {
-            bestArea = width * height;
-            best = &monitor;
-        }
-    }
-    return best;
-}
-
 // 64-bit sums of sizes, kept within 32 bits.
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -222,8 +203,7 @@ void Client::applySidePanelEvents() {
                                         ? record->requests.requestedWidth
                                         : record->window.client.width;
     // The right edge of the monitor the window is on; none known: no edge.
-    const Rect* const monitor =
-        record != nullptr ? MonitorUnder(window, record->window.monitors) : nullptr;
+    const Rect* const monitor = record != nullptr ? record->window.monitorUnder(window) : nullptr;
     const std::int64_t rightEdge = monitor != nullptr
                                        ? std::int64_t{monitor->x} + monitor->width
                                        : std::numeric_limits<std::int64_t>::max() / 2;
