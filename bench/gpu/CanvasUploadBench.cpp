@@ -1,6 +1,7 @@
 // The main thread's share of every frame: the 1280 x 720 canvas written
-// into the upload texture, its vertices written, and the canvas drawn into
-// the back buffer (llvmpipe, so the GPU's work is CPU time here).
+// into the upload texture (whole, or by tiles through a pixel-unpack
+// buffer), its vertices written, and the canvas drawn into the back buffer
+// (llvmpipe, so the GPU's work is CPU time here).
 // Reference: memcpy of the canvas's bytes.
 #include <benchmark/benchmark.h>
 
@@ -38,8 +39,15 @@ struct Device {
     mrth::tarnwick::GpuRenderer renderer;
 };
 
-void BM_CanvasUploadAndDraw(benchmark::State& state) {
+// One device a process: both canvas benchmarks share it.
+Device& TheDevice() {
     static Device device;
+    return device;
+}
+
+void BM_CanvasUploadAndDraw(benchmark::State& state) {
+    Device& device = TheDevice();
+    device.renderer.SetUsePixelUnpackBuffers(false);
     mrth::render::ImmediateRenderContext& context = *mrth::render::GetRenderDevice()->MainContext();
     std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Width) * Height, 0xFF336699u);
     for (auto _ : state) {
@@ -53,6 +61,37 @@ void BM_CanvasUploadAndDraw(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * Width * Height * 4);
 }
 BENCHMARK(BM_CanvasUploadAndDraw)->Unit(benchmark::kMicrosecond);
+
+// The tile path on an interface-like canvas: a band of panels along the
+// bottom and one down the right (about a quarter of the tiles), the rest
+// transparent. Every empty tile is scanned each frame.
+void BM_CanvasTilePathUploadAndDraw(benchmark::State& state) {
+    Device& device = TheDevice();
+    device.renderer.SetUsePixelUnpackBuffers(true);
+    mrth::render::ImmediateRenderContext& context = *mrth::render::GetRenderDevice()->MainContext();
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Width) * Height, 0u);
+    for (std::int32_t y = 0; y < Height; ++y) {
+        for (std::int32_t x = 0; x < Width; ++x) {
+            if (y >= Height - 160 || x >= Width - 224) {
+                canvas[static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)] =
+                    0xFF336699u;
+            }
+        }
+    }
+    for (auto _ : state) {
+        if (!context.BeginFrame(false)) state.SkipWithError("no device frame");
+        device.renderer.EnsureUiTargets(Width, Height);
+        device.renderer.BeginUpload();
+        device.renderer.UploadDirtyTiles(canvas.data());
+        device.renderer.FinishUpload();
+        device.renderer.DrawFrame();
+        context.EndFrame({});
+        context.Finish();
+    }
+    device.renderer.SetUsePixelUnpackBuffers(false);
+    state.SetBytesProcessed(state.iterations() * Width * Height * 4);
+}
+BENCHMARK(BM_CanvasTilePathUploadAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_ReferenceCanvasMemcpy(benchmark::State& state) {
     const std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Width) * Height, 1u);

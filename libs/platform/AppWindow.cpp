@@ -209,6 +209,10 @@ void AppWindow::SetTopmost(bool on) {
     if (m_window) m_window->SetAlwaysOnTop(on);
 }
 
+void AppWindow::SetResizable(bool on) {
+    if (m_window) m_window->SetResizable(on);
+}
+
 bool AppWindow::IsMaximised() const {
     return m_window && m_window->State().maximised;
 }

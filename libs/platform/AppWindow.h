@@ -105,6 +105,7 @@ public:
     // The smallest client size the user can drag the window to.
     void SetMinimumClientSize(std::int32_t width, std::int32_t height);
     void SetTopmost(bool on);
+    void SetResizable(bool on);
     bool IsMaximised() const;
     // Bounds of the display the window is on; false when unknown.
     [[nodiscard]] bool DisplayBounds(Rect& bounds) const;

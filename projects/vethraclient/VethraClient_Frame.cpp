@@ -54,7 +54,9 @@ bool VethraClient::OnStart(const AppParams&) {
     HandleWindowResize();
     // What the logic thread reads of the window and writes to it.
     if (AppWindow* const window = GetWindow()) m_client->setSurfaceState(&window->SurfaceState());
-    m_client->setPlacementRecord(&m_gpuRenderer.PlacementRecord());
+    // The logic thread's window requests and the window state it reads
+    // travel in the frame record it is recording.
+    m_client->setFrameRecordSource([this] { return &m_gpuRenderer.RecordingRecord(); });
     m_client->setFrameRateSink([this](std::int32_t focused, std::int32_t unfocused) {
         RunOnMainThread([focused, unfocused](Application& application) {
             static_cast<VethraClient&>(application).SetFrameRates(focused, unfocused);
@@ -68,6 +70,8 @@ void VethraClient::StartRenderer() {
     const render::DeviceCapabilities& caps = render::CurrentDeviceCaps();
     m_gpuRenderer.SetMappedBuffers(caps.bufferRangeMapping || caps.persistentBufferMapping);
     m_gpuRenderer.SetStartFlag(false);
+    m_gpuRenderer.SetFullscreenSwitch([this](bool on) { ApplyFullscreen(on); });
+    m_gpuRenderer.StartCacheWorker(m_client->gameProfile());
     tarnwick::FramePresenter& presenter = tarnwick::FramePresenter::getInstance();
     // Released by an earlier run of an application in this process.
     if (presenter.isShutDown()) presenter.restart();
@@ -97,7 +101,6 @@ void VethraClient::LogicThreadBody(std::atomic<bool>& started) {
 
 void VethraClient::Update(float seconds) {
     m_renderedThisFrame = false;
-    if (AppWindow* const window = GetWindow()) m_gpuRenderer.PlacementRecord().Apply(*window);
     GraphicsApp::Update(seconds);
     // No device frame began: the logic thread still gets its frame back.
     if (!m_renderedThisFrame && m_renderStarted) {

@@ -67,6 +67,10 @@ void OsWindow::SetAlwaysOnTop(bool on) {
     SDL_SetWindowAlwaysOnTop(m_window, on ? SDL_TRUE : SDL_FALSE);
 }
 
+void OsWindow::SetResizable(bool on) {
+    SDL_SetWindowResizable(m_window, on ? SDL_TRUE : SDL_FALSE);
+}
+
 bool OsWindow::GetBorders(FrameBorders& borders) const {
     return SDL_GetWindowBordersSize(m_window, &borders.top, &borders.left, &borders.bottom,
                                     &borders.right) == 0;

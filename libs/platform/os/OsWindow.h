@@ -61,6 +61,8 @@ public:
     void SetClientPosition(int x, int y);
     // Keeps the window above the others (where the desktop allows it).
     void SetAlwaysOnTop(bool on);
+    // Whether the user may drag the window's edges.
+    void SetResizable(bool on);
     // The frame around the client area; false while the desktop has not
     // told it (a hidden window, or no window manager).
     [[nodiscard]] bool GetBorders(FrameBorders& borders) const;

@@ -15,7 +15,6 @@
 #include "platform/Application.h"
 #include "platform/ShellServices.h"
 #include "platform/Window.h"
-#include "platform/WindowPlacementRecord.h"
 #include "platform/os/OsEvents.h"
 #include "platform/os/OsGlContextLayer.h"
 #include "platform/tests/RecordingInput.h"
@@ -302,33 +301,6 @@ TEST_F(AppWindowTest, ClipboardTakesCp1252TextFromAnyThread) {
     EXPECT_STREQ(text, "from a worker");
     SDL_free(text);
     Application::SetCurrent(nullptr);
-}
-
-TEST_F(AppWindowTest, PlacementRequestsReachTheWindowAndItsStateComesBack) {
-    const auto window = MakeWindow();
-    ASSERT_TRUE(window->IsCreated());
-    WindowPlacementRecord record;
-    record.RequestSize(900, 700);
-    record.RequestFrame(700, 500);
-    record.SetWindowFlag(true);
-    record.Apply(*window);
-    EXPECT_EQ(record.Read().requests, 0u);
-    ASSERT_TRUE(PumpUntil([&] {
-        record.Apply(*window);
-        const Rect rect = record.Read().windowRect;
-        return rect.width == 900 && rect.height == 700;
-    }));
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowMinimumSize(window->NativeHandle(), &w, &h);
-    EXPECT_EQ(w, 700);
-    EXPECT_EQ(h, 500);
-    const WindowPlacementState state = record.Read();
-    EXPECT_TRUE(state.windowFlag);  // kept, nothing to apply
-    EXPECT_FALSE(state.fullscreen);
-    EXPECT_FALSE(state.maximised);
-    EXPECT_GT(state.monitorRect.width, 0);
-    EXPECT_GT(state.workArea.width, 0);
 }
 
 TEST_F(AppWindowTest, SurfaceIsSuspendedWhileMinimisedOrHidden) {

@@ -7,8 +7,10 @@
 #include "hal/render/ClientShaderStore.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/VertexAttributeDesc.h"
+#include "tarnwick/morvith3/cache/RendererCacheWorker.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -85,6 +87,11 @@ GpuRenderer::GpuRenderer(Application& application)
     for (GpuFrameRecord& record : m_records) record.reserveLists();
     for (std::vector<DrawBatch>& batches : m_batches) batches.reserve(128);
     s_instance.store(this, std::memory_order_release);
+}
+
+void GpuRenderer::StartCacheWorker(const GameProfile& profile) {
+    m_cacheWorker.reset();
+    m_cacheWorker = std::make_unique<RendererCacheWorker>(profile);
 }
 
 GpuRenderer::~GpuRenderer() {
@@ -169,10 +176,22 @@ void GpuRenderer::DestroyResources() {
     released =
         m_sceneBuffers[0].size() + m_sceneBuffers[1].size() + m_freeBuffers.size() != 0 || released;
     DestroySceneBuffers();
+    released = m_unpackBuffers[0].name != 0 || m_unpackBuffers[1].name != 0 || released;
+    DestroyUnpackBuffers();
+    released = m_sceneTarget != nullptr || released;
+    ReleaseSceneTarget();
+    // Taken before it is deleted (which stops and joins its task), so a
+    // second call deletes nothing.
+    std::unique_ptr<DornWorkerThread> worker = std::move(m_cacheWorker);
+    released = worker != nullptr || released;
+    worker.reset();
     if (released) ++m_resourceReleases;
 }
 
 void GpuRenderer::SwapFrames() {
+    // The logic thread sees what its requests will make of the window at
+    // once, before the main thread has applied them.
+    PredictWindowState(m_recording->requests, m_presenting->window);
     std::swap(m_recording, m_presenting);
     m_recording->previousCommandCount = m_presenting->commands.size();
     m_recording->modelCacheFigure = m_modelCache.size();

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -24,7 +25,6 @@
 #include "hal/render/StateRecords.h"
 #include "hal/render/Texture.h"
 #include "hal/render/VertexLayout.h"
-#include "platform/WindowPlacementRecord.h"
 #include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
@@ -36,11 +36,14 @@ class Application;
 
 namespace mrth::render {
 class ImmediateRenderContext;
-}
+class RenderTarget;
+}  // namespace mrth::render
 
 namespace mrth::tarnwick {
 
 class Archive;
+class DornWorkerThread;
+struct GameProfile;
 
 class GpuRenderer {
 public:
@@ -74,8 +77,14 @@ public:
     // only the ready flag changes). Programs that fail to build report
     // through the device and leave nothing drawn with them.
     void CreateResources();
-    // Releases every GL resource; a second call releases nothing.
+    // Releases every GL resource and deletes the hosted cache worker; a
+    // second call releases and deletes nothing.
     void DestroyResources();
+    // Main thread, at the application's start: the cache worker hosted for
+    // the program. Its task runs like any worker's, but nothing queries it
+    // and it answers every query "not found".
+    void StartCacheWorker(const GameProfile& profile);
+    bool HasCacheWorker() const { return m_cacheWorker != nullptr; }
     bool IsReady() const { return m_ready.load(std::memory_order_acquire); }
     void SetReady(bool ready) { m_ready.exchange(ready, std::memory_order_acq_rel); }
     bool HasResources() const { return IsReady(); }
@@ -89,6 +98,25 @@ public:
     // Main thread: the record being shown.
     GpuFrameRecord& PresentingRecord() { return *m_presenting; }
     const GpuFrameRecord& FirstRecord() const { return m_records[0]; }
+
+    // --- Window (main thread) -------------------------------------------
+    // Before the barrier: what the window is, into the presenting record;
+    // the logic thread receives it at the swap.
+    void CaptureWindowPlacement();
+    // After the barrier: the requests of the presenting record, in order
+    // (minimum size, size, position, resizable, topmost, fullscreen,
+    // samples), then cleared.
+    void ApplyWindowRequests();
+    // The application's fullscreen switch; without one the window's own.
+    void SetFullscreenSwitch(std::function<void(bool)> fullscreen) {
+        m_fullscreenSwitch = std::move(fullscreen);
+    }
+    // 1 << exponent within [1, maxSamples]; 1 for a negative exponent.
+    static std::int32_t SampleCountFor(std::int32_t exponent, std::int32_t maxSamples);
+    std::int32_t SampleCount() const { return m_sampleCount; }
+    bool MultisampleRequested() const { return m_multisample; }
+    // The scene goes to its own target exactly while this exists.
+    const render::RenderTarget* SceneTarget() const { return m_sceneTarget.get(); }
 
     // --- Frame step (main thread) --------------------------------------
     void SetSkyColour(const float rgba[4]);
@@ -104,10 +132,18 @@ public:
     // The scene-off value seen at the last present.
     std::int32_t LastSceneOff() const { return m_lastSceneOff; }
     void SetLastSceneOff(std::int32_t value) { m_lastSceneOff = value; }
-    void BeginUpload() {}
-    // The whole canvas (canvas width x height ARGB words) into the upload
-    // texture, and the six vertices that cover it.
+    // Maps the upload pixel-unpack buffer on the tile path.
+    void BeginUpload();
+    // The canvas (canvas width x height ARGB words, the UI textures' size).
+    // Direct path: the whole canvas into the upload texture and the six
+    // vertices that cover it. Tile path: the 32 x 32 tiles with content into
+    // the mapped buffer and their quads; empty tiles that had content are
+    // zeroed.
     void UploadDirtyTiles(const std::uint32_t* pixels);
+    // The tile path through pixel-unpack buffers; off unless switched on.
+    void SetUsePixelUnpackBuffers(bool on) { m_usePixelUnpack = on; }
+    bool UsesPixelUnpackBuffers() const { return m_usePixelUnpack; }
+    static constexpr std::int32_t CanvasTileSize = 32;
     // Applies the presenting record's model releases and uploads and, when
     // rebuild, turns its commands into scene vertex buffers and batches.
     void BuildBatches(bool rebuild);
@@ -128,6 +164,7 @@ public:
     std::uint32_t UiDrawSelector() const { return m_uiDraw; }
     std::uint32_t SceneDrawSelector() const { return m_sceneDraw; }
     std::size_t UiDrawVertexCount() const { return m_uiStaging[m_uiDraw].size() / 2; }
+    const std::vector<float>& UiDrawVertices() const { return m_uiStaging[m_uiDraw]; }
     const render::Texture* Atlas() const { return m_atlas.get(); }
     const render::Texture* ColourTable() const { return m_colourTable.get(); }
     const render::Texture* UiDrawTexture() const { return m_uiTextures[m_uiDraw].get(); }
@@ -155,8 +192,6 @@ public:
     void SetStartFlag(bool on) { m_startFlag = on; }
 
     Application& Owner() const { return m_application; }
-    // The game client's window requests, applied by the main thread.
-    WindowPlacementRecord& PlacementRecord() { return m_placementRecord; }
     // The shader library's program table, filled before main and torn down
     // after it; the frame never asks it for a program.
     const ShaderProgramTable& ShaderLibrary() const { return m_shaderLibrary; }
@@ -172,6 +207,12 @@ private:
     SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
     void FinishBuildBuffer(render::GpuBuffer& buffer);
     void DestroySceneBuffers();
+    void ReleaseSceneTarget();
+    void UploadTiles(const std::uint32_t* pixels, std::int32_t width, std::int32_t height);
+    void DestroyUnpackBuffers();
+    // The window requests' effect on the window state the logic thread
+    // receives, before the main thread has applied them.
+    static void PredictWindowState(const WindowRequests& requests, WindowState& state);
     render::ShaderProgram& UiProgramFor(std::int32_t mode);
 
     Application& m_application;
@@ -180,7 +221,8 @@ private:
     bool m_mappedBuffers = false;
     bool m_startFlag = false;
     std::atomic<bool> m_ready{false};
-    WindowPlacementRecord m_placementRecord;
+    std::function<void(bool)> m_fullscreenSwitch;
+    std::unique_ptr<DornWorkerThread> m_cacheWorker;
     const ShaderProgramTable& m_shaderLibrary;
 
     // Canvas: each pair has a draw side and an upload side.
@@ -195,6 +237,12 @@ private:
     render::ShaderProgram m_uiLanczosProgram{"UILanczos2"};
     render::ShaderProgram m_uiBilinearProgram{"UIBilinear"};
     std::int32_t m_uiScalingMode = 0;
+    // The tile path: a pixel-unpack buffer and a flag per 32 x 32 tile
+    // (the tile had content) on each side.
+    bool m_usePixelUnpack = false;
+    std::array<render::GpuBuffer, 2> m_unpackBuffers;
+    std::array<std::vector<std::uint8_t>, 2> m_tileFlags;
+    std::uint32_t* m_mappedUnpack = nullptr;
 
     // Scene.
     render::VertexLayout m_sceneLayout;
@@ -219,6 +267,15 @@ private:
     std::int32_t m_sceneWidth = 0;
     std::int32_t m_sceneHeight = 0;
     std::int32_t m_lastSceneOff = 0;
+    // Multisampling: the scene is drawn into its own target and copied to
+    // the back buffer at the blit position.
+    std::int32_t m_sampleCount = 0;
+    bool m_multisample = false;
+    std::shared_ptr<render::RenderTarget> m_sceneTarget;
+    std::unique_ptr<render::Texture> m_sceneColour;
+    std::unique_ptr<render::Texture> m_sceneDepth;
+    std::int32_t m_blitX = 0;
+    std::int32_t m_blitY = 0;
     std::uint32_t m_sceneVertexCount = 0;
     std::uint64_t m_resourceReleases = 0;
 

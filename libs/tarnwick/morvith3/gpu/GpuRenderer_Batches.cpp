@@ -182,8 +182,17 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
     const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
     const Rect& view = m_sceneViewport;
     render::RenderPassState& pass = call.Pass();
-    pass.AddViewport(view.x, backHeight - view.y - view.height, view.width, view.height);
-    pass.SetRenderTarget(nullptr);
+    if (m_sceneTarget != nullptr) {
+        // Into the scene's own target from its corner; copied to the
+        // viewport's place afterwards.
+        pass.AddViewport(0, 0, view.width, view.height);
+        pass.SetRenderTarget(m_sceneTarget.get());
+        m_blitX = view.x;
+        m_blitY = backHeight - view.y - view.height;
+    } else {
+        pass.AddViewport(view.x, backHeight - view.y - view.height, view.width, view.height);
+        pass.SetRenderTarget(nullptr);
+    }
     const float width = static_cast<float>(std::max(view.width, 1));
     const float height = static_cast<float>(std::max(view.height, 1));
     std::int32_t offset = 0;
@@ -197,9 +206,14 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
             m_sceneOriginShift[1] = -2.0f * static_cast<float>(change.centreY) / height;
             pass.scissors.clear();
             if (change.clipWidth >= 0) {
-                pass.scissors.push_back(
-                    render::ScissorRect{change.clipX, backHeight - change.clipY - change.clipHeight,
-                                        change.clipWidth, change.clipHeight});
+                // Bottom-up, in the target drawn to.
+                const bool own = m_sceneTarget != nullptr;
+                const std::int32_t x = own ? change.clipX - view.x : change.clipX;
+                const std::int32_t top = own ? change.clipY - view.y : change.clipY;
+                const std::int32_t targetHeight = own ? view.height : backHeight;
+                pass.scissors.push_back(render::ScissorRect{x,
+                                                            targetHeight - top - change.clipHeight,
+                                                            change.clipWidth, change.clipHeight});
             }
             continue;
         }

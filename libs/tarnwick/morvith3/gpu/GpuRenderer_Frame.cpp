@@ -4,8 +4,11 @@
 
 #include "hal/render/BufferInterface.h"
 #include "hal/render/DrawCall.h"
+#include "hal/render/GlDispatch.h"
+#include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
+#include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 
@@ -18,6 +21,8 @@ constexpr std::size_t AlphaBlendPreset = 2;
 constexpr std::size_t NoDepthPreset = 6;
 constexpr std::size_t NoCullPreset = 4;
 constexpr std::size_t PointSamplerPreset = 1;
+// 24-bit RGB: the multisampled scene's colour.
+constexpr std::uint32_t SceneColourFormat = 16;
 
 // The six vertices (two triangles) over the whole canvas, 0..1 with y up.
 constexpr float WholeCanvas[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
@@ -65,15 +70,77 @@ void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
         made->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
         texture = std::move(made);
     }
+    if (!m_usePixelUnpack) return;
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    if (bytes > 0xFFFFFFFFu) return;
+    for (render::GpuBuffer& buffer : m_unpackBuffers) {
+        if (buffer.name != 0 && buffer.size == bytes) continue;
+        if (&buffer == &m_unpackBuffers[m_uiUpload] && m_mappedUnpack != nullptr) {
+            (void)render::BufferInterface::Unmap(buffer, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER);
+            m_mappedUnpack = nullptr;
+        }
+        render::BufferInterface::Destroy(buffer, GL_PIXEL_UNPACK_BUFFER);
+        (void)render::BufferInterface::Create(
+            buffer, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER, GL_STREAM_DRAW, GL_STREAM_DRAW,
+            static_cast<std::uint32_t>(bytes), render::BufferCreateDynamic, nullptr);
+    }
+    // Every frame: each empty tile is zeroed again while this path is used.
+    for (std::vector<std::uint8_t>& flags : m_tileFlags) flags.clear();
+}
+
+void GpuRenderer::ReleaseSceneTarget() {
+    if (m_sceneTarget != nullptr) m_sceneTarget->Destroy();
+    m_sceneTarget.reset();
+    m_sceneColour.reset();
+    m_sceneDepth.reset();
 }
 
 void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
-    // Without multisampling the scene goes straight to the back buffer.
     m_sceneWidth = width;
     m_sceneHeight = height;
+    // Without multisampling, or without a scene, the scene has no target of
+    // its own: it goes straight to the back buffer.
+    if (m_lastSceneOff != 0 || !m_multisample || width <= 0 || height <= 0 ||
+        MainContext() == nullptr) {
+        ReleaseSceneTarget();
+        return;
+    }
+    const auto samples = static_cast<std::uint32_t>(m_sampleCount);
+    if (m_sceneTarget != nullptr && m_sceneColour->Width() == static_cast<std::uint32_t>(width) &&
+        m_sceneColour->Height() == static_cast<std::uint32_t>(height) &&
+        m_sceneColour->Samples() == samples) {
+        return;
+    }
+    ReleaseSceneTarget();
+    render::TextureDesc desc;
+    desc.width = static_cast<std::uint32_t>(width);
+    desc.height = height;
+    desc.samples = samples;
+    desc.format = SceneColourFormat;
+    auto colour = std::make_unique<render::Texture>();
+    auto depth = std::make_unique<render::Texture>();
+    if (!colour->Create2D(desc)) return;
+    desc.format = render::DepthStencilFormat;
+    if (!depth->Create2D(desc)) return;
+    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
+    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
+    target->InitEmpty();
+    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
+        target->Destroy();
+        return;
+    }
+    m_sceneColour = std::move(colour);
+    m_sceneDepth = std::move(depth);
+    m_sceneTarget = std::move(target);
 }
 
 void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const {
+    if (m_presenting->sceneOff == 0 && m_sceneTarget != nullptr) {
+        width = static_cast<std::int32_t>(m_sceneColour->Width());
+        height = static_cast<std::int32_t>(m_sceneColour->Height());
+        return;
+    }
     width = m_sceneWidth;
     height = m_sceneHeight;
 }
@@ -81,6 +148,11 @@ void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const 
 void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     render::Texture* const texture = m_uiTextures[m_uiUpload].get();
     if (texture == nullptr || pixels == nullptr) return;
+    if (m_usePixelUnpack) {
+        UploadTiles(pixels, static_cast<std::int32_t>(texture->Width()),
+                    static_cast<std::int32_t>(texture->Height()));
+        return;
+    }
     texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat, pixels);
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
     staging.insert(staging.end(), std::begin(WholeCanvas), std::end(WholeCanvas));
@@ -91,6 +163,18 @@ void GpuRenderer::ToggleSceneSelectors() {
 }
 
 void GpuRenderer::FinishUpload() {
+    if (m_mappedUnpack != nullptr) {
+        render::GpuBuffer& unpack = m_unpackBuffers[m_uiUpload];
+        (void)render::BufferInterface::Unmap(unpack, "Canvas pixels", GL_PIXEL_UNPACK_BUFFER);
+        m_mappedUnpack = nullptr;
+        if (render::Texture* const texture = m_uiTextures[m_uiUpload].get()) {
+            render::gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack.name);
+            // Null: the bound buffer's start.
+            texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat,
+                                  nullptr);
+            render::gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        }
+    }
     const std::vector<float>& staging = m_uiStaging[m_uiUpload];
     render::GpuBuffer& buffer = m_uiVertexBuffers[m_uiUpload];
     if (!staging.empty() && buffer.name != 0) {
@@ -130,8 +214,22 @@ void GpuRenderer::DrawFrame() {
     const GpuFrameRecord& record = *m_presenting;
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        context->ClearColour(record.useSkyColour != 0 ? m_skyColour : Transparent);
+        const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;
+        context->ClearColour(clear);
+        // Multisampled exactly while the target exists.
+        render::RenderTarget* const target = m_sceneTarget.get();
+        if (target != nullptr) {
+            context->SetRenderTarget(target);
+            context->ClearColour(clear);
+            context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
+        }
         ScenePass(*context);
+        if (target != nullptr) {
+            context->SetScissor(false, 0, 0, 0, 0);
+            context->SetRenderTarget(nullptr);
+            context->BlitRenderTarget(target, render::BlitColour,
+                                      render::BlitRegion{m_blitX, m_blitY});
+        }
     }
     if (record.uiVisible != 0) UiPass(*context);
     // The canvas vertices just drawn: a frame that uploads nothing shows no

@@ -175,13 +175,29 @@ void AddToBucket(Scratch& s, std::int32_t bucket, std::size_t face) {
     s.highestBucket = std::max(s.highestBucket, bucket);
 }
 
-void OrderFaces(ModelDrawRecord& model, const ModelPlacement& placement,
-                const GpuFrameRecord& record, Scratch& s, std::int32_t& range) {
+// Whether the mouse lies in the face's integer screen box, edges included.
+bool UnderMouse(const Scratch& s, std::int32_t a, std::int32_t b, std::int32_t c,
+                const GpuFrameRecord& record) {
+    const auto ia = static_cast<std::size_t>(a);
+    const auto ib = static_cast<std::size_t>(b);
+    const auto ic = static_cast<std::size_t>(c);
+    const std::int32_t minX = std::min({s.screenX[ia], s.screenX[ib], s.screenX[ic]});
+    const std::int32_t maxX = std::max({s.screenX[ia], s.screenX[ib], s.screenX[ic]});
+    const std::int32_t minY = std::min({s.screenY[ia], s.screenY[ib], s.screenY[ic]});
+    const std::int32_t maxY = std::max({s.screenY[ia], s.screenY[ib], s.screenY[ic]});
+    return record.pickMouseX >= minX && record.pickMouseX <= maxX && record.pickMouseY >= minY &&
+           record.pickMouseY <= maxY;
+}
+
+void OrderFaces(ModelDrawRecord& model, const ModelPlacement& placement, GpuFrameRecord& record,
+                Scratch& s, std::int32_t& range) {
     range = std::clamp(placement.depthRange, 1, ModelEmitter::MaxBuckets);
     std::fill_n(s.bucketCounts.begin(), range, 0);
     s.lowestBucket = INT_MAX;
     s.highestBucket = 0;
     const bool textures = !model.faceTextures.empty();
+    // Picking: the first visible face under the mouse names the model.
+    bool picking = placement.mainThreadPick != 0 && placement.outlineOnly == 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(model.faceCount); ++i) {
         const std::int32_t a = model.faceA[i];
         if (a == ModelDrawRecord::HiddenFace) continue;
@@ -192,6 +208,10 @@ void OrderFaces(ModelDrawRecord& model, const ModelPlacement& placement,
         if (placement.outlineOnly != 0) {
             AddToBucket(s, 0, i);
             continue;
+        }
+        if (picking && UnderMouse(s, a, b, c, record)) {
+            record.pickedTags.push_back(std::uint64_t{placement.tagHigh} << 32 | placement.tagLow);
+            picking = false;
         }
         AddToBucket(s,
                     ModelEmitter::faceBucket(

@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Clock.h"
@@ -7,6 +8,9 @@
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/SceneTexture.h"
+#include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -61,11 +65,13 @@ SoftwareFrame& FramePresenter::endFrame() {
 
 bool FramePresenter::present(bool inFrame) {
     if (m_barrier.isReleased()) return true;
+    GpuRenderer* const gpu = renderer();
+    if (gpu != nullptr) gpu->CaptureWindowPlacement();
     const std::int64_t start = Now();
     m_barrier.arriveAndWait();
+    if (gpu != nullptr) gpu->ApplyWindowRequests();
     SoftwareFrame& frame = *m_front;
     frame.presenterWait = Now() - start;
-    GpuRenderer* const gpu = renderer();
     if (gpu != nullptr) {
         const std::int32_t sceneOff = gpu->PresentingRecord().sceneOff;
         if (sceneOff != gpu->LastSceneOff()) {
@@ -153,6 +159,58 @@ void FramePresenter::shutdown() {
 
 void FramePresenter::restart() {
     m_barrier.reset();
+}
+
+void FramePresenter::setBrightness(float brightness) {
+    m_brightness = brightness;
+    // Without a provider the constructor's dirty mark builds the palette
+    // with this value at the first frame start.
+    if (const std::shared_ptr<TextureProvider>& provider = Rasteriser3D::getTextureProvider()) {
+        provider->setBrightness(brightness);
+        setPaletteDirty(true);
+    }
+}
+
+bool FramePresenter::syncPalette(bool paletteDirty, bool texturesDirty, TextureProvider& provider) {
+    if (paletteDirty) {
+        Rasteriser3D::setBrightness(m_brightness);
+        const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
+        m_drawingPalette.assign(palette, palette + GpuRenderer::PaletteEntries);
+    }
+    if (!texturesDirty) return false;
+    TexturePixelMap textures;
+    for (auto& [index, pixels] : provider.getAllPixels()) {
+        textures.emplace(index,
+                         std::vector<std::uint32_t>(pixels.data(), pixels.data() + pixels.size()));
+    }
+    m_drawingTextures = std::move(textures);
+    if (m_drawingTextures.empty()) return false;
+    // One entry per texture of the provider, so every index it has fits.
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(
+        provider.getCount(), static_cast<std::int32_t>(m_drawingTextures.size())));
+    m_scrollU.assign(count, 0);
+    m_scrollV.assign(count, 0);
+    return true;
+}
+
+void FramePresenter::syncTextureScroll(TextureProvider& provider) {
+    if (m_scrollU.empty()) return;
+    const std::size_t count =
+        std::min(m_scrollU.size(), static_cast<std::size_t>(std::max(provider.getCount(), 0)));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<SceneTexture> texture =
+            provider.getTexture(static_cast<std::int32_t>(i));
+        if (texture == nullptr) continue;
+        m_scrollU[i] = texture->m_horizontalOffset;
+        m_scrollV[i] = texture->m_verticalOffset;
+    }
+    GpuRenderer* const gpu = renderer();
+    if (gpu == nullptr) return;
+    GpuFrameRecord& record = gpu->RecordingRecord();
+    // The record holds 256 textures; the atlas has room for 255.
+    const std::size_t copied = std::min(m_scrollU.size(), GpuFrameRecord::TextureScrollEntries);
+    std::copy_n(m_scrollU.begin(), copied, record.textureScrollU.begin());
+    std::copy_n(m_scrollV.begin(), copied, record.textureScrollV.begin());
 }
 
 bool FramePresenter::toggleUpload() {

@@ -20,6 +20,7 @@
 namespace mrth::tarnwick {
 
 class GpuRenderer;
+class TextureProvider;
 
 class FramePresenter {
 public:
@@ -60,11 +61,30 @@ public:
     // state.
     bool toggleUpload();
     bool uploadEnabled() const { return m_upload.load(std::memory_order_relaxed); }
+    // The developer console's command of that name, for the console to
+    // register: toggles the process presenter's upload.
+    static constexpr const char* SuspendCommand = "suspend";
+    static bool runSuspendCommand() { return getInstance().toggleUpload(); }
 
-    // Logic thread: the stored brightness; a texture provider would take it
-    // and mark the palette for a rebuild.
-    void setBrightness(float brightness) { m_brightness = brightness; }
+    // Logic thread: stores the brightness; when a texture provider exists
+    // it takes it too and the palette is marked for a rebuild.
+    void setBrightness(float brightness);
     float brightness() const { return m_brightness; }
+    // Set at construction and by setBrightness; the frame start clears it
+    // once it has tried a sync.
+    bool paletteDirty() const { return m_paletteDirty.load(std::memory_order_relaxed); }
+    void setPaletteDirty(bool dirty) { m_paletteDirty.store(dirty, std::memory_order_relaxed); }
+
+    // Logic thread, at the frame start. Rebuilds the palette copy when
+    // paletteDirty; when texturesDirty takes every texture's pixels from
+    // the provider and restarts the scroll tables. True once the textures
+    // were taken; false when not asked or when the provider had none ready.
+    bool syncPalette(bool paletteDirty, bool texturesDirty, TextureProvider& provider);
+    // Logic thread, every frame start: the provider's scroll offsets into
+    // the tables and the recording frame record. Nothing before a sync.
+    void syncTextureScroll(TextureProvider& provider);
+    const std::vector<std::int32_t>& horizontalScroll() const { return m_scrollU; }
+    const std::vector<std::int32_t>& verticalScroll() const { return m_scrollV; }
     void setMemoryFigure(std::int64_t bytes) { m_memoryFigure = bytes; }
     std::int64_t memoryFigure() const { return m_memoryFigure; }
 
@@ -121,6 +141,10 @@ private:
     TexturePixelMap m_drawingTextures;
     std::vector<std::uint32_t> m_pendingPalette;
     TexturePixelMap m_pendingTextures;
+    // Per texture index: horizontal and vertical scroll offsets.
+    std::vector<std::int32_t> m_scrollU;
+    std::vector<std::int32_t> m_scrollV;
+    std::atomic<bool> m_paletteDirty{true};
     bool m_reportedTextureOverflow = false;
 };
 

@@ -65,13 +65,12 @@ namespace mrth {
 class AppContext;
 class ErrorReporter;
 class MainSurfaceState;
-class WindowPlacementRecord;
-struct WindowPlacementState;
 }  // namespace mrth
 
 namespace mrth::tarnwick {
 
 class Actor;
+struct GpuFrameRecord;
 class Archive;
 class ArchiveProvider;
 class Buffer;
@@ -216,10 +215,13 @@ public:
     // Main thread, before the logic thread starts; the slot outlives the client.
     void setSteamBridgeSlot(SteamBridgeSlot* slot) { m_steamSlot = slot; }
     // Main thread, before the logic thread starts: the window state the
-    // main thread publishes and the placement record it applies. Both
+    // main thread publishes, and where the frame record being recorded is
+    // (its window requests and the window state that came back). Both
     // outlive the logic thread; null: no window (drawing stays suspended).
     void setSurfaceState(const MainSurfaceState* state) { m_surfaceState = state; }
-    void setPlacementRecord(WindowPlacementRecord* record) { m_placementRecord = record; }
+    void setFrameRecordSource(std::function<GpuFrameRecord*()> source) {
+        m_frameRecordSource = std::move(source);
+    }
     // Where the frame-rate preference goes (the application posts it to its
     // main thread); empty: nowhere.
     void setFrameRateSink(std::function<void(std::int32_t, std::int32_t)> sink) {
@@ -375,7 +377,10 @@ public:
     // The content as fitted into the canvas.
     std::int32_t shellCanvasWidth() const { return m_canvasLayout.displayedWidth(); }
     std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
-    WindowPlacementRecord* placementRecord() const { return m_placementRecord; }
+    // Logic thread: the frame record being recorded; null without a window.
+    GpuFrameRecord* recordingRecord() const {
+        return m_frameRecordSource ? m_frameRecordSource() : nullptr;
+    }
 
     // --- Region: collision and routes ---
 
@@ -1007,7 +1012,7 @@ private:
     void drawLoadingRegion();
     void applySidePanelEvents();
     void resetCameraLookTarget() { m_cameraLookTarget.fill(0); }
-    bool windowMayGrow(const WindowPlacementState& placement) const;
+    bool windowMayGrow(const GpuFrameRecord* record) const;
     std::uint64_t nowMs() const;
     // The global client and the logic thread's id (Client.cpp).
     static void publishInstance(Client* client);
@@ -1050,7 +1055,7 @@ private:
     std::shared_ptr<AppContext> m_appContext;
     std::unique_ptr<WindowPlacementHandOver> m_placementHandOver;
     const MainSurfaceState* m_surfaceState = nullptr;
-    WindowPlacementRecord* m_placementRecord = nullptr;
+    std::function<GpuFrameRecord*()> m_frameRecordSource;
     std::function<void(std::int32_t, std::int32_t)> m_frameRateSink;
     FramePresenter* m_framePresenter = nullptr;
     std::unique_ptr<WorldRenderer3D> m_worldRenderer;

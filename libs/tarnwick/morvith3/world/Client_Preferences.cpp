@@ -3,8 +3,8 @@
 // not exist yet answer that they are absent.
 #include <cmath>
 
-#include "platform/WindowPlacementRecord.h"
 #include "tarnwick/morvith3/config/ItemIcons.h"
+#include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/GamePreferences.h"
@@ -38,23 +38,26 @@ void Client::requestTopmost(bool topmost) {
 }
 
 void Client::requestFullscreen(bool fullscreen) {
-    if (m_placementRecord != nullptr) m_placementRecord->SetFullscreen(fullscreen);
+    if (GpuFrameRecord* const record = recordingRecord())
+        record->requests.setFullscreen(fullscreen);
 }
 
 void Client::requestAntiAliasingLevel(std::int32_t level) {
-    if (m_placementRecord != nullptr) m_placementRecord->SetAntiAliasingLevel(level);
+    // The level is the sample count's exponent.
+    if (GpuFrameRecord* const record = recordingRecord()) record->requests.setSampleExponent(level);
 }
 
 bool Client::pendingFullscreen(bool& fullscreen) const {
-    if (m_placementRecord == nullptr) return false;
-    const WindowPlacementState state = m_placementRecord->Read();
-    if ((state.requests & WindowPlacementRecord::RequestFullscreen) == 0) return false;
-    fullscreen = state.fullscreenRequested;
+    const GpuFrameRecord* const record = recordingRecord();
+    if (record == nullptr || (record->requests.flags & WindowRequests::Fullscreen) == 0)
+        return false;
+    fullscreen = record->requests.fullscreen != 0;
     return true;
 }
 
 bool Client::isFullscreen() const {
-    return m_placementRecord != nullptr && m_placementRecord->Read().fullscreen;
+    const GpuFrameRecord* const record = recordingRecord();
+    return record != nullptr && record->window.fullscreen != 0;
 }
 
 void Client::setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) {

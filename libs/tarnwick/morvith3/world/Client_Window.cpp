@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/MainSurfaceState.h"
-#include "platform/WindowPlacementRecord.h"
+#include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -122,7 +122,8 @@ void Client::checkFrameSize() {
 }
 
 void Client::setFrameSize() {
-    if (m_placementRecord != nullptr) m_placementRecord->RequestFrame(m_frameWidth, m_frameHeight);
+    if (GpuFrameRecord* const record = recordingRecord())
+        record->requests.requestMinimumSize(m_frameWidth, m_frameHeight);
     fitCanvas();
     onResize(0);
 }
@@ -141,19 +142,15 @@ void Client::updateWindowMode() {
     const std::int32_t height = m_clientPreferences->windowHeight().value();
     m_resizable = m_clientPreferences->windowMode().value() == ResizableMode;
 
-    if (m_placementRecord != nullptr) {
-        const WindowPlacementState placement = m_placementRecord->Read();
-        Rect known = placement.windowRect;
-        if ((placement.requests & WindowPlacementRecord::RequestWindowSize) != 0) {
-            known.width = placement.requestedWidth;
-            known.height = placement.requestedHeight;
+    if (GpuFrameRecord* const record = recordingRecord()) {
+        WindowRequests& requests = record->requests;
+        Rect known = record->window.client;
+        if ((requests.flags & WindowRequests::Size) != 0) {
+            known.width = requests.requestedWidth;
+            known.height = requests.requestedHeight;
         }
-        if ((placement.requests & WindowPlacementRecord::RequestMaximise) != 0)
-            known = placement.workArea;
-        if (width != known.width || height != known.height)
-            m_placementRecord->RequestSize(width, height);
-        // The application's window has no setting of its own for this flag.
-        m_placementRecord->SetWindowFlag(true);
+        if (width != known.width || height != known.height) requests.requestSize(width, height);
+        requests.setResizable(true);
     }
 
     std::int32_t contentWidth = 0;
@@ -192,24 +189,24 @@ void Client::queueSidePanelClose(std::int32_t panelId) {
     m_sidePanelEvents.push_back({ClosePanel, static_cast<std::uint32_t>(panelId)});
 }
 
-bool Client::windowMayGrow(const WindowPlacementState& placement) const {
-    return m_placementRecord != nullptr && !placement.fullscreen && !placement.maximised &&
-           (placement.requests & WindowPlacementRecord::RequestMaximise) == 0;
+bool Client::windowMayGrow(const GpuFrameRecord* record) const {
+    return record != nullptr && record->window.fullscreen == 0 && record->window.maximised == 0;
 }
 
 void Client::applySidePanelEvents() {
     if (m_sidePanelEvents.empty()) return;
-    const WindowPlacementState placement =
-        m_placementRecord != nullptr ? m_placementRecord->Read() : WindowPlacementState();
-    const bool mayGrow = windowMayGrow(placement);
-    const Rect window = (placement.requests & WindowPlacementRecord::RequestMaximise) != 0
-                            ? placement.workArea
-                            : placement.windowRect;
-    const std::int64_t startWidth =
-        (placement.requests & WindowPlacementRecord::RequestWindowSize) != 0
-            ? placement.requestedWidth
-            : window.width;
-    const std::int64_t rightEdge = std::int64_t{placement.workArea.x} + placement.workArea.width;
+    GpuFrameRecord* const record = recordingRecord();
+    const bool mayGrow = windowMayGrow(record);
+    const Rect window = record != nullptr ? record->window.frame : Rect();
+    const std::int64_t startWidth = record == nullptr ? 0
+                                    : (record->requests.flags & WindowRequests::Size) != 0
+                                        ? record->requests.requestedWidth
+                                        : record->window.client.width;
+    // The right edge of the monitor the window is on; none known: no edge.
+    const Rect* const monitor = record != nullptr ? record->window.monitorUnder(window) : nullptr;
+    const std::int64_t rightEdge = monitor != nullptr
+                                       ? std::int64_t{monitor->x} + monitor->width
+                                       : std::numeric_limits<std::int64_t>::max() / 2;
     std::int64_t width = startWidth;
     std::int64_t left = window.x;
     std::int64_t frameWidth = m_frameWidth;
@@ -256,10 +253,11 @@ void Client::applySidePanelEvents() {
         if (newWidth != m_frameWidth) m_frameSizeDirty = true;
         m_frameWidth = newWidth;
     }
-    if (m_placementRecord != nullptr && left != window.x) {
-        const bool held = (placement.requests & WindowPlacementRecord::RequestPosition) != 0 &&
-                          placement.requestedX == left && placement.requestedY == window.y;
-        if (!held) m_placementRecord->RequestMove(Clamp32(left), window.y);
+    if (record != nullptr && left != window.x) {
+        WindowRequests& requests = record->requests;
+        const bool held = (requests.flags & WindowRequests::Position) != 0 &&
+                          requests.requestedX == left && requests.requestedY == window.y;
+        if (!held) requests.requestPosition(Clamp32(left), window.y);
     }
     if (m_clientPreferences && width != startWidth) {
         (void)m_clientPreferences->windowWidth().set(std::max(Clamp32(width), DefaultFrameWidth),
@@ -277,11 +275,9 @@ void Client::applySidePanelEvents() {
 }
 
 void Client::closeSidePanels() {
-    const WindowPlacementState placement =
-        m_placementRecord != nullptr ? m_placementRecord->Read() : WindowPlacementState();
     const std::int32_t sideBars =
         m_clientPreferences ? m_clientPreferences->sideBarsWidth().value() : 0;
-    if (windowMayGrow(placement) && m_clientPreferences) {
+    if (windowMayGrow(recordingRecord()) && m_clientPreferences) {
         const std::int32_t width = m_clientPreferences->windowWidth().value();
         (void)m_clientPreferences->windowWidth().set(
             std::max(Clamp32(std::int64_t{width} - sideBars), DefaultFrameWidth), Notify::No);
@@ -295,7 +291,7 @@ void Client::closeSidePanels() {
 }
 
 void Client::onWindowTopmostChanged(bool topmost) {
-    if (m_placementRecord != nullptr) m_placementRecord->SetTopmost(topmost);
+    if (GpuFrameRecord* const record = recordingRecord()) record->requests.setTopmost(topmost);
 }
 
 }  // namespace mrth::tarnwick

@@ -3,12 +3,14 @@
 // the window's back buffer, the atlas and the colour table are read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "hal/render/GlDispatch.h"
+#include "hal/render/RenderDevice.h"
 #include "hal/render/Texture.h"
 #include "hal/render/tests/GlDrawFixture.h"
 #include "platform/Application.h"
@@ -376,6 +378,96 @@ TEST_F(GpuPresentGlTest, RecordedTrianglesShowThroughTheCanvasInsideTheirScissor
     EXPECT_EQ(again[Size * 32 + 16], inside);
     EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
     EXPECT_TRUE(m_presenter.toggleUpload());
+}
+
+TEST_F(GpuPresentGlTest, MultisampledScenesGoThroughTheirTargetAndTheExponentIsClamped) {
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    const auto triangles = [](std::int32_t exponent) {
+        return [exponent](GpuFrameRecord& record) {
+            record.requests.setSampleExponent(exponent);
+            record.commands.push_back(ViewportCommand(Size / 2));
+            record.commands.push_back(BigTriangle(false));
+            record.commands.push_back(BigTriangle(true));
+        };
+    };
+    const std::int32_t maxSamples = render::CurrentDeviceCaps().maxSamples;
+    const std::vector<std::uint32_t> shown = HandOver(Canvas(0u), true, Size, triangles(2));
+    EXPECT_EQ(m_renderer->SampleCount(), std::min(4, std::max(maxSamples, 1)));
+    if (m_renderer->SampleCount() > 1) {
+        ASSERT_NE(m_renderer->SceneTarget(), nullptr);
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        m_renderer->GetSceneSize(width, height);
+        EXPECT_EQ(width, Size);
+        EXPECT_EQ(height, Size);
+    }
+    // Resolved to the window as without multisampling, scissor and all.
+    EXPECT_NEAR(static_cast<int>(shown[Size * 32 + 16] & 0xFF), 140, 3);
+    EXPECT_EQ(shown[Size * 32 + 48], 0xFF000000u);
+
+    // 1 << 31 never forms: the device's most.
+    (void)HandOver(Canvas(0u), true, Size, triangles(31));
+    EXPECT_EQ(m_renderer->SampleCount(), std::max(maxSamples, 1));
+    // Exponent 0: one sample and no target of its own.
+    const std::vector<std::uint32_t> single = HandOver(Canvas(0u), true, Size, triangles(0));
+    EXPECT_EQ(m_renderer->SampleCount(), 1);
+    EXPECT_EQ(m_renderer->SceneTarget(), nullptr);
+    EXPECT_NEAR(static_cast<int>(single[Size * 32 + 16] & 0xFF), 140, 3);
+}
+
+TEST_F(GpuPresentGlTest, TheTilePathSendsOnlyTilesWithContentAndZeroesTheRest) {
+    m_renderer->SetUsePixelUnpackBuffers(true);
+    // Content in the top-right tile only.
+    std::vector<std::uint32_t> canvas = Canvas(0u);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 32; x < Size; ++x)
+            canvas[static_cast<std::size_t>(y) * Size + x] = 0xFF00FF00u;
+    }
+    std::vector<std::uint32_t> shown = HandOver(canvas, true);
+    EXPECT_EQ(shown[5 * Size + 40], 0xFF00FF00u);
+    EXPECT_EQ(shown[5 * Size + 10], 0xFF000000u);
+    EXPECT_EQ(shown[40 * Size + 40], 0xFF000000u);
+
+    // Then the bottom-left tile only, twice: each side's buffer comes to
+    // hold only it, the top-right tile zeroed.
+    std::vector<std::uint32_t> other = Canvas(0u);
+    for (int y = 32; y < Size; ++y) {
+        for (int x = 0; x < 32; ++x) other[static_cast<std::size_t>(y) * Size + x] = 0xFF0000FFu;
+    }
+    (void)HandOver(other, true);
+    shown = HandOver(other, true);
+    EXPECT_EQ(shown[40 * Size + 10], 0xFF0000FFu);
+    EXPECT_EQ(shown[5 * Size + 40], 0xFF000000u);
+    const std::vector<std::uint32_t> texels = ReadTexture(*m_renderer->UiDrawTexture());
+    EXPECT_EQ(texels[5 * Size + 40], 0u);
+    EXPECT_EQ(texels[40 * Size + 10], 0xFF0000FFu);
+
+    // A fully transparent canvas draws nothing.
+    shown = HandOver(Canvas(0u), true);
+    EXPECT_EQ(shown[40 * Size + 10], 0xFF000000u);
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GpuPresentGlTest, ACanvasOf33PixelsHasFourTilesWithOnePixelEdges) {
+    m_renderer->SetUsePixelUnpackBuffers(true);
+    ASSERT_TRUE(Main().BeginFrame(false));
+    m_renderer->EnsureUiTargets(33, 33);
+    m_renderer->BeginUpload();
+    const std::vector<std::uint32_t> canvas(33 * 33, 0xFF102030u);
+    m_renderer->UploadDirtyTiles(canvas.data());
+    m_renderer->FinishUpload();
+    const std::vector<float>& vertices = m_renderer->UiDrawVertices();
+    ASSERT_EQ(vertices.size(), 4u * 6 * 2);
+    // The last tile: x from 32/33 to 1, y from 1 - 32/33 down to 0.
+    const float* last = &vertices[3 * 12];
+    EXPECT_FLOAT_EQ(last[0], 32.0f / 33.0f);
+    EXPECT_FLOAT_EQ(last[1], 1.0f - 32.0f / 33.0f);
+    EXPECT_FLOAT_EQ(last[4], 1.0f);
+    EXPECT_FLOAT_EQ(last[5], 0.0f);
+    const std::vector<std::uint32_t> texels = ReadTexture(*m_renderer->UiDrawTexture());
+    EXPECT_EQ(texels, canvas);
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    Main().EndFrame({});
 }
 
 }  // namespace

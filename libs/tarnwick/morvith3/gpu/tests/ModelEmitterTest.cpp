@@ -222,6 +222,46 @@ TEST(ModelEmitter, FacesTurnedAwayDrawNothingAndATransientModelIsDrawnOnce) {
     EXPECT_EQ(emitter.run(PlaceModel(3)).mainCount, 0u);
 }
 
+TEST(ModelEmitter, PickingNamesAModelOnceWhenAVisibleFaceBoxHoldsTheMouse) {
+    Emitter emitter;
+    TestModel model;
+    AddFrontFace(model);       // screen box 0..51 x 0..51
+    AddFrontFace(model, 300);  // 153..204 x 0..51
+    AddFrontFace(model, 310);  // overlaps the second
+    TestModel away;
+    away.addFace(0, 0, 100, 0, 0, 100);
+    emitter.add(1, model);
+    emitter.add(2, away);
+    DrawCommand command = PlaceModel(1);
+    command.model.tagLow = 0x89ABCDEFu;
+    command.model.tagHigh = 0x01234567u;
+    const struct {
+        std::int32_t x, y;
+        std::uint8_t pick;
+        std::size_t tags;
+    } cases[] = {{160, 10, 1, 1}, {204, 51, 1, 1}, {51, 0, 1, 1}, {100, 10, 1, 0},
+                 {160, 52, 1, 0}, {160, 10, 0, 0}, {-1, 10, 1, 0}};
+    for (const auto& c : cases) {
+        emitter.record.pickedTags.clear();
+        emitter.record.pickMouseX = c.x;
+        emitter.record.pickMouseY = c.y;
+        command.model.mainThreadPick = c.pick;
+        EXPECT_EQ(emitter.run(command).mainCount, 9u);
+        ASSERT_EQ(emitter.record.pickedTags.size(), c.tags) << c.x << "," << c.y;
+        if (c.tags != 0) {
+            EXPECT_EQ(emitter.record.pickedTags[0], 0x0123456789ABCDEFull);
+        }
+    }
+    // A face turned away is never picked.
+    emitter.record.pickedTags.clear();
+    emitter.record.pickMouseX = 10;
+    emitter.record.pickMouseY = 10;
+    DrawCommand hidden = PlaceModel(2);
+    hidden.model.mainThreadPick = 1;
+    (void)emitter.run(hidden);
+    EXPECT_TRUE(emitter.record.pickedTags.empty());
+}
+
 TEST(ModelEmitter, ADegenerateTextureSetLeavesTheFaceUntextured) {
     Emitter emitter;
     TestModel model;

@@ -19,15 +19,24 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         // What init asked of the window has been applied.
-        (void)placement.TakeRequests();
+        placement.requests.flags = 0;
     }
     ClientPreferences& preferences() { return *client.clientPreferences(); }
     void setMode(std::int32_t mode) { (void)preferences().windowMode().set(mode, Notify::No); }
     // The window as the main thread reports it: at x, 800 x 600, on a
-    // 1280 x 1024 display whose work area is all of it.
-    void reportWindow(std::int32_t x, bool maximised) {
-        placement.Report(Rect(x, 0, 800, 600), Rect(0, 0, 1280, 1024), Rect(0, 0, 1280, 1024),
-                         maximised, false);
+    // 1280 x 1024 display.
+    void reportWindow(std::int32_t x, bool maximised, bool fullscreen = false) {
+        placement.window.frame = Rect(x, 0, 800, 600);
+        placement.window.client = Rect(0, 0, 800, 600);
+        placement.window.monitors = {Rect(0, 0, 1280, 1024)};
+        placement.window.maximised = maximised ? 1 : 0;
+        placement.window.fullscreen = fullscreen ? 1 : 0;
+    }
+    // The requests the main thread would apply now; cleared.
+    WindowRequests takeRequests() {
+        const WindowRequests requests = placement.requests;
+        placement.requests.flags = 0;
+        return requests;
     }
     static std::uint64_t open(std::int32_t id, std::int32_t width) {
         return static_cast<std::uint32_t>(id) | std::uint64_t{static_cast<std::uint32_t>(width)}
@@ -40,14 +49,13 @@ protected:
         client.checkFrameSize();
         EXPECT_EQ(client.frameWidth(), 965);
         EXPECT_EQ(preferences().sideBarsWidth().value(), 200);
-        const WindowPlacementState state = placement.Read();
-        EXPECT_EQ((state.requests & WindowPlacementRecord::RequestWindowSize) != 0,
-                  windowWidth >= 0);
+        const WindowRequests& state = placement.requests;
+        EXPECT_EQ((state.flags & WindowRequests::Size) != 0, windowWidth >= 0);
         if (windowWidth >= 0) {
             EXPECT_EQ(state.requestedWidth, windowWidth);
             EXPECT_EQ(state.requestedHeight, 600);
         }
-        EXPECT_EQ((state.requests & WindowPlacementRecord::RequestPosition) != 0, movedTo >= 0);
+        EXPECT_EQ((state.flags & WindowRequests::Position) != 0, movedTo >= 0);
         if (movedTo >= 0) {
             EXPECT_EQ(state.requestedX, movedTo);
         }
@@ -82,14 +90,15 @@ TEST_F(ClientWindow, ContentSizeFollowsTheWindowMode) {
 TEST_F(ClientWindow, WindowSizeIsRequestedWhenThePreferenceDiffers) {
     reportWindow(0, false);
     client.updateWindowMode();  // 800 x 600 both
-    EXPECT_EQ(placement.TakeRequests().requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    EXPECT_EQ(takeRequests().flags & WindowRequests::Size, 0u);
     (void)preferences().windowWidth().set(900, Notify::No);
     client.updateWindowMode();
-    const WindowPlacementState state = placement.Read();
-    EXPECT_NE(state.requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    const WindowRequests& state = placement.requests;
+    EXPECT_NE(state.flags & WindowRequests::Size, 0u);
     EXPECT_EQ(state.requestedWidth, 900);
     EXPECT_EQ(state.requestedHeight, 600);
-    EXPECT_NE(state.requests & WindowPlacementRecord::WindowFlag, 0u);
+    EXPECT_NE(state.flags & WindowRequests::Resizable, 0u);
+    EXPECT_EQ(state.resizable, 1);
 }
 
 TEST_F(ClientWindow, SidePanelsWidenTheFrameAndTheWindow) {
@@ -179,9 +188,9 @@ TEST_F(ClientWindow, FrameFollowsThePublishedDrawableSize) {
     EXPECT_EQ(client.canvasWidth(), 1200);
     EXPECT_EQ(client.canvasHeight(), 900);
     EXPECT_EQ(client.worldRenderer()->canvasWidth(), 1200);
-    const WindowPlacementState state = placement.Read();
-    EXPECT_NE(state.requests & WindowPlacementRecord::RequestFrameSize, 0u);
-    EXPECT_EQ(state.frameWidth, 765);
+    const WindowRequests& state = placement.requests;
+    EXPECT_NE(state.flags & WindowRequests::MinimumSize, 0u);
+    EXPECT_EQ(state.minimumWidth, 765);
     // The new size is remembered without its callbacks and the interface
     // layout follows half a second later.
     EXPECT_EQ(preferences().windowWidth().value(), 1200);
@@ -197,19 +206,19 @@ TEST_F(ClientWindow, PreferenceChangesReachTheWindow) {
     reportWindow(0, false);
     (void)preferences().windowTopmost().set(true, Notify::Yes);
     (void)preferences().fullscreen().set(true, Notify::Yes);
-    WindowPlacementState state = placement.TakeRequests();
-    EXPECT_NE(state.requests & WindowPlacementRecord::RequestTopmost, 0u);
-    EXPECT_TRUE(state.topmost);
-    EXPECT_NE(state.requests & WindowPlacementRecord::RequestFullscreen, 0u);
-    EXPECT_TRUE(state.fullscreenRequested);
+    WindowRequests state = takeRequests();
+    EXPECT_NE(state.flags & WindowRequests::Topmost, 0u);
+    EXPECT_EQ(state.topmost, 1);
+    EXPECT_NE(state.flags & WindowRequests::Fullscreen, 0u);
+    EXPECT_EQ(state.fullscreen, 1);
     // The window reports fullscreen: asking for it again asks nothing.
-    placement.Report(Rect(0, 0, 800, 600), Rect(), Rect(), false, true);
+    reportWindow(0, false, true);
     (void)preferences().fullscreen().set(true, Notify::Yes);
-    EXPECT_EQ(placement.TakeRequests().requests & WindowPlacementRecord::RequestFullscreen, 0u);
+    EXPECT_EQ(takeRequests().flags & WindowRequests::Fullscreen, 0u);
     // A new window width runs the window-mode update, which asks for it.
     (void)preferences().windowWidth().set(1000, Notify::Yes);
-    state = placement.TakeRequests();
-    EXPECT_NE(state.requests & WindowPlacementRecord::RequestWindowSize, 0u);
+    state = takeRequests();
+    EXPECT_NE(state.flags & WindowRequests::Size, 0u);
     EXPECT_EQ(state.requestedWidth, 1000);
 }
 

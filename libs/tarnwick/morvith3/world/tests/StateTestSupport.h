@@ -14,8 +14,8 @@
 #include "WorldTestSupport.h"
 #include "platform/MainSurfaceState.h"
 #include "platform/WindowInput.h"
-#include "platform/WindowPlacementRecord.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
+#include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -99,7 +99,7 @@ protected:
         presenter.shutdown();
         client.setFramePresenter(presenter);
         client.setSurfaceState(&surface);
-        client.setPlacementRecord(&placement);
+        client.setFrameRecordSource([this] { return &placement; });
         client.setCacheNetworkFactory(QuietNetworkFactory());
         client.useArchiveProvider(&provider);
         client.loadingSubsystems().titleScreen = std::make_unique<RecordingTitle>(log);
@@ -125,7 +125,9 @@ protected:
     CallLog log;
     FramePresenter presenter;
     MainSurfaceState surface;
-    WindowPlacementRecord placement;
+    // The recording frame record: the client's window requests and the
+    // window state the main thread left in it.
+    GpuFrameRecord placement;
     CountingProvider provider;
     WindowInput input;
     ErrorReporter reporter;
