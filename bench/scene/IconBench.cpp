@@ -28,6 +28,7 @@
 namespace {
 
 using namespace mrth::tarnwick;
+using mrth::test::RecordedTriangle;
 using mrth::test::RecordingRasteriser3D;
 
 constexpr std::int32_t CameraPitch = 300;
@@ -55,20 +56,35 @@ std::shared_ptr<Model> FiveHundredFaces() {
     return model;
 }
 
+// The tables and palette made, and the 500-face model; null (the run
+// skipped) when it does not decode.
+std::shared_ptr<Model> PreparedModel(benchmark::State& state) {
+    Rasteriser3D::initTables();
+    Rasteriser3D::setBrightness(0.8);
+    std::shared_ptr<Model> model = FiveHundredFaces();
+    if (!model) state.SkipWithError("model did not decode");
+    return model;
+}
+
 void DrawIconModel(ModelRenderer& renderer, const Model& model) {
     const std::int32_t s = CameraDistance * Rasteriser3D::getSineTable()[CameraPitch] >> 16;
     const std::int32_t c = CameraDistance * Rasteriser3D::getCosineTable()[CameraPitch] >> 16;
     renderer.drawModel(model, 0, 300, 0, CameraPitch, 0, s, c);
 }
 
+// The recorded triangles into a fresh icon, as an icon binds the target.
+void ReplayIntoIcon(const std::vector<RecordedTriangle>& recording, SoftwareRasteriser3D& target) {
+    Sprite icon(ItemIconWidth, ItemIconHeight);
+    target.setTarget(icon.m_pixels, icon.m_width, icon.m_height);
+    target.clearBlockColours();
+    target.setCentre(16, 16);
+    RecordingRasteriser3D::replay(recording, target);
+    benchmark::DoNotOptimize(icon.m_pixels.data());
+}
+
 void BM_ColdModelIcon(benchmark::State& state) {
-    Rasteriser3D::initTables();
-    Rasteriser3D::setBrightness(0.8);
-    const std::shared_ptr<Model> model = FiveHundredFaces();
-    if (!model) {
-        state.SkipWithError("model did not decode");
-        return;
-    }
+    const std::shared_ptr<Model> model = PreparedModel(state);
+    if (!model) return;
     SoftwareIconRenderer& renderer = SoftwareIconRenderer::instance();
     SoftwareModelRenderer& models = OffscreenSoftwareRenderer::iconInstance().modelRenderer();
     for (auto _ : state) {
@@ -84,25 +100,15 @@ BENCHMARK(BM_ColdModelIcon);
 
 // The triangles the renderer drew for that icon, replayed.
 void BM_ColdModelIconReplayedTriangles(benchmark::State& state) {
-    Rasteriser3D::initTables();
-    Rasteriser3D::setBrightness(0.8);
-    const std::shared_ptr<Model> model = FiveHundredFaces();
-    if (!model) {
-        state.SkipWithError("model did not decode");
-        return;
-    }
+    const std::shared_ptr<Model> model = PreparedModel(state);
+    if (!model) return;
     RecordingRasteriser3D recording(ItemIconWidth, ItemIconHeight);
     recording.setCentre(16, 16);
     SoftwareModelRenderer recorder(recording);
     DrawIconModel(recorder, *model);
     SoftwareRasteriser3D& target = OffscreenSoftwareRenderer::iconInstance().rasteriser();
     for (auto _ : state) {
-        Sprite icon(ItemIconWidth, ItemIconHeight);
-        target.setTarget(icon.m_pixels, icon.m_width, icon.m_height);
-        target.clearBlockColours();
-        target.setCentre(16, 16);
-        recording.replay(target);
-        benchmark::DoNotOptimize(icon.m_pixels.data());
+        ReplayIntoIcon(recording.triangles(), target);
     }
     state.counters["triangles"] = static_cast<double>(recording.triangles().size());
 }
@@ -133,8 +139,8 @@ struct Inventory {
     void rebuild() {
         clearItemIcons();
         for (std::int32_t slot = 0; slot < InventorySlots; ++slot) {
-            benchmark::DoNotOptimize(getObjIconSprite(ObjectOf(slot), slot + 1, 1, 0x333333, 0,
-                                                      IconCaching::Use, {}));
+            benchmark::DoNotOptimize(
+                getObjIconSprite(ObjectOf(slot), slot + 1, 1, 0x333333, 0, IconCaching::Use, {}));
         }
     }
     mrth::test::InMemoryConfigArchive config;
@@ -166,7 +172,7 @@ public:
         m_recording.clear();
         m_models.drawModel(model, angles.pitch, angles.yaw, angles.roll, angles.cameraPitch, x, y,
                            z);
-        m_icons.push_back(m_recording);
+        m_icons.push_back(m_recording.triangles());
         inner().drawModel(model, angles, x, y, z);
     }
     void drawSprite(const Sprite& sprite, std::int32_t x, std::int32_t y) override {
@@ -177,19 +183,19 @@ public:
     void drawLines(const Font& font, std::string_view text, const TextBox& box) override {
         inner().drawLines(font, text, box);
     }
-    const std::vector<RecordingRasteriser3D>& icons() const { return m_icons; }
+    const std::vector<std::vector<RecordedTriangle>>& icons() const { return m_icons; }
 
 private:
     static SoftwareIconRenderer& inner() { return SoftwareIconRenderer::instance(); }
     RecordingRasteriser3D m_recording;
     SoftwareModelRenderer m_models;
-    std::vector<RecordingRasteriser3D> m_icons;
+    std::vector<std::vector<RecordedTriangle>> m_icons;
 };
 
 void BM_InventoryRebuildReplayedTriangles(benchmark::State& state) {
     Rasteriser3D::initTables();
     Rasteriser3D::setBrightness(0.8);
-    std::vector<RecordingRasteriser3D> icons;
+    std::vector<std::vector<RecordedTriangle>> icons;
     {
         Inventory inventory;
         TappedIconRenderer tap;
@@ -200,13 +206,8 @@ void BM_InventoryRebuildReplayedTriangles(benchmark::State& state) {
     }
     SoftwareRasteriser3D& target = OffscreenSoftwareRenderer::iconInstance().rasteriser();
     for (auto _ : state) {
-        for (const RecordingRasteriser3D& recording : icons) {
-            Sprite icon(ItemIconWidth, ItemIconHeight);
-            target.setTarget(icon.m_pixels, icon.m_width, icon.m_height);
-            target.clearBlockColours();
-            target.setCentre(16, 16);
-            recording.replay(target);
-            benchmark::DoNotOptimize(icon.m_pixels.data());
+        for (const std::vector<RecordedTriangle>& recording : icons) {
+            ReplayIntoIcon(recording, target);
         }
     }
     state.counters["icons"] = static_cast<double>(icons.size());

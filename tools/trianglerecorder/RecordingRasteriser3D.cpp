@@ -53,8 +53,9 @@ void RecordingRasteriser3D::fillTexturedTriangleLinear(
                          mz, nz, texture);
 }
 
-void RecordingRasteriser3D::replay(tarnwick::Rasteriser3D& r) const {
-    for (const RecordedTriangle& t : m_triangles) {
+void RecordingRasteriser3D::replay(const std::vector<RecordedTriangle>& triangles,
+                                   tarnwick::Rasteriser3D& r) {
+    for (const RecordedTriangle& t : triangles) {
         const auto& v = t.values;
         r.m_needsClipping = t.needsClipping;
         r.m_alpha = t.alpha;

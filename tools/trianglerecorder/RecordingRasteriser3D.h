@@ -48,7 +48,8 @@ public:
                                     std::int32_t texture) override;
 
     // Replays the recorded calls, with their alpha and clipping, into r.
-    void replay(tarnwick::Rasteriser3D& r) const;
+    void replay(tarnwick::Rasteriser3D& r) const { replay(m_triangles, r); }
+    static void replay(const std::vector<RecordedTriangle>& triangles, tarnwick::Rasteriser3D& r);
     void clear();
 
     const std::vector<RecordedTriangle>& triangles() const { return m_triangles; }
