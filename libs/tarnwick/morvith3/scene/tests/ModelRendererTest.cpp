@@ -244,6 +244,27 @@ TEST_F(ModelRendererTest, NearPlaneCutsOneVertexIntoTwoTrianglesAndTwoIntoOne) {
     EXPECT_EQ(m_raster.triangles().size(), 2u);
 }
 
+TEST_F(ModelRendererTest, SceneObjectsTextureThroughTheirCoordinateSets) {
+    // Far from the near plane, camera coordinates are kept for the set.
+    ModelMaker maker;
+    const std::int32_t face = maker.facing(-50, -50, 0, 40);
+    maker.model().m_faceTextures = makeSharedVector<std::int16_t>(1, 6);
+    maker.model().m_faceTextureCoords = makeSharedVector<std::uint8_t>(1, 0);
+    maker.model().m_textureTriangleCount = 1;
+    maker.model().m_textureP = {1};
+    maker.model().m_textureM = {2};
+    maker.model().m_textureN = {0};
+    DrawObject(maker.model(), 7, 3, 1000);
+    ASSERT_EQ(m_raster.triangles().size(), 1u);
+    const RecordedTriangle& t = m_raster.triangles()[0];
+    EXPECT_EQ(t.kind, RecordedTriangle::Textured);
+    EXPECT_EQ(face, 0);
+    // P, M, N = vertices 1, 2, 0 at (x + 7, y + 3, 1000).
+    EXPECT_EQ((std::vector<std::int32_t>(t.values.begin() + 6, t.values.end())),
+              (std::vector<std::int32_t>{40, 1, 2, -43, -43, 57, -47, 53, -47, 1000, 1000, 1000,
+                                         6}));
+}
+
 TEST_F(ModelRendererTest, WholeModelTestsCullBeforeProjecting) {
     ModelMaker maker;
     maker.facing(-50, -50, 0, 10);
