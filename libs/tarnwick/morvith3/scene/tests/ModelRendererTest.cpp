@@ -260,9 +260,9 @@ TEST_F(ModelRendererTest, SceneObjectsTextureThroughTheirCoordinateSets) {
     EXPECT_EQ(t.kind, RecordedTriangle::Textured);
     EXPECT_EQ(face, 0);
     // P, M, N = vertices 1, 2, 0 at (x + 7, y + 3, 1000).
-    EXPECT_EQ((std::vector<std::int32_t>(t.values.begin() + 6, t.values.end())),
-              (std::vector<std::int32_t>{40, 1, 2, -43, -43, 57, -47, 53, -47, 1000, 1000, 1000,
-                                         6}));
+    EXPECT_EQ(
+        (std::vector<std::int32_t>(t.values.begin() + 6, t.values.end())),
+        (std::vector<std::int32_t>{40, 1, 2, -43, -43, 57, -47, 53, -47, 1000, 1000, 1000, 6}));
 }
 
 TEST_F(ModelRendererTest, WholeModelTestsCullBeforeProjecting) {
