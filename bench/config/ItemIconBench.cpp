@@ -2,7 +2,7 @@
 // getObjIconSprite: key built, bucket found, entry made the most recent),
 // beside a std::unordered_map keyed by the same four fields with a
 // std::string label, in the same run. The icons were drawn once through
-// the recording renderer; the cold render waits for the software renderer.
+// the recording renderer; bench_icons measures the cold render.
 #include <benchmark/benchmark.h>
 
 #include <array>

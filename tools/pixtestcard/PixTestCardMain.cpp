@@ -21,15 +21,5 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> png = sprites ? mrth::test::SpriteCardPng()
                                           : text  ? mrth::test::TextCardPng()
                                                   : mrth::test::TestCardPng();
-    std::FILE* const file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        std::perror(path);
-        return 1;
-    }
-    const bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "pixtestcard: could not write %s\n", path);
-        return 1;
-    }
-    return 0;
+    return mrth::test::WriteCardFile(path, png, "pixtestcard");
 }

@@ -1,6 +1,7 @@
 #include "pixtestcard/TestCard.h"
 
 #include <array>
+#include <cstdio>
 
 #include "pngfixture/PngFixture.h"
 #include "tarnwick/morvith3/pix/Image.h"
@@ -175,6 +176,20 @@ std::vector<std::uint32_t> PngArgb(const std::vector<std::uint8_t>& file, std::i
 
 std::vector<std::uint8_t> TestCardPng() {
     return ArgbPng(TestCardWidth, TestCardHeight, TestCardPixels());
+}
+
+int WriteCardFile(const char* path, const std::vector<std::uint8_t>& png, const char* program) {
+    std::FILE* const file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        std::perror(path);
+        return 1;
+    }
+    const bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "%s: could not write %s\n", program, path);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace mrth::test

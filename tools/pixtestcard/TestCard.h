@@ -33,4 +33,8 @@ std::vector<std::uint32_t> PngArgb(const std::vector<std::uint8_t>& file, std::i
 // The card as an 8-bit RGBA PNG file.
 std::vector<std::uint8_t> TestCardPng();
 
+// Writes a card's PNG file for a card-writing program: 0, or 1 with the
+// reason on stderr under the program's name.
+int WriteCardFile(const char* path, const std::vector<std::uint8_t>& png, const char* program);
+
 }  // namespace mrth::test

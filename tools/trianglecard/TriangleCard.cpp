@@ -11,6 +11,22 @@
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::test {
+
+std::vector<ConfigFile> SampleTextureArchiveFiles() {
+    std::vector<ConfigFile> files;
+    for (const TextureRecord& record : SampleTextures())
+        files.push_back({0, static_cast<std::int32_t>(files.size()), EncodeTextureRecord(record)});
+    return files;
+}
+
+std::vector<ConfigFile> SampleTextureSpriteFiles() {
+    std::vector<ConfigFile> files;
+    std::int32_t id = SampleTextureSpriteFirstId;
+    for (const SpriteArchiveLayout& layout : SampleTextureSprites())
+        files.push_back({id++, 0, EncodeSpriteArchive(layout)});
+    return files;
+}
+
 namespace {
 
 using tarnwick::Rasteriser3D;
@@ -18,21 +34,6 @@ using tarnwick::SoftwareRasteriser3D;
 
 constexpr std::int32_t Panel = 128;
 constexpr std::int32_t QuadWidth = 96;
-
-std::vector<ConfigFile> CardTextureFiles() {
-    std::vector<ConfigFile> files;
-    for (const TextureRecord& record : SampleTextures())
-        files.push_back({0, static_cast<std::int32_t>(files.size()), EncodeTextureRecord(record)});
-    return files;
-}
-
-std::vector<ConfigFile> CardSpriteFiles() {
-    std::vector<ConfigFile> files;
-    std::int32_t id = SampleTextureSpriteFirstId;
-    for (const SpriteArchiveLayout& layout : SampleTextureSprites())
-        files.push_back({id++, 0, EncodeSpriteArchive(layout)});
-    return files;
-}
 
 void DrawFlatPanel(SoftwareRasteriser3D& r) {
     r.setClip(0, 0, Panel, Panel);
@@ -111,8 +112,8 @@ std::vector<std::uint32_t> TriangleCardPixels() {
     DrawGouraudPanel(rasteriser, Panel, true);
     DrawGouraudPanel(rasteriser, 2 * Panel, false);
 
-    InMemoryArchive textures(CardTextureFiles(), 9, {});
-    InMemoryArchive sprites(CardSpriteFiles(), 8, {});
+    InMemoryArchive textures(SampleTextureArchiveFiles(), 9, {});
+    InMemoryArchive sprites(SampleTextureSpriteFiles(), 8, {});
     std::int32_t quad = 0;
     for (const std::int32_t size : {128, 64}) {
         Rasteriser3D::setTextureProvider(std::make_shared<tarnwick::TextureProvider>(

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "cachebuilder/SampleConfig.h"
+
 namespace mrth::test {
 
 constexpr std::int32_t TriangleCardWidth = 384;
@@ -19,6 +21,10 @@ constexpr std::int32_t TriangleCardHeight = 256;
 // generator state and replaces the process-wide texture provider (left
 // empty afterwards).
 std::vector<std::uint32_t> TriangleCardPixels();
+
+// The files of the sample textures' archive and of their sprites' archive.
+std::vector<ConfigFile> SampleTextureArchiveFiles();
+std::vector<ConfigFile> SampleTextureSpriteFiles();
 
 // The card as an 8-bit RGBA PNG file.
 std::vector<std::uint8_t> TriangleCardPng();

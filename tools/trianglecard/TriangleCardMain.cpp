@@ -3,6 +3,7 @@
 // The golden image in the scene library's tests is this program's output.
 #include <cstdio>
 
+#include "pixtestcard/TestCard.h"
 #include "trianglecard/TriangleCard.h"
 
 int main(int argc, char** argv) {
@@ -10,16 +11,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: trianglecard FILE\n");
         return 2;
     }
-    const std::vector<std::uint8_t> png = mrth::test::TriangleCardPng();
-    std::FILE* const file = std::fopen(argv[1], "wb");
-    if (file == nullptr) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    const bool written = !png.empty() && std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::fprintf(stderr, "trianglecard: could not write %s\n", argv[1]);
-        return 1;
-    }
-    return 0;
+    return mrth::test::WriteCardFile(argv[1], mrth::test::TriangleCardPng(), "trianglecard");
 }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
+#include "tarnwick/morvith3/scene/PickRay.h"
+#include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::tarnwick {
@@ -71,6 +74,44 @@ void Rasteriser3D::applyClip() {
 void Rasteriser3D::checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t x3) {
     const auto outside = [this](std::int32_t x) { return x < 0 || x > m_viewportWidth; };
     m_needsClipping = outside(x1) || outside(x2) || outside(x3);
+}
+
+bool Rasteriser3D::computePickRay(std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
+                                  std::int32_t cosYaw) const {
+    PickRay& ray = PickRay::current();
+    if (ray.computed) return ray.valid;
+    ray = PickRay{};
+    ray.computed = true;
+    if (m_zoom <= 0) return false;
+    struct Point {
+        std::int64_t x, y, z;
+    };
+    // A point on the mouse's line at a depth, taken back from camera axes to
+    // world axes: the inverse of the pitch, then of the yaw, that the model
+    // renderers apply.
+    const auto unproject = [&](std::int64_t depth) {
+        const std::int64_t x = (PickedTags::getMouseX() - std::int64_t{m_centreX}) * depth / m_zoom;
+        const std::int64_t y = (PickedTags::getMouseY() - std::int64_t{m_centreY}) * depth / m_zoom;
+        const std::int64_t worldY = (y * cosPitch + depth * sinPitch) >> 16;
+        const std::int64_t z = (depth * cosPitch - y * sinPitch) >> 16;
+        const std::int64_t worldX = (x * cosYaw - z * sinYaw) >> 16;
+        const std::int64_t worldZ = (z * cosYaw + x * sinYaw) >> 16;
+        return Point{worldX, worldY, worldZ};
+    };
+    const Point nearPoint = unproject(NearPlaneDepth);
+    const Point farPoint = unproject(m_farDistance);
+    const auto narrow = [](std::int64_t value) { return static_cast<std::int32_t>(value); };
+    ray.midX = narrow((nearPoint.x + farPoint.x) / 2);
+    ray.midY = narrow((nearPoint.y + farPoint.y) / 2);
+    ray.midZ = narrow((nearPoint.z + farPoint.z) / 2);
+    ray.halfX = narrow((farPoint.x - nearPoint.x) / 2);
+    ray.halfY = narrow((farPoint.y - nearPoint.y) / 2);
+    ray.halfZ = narrow((farPoint.z - nearPoint.z) / 2);
+    ray.absHalfX = std::abs(ray.halfX);
+    ray.absHalfY = std::abs(ray.halfY);
+    ray.absHalfZ = std::abs(ray.halfZ);
+    ray.valid = true;
+    return true;
 }
 
 void Rasteriser3D::setTextureProvider(std::shared_ptr<TextureProvider> provider) {

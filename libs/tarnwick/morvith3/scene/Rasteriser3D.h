@@ -33,6 +33,8 @@ class Rasteriser3D {
 public:
     static constexpr std::int32_t InitialZoom = 512;
     static constexpr std::int32_t DrawDistanceUnitsPerTile = 140;
+    // Nothing nearer the camera is drawn unclipped.
+    static constexpr std::int32_t NearPlaneDepth = 50;
 
     Rasteriser3D() = default;
     virtual ~Rasteriser3D() = default;
@@ -84,6 +86,11 @@ public:
     void clearBlockColours() { m_blockColours = false; }
     // Needs clipping = an x left of 0 or right of the viewport width.
     void checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t x3);
+    // The picking pass's ray (PickRay::current) through the picking mouse,
+    // for a camera of these pitch and yaw sines and cosines; worked out once
+    // a pass. False, and no ray, at zoom 0 or less.
+    bool computePickRay(std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
+                        std::int32_t cosYaw) const;
 
     // The process-wide texture provider of the textured fillers. Set by the
     // loader before any textured triangle; replacing it releases the old one.

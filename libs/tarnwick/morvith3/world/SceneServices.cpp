@@ -2,6 +2,7 @@
 
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/SoftwareIconRenderer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::tarnwick {
@@ -9,6 +10,7 @@ namespace mrth::tarnwick {
 SceneServices::~SceneServices() {
     if (m_textures && Rasteriser3D::getTextureProvider() == m_textures)
         Rasteriser3D::setTextureProvider(nullptr);
+    if (iconRenderer() == &SoftwareIconRenderer::instance()) installIconRenderer(nullptr);
 }
 
 std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int32_t width,
@@ -18,6 +20,8 @@ std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int3
 
 void SceneServices::initTables() {
     Rasteriser3D::initTables();
+    // Item icons are drawn from here on.
+    installIconRenderer(&SoftwareIconRenderer::instance());
 }
 
 void SceneServices::createTextureProvider(Archive& textures, Archive& sprites, std::int32_t size) {

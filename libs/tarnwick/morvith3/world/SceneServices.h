@@ -22,8 +22,8 @@ public:
     static constexpr std::int32_t TextureCapacity = 20;
 
     SceneServices() = default;
-    // Unpublishes the provider it made: the archives it borrows go with the
-    // client.
+    // Unpublishes the provider it made (the archives it borrows go with the
+    // client) and the icon renderer.
     virtual ~SceneServices();
     SceneServices(const SceneServices&) = delete;
     SceneServices& operator=(const SceneServices&) = delete;
@@ -32,7 +32,7 @@ public:
     // hold. Binding the scene renderer to it comes with that renderer.
     virtual std::unique_ptr<Scene> createScene(std::int32_t planes, std::int32_t width,
                                                std::int32_t height, std::int32_t drawDistance);
-    // Rasteriser3D::initTables.
+    // Rasteriser3D::initTables; installs the software item-icon renderer.
     virtual void initTables();
     // A TextureProvider (textures, sprites, capacity 20, the last
     // brightness, texture size), published with setTextureProvider.

@@ -6,6 +6,7 @@
 // load on demand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -29,7 +31,9 @@
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/SoftwareIconRenderer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
@@ -92,6 +96,21 @@ TEST(ClientLoadingNet, FreshFolderRunsTheStagesToTheTitleScreen) {
         EXPECT_TRUE(definitions.isReady());
         EXPECT_EQ(definitions.count(), 4);
         for (std::int32_t id = 0; id < 4; ++id) EXPECT_NE(definitions.record(id), nullptr) << id;
+        // Item icons draw the builder's real models through the software
+        // icon renderer the loading installed: a sword, once its model is in.
+        EXPECT_EQ(iconRenderer(), &SoftwareIconRenderer::instance());
+        std::shared_ptr<const Sprite> sword;
+        const auto iconDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(sword = getObjIconSprite(4, 1, 1, 0x333333, 0, IconCaching::Use, {})) &&
+               std::chrono::steady_clock::now() < iconDeadline) {
+            client.dornClient()->update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(sword, nullptr);
+        EXPECT_GT(std::count_if(sword->m_pixels.begin(), sword->m_pixels.end(),
+                                [](std::uint32_t pixel) { return pixel != 0; }),
+                  40);
+        clearItemIcons();
         EXPECT_EQ(client.graphicsDefaults().m_value, 0x123456);
         ASSERT_NE(client.huffmanCodec(), nullptr);
         EXPECT_TRUE(client.huffmanCodec()->isLoaded());
