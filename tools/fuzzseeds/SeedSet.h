@@ -47,5 +47,7 @@ SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();
 SeedSet NpcInfoSeeds();
 SeedSet ServerPacketSeeds();
+SeedSet LocationSeeds();
+SeedSet RegionPacketSeeds();
 
 }  // namespace mrth::test

@@ -3,6 +3,8 @@
 // block the key refuses.
 #include <chrono>
 
+#include "cachebuilder/SampleRegion.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "LoginTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "core/MonotonicTime.h"
@@ -30,7 +32,7 @@ FakeReply LoggedInReply() {
     reply.fields.accountType = 3;
     reply.fields.accountId = 4242;
     reply.fields.userId = 99;
-    reply.fields.firstPacketBody = {1, 2, 3};
+    reply.fields.firstPacketBody = mrth::test::EncodeSampleLoginStream(5);
     return reply;
 }
 
@@ -109,7 +111,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     EXPECT_EQ(client.loginMessage()[0], "Success!");
     EXPECT_EQ(client.serverConnection().getState(), ServerConnection::Connected);
     EXPECT_EQ(client.loginCredentials()->kind(), LoginCredentials::KindNone);
-    EXPECT_TRUE(logged("rebuild region 3"));
+    // The first stream's region was loaded (nothing of it in this cache).
+    EXPECT_EQ(client.region().centreZoneX, mrth::test::SampleRegionCentreZoneX);
+    EXPECT_EQ(client.regionBaseX(), mrth::test::SampleRegionBaseX);
     EXPECT_TRUE(logged("open user stores"));
     // The window status goes to the server through the connection.
     ASSERT_TRUE(server->waitForClientPacket(12));

@@ -48,10 +48,6 @@ public:
     void openUserStores() override { m_log.push_back("open user stores"); }
     void closeUserStores() override { m_log.push_back("close user stores"); }
     void clearWorld() override { m_log.push_back("clear world"); }
-    bool rebuildRegion(Buffer& body) override {
-        m_log.push_back("rebuild region " + std::to_string(body.readableEnd()));
-        return false;
-    }
 
 private:
     CallLog& m_log;
