@@ -20,6 +20,7 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
+#include "tarnwick/morvith3/cache/GroupCipher.h"
 #include "tarnwick/morvith3/pix/Font.h"
 
 namespace mrth::test {

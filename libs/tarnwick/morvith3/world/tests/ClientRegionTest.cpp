@@ -44,6 +44,11 @@ private:
     std::vector<std::int32_t>& m_sent;
 };
 
+// The sample region's keys of squares (51, 51) and (50, 50).
+std::vector<RegionKey> InstanceKeys() {
+    return {test::SampleRegionSquares[3].key, test::SampleRegionSquares[0].key};
+}
+
 std::vector<RegionKey> Keys(std::size_t count) {
     std::vector<RegionKey> keys;
     for (std::size_t i = 0; i < count; ++i) {
@@ -156,7 +161,7 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     zones[0][6][6] = TemplateZone{0, 408, 408, 1};
     zones[1][6][7] = TemplateZone{1, 409, 410, 2};  // the same square (51, 51)
     zones[2][3][3] = TemplateZone{0, 400, 400, 3};  // square (50, 50)
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, Keys(2))));
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     const RegionState& region = m_client.region();
     EXPECT_TRUE(region.instanced);
     EXPECT_TRUE(region.instanceZones[0][0][0].empty());
@@ -169,9 +174,9 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
 
     // The same centre: reload 0 does nothing, reload 255 rebuilds.
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, Keys(2))));
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, Keys(2))));
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
     // One key short is refused.
     EXPECT_FALSE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, Keys(1))));
@@ -209,7 +214,7 @@ TEST_F(ClientRegion, RebasingMovesPathsFinePositionsFlagAndCamera) {
     queue(test::serverpacket::destination(30, 31));
     ASSERT_TRUE(m_client.processServerPacket());
     // Base 3152 to 3168: everything moves 16 tiles west and south.
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(402, 402, Keys(4))));
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(402, 402, Keys(9))));
     EXPECT_EQ(m_client.regionBaseX(), 3168);
     EXPECT_EQ(player->m_pathX[0], 34);
     EXPECT_EQ(player->m_pathY[0], 44);

@@ -58,6 +58,7 @@ std::map<std::int32_t, LocTypeRecord> FixtureLocations() {
     locs[DecorationId] = Shaped({{102, 4}});
     locs[TreeId] = Shaped({{103, 10}});
     locs[TreeId].sizeX = 2;
+    locs[TreeId].interactive = 1;
     locs[ShadowlessId] = Shaped({{104, 10}});
     locs[ShadowlessId].noShadow = true;
     locs[ModellessId] = LocTypeRecord{};
@@ -230,7 +231,8 @@ TEST_F(LocationPlacement, ACornerOfTwoWallsTakesBothSidesAndBothRenderables) {
         EXPECT_TRUE(wall->renderableB);
         EXPECT_EQ(wall->orientationA, 1 << r);
         EXPECT_EQ(wall->orientationB, 1 << ((r + 1) & 3));
-        EXPECT_EQ(wall->placement, r * 64 + 2);
+        // Supports items: resolved from the clip type.
+        EXPECT_EQ(wall->placement, r * 64 + 2 + 256);
         EXPECT_EQ(SceneObjectTag::getLocationLayer(wall->tag), 0);
     }
     // Rotation 0's two sides: west of (10, 10) and north of it.
@@ -348,8 +350,8 @@ TEST_F(LocationPlacement, PlacementWordAndTagBits) {
     EXPECT_EQ(SceneObjectTag::getX(object->tag), 50);
     EXPECT_EQ(SceneObjectTag::getY(object->tag), 51);
     EXPECT_EQ(SceneObjectTag::getPlane(object->tag), 2);
-    ASSERT_TRUE(place(0, 60, 60, PlainWallId, 0, 0));
-    EXPECT_FALSE(SceneObjectTag::isNotInteractable(tile(0, 60, 60)->wall->tag));
+    ASSERT_TRUE(place(0, 60, 60, TreeId, 0, 10));
+    EXPECT_FALSE(SceneObjectTag::isNotInteractable(m_scene.getGameObject(0, 60, 60)->tag));
 }
 
 TEST_F(LocationPlacement, BridgesMoveCollisionAndRecordDownAPlane) {
