@@ -308,6 +308,7 @@ void Client::buildRegion() {
     setGameState(GameStateInGame);
     freeTerrainGrids();
     (void)sendClientBody(RegionLoadedPacket, Buffer());
+    m_gestureHandler.clearHeldKeys();
     m_region.regionLoadedHooksPending = true;
     m_regionLocationCount = static_cast<std::int32_t>(placed.size());
 }

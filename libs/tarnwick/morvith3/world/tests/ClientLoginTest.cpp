@@ -123,6 +123,17 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
                      [](const mrth::test::ClientPacketRecord& p) { return p.type == 12; });
     ASSERT_NE(status, sent.end());
     EXPECT_EQ(status->body.size(), 5u);
+    // The region's load: keep-alives, the window-mode value, loaded.
+    ASSERT_TRUE(server->waitForClientPacket(15));
+    const std::vector<mrth::test::ClientPacketRecord> all = server->clientPackets();
+    auto first = [&all](int type) {
+        return std::find_if(all.begin(), all.end(),
+                            [type](const mrth::test::ClientPacketRecord& p) { return p.type == type; });
+    };
+    ASSERT_NE(first(36), all.end());
+    ASSERT_NE(first(93), all.end());
+    EXPECT_EQ(first(93)->body, (std::vector<std::uint8_t>{0x5E, 0xA1, 0xC0, 0xDE}));
+    EXPECT_LT(first(36) - all.begin(), first(15) - all.begin());
     EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
 }
 

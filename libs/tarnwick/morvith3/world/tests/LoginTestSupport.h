@@ -61,6 +61,7 @@ protected:
         services.loginKeyExponent = mrth::test::FakeGameServer::PublicExponentHex();
         services.loginKeyModulus = mrth::test::FakeGameServer::PublicModulusHex();
         services.loginTimeoutMilliseconds = 10000;
+        services.windowModeValue = mrth::test::FakeGameServer::WindowModeValue;
         SetGameServiceSettings(services);
         client.setSessionServices(std::make_unique<RecordingSession>(log));
         auto credentials = std::make_unique<LoginCredentials>(nullptr);
