@@ -33,7 +33,7 @@ struct SampleKind {
     std::int32_t shape;
 };
 constexpr SampleKind SampleKinds[] = {
-    {0, 0},  {0, 2},  {1, 4},  {1, 5},  {1, 6},  {1, 7},  {1, 8}, {2, 10},
+    {0, 0},  {0, 2},  {1, 4},  {1, 5},  {1, 6},  {1, 7},   {1, 8}, {2, 10},
     {3, 10}, {3, 11}, {4, 22}, {5, 10}, {8, 10}, {12, 10}, {3, 9}, {2, 12},
 };
 
@@ -52,8 +52,8 @@ std::vector<std::uint8_t> EncodeLocationFile(std::vector<PlacedLocation> locatio
         for (; i < locations.size() && locations[i].id == id; ++i) {
             AppendUnsignedSmart(out, locations[i].position() - position + 1);
             position = locations[i].position();
-            out.push_back(static_cast<std::uint8_t>(locations[i].shape << 2 |
-                                                    (locations[i].rotation & 3)));
+            out.push_back(
+                static_cast<std::uint8_t>(locations[i].shape << 2 | (locations[i].rotation & 3)));
         }
         AppendUnsignedSmart(out, 0);
     }

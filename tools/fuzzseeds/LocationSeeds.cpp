@@ -11,8 +11,8 @@ SeedSet LocationSeeds() {
     SeedSet seeds;
     const std::vector<std::uint8_t> square = EncodeLocationFile(SampleRegionLocations(50, 50));
     const std::vector<std::uint8_t> other = EncodeLocationFile(SampleRegionLocations(51, 50));
-    const std::vector<std::uint8_t> far = EncodeLocationFile(
-        {{70000, 0, 5, 6, 10, 1}, {2, 3, 63, 63, 22, 0}, {2, 3, 63, 63, 0, 3}});
+    const std::vector<std::uint8_t> far =
+        EncodeLocationFile({{70000, 0, 5, 6, 10, 1}, {2, 3, 63, 63, 22, 0}, {2, 3, 63, 63, 0, 3}});
     auto add = [&seeds](std::array<std::uint8_t, 8> header, const std::vector<std::uint8_t>& file) {
         std::vector<std::uint8_t> bytes(header.begin(), header.end());
         bytes.insert(bytes.end(), file.begin(), file.end());

@@ -25,8 +25,7 @@ using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 
 [[nodiscard]] std::vector<std::uint8_t> EncodeNormalRegion(std::int32_t centreZoneX,
                                                            std::int32_t centreZoneY,
                                                            const std::vector<RegionKey>& keys);
-[[nodiscard]] std::vector<std::uint8_t> EncodeInstancedRegion(std::int32_t centreZoneX,
-                                                              bool reload,
+[[nodiscard]] std::vector<std::uint8_t> EncodeInstancedRegion(std::int32_t centreZoneX, bool reload,
                                                               std::int32_t centreZoneY,
                                                               const ZoneTable& zones,
                                                               const std::vector<RegionKey>& keys);

@@ -48,8 +48,7 @@ public:
     virtual void scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
                                            std::int32_t factor) = 0;
     // 0 when the tile has no wall.
-    virtual std::uint64_t getWallTag(std::int32_t plane, std::int32_t x,
-                                     std::int32_t y) const = 0;
+    virtual std::uint64_t getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const = 0;
 };
 
 }  // namespace mrth::tarnwick

@@ -11,22 +11,22 @@ struct SceneObjectTag {
     static constexpr std::int32_t KindItemPile = 3;
 
     static constexpr std::uint64_t make(std::int32_t x, std::int32_t y, std::int32_t plane,
-                                        std::int32_t kind, bool notInteractable,
-                                        std::uint32_t id) {
-        return (static_cast<std::uint64_t>(x) & 127) |
-               (static_cast<std::uint64_t>(y) & 127) << 7 |
+                                        std::int32_t kind, bool notInteractable, std::uint32_t id) {
+        return (static_cast<std::uint64_t>(x) & 127) | (static_cast<std::uint64_t>(y) & 127) << 7 |
                (static_cast<std::uint64_t>(plane) & 3) << 14 |
                (static_cast<std::uint64_t>(kind) & 7) << 16 |
                static_cast<std::uint64_t>(notInteractable ? 1 : 0) << 19 |
                static_cast<std::uint64_t>(id) << 20;
     }
-    static constexpr std::uint64_t makeLocation(std::int32_t x, std::int32_t y,
-                                                std::int32_t plane, bool notInteractable,
-                                                std::uint32_t id, std::int32_t layer) {
+    static constexpr std::uint64_t makeLocation(std::int32_t x, std::int32_t y, std::int32_t plane,
+                                                bool notInteractable, std::uint32_t id,
+                                                std::int32_t layer) {
         return make(x, y, plane, KindLocation, notInteractable, id) |
                (static_cast<std::uint64_t>(layer) & 3) << 52;
     }
-    static constexpr std::int32_t getX(std::uint64_t tag) { return static_cast<std::int32_t>(tag & 127); }
+    static constexpr std::int32_t getX(std::uint64_t tag) {
+        return static_cast<std::int32_t>(tag & 127);
+    }
     static constexpr std::int32_t getY(std::uint64_t tag) {
         return static_cast<std::int32_t>(tag >> 7 & 127);
     }

@@ -28,8 +28,7 @@ void AnimatedLocation::setClock(const std::int32_t* clock) {
 AnimatedLocation::AnimatedLocation(std::int32_t id, std::int32_t shape, std::int32_t rotation,
                                    std::int32_t plane, std::int32_t x, std::int32_t y,
                                    std::int32_t animationId, bool randomStart,
-                                   const std::shared_ptr<Renderable>& previous,
-                                   std::int32_t cycle)
+                                   const std::shared_ptr<Renderable>& previous, std::int32_t cycle)
     : m_id(id), m_shape(shape), m_rotation(rotation), m_plane(plane), m_x(x), m_y(y) {
     if (animationId == -1) return;
     m_sequence = getSeqType(animationId);
@@ -94,10 +93,9 @@ std::shared_ptr<Model> AnimatedLocation::getModel(std::int32_t cycle) {
         type = type->getMultiLoc();
         if (!type) return nullptr;
     }
-    const LocationFootprint at = locationFootprint(*type, m_x, m_y, m_rotation,
-                                                   [this](std::int32_t x, std::int32_t y) {
-                                                       return getTileHeight(x, y);
-                                                   });
+    const LocationFootprint at =
+        locationFootprint(*type, m_x, m_y, m_rotation,
+                          [this](std::int32_t x, std::int32_t y) { return getTileHeight(x, y); });
     // The animated result is a shared work model the caller only reads.
     return std::const_pointer_cast<Model>(type->getAnimatedModel(
         m_shape, m_rotation, m_plane, at.fineX, at.height, at.fineY, m_sequence.get(), m_frame));

@@ -16,9 +16,8 @@ public:
     // Animation id -1: none. previous is the renderable the location had
     // before; a sequence of restart mode 0 takes over its frame when it is
     // an AnimatedLocation playing the same sequence.
-    AnimatedLocation(std::int32_t id, std::int32_t shape, std::int32_t rotation,
-                     std::int32_t plane, std::int32_t x, std::int32_t y,
-                     std::int32_t animationId, bool randomStart,
+    AnimatedLocation(std::int32_t id, std::int32_t shape, std::int32_t rotation, std::int32_t plane,
+                     std::int32_t x, std::int32_t y, std::int32_t animationId, bool randomStart,
                      const std::shared_ptr<Renderable>& previous, std::int32_t cycle);
 
     // The model at the scene clock the client keeps current.

@@ -32,6 +32,8 @@ constexpr std::int32_t ZoneTiles = 8;
 constexpr std::int32_t FineTile = 128;
 constexpr std::int32_t InstanceLocalOrigin = 10;
 constexpr std::int32_t ZoneTableEntryBits = 26;
+// The interface hooks run when the region changes.
+constexpr std::int32_t RegionChangeHookKind = 26;
 
 std::string squareName(char prefix, std::int32_t x, std::int32_t y) {
     return prefix + std::to_string(x) + "_" + std::to_string(y);
@@ -140,6 +142,7 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         return;
     }
     if (!regionConnectionReady()) return;
+    if (m_rootInterface != -1) fireTreeListeners(m_rootInterface, RegionChangeHookKind);
     m_region.centreZoneX = centreZoneX;
     m_region.centreZoneY = centreZoneY;
     setGameState(GameStateLoadingRegion);
@@ -348,7 +351,8 @@ void Client::buildInstancedTerrainAndLocations(std::vector<LocRef>& placed) {
     });
     for (std::int32_t zx = 0; zx < RegionState::ZonesPerSide; ++zx) {
         for (std::int32_t zy = 0; zy < RegionState::ZonesPerSide; ++zy) {
-            if (m_region.instanceZones[0][static_cast<std::size_t>(zx)][static_cast<std::size_t>(zy)]
+            if (m_region
+                    .instanceZones[0][static_cast<std::size_t>(zx)][static_cast<std::size_t>(zy)]
                     .empty()) {
                 fillVoidArea(zx * ZoneTiles, zy * ZoneTiles, ZoneTiles, ZoneTiles);
             }
@@ -392,9 +396,9 @@ Coord Client::instanceToTemplateCoord(const Coord& in) const {
         in.plane < 0 || in.plane >= PlaneCount) {
         return in;
     }
-    const InstanceZone& zone = m_region.instanceZones[static_cast<std::size_t>(in.plane)]
-                                                     [static_cast<std::size_t>(zx)]
-                                                     [static_cast<std::size_t>(zy)];
+    const InstanceZone& zone =
+        m_region.instanceZones[static_cast<std::size_t>(in.plane)][static_cast<std::size_t>(zx)]
+                              [static_cast<std::size_t>(zy)];
     if (zone.empty()) return in;
     const std::int32_t r = (-zone.rotation) & 3;
     Coord out = in;

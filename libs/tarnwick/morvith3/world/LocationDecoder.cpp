@@ -125,16 +125,16 @@ std::int32_t bridgeLevel(std::int32_t plane, std::int32_t x, std::int32_t y) {
     return (tileFlags().get(1, x, y) & TileBridge) != 0 ? plane - 1 : plane;
 }
 
-void recordPlaced(std::vector<LocRef>& placed, std::int32_t plane, std::int32_t x,
-                  std::int32_t y, std::int32_t id, std::int32_t rotation, std::int32_t shape) {
+void recordPlaced(std::vector<LocRef>& placed, std::int32_t plane, std::int32_t x, std::int32_t y,
+                  std::int32_t id, std::int32_t rotation, std::int32_t shape) {
     const std::int32_t level = std::max(bridgeLevel(plane, x, y), 0);
     placed.emplace_back(static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(x),
                         static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(rotation),
                         static_cast<std::uint8_t>(getLocLayer(shape)), getLocType(id));
 }
 
-void placeAndRecord(std::vector<LocRef>& placed, std::int32_t plane, std::int32_t x,
-                    std::int32_t y, std::int32_t id, std::int32_t rotation, std::int32_t shape,
+void placeAndRecord(std::vector<LocRef>& placed, std::int32_t plane, std::int32_t x, std::int32_t y,
+                    std::int32_t id, std::int32_t rotation, std::int32_t shape,
                     SceneLocationTarget& scene, CollisionMaps& maps, std::int32_t cycle) {
     const std::int32_t level = bridgeLevel(plane, x, y);
     CollisionMap* map = level >= 0 ? &maps[static_cast<std::size_t>(level)] : nullptr;
@@ -172,9 +172,9 @@ public:
         m_scene.x = p.x;
         m_scene.y = p.y;
         m_scene.height = m_at.height;
-        m_scene.tag = SceneObjectTag::makeLocation(p.x, p.y, p.level, m_type->m_interactive == 0,
-                                                   static_cast<std::uint32_t>(p.id),
-                                                   getLocLayer(p.shape));
+        m_scene.tag =
+            SceneObjectTag::makeLocation(p.x, p.y, p.level, m_type->m_interactive == 0,
+                                         static_cast<std::uint32_t>(p.id), getLocLayer(p.shape));
         m_scene.placement = p.rotation * 64 + p.shape + (m_type->m_tagBit == 1 ? 256 : 0);
     }
 
@@ -208,20 +208,21 @@ std::shared_ptr<Renderable> Placer::renderable(std::int32_t shape, std::int32_t 
             return std::const_pointer_cast<Model>(m_type->getModel(
                 shape, rotation, m_p.heightPlane, m_at.fineX, m_at.height, m_at.fineY));
         }
-        const LocRenderable built = m_type->buildModel(shape, rotation, m_p.heightPlane,
-                                                       m_at.fineX, m_at.height, m_at.fineY);
+        const LocRenderable built = m_type->buildModel(shape, rotation, m_p.heightPlane, m_at.fineX,
+                                                       m_at.height, m_at.fineY);
         if (built.m_model) return std::const_pointer_cast<Model>(built.m_model);
         return std::const_pointer_cast<ModelData>(built.m_data);
     }
     return std::make_shared<AnimatedLocation>(m_p.id, shape, rotation, m_p.heightPlane, m_p.x,
-                                              m_p.y, m_p.animationId,
-                                              m_type->m_animationStartFlag, nullptr, m_p.cycle);
+                                              m_p.y, m_p.animationId, m_type->m_animationStartFlag,
+                                              nullptr, m_p.cycle);
 }
 
 std::int32_t Placer::wallDisplacement() const {
     const std::uint64_t tag = m_p.scene->getWallTag(m_p.level, m_p.x, m_p.y);
     if (tag == 0) return DefaultDisplacement;
-    const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(SceneObjectTag::getId(tag)));
+    const auto id =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(SceneObjectTag::getId(tag)));
     return getLocType(id)->m_decorOffset;
 }
 
@@ -234,7 +235,8 @@ bool Placer::place() {
     bool placed = false;
     if (kind == KindGroundDecoration) {
         placed = m_p.scene->addGroundDecoration(m_scene, renderable(22, r));
-        if (m_p.map != nullptr && type.m_collisionType == 1) m_p.map->addFloorDecoration(m_p.x, m_p.y);
+        if (m_p.map != nullptr && type.m_collisionType == 1)
+            m_p.map->addFloorDecoration(m_p.x, m_p.y);
         return placed;
     }
     if (kind == KindCentrepiece) return placeCentrepiece();
@@ -368,8 +370,8 @@ bool Placer::placeWallDecoration() {
                                                 DiagonalOffsetX[r] * d, DiagonalOffsetY[r] * d);
         }
         case 7:
-            return m_p.scene->addWallDecoration(m_scene, renderable(4, back + 4), nullptr,
-                                                Diagonal, back, 0, 0);
+            return m_p.scene->addWallDecoration(m_scene, renderable(4, back + 4), nullptr, Diagonal,
+                                                back, 0, 0);
         default: {
             const std::int32_t d = wallDisplacement() / 2;
             return m_p.scene->addWallDecoration(m_scene, renderable(4, r + 4),
@@ -446,9 +448,9 @@ bool decodeLocations(std::vector<LocRef>& placed, std::span<const std::uint8_t> 
 
 bool decodeZoneLocations(std::vector<LocRef>& placed, std::span<const std::uint8_t> file,
                          std::int32_t plane, std::int32_t localX, std::int32_t localY,
-                         std::int32_t templatePlane, std::int32_t templateX,
-                         std::int32_t templateY, std::int32_t rotation,
-                         SceneLocationTarget& scene, CollisionMaps& maps, std::int32_t cycle) {
+                         std::int32_t templatePlane, std::int32_t templateX, std::int32_t templateY,
+                         std::int32_t rotation, SceneLocationTarget& scene, CollisionMaps& maps,
+                         std::int32_t cycle) {
     if (!checkLocationFile(file)) return false;
     if (plane < 0 || plane >= RegionPlanes) return true;
     (void)walkLocationFile(file, [&](const LocationEntry& e) {
@@ -464,8 +466,8 @@ bool decodeZoneLocations(std::vector<LocRef>& placed, std::span<const std::uint8
         const std::int32_t y = localY + rotateZoneObjectY(squareX & 7, squareY & 7, rotation,
                                                           type.m_sizeX, type.m_sizeY, e.rotation);
         if (!insideRegionEdge(x, y)) return;
-        placeAndRecord(placed, plane, x, y, e.id, (rotation + e.rotation) & 3, e.shape, scene,
-                       maps, cycle);
+        placeAndRecord(placed, plane, x, y, e.id, (rotation + e.rotation) & 3, e.shape, scene, maps,
+                       cycle);
     });
     return true;
 }
@@ -476,7 +478,7 @@ bool addLocation(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_
     if (!validPlacement(plane, x, y, shape)) return false;
     lowestPlane() = std::min(lowestPlane(), plane);
     std::shared_ptr<const LocType> type = getLocType(id);
-    const Placement p{plane, plane, x,     y,      id,  rotation & 3, shape, type->m_animationId,
+    const Placement p{plane, plane,  x,   y,    id, rotation & 3, shape, type->m_animationId,
                       false, &scene, map, cycle};
     return Placer(p, std::move(type)).place();
 }
@@ -490,7 +492,7 @@ LocRef addChangedLocation(std::int32_t level, std::int32_t heightPlane, std::int
     }
     std::shared_ptr<const LocType> type = getLocType(id);
     const std::int32_t animation = animationOverride >= 0 ? animationOverride : type->m_animationId;
-    const Placement p{level, heightPlane, x,   y,    id,    rotation & 3,
+    const Placement p{level, heightPlane, x,    y,      id,   rotation & 3,
                       shape, animation,   true, &scene, &map, cycle};
     if (!Placer(p, type).place()) return {};
     return LocRef(static_cast<std::uint8_t>(level), static_cast<std::uint8_t>(x),

@@ -74,9 +74,9 @@ bool decodeLocations(std::vector<LocRef>& placed, std::span<const std::uint8_t> 
 // region's zone.
 bool decodeZoneLocations(std::vector<LocRef>& placed, std::span<const std::uint8_t> file,
                          std::int32_t plane, std::int32_t localX, std::int32_t localY,
-                         std::int32_t templatePlane, std::int32_t templateX,
-                         std::int32_t templateY, std::int32_t rotation,
-                         SceneLocationTarget& scene, CollisionMaps& maps, std::int32_t cycle);
+                         std::int32_t templatePlane, std::int32_t templateX, std::int32_t templateY,
+                         std::int32_t rotation, SceneLocationTarget& scene, CollisionMaps& maps,
+                         std::int32_t cycle);
 
 // True when the scene took the location (a centrepiece also needs its
 // shadow). Collision is added even when the scene refuses.

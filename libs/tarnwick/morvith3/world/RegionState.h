@@ -23,8 +23,7 @@ struct InstanceZone {
     std::int32_t rotation = -1;
 
     bool empty() const {
-        return templateZoneX == -1 || templateZoneY == -1 || templatePlane == -1 ||
-               rotation == -1;
+        return templateZoneX == -1 || templateZoneY == -1 || templatePlane == -1 || rotation == -1;
     }
 };
 

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)decodeLocations(placed, file, origin(data[1]), origin(data[2]), scene, maps, 1);
     } else {
         (void)decodeZoneLocations(placed, file, data[1] % 5, origin(data[2]), origin(data[3]),
-                                  data[4] % 5, (data[5] % 9) * 8, (data[6] % 9) * 8, data[7],
-                                  scene, maps, 1);
+                                  data[4] % 5, (data[5] % 9) * 8, (data[6] % 9) * 8, data[7], scene,
+                                  maps, 1);
     }
     for (const LocRef& ref : placed) {
         if (ref.m_plane > 3 || ref.m_x > 103 || ref.m_y > 103) __builtin_trap();

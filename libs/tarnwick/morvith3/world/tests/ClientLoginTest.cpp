@@ -3,9 +3,9 @@
 // block the key refuses.
 #include <chrono>
 
+#include "LoginTestSupport.h"
 #include "cachebuilder/SampleRegion.h"
 #include "gameserver/RegionPacketEncoder.h"
-#include "LoginTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "core/MonotonicTime.h"
 #include "gameserver/ClientPacketFields.h"
@@ -127,8 +127,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     ASSERT_TRUE(server->waitForClientPacket(15));
     const std::vector<mrth::test::ClientPacketRecord> all = server->clientPackets();
     auto first = [&all](int type) {
-        return std::find_if(all.begin(), all.end(),
-                            [type](const mrth::test::ClientPacketRecord& p) { return p.type == type; });
+        return std::find_if(all.begin(), all.end(), [type](const mrth::test::ClientPacketRecord& p) {
+            return p.type == type;
+        });
     };
     ASSERT_NE(first(36), all.end());
     ASSERT_NE(first(93), all.end());

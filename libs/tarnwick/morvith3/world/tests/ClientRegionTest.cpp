@@ -249,14 +249,16 @@ TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
     // Every location inside the region, as the writer placed it.
     std::int32_t inside = 0;
     for (const test::SampleRegionSquare& square : test::SampleRegionSquares) {
-        for (const test::PlacedLocation& location : test::SampleRegionLocations(square.x, square.y)) {
+        for (const test::PlacedLocation& location :
+             test::SampleRegionLocations(square.x, square.y)) {
             const std::int32_t x = square.x * 64 - m_client.regionBaseX() + location.x;
             const std::int32_t y = square.y * 64 - m_client.regionBaseY() + location.y;
             if (x < 1 || x > 102 || y < 1 || y > 102) continue;
             ++inside;
             if (location.shape == 0 && location.id == 0 && !isBridge(1, x, y)) {
                 EXPECT_NE(m_client.scene()->getWallTag(location.plane, x, y), 0u);
-                EXPECT_NE(m_client.collisionMaps()[static_cast<std::size_t>(location.plane)].flagAt(x, y) &
+                EXPECT_NE(m_client.collisionMaps()[static_cast<std::size_t>(location.plane)].flagAt(
+                              x, y) &
                               0xFF,
                           0u);
             }

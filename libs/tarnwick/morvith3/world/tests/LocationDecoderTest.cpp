@@ -32,16 +32,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Location ids of the fixture's definitions.
 enum : std::int32_t {
-    WallId = 0,         // shapes 0 and 2, occludes, displacement 32
-    DecorationId = 1,   // shape 4 model
-    TreeId = 2,         // 2 x 1 centrepiece
-    ShadowlessId = 3,   // centrepiece that casts no shadow
-    ModellessId = 4,    // centrepiece without a model
-    ShelfId = 5,        // shape 12 object, supports items, not interactable
-    FlowersId = 6,      // ground decoration, clip type 1
-    AnimatedId = 7,     // centrepiece with a sequence
-    CornerId = 8,       // shapes 1 and 3
-    PlainWallId = 9,    // shape 0, displacement 16, casts shadow
+    WallId = 0,        // shapes 0 and 2, occludes, displacement 32
+    DecorationId = 1,  // shape 4 model
+    TreeId = 2,        // 2 x 1 centrepiece
+    ShadowlessId = 3,  // centrepiece that casts no shadow
+    ModellessId = 4,   // centrepiece without a model
+    ShelfId = 5,       // shape 12 object, supports items, not interactable
+    FlowersId = 6,     // ground decoration, clip type 1
+    AnimatedId = 7,    // centrepiece with a sequence
+    CornerId = 8,      // shapes 1 and 3
+    PlainWallId = 9,   // shape 0, displacement 16, casts shadow
 };
 
 LocTypeRecord Shaped(std::vector<LocTypeRecord::ShapedModel> models) {
@@ -89,7 +89,8 @@ std::vector<test::ConfigFile> ConfigFiles() {
 
 std::vector<test::ConfigFile> ModelFiles() {
     std::vector<test::ConfigFile> files;
-    for (std::int32_t id = 100; id <= 111; ++id) files.push_back({id, 0, test::SampleModelFile(id)});
+    for (std::int32_t id = 100; id <= 111; ++id)
+        files.push_back({id, 0, test::SampleModelFile(id)});
     return files;
 }
 
@@ -118,9 +119,7 @@ public:
     }
     void scaleWallDecorationOffset(std::int32_t, std::int32_t, std::int32_t,
                                    std::int32_t) override {}
-    std::uint64_t getWallTag(std::int32_t, std::int32_t, std::int32_t) const override {
-        return 0;
-    }
+    std::uint64_t getWallTag(std::int32_t, std::int32_t, std::int32_t) const override { return 0; }
 
     std::vector<ScenePlacement> placed;
 };
@@ -211,9 +210,10 @@ TEST(LocationShapes, LayersAndKinds) {
 }
 
 TEST_F(LocationPlacement, AMissingModelCountsOncePerId) {
-    const Bytes file = test::EncodeLocationFile(
-        {{TreeId, 0, 10, 10, 10, 0}, {TreeId, 0, 20, 20, 10, 0}, {WallId, 0, 5, 5, 0, 0},
-         {FlowersId, 0, 0, 0, 22, 0}});
+    const Bytes file = test::EncodeLocationFile({{TreeId, 0, 10, 10, 10, 0},
+                                                 {TreeId, 0, 20, 20, 10, 0},
+                                                 {WallId, 0, 5, 5, 0, 0},
+                                                 {FlowersId, 0, 0, 0, 22, 0}});
     m_models.hold(103);
     m_models.hold(106);
     // Flowers lie outside 1..102 at origin 0: not counted.
@@ -345,8 +345,8 @@ TEST_F(LocationPlacement, PlacementWordAndTagBits) {
     ASSERT_TRUE(object);
     EXPECT_EQ(object->placement, 3 * 64 + 12 + 256);
     EXPECT_TRUE(SceneObjectTag::isNotInteractable(object->tag));
-    EXPECT_EQ(SceneObjectTag::getId(object->tag), static_cast<std::uint64_t>(ShelfId) |
-                                                      std::uint64_t{2} << 32);
+    EXPECT_EQ(SceneObjectTag::getId(object->tag),
+              static_cast<std::uint64_t>(ShelfId) | std::uint64_t{2} << 32);
     EXPECT_EQ(SceneObjectTag::getX(object->tag), 50);
     EXPECT_EQ(SceneObjectTag::getY(object->tag), 51);
     EXPECT_EQ(SceneObjectTag::getPlane(object->tag), 2);
@@ -356,9 +356,8 @@ TEST_F(LocationPlacement, PlacementWordAndTagBits) {
 
 TEST_F(LocationPlacement, BridgesMoveCollisionAndRecordDownAPlane) {
     tileFlags().set(1, 30, 30, TileBridge);
-    const std::vector<LocRef> placed = decode({{PlainWallId, 1, 30, 30, 0, 0},
-                                               {FlowersId, 0, 30, 30, 22, 0}},
-                                              0, 0);
+    const std::vector<LocRef> placed =
+        decode({{PlainWallId, 1, 30, 30, 0, 0}, {FlowersId, 0, 30, 30, 22, 0}}, 0, 0);
     ASSERT_EQ(placed.size(), 2u);
     // Sorted by id: the flowers on plane 0 keep level 0 (no map below).
     EXPECT_EQ(placed[0].m_plane, 0);
@@ -370,9 +369,10 @@ TEST_F(LocationPlacement, BridgesMoveCollisionAndRecordDownAPlane) {
 }
 
 TEST_F(LocationPlacement, CentrepiecesWithoutShadowOrModel) {
-    const std::vector<LocRef> placed = decode(
-        {{ShadowlessId, 0, 20, 20, 10, 0}, {ModellessId, 0, 30, 30, 10, 0}, {TreeId, 0, 40, 40, 10, 0}},
-        0, 0);
+    const std::vector<LocRef> placed = decode({{ShadowlessId, 0, 20, 20, 10, 0},
+                                               {ModellessId, 0, 30, 30, 10, 0},
+                                               {TreeId, 0, 40, 40, 10, 0}},
+                                              0, 0);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].m_type->m_id, TreeId);
     EXPECT_EQ(placed[0].m_layer, 2);
@@ -419,7 +419,7 @@ TEST_F(LocationPlacement, AnimatedLocationsStepFramesAndLoop) {
     auto& animated = static_cast<AnimatedLocation&>(*object->renderable);
     EXPECT_EQ(animated.frame(), 0);
     EXPECT_EQ(animated.frameStart(), 0);  // cycle 1 - 1
-    (void)animated.getModel(4);  // elapsed 4 > 3: frame 1, 1 left
+    (void)animated.getModel(4);           // elapsed 4 > 3: frame 1, 1 left
     EXPECT_EQ(animated.frame(), 1);
     EXPECT_EQ(animated.frameStart(), 3);
     (void)animated.getModel(12);  // 9 > 5: frame 2, 4 > 2: past the end, back 2 to frame 1
@@ -447,8 +447,8 @@ TEST_F(LocationPlacement, ChangedLocationsLeaveTheGridsAlone) {
         addChangedLocation(0, 0, 30, 30, TreeId, 0, 10, 0, m_scene, m_maps[0], 5);
     ASSERT_FALSE(animated.empty());
     EXPECT_TRUE(m_scene.getGameObject(0, 30, 30)->renderable->isDynamicObject());
-    EXPECT_TRUE(addChangedLocation(0, 0, 40, 40, ModellessId, 0, 10, -1, m_scene, m_maps[0], 5)
-                    .empty());
+    EXPECT_TRUE(
+        addChangedLocation(0, 0, 40, 40, ModellessId, 0, 10, -1, m_scene, m_maps[0], 5).empty());
 }
 
 TEST_F(LocationPlacement, ModelReadinessReadsShapeElevenAsTenAndDecorationsAsFour) {
