@@ -294,6 +294,8 @@ void Client::buildRegion() {
     sendLoadingKeepAlive();
     buildTiles(scene, m_collisionMaps, ConfigFloorDefinitions{}, nullptr);
     sendLoadingKeepAlive();
+    // The placed locations' highlights and notifications join here with the
+    // location changes (onLocationsAdded).
     scene.initPlane(m_lowMemory ? std::min(lowestPlane(), PlaneCount - 1) : 0);
     rebuildWorldChangeLists();
     clearLocModelDataCache();
