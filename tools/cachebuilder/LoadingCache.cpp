@@ -7,8 +7,10 @@
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/InterfaceRecord.h"
+#include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleModels.h"
+#include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
@@ -18,6 +20,7 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
+#include "tarnwick/morvith3/cache/GroupCipher.h"
 #include "tarnwick/morvith3/pix/Font.h"
 
 namespace mrth::test {
@@ -183,7 +186,20 @@ std::vector<PlannedGroup> MapGroups() {
     std::uint32_t id = 0;
     for (MapSquareFile& file : SampleMapSquareFiles())
         groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}});
+    for (RegionGroupFile& file : SampleRegionLocationFiles())
+        groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}});
     return groups;
+}
+
+// The key a maps-archive group is enciphered with: the location groups of
+// the sample region's squares.
+std::optional<tarnwick::XteaKey> MapGroupKey(const std::string& name) {
+    for (const SampleRegionSquare& square : SampleRegionSquares) {
+        if (name == "l" + std::to_string(square.x) + "_" + std::to_string(square.y)) {
+            return square.key;
+        }
+    }
+    return std::nullopt;
 }
 
 // The groups of one archive. Archives not named here get groups 0 and 1
@@ -301,6 +317,11 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
             const Compression type = ContainerTypes[groupCount++ % std::size(ContainerTypes)];
             std::vector<std::uint8_t> container =
                 BuildContainer(type, BuildGroupData(files, 1, random.next()));
+            if (id == 5) {
+                if (const auto key = MapGroupKey(planned.name)) {
+                    tarnwick::xteaEncipherGroup(container, *key);
+                }
+            }
             group.crc = Crc32(container.data(), container.size());
             archive.groups[static_cast<std::int32_t>(planned.id)] = std::move(container);
         }

@@ -39,6 +39,8 @@ constexpr Target Targets[] = {
     {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
     {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
     {"fuzz_server_packets", mrth::test::ServerPacketSeeds},
+    {"fuzz_locations", mrth::test::LocationSeeds},
+    {"fuzz_region_packets", mrth::test::RegionPacketSeeds},
     {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
 };
 

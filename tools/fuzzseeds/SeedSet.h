@@ -48,5 +48,7 @@ SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();
 SeedSet NpcInfoSeeds();
 SeedSet ServerPacketSeeds();
+SeedSet LocationSeeds();
+SeedSet RegionPacketSeeds();
 
 }  // namespace mrth::test

@@ -1,5 +1,7 @@
 #include "gameserver/FakeGameServer.h"
 
+#include "gameserver/RegionPacketEncoder.h"
+
 #include <tommath.h>
 
 #include <chrono>
@@ -120,8 +122,14 @@ bool FakeGameServer::serve(PeerSession& session) {
 bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
                             const DecodedLoginBlock&) {
     switch (reply.code) {
-        case 2:
-            return session.send(LoginReplyEncoder::loggedIn(reply.fields, session.serverCipher()));
+        case 2: {
+            // Without a scripted stream the player enters the sample region.
+            LoginReplyFields fields = reply.fields;
+            if (fields.firstPacketBody.empty()) {
+                fields.firstPacketBody = EncodeSampleLoginStream(fields.localPlayerIndex);
+            }
+            return session.send(LoginReplyEncoder::loggedIn(fields, session.serverCipher()));
+        }
         case 15:
             return session.send(LoginReplyEncoder::reconnected(reply.reconnectBody));
         case 21:

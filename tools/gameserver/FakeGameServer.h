@@ -55,6 +55,9 @@ struct ClientPacketRecord {
 class FakeGameServer {
 public:
     static constexpr std::uint64_t DefaultServerKey = 0x1122334455667788ULL;
+    // The value the client's packet 93 carries, agreed with the client's
+    // settings.
+    static constexpr std::uint32_t WindowModeValue = 0x5EA1C0DE;
 
     struct Options {
         std::vector<FakeConnectionScript> scripts{FakeConnectionScript{}};

@@ -101,6 +101,7 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     gameSection["loginSeedOffset"] = game.loginSeedOffset;
     gameSection["loginTimeoutMilliseconds"] = game.loginTimeoutMilliseconds;
     gameSection["clientBuild"] = game.clientBuild;
+    gameSection["windowModeValue"] = game.windowModeValue;
     gameSection["voteAddress"] = game.voteAddress;
     Json::Value& steamSection = root["steam"];
     steamSection["present"] = steam.present;

@@ -118,6 +118,7 @@ bool LocalWorld::WriteSettings(std::string& error) {
     settings.gameService.masterKeyModulus = m_masterKey.modulus;
     settings.gameService.cacheHosts = {m_cacheServer->HostAndPort()};
     settings.gameService.clientRevision = m_revision;
+    settings.gameService.windowModeValue = FakeGameServer::WindowModeValue;
     // The live worlds log in at the game server.
     const auto gamePort = static_cast<std::int32_t>(m_gameServer->port());
     settings.webService.liveGamePorts = {gamePort, gamePort};

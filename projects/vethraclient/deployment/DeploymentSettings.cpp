@@ -111,6 +111,7 @@ std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
     Line(out, "gameService.loginSeedOffset", number(game.loginSeedOffset));
     Line(out, "gameService.loginTimeoutMilliseconds", number(game.loginTimeoutMilliseconds));
     Line(out, "gameService.clientBuild", number(game.clientBuild));
+    Line(out, "gameService.windowModeValue", number(game.windowModeValue));
     Line(out, "gameService.voteAddress", Quoted(game.voteAddress));
     Line(out, "steam.present", Flag(steam.present));
     Line(out, "steam.appId", number(steam.appId));

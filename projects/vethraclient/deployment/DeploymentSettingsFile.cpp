@@ -353,7 +353,8 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
 bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
                            "masterKeyModulus", "cacheHosts", "clientRevision", "loginSeedOffset",
-                           "loginTimeoutMilliseconds", "clientBuild", "voteAddress"}) &&
+                           "loginTimeoutMilliseconds", "clientBuild", "voteAddress",
+                           "windowModeValue"}) &&
            in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
            in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
            in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
@@ -367,6 +368,7 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.Whole("loginSeedOffset", out.loginSeedOffset) &&
            in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
            in.Whole("clientBuild", out.clientBuild) &&
+           in.Whole("windowModeValue", out.windowModeValue) &&
            in.Text("voteAddress", out.voteAddress, WebAddressFault);
 }
 

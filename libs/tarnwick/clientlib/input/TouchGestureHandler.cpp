@@ -110,6 +110,11 @@ void TouchGestureHandler::init() {
     m_mouse = !m_touchMode;
 }
 
+void TouchGestureHandler::clearHeldKeys() {
+    std::fill(std::begin(m_keyHeld), std::end(m_keyHeld), 0);
+    m_pressedList.clear();
+}
+
 void TouchGestureHandler::beginTick() {
     m_typedCount = 0;
     m_pressedList.clear();

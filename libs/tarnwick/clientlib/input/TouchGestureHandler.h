@@ -83,6 +83,8 @@ public:
     // Before each tick's replay: forgets what the last tick typed, pressed
     // and released; ends a finished drag (8 or 10).
     void beginTick();
+    // Forgets every held key and this tick's pressed list (a new region).
+    void clearHeldKeys();
     void setState(std::int32_t code);
     // Clears the three target flags and the moved flag.
     void clearGestureFlags();

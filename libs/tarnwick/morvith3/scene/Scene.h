@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/scene/SceneBuildTarget.h"
+#include "tarnwick/morvith3/scene/SceneLocationTarget.h"
 
 namespace mrth::tarnwick {
 
@@ -27,6 +28,59 @@ struct ShapedFloor {
     TileFloor floor;
 };
 
+// Walls, wall decorations and ground decorations: one of each per tile.
+// World x and y are the tile centre in fine units.
+struct SceneWall {
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t height = 0;
+    std::shared_ptr<Renderable> renderableA;
+    std::shared_ptr<Renderable> renderableB;
+    std::int32_t orientationA = 0;
+    std::int32_t orientationB = 0;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+};
+
+struct SceneWallDecoration {
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t height = 0;
+    std::shared_ptr<Renderable> renderableA;
+    std::shared_ptr<Renderable> renderableB;
+    std::int32_t orientationA = 0;
+    std::int32_t orientationB = 0;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+};
+
+struct SceneGroundDecoration {
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t height = 0;
+    std::shared_ptr<Renderable> renderable;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+};
+
+// A game object spans minX..maxX, minY..maxY and is linked from each tile.
+struct SceneGameObject {
+    std::int32_t plane = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t height = 0;
+    std::shared_ptr<Renderable> renderable;
+    std::int32_t orientation = 0;
+    std::int32_t minX = 0;
+    std::int32_t maxX = 0;
+    std::int32_t minY = 0;
+    std::int32_t maxY = 0;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+};
+
 struct SceneTile {
     std::int32_t plane = 0;  // lowered by setBridge
     std::int32_t x = 0;
@@ -36,6 +90,10 @@ struct SceneTile {
     std::shared_ptr<ShapedFloor> shapedFloor;
     std::int32_t visibleLevel = 0;
     std::shared_ptr<SceneTile> bridgeBelow;
+    std::shared_ptr<SceneWall> wall;
+    std::shared_ptr<SceneWallDecoration> wallDecoration;
+    std::shared_ptr<SceneGroundDecoration> groundDecoration;
+    std::vector<std::shared_ptr<SceneGameObject>> objects;  // at most 5
 };
 
 struct Occluder {
@@ -52,8 +110,9 @@ struct Occluder {
     std::int32_t bottom = 0;
 };
 
-class Scene final : public SceneBuildTarget {
+class Scene final : public SceneBuildTarget, public SceneLocationTarget {
 public:
+    static constexpr std::size_t MaxObjectsPerTile = 5;
     static constexpr std::int32_t MaxOccludersPerPlane = 500;
     static constexpr std::int32_t HiddenColour = 12345678;
 
@@ -85,6 +144,32 @@ public:
                      std::int32_t minY, std::int32_t maxY, std::int32_t top,
                      std::int32_t bottom) override;
 
+    // Locations (Scene_Locations.cpp).
+    bool addWallObject(const ScenePlacement& at, std::shared_ptr<Renderable> a,
+                       std::shared_ptr<Renderable> b, std::int32_t orientationA,
+                       std::int32_t orientationB) override;
+    bool addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderable> a,
+                           std::shared_ptr<Renderable> b, std::int32_t orientationA,
+                           std::int32_t orientationB, std::int32_t offsetX,
+                           std::int32_t offsetY) override;
+    bool addGroundDecoration(const ScenePlacement& at,
+                             std::shared_ptr<Renderable> renderable) override;
+    bool addGameObject(const ScenePlacement& at, std::int32_t sizeX, std::int32_t sizeY,
+                       std::shared_ptr<Renderable> renderable, std::int32_t orientation) override;
+    void scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                   std::int32_t factor) override;
+    std::uint64_t getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const override;
+    std::uint64_t getWallDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::uint64_t getGroundDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // The first location object whose south-west tile is (x, y).
+    std::shared_ptr<SceneGameObject> getGameObject(std::int32_t plane, std::int32_t x,
+                                                   std::int32_t y) const;
+    std::uint64_t getGameObjectTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    void removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y);
+
     std::int32_t occluderCount(std::int32_t plane) const;
     const Occluder& occluder(std::int32_t plane, std::int32_t index) const;
 
@@ -92,6 +177,7 @@ private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void removeObject(const SceneGameObject& object);
 
     std::int32_t m_planes;
     std::int32_t m_width;

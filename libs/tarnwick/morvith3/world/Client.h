@@ -37,6 +37,7 @@
 #include "tarnwick/morvith3/cache/GameProfile.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
 #include "tarnwick/morvith3/config/DbTableIndexCache.h"
+#include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
@@ -50,9 +51,11 @@
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/LocationPlacement.h"
+#include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/PendingLocationChange.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/RegionState.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "tarnwick/morvith3/world/ServerViewState.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
@@ -89,6 +92,7 @@ class FramePresenter;
 class GameStateServices;
 class WorldRenderer3D;
 class Scene;
+class SceneLocationTarget;
 class GroupPreloadSource;
 class DornArchiveAdapter;
 class DornClient;
@@ -390,6 +394,31 @@ public:
     const std::array<CollisionMap, PlaneCount>& collisionMaps() const { return m_collisionMaps; }
     // The scene of the loaded region, made by loading stage 0; null before.
     Scene* scene() const { return m_scene.get(); }
+    // --- Map regions (Client_Region.cpp) ---
+
+    static constexpr std::int32_t RegionLoadedPacket = 15;
+    static constexpr std::int32_t LoadingKeepAlivePacket = 36;
+    static constexpr std::int32_t WindowModePacket = 93;
+    // Packets 0 (normal) and 1 (instanced); false when refused (nothing
+    // changed): a body cut short, or a key count other than the squares'.
+    [[nodiscard]] bool rebuildRegion(bool instanced, Buffer& packet);
+    void startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY, bool skipIfUnchanged);
+    // The work of state 25, once a tick.
+    void updateRegionLoading();
+    void sendLoadingKeepAlive();
+    Coord instanceToTemplateCoord(const Coord& in) const;
+    const RegionState& region() const { return m_region; }
+    // Locations placed by the last region build.
+    std::int32_t regionLocationCount() const { return m_regionLocationCount; }
+    // Run-time location changes; an empty LocRef when nothing was placed or
+    // there is no scene.
+    LocRef addChangedLocation(std::int32_t level, std::int32_t heightPlane, std::int32_t x,
+                              std::int32_t y, std::int32_t id, std::int32_t rotation,
+                              std::int32_t shape, std::int32_t animationOverride,
+                              SceneLocationTarget* scene, CollisionMap& map, std::int32_t cycle);
+    std::int32_t getLocLayer(std::int32_t shape) const;
+    bool isLocModelReady(std::int32_t id, std::int32_t shape) const;
+
     // A route's destination: region tile (x, y).
     static TileRouteStrategy makeTileStrategy(std::int32_t x, std::int32_t y) {
         return TileRouteStrategy(x, y);
@@ -1259,6 +1288,17 @@ private:
     std::array<std::int32_t, SkillCount> m_skillExperience{};
     std::int32_t m_energy = 0;
     std::int32_t m_weight = 0;
+    RegionState m_region;
+    std::int32_t m_regionLocationCount = 0;
+    bool regionConnectionReady() const;
+    std::int32_t requestRegionGroups();
+    std::pair<std::int32_t, std::int32_t> squareLocalOrigin(std::size_t slot) const;
+    void buildRegion();
+    void buildInstancedTerrainAndLocations(std::vector<LocRef>& placed);
+    void prioritiseRegionRing();
+    // Seams of the ground items and location changes.
+    void shiftWorldChangeLists(std::int32_t dx, std::int32_t dy);
+    void rebuildWorldChangeLists();
     std::int32_t m_regionBaseX = 0;
     std::int32_t m_regionBaseY = 0;
 

@@ -249,9 +249,14 @@ void Client::completeLogin(LoginRequest& request) {
     Buffer& first = request.firstPacket.body();
     initPlayerInfo(first);
     m_regionMarker = -1;
-    first.setPosition(0);
-    // Until regions are rebuilt the game starts with no region loaded.
-    if (!m_sessionServices->rebuildRegion(first)) setGameState(GameStateInGame);
+    // The packet after the player information names the first region,
+    // always built.
+    m_region.centreZoneX = -1;
+    if (!rebuildRegion(false, first)) {
+        LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
+                                   "The first region of the session was refused");
+        disconnect();
+    }
 }
 
 void Client::onLoginCompleted() {

@@ -78,6 +78,14 @@ bool Client::processServerPacket() {
 
 bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
     switch (type) {
+        // Regions.
+        case 0:
+        case 1:
+            if (rebuildRegion(type == 1, body)) return true;
+            refuse(body);
+            disconnect();
+            return false;
+
         // Zones.
         case 58: {
             const std::int32_t y = body.readUnsignedByte128Minus();

@@ -166,7 +166,7 @@ void Client::tickState() {
             updateLogin();
             return;
         case GameStateLoadingRegion:
-            m_stateServices->loadRegionStep();
+            updateRegionLoading();
             return;
         default:
             return;

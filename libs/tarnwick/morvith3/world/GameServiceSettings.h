@@ -34,6 +34,9 @@ struct GameServiceSettings {
     // Sent in the login block: the client build the server expects (the
     // login's revision is clientRevision).
     std::uint32_t clientBuild = DefaultClientBuild;
+    // Sent in client packet 93 after each region build in a window; the
+    // value the game server expects.
+    std::uint32_t windowModeValue = 0;
     // Where the refusal "You need to vote to play!" sends the player.
     std::string voteAddress = DefaultVoteAddress;
     // The game connection: the offset of the incoming cipher's seeds, which

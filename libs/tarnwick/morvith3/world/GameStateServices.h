@@ -1,6 +1,6 @@
 #pragma once
 // What the tick of the game states calls of the parts of the game not built
-// yet: the region loading of state 25 and the sender of client packets.
+// yet: the sender of client packets.
 //
 // The bodies here are the seam until those parts exist: nothing is loaded,
 // run or sent.
@@ -15,8 +15,6 @@ class GameStateServices {
 public:
     virtual ~GameStateServices() = default;
 
-    // One step of the region loading.
-    virtual void loadRegionStep() {}
     // A client packet of this type, its body from the buffer's start to its
     // position, for the server connection.
     virtual void sendPacket(std::int32_t, const Buffer&) {}

@@ -2,10 +2,10 @@
 // What the start and the end of a session do to the parts of the game not
 // built yet: the chat history, the scene and the per-tile state, the
 // previous session's lists and slots, inventories, highlights, the loot
-// tracker, the region the first packet rebuilds.
+// tracker.
 //
 // The bodies here are the seam until those parts exist: nothing to clear,
-// save or load, and no region to rebuild.
+// save or load.
 
 namespace mrth::tarnwick {
 
@@ -32,9 +32,6 @@ public:
     virtual void clearWorld() {}
     // A world transfer saves the highlight files first.
     virtual void saveHighlights() {}
-    // The first packet of a login as a region rebuild; false when nothing
-    // rebuilds regions yet (the client then enters the game at once).
-    virtual bool rebuildRegion(Buffer&) { return false; }
 };
 
 }  // namespace mrth::tarnwick

@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "LoginTestSupport.h"
+#include "cachebuilder/SampleRegion.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "core/MonotonicTime.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/ServerPacketEncoder.h"
@@ -33,7 +35,7 @@ FakeReply LoggedInReply() {
     reply.fields.accountType = 3;
     reply.fields.accountId = 4242;
     reply.fields.userId = 99;
-    reply.fields.firstPacketBody = {1, 2, 3};
+    reply.fields.firstPacketBody = mrth::test::EncodeSampleLoginStream(5);
     return reply;
 }
 
@@ -112,7 +114,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     EXPECT_EQ(client.loginMessage()[0], "Success!");
     EXPECT_EQ(client.serverConnection().getState(), ServerConnection::Connected);
     EXPECT_EQ(client.loginCredentials()->kind(), LoginCredentials::KindNone);
-    EXPECT_TRUE(logged("rebuild region 3"));
+    // The first stream's region was loaded (nothing of it in this cache).
+    EXPECT_EQ(client.region().centreZoneX, mrth::test::SampleRegionCentreZoneX);
+    EXPECT_EQ(client.regionBaseX(), mrth::test::SampleRegionBaseX);
     EXPECT_TRUE(logged("open user stores"));
     // The window status goes to the server through the connection.
     ASSERT_TRUE(server->waitForClientPacket(12));
@@ -122,6 +126,18 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
                      [](const mrth::test::ClientPacketRecord& p) { return p.type == 12; });
     ASSERT_NE(status, sent.end());
     EXPECT_EQ(status->body.size(), 5u);
+    // The region's load: keep-alives, the window-mode value, loaded.
+    ASSERT_TRUE(server->waitForClientPacket(15));
+    const std::vector<mrth::test::ClientPacketRecord> all = server->clientPackets();
+    auto first = [&all](int type) {
+        return std::find_if(all.begin(), all.end(), [type](const mrth::test::ClientPacketRecord& p) {
+            return p.type == type;
+        });
+    };
+    ASSERT_NE(first(36), all.end());
+    ASSERT_NE(first(93), all.end());
+    EXPECT_EQ(first(93)->body, (std::vector<std::uint8_t>{0x5E, 0xA1, 0xC0, 0xDE}));
+    EXPECT_LT(first(36) - all.begin(), first(15) - all.begin());
     EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
 }
 

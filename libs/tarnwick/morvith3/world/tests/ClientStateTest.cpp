@@ -88,7 +88,14 @@ TEST_F(ClientStates, TickRunsTheStateWork) {
         {10, {"title update"}, true, true},
         {11, {"title update"}, true, true},
         {20, {"title update"}, true, true},
-        {25, {"region step"}, true, false},
+        // No region named: it builds at once, with its keep-alives and
+        // the window-mode value, and enters the game, whose cycle then
+        // takes the input.
+        {25,
+         {"packet 36:", "packet 36:", "packet 36:", "packet 36:", "packet 36:",
+          "packet 93: 0 0 0 0", "unload", "console 30", "packet 15:"},
+         true,
+         true},
         {30, {}, true, true},
         {40, {}, true, false},
         {45, {"title update"}, true, true},

@@ -48,10 +48,6 @@ public:
     void openUserStores() override { m_log.push_back("open user stores"); }
     void closeUserStores() override { m_log.push_back("close user stores"); }
     void clearWorld() override { m_log.push_back("clear world"); }
-    bool rebuildRegion(Buffer& body) override {
-        m_log.push_back("rebuild region " + std::to_string(body.readableEnd()));
-        return false;
-    }
 
 private:
     CallLog& m_log;
@@ -65,6 +61,7 @@ protected:
         services.loginKeyExponent = mrth::test::FakeGameServer::PublicExponentHex();
         services.loginKeyModulus = mrth::test::FakeGameServer::PublicModulusHex();
         services.loginTimeoutMilliseconds = 10000;
+        services.windowModeValue = mrth::test::FakeGameServer::WindowModeValue;
         SetGameServiceSettings(services);
         client.setSessionServices(std::make_unique<RecordingSession>(log));
         auto credentials = std::make_unique<LoginCredentials>(nullptr);

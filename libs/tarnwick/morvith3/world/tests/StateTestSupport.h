@@ -47,7 +47,6 @@ private:
 class RecordingStates final : public GameStateServices {
 public:
     explicit RecordingStates(CallLog& log) : m_log(log) {}
-    void loadRegionStep() override { m_log.push_back("region step"); }
     void sendPacket(std::int32_t type, const Buffer& body) override {
         std::string entry = "packet " + std::to_string(type) + ":";
         for (std::uint64_t i = 0; i < body.position(); ++i)

@@ -1,0 +1,280 @@
+// Region packets 0 and 1, the load of state 25 and the build, over the
+// loading cache (its maps archive holds the sample region) served from
+// memory, with the client's packets recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "LoadingTestSupport.h"
+#include "WorldTestSupport.h"
+#include "cachebuilder/LocationRecord.h"
+#include "cachebuilder/SampleRegion.h"
+#include "gameserver/RegionPacketEncoder.h"
+#include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/LocationDecoder.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ServerPacketSource.h"
+#include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/ZoneRotation.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using test::RegionKey;
+using test::TemplateZone;
+using test::ZoneTable;
+using worldtest::FakeState;
+using worldtest::LoadingTestProvider;
+using worldtest::StartList;
+
+class SentPackets final : public GameStateServices {
+public:
+    explicit SentPackets(std::vector<std::int32_t>& sent) : m_sent(sent) {}
+    void sendPacket(std::int32_t type, const Buffer&) override { m_sent.push_back(type); }
+
+private:
+    std::vector<std::int32_t>& m_sent;
+};
+
+// The sample region's keys of squares (51, 51) and (50, 50).
+std::vector<RegionKey> InstanceKeys() {
+    return {test::SampleRegionSquares[3].key, test::SampleRegionSquares[0].key};
+}
+
+std::vector<RegionKey> Keys(std::size_t count) {
+    std::vector<RegionKey> keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.push_back({static_cast<std::uint32_t>(i + 1), 2, 3, 4});
+    }
+    return keys;
+}
+
+class ClientRegion : public testing::Test {
+protected:
+    ClientRegion() : m_provider(test::BuildLoadingCache()) {
+        EXPECT_TRUE(m_client.parseStartupArguments(StartList({})));
+        m_client.useArchiveProvider(&m_provider);
+        m_client.setLoadingSubsystems(worldtest::MakeFakes(m_state));
+        m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    }
+
+    void SetUp() override {
+        for (int tick = 0; tick < 100 && m_client.loadingStage() != 130; ++tick) {
+            if (m_client.loadingStage() == 40 && !m_indexes) {
+                m_provider.deliverAllIndexes();
+                m_indexes = true;
+            }
+            m_client.updateLoading();
+        }
+        ASSERT_EQ(m_client.loadingStage(), 130);
+        m_client.setServerPacketSource(&m_packets);
+        m_client.setStateServices(std::make_unique<SentPackets>(m_sent));
+        m_client.setGameState(Client::GameStateInGame);
+    }
+
+    bool rebuild(bool instanced, const std::vector<std::uint8_t>& bytes) {
+        Buffer body(bytes.size());
+        if (!bytes.empty()) body.appendBytes(bytes.data(), bytes.size());
+        body.setPosition(0);
+        return m_client.rebuildRegion(instanced, body);
+    }
+    void queue(const test::ServerPacket& packet) {
+        Buffer body(packet.second.size());
+        if (!packet.second.empty()) body.appendBytes(packet.second.data(), packet.second.size());
+        body.setPosition(0);
+        m_packets.push(packet.first, std::move(body));
+    }
+    std::int32_t sentCount(std::int32_t type) const {
+        return static_cast<std::int32_t>(std::count(m_sent.begin(), m_sent.end(), type));
+    }
+    // Ticks of state 25 until it ends, at most limit.
+    void loadUntilBuilt(int limit = 10) {
+        for (int i = 0; i < limit && m_client.gameState() == Client::GameStateLoadingRegion; ++i) {
+            m_client.updateRegionLoading();
+        }
+    }
+
+    ErrorReporter m_reporter;
+    Client m_client{m_reporter};
+    LoadingTestProvider m_provider;
+    FakeState m_state;
+    InProcessPacketQueue m_packets;
+    std::vector<std::int32_t> m_sent;
+    bool m_indexes = false;
+};
+
+TEST_F(ClientRegion, ANormalRegionNamesItsSquaresInOrderAndRebases) {
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    const RegionState& region = m_client.region();
+    const std::vector<std::pair<std::int32_t, std::int32_t>> squares{
+        {49, 49}, {49, 50}, {50, 49}, {50, 50}};
+    EXPECT_EQ(region.squares, squares);
+    EXPECT_EQ(region.keys[2][0], 3u);
+    EXPECT_EQ(m_client.regionBaseX(), 3152);
+    EXPECT_EQ(m_client.regionBaseY(), 3152);
+    EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+    EXPECT_EQ(m_client.messageBoxText(), Client::LoadingPleaseWaitText);
+    // The loading cache has square (50, 50) and not (49, 49).
+    EXPECT_EQ(region.terrainGroupIds[0], -1);
+    EXPECT_GE(region.terrainGroupIds[3], 0);
+    EXPECT_GE(region.locationGroupIds[3], 0);
+    EXPECT_GE(region.environmentGroupIds[3], 0);
+
+    // The same centre again changes nothing.
+    m_client.setGameState(Client::GameStateInGame);
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
+
+    // Without a connection only the lists change.
+    m_packets.close();
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(408, 408, Keys(4))));
+    EXPECT_EQ(m_client.region().squares[0], std::make_pair(50, 50));
+    EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(m_client.regionBaseX(), 3152);
+}
+
+TEST_F(ClientRegion, AKeyCountOtherThanTheSquaresIsRefusedAndDisconnects) {
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    const auto squares = m_client.region().squares;
+    EXPECT_FALSE(rebuild(false, test::EncodeNormalRegion(800, 800, Keys(3))));
+    EXPECT_FALSE(rebuild(false, test::EncodeNormalRegion(800, 800, Keys(5))));
+    EXPECT_EQ(m_client.region().squares, squares);
+    EXPECT_EQ(m_client.regionBaseX(), 3152);
+    // Through the dispatcher the session ends.
+    m_client.setGameState(Client::GameStateInGame);
+    queue({0, test::EncodeNormalRegion(800, 800, Keys(3))});
+    EXPECT_FALSE(m_client.processServerPacket());
+    EXPECT_NE(m_client.gameState(), Client::GameStateInGame);
+}
+
+TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
+    ZoneTable zones{};
+    zones[0][0][0] = TemplateZone{0, 800, 400, 0};  // inside the instance area: empty
+    zones[0][6][6] = TemplateZone{0, 408, 408, 1};
+    zones[1][6][7] = TemplateZone{1, 409, 410, 2};  // the same square (51, 51)
+    zones[2][3][3] = TemplateZone{0, 400, 400, 3};  // square (50, 50)
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    const RegionState& region = m_client.region();
+    EXPECT_TRUE(region.instanced);
+    EXPECT_TRUE(region.instanceZones[0][0][0].empty());
+    EXPECT_EQ(region.instanceZones[1][6][7].templateZoneY, 410);
+    EXPECT_EQ(region.instanceZones[1][6][7].rotation, 2);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> squares{{51, 51}, {50, 50}};
+    EXPECT_EQ(region.squares, squares);
+    EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+
+    // The same centre: reload 0 does nothing, reload 255 rebuilds.
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
+    EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+    // One key short is refused.
+    EXPECT_FALSE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, Keys(1))));
+}
+
+TEST_F(ClientRegion, InstanceTilesMapBackToTheirTemplateTiles) {
+    ZoneTable zones{};
+    zones[0][6][6] = TemplateZone{0, 408, 409, 1};
+    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, Keys(1))));
+    const std::int32_t base = 900 * 8 - 48;
+    ASSERT_EQ(m_client.regionBaseX(), base);
+    const Coord in(0, base + 48 + 1, base + 48 + 2);
+    const Coord out = m_client.instanceToTemplateCoord(in);
+    EXPECT_EQ(out.x, 408 * 8 + rotateZoneTileX(1, 2, 3));
+    EXPECT_EQ(out.y, 409 * 8 + rotateZoneTileY(1, 2, 3));
+    EXPECT_EQ(out.plane, 0);
+    // Below 6400, or in an empty zone, or on another plane: unchanged.
+    EXPECT_EQ(m_client.instanceToTemplateCoord(Coord(0, 3200, 3200)), Coord(0, 3200, 3200));
+    const Coord empty(0, base + 8, base + 8);
+    EXPECT_EQ(m_client.instanceToTemplateCoord(empty), empty);
+    const Coord upper(1, in.x, in.y);
+    EXPECT_EQ(m_client.instanceToTemplateCoord(upper), upper);
+}
+
+TEST_F(ClientRegion, RebasingMovesPathsFinePositionsFlagAndCamera) {
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    loadUntilBuilt();
+    const std::shared_ptr<Player> player = m_client.createPlayer(5);
+    ASSERT_TRUE(player);
+    player->m_pathX[0] = 50;
+    player->m_pathY[0] = 60;
+    player->m_pathX[9] = 40;
+    player->m_fineX = 50 * 128 + 64;
+    player->m_fineY = 60 * 128 + 64;
+    queue(test::serverpacket::destination(30, 31));
+    ASSERT_TRUE(m_client.processServerPacket());
+    // Base 3152 to 3168: everything moves 16 tiles west and south.
+    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(402, 402, Keys(9))));
+    EXPECT_EQ(m_client.regionBaseX(), 3168);
+    EXPECT_EQ(player->m_pathX[0], 34);
+    EXPECT_EQ(player->m_pathY[0], 44);
+    EXPECT_EQ(player->m_pathX[9], 24);
+    EXPECT_EQ(player->m_fineX, 34 * 128 + 64);
+    EXPECT_EQ(m_client.serverView().destinationX, 14);
+    EXPECT_EQ(m_client.serverView().destinationY, 15);
+}
+
+TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
+    m_provider.heldArchives = {5, 7};
+    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    m_sent.clear();
+    for (int tick = 0; tick < 3; ++tick) m_client.updateRegionLoading();
+    EXPECT_EQ(sentCount(Client::LoadingKeepAlivePacket), 3);
+    EXPECT_EQ(m_client.regionLoadingPhase(), 1);
+    EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+    m_provider.heldArchives = {7};
+    m_client.updateRegionLoading();
+    EXPECT_EQ(m_client.regionLoadingPhase(), 2);
+    EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+    m_provider.heldArchives.clear();
+    m_sent.clear();
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_NE(m_client.messageBoxText().find("100%"), std::string::npos);
+    EXPECT_GE(sentCount(Client::LoadingKeepAlivePacket), 1);
+    EXPECT_EQ(sentCount(Client::WindowModePacket), 1);
+    EXPECT_EQ(sentCount(Client::RegionLoadedPacket), 1);
+    EXPECT_TRUE(m_client.region().regionLoadedHooksPending);
+
+    // Every location inside the region, as the writer placed it.
+    std::int32_t inside = 0;
+    for (const test::SampleRegionSquare& square : test::SampleRegionSquares) {
+        for (const test::PlacedLocation& location :
+             test::SampleRegionLocations(square.x, square.y)) {
+            const std::int32_t x = square.x * 64 - m_client.regionBaseX() + location.x;
+            const std::int32_t y = square.y * 64 - m_client.regionBaseY() + location.y;
+            if (x < 1 || x > 102 || y < 1 || y > 102) continue;
+            ++inside;
+            if (location.shape == 0 && location.id == 0 && !isBridge(1, x, y)) {
+                EXPECT_NE(m_client.scene()->getWallTag(location.plane, x, y), 0u);
+                EXPECT_NE(m_client.collisionMaps()[static_cast<std::size_t>(location.plane)].flagAt(
+                              x, y) &
+                              0xFF,
+                          0u);
+            }
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_GT(m_client.regionLocationCount(), 0);
+    EXPECT_LE(m_client.regionLocationCount(), inside);
+}
+
+TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
+    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    m_client.updateRegionLoading();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(m_client.messageBoxText(), Client::LoadingPleaseWaitText);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick

@@ -1,0 +1,39 @@
+#pragma once
+// Whole region packets as the game server sends them: 0 (a normal region by
+// its centre zone) and 1 (an instanced region from a zone table), with one
+// key per map square, and the login's first stream (the local player, then
+// a normal region).
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace mrth::test {
+
+using RegionKey = std::array<std::uint32_t, 4>;
+
+// One entry of an instanced region's zone table.
+struct TemplateZone {
+    std::int32_t plane = 0;  // 0..3
+    std::int32_t zoneX = 0;  // 10 bits; 800 and above: inside the instance area
+    std::int32_t zoneY = 0;  // 11 bits
+    std::int32_t rotation = 0;
+};
+using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 13>, 13>, 4>;
+
+[[nodiscard]] std::vector<std::uint8_t> EncodeNormalRegion(std::int32_t centreZoneX,
+                                                           std::int32_t centreZoneY,
+                                                           const std::vector<RegionKey>& keys);
+[[nodiscard]] std::vector<std::uint8_t> EncodeInstancedRegion(std::int32_t centreZoneX, bool reload,
+                                                              std::int32_t centreZoneY,
+                                                              const ZoneTable& zones,
+                                                              const std::vector<RegionKey>& keys);
+
+// The sample region of the loading cache with its keys.
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleRegion();
+// The first stream after a login: the local player at the centre of the
+// sample region, then the sample region.
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex);
+
+}  // namespace mrth::test
