@@ -43,6 +43,7 @@ public:
     void setTimestampMode(std::int32_t mode);
     // Name kind of the sender names (the client's configured kind).
     void setNameKind(std::int32_t kind) { m_nameKind = kind; }
+    std::int32_t nameKind() const { return m_nameKind; }
 
     // One line per message in arrival order: "sender:" when there is a
     // sender, the shown text, a line feed.
