@@ -37,6 +37,7 @@ constexpr Target Targets[] = {
     {"fuzz_script", mrth::test::ScriptSeeds},
     {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
     {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
+    {"fuzz_appearance", mrth::test::AppearanceSeeds},
     {"fuzz_server_packets", mrth::test::ServerPacketSeeds},
     {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
 };

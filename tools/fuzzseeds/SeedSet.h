@@ -46,6 +46,7 @@ SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();
 SeedSet NpcInfoSeeds();
+SeedSet AppearanceSeeds();
 SeedSet ServerPacketSeeds();
 
 }  // namespace mrth::test
