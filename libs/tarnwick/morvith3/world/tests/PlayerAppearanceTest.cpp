@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/config/ObjTypeCustomisation.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
 
@@ -322,6 +323,15 @@ TEST_F(PlayerAppearanceTest, Designer) {
     const std::vector<std::uint8_t> expected{1, 8, 255, 255, 255, 255, 255, 255, 24, 0, 0, 0, 7};
     EXPECT_EQ(std::vector<std::uint8_t>(design.data(), design.data() + design.position()),
               expected);
+}
+
+TEST(ModelOverrideTest, EachKindCountsOnItsOwn) {
+    const auto first = Npc::makeModelOverride(1);
+    (void)Npc::makeModelOverride(0);
+    const auto second = Npc::makeModelOverride(1);
+    EXPECT_EQ(first->m_kind, 1);
+    EXPECT_EQ(second->m_id, first->m_id + 1);
+    EXPECT_EQ(Npc::makeModelOverride(0)->m_kind, 0);
 }
 
 }  // namespace

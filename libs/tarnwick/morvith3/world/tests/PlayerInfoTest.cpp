@@ -238,6 +238,24 @@ TEST_F(PlayerInfoTest, MaskWithSecondByteAndHeldSteps) {
     }
 }
 
+TEST_F(PlayerInfoTest, LocalPlayersNameBecomesTheReportsUserText) {
+    reporter.SetBaseUrl("http://reports.test/");
+    test::AppearanceRecord look;
+    look.name = "Brannoc";
+    PlayerRecord other = add(3210, 3210);
+    other.update = true;
+    other.blocks.appearance = look;
+    ASSERT_TRUE(send({{4, other}}));
+    EXPECT_EQ(reporter.BuildReportUrl("x", {}).find("u=Brannoc"), std::string::npos);
+    PlayerRecord self = local(Kind::Stay, 0);
+    self.update = true;
+    look.name = "Selwyn";
+    self.blocks.appearance = look;
+    ASSERT_TRUE(send({{LocalIndex, self}}));
+    EXPECT_NE(reporter.BuildReportUrl("x", {}).find("u=Selwyn"), std::string::npos);
+    EXPECT_EQ(client->localPlayer()->m_name.displayText(), "Selwyn");
+}
+
 TEST_F(PlayerInfoTest, ChatIsShownOrSkippedByItsLength) {
     client->setHuffmanCodec(flatCodec());
     test::AppearanceRecord look;
