@@ -76,6 +76,8 @@ void applyAlphaCurves(Model& model, const SkeletalAnimation& animation, std::int
         const AnimCurve* curve = animation.getTransformCurve(static_cast<std::int32_t>(j), 0);
         if (curve == nullptr) continue;
         const float value = curve->getValue(frame);
+        // A curve read as NaN has no alpha to give: the faces keep theirs.
+        if (std::isnan(value)) continue;
         for (const std::int32_t label : skeleton->m_labels[j]) {
             if (label < 0 || static_cast<std::size_t>(label) >= groups.size()) continue;
             for (const std::int32_t face : groups[static_cast<std::size_t>(label)]) {

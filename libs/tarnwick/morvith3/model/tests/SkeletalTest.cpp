@@ -190,8 +190,8 @@ TEST(SkinningTest, AlphaCurvesSetFaceAlpha) {
         std::uint8_t alpha;
         std::uint8_t expected;
     };
-    for (const AlphaCase c :
-         {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51}, AlphaCase{2.0f, 3, 255}}) {
+    for (const AlphaCase c : {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51},
+                              AlphaCase{2.0f, 3, 255}, AlphaCase{std::nanf(""), 100, 100}}) {
         // Transform 0 is an alpha transform of labels 0 and 4 (past the groups).
         const auto rig = MakeSkeleton({}, {5}, {{0, 4}});
         ASSERT_TRUE(rig);
