@@ -15,7 +15,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/ModelSkinning.h"
 #include "tarnwick/morvith3/model/SkeletalAnimation.h"
-#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 
 namespace {
 
@@ -24,13 +24,12 @@ using namespace mrth::tarnwick;
 
 constexpr std::int32_t VertexCount = 2000;
 
-std::shared_ptr<SkeletonRig> TwoBoneSkeleton() {
+std::shared_ptr<const Skeleton> TwoBoneSkeleton() {
     test::SkeletonFileRecord record;
     record.bones.bones = {{-1, {test::IdentityPose(1, 2, 3)}}, {0, {test::IdentityPose(0, 4, 0)}}};
-    std::vector<std::uint8_t> bytes = test::EncodeSkeletonWithBones(record);
-    Buffer buffer(bytes.data(), bytes.size(), Buffer::BorrowedBytes{});
+    auto skeleton = std::make_shared<Skeleton>();
     std::string error;
-    return SkeletonRig::decode(buffer, error);
+    return skeleton->decode(1, test::EncodeSkeletonWithBones(record), error) ? skeleton : nullptr;
 }
 
 std::shared_ptr<Model> SkinnedModel() {
@@ -53,13 +52,13 @@ void BM_ApplyBones(benchmark::State& state) {
     // identity, so the vertices stay as they are from one run to the next.
     for (auto _ : state) {
         for (std::int32_t b = 0; b < 2; ++b) {
-            AnimBone& bone = *skeleton->boneSet->getBone(b);
+            AnimBone& bone = *skeleton->m_bones->getBone(b);
             bone.setAnimatedLocal(bone.getModelBindPose(0));
             if (b == 1)
                 bone.setAnimatedLocal(
                     Matrix4::FromRotationTranslation({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 4, 0}));
         }
-        applyBones(*model, *skeleton->boneSet, 0);
+        applyBones(*model, *skeleton->m_bones, 0);
         benchmark::DoNotOptimize(model->m_vertexX.data());
     }
     state.SetItemsProcessed(state.iterations() * VertexCount);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "cachebuilder/AnimFileWriter.h"
 #include "cachebuilder/FontWriter.h"
 #include "cachebuilder/GroupBuilder.h"
 #include "cachebuilder/IndexBuilder.h"
@@ -16,8 +17,8 @@
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
-#include "cachebuilder/TextureRecordWriter.h"
 #include "cachebuilder/TerrainRecord.h"
+#include "cachebuilder/TextureRecordWriter.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/cache/GroupCipher.h"
@@ -81,14 +82,15 @@ std::vector<PlannedGroup> ModelGroups() {
     return groups;
 }
 
-// The animations archive (0) and the skeletons archive (1): groups 0 and 1
-// of random files, and in group 2 a skeletal animation (id 2 << 16) whose
-// skeleton, with bones, is group 2 of the skeletons.
-std::vector<PlannedGroup> SkeletalGroups(bool animations) {
-    SkeletonFileRecord skeleton;
-    skeleton.types = {0, 5};
-    skeleton.labels = {{0}, {0}};
-    skeleton.bones.bones = {{-1, {IdentityPose()}}, {0, {IdentityPose(0, -40, 0)}}};
+// The animations archive (0) and the skeletons archive (1). Animations:
+// in group 0 the skeletal animation of the sample dance (id 7), on the
+// skeleton with bones of group 2; groups 1 to 3 the frame sets the sample
+// sequences name (1: frames 0, 3, 4; 2: frames 0, 1; 3: frame 0), on the
+// frame skeleton of group 3. Skeletons: groups 0 and 1 of random files,
+// then groups 2 and 3.
+constexpr std::uint16_t FrameSkeleton = 3;
+
+std::vector<std::uint8_t> SampleSkeletalAnimation() {
     SkeletalAnimationRecord animation;
     animation.skeleton = 2;
     animation.endFrame = 20;
@@ -105,10 +107,36 @@ std::vector<PlannedGroup> SkeletalGroups(bool animations) {
     fade.property = 10;
     fade.keys = {{0, 0.0f, 1, 0, 1, 0}, {20, 0.5f, 1, 0, 1, 0}};
     animation.curves = {turn, fade};
+    return EncodeSkeletalAnimation(animation);
+}
+
+std::vector<PlannedGroup> AnimationGroups() {
+    // Transforms: origin, translate, rotate, scale, alpha; labels 0 to 2.
+    const auto frame = [](std::vector<std::uint8_t> flags, std::vector<std::int32_t> values) {
+        return EncodeFrame({FrameSkeleton, std::move(flags), std::move(values)});
+    };
+    return {
+        {0, "", {""}, {7}, {SampleSkeletalAnimation()}},
+        {1,
+         "",
+         {"", "", ""},
+         {0, 3, 4},
+         {frame({0, 7, 0, 0, 0}, {10, -5, 3}), frame({7, 2, 2, 0, 1}, {0, 4, 0, -8, 64, 40}),
+          frame({0, 0, 2, 5, 0}, {-64, 160, 96})}},
+        {2, "", {"", ""}, {0, 1}, {frame({0, 1, 0, 0, 0}, {20}), frame({0, 4, 0, 0, 0}, {-20})}},
+        {3, "", {""}, {0}, {frame({0, 0, 1, 0, 0}, {32})}}};
+}
+
+std::vector<PlannedGroup> SkeletonGroups() {
+    SkeletonFileRecord bones;
+    bones.types = {0, 5};
+    bones.labels = {{0}, {0}};
+    bones.bones.bones = {{-1, {IdentityPose()}}, {0, {IdentityPose(0, -40, 0)}}};
+    const SkeletonRecord frames{{0, 1, 2, 3, 5}, {{0, 1}, {0}, {1, 2}, {2}, {0}}, true, 0};
     return {{0, "", {""}, {}, {}},
             {1, "", {""}, {}, {}},
-            {2, "", {""}, {0},
-             {animations ? EncodeSkeletalAnimation(animation) : EncodeSkeletonWithBones(skeleton)}}};
+            {2, "", {""}, {0}, {EncodeSkeletonWithBones(bones)}},
+            {FrameSkeleton, "", {""}, {0}, {EncodeSkeleton(frames)}}};
 }
 
 // The database index archive: the sample table's indexes.
@@ -122,7 +150,10 @@ std::vector<PlannedGroup> DbIndexGroups() {
 std::vector<PlannedGroup> ScriptGroups() {
     std::vector<PlannedGroup> groups;
     for (const SampleScript& script : SampleScripts()) {
-        groups.push_back({static_cast<std::uint32_t>(script.group), script.name, {""}, {0},
+        groups.push_back({static_cast<std::uint32_t>(script.group),
+                          script.name,
+                          {""},
+                          {0},
                           {AssembleScriptOrDie(script.text)}});
     }
     return groups;
@@ -207,9 +238,9 @@ std::optional<tarnwick::XteaKey> MapGroupKey(const std::string& name) {
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
     switch (archive) {
         case 0:
-            return SkeletalGroups(true);
+            return AnimationGroups();
         case 1:
-            return SkeletalGroups(false);
+            return SkeletonGroups();
         case 2:
             return ConfigGroups();
         case 3:

@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "cachebuilder/AnimFileWriter.h"
 #include "cachebuilder/ByteWriter.h"
 
 namespace mrth::test {
@@ -44,20 +45,19 @@ std::vector<std::uint8_t> EncodeBoneSet(const BoneSetRecord& record) {
 }
 
 std::vector<std::uint8_t> EncodeSkeletonWithBones(const SkeletonFileRecord& record) {
-    ByteWriter out;
-    out.u8(static_cast<std::uint32_t>(record.types.size()));
-    for (const std::int32_t type : record.types) out.u8(static_cast<std::uint32_t>(type));
-    for (std::size_t i = 0; i < record.types.size(); ++i) {
-        out.u8(i < record.labels.size() ? static_cast<std::uint32_t>(record.labels[i].size()) : 0);
+    SkeletonRecord transforms;
+    for (const std::int32_t type : record.types)
+        transforms.types.push_back(static_cast<std::uint8_t>(type));
+    for (const std::vector<std::int32_t>& labels : record.labels)
+        transforms.labels.emplace_back(labels.begin(), labels.end());
+    transforms.writeBoneCount = !record.bones.bones.empty();
+    transforms.boneCount = static_cast<std::uint16_t>(record.bones.bones.size());
+    std::vector<std::uint8_t> file = EncodeSkeleton(transforms);
+    if (transforms.writeBoneCount) {
+        const std::vector<std::uint8_t> bones = EncodeBoneSet(record.bones);
+        file.insert(file.end(), bones.begin(), bones.end());
     }
-    for (std::size_t i = 0; i < record.types.size() && i < record.labels.size(); ++i) {
-        for (const std::int32_t label : record.labels[i]) out.u8(static_cast<std::uint32_t>(label));
-    }
-    if (!record.bones.bones.empty()) {
-        out.u16(static_cast<std::uint32_t>(record.bones.bones.size()));
-        out.bytes(EncodeBoneSet(record.bones));
-    }
-    return out.take();
+    return file;
 }
 
 std::vector<std::uint8_t> EncodeSkeletalAnimation(const SkeletalAnimationRecord& record) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace mrth::tarnwick::test {
@@ -61,6 +62,13 @@ struct ForcedMoveRecord {
     std::int32_t direction = 0;
 };
 
+// One worn item's colour and texture replacements: up to two (list index
+// 0..14, value) pairs each.
+struct ItemOverrideRecord {
+    std::vector<std::pair<std::int32_t, std::int32_t>> colours;
+    std::vector<std::pair<std::int32_t, std::int32_t>> textures;
+};
+
 // The appearance block's fields, in the block's order.
 struct AppearanceRecord {
     std::int32_t bodyType = 0;
@@ -74,6 +82,8 @@ struct AppearanceRecord {
     std::int32_t combatLevel = 3;
     std::int32_t skillLevel = 0;
     bool hidden = false;
+    bool hasItemOverrides = false;                                    // bit 15 of the word
+    std::array<std::optional<ItemOverrideRecord>, 12> itemOverrides;  // per slot
     std::string namePrefix;
     std::string nameSuffix;
     std::string levelSuffix;

@@ -38,6 +38,7 @@ constexpr Target Targets[] = {
     {"fuzz_script", mrth::test::ScriptSeeds},
     {"fuzz_player_info", mrth::test::PlayerInfoSeeds},
     {"fuzz_npc_info", mrth::test::NpcInfoSeeds},
+    {"fuzz_appearance", mrth::test::AppearanceSeeds},
     {"fuzz_server_packets", mrth::test::ServerPacketSeeds},
     {"fuzz_locations", mrth::test::LocationSeeds},
     {"fuzz_region_packets", mrth::test::RegionPacketSeeds},

@@ -47,6 +47,7 @@ SeedSet TerrainSeeds();
 SeedSet ScriptSeeds();
 SeedSet PlayerInfoSeeds();
 SeedSet NpcInfoSeeds();
+SeedSet AppearanceSeeds();
 SeedSet ServerPacketSeeds();
 SeedSet LocationSeeds();
 SeedSet RegionPacketSeeds();

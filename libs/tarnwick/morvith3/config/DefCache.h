@@ -44,6 +44,8 @@ public:
     const std::shared_ptr<T>& insert(std::shared_ptr<T> object, Key key) {
         return m_store.Insert(std::move(key), std::move(object), 1);
     }
+    // Drops the key's entry, if any.
+    void erase(const Key& key) { (void)m_store.Remove(key); }
     // Releases every entry; the buckets and the node block stay.
     void clear() { m_store.ClearTable(); }
 

@@ -9,7 +9,8 @@
 namespace mrth::tarnwick {
 
 struct ModelOverride {
-    std::int32_t m_id = 0;  // unique; keys the character model cache from bit 16 up
+    std::int32_t m_kind = 0;  // 0: head, 1: body (the NPC update's two records)
+    std::int32_t m_id = 0;    // unique per kind; keys the character model cache from bit 16 up
     std::vector<std::int32_t> m_modelIds;
     std::vector<std::uint16_t> m_recolourTo;
     std::vector<std::uint16_t> m_retextureTo;

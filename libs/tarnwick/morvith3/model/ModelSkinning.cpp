@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/model/AnimBoneSet.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/SkeletalAnimation.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 
 namespace mrth::tarnwick {
 
@@ -66,16 +67,18 @@ void applyBones(Model& model, const AnimBoneSet& bones, std::int32_t pose) {
 }
 
 void applyAlphaCurves(Model& model, const SkeletalAnimation& animation, std::int32_t frame) {
-    const std::shared_ptr<SkeletonRig>& skeleton = animation.getSkeleton();
+    const std::shared_ptr<const Skeleton>& skeleton = animation.getSkeleton();
     if (!skeleton || !model.m_faceGroups || !model.m_faceAlphas) return;
     const auto& groups = *model.m_faceGroups;
     auto& alphas = *model.m_faceAlphas;
-    for (std::size_t j = 0; j < skeleton->transformTypes.size(); ++j) {
-        if (skeleton->transformTypes[j] != TransformAlpha) continue;
+    for (std::size_t j = 0; j < skeleton->m_types.size(); ++j) {
+        if (skeleton->m_types[j] != TransformAlpha) continue;
         const AnimCurve* curve = animation.getTransformCurve(static_cast<std::int32_t>(j), 0);
         if (curve == nullptr) continue;
         const float value = curve->getValue(frame);
-        for (const std::int32_t label : skeleton->transformLabels[j]) {
+        // A curve read as NaN has no alpha to give: the faces keep theirs.
+        if (std::isnan(value)) continue;
+        for (const std::int32_t label : skeleton->m_labels[j]) {
             if (label < 0 || static_cast<std::size_t>(label) >= groups.size()) continue;
             for (const std::int32_t face : groups[static_cast<std::size_t>(label)]) {
                 if (face < 0 || static_cast<std::size_t>(face) >= alphas.size()) continue;
@@ -90,22 +93,22 @@ void applyAlphaCurves(Model& model, const SkeletalAnimation& animation, std::int
 }
 
 void animateSkeletal(Model& model, const SkeletalAnimation& animation, std::int32_t frame) {
-    const std::shared_ptr<SkeletonRig>& skeleton = animation.getSkeleton();
-    if (skeleton && skeleton->boneSet) {
-        skeleton->boneSet->applyAnimation(animation, frame);
-        applyBones(model, *skeleton->boneSet, animation.getPoseIndex());
+    const std::shared_ptr<const Skeleton>& skeleton = animation.getSkeleton();
+    if (skeleton && skeleton->m_bones) {
+        skeleton->m_bones->applyAnimation(animation, frame);
+        applyBones(model, *skeleton->m_bones, animation.getPoseIndex());
     }
     if (animation.hasAlphaCurves()) applyAlphaCurves(model, animation, frame);
     model.resetBounds();
 }
 
-void animateSkeletalInterleaved(Model& model, const SkeletonRig& skeleton,
+void animateSkeletalInterleaved(Model& model, const Skeleton& skeleton,
                                 const SkeletalAnimation& animation, std::int32_t frame,
                                 std::span<const std::uint8_t> mask, std::uint8_t selector,
                                 bool skinNow) {
-    if (skeleton.boneSet) {
-        skeleton.boneSet->applyAnimationMasked(animation, frame, mask, selector);
-        if (skinNow) applyBones(model, *skeleton.boneSet, animation.getPoseIndex());
+    if (skeleton.m_bones) {
+        skeleton.m_bones->applyAnimationMasked(animation, frame, mask, selector);
+        if (skinNow) applyBones(model, *skeleton.m_bones, animation.getPoseIndex());
     }
     if (selector == 0 && animation.hasAlphaCurves()) applyAlphaCurves(model, animation, frame);
 }

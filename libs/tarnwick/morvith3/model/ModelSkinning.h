@@ -14,14 +14,14 @@ namespace mrth::tarnwick {
 class AnimBoneSet;
 class Model;
 class SkeletalAnimation;
-struct SkeletonRig;
+class Skeleton;
 
 // Updates every bone, skins, applies alpha curves, resets the bounds.
 void animateSkeletal(Model& model, const SkeletalAnimation& animation, std::int32_t frame);
 // Updates the bones whose mask byte equals selector (all with an empty
 // mask), skins when skinNow is set, and applies alpha curves for selector 0.
 // The bounds are left for the caller to reset.
-void animateSkeletalInterleaved(Model& model, const SkeletonRig& skeleton,
+void animateSkeletalInterleaved(Model& model, const Skeleton& skeleton,
                                 const SkeletalAnimation& animation, std::int32_t frame,
                                 std::span<const std::uint8_t> mask, std::uint8_t selector,
                                 bool skinNow);

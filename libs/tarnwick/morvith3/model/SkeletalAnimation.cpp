@@ -6,6 +6,7 @@
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -49,36 +50,7 @@ bool isFinished(std::future<void>& job) {
 
 }  // namespace
 
-std::shared_ptr<SkeletonRig> SkeletonRig::decode(Buffer& buffer, std::string& error) {
-    auto rig = std::make_shared<SkeletonRig>();
-    const int count = buffer.readUnsignedByte();
-    rig->transformTypes.resize(static_cast<std::size_t>(count));
-    rig->transformLabels.resize(static_cast<std::size_t>(count));
-    for (std::int32_t& type : rig->transformTypes) type = buffer.readUnsignedByte();
-    for (auto& labels : rig->transformLabels)
-        labels.resize(static_cast<std::size_t>(buffer.readUnsignedByte()));
-    for (auto& labels : rig->transformLabels) {
-        for (std::int32_t& label : labels) label = buffer.readUnsignedByte();
-    }
-    if (buffer.hasOverrun()) {
-        error = "transforms cut short";
-        return nullptr;
-    }
-    if (buffer.remaining() > 0) {
-        const int bones = buffer.readUnsignedShort();
-        if (buffer.hasOverrun()) {
-            error = "bone count cut short";
-            return nullptr;
-        }
-        if (bones != 0) {
-            rig->boneSet = AnimBoneSet::decode(buffer, bones, error);
-            if (!rig->boneSet) return nullptr;
-        }
-    }
-    return rig;
-}
-
-SkeletalAnimation::SkeletalAnimation(std::int32_t id, std::shared_ptr<SkeletonRig> skeleton)
+SkeletalAnimation::SkeletalAnimation(std::int32_t id, std::shared_ptr<const Skeleton> skeleton)
     : m_id(id), m_bones{std::move(skeleton)} {}
 
 SkeletalAnimation::~SkeletalAnimation() {
@@ -106,13 +78,16 @@ std::shared_ptr<SkeletalAnimation> SkeletalAnimation::tryLoad(Archive& animation
         !skeletonFile || skeletonFile->remaining() == 0)
         return nullptr;
     std::string error;
-    std::shared_ptr<SkeletonRig> skeleton = SkeletonRig::decode(*skeletonFile, error);
-    skeletonFile->setPosition(0);
-    if (!skeleton) {
+    auto skeleton = std::make_shared<Skeleton>();
+    if (!skeleton->decode(skeletonId,
+                          {skeletonFile->data() + skeletonFile->position(),
+                           static_cast<std::size_t>(skeletonFile->remaining())},
+                          error)) {
         // Refused skeletons load like ones without data: no transforms, no bones.
         LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "Skeleton %d refused: %s", skeletonId,
                                    error.c_str());
-        skeleton = std::make_shared<SkeletonRig>();
+        skeleton = std::make_shared<Skeleton>();
+        skeleton->m_id = skeletonId;
     }
     auto animation = std::make_shared<SkeletalAnimation>(id, std::move(skeleton));
     animation->load(std::vector<std::uint8_t>(bytes, bytes + file->remaining()), pool);
@@ -145,10 +120,10 @@ void SkeletalAnimation::decode(TPSingleton* pool) {
     m_endFrame = buffer.readUnsignedShort();
     m_poseIndex = buffer.readUnsignedByte();
     const int count = buffer.readUnsignedShort();
-    const SkeletonRig* skeleton = m_bones.skeleton.get();
+    const Skeleton* skeleton = m_bones.skeleton.get();
     const std::size_t boneCount =
-        skeleton && skeleton->boneSet ? static_cast<std::size_t>(skeleton->boneSet->getCount()) : 0;
-    const std::size_t transformCount = skeleton ? skeleton->transformTypes.size() : 0;
+        skeleton && skeleton->m_bones ? static_cast<std::size_t>(skeleton->m_bones->getCount()) : 0;
+    const std::size_t transformCount = skeleton ? skeleton->m_types.size() : 0;
     m_boneCurves.assign(boneCount, {});
     m_transformCurves.assign(transformCount, {});
 

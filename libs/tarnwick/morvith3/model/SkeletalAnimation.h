@@ -20,21 +20,11 @@ namespace mrth::tarnwick {
 class Archive;
 class CacheResult;
 
-// What an animation reads of its skeleton: the transform types, their label
-// lists and the bones (null when the skeleton has none).
-struct SkeletonRig {
-    std::vector<std::int32_t> transformTypes;
-    std::vector<std::vector<std::int32_t>> transformLabels;
-    std::shared_ptr<AnimBoneSet> boneSet;
-
-    // A skeleton file; null with the reason when it is cut short or its
-    // bone set is refused.
-    static std::shared_ptr<SkeletonRig> decode(Buffer& buffer, std::string& error);
-};
+class Skeleton;
 
 // The skeleton whose bones two interleaved skeletal sequences pose.
 struct BoneSet {
-    std::shared_ptr<SkeletonRig> skeleton;
+    std::shared_ptr<const Skeleton> skeleton;
 };
 
 // Bone curve slots: rotation x, y, z; translation x, y, z; scale x, y, z.
@@ -43,7 +33,7 @@ inline constexpr int BoneCurveSlots = 9;
 class SkeletalAnimation {
 public:
     SkeletalAnimation() = default;
-    SkeletalAnimation(std::int32_t id, std::shared_ptr<SkeletonRig> skeleton);
+    SkeletalAnimation(std::int32_t id, std::shared_ptr<const Skeleton> skeleton);
     ~SkeletalAnimation();
     SkeletalAnimation(const SkeletalAnimation&) = delete;
     SkeletalAnimation& operator=(const SkeletalAnimation&) = delete;
@@ -61,7 +51,7 @@ public:
     const CacheResult& poll();
 
     std::int32_t getId() const { return m_id; }
-    const std::shared_ptr<SkeletonRig>& getSkeleton() const { return m_bones.skeleton; }
+    const std::shared_ptr<const Skeleton>& getSkeleton() const { return m_bones.skeleton; }
     BoneSet& boneSet() { return m_bones; }
     std::int32_t getPoseIndex() const { return m_poseIndex; }
     bool hasAlphaCurves() const { return m_hasAlpha; }

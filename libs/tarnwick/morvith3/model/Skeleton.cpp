@@ -1,15 +1,9 @@
 #include "tarnwick/morvith3/model/Skeleton.h"
 
+#include "tarnwick/morvith3/model/AnimBoneSet.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
 namespace mrth::tarnwick {
-namespace {
-
-Skeleton::BoneSetDecoder s_boneSetDecoder = nullptr;
-
-}  // namespace
-
-void Skeleton::installBoneSetDecoder(BoneSetDecoder decoder) {
-    s_boneSetDecoder = decoder;
-}
 
 bool Skeleton::decode(std::int32_t id, std::span<const std::uint8_t> file, std::string& error) {
     m_id = id;
@@ -44,9 +38,12 @@ bool Skeleton::decode(std::int32_t id, std::span<const std::uint8_t> file, std::
     }
     const std::int32_t boneCount = file[at] << 8 | file[at + 1];
     at += 2;
-    if (boneCount > 0 && s_boneSetDecoder != nullptr)
-        m_bones = s_boneSetDecoder(file.subspan(at), boneCount);
-    return true;
+    if (boneCount == 0) return true;
+    // A read-only view: the bone decoder only reads.
+    Buffer rest(const_cast<std::uint8_t*>(file.data() + at), file.size() - at,
+                Buffer::BorrowedBytes{});
+    m_bones = AnimBoneSet::decode(rest, boneCount, error);
+    return m_bones != nullptr;
 }
 
 }  // namespace mrth::tarnwick

@@ -47,6 +47,7 @@ public:
     // source: no channel is joined.
     using ChannelRankSource = std::function<std::int32_t(const PlayerName&)>;
     void setChannelRankSource(ChannelRankSource source) { m_channelRank = std::move(source); }
+    std::int32_t nameKind() const { return m_nameKind; }
 
     // One line per message in arrival order: "sender:" when there is a
     // sender, the shown text, a line feed.

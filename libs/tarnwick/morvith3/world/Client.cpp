@@ -22,7 +22,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
-#include "tarnwick/morvith3/world/DesignedAppearance.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -81,7 +81,7 @@ Client::Client(ErrorReporter& reporter)
       m_sessionServices(std::make_unique<SessionServices>()),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()),
       m_interfaceUpdates(std::make_unique<ScriptedInterfaceUpdates>(*this)),
-      m_designedAppearance(std::make_unique<DesignedAppearance>()),
+      m_designedAppearance(std::make_unique<PlayerAppearance>()),
       m_scriptLoader(std::make_unique<ScriptLoader>()),
       m_scriptHost(std::make_unique<ClientScriptHost>(*this, reporter)),
       m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),

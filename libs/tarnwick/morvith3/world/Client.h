@@ -677,6 +677,7 @@ public:
     const WebConfigLoader* webConfigLoader() const { return m_webConfigLoader.get(); }
 
     std::int32_t worldId() const { return m_worldId; }
+    std::int32_t startWorldId() const { return m_startWorldId; }
     std::int32_t environment() const { return m_environment; }
     std::int32_t contentMode() const { return m_contentMode; }
     bool lowMemory() const { return m_lowMemory; }
@@ -1172,6 +1173,7 @@ private:
 
     // Start values.
     std::int32_t m_worldId = 1;
+    std::int32_t m_startWorldId = 1;
     std::int32_t m_environment = EnvironmentLive;
     std::int32_t m_contentMode = 0;
     bool m_lowMemory = false;
@@ -1334,6 +1336,9 @@ private:
     void readPlayerUpdateBlock(Buffer& packet, std::int32_t index, Player& player,
                                std::int32_t mask);
     void readPlayerChat(Buffer& packet, Player& player);
+    // An appearance block into the player; the local player's name becomes
+    // the crash reports' user text.
+    bool decodePlayerAppearance(Player& player, Buffer& block);
     void rebuildPlayerLists();
     void readNpcMovement(Buffer& packet);
     void readNewNpcs(Buffer& packet, bool large);

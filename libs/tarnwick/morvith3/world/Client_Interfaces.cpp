@@ -8,13 +8,13 @@
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
-#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -41,7 +41,7 @@ void Client::setInterfaceUpdates(std::unique_ptr<InterfaceUpdates> updates) {
 
 void Client::setDesignedAppearance(std::unique_ptr<DesignedAppearance> appearance) {
     m_designedAppearance =
-        appearance ? std::move(appearance) : std::make_unique<DesignedAppearance>();
+        appearance ? std::move(appearance) : std::make_unique<PlayerAppearance>();
 }
 
 InterfaceStore& Client::interfaceStore() {
@@ -230,20 +230,20 @@ bool Client::applyButtonContentType(std::int32_t contentType) {
         return true;
     }
     if (contentType >= BodyPartFirst && contentType <= BodyPartLast) {
-        m_designedAppearance->changeBodyPart((contentType - BodyPartFirst) / 2, contentType & 1);
+        m_designedAppearance->changeKit((contentType - BodyPartFirst) / 2, (contentType & 1) != 0);
         return false;
     }
     if (contentType >= ColourFirst && contentType <= ColourLast) {
-        m_designedAppearance->changeColour((contentType - ColourFirst) / 2, contentType & 1);
+        m_designedAppearance->changeColour((contentType - ColourFirst) / 2, (contentType & 1) != 0);
         return false;
     }
     if (contentType == GenderMale || contentType == GenderFemale) {
-        m_designedAppearance->setGender(contentType - GenderMale);
+        m_designedAppearance->setBodyType(contentType - GenderMale);
         return false;
     }
     if (contentType == SubmitAppearance) {
         Buffer body(static_cast<std::uint64_t>(clientPacketSize(AppearancePacket)));
-        m_designedAppearance->write(body);
+        m_designedAppearance->encodeDesign(body);
         sendClientBody(AppearancePacket, body);
         return true;
     }

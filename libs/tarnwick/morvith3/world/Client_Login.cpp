@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoginBlock.h"
@@ -290,6 +291,7 @@ void Client::onLoginCompleted() {
         open.emplace_back(host, entry.interfaceId);
     for (const auto& [host, id] : open) closeSubInterface(host, id, true);
     m_openSubInterfaces.clear();
+    m_designedAppearance->resetKits();
     m_sessionServices->deleteAllInventories();
     m_redrawRegions.fill(true);
     sendWindowStatus();

@@ -185,7 +185,7 @@ bool readModelOverride(Buffer& packet, Npc& npc, OverrideVariant variant,
         target.reset();
         return !packet.hasOverrun();
     }
-    auto record = Npc::makeModelOverride();
+    auto record = Npc::makeModelOverride(a ? 0 : 1);
     if (flags & 2) {
         const std::int32_t count = packet.readUnsignedByte128Minus();
         if (static_cast<std::uint64_t>(count) * 2 > packet.remaining()) return false;

@@ -1,12 +1,14 @@
 // Server packet 36, player info, and the login's first player stream.
 #include <algorithm>
 
+#include "core/Cp1252.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/net/SentenceCase.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -70,6 +72,19 @@ void Client::setHuffmanCodec(std::unique_ptr<HuffmanCodec> codec) {
     m_huffmanCodec = std::move(codec);
 }
 
+bool Client::decodePlayerAppearance(Player& player, Buffer& block) {
+    Player::AppearanceContext context;
+    context.nameKind = m_chatHistory.nameKind();
+    context.clearsHidden = m_worldId == m_startWorldId && m_account.rightsLevel > 1;
+    if (!player.decodeAppearance(block, context)) return false;
+    if (player.m_index == m_localPlayerIndex) {
+        std::string text;
+        Cp1252ToUtf8(player.m_name.displayText(), text);
+        m_reporter.SetUserText(text);
+    }
+    return true;
+}
+
 bool Client::initPlayerInfo(Buffer& buffer) {
     buffer.beginBitAccess();
     const std::uint32_t position = buffer.readBits(30);
@@ -79,7 +94,7 @@ bool Client::initPlayerInfo(Buffer& buffer) {
         const auto plane = static_cast<std::int32_t>(position >> 28);
         player->m_plane = plane;
         if (const auto& cached = m_cachedAppearances[static_cast<std::size_t>(index)]) {
-            (void)player->decodeAppearance(*cached);
+            (void)decodePlayerAppearance(*player, *cached);
         }
         const std::int32_t x = static_cast<std::int32_t>((position >> 14) & 0x3FFF) - m_regionBaseX;
         const std::int32_t y = static_cast<std::int32_t>(position & 0x3FFF) - m_regionBaseY;
@@ -297,7 +312,8 @@ bool Client::readExternalPlayer(Buffer& packet, std::int32_t index, bool nested)
             m_entityPacketRefused = true;
             return false;
         }
-        if (const auto& cached = m_cachedAppearances[slot]) (void)player->decodeAppearance(*cached);
+        if (const auto& cached = m_cachedAppearances[slot])
+            (void)decodePlayerAppearance(*player, *cached);
         player->m_targetOrientation = m_playerOrientations[slot];
         player->m_interactingIndex = m_playerTargetIndices[slot];
         const auto newRegion = static_cast<std::uint32_t>(region);
@@ -367,7 +383,7 @@ void Client::readPlayerUpdateBlock(Buffer& packet, std::int32_t index, Player& p
             block->data()[i] = static_cast<std::uint8_t>(packet.readUnsignedByteAdd128());
         }
         m_cachedAppearances[slot] = block;
-        (void)player.decodeAppearance(*block);
+        (void)decodePlayerAppearance(player, *block);
     }
     if (mask & 0x1000) {
         const auto startDx = static_cast<std::int8_t>(packet.readUnsignedByteAdd128());

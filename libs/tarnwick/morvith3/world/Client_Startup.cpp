@@ -112,6 +112,7 @@ bool Client::parseStartupArguments(std::span<const std::string> arguments) {
     if (!accepted) return false;
 
     m_worldId = worldId;
+    m_startWorldId = worldId;
     m_environment = environment;
     m_webEnvironment = environment;
     m_contentMode = contentMode;

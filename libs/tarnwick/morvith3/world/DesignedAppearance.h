@@ -1,9 +1,7 @@
 #pragma once
 // The appearance being designed in the character designer, as the buttons
 // with special content types change it and client packet 0 carries it.
-//
-// The bodies here are the seam until the player appearance exists: nothing
-// changes and nothing is written.
+// PlayerAppearance is the program's; tests record the calls.
 
 #include <cstdint>
 
@@ -15,12 +13,15 @@ class DesignedAppearance {
 public:
     virtual ~DesignedAppearance() = default;
 
-    // Body part or colour slot k, one step in direction d (0 or 1).
-    virtual void changeBodyPart(std::int32_t /*part*/, std::int32_t /*direction*/) {}
-    virtual void changeColour(std::int32_t /*slot*/, std::int32_t /*direction*/) {}
-    virtual void setGender(std::int32_t /*gender*/) {}
-    // Appends the appearance as client packet 0 carries it.
-    virtual void write(Buffer&) const {}
+    // Body part (0..6) or colour (0..4) one step forward or back.
+    virtual void changeKit(std::int32_t bodyPart, bool forward) = 0;
+    virtual void changeColour(std::int32_t index, bool forward) = 0;
+    virtual void setBodyType(std::int32_t bodyType) = 0;
+    // Default kits for the current body type (at each login, once the
+    // identity kits are loaded).
+    virtual void resetKits() = 0;
+    // Appends the design as client packet 0 carries it.
+    virtual void encodeDesign(Buffer& buffer) const = 0;
 };
 
 }  // namespace mrth::tarnwick

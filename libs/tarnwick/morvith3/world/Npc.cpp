@@ -98,12 +98,13 @@ void Npc::setHeadIcons(std::span<const std::int32_t> groups,
     if (NpcHeadIconOverrides* icons = headIconOverride()) icons->assign(groups, indices);
 }
 
-std::unique_ptr<ModelOverride> Npc::makeModelOverride() {
+std::unique_ptr<ModelOverride> Npc::makeModelOverride(std::int32_t kind) {
     // The id keys the character model cache from bit 16 up: it only has
-    // to differ between live records.
-    static std::atomic<std::int32_t> nextId{1};
+    // to differ between live records of a kind.
+    static std::atomic<std::int32_t> nextIds[2]{1, 1};
     auto record = std::make_unique<ModelOverride>();
-    record->m_id = nextId.fetch_add(1, std::memory_order_relaxed) & 0x7FFF;
+    record->m_kind = kind != 0 ? 1 : 0;
+    record->m_id = nextIds[record->m_kind].fetch_add(1, std::memory_order_relaxed) & 0x7FFF;
     return record;
 }
 

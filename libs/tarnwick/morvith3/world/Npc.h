@@ -45,8 +45,8 @@ public:
     void setHeadIconOverride(std::int32_t slot, std::int32_t group, std::int32_t spriteIndex);
     void setHeadIcons(std::span<const std::int32_t> groups, std::span<const std::int32_t> indices);
     void clearHeadIconOverride() { m_headIconOverride.reset(); }
-    // A new override record with its own cache key.
-    static std::unique_ptr<ModelOverride> makeModelOverride();
+    // A new override record of kind 0 or 1, its id from that kind's counter.
+    static std::unique_ptr<ModelOverride> makeModelOverride(std::int32_t kind);
 
     std::string m_nameOverride;
     std::shared_ptr<const NpcType> m_type;

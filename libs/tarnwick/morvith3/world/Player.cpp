@@ -1,6 +1,10 @@
 #include "tarnwick/morvith3/world/Player.h"
 
 #include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/ObjTypeCustomisation.h"
+#include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
 
@@ -40,30 +44,50 @@ void Player::teleport(std::int32_t x, std::int32_t y) {
 }
 
 std::int32_t Player::getSize() const {
-    if (!m_appearance || m_appearance->npcTransformId == -1) return 1;
-    return getNpcType(m_appearance->npcTransformId)->m_size;
+    if (!m_appearance || m_appearance->m_npcTransformId == -1) return 1;
+    return getNpcType(m_appearance->m_npcTransformId)->m_size;
 }
 
-// Reads the block through the hidden flag; the rest (item overrides, the
-// three texts, the extra byte) comes with the appearance models.
-bool Player::decodeAppearance(Buffer& block) {
+namespace {
+
+// Skips an override record for a slot without an item: its values have no
+// item to change.
+void skipItemOverride(Buffer& block) {
+    const std::int32_t flags = block.readUnsignedByte();
+    for (const std::int32_t bit : {1, 2}) {
+        if ((flags & bit) == 0) continue;
+        const std::int32_t indices = block.readUnsignedByte();
+        if ((indices & 0xF) != 15) (void)block.readUnsignedShort();
+        if ((indices >> 4) != 15) (void)block.readUnsignedShort();
+    }
+}
+
+}  // namespace
+
+bool Player::decodeAppearance(Buffer& block, const AppearanceContext& context) {
     block.setPosition(0);
     block.clearOverrun();
-    auto appearance = std::make_shared<PlayerAppearance>();
-    appearance->bodyType = block.readUnsignedByte();
+    const std::int32_t bodyType = block.readUnsignedByte();
     const std::int32_t headIconA = static_cast<std::int8_t>(block.readUnsignedByte());
     const std::int32_t headIconB = static_cast<std::int8_t>(block.readUnsignedByte());
+    PlayerAppearance::Slots slots{};
+    std::int32_t npcTransformId = -1;
     for (std::size_t slot = 0; slot < PlayerAppearance::SlotCount; ++slot) {
         const std::int32_t first = block.readUnsignedByte();
         if (first == 0) continue;
         const std::int32_t value = first << 8 | block.readUnsignedByte();
         if (slot == 0 && value == 0xFFFF) {
-            appearance->npcTransformId = block.readUnsignedShort();
+            npcTransformId = block.readUnsignedShort();
             break;
         }
-        appearance->slots[slot] = value;
+        slots[slot] = value;
     }
-    for (std::int32_t& colour : appearance->colours) colour = block.readUnsignedByte();
+    PlayerAppearance::Colours colours{};
+    for (std::size_t i = 0; i < PlayerAppearance::ColourCount; ++i) {
+        const std::int32_t colour = block.readUnsignedByte();
+        colours[i] =
+            static_cast<std::size_t>(colour) < PlayerAppearance::palette(i).size() ? colour : 0;
+    }
     std::array<std::int32_t, 7> sequences{};
     for (std::int32_t& sequence : sequences) {
         const std::int32_t id = block.readUnsignedShort();
@@ -73,8 +97,30 @@ bool Player::decodeAppearance(Buffer& block) {
     const std::int32_t combatLevel = block.readUnsignedByte();
     const std::int32_t skillLevel = block.readUnsignedShort();
     const bool hidden = block.readUnsignedByte() == 1;
+    const std::int32_t overrideWord = block.readUnsignedShort();
+    PlayerAppearance::ItemOverrides overrides;
+    if ((overrideWord & 0x7FFF) != 0) overrides.resize(PlayerAppearance::SlotCount);
+    for (std::size_t slot = 0; slot < PlayerAppearance::SlotCount && !block.hasOverrun(); ++slot) {
+        if ((overrideWord & (1 << (12 - slot))) == 0) continue;
+        if (slots[slot] >= PlayerAppearance::ItemBase) {
+            overrides[slot] =
+                decodeObjTypeCustomisation(slots[slot] - PlayerAppearance::ItemBase, block);
+        } else {
+            skipItemOverride(block);
+        }
+    }
+    std::string namePrefix = block.readString();
+    std::string nameSuffix = block.readString();
+    std::string levelSuffix = block.readString();
+    const std::int32_t extraByte = block.readUnsignedByte();
     if (block.hasOverrun()) return false;
 
+    m_teamId = 0;
+    for (const std::int32_t slot : slots) {
+        if (slot < PlayerAppearance::ItemBase) continue;
+        const std::int32_t team = getObjType(slot - PlayerAppearance::ItemBase)->m_playerGroup;
+        if (team != 0) m_teamId = team;
+    }
     m_headIconA = headIconA;
     m_headIconB = headIconB;
     m_standAnim = sequences[0];
@@ -85,15 +131,38 @@ bool Player::decodeAppearance(Buffer& block) {
     m_walkLeftAnim = sequences[4];
     m_walkRightAnim = sequences[5];
     m_runAnim = sequences[6];
-    m_name = PlayerName::fromString(std::move(name), 0);
+    m_name = PlayerName::fromString(std::move(name), context.nameKind);
     m_combatLevel = combatLevel;
     m_skillLevel = skillLevel;
-    m_hidden = hidden;
-    m_appearance = std::move(appearance);
+    m_namePrefix = std::move(namePrefix);
+    m_nameSuffix = std::move(nameSuffix);
+    m_levelSuffix = std::move(levelSuffix);
+    m_hidden = hidden && !context.clearsHidden;
     m_friendState = SocialUnknown;
     m_friendChannelState = SocialUnknown;
     m_clanState = SocialUnknown;
+    if (!m_appearance) m_appearance = std::make_shared<PlayerAppearance>();
+    m_appearance->set(slots, std::move(overrides), (overrideWord & 0x8000) != 0, colours, bodyType,
+                      npcTransformId, extraByte);
     return true;
+}
+
+std::shared_ptr<Model> Player::getModel(std::int32_t cycle) {
+    if (!m_appearance) return nullptr;
+    std::shared_ptr<const SeqType> action;
+    if (m_sequence != -1 && m_sequenceDelay == 0) action = getSeqType(m_sequence);
+    std::shared_ptr<const SeqType> movement;
+    if (m_movementAnim != -1 && !(m_movementAnim == m_standAnim && action) && !m_lowDetail)
+        movement = getSeqType(m_movementAnim);
+    std::shared_ptr<Model> model =
+        m_appearance->getModel(action.get(), m_sequenceFrame, movement.get(), m_movementFrame);
+    if (!model) return nullptr;
+    model->calculateBoundsCylinder();
+    m_lastModelHeight = model->m_modelHeight;
+    const std::int32_t faceCount = model->m_faceCount;
+    model->m_boxMargin = 1;
+    applyColourOverride(*model, cycle, faceCount);
+    return model;
 }
 
 }  // namespace mrth::tarnwick

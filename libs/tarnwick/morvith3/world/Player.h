@@ -21,9 +21,10 @@ public:
     static constexpr std::uint8_t SocialYes = 1;
     static constexpr std::uint8_t SocialNo = 2;
 
-    // The body model comes with the player appearance models; until then
-    // a player has none.
-    std::shared_ptr<Model> getModel() override { return nullptr; }
+    // The animated, lit body for the cycle; empty without an appearance or
+    // before its first body is built.
+    std::shared_ptr<Model> getModel(std::int32_t cycle);
+    std::shared_ptr<Model> getModel() override { return getModel(m_sceneCycle); }
     bool isVisible() const override { return m_appearance != nullptr; }
     bool isBusy(std::int32_t cycle, std::int32_t hintIndex) const override;
 
@@ -34,9 +35,15 @@ public:
     void teleport(std::int32_t x, std::int32_t y);
     // 1, or the size of the NPC the player is disguised as.
     std::int32_t getSize() const;
+    // What an appearance block's reading takes from the client.
+    struct AppearanceContext {
+        std::int32_t nameKind = 0;
+        // On the world the client started on, with rights above 1.
+        bool clearsHidden = false;
+    };
     // Reads an appearance block from its start. False, changing nothing,
     // when the block is cut short.
-    bool decodeAppearance(Buffer& block);
+    bool decodeAppearance(Buffer& block, const AppearanceContext& context);
     bool hasNameAndAppearance() const { return !m_name.displayText().empty() && m_appearance; }
     void clearFriendCache() { m_friendState = SocialUnknown; }
     void clearFriendChannelCache() { m_friendChannelState = SocialUnknown; }

@@ -10,7 +10,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/ModelSkinning.h"
 #include "tarnwick/morvith3/model/SkeletalAnimation.h"
-#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 
 using namespace mrth::tarnwick;
 
@@ -20,10 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Exact-size copies, so a read past either file is a read past its block.
     std::vector<std::uint8_t> skeletonFile(data + 2, data + 2 + skeletonLength);
     const std::vector<std::uint8_t> animationFile(data + 2 + skeletonLength, data + size);
-    Buffer buffer(skeletonFile.data(), skeletonFile.size(), Buffer::BorrowedBytes{});
     std::string error;
-    std::shared_ptr<SkeletonRig> skeleton = SkeletonRig::decode(buffer, error);
-    if (!skeleton) skeleton = std::make_shared<SkeletonRig>();
+    auto skeleton = std::make_shared<Skeleton>();
+    if (!skeleton->decode(1, skeletonFile, error)) skeleton = std::make_shared<Skeleton>();
 
     SkeletalAnimation animation(1, skeleton);
     animation.loadNow(animationFile);

@@ -37,7 +37,7 @@ TEST(Skeleton, DecodesTypesLabelsAndRefusesTruncation) {
     EXPECT_EQ(skeleton.m_transformCount, 3);
     EXPECT_EQ(skeleton.m_types, (std::vector<std::int32_t>{0, 1, 5}));
     EXPECT_EQ(skeleton.m_labels[1], (std::vector<std::int32_t>{3, 4}));
-    EXPECT_FALSE(skeleton.m_bones);  // no bone decoder installed
+    EXPECT_FALSE(skeleton.m_bones);  // a bone count of 0
     for (std::size_t cut = 0; cut + 1 < bytes.size(); ++cut) {
         if (cut == bytes.size() - 2) continue;  // ends before the optional bone count
         SCOPED_TRACE(cut);

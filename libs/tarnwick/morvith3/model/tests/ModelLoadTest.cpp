@@ -3,12 +3,18 @@
 #include <set>
 
 #include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/InMemoryArchive.h"
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleModels.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/model/AnimBoneSet.h"
+#include "tarnwick/morvith3/model/AnimFrameSet.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 #include "tarnwick/morvith3/model/tests/ModelTestSupport.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 #include "testsupport/CapturedLog.h"
 
 namespace mrth::tarnwick::modeltest {
@@ -89,6 +95,51 @@ TEST(ModelLoad, EveryModelOfTheLoadingCacheDecodesAndLights) {
         lit->calculateBoundsCylinder();
         EXPECT_GT(lit->m_diameter, 1);
     }
+}
+
+// As a new user: the frame sets the sample sequences name load from the
+// loading cache's animations and skeletons archives, every frame decoded on
+// one shared skeleton; the skeletal animation's skeleton carries its bones.
+TEST(ModelLoad, FrameSetsOfTheLoadingCacheLoad) {
+    const test::SampleCache cache = test::BuildLoadingCache();
+    std::vector<test::ConfigFile> animationFiles;
+    std::vector<test::ConfigFile> skeletonFiles;
+    for (const test::SampleFile& file : cache.files) {
+        if (file.archive == 0) animationFiles.push_back({file.group, file.file, file.data});
+        if (file.archive == 1) skeletonFiles.push_back({file.group, file.file, file.data});
+    }
+    test::InMemoryArchive animations(animationFiles, 0, ArchiveOptions{});
+    test::InMemoryArchive skeletons(skeletonFiles, 1, ArchiveOptions{});
+    struct Case {
+        std::int32_t set;
+        std::vector<std::int32_t> frames;
+    };
+    for (const Case& c : {Case{1, {0, 3, 4}}, Case{2, {0, 1}}, Case{3, {0}}}) {
+        SCOPED_TRACE(c.set);
+        const auto set = AnimFrameSet::tryLoad(animations.archive(), skeletons.archive(), c.set);
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->m_frames.size(), static_cast<std::size_t>(c.frames.back() + 1));
+        for (const std::int32_t id : c.frames) {
+            ASSERT_FALSE(set->m_frames[static_cast<std::size_t>(id)].empty()) << id;
+            EXPECT_EQ(set->m_frames[static_cast<std::size_t>(id)].m_skeleton,
+                      set->m_frames[static_cast<std::size_t>(c.frames[0])].m_skeleton);
+        }
+    }
+    // Frame 3 of set 1: the origin inserted before the rotation it moves by.
+    const auto walk = AnimFrameSet::tryLoad(animations.archive(), skeletons.archive(), 1);
+    ASSERT_TRUE(walk);
+    EXPECT_EQ(walk->m_frames[3].m_transforms, (std::vector<std::int32_t>{0, 1, 2, 4}));
+    EXPECT_TRUE(walk->frameHasAlpha(3));
+
+    std::shared_ptr<Buffer> file;
+    ASSERT_EQ(skeletons.archive().getFile(file, 2, 0, nullptr, true), CacheResult::Ready);
+    Skeleton withBones;
+    std::string error;
+    ASSERT_TRUE(
+        withBones.decode(2, {file->data(), static_cast<std::size_t>(file->remaining())}, error))
+        << error;
+    ASSERT_TRUE(withBones.m_bones);
+    EXPECT_EQ(withBones.m_bones->getCount(), 2);
 }
 
 // The location builders, with the installed operations, light the sample

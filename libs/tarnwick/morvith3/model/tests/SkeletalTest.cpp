@@ -34,8 +34,8 @@ void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance = 1e-5
 
 TEST(AnimBoneSetTest, ParentsAreLinkedAlsoForward) {
     const auto rig = MakeSkeleton({-1, 0, 0});
-    ASSERT_TRUE(rig && rig->boneSet);
-    const AnimBoneSet& set = *rig->boneSet;
+    ASSERT_TRUE(rig && rig->m_bones);
+    const AnimBoneSet& set = *rig->m_bones;
     EXPECT_EQ(set.getCount(), 3);
     EXPECT_EQ(set.getBone(0)->getParent(), nullptr);
     EXPECT_EQ(set.getBone(1)->getParent(), set.getBone(0));
@@ -43,8 +43,8 @@ TEST(AnimBoneSetTest, ParentsAreLinkedAlsoForward) {
     EXPECT_EQ(set.getBone(3), nullptr);
 
     const auto forward = MakeSkeleton({2, 2, -1});
-    ASSERT_TRUE(forward && forward->boneSet);
-    EXPECT_EQ(forward->boneSet->getBone(0)->getParent(), forward->boneSet->getBone(2));
+    ASSERT_TRUE(forward && forward->m_bones);
+    EXPECT_EQ(forward->m_bones->getBone(0)->getParent(), forward->m_bones->getBone(2));
 }
 
 TEST(AnimBoneSetTest, ParentsOutsideTheSetOrOnACycleAreRefused) {
@@ -71,12 +71,12 @@ TEST(AnimBoneSetTest, MaskSelectsTheBonesUpdated) {
                          ConstantCurve(1, 2, TranslateX, 7)});
     const auto animation = LoadNow(rig, file);
     const std::uint8_t mask[] = {1, 0, 1};
-    rig->boneSet->applyAnimationMasked(*animation, 0, mask, 1);
-    EXPECT_EQ(rig->boneSet->getBone(0)->getAnimatedLocal().m[3][0], 5.0f);
-    EXPECT_EQ(rig->boneSet->getBone(1)->getAnimatedLocal().m[3][0], 0.0f);
-    EXPECT_EQ(rig->boneSet->getBone(2)->getAnimatedLocal().m[3][0], 7.0f);
-    rig->boneSet->applyAnimation(*animation, 0);
-    EXPECT_EQ(rig->boneSet->getBone(1)->getAnimatedLocal().m[3][0], 6.0f);
+    rig->m_bones->applyAnimationMasked(*animation, 0, mask, 1);
+    EXPECT_EQ(rig->m_bones->getBone(0)->getAnimatedLocal().m[3][0], 5.0f);
+    EXPECT_EQ(rig->m_bones->getBone(1)->getAnimatedLocal().m[3][0], 0.0f);
+    EXPECT_EQ(rig->m_bones->getBone(2)->getAnimatedLocal().m[3][0], 7.0f);
+    rig->m_bones->applyAnimation(*animation, 0);
+    EXPECT_EQ(rig->m_bones->getBone(1)->getAnimatedLocal().m[3][0], 6.0f);
 }
 
 TEST(Matrix4Test, InverseEulerQuaternion) {
@@ -124,8 +124,8 @@ TEST(AnimBoneTest, BindPoseValuesAndCachedProducts) {
     test::SkeletonFileRecord record;
     record.bones.bones = {{-1, {test::IdentityPose(10, 0, 0)}}, {0, {test::IdentityPose(0, 5, 0)}}};
     const auto rig = DecodeSkeleton(test::EncodeSkeletonWithBones(record));
-    ASSERT_TRUE(rig && rig->boneSet);
-    AnimBone& child = *rig->boneSet->getBone(1);
+    ASSERT_TRUE(rig && rig->m_bones);
+    AnimBone& child = *rig->m_bones->getBone(1);
     EXPECT_EQ(child.getBindPoseTranslation(0).y, 5.0f);
     EXPECT_EQ(child.getBindPoseScale(0).x, 1.0f);
     const Matrix4& model = child.getModelBindPose(0);
@@ -134,7 +134,7 @@ TEST(AnimBoneTest, BindPoseValuesAndCachedProducts) {
     EXPECT_EQ(child.getInverseModelBindPose(0).m[3][0], -10.0f);
 
     // A bone not updated keeps its cached model matrix when its parent moves.
-    AnimBone& parent = *rig->boneSet->getBone(0);
+    AnimBone& parent = *rig->m_bones->getBone(0);
     parent.setAnimatedLocal(Matrix4::identity());
     child.setAnimatedLocal(Matrix4::identity());
     EXPECT_EQ(child.getAnimatedModel().m[3][0], 0.0f);
@@ -190,8 +190,8 @@ TEST(SkinningTest, AlphaCurvesSetFaceAlpha) {
         std::uint8_t alpha;
         std::uint8_t expected;
     };
-    for (const AlphaCase c :
-         {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51}, AlphaCase{2.0f, 3, 255}}) {
+    for (const AlphaCase c : {AlphaCase{-0.5f, 100, 0}, AlphaCase{0.2f, 0, 51},
+                              AlphaCase{2.0f, 3, 255}, AlphaCase{std::nanf(""), 100, 100}}) {
         // Transform 0 is an alpha transform of labels 0 and 4 (past the groups).
         const auto rig = MakeSkeleton({}, {5}, {{0, 4}});
         ASSERT_TRUE(rig);
@@ -246,7 +246,7 @@ TEST(SkeletalAnimationTest, TruncatedFileLeavesNoCurvesAndBindPoses) {
     const auto animation = LoadNow(rig, file);
     EXPECT_EQ(animation->poll(), CacheResult::Ready);
     EXPECT_EQ(animation->getBoneCurve(0, 3), nullptr);
-    AnimBone& bone = *rig->boneSet->getBone(0);
+    AnimBone& bone = *rig->m_bones->getBone(0);
     animation->applyToBone(0, bone, 0);
     EXPECT_NEAR(bone.getAnimatedLocal().m[3][0], 3.0f, 1e-6f);
     EXPECT_NEAR(bone.getAnimatedLocal().m[3][2], 5.0f, 1e-6f);

@@ -12,21 +12,22 @@
 #include "cachebuilder/SkeletalRecords.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/SkeletalAnimation.h"
+#include "tarnwick/morvith3/model/Skeleton.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick::skeletaltest {
 
-inline std::shared_ptr<SkeletonRig> DecodeSkeleton(std::vector<std::uint8_t> bytes,
-                                                   std::string* reason = nullptr) {
-    Buffer buffer(bytes.data(), bytes.size(), Buffer::BorrowedBytes{});
+inline std::shared_ptr<const Skeleton> DecodeSkeleton(const std::vector<std::uint8_t>& bytes,
+                                                      std::string* reason = nullptr) {
+    auto skeleton = std::make_shared<Skeleton>();
     std::string error;
-    auto rig = SkeletonRig::decode(buffer, error);
+    const bool decoded = skeleton->decode(1, bytes, error);
     if (reason != nullptr) *reason = error;
-    return rig;
+    return decoded ? skeleton : nullptr;
 }
 
 // A skeleton of the given parents, identity bind poses, and transforms.
-inline std::shared_ptr<SkeletonRig> MakeSkeleton(
+inline std::shared_ptr<const Skeleton> MakeSkeleton(
     const std::vector<std::int32_t>& parents, std::vector<std::int32_t> types = {},
     std::vector<std::vector<std::int32_t>> labels = {}) {
     test::SkeletonFileRecord record;
@@ -58,7 +59,7 @@ inline std::vector<std::uint8_t> EncodeAnimation(std::vector<test::CurveRecord> 
     return test::EncodeSkeletalAnimation(record);
 }
 
-inline std::shared_ptr<SkeletalAnimation> LoadNow(std::shared_ptr<SkeletonRig> skeleton,
+inline std::shared_ptr<SkeletalAnimation> LoadNow(std::shared_ptr<const Skeleton> skeleton,
                                                   const std::vector<std::uint8_t>& file) {
     auto animation = std::make_shared<SkeletalAnimation>(1, std::move(skeleton));
     animation->loadNow(file);

@@ -279,5 +279,17 @@ TEST_F(ClientInterfacesTest, ButtonsWithSpecialContent) {
     EXPECT_EQ(client().connectionCheckCountdown(), Client::ConnectionGraceCycles);
 }
 
+TEST_F(ClientInterfacesTest, DesignerButtonsChangeTheRealAppearance) {
+    // No identity kits are loaded: every body part is empty (255).
+    client().setDesignedAppearance(nullptr);
+    m_test.packets->clear();
+    for (const std::int32_t button : {315, 315, 322, 325, 326})
+        (void)client().applyButtonContentType(button);
+    ASSERT_EQ(m_test.packets->packets().size(), 1u);
+    EXPECT_EQ(m_test.packets->packets()[0],
+              (PacketCapture::Packet{Client::AppearancePacket,
+                                     {1, 255, 255, 255, 255, 255, 255, 255, 2, 0, 0, 0, 7}}));
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::worldtest

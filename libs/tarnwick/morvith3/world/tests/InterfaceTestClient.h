@@ -46,16 +46,17 @@ private:
 class RecordingAppearance final : public DesignedAppearance {
 public:
     explicit RecordingAppearance(InterfaceLog& log) : m_log(log) {}
-    void changeBodyPart(std::int32_t part, std::int32_t direction) override {
-        m_log.push_back("part " + std::to_string(part) + " " + std::to_string(direction));
+    void changeKit(std::int32_t part, bool forward) override {
+        m_log.push_back("part " + std::to_string(part) + " " + std::to_string(forward ? 1 : 0));
     }
-    void changeColour(std::int32_t slot, std::int32_t direction) override {
-        m_log.push_back("colour " + std::to_string(slot) + " " + std::to_string(direction));
+    void changeColour(std::int32_t slot, bool forward) override {
+        m_log.push_back("colour " + std::to_string(slot) + " " + std::to_string(forward ? 1 : 0));
     }
-    void setGender(std::int32_t gender) override {
+    void setBodyType(std::int32_t gender) override {
         m_log.push_back("gender " + std::to_string(gender));
     }
-    void write(Buffer& out) const override {
+    void resetKits() override { m_log.push_back("reset kits"); }
+    void encodeDesign(Buffer& out) const override {
         for (std::int32_t b = 1; b <= 13; ++b) out.writeByte(b);
     }
 

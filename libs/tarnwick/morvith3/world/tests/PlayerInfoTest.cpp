@@ -10,7 +10,18 @@ using test::BitWriter;
 using test::PlayerRecord;
 using Kind = test::PlayerRecord::Kind;
 
-class PlayerInfoTest : public PlayerInfoFixture {};
+class PlayerInfoTest : public PlayerInfoFixture {
+protected:
+    // Adds player 4 at (3210, 3210) with an appearance of the given name.
+    void addNamed(const std::string& name) {
+        test::AppearanceRecord look;
+        look.name = name;
+        PlayerRecord record = add(3210, 3210);
+        record.update = true;
+        record.blocks.appearance = look;
+        ASSERT_TRUE(send({{4, record}}));
+    }
+};
 
 TEST_F(PlayerInfoTest, InitPlacesTheLocalPlayerAndTheRegions) {
     const auto local = client->localPlayer();
@@ -238,14 +249,23 @@ TEST_F(PlayerInfoTest, MaskWithSecondByteAndHeldSteps) {
     }
 }
 
+TEST_F(PlayerInfoTest, LocalPlayersNameBecomesTheReportsUserText) {
+    reporter.SetBaseUrl("http://reports.test/");
+    addNamed("Brannoc");
+    EXPECT_EQ(reporter.BuildReportUrl("x", {}).find("u=Brannoc"), std::string::npos);
+    PlayerRecord self = local(Kind::Stay, 0);
+    self.update = true;
+    test::AppearanceRecord look;
+    look.name = "Selwyn";
+    self.blocks.appearance = look;
+    ASSERT_TRUE(send({{LocalIndex, self}}));
+    EXPECT_NE(reporter.BuildReportUrl("x", {}).find("u=Selwyn"), std::string::npos);
+    EXPECT_EQ(client->localPlayer()->m_name.displayText(), "Selwyn");
+}
+
 TEST_F(PlayerInfoTest, ChatIsShownOrSkippedByItsLength) {
     client->setHuffmanCodec(flatCodec());
-    test::AppearanceRecord look;
-    look.name = "Brannoc";
-    PlayerRecord record = add(3210, 3210);
-    record.update = true;
-    record.blocks.appearance = look;
-    ASSERT_TRUE(send({{4, record}}));
+    addNamed("Brannoc");
     const auto player = client->getPlayer(4);
 
     PlayerRecord chat = local(Kind::Stay, 0);
