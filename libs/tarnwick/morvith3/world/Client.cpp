@@ -22,13 +22,14 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
-#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "tarnwick/morvith3/world/SceneLocationPlacement.h"
 #include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
 #include "web/ErrorReporter.h"
@@ -90,7 +91,8 @@ Client::Client(ErrorReporter& reporter)
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(
         [this](const PlayerName& name) { return m_entityServices->friendChannelRank(name); });
-    m_locationPlacement = std::make_unique<LocationPlacement>();
+    m_locationPlacement =
+        std::make_unique<SceneLocationPlacement>([this] { return m_scene.get(); });
     m_worldChangeServices = std::make_unique<WorldChangeServices>();
     m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
     publishInstance(this);

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Coord.h"
+#include "tarnwick/morvith3/world/SceneLocationPlacement.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
@@ -21,7 +22,9 @@ bool inChangeRange(std::int32_t x, std::int32_t y) {
 }  // namespace
 
 void Client::setLocationPlacement(std::unique_ptr<LocationPlacement> placement) {
-    m_locationPlacement = placement ? std::move(placement) : std::make_unique<LocationPlacement>();
+    m_locationPlacement =
+        placement ? std::move(placement)
+                  : std::make_unique<SceneLocationPlacement>([this] { return m_scene.get(); });
 }
 
 void Client::setWorldChangeServices(std::unique_ptr<WorldChangeServices> services) {

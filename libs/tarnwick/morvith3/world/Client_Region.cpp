@@ -175,17 +175,46 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     m_serverView.cameraFineY -= dy * FineTile;
 
     m_serverView.scriptedCamera = false;
+    m_projectiles.clear();
+    m_spotAnimations.clear();
     for (CollisionMap& map : m_collisionMaps) map.reset();
 }
 
-void Client::shiftWorldChangeLists(std::int32_t, std::int32_t) {
-    // The ground-item lists and the pending location changes move with the
-    // base here once they exist; a list moves before it is overwritten.
+void Client::shiftWorldChangeLists(std::int32_t dx, std::int32_t dy) {
+    // Tiles are visited in the direction of the shift, so a list moves
+    // before the one coming onto it is written.
+    const auto order = [](std::int32_t shift, std::int32_t step) {
+        return shift >= 0 ? step : RegionTiles - 1 - step;
+    };
+    for (std::int32_t plane = 0; plane < PlaneCount; ++plane) {
+        for (std::int32_t i = 0; i < RegionTiles; ++i) {
+            const std::int32_t x = order(dx, i);
+            for (std::int32_t j = 0; j < RegionTiles; ++j) {
+                const std::int32_t y = order(dy, j);
+                const std::int32_t fromX = x + dx;
+                const std::int32_t fromY = y + dy;
+                GroundItemList& to = groundItems(plane, x, y);
+                if (fromX >= 0 && fromX < RegionTiles && fromY >= 0 && fromY < RegionTiles) {
+                    to = std::move(groundItems(plane, fromX, fromY));
+                    groundItems(plane, fromX, fromY).clear();
+                } else {
+                    to.clear();
+                }
+            }
+        }
+    }
+    std::erase_if(m_pendingLocationChanges, [dx, dy](PendingLocationChange& change) {
+        change.x -= dx;
+        change.y -= dy;
+        return change.x < 0 || change.x >= RegionTiles || change.y < 0 || change.y >= RegionTiles;
+    });
 }
 
 void Client::rebuildWorldChangeLists() {
-    // Each ground-item pile of the current plane and the pending location
-    // changes are placed again here once they exist.
+    for (std::int32_t x = 0; x < RegionTiles; ++x) {
+        for (std::int32_t y = 0; y < RegionTiles; ++y) updateGroundItemPile(x, y);
+    }
+    resetPendingLocationChanges();
 }
 
 void Client::sendLoadingKeepAlive() {

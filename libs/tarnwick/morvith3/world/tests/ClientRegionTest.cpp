@@ -269,6 +269,48 @@ TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
     EXPECT_LE(m_client.regionLocationCount(), inside);
 }
 
+TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
+    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    std::int32_t wallX = -1;
+    std::int32_t wallY = -1;
+    for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
+        for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
+            if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
+                wallX = x;
+                wallY = y;
+            }
+        }
+    }
+    ASSERT_GE(wallX, 0) << "the sample region has a wall away from its edges";
+
+    // The change reads the scene's wall as what it replaces and takes it
+    // away at the next tick.
+    m_client.addPendingLocationChange(0, wallX, wallY, 0, -1, 0, 0, 31, 0, -1);
+    ASSERT_EQ(m_client.pendingLocationChanges().size(), 1u);
+    EXPECT_NE(m_client.pendingLocationChanges()[0].previousId, -1);
+    m_client.updatePendingLocationChanges();
+    EXPECT_EQ(m_client.scene()->getWallTag(0, wallX, wallY), 0u);
+
+    auto item = std::make_shared<GroundItem>();
+    item->id = 4;
+    item->quantity = 1;
+    m_client.groundItems(0, 30, 40).push_back(item);
+    // A new region 16 tiles on: the item, the change and the base move together.
+    const std::int32_t baseX = m_client.regionBaseX();
+    ASSERT_TRUE(rebuild(
+        false,
+        test::EncodeNormalRegion(baseX / 8 + 6 + 2, m_client.regionBaseY() / 8 + 6 + 2, Keys(9))));
+    ASSERT_EQ(m_client.regionBaseX(), baseX + 16);
+    EXPECT_TRUE(m_client.groundItems(0, 30, 40).empty());
+    ASSERT_EQ(m_client.groundItems(0, 14, 24).size(), 1u);
+    EXPECT_EQ(m_client.groundItems(0, 14, 24)[0], item);
+    ASSERT_EQ(m_client.pendingLocationChanges().size(), 1u);
+    EXPECT_EQ(m_client.pendingLocationChanges()[0].x, wallX - 16);
+    EXPECT_EQ(m_client.pendingLocationChanges()[0].y, wallY - 16);
+}
+
 TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
     ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
     m_client.updateRegionLoading();
