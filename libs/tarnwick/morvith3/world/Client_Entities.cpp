@@ -5,6 +5,7 @@
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -60,6 +61,7 @@ void Client::addChannelMessage(std::int32_t type, const std::string& sender,
     if (mode != m_chatHistory.timestampMode()) m_chatHistory.setTimestampMode(mode);
     m_chatHistory.add(type, sender, text, channel, m_cycleCount);
     m_chatStamp = m_interfaceCycle;
+    if (type == ConsoleChatType) m_clientServices->printConsole(ConsoleChatLevel, text);
 }
 
 void Client::clearChatHistory() {
