@@ -25,6 +25,7 @@
 #include "core/TimerScheduler.h"
 #include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
+#include "platform/TextFont.h"
 #include "platform/WindowParams.h"
 #include "tarnwick/clientlib/gameshell/GameShell.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
@@ -52,7 +53,6 @@
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "tarnwick/morvith3/world/ServerViewState.h"
-#include "platform/TextFont.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -815,7 +815,7 @@ public:
         bool trustDevice = false;
         bool rememberName = false;
         bool dateOfBirthEntered = false;
-        std::int32_t dateOfBirth = 0;  // days since 1970-01-01 minus 11,745
+        std::int32_t dateOfBirth = 0;       // days since 1970-01-01 minus 11,745
         bool dateOfBirthRequested = false;  // reply 61
     };
     // The account fields a successful login copies.
@@ -962,6 +962,9 @@ public:
     // The metrics of font id from the font archive, kept once read; the
     // standard font while its file is still coming (nothing is kept then).
     std::shared_ptr<const Font> getFont(std::int32_t id);
+    // The archive getFont reads: archive 13 unless one is given (null: back
+    // to it); not owned.
+    void useFontArchive(Archive* fonts) { m_fontArchive = fonts; }
     std::shared_ptr<const Font> standardFont();
     void setStandardFont(std::int32_t kind, std::shared_ptr<const Font> font);
     // Kinds 4..6 are raised to the HapticFeedbackStrength preference + 4.
@@ -1379,6 +1382,7 @@ private:
     std::vector<std::int32_t> m_pendingFrameSets;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
+    Archive* m_fontArchive = nullptr;
     std::int32_t m_cameraPitchRate = 0;
     bool m_oneButtonMode = false;
     std::int32_t m_entityOverlayMode = 0;

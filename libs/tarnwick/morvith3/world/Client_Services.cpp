@@ -90,8 +90,10 @@ void Client::applyVarpClientCode(std::int32_t id) {
     switch (type->m_clientCode) {
         case 1:
             if (m_clientPreferences) {
-                const std::int32_t brightness =
-                    value == 1 ? 20 : value == 2 ? 40 : value == 3 ? 60 : 80;
+                const std::int32_t brightness = value == 1   ? 20
+                                                : value == 2 ? 40
+                                                : value == 3 ? 60
+                                                             : 80;
                 m_clientPreferences->brightness().set(brightness, Notify::Yes);
             }
             break;
@@ -100,10 +102,10 @@ void Client::applyVarpClientCode(std::int32_t id) {
         case 10: {
             const std::int32_t volume = volumeForLevel(value);
             if (volume < 0 || !m_gamePreferences) break;
-            RangedIntPreference& preference = type->m_clientCode == 3 ? m_gamePreferences->midiVolume()
-                                              : type->m_clientCode == 4
-                                                  ? m_gamePreferences->waveVolume()
-                                                  : m_gamePreferences->ambientVolume();
+            RangedIntPreference& preference =
+                type->m_clientCode == 3   ? m_gamePreferences->midiVolume()
+                : type->m_clientCode == 4 ? m_gamePreferences->waveVolume()
+                                          : m_gamePreferences->ambientVolume();
             preference.set(volume, Notify::Yes);
             break;
         }
@@ -265,7 +267,7 @@ void Client::clearPlayerClanFlags() {
 
 std::shared_ptr<const Font> Client::getFont(std::int32_t id) {
     if (const auto found = m_fontCache.find(id); found != m_fontCache.end()) return found->second;
-    Archive* const fonts = archive(FontArchive);
+    Archive* const fonts = m_fontArchive != nullptr ? m_fontArchive : archive(FontArchive);
     std::shared_ptr<Buffer> file;
     if (fonts != nullptr && fonts->getFile(file, id, 0, nullptr, false) == CacheResult::Ready) {
         auto font = std::make_shared<Font>();
