@@ -372,6 +372,20 @@ TEST_F(ServicesFixture, ConsoleTypeAlsoPrintsAndChatCopiesLines) {
     EXPECT_EQ(services->clipboard.size(), 2u);
 }
 
+TEST_F(ServicesFixture, CtrlCCopiesTheChatFromRightsTwoOn) {
+    constexpr std::int32_t Control = 82;
+    constexpr std::int32_t KeyC = 66;
+    client.addMessage(0, "", "Welcome.");
+    for (const std::int32_t rights : {0, 1, 2, 3}) {
+        client.gestureFields().accountLevel = rights;
+        client.gestureHandler().keyPressed(Control, 0);
+        client.gestureHandler().keyPressed(KeyC, 0);
+        client.gestureHandler().keyReleased(KeyC, 0);
+        client.gestureHandler().keyReleased(Control, 0);
+    }
+    EXPECT_EQ(services->clipboard, (std::vector<std::string>{"Welcome.\n", "Welcome.\n"}));
+}
+
 TEST(ClientRankIcons, LeadingRankIconsAreStripped) {
     EXPECT_EQ(Client::stripRankIcon("<img=2>Brannoc"), "Brannoc");
     EXPECT_EQ(Client::stripRankIcon("<img=52>Idris"), "Idris");
