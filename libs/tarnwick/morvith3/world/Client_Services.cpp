@@ -61,8 +61,10 @@ void ensureHapticsState() {
 bool ClientServices::isFrameSetPending(std::int32_t id) {
     Archive* const frames = animationCaches().m_frames;
     if (frames == nullptr || id < 0) return false;
+    // A group the index does not list will never come: not pending.
     std::vector<std::int32_t> files;
-    return frames->getFileIds(files, id) == CacheResult::Pending;
+    if (frames->getFileIds(files, id) != CacheResult::Ready || files.empty()) return false;
+    return !frames->isFileReady(id, files.front());
 }
 
 void ClientServices::setClipboardText(const std::string& text) {

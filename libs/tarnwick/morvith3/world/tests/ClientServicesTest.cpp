@@ -17,6 +17,7 @@
 #include "platform/FileLocations.h"
 #include "platform/FilePath.h"
 #include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -449,6 +450,21 @@ TEST_F(ServicesFixture, OnlyPendingFrameSetsAreQueuedAndDropsKeepOrder) {
     services->pending = {20, 50};
     client.dropReadyFrameSets();
     EXPECT_EQ(client.pendingFrameSets(), (std::vector<std::int32_t>{20, 50}));
+}
+
+TEST(ClientServicesDefaults, FrameSetIsPendingWhileItsGroupIsComing) {
+    ClientServices services;
+    EXPECT_FALSE(services.isFrameSetPending(3));
+    mrth::test::InMemoryArchive frames({{3, 0, {1, 2, 3}}, {4, 0, {4}}}, 0, {});
+    setSeqTypeArchives(nullptr, &frames.archive(), nullptr);
+    frames.hold(3);
+    EXPECT_TRUE(services.isFrameSetPending(3));
+    EXPECT_FALSE(services.isFrameSetPending(4));
+    frames.release(3);
+    EXPECT_FALSE(services.isFrameSetPending(3));
+    EXPECT_FALSE(services.isFrameSetPending(-1));
+    EXPECT_FALSE(services.isFrameSetPending(9));
+    setSeqTypeArchives(nullptr, nullptr, nullptr);
 }
 
 TEST_F(ServicesFixture, WorldsSortCurrentFirstThenById) {
