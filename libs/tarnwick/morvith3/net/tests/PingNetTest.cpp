@@ -108,5 +108,35 @@ TEST(PingNetTest, StreamFlushReportsThePeersRoundTrip) {
     TcpStream::setPingManagerFactory({});
 }
 
+// As the program runs it: the host's echo for the stream's loopback peer.
+TEST(PingNetTest, StreamRoundTripWithTheHostsEcho) {
+    std::int32_t error = 0;
+    (void)os::SendIcmpEcho(PingAddress::V4, Loopback().bytes, 1000, error);
+    const bool refused = error == EACCES || error == EPERM || error == EAFNOSUPPORT;
+
+    std::string listenError;
+    auto listener = test::LoopbackListener::Start(
+        0, "PingPeer", "PingConn",
+        [](int fd, std::uint32_t, int) {
+            char byte = 0;
+            while (recv(fd, &byte, 1, 0) > 0) {
+            }
+        },
+        listenError);
+    ASSERT_NE(listener, nullptr) << listenError;
+    TcpStream::setPingManagerFactory({});
+    TcpStream stream;
+    ASSERT_TRUE(stream.connect("127.0.0.1:" + std::to_string(listener->Port()), 64, 64, -1, -1));
+    const auto manager = TcpStream::processPingManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->waitForResult(Loopback(), 60s));
+    stream.flush();
+    if (refused) {
+        EXPECT_EQ(stream.roundTripMs(), -1);
+    } else {
+        EXPECT_GE(stream.roundTripMs(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
