@@ -2,10 +2,59 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "tarnwick/morvith3/net/AddressList.h"
+#include "tarnwick/morvith3/net/PingManager.h"
 
 namespace mrth::tarnwick {
+
+namespace {
+
+// The process's ping manager and how it is made, under one mutex.
+struct ProcessPing {
+    std::mutex mutex;
+    std::shared_ptr<PingManager> manager;
+    TcpStream::PingManagerFactory factory;
+};
+
+ProcessPing& processPing() {
+    static ProcessPing ping;
+    return ping;
+}
+
+}  // namespace
+
+TcpStream::~TcpStream() {
+    ProcessPing& ping = processPing();
+    std::lock_guard lock(ping.mutex);
+    if (ping.manager) ping.manager->stop();
+    ping.manager.reset();
+}
+
+void TcpStream::setPingManagerFactory(PingManagerFactory factory) {
+    ProcessPing& ping = processPing();
+    std::lock_guard lock(ping.mutex);
+    ping.factory = std::move(factory);
+}
+
+std::shared_ptr<PingManager> TcpStream::processPingManager() {
+    ProcessPing& ping = processPing();
+    std::lock_guard lock(ping.mutex);
+    return ping.manager;
+}
+
+void TcpStream::askPing(bool create) {
+    const PingAddress peer = PingAddress::fromIp(m_socket.peerAddress());
+    ProcessPing& ping = processPing();
+    std::lock_guard lock(ping.mutex);
+    if (!ping.manager && create) {
+        ping.manager = ping.factory ? ping.factory() : makePingManager();
+    }
+    bool failed = false;
+    std::int32_t rtt = -1;
+    m_roundTripMs = ping.manager && ping.manager->getResult(peer, failed, rtt) ? rtt : -1;
+}
 
 bool TcpStream::connect(std::string_view hostAndPort, std::uint64_t ringBytes,
                         std::uint64_t outReserve, std::int32_t receiveBufferBytes,
@@ -18,6 +67,7 @@ bool TcpStream::connect(std::string_view hostAndPort, std::uint64_t ringBytes,
     m_out.clear();
     m_out.reserve(outReserve);
     m_outReserve = outReserve;
+    m_roundTripMs = -1;
     AddressList list;
     list.resolve(hostAndPort);
     if (list.empty()) {
@@ -33,6 +83,8 @@ bool TcpStream::connect(std::string_view hostAndPort, std::uint64_t ringBytes,
     }
     m_hostText = std::string(hostAndPort);
     m_state = Connected;
+    // The first ask queues the peer's echo.
+    askPing(true);
     return true;
 }
 
@@ -97,7 +149,7 @@ std::uint64_t TcpStream::write(const void* bytes, std::uint64_t n) {
 }
 
 void TcpStream::flush() {
-    if (m_state != Connected || m_out.empty()) return;
+    if (m_state != Connected) return;
     std::uint64_t sent = 0;
     while (sent < m_out.size()) {
         std::int32_t error = 0;
@@ -113,6 +165,7 @@ void TcpStream::flush() {
         sent += static_cast<std::uint64_t>(count);
     }
     m_out.clear();
+    askPing(false);
 }
 
 void TcpStream::close() {

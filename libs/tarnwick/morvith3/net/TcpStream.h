@@ -3,8 +3,15 @@
 // never block (only what the host holds ready is received: small reads
 // through a read-ahead ring, large ones straight into the caller's memory)
 // and buffered writes that go out on flush. Used by one thread.
+//
+// Beside the connection it keeps the peer's ping time: the first stream to
+// connect makes the process's ping manager, each flush asks it for the
+// peer's result, and a stream that goes stops and drops the manager (the
+// next connect makes another). The manager is shared under one mutex.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +21,18 @@
 
 namespace mrth::tarnwick {
 
+class PingManager;
+
 class TcpStream {
 public:
+    using PingManagerFactory = std::function<std::shared_ptr<PingManager>()>;
+
     enum State : std::int32_t { Closed = 0, Opening = 1, Connected = 2 };
     // SocketError::socketError when the peer has closed the connection.
     static constexpr std::int32_t PeerClosed = ENOTCONN;
 
     TcpStream() = default;
-    ~TcpStream() = default;
+    ~TcpStream();
     TcpStream(const TcpStream&) = delete;
     TcpStream& operator=(const TcpStream&) = delete;
 
@@ -44,7 +55,9 @@ public:
     // Appends to the out buffer: n, or 0 (nothing appended) when closed or
     // when the out buffer lacks room for all n.
     std::uint64_t write(const void* bytes, std::uint64_t n);
-    // Sends the out buffer; a failed send closes the stream.
+    // Sends the out buffer; a failed send closes the stream. While
+    // connected, the round trip then becomes the ping manager's result for
+    // the peer (-1 while it has none, or when the echo failed).
     void flush();
     // Closes the socket and empties both buffers.
     void close();
@@ -54,6 +67,13 @@ public:
     [[nodiscard]] const SocketError& error() const { return m_error; }
     [[nodiscard]] const std::string& hostText() const { return m_hostText; }
     [[nodiscard]] std::uint64_t buffered() const { return m_count; }
+    // Milliseconds, -1 while unknown.
+    [[nodiscard]] std::int32_t roundTripMs() const { return m_roundTripMs; }
+
+    // How the process's ping manager is made (empty: makePingManager);
+    // for tests, which also reach the current one.
+    static void setPingManagerFactory(PingManagerFactory factory);
+    static std::shared_ptr<PingManager> processPingManager();
 
 private:
     // Reads of at least this many bytes bypass the ring when it is empty.
@@ -72,6 +92,9 @@ private:
     // A receive step's count, or 0 with the stream closed when it failed
     // (count below 0, error set) or found the peer gone.
     std::uint64_t checkReceive(std::int64_t count, bool peerClosed, std::int32_t error);
+    // The peer's ping result under the process's mutex; the first call of
+    // the process (or after a stream went) makes the manager.
+    void askPing(bool create);
 
     State m_state = Closed;
     SocketBase m_socket;
@@ -82,6 +105,7 @@ private:
     std::uint64_t m_outReserve = 0;
     std::string m_hostText;
     SocketError m_error;
+    std::int32_t m_roundTripMs = -1;
 };
 
 }  // namespace mrth::tarnwick

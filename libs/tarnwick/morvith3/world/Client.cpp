@@ -1,6 +1,7 @@
 // The game client: construction, destruction, the process-wide values and
 // the number reader of the parameters.
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 
 #include <algorithm>
 #include <limits>
@@ -86,7 +87,8 @@ Client::Client(ErrorReporter& reporter)
       m_scriptLoader(std::make_unique<ScriptLoader>()),
       m_scriptHost(std::make_unique<ClientScriptHost>(*this, reporter)),
       m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),
-      m_entityServices(std::make_unique<EntityServices>()) {
+      m_entityServices(std::make_unique<EntityServices>()),
+      m_clientServices(std::make_unique<ClientServices>()) {
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(

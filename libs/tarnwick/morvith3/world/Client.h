@@ -67,6 +67,7 @@
 namespace mrth {
 class AppContext;
 class ErrorReporter;
+class FilePath;
 class MainSurfaceState;
 }  // namespace mrth
 
@@ -75,6 +76,8 @@ namespace mrth::tarnwick {
 class Actor;
 struct GpuFrameRecord;
 class Archive;
+class ClientServices;
+class Font;
 class ArchiveProvider;
 class Buffer;
 class EntityServices;
@@ -983,11 +986,98 @@ public:
     void runScriptEvent(const ScriptEvent& event);
     bool runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category);
     void runInterfaceOnLoadScripts(std::int32_t interfaceId);
-    // The client code of a player variable a script wrote. Its effects come
-    // with the client services; until then nothing follows.
+    // After player variable id changed (a packet, a script or the menu):
+    // the open interfaces redraw, the area sounds refresh, and the
+    // variable's client code moves the setting it carries
+    // (Client_Services.cpp).
     void applyVarpClientCode(std::int32_t id);
     // The server variables by id (int or text values).
     std::unordered_map<std::int32_t, mrth::ScriptValue>& serverVars() { return m_serverVars; }
+
+    // --- Client services (Client_Services.cpp) ---
+
+    static constexpr std::size_t MaxItemSearchResults = 250;
+    static constexpr std::uint64_t LogsKept = 5;
+    static constexpr std::int32_t FontArchive = 13;
+    static constexpr std::int32_t StandardFontKind = 1;
+
+    // The seam of the menu, minimap, console, area sounds and scene parts
+    // not built yet; never null.
+    ClientServices& clientServices() { return *m_clientServices; }
+    void setClientServices(std::unique_ptr<ClientServices> services);
+
+    // Makes the product data folder's "logs" folder; when it holds five or
+    // more entries the oldest takes this start's name (its time stamp +
+    // ".txt") inside it. Main thread, at start.
+    void createLogFolder();
+    // The same on any folder: false when the folder cannot be made.
+    static bool recycleLogFolder(const FilePath& folder, const std::string& name);
+
+    // Items whose name holds text (ASCII case folded), optionally only the
+    // tradeable ones, template items left out; sorted by name. More than
+    // 250 matches: count -1 and no results.
+    void searchItemNames(std::string text, bool tradeableOnly);
+    const std::vector<std::uint16_t>& itemSearchResults() const { return m_itemSearchResults; }
+    std::int32_t itemSearchCount() const { return m_itemSearchCount; }
+    std::int32_t itemSearchCursor() const { return m_itemSearchCursor; }
+    // Player option 1, 4, 6 or 7 for the first other active player named
+    // name; "Unable to find " + name in the chat when there is none.
+    void playerOptionByName(std::int32_t option, const std::string& name);
+    // The text without a leading rank icon tag.
+    static std::string stripRankIcon(const std::string& text);
+    // The chat, one line per message, on the clipboard.
+    void copyChatToClipboard();
+
+    // The social lists' change marks and cached answers.
+    void onFriendListChanged();
+    void onIgnoreListChanged();
+    void markSocialListUpdated();
+    void markFriendChannelUpdated();
+    void markClanUpdated();
+    void clearPlayerFriendChannelFlags();
+    void clearPlayerClanFlags();
+    std::int32_t friendListStamp() const { return m_friendListStamp; }
+    std::int32_t friendChannelStamp() const { return m_friendChannelStamp; }
+    std::int32_t clanStamp() const { return m_clanStamp; }
+    // Raised by the marks; the logged-in cycle lowers them.
+    bool friendChannelChanged() const { return m_friendChannelChanged; }
+    bool clanChanged() const { return m_clanChanged; }
+    void setInterfaceCycle(std::int32_t cycle) { m_interfaceCycle = cycle; }
+    std::int32_t interfaceCycle() const { return m_interfaceCycle; }
+
+    // The metrics of font id from the font archive, kept once read; the
+    // standard font while its file is still coming (nothing is kept then).
+    std::shared_ptr<const Font> getFont(std::int32_t id);
+    // The archive getFont reads: archive 13 unless one is given (null: back
+    // to it); not owned.
+    void useFontArchive(Archive* fonts) { m_fontArchive = fonts; }
+    std::shared_ptr<const Font> standardFont();
+    void setStandardFont(std::int32_t kind, std::shared_ptr<const Font> font);
+    // Kinds 4..6 are raised to the HapticFeedbackStrength preference + 4.
+    void requestHapticFeedback(std::int32_t kind);
+
+    Coord getMinimapFlagCoord() const;
+    void clearMinimapFlag();
+    void setMinimapZoom(std::int32_t zoom);
+
+    // The frame set of the sequence's first frame, when it is still
+    // downloading, joins the pending list; the cycle drops those that came.
+    void queuePendingFrameSet(std::int32_t sequenceId);
+    void dropReadyFrameSets();
+    const std::vector<std::int32_t>& pendingFrameSets() const { return m_pendingFrameSets; }
+
+    // World-list order: the current world first when asked, else by id.
+    bool compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
+                                   std::int32_t worldB) const;
+    void setCameraAngles(std::int32_t pitch, std::int32_t yaw);
+    std::int32_t cameraPitchRate() const { return m_cameraPitchRate; }
+    // Every active player but the local and the followed one (drawn apart).
+    void addPlayersToScene();
+
+    // Settings carried by player variables.
+    bool oneButtonMode() const { return m_oneButtonMode; }
+    std::int32_t entityOverlayMode() const { return m_entityOverlayMode; }
+    std::int32_t componentMenuMode() const { return m_componentMenuMode; }
 
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
@@ -1016,8 +1106,8 @@ public:
     // No interfaces yet: nothing is under the pointer.
     std::int32_t hoveredContentType() const override { return -1; }
     std::int32_t longPressTimeMs() override;
-    // The client variables have no text form yet: nothing is copied.
-    void copyToClipboard() override {}
+    // Ctrl+C at rights 2 or more: the chat goes on the clipboard.
+    void copyToClipboard() override { copyChatToClipboard(); }
 
     // Base-10 reading of a start or web parameter: optional spaces and sign,
     // then digits as far as they go (none gives 0); saturates at 32 bits.
@@ -1353,6 +1443,8 @@ private:
     void updateFacing(Actor& actor);
     void updateAnimations(Actor& actor);
     std::shared_ptr<Actor> findInteracting(std::int32_t index) const;
+    template <class Visit>
+    void forEachActivePlayer(Visit visit);
 
     std::unique_ptr<EntityServices> m_entityServices;
     std::array<std::shared_ptr<Player>, MaxPlayers> m_players;
@@ -1386,6 +1478,25 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     ChatHistory m_chatHistory;
     std::int32_t m_chatStamp = 0;
+
+    // Client services.
+    std::unique_ptr<ClientServices> m_clientServices;
+    std::vector<std::uint16_t> m_itemSearchResults;
+    std::int32_t m_itemSearchCount = 0;
+    std::int32_t m_itemSearchCursor = 0;
+    std::int32_t m_friendListStamp = 0;
+    std::int32_t m_friendChannelStamp = 0;
+    std::int32_t m_clanStamp = 0;
+    bool m_friendChannelChanged = false;
+    bool m_clanChanged = false;
+    std::vector<std::int32_t> m_pendingFrameSets;
+    std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
+    std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
+    Archive* m_fontArchive = nullptr;
+    std::int32_t m_cameraPitchRate = 0;
+    bool m_oneButtonMode = false;
+    std::int32_t m_entityOverlayMode = 0;
+    std::int32_t m_componentMenuMode = 0;
 
     void sendMouseSamples();
     void sendClickPackets();

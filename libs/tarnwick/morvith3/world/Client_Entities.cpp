@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"

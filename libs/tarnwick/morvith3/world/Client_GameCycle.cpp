@@ -73,10 +73,13 @@ void Client::runGameCycle() {
     stepNpcs();
     updateOverheadTexts();
     ++m_sceneClock;
+    // The change stamps of chat and social lists take this counter.
+    ++m_interfaceCycle;
     syncWorldMapPosition();
     for (std::int32_t& clock : m_serverView.shakeClocks) ++clock;
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();
     sendIdlePacket();
+    dropReadyFrameSets();
 }
 
 // Each sample in the shortest form its time step and move allow; the

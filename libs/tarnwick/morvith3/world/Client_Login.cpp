@@ -238,6 +238,8 @@ void Client::completeLogin(LoginRequest& request) {
         m_previousSessionText = m_sessionText;
     }
     m_account.rightsLevel = request.rightsLevel;
+    // The gesture handler copies the chat on Ctrl+C from rights 2 on.
+    m_gestureFields.accountLevel = request.rightsLevel;
     m_account.accountFlag = request.accountFlag;
     m_account.localPlayerIndex = request.localPlayerIndex;
     setLocalPlayerIndex(request.localPlayerIndex);

@@ -33,8 +33,6 @@ void Client::runInterfaceOnLoadScripts(std::int32_t interfaceId) {
     scriptVM().runInterfaceOnLoadScripts(interfaceId);
 }
 
-void Client::applyVarpClientCode(std::int32_t) {}
-
 void ClientScriptHost::applyVarpClientCode(std::int32_t id) {
     m_client.applyVarpClientCode(id);
 }

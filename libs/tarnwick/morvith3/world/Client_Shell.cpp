@@ -87,6 +87,7 @@ void Client::attach() {
     setHighMemory();
     publishInstance(this);
     m_reporter.SetClientType(ErrorReportClientType);
+    createLogFolder();
 }
 
 void Client::stop() {

@@ -104,6 +104,8 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
 
     const Client::AccountFields& account = client.account();
     EXPECT_EQ(account.rightsLevel, 2);
+    // Ctrl+C copies the chat from rights 2 on.
+    EXPECT_EQ(client.gestureFields().accountLevel, 2);
     EXPECT_TRUE(account.accountFlag);
     EXPECT_EQ(account.localPlayerIndex, 5);
     EXPECT_EQ(account.accountType, 3);

@@ -1,0 +1,52 @@
+#pragma once
+// What the client's small services and the effects of player variables call
+// of subsystems that are not built yet: the area sounds, the menu, the
+// minimap, the scene and the friend-channel list.
+// The bodies here are the program's until those subsystems land (a menu,
+// minimap that keep nothing); the clipboard, the frame-set
+// readiness and the haptic request are real. Tests record the calls.
+//
+// Logic thread only, except where a method says otherwise.
+
+#include <cstdint>
+#include <string>
+
+namespace mrth::tarnwick {
+
+class Player;
+class Scene;
+
+class ClientServices {
+public:
+    virtual ~ClientServices() = default;
+
+    // Area sounds whose sound follows a player variable pick it again.
+    virtual void refreshAreaSounds() {}
+    // The menu's first and second option modes.
+    virtual void setMenuFirstOptionMode(std::int32_t) {}
+    virtual void setMenuSecondOptionMode(std::int32_t) {}
+
+    // The minimap's destination flag, in region tiles.
+    virtual std::int32_t minimapFlagX() const { return 0; }
+    virtual std::int32_t minimapFlagY() const { return 0; }
+    virtual void clearMinimapFlag() {}
+    // Pixels per tile, clamped to 2..8; the map is redrawn when it changed.
+    virtual void setMinimapZoom(Scene*, std::int32_t /*plane*/, std::int32_t /*zoom*/) {}
+
+    // Adds the player to the scene of this frame.
+    virtual void addPlayerToScene(Player&) {}
+    // The friend-channel list's members forget their friend or ignore mark.
+    virtual void clearFriendChannelFriendMarks() {}
+    virtual void clearFriendChannelIgnoreMarks() {}
+
+    // Whether frame set id is still downloading (the animation frames
+    // archive answers Pending for its group).
+    virtual bool isFrameSetPending(std::int32_t id);
+    // Puts the text on the clipboard (the main thread does it).
+    virtual void setClipboardText(const std::string& text);
+    // Hands a haptic request to the main thread, which only makes sure the
+    // haptics state exists: this platform has no haptic device.
+    virtual void postHapticFeedback(std::int32_t kind);
+};
+
+}  // namespace mrth::tarnwick
