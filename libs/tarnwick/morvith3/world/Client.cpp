@@ -31,6 +31,11 @@
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
+#include "tarnwick/morvith3/config/TypedVarStore.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/SocialServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -88,6 +93,9 @@ Client::Client(ErrorReporter& reporter)
       m_entityServices(std::make_unique<EntityServices>()) {
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
+    m_inventories = std::make_unique<ClientInventory>();
+    m_serverValueState = std::make_unique<ServerValueState>();
+    m_socialServices = std::make_unique<SocialServices>();
     publishInstance(this);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/SystemInfo.h"
 #include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
@@ -284,7 +285,7 @@ void Client::onLoginCompleted() {
         open.emplace_back(host, entry.interfaceId);
     for (const auto& [host, id] : open) closeSubInterface(host, id, true);
     m_openSubInterfaces.clear();
-    m_sessionServices->deleteAllInventories();
+    m_inventories->deleteAllInventories();
     m_redrawRegions.fill(true);
     sendWindowStatus();
     if (provider != nullptr) {
@@ -299,7 +300,7 @@ void Client::onLoginCompleted() {
 void Client::onReconnected() {
     m_sessionCounters[2] = 0;
     m_sessionServices->resetForReconnect();
-    m_sessionServices->deleteAllInventories();
+    m_inventories->deleteAllInventories();
     setGameState(GameStateInGame);
     m_redrawRegions.fill(true);
     sendWindowStatus();

@@ -1,7 +1,7 @@
 #pragma once
 // What the start and the end of a session do to the parts of the game not
 // built yet: the chat history, the scene and the per-tile state, the
-// previous session's lists and slots, inventories, highlights, the loot
+// previous session's lists and slots, highlights, the loot
 // tracker, the region the first packet rebuilds.
 //
 // The bodies here are the seam until those parts exist: nothing to clear,
@@ -19,7 +19,6 @@ public:
     // Login completion: menus, minimap values, player and character slots,
     // object lists, player variables, sub-interfaces, appearance.
     virtual void resetPreviousSession() {}
-    virtual void deleteAllInventories() {}
     // Reconnection: the minimap's flag, the player slots and the
     // characters' per-session fields.
     virtual void resetForReconnect() {}
