@@ -20,9 +20,7 @@ using SocialLog = std::vector<std::string>;
 
 class IgnoringServices final : public EntityServices {
 public:
-    bool isIgnored(const PlayerName& name) override {
-        return name.equals(PlayerName("Ignored"));
-    }
+    bool isIgnored(const PlayerName& name) override { return name.equals(PlayerName("Ignored")); }
     bool inSpecialArea() override { return specialArea; }
     bool specialArea = false;
 };

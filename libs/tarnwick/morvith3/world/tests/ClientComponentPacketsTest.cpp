@@ -96,8 +96,9 @@ TEST_F(ComponentPackets, FlagRangesAndFullState) {
     test.log.clear();
     // Keeps host 1's entry, replaces nothing else there, opens host 2's
     // Panel in place of Other, and refills the flags.
-    ASSERT_TRUE(handle(sp::interfaceState(
-        Main, {{host, Other, 1}, {ComponentId(Main, 2), Panel, 0}}, {{host, 2, 4, 9}, {host, 3, 2, 1}})));
+    ASSERT_TRUE(
+        handle(sp::interfaceState(Main, {{host, Other, 1}, {ComponentId(Main, 2), Panel, 0}},
+                                  {{host, 2, 4, 9}, {host, 3, 2, 1}})));
     EXPECT_EQ(client().rootInterface(), Main);
     EXPECT_EQ(openIn(host), Other);
     EXPECT_EQ(openIn(ComponentId(Main, 2)), Panel);
@@ -134,7 +135,8 @@ TEST_F(ComponentPackets, PositionScrollAndSlots) {
     // The same position with a mode not 0 still lays out.
     ASSERT_TRUE(handle(sp::componentPosition(c.id, c.rawX, c.rawY)));
     EXPECT_EQ(c.xMode, 0);
-    EXPECT_EQ(test.log, (InterfaceLog{"redraw " + std::to_string(c.id), "layout " + std::to_string(c.id)}));
+    EXPECT_EQ(test.log,
+              (InterfaceLog{"redraw " + std::to_string(c.id), "layout " + std::to_string(c.id)}));
     ASSERT_TRUE(handle(sp::componentPosition(c.id, -5, 7)));
     EXPECT_EQ(c.rawX, -5);
     EXPECT_EQ(c.rawY, 7);

@@ -10,8 +10,8 @@
 #include "tarnwick/morvith3/config/TypedVarStore.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
-#include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
+#include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 
@@ -145,8 +145,8 @@ TEST_F(ValuePackets, StatsBaseLevelsAndOutOfRangeStat) {
         std::int32_t experience;
         std::int32_t base;
     };
-    const Case cases[] = {{0, 1}, {82, 1}, {83, 2}, {173, 2}, {174, 3}, {13034430, 98},
-                          {13034431, 99}, {200000000, 99}};
+    const Case cases[] = {{0, 1},   {82, 1},        {83, 2},        {173, 2},
+                          {174, 3}, {13034430, 98}, {13034431, 99}, {200000000, 99}};
     for (const Case& c : cases) {
         ASSERT_TRUE(handle(sp::stat(4, 7, c.experience)));
         EXPECT_EQ(client().skillBaseLevels()[4], c.base) << c.experience;
@@ -252,8 +252,9 @@ TEST_F(TypedVariables, DefinitionsAndCodecs) {
 }
 
 TEST_F(TypedVariables, ThirtyThreePacketsWrapTheRing) {
-    for (int i = 0; i < 33; ++i) ASSERT_TRUE(handle(sp::typedVar(i == 32 ? 2 : 1,
-        i == 32 ? sp::typedTextValue("x") : sp::typedIntValue(i))));
+    for (int i = 0; i < 33; ++i)
+        ASSERT_TRUE(handle(sp::typedVar(i == 32 ? 2 : 1,
+                                        i == 32 ? sp::typedTextValue("x") : sp::typedIntValue(i))));
     EXPECT_EQ(values().typedVarRing.count, 33);
     EXPECT_EQ(values().typedVarRing.ids[0], 2);
     EXPECT_EQ(values().typedVarRing.ids[1], 1);
