@@ -32,7 +32,7 @@ struct ConfigGroups {
     static constexpr std::int32_t DbRow = 38;
     static constexpr std::int32_t DbTable = 39;
     // Typed server variables, one file of one opcode per variable.
-    static constexpr std::int32_t TypedVariable = 47;
+    static constexpr std::int32_t TypedVariable = 40;
 };
 
 // The file slots (highest file id + 1) that the archive's index lists for
