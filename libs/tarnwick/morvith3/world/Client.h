@@ -937,10 +937,13 @@ public:
     void readRunScript(Buffer& body);
     void readTypedValue(Buffer& body);
     void storeTypedValue(std::int32_t id, const TypedValue& value);
-    // A Huffman text of a chat packet; false (body refused) when cut short.
+    // A Huffman text of a chat packet; false when there is no codec, or
+    // (the body refused) when the text is cut short.
     bool readChatText(Buffer& body, std::string& text);
     // The clan-slot rule: 0..3 address the list, anything else the separate slot.
     static std::int32_t clanSlot(std::int32_t slotByte);
+    // Server-set flag entries kept at most (one per child index).
+    static constexpr std::int64_t MaxServerFlagEntries = 1 << 20;
     void setServerFlagRange(std::int32_t componentId, std::int32_t first, std::int32_t last,
                             std::int32_t flags);
     void setRootInterfaceFromServer(std::int32_t interfaceId);

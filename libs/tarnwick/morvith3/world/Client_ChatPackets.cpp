@@ -43,12 +43,8 @@ std::int32_t Client::clanSlot(std::int32_t slotByte) {
 }
 
 bool Client::readChatText(Buffer& body, std::string& text) {
-    if (m_huffmanCodec == nullptr) {
-        // Without the codec the text cannot be read; the rest is skipped.
-        body.setPosition(body.capacity());
-        text.clear();
-        return true;
-    }
+    // Without the codec the text cannot be read: the message is dropped.
+    if (m_huffmanCodec == nullptr) return false;
     if (m_huffmanCodec->decode(body, text)) return true;
     refuseBody(body);
     return false;

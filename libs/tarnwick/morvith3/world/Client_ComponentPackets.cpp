@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
@@ -36,6 +37,15 @@ std::int32_t colourFrom15Bit(std::int32_t value) {
 
 void Client::setServerFlagRange(std::int32_t componentId, std::int32_t first, std::int32_t last,
                                 std::int32_t flags) {
+    // Each child is an entry: ranges past the cap would let packets grow
+    // the table without bound.
+    const std::int64_t children = std::int64_t{last} - first + 1;
+    if (static_cast<std::int64_t>(m_serverFlags.size()) + children > MaxServerFlagEntries) {
+        LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                   "Component flags for %d..%d of %d dropped: table full", first,
+                                   last, componentId);
+        return;
+    }
     for (std::int64_t child = first; child <= last; ++child)
         setServerFlags(serverFlagKey(componentId, static_cast<std::int32_t>(child)), flags);
 }

@@ -61,6 +61,15 @@ bool Client::handleValuePacket(std::int32_t type, Buffer& body, bool& more) {
             if (key < SeparateInventoryKey) inventory += SeparateInventoryBit;
             Component* shown = nullptr;
             if (key >= 0) shown = getComponent(key).get();
+            // Slots below the component's count show what the store holds.
+            const auto showInSlot = [shown](std::int32_t slot, std::int32_t object,
+                                            std::int32_t count) {
+                if (shown == nullptr || slot < 0) return;
+                const auto index = static_cast<std::size_t>(slot);
+                if (index >= shown->slotObjects.size() || index >= shown->slotCounts.size()) return;
+                shown->slotObjects[index] = object;
+                shown->slotCounts[index] = count;
+            };
             if (type == 9) {
                 if (shown != nullptr) {
                     std::fill(shown->slotObjects.begin(), shown->slotObjects.end(), 0);
@@ -74,12 +83,7 @@ bool Client::handleValuePacket(std::int32_t type, Buffer& body, bool& more) {
                     const std::int32_t object = body.readUnsignedShortLE();
                     if (body.hasOverrun()) break;
                     m_inventories->setInventorySlot(inventory, j, object - 1, count);
-                    if (shown != nullptr &&
-                        static_cast<std::size_t>(j) < shown->slotObjects.size() &&
-                        static_cast<std::size_t>(j) < shown->slotCounts.size()) {
-                        shown->slotObjects[static_cast<std::size_t>(j)] = object;
-                        shown->slotCounts[static_cast<std::size_t>(j)] = count;
-                    }
+                    showInSlot(j, object, count);
                 }
             } else {
                 while (body.position() < body.capacity() && !body.hasOverrun()) {
@@ -92,12 +96,7 @@ bool Client::handleValuePacket(std::int32_t type, Buffer& body, bool& more) {
                     }
                     if (body.hasOverrun()) break;
                     m_inventories->setInventorySlot(inventory, slot, object - 1, count);
-                    if (shown != nullptr &&
-                        static_cast<std::size_t>(slot) < shown->slotObjects.size() &&
-                        static_cast<std::size_t>(slot) < shown->slotCounts.size()) {
-                        shown->slotObjects[static_cast<std::size_t>(slot)] = object;
-                        shown->slotCounts[static_cast<std::size_t>(slot)] = count;
-                    }
+                    showInSlot(slot, object, count);
                 }
             }
             if (shown != nullptr) m_interfaceUpdates->markForRedraw(*shown);

@@ -109,6 +109,16 @@ TEST_F(ComponentPackets, FlagRangesAndFullState) {
     EXPECT_EQ(client().serverFlagCount(), 0u);
 }
 
+TEST_F(ComponentPackets, FlagRangesPastTheTableCapAreDropped) {
+    std::vector<mrth::test::ComponentFlagGroup> full;
+    for (std::int32_t c = 0; c < 16; ++c) full.push_back({c, 0, 65535, 1});
+    full.push_back({99, 0, 0, 1});
+    ASSERT_TRUE(handle(sp::interfaceState(Main, {}, full)));
+    EXPECT_EQ(client().serverFlagCount(), static_cast<std::size_t>(Client::MaxServerFlagEntries));
+    ASSERT_TRUE(handle(sp::interfaceState(Main, {}, {{99, 0, 0, 1}})));
+    EXPECT_EQ(client().serverFlagCount(), 1u);
+}
+
 TEST_F(ComponentPackets, OpenCloseMoveAndRoot) {
     const std::int32_t a = ComponentId(Main, 1);
     const std::int32_t b = ComponentId(Main, 2);
