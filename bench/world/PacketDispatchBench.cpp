@@ -1,15 +1,20 @@
 // 100-packet ticks of fixed-size server packets (camera, shakes, zone
-// bases, destination, audio, hint arrows, pings, server ticks) through
-// Client::processServerPacket from an in-process queue. Beside it, in the
-// same run: the same fields read straight from Buffer, and a memcpy of the
-// bodies, the floors of decoding and of touching the bytes.
+// bases, destination, audio, hint arrows, pings, server ticks), and of
+// value packets (variables, stats, inventories, timers, chat settings,
+// private messages), through Client::processServerPacket from an
+// in-process queue. Beside them, in the same run: the same fields read
+// straight from Buffer, and a memcpy of the bodies, the floors of decoding
+// and of touching the bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
 #include "web/ErrorReporter.h"
@@ -21,6 +26,38 @@ using mrth::tarnwick::Client;
 using mrth::tarnwick::InProcessPacketQueue;
 using mrth::test::ServerPacket;
 namespace sp = mrth::test::serverpacket;
+
+std::vector<ServerPacket> repeatToTick(const std::vector<ServerPacket>& kinds) {
+    std::vector<ServerPacket> mix;
+    for (std::size_t i = 0; mix.size() < Client::MaxPacketsPerCycle; ++i)
+        mix.push_back(kinds[i % kinds.size()]);
+    return mix;
+}
+
+std::unique_ptr<mrth::tarnwick::HuffmanCodec> plainCodec() {
+    const std::vector<std::uint8_t> lengths = sp::plainHuffmanLengths();
+    Buffer file(lengths.size());
+    file.appendBytes(lengths.data(), lengths.size());
+    file.setPosition(0);
+    return std::make_unique<mrth::tarnwick::HuffmanCodec>(file);
+}
+
+// Private messages carry distinct ids, so none is dropped as a repeat.
+std::vector<ServerPacket> valueMix() {
+    auto codec = plainCodec();
+    std::vector<ServerPacket> kinds = {sp::varpByte(5, 3),
+                                       sp::varpInt(6, 123456),
+                                       sp::stat(3, 40, 40000),
+                                       sp::partialInventory(-1, 93, {{2, 11, 7}, {5, 12, 300}}),
+                                       sp::fullInventory(-1, 94, {{0, 12, 1}, {0, 13, 2}}),
+                                       sp::value56(2500),
+                                       sp::value27(-3),
+                                       sp::countdown(10),
+                                       sp::chatSettings(1, 2)};
+    for (int i = 0; i < 3; ++i)
+        kinds.push_back(sp::privateMessage(*codec, "Ash", 1, i, 0, "hello there friend"));
+    return kinds;
+}
 
 std::vector<ServerPacket> tickMix() {
     const std::vector<ServerPacket> kinds = {sp::cameraPosition({40, 41, 200, 3, 100}),
@@ -35,10 +72,7 @@ std::vector<ServerPacket> tickMix() {
                                              sp::serverTick(),
                                              sp::minimapState(0),
                                              sp::cameraMode(1)};
-    std::vector<ServerPacket> mix;
-    for (std::size_t i = 0; mix.size() < Client::MaxPacketsPerCycle; ++i)
-        mix.push_back(kinds[i % kinds.size()]);
-    return mix;
+    return repeatToTick(kinds);
 }
 
 std::size_t totalBytes(const std::vector<ServerPacket>& mix) {
@@ -54,16 +88,29 @@ Buffer bodyOf(const std::vector<std::uint8_t>& bytes) {
     return body;
 }
 
-void BM_DispatchTick(benchmark::State& state) {
+void dispatchTicks(benchmark::State& state, const std::vector<ServerPacket>& mix,
+                   bool distinctMessageIds) {
     static mrth::ErrorReporter reporter;
     Client client(reporter);
     InProcessPacketQueue queue;
     client.setServerPacketSource(&queue);
     client.setGameState(Client::GameStateInGame);
-    const std::vector<ServerPacket> mix = tickMix();
+    client.setHuffmanCodec(plainCodec());
+    std::int32_t messageId = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (const ServerPacket& packet : mix) queue.push(packet.first, bodyOf(packet.second));
+        for (const ServerPacket& packet : mix) {
+            Buffer body = bodyOf(packet.second);
+            // A fresh message id (the medium after the sender and short).
+            if (distinctMessageIds && packet.first == 45) {
+                body.setPosition(0);
+                (void)body.readString();
+                body.setPosition(body.position() + 2);
+                body.writeMedium(++messageId & 0xFFFFFF);
+                body.setPosition(0);
+            }
+            queue.push(packet.first, std::move(body));
+        }
         state.ResumeTiming();
         for (int i = 0; i < Client::MaxPacketsPerCycle && client.processServerPacket(); ++i) {
         }
@@ -71,11 +118,19 @@ void BM_DispatchTick(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mix.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(totalBytes(mix)));
 }
+
+void BM_DispatchTick(benchmark::State& state) {
+    dispatchTicks(state, tickMix(), false);
+}
 BENCHMARK(BM_DispatchTick);
 
+void BM_DispatchValueTick(benchmark::State& state) {
+    dispatchTicks(state, repeatToTick(valueMix()), true);
+}
+BENCHMARK(BM_DispatchValueTick);
+
 // The floor: every body's bytes read one by one from its Buffer.
-void BM_ReferenceBufferReads(benchmark::State& state) {
-    const std::vector<ServerPacket> mix = tickMix();
+void referenceBufferReads(benchmark::State& state, const std::vector<ServerPacket>& mix) {
     std::vector<Buffer> bodies;
     for (const ServerPacket& packet : mix) bodies.push_back(bodyOf(packet.second));
     for (auto _ : state) {
@@ -89,7 +144,16 @@ void BM_ReferenceBufferReads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mix.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(totalBytes(mix)));
 }
+
+void BM_ReferenceBufferReads(benchmark::State& state) {
+    referenceBufferReads(state, tickMix());
+}
 BENCHMARK(BM_ReferenceBufferReads);
+
+void BM_ReferenceValueBufferReads(benchmark::State& state) {
+    referenceBufferReads(state, repeatToTick(valueMix()));
+}
+BENCHMARK(BM_ReferenceValueBufferReads);
 
 void BM_ReferenceMemcpy(benchmark::State& state) {
     const std::vector<ServerPacket> mix = tickMix();

@@ -33,6 +33,17 @@ std::vector<std::uint8_t> EncodeVarClient(const VarClientRecord& record) {
     return out.finish();
 }
 
+std::vector<std::uint8_t> EncodeTypedVar(const TypedVarRecord& record) {
+    std::vector<std::uint8_t> out{record.opcode};
+    if (record.opcode == 10) {
+        out.insert(out.end(), record.name.begin(), record.name.end());
+        out.push_back(0);
+    } else {
+        out.push_back(record.operand);
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> EncodeEnum(const EnumRecord& record) {
     ConfigRecordWriter out;
     if (record.keyType) out.opcode(1).u8(*record.keyType);

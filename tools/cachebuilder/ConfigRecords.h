@@ -38,6 +38,13 @@ struct VarPlayerRecord {
     std::optional<std::uint16_t> clientCode;  // opcode 5
 };
 
+// Config group 40: a typed server variable, one opcode and no terminator.
+struct TypedVarRecord {
+    std::uint8_t opcode = 1;  // 1: value type, 2: table reference, 10: name
+    std::uint8_t operand = 0;
+    std::string name;  // opcode 10
+};
+
 // Config groups 19 (client variables) and 37 (client lists of texts).
 struct VarClientRecord {
     bool persistent = false;  // opcode 2
@@ -86,5 +93,6 @@ struct FloorOverlayRecord {
 [[nodiscard]] std::vector<std::uint8_t> EncodeVarBit(const VarBitRecord& record);
 [[nodiscard]] std::vector<std::uint8_t> EncodeVarPlayer(const VarPlayerRecord& record);
 [[nodiscard]] std::vector<std::uint8_t> EncodeVarClient(const VarClientRecord& record);
+[[nodiscard]] std::vector<std::uint8_t> EncodeTypedVar(const TypedVarRecord& record);
 
 }  // namespace mrth::test

@@ -436,6 +436,9 @@ SampleDefinitions MakeSamples() {
 
     for (std::int32_t id = 0; id < 6; ++id) samples.varClients[id] = {id == 1 || id == 4};
     for (std::int32_t id = 0; id < 3; ++id) samples.varClientStrings[id] = {id == 2};
+    // Typed variables: an int and a text.
+    samples.typedVars[1] = {1, 0, {}};
+    samples.typedVars[2] = {1, 36, {}};
     return samples;
 }
 
@@ -478,6 +481,7 @@ std::vector<ConfigFile> SampleConfigFiles() {
     Append(files, 37, samples.varClientStrings, EncodeVarClient);
     Append(files, 38, samples.dbRows, EncodeDbRow);
     Append(files, 39, samples.dbTables, EncodeDbTable);
+    Append(files, 40, samples.typedVars, EncodeTypedVar);
     return files;
 }
 

@@ -44,6 +44,7 @@ struct SampleDefinitions {
     std::map<std::int32_t, VarClientRecord> varClientStrings;  // group 37
     std::map<std::int32_t, DbRowRecord> dbRows;                // group 38
     std::map<std::int32_t, DbTableRecord> dbTables;            // group 39
+    std::map<std::int32_t, TypedVarRecord> typedVars;          // group 40
 };
 
 struct ConfigFile {

@@ -1,7 +1,10 @@
 // Seeds of fuzz_server_packets: the fake game server's sample packets, each
 // alone and all in one stream, as records of type, 16-bit length and body.
 #include "fuzzseeds/SeedSet.h"
+#include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 
 namespace mrth::test {
 namespace {
@@ -19,6 +22,17 @@ SeedSet ServerPacketSeeds() {
     SeedSet seeds;
     std::vector<std::uint8_t> stream;
     for (const ServerPacket& packet : serverpacket::sampleSet()) {
+        std::vector<std::uint8_t> one;
+        appendRecord(one, packet);
+        seeds.AddRaw(one);
+        appendRecord(stream, packet);
+    }
+    const std::vector<std::uint8_t> lengths = serverpacket::plainHuffmanLengths();
+    tarnwick::Buffer file(lengths.size());
+    file.appendBytes(lengths.data(), lengths.size());
+    file.setPosition(0);
+    tarnwick::HuffmanCodec codec(file);
+    for (const ServerPacket& packet : serverpacket::interfaceSampleSet(codec)) {
         std::vector<std::uint8_t> one;
         appendRecord(one, packet);
         seeds.AddRaw(one);

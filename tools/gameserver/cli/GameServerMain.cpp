@@ -3,9 +3,10 @@
 // listens on 127.0.0.1 (a port the system picks), prints its address and the
 // test public key the client's settings need, and answers every login with
 // the replies given (default: 2, logged in); with --samples it then sends
-// one of each logged-in packet its encoders make (camera, audio, ping ...),
-// then drops, stacks and takes ground items, changes locations and fires a
-// projectile around the client.
+// one of each logged-in packet its encoders make (camera, audio, ping,
+// inventories, variables, stats, chat, social lists ...), then drops,
+// stacks and takes ground items, changes locations and fires a projectile
+// around the client.
 // Ends on end of input.
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,11 @@
 #include <string>
 
 #include "gameserver/FakeGameServer.h"
+#include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "zoneupdates/ZoneSamples.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 
 int main(int argc, char** argv) {
     using mrth::test::FakeGameServer;
@@ -35,6 +39,15 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--samples") == 0) {
             script.packets = mrth::test::serverpacket::sampleSet();
             for (auto& packet : mrth::tarnwick::test::zoneSampleSet())
+                script.packets.push_back(std::move(packet));
+            // Chat texts in the plain code the client is given in tests.
+            const std::vector<std::uint8_t> lengths =
+                mrth::test::serverpacket::plainHuffmanLengths();
+            mrth::tarnwick::Buffer file(lengths.size());
+            file.appendBytes(lengths.data(), lengths.size());
+            file.setPosition(0);
+            mrth::tarnwick::HuffmanCodec codec(file);
+            for (auto& packet : mrth::test::serverpacket::interfaceSampleSet(codec))
                 script.packets.push_back(std::move(packet));
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             options.echo = false;

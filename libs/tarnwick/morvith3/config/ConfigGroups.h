@@ -31,6 +31,8 @@ struct ConfigGroups {
     static constexpr std::int32_t VarClientString = 37;
     static constexpr std::int32_t DbRow = 38;
     static constexpr std::int32_t DbTable = 39;
+    // Typed server variables, one file of one opcode per variable.
+    static constexpr std::int32_t TypedVariable = 40;
 };
 
 // The file slots (highest file id + 1) that the archive's index lists for

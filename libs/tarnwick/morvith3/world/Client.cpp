@@ -33,6 +33,11 @@
 #include "tarnwick/morvith3/world/SceneLocationPlacement.h"
 #include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
+#include "tarnwick/morvith3/config/TypedVarStore.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/SocialServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -97,6 +102,9 @@ Client::Client(ErrorReporter& reporter)
         std::make_unique<SceneLocationPlacement>([this] { return m_scene.get(); });
     m_worldChangeServices = std::make_unique<WorldChangeServices>();
     m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
+    m_inventories = std::make_unique<ClientInventory>();
+    m_serverValueState = std::make_unique<ServerValueState>();
+    m_socialServices = std::make_unique<SocialServices>();
     publishInstance(this);
 }
 

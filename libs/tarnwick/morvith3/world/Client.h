@@ -90,6 +90,12 @@ class Component;
 class ConsoleServices;
 class DesignedAppearance;
 class InterfaceStore;
+class ClientInventory;
+class SocialServices;
+class TypedVarDefinitions;
+class TypedVarStore;
+class TypedValue;
+struct ServerValueState;
 class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
@@ -436,10 +442,14 @@ public:
     static constexpr std::int32_t PlayerIndexOffset = 65536;
     static constexpr std::int32_t RouteBufferLength = 50;
 
-    // The rights entry of a chat block or a private message (0..16).
+    // The rank table of chat and player updates (ranks 0..16): the icon shown
+    // before the name (-1: none), a flag other parts read, staff (private
+    // messages of type 7, chat type 1) and ignorable (0: shown even from an
+    // ignored sender).
     struct PlayerRights {
         std::int32_t iconId = -1;
-        bool chatType = false;
+        bool flag1 = false;
+        bool staff = false;
         bool ignorable = true;
     };
     static const std::array<PlayerRights, 17> PlayerRightsTable;
@@ -1078,6 +1088,48 @@ public:
     bool oneButtonMode() const { return m_oneButtonMode; }
     std::int32_t entityOverlayMode() const { return m_entityOverlayMode; }
     std::int32_t componentMenuMode() const { return m_componentMenuMode; }
+    // --- Interface, value and social packets (Client_ValuePackets.cpp,
+    //     Client_ChatPackets.cpp, Client_ComponentPackets.cpp) ---
+
+    // The types of these packets; false when the type is not one of them.
+    bool handleValuePacket(std::int32_t type, Buffer& body, bool& more);
+    ClientInventory& inventories() { return *m_inventories; }
+    ServerValueState& serverValues() { return *m_serverValueState; }
+    const ServerValueState& serverValues() const { return *m_serverValueState; }
+    // Null until the first typed-variable packet.
+    const TypedVarStore* typedVars() const { return m_typedVars.get(); }
+    // Where the typed-variable definitions are read (the loading sets it).
+    void setTypedVarDefinitions(std::unique_ptr<TypedVarDefinitions> definitions);
+    // The seam of the social code; never null.
+    SocialServices& socialServices() { return *m_socialServices; }
+    void setSocialServices(std::unique_ptr<SocialServices> services);
+    // The logged-in cycle count the change stamps take.
+    std::int32_t loggedInCycle() const { return m_interfaceCycle; }
+    // Start of a logged-in cycle, before its packets: the typed values whose
+    // definitions arrived.
+    void beginLoggedInCycle();
+    // The base level of an experience: 1 plus the thresholds it reaches.
+    static std::int32_t baseLevelForExperience(std::int32_t experience);
+    bool handleChatPacket(std::int32_t type, Buffer& body, bool& more);
+    bool handleComponentPacket(std::int32_t type, Buffer& body, bool& more);
+    void readRunScript(Buffer& body);
+    void readTypedValue(Buffer& body);
+    void storeTypedValue(std::int32_t id, const TypedValue& value);
+    // A Huffman text of a chat packet; false when there is no codec, or
+    // (the body refused) when the text is cut short.
+    bool readChatText(Buffer& body, std::string& text);
+    // The clan-slot rule: 0..3 address the list, anything else the separate slot.
+    static std::int32_t clanSlot(std::int32_t slotByte);
+    // Server-set flag entries kept at most (one per child index).
+    static constexpr std::int64_t MaxServerFlagEntries = 1 << 20;
+    void setServerFlagRange(std::int32_t componentId, std::int32_t first, std::int32_t last,
+                            std::int32_t flags);
+    void setRootInterfaceFromServer(std::int32_t interfaceId);
+    void setComponentModel(std::int32_t componentId, std::int32_t kind, std::int32_t model);
+    void readComponentObject(Buffer& body);
+    // The cache key of the local player's appearance; -1 until appearances
+    // have keys.
+    std::int32_t localAppearanceHash() const { return -1; }
 
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
@@ -1369,6 +1421,11 @@ private:
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;
     std::unordered_map<std::int32_t, mrth::ScriptValue> m_serverVars;
+    std::unique_ptr<ClientInventory> m_inventories;
+    std::unique_ptr<ServerValueState> m_serverValueState;
+    std::unique_ptr<TypedVarStore> m_typedVars;
+    std::unique_ptr<TypedVarDefinitions> m_typedVarDefinitions;
+    std::unique_ptr<SocialServices> m_socialServices;
     std::unique_ptr<ScriptLoader> m_scriptLoader;
     std::unique_ptr<ClientScriptHost> m_scriptHost;
     std::unique_ptr<ScriptVM> m_scriptVM;

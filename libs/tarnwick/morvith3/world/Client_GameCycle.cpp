@@ -43,6 +43,7 @@ void Client::runGameCycle() {
     if (m_systemUpdateCountdown > 1) --m_systemUpdateCountdown;
     if (m_idleLogoutCountdown > 0) --m_idleLogoutCountdown;
 
+    if (m_gameState == GameStateInGame) beginLoggedInCycle();
     for (std::int32_t handled = 0; handled < MaxPacketsPerCycle && processServerPacket();
          ++handled) {
     }

@@ -18,6 +18,9 @@
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/BitmapTextFont.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -281,6 +284,8 @@ void Client::loadingStageConfig() {
                                subsystems.interfaces->store().groupCount());
     subsystems.definitions->initVarTypeCodecs();
     subsystems.definitions->initVarTypeDefaults();
+    m_typedVarDefinitions =
+        std::make_unique<TypedVarDefinitions>(&config, ConfigGroups::TypedVariable);
     Archive* indexes = archive(OptionalArchive);
     if (indexes != nullptr && indexes->protocol() == Archive::MissingFromMaster) indexes = nullptr;
     m_dbTableIndexCache = subsystems.definitions->createDbTableIndexCache(indexes);

@@ -10,6 +10,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/SystemInfo.h"
 #include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
@@ -294,7 +295,7 @@ void Client::onLoginCompleted() {
     for (const auto& [host, id] : open) closeSubInterface(host, id, true);
     m_openSubInterfaces.clear();
     m_designedAppearance->resetKits();
-    m_sessionServices->deleteAllInventories();
+    m_inventories->deleteAllInventories();
     m_redrawRegions.fill(true);
     sendWindowStatus();
     if (provider != nullptr) {
@@ -309,7 +310,7 @@ void Client::onLoginCompleted() {
 void Client::onReconnected() {
     m_sessionCounters[2] = 0;
     m_sessionServices->resetForReconnect();
-    m_sessionServices->deleteAllInventories();
+    m_inventories->deleteAllInventories();
     setGameState(GameStateInGame);
     m_redrawRegions.fill(true);
     sendWindowStatus();

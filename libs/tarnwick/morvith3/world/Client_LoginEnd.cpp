@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -382,6 +383,7 @@ void Client::disconnect() {
     m_sessionServices->closeUserStores();
     ClearUserAccountId();
     m_sessionServices->clearWorld();
+    m_inventories->deleteAllInventories();
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_regionMarker = -1;
     setGameState(GameStateTitleScreen);

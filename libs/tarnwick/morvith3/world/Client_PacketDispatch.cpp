@@ -286,11 +286,13 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
         case 6:
         case 42:
             return true;
-        default:
-            // Region rebuilds, interfaces, variables, scripts, chat and
-            // social lists: their handlers are not built yet.
+        default: {
+            bool more = true;
+            if (handleValuePacket(type, body, more)) return more;
+            // Region rebuilds: their handlers are not built yet.
             logDispatch("Packet %d dropped: not handled yet", type);
             return true;
+        }
     }
 }
 

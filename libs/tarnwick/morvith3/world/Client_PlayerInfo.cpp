@@ -510,8 +510,8 @@ void Client::readPlayerChat(Buffer& packet, Player& player) {
                                      !filter.empty() && lowered.find(filter) == std::string::npos
                                  ? 1
                                  : 0;
-    std::int32_t type = rights.chatType ? 1 : 2;
-    if (autoChat == 255) type = rights.chatType ? 91 : 90;
+    std::int32_t type = rights.staff ? 1 : 2;
+    if (autoChat == 255) type = rights.staff ? 91 : 90;
     std::string sender = player.m_name.displayText();
     if (rights.iconId != -1) sender = "<img=" + std::to_string(rights.iconId) + ">" + sender;
     addMessage(type, std::move(sender), std::move(text));

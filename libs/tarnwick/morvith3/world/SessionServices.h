@@ -1,8 +1,7 @@
 #pragma once
 // What the start and the end of a session do to the parts of the game not
 // built yet: the chat history, the scene and the per-tile state, the
-// previous session's lists and slots, inventories, highlights, the loot
-// tracker.
+// previous session's lists and slots, highlights, the loot tracker.
 //
 // The bodies here are the seam until those parts exist: nothing to clear,
 // save or load.
@@ -19,7 +18,6 @@ public:
     // Login completion: menus, minimap values, player and character slots,
     // object lists, player variables, sub-interfaces, appearance.
     virtual void resetPreviousSession() {}
-    virtual void deleteAllInventories() {}
     // Reconnection: the minimap's flag, the player slots and the
     // characters' per-session fields.
     virtual void resetForReconnect() {}

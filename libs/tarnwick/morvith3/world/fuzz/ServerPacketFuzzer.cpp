@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
 #include "web/ErrorReporter.h"
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Client& client = []() -> Client& {
         static Client made{reporter};
         made.setServerPacketSource(&queue);
+        // Chat texts decode with a code of 8 bits a byte.
+        Buffer lengths(256);
+        for (int i = 0; i < 256; ++i) lengths.writeByte(8);
+        lengths.setPosition(0);
+        made.setHuffmanCodec(std::make_unique<HuffmanCodec>(lengths));
         return made;
     }();
     client.setGameState(Client::GameStateInGame);

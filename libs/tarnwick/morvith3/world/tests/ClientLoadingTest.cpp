@@ -27,6 +27,7 @@
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/StructType.h"
+#include "tarnwick/morvith3/config/TypedVarStore.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -543,6 +544,19 @@ TEST_F(ClientLoadingTest, StageSeventyHandsTheConfigArchiveToTheDefinitions) {
     EXPECT_EQ(*(*field)[0].intValue(), 5);
     EXPECT_EQ(*(*field)[1].longValue(), 6);
     EXPECT_EQ(*resolveDbField(getDbRowType(1), 2)->at(1).longValue(), std::int64_t{1} << 40);
+
+    // Typed-variable packets read their values by the builder's definitions.
+    for (const std::vector<std::uint8_t>& bytes :
+         {std::vector<std::uint8_t>{0, 1, 0, 0, 0, 5}, std::vector<std::uint8_t>{0, 2, 'a', 0}}) {
+        Buffer body(bytes.size());
+        body.appendBytes(bytes.data(), bytes.size());
+        body.setPosition(0);
+        (void)m_client.handleServerPacket(75, body);
+        EXPECT_FALSE(body.hasOverrun());
+    }
+    ASSERT_NE(m_client.typedVars(), nullptr);
+    EXPECT_EQ(m_client.typedVars()->readInt(1), 5);
+    EXPECT_EQ(m_client.serverVars().at(2).Text(), "a");
 
     // Kits and spot animations build from the model archive; hitsplats and
     // health bars load sprites (8) and fonts (13).

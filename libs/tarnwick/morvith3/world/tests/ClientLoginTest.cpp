@@ -6,13 +6,25 @@
 #include "LoginTestSupport.h"
 #include "cachebuilder/SampleRegion.h"
 #include "gameserver/RegionPacketEncoder.h"
+#include "ServerPacketTestSupport.h"
+#include "cachebuilder/InMemoryArchive.h"
 #include "core/MonotonicTime.h"
+#include "core/NameCodec.h"
 #include "gameserver/ClientPacketFields.h"
+#include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "platform/FileLocations.h"
+#include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
+#include "tarnwick/morvith3/config/TypedVarStore.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
+#include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/world/Projectile.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
 #include "testsupport/ChildProgram.h"
 #include "web/TotpTrustStore.h"
 #include "zoneupdates/RecordingWorld.h"
@@ -418,6 +430,80 @@ TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
         program->CloseInput();
         EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
     }
+}
+
+// The server program's sample stream: what the client keeps matches the
+// script the encoders wrote.
+TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
+    initVarTypeCodecs();
+    initVarTypeDefaults();
+    mrth::test::InMemoryArchive definitions(
+        {{ConfigGroups::TypedVariable, 1, {1, 0}}, {ConfigGroups::TypedVariable, 2, {1, 36}}}, 2,
+        ArchiveOptions{});
+    (void)definitions.archive().requestAll();
+    client.setTypedVarDefinitions(
+        std::make_unique<TypedVarDefinitions>(&definitions.archive(), ConfigGroups::TypedVariable));
+    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
+    varps().fill(0);
+    std::string error;
+    auto program = mrth::test::ChildProgram::Start(
+        {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--samples", "--quiet"},
+         {},
+         false},
+        error);
+    ASSERT_NE(program, nullptr) << error;
+    const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
+    ASSERT_TRUE(line) << program->Output();
+    usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+    client.setServerPacketSource(nullptr);
+    typeLogin("Player One", "open sesame");
+    enter(Client::GameStateLoggingIn);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame);
+    // The player option is the stream's last packet.
+    const auto& options = client.serverValues().playerOptions;
+    for (int i = 0;
+         i < 3000 && options[2].text.empty() && client.gameState() == Client::GameStateInGame;
+         ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(options[2].text, "Follow");
+
+    const ClientInventory& inventories = client.inventories();
+    EXPECT_EQ(inventories.getInventoryObject(93, 0), 995);
+    EXPECT_EQ(inventories.getInventoryCount(93, 0), 250);
+    EXPECT_EQ(inventories.getInventoryObject(93, 1), -1);
+    EXPECT_EQ(inventories.getInventoryTotal(93, 1042), 1000);
+    EXPECT_EQ(inventories.getInventoryObject(0x8005, 3), 10);
+    EXPECT_FALSE(inventories.hasInventory(94));
+    EXPECT_EQ(readVarp(7), -1);
+    EXPECT_EQ(readVarp(1), 0x12345678);
+    EXPECT_EQ(client.skillBaseLevels()[0], 2);
+    EXPECT_EQ(client.skillBaseLevels()[3], 99);
+    EXPECT_EQ(client.skillLevels()[3], 99);
+    const ServerValueState& values = client.serverValues();
+    EXPECT_EQ(values.countdown, 3000);
+    EXPECT_EQ(values.value27, -3);
+    EXPECT_EQ(values.chatSettings, (std::array<std::int32_t, 3>{1, -1, 2}));
+    ASSERT_NE(client.typedVars(), nullptr);
+    EXPECT_EQ(client.typedVars()->readInt(1), 77);
+    EXPECT_EQ(client.serverVars().at(2).Text(), "typed text");
+    // The repeated private message is shown once.
+    EXPECT_EQ(client.chatHistory().getCount(3), 1);
+    ASSERT_TRUE(client.chatHistory().getMessage(3, 0));
+    EXPECT_EQ(client.chatHistory().getMessage(3, 0)->m_text, "Hello there");
+    ASSERT_TRUE(client.chatHistory().getMessage(0, 0));
+    EXPECT_EQ(client.chatHistory().getMessage(0, 0)->m_text, "Welcome to the test world.");
+    EXPECT_EQ(client.chatHistory().getMessage(9, 0)->m_channel, NameCodec::toDisplayName(0x1234));
+    client.disconnect();
+    EXPECT_FALSE(client.inventories().hasInventory(93));
+    program->CloseInput();
+    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
+    varps().fill(0);
+    destroyVarTypeDefaults();
+    destroyVarTypeCodecs();
 }
 
 }  // namespace

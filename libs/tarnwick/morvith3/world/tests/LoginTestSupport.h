@@ -43,7 +43,6 @@ public:
     explicit RecordingSession(CallLog& log) : m_log(log) {}
     void clearChatHistory() override { m_log.push_back("clear chat"); }
     void resetPreviousSession() override { m_log.push_back("reset session"); }
-    void deleteAllInventories() override { m_log.push_back("delete inventories"); }
     void resetForReconnect() override { m_log.push_back("reset for reconnect"); }
     void openUserStores() override { m_log.push_back("open user stores"); }
     void closeUserStores() override { m_log.push_back("close user stores"); }

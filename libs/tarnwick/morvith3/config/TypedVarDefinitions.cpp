@@ -1,0 +1,74 @@
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
+
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
+#include "tarnwick/morvith3/config/ValueCodec.h"
+#include "tarnwick/morvith3/config/ValueType.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace mrth::tarnwick {
+
+bool TypedVarDefinition::decodeOpcode(std::int32_t opcode, Buffer& buffer) {
+    switch (opcode) {
+        case 1: {
+            const std::int32_t typeId = buffer.readUnsignedByte();
+            type = findValueType(typeId);
+            break;
+        }
+        case 2:
+            tableReference = buffer.readUnsignedByte();
+            break;
+        case 10:
+            name = buffer.readString();
+            break;
+        default:
+            return false;
+    }
+    return !buffer.hasOverrun();
+}
+
+TypedVarDefinitions::Lookup TypedVarDefinitions::lookup(
+    std::int32_t id, std::shared_ptr<const TypedVarDefinition>& out) {
+    out.reset();
+    if (m_archive == nullptr || id < 0) return Lookup::Refused;
+    std::shared_ptr<Buffer> file;
+    const CacheResult& result = m_archive->getFile(file, m_group, id, nullptr, false);
+    if (result == CacheResult::Pending) return Lookup::Pending;
+    if (result != CacheResult::Ready || !file) return Lookup::Refused;
+    auto definition = std::make_shared<TypedVarDefinition>();
+    definition->id = id;
+    const std::int32_t opcode = file->readUnsignedByte();
+    if (file->hasOverrun() || !definition->decodeOpcode(opcode, *file)) return Lookup::Refused;
+    out = std::move(definition);
+    return Lookup::Ready;
+}
+
+std::shared_ptr<const TypedVarDefinition> TypedVarDefinitions::load(std::int32_t id) {
+    std::shared_ptr<const TypedVarDefinition> definition;
+    (void)lookup(id, definition);
+    return definition;
+}
+
+TypedVarDefinitions::Result TypedVarDefinitions::readValue(Buffer& packet) {
+    const std::int32_t id = packet.readUnsignedShort();
+    if (packet.hasOverrun()) return {};
+    return readValueOf(id, packet);
+}
+
+TypedVarDefinitions::Result TypedVarDefinitions::readValueOf(std::int32_t id, Buffer& packet) {
+    Result result;
+    result.requestedId = id;
+    std::shared_ptr<const TypedVarDefinition> definition;
+    const Lookup found = lookup(id, definition);
+    if (found != Lookup::Ready || definition->type == nullptr ||
+        definition->type->m_codec == nullptr) {
+        result.errorStatus = NoDefinitionStatus;
+        result.pending = found == Lookup::Pending;
+        return result;
+    }
+    definition->type->m_codec->read(result.value, packet);
+    result.id = id;
+    return result;
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,66 @@
+#pragma once
+// Definitions of the typed server variables: one file per variable id in
+// one group of an archive, each a single opcode naming the variable's value
+// type. The typed-variable packet reads its value with that type's codec.
+// Logic thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tarnwick/morvith3/config/TypedValue.h"
+
+namespace mrth::tarnwick {
+
+class Archive;
+class Buffer;
+struct ValueType;
+
+struct TypedVarDefinition {
+    std::int32_t id = 0;
+    // None when the type id has no record.
+    const ValueType* type = nullptr;
+    std::int32_t tableReference = 0;
+    std::string name;
+
+    // Opcode 1 (type byte), 2 (table byte) or 10 (name); any other refuses.
+    [[nodiscard]] bool decodeOpcode(std::int32_t opcode, Buffer& buffer);
+};
+
+class TypedVarDefinitions {
+public:
+    enum class Lookup { Ready, Pending, Refused };
+    // The failure status of a packet whose definition is missing.
+    static constexpr std::int32_t NoDefinitionStatus = 1000;
+
+    struct Result {
+        std::int32_t id = -1;
+        TypedValue value;
+        std::int32_t errorStatus = 0;
+        // The definition's group is still arriving: the value bytes stay unread.
+        bool pending = false;
+        std::int32_t requestedId = -1;
+    };
+
+    TypedVarDefinitions(Archive* archive, std::int32_t group)
+        : m_archive(archive), m_group(group) {}
+
+    // Empty when the file is not ready or its opcode is refused.
+    std::shared_ptr<const TypedVarDefinition> load(std::int32_t id);
+    // As load, telling a pending file from a missing or refused one.
+    Lookup lookup(std::int32_t id, std::shared_ptr<const TypedVarDefinition>& out);
+    // The id (short), then its value by the codec of its type. A missing,
+    // pending or untyped definition gives id -1 with status 1000 and reads
+    // nothing more; a value cut short sets the buffer's overrun flag.
+    Result readValue(Buffer& packet);
+    // The value of an id already read, from the bytes that follow it.
+    Result readValueOf(std::int32_t id, Buffer& packet);
+
+    std::int32_t group() const { return m_group; }
+
+private:
+    Archive* m_archive;
+    std::int32_t m_group;
+};
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,57 @@
+#pragma once
+// What the social-list and trading-post packets call of the social code:
+// friend and ignore lists, the friend channel, the clan slots, the hiscore
+// lookup and the trading-post offers. Each decoder reads from the packet's
+// position; reading less than the rest of the body is allowed.
+//
+// The bodies here are the seam until that code exists: nothing is decoded
+// or kept, no clan slot holds a channel, no lookup is waiting.
+
+#include <cstdint>
+#include <string>
+
+namespace mrth::tarnwick {
+
+class Buffer;
+
+class SocialServices {
+public:
+    virtual ~SocialServices() = default;
+
+    // Friend list entries of length bytes; the list is then loaded (state 2)
+    // and the friend-list listeners run.
+    virtual void readFriendListUpdate(Buffer&, std::int32_t) {}
+    virtual void setFriendListLoading() {}
+    // Ignore list entries of length bytes, then the ignore-list listeners.
+    virtual void readIgnoreListUpdate(Buffer&, std::int32_t) {}
+    // A full friend channel of the version; an empty body leaves it.
+    virtual bool updateFriendChannel(Buffer&, std::int32_t, bool) { return true; }
+    // One member change when a channel exists.
+    virtual void processFriendChannelUpdate(Buffer&) {}
+
+    // Clan slots 0..3, or 4 for the separate slot.
+    static constexpr std::int32_t SeparateClanSlot = 4;
+    // Null body: the slot empties.
+    virtual void setClanChannel(std::int32_t, Buffer*) {}
+    virtual void applyClanChannelDelta(std::int32_t, Buffer&) {}
+    virtual void setClanSettings(std::int32_t, Buffer*) {}
+    // Entry by entry; the settings' update number then increases by 1.
+    virtual void applyClanSettingsDelta(std::int32_t, Buffer&) {}
+    // The name of the channel in the slot; false when the slot is empty.
+    virtual bool clanChannelName(std::int32_t, std::string&) { return false; }
+
+    // The current lookup's number; -1 when none waits.
+    virtual std::int32_t hiscoreLookupNumber() { return -1; }
+    virtual void cancelHiscoreTimeout() {}
+    virtual void readHiscoreResults(Buffer&) {}
+    virtual void failHiscoreLookup(const std::string&) {}
+
+    // Null body: the list is empty.
+    virtual void replaceOfferList(Buffer*) {}
+    // Decodes an offer from the position; false when the decoder fails.
+    virtual bool readOffer(std::int32_t, Buffer&) { return true; }
+    virtual void setEmptyOffer(std::int32_t) {}
+    virtual void clearOffer(std::int32_t) {}
+};
+
+}  // namespace mrth::tarnwick

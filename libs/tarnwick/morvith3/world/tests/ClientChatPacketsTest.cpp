@@ -1,0 +1,245 @@
+// Chat messages, social lists and trading-post packets, the social code a
+// recording fake.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "InterfaceTestClient.h"
+#include "ServerPacketTestSupport.h"
+#include "tarnwick/morvith3/social/PlayerName.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/SocialServices.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+namespace sp = mrth::test::serverpacket;
+using SocialLog = std::vector<std::string>;
+
+class IgnoringServices final : public EntityServices {
+public:
+    bool isIgnored(const PlayerName& name) override { return name.equals(PlayerName("Ignored")); }
+    bool inSpecialArea() override { return specialArea; }
+    bool specialArea = false;
+};
+
+class RecordingSocial final : public SocialServices {
+public:
+    explicit RecordingSocial(SocialLog& log) : m_log(log) {}
+    void readFriendListUpdate(Buffer&, std::int32_t length) override {
+        m_log.push_back("friends " + std::to_string(length));
+    }
+    void setFriendListLoading() override { m_log.push_back("friends loading"); }
+    void readIgnoreListUpdate(Buffer&, std::int32_t length) override {
+        m_log.push_back("ignores " + std::to_string(length));
+    }
+    bool updateFriendChannel(Buffer&, std::int32_t version, bool leave) override {
+        m_log.push_back("channel " + std::to_string(version) + (leave ? " leave" : ""));
+        return true;
+    }
+    void processFriendChannelUpdate(Buffer& body) override {
+        m_log.push_back("channel change " + std::to_string(body.readUnsignedByte()));
+    }
+    void setClanChannel(std::int32_t slot, Buffer* body) override {
+        m_log.push_back("clan " + std::to_string(slot) + (body ? " set" : " empty"));
+    }
+    void applyClanChannelDelta(std::int32_t slot, Buffer&) override {
+        m_log.push_back("clan delta " + std::to_string(slot));
+    }
+    void setClanSettings(std::int32_t slot, Buffer* body) override {
+        m_log.push_back("settings " + std::to_string(slot) + (body ? " set" : " empty"));
+    }
+    void applyClanSettingsDelta(std::int32_t slot, Buffer&) override {
+        m_log.push_back("settings delta " + std::to_string(slot));
+    }
+    bool clanChannelName(std::int32_t slot, std::string& name) override {
+        if (slot != 0 && slot != SeparateClanSlot) return false;
+        name = slot == 0 ? "Clan" : "Guest clan";
+        return true;
+    }
+    std::int32_t hiscoreLookupNumber() override { return 3; }
+    void cancelHiscoreTimeout() override { m_log.push_back("hiscore cancel"); }
+    void readHiscoreResults(Buffer&) override { m_log.push_back("hiscore results"); }
+    void failHiscoreLookup(const std::string& text) override {
+        m_log.push_back("hiscore fail " + text);
+    }
+    void replaceOfferList(Buffer* body) override {
+        m_log.push_back(body ? "offers " + std::to_string(body->capacity() - body->position())
+                             : "offers none");
+    }
+    bool readOffer(std::int32_t slot, Buffer& body) override {
+        const std::int32_t status = body.readUnsignedByte();
+        m_log.push_back("offer " + std::to_string(slot) + " " + std::to_string(status));
+        return status != 9;
+    }
+    void setEmptyOffer(std::int32_t slot) override {
+        m_log.push_back("offer empty " + std::to_string(slot));
+    }
+    void clearOffer(std::int32_t slot) override {
+        m_log.push_back("offer cleared " + std::to_string(slot));
+    }
+
+private:
+    SocialLog& m_log;
+};
+
+class ChatPackets : public ::testing::Test {
+protected:
+    ChatPackets() : test(worldtest::EncodedInterfaces({{0, {worldtest::Layer()}}})) {
+        auto services = std::make_unique<IgnoringServices>();
+        entities = services.get();
+        client().setEntityServices(std::move(services));
+        client().setSocialServices(std::make_unique<RecordingSocial>(social));
+        client().setHuffmanCodec(worldtest::PlainHuffmanCodec());
+        codec = worldtest::PlainHuffmanCodec();
+    }
+    bool handle(const mrth::test::ServerPacket& packet) {
+        return worldtest::HandlePacket(client(), packet);
+    }
+    Client& client() { return test.client; }
+    // Messages shown, of every type.
+    std::int32_t shown() {
+        const std::string text = client().chatHistory().dumpText();
+        return static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\n'));
+    }
+    // The newest message of the type.
+    std::string last(std::int32_t type) {
+        const auto message = client().chatHistory().getMessage(type, 0);
+        if (message == nullptr) return "none";
+        return std::to_string(message->m_type) + "|" + message->m_sender + "|" + message->m_text +
+               "|" + message->m_channel;
+    }
+
+    worldtest::InterfaceTestClient test;
+    IgnoringServices* entities = nullptr;
+    SocialLog social;
+    std::unique_ptr<HuffmanCodec> codec;
+};
+
+TEST_F(ChatPackets, PrivateMessagesRanksRepeatsAndIgnores) {
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 1, 100, 0, "hello <b>there")));
+    EXPECT_EQ(last(3), "3|Ash|Hello <lt>b<gt>there|");
+    // The same id again is a repeat.
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 1, 100, 0, "again")));
+    EXPECT_EQ(shown(), 1);
+    // A staff rank gives type 7 and its icon.
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Mod", 1, 101, 2, "hi")));
+    EXPECT_EQ(last(7), "7|<img=1>Mod|Hi|");
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ignored", 1, 102, 2, "hi")));
+    entities->specialArea = true;
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 1, 103, 0, "hi")));
+    EXPECT_EQ(shown(), 2);
+    // A text cut short refuses the packet.
+    auto cut = sp::privateMessage(*codec, "Ash", 1, 104, 0, "a longer text");
+    cut.second.resize(cut.second.size() - 3);
+    EXPECT_FALSE(handle(cut));
+    ASSERT_TRUE(handle(sp::privateEcho(*codec, "Birch", "see you")));
+    EXPECT_EQ(last(6), "6|Birch|See you|");
+}
+
+TEST_F(ChatPackets, TheHundredAndFirstIdOverwritesTheOldest) {
+    for (int i = 0; i < 101; ++i)
+        ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 2, i, 0, "m")));
+    const RecentMessageIds& ids = client().serverValues().recentMessages;
+    EXPECT_EQ(ids.slot(0), RecentMessageIds::makeId(2, 100));
+    EXPECT_EQ(ids.slot(1), RecentMessageIds::makeId(2, 1));
+    // Id 0 left the ring: shown again, its id recorded at the next slot;
+    // id 100 is still a repeat.
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 2, 0, 0, "again")));
+    EXPECT_EQ(last(3), "3|Ash|Again|");
+    EXPECT_EQ(ids.slot(1), RecentMessageIds::makeId(2, 0));
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 2, 100, 0, "repeat")));
+    EXPECT_EQ(last(3), "3|Ash|Again|");
+}
+
+TEST_F(ChatPackets, ChannelAndClanMessages) {
+    // An ignored sender is shown when the rank is not ignorable.
+    ASSERT_TRUE(handle(sp::channelMessage(*codec, "Ignored", 0x1234, 1, 1, 2, "in channel")));
+    EXPECT_NE(last(9).find("<img=1>Ignored|In channel|"), std::string::npos);
+    const std::int32_t before = shown();
+    ASSERT_TRUE(handle(sp::channelMessage(*codec, "Ignored", 0x1234, 1, 2, 0, "dropped")));
+    EXPECT_EQ(shown(), before);
+
+    // Clan: no sentence case; bit 7 addresses the separate slot and type 44.
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 0, "Elm", 1, 3, 3, "lower <i>")));
+    EXPECT_EQ(last(41), "41|<img=2>Elm|lower <lt>i<gt>|Clan");
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 0x80, "Ignored", 1, 4, 2, "guest")));
+    EXPECT_EQ(last(44), "44|<img=1>Ignored|guest|Guest clan");
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 1, "Elm", 1, 5, 0, "no channel")));
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 0, "Ignored", 1, 6, 0, "ignored")));
+    EXPECT_EQ(last(41), "41|<img=2>Elm|lower <lt>i<gt>|Clan");
+
+    // System text is not quoted.
+    ASSERT_TRUE(handle(sp::clanSystemMessage(*codec, 0x81, 1, 7, "<col=ff0000>joined")));
+    EXPECT_EQ(last(46), "46||<col=ff0000>joined|Guest clan");
+    ASSERT_TRUE(handle(sp::clanSystemMessage(*codec, 2, 1, 8, "no channel")));
+    EXPECT_EQ(last(43), "none");
+}
+
+TEST_F(ChatPackets, GameMessagesAndDroppedText) {
+    ASSERT_TRUE(handle(sp::gameMessage(0, std::nullopt, "Welcome.")));
+    EXPECT_EQ(last(0), "0||Welcome.|");
+    ASSERT_TRUE(handle(sp::gameMessage(200, std::string("Dogwood"), "trade")));
+    EXPECT_EQ(last(200), "200|Dogwood|trade|");
+    ASSERT_TRUE(handle(sp::gameMessage(4, std::string("Ignored"), "dropped")));
+    EXPECT_EQ(last(4), "none");
+    ASSERT_TRUE(handle(sp::droppedText("unused")));
+    EXPECT_EQ(shown(), 2);
+}
+
+TEST_F(ChatPackets, SocialListsAndStamps) {
+    client().setInterfaceCycle(4);
+    ASSERT_TRUE(handle(sp::friendListLoading()));
+    ASSERT_TRUE(handle(sp::friendList({1, 2, 3})));
+    ASSERT_TRUE(handle(sp::ignoreList({1})));
+    ASSERT_TRUE(handle(sp::friendChannel(2, {})));
+    ASSERT_TRUE(handle(sp::friendChannel(1, {5})));
+    ASSERT_TRUE(handle(sp::friendChannelChange({9})));
+    ASSERT_TRUE(handle(sp::clanPacket(62, 0x80, {})));  // one byte: empties the slot
+    ASSERT_TRUE(handle(sp::clanPacket(62, 2, {1})));
+    ASSERT_TRUE(handle(sp::clanPacket(3, 7, {1})));
+    ASSERT_TRUE(handle(sp::clanPacket(44, 1, {})));
+    ASSERT_TRUE(handle(sp::clanPacket(63, 3, {1})));
+    EXPECT_EQ(social, (SocialLog{"friends loading", "friends 3", "ignores 1", "channel 2 leave",
+                                 "channel 1", "channel change 9", "clan 4 empty", "clan 2 set",
+                                 "clan delta 4", "settings 1 empty", "settings delta 3"}));
+    const ServerValueState& values = client().serverValues();
+    EXPECT_EQ(values.friendListStamp, 4);
+    EXPECT_EQ(values.friendChannelStamp, 4);
+    EXPECT_TRUE(values.friendChannelChanged);
+    EXPECT_EQ(values.clanChannelStamp, 4);
+    EXPECT_EQ(values.clanStamp, 4);
+    EXPECT_TRUE(values.clanChanged);
+}
+
+TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {
+    ASSERT_TRUE(handle(sp::hiscoreReply(2, 0, {1})));  // not the current lookup
+    ASSERT_TRUE(handle(sp::hiscoreReply(3, 0, {1})));
+    ASSERT_TRUE(handle(sp::hiscoreReply(3, 1, {}, "No such player")));
+    ASSERT_TRUE(handle(sp::hiscoreReply(3, 2, {})));
+    EXPECT_EQ(social, (SocialLog{"hiscore cancel", "hiscore results", "hiscore cancel",
+                                 "hiscore fail No such player", "hiscore cancel",
+                                 "hiscore fail Unknown server response"}));
+    social.clear();
+
+    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    ASSERT_TRUE(handle(sp::offerList(std::int64_t{1000}, {1, 2})));
+    EXPECT_GE(client().serverValues().serverTimeOffsetMs, before - 1000);
+    ASSERT_TRUE(handle(sp::offerList(std::nullopt, {})));
+    // Status 0 skips 18 bytes; a failing decoder empties the slot; slot 8 is outside.
+    ASSERT_TRUE(handle(sp::offerSlot(2, 0, {})));
+    ASSERT_TRUE(handle(sp::offerSlot(3, 5, {})));
+    ASSERT_TRUE(handle(sp::offerSlot(4, 9, {})));
+    ASSERT_TRUE(handle(sp::offerSlot(8, 5, {})));
+    ASSERT_TRUE(handle(sp::offerSlot(8, 0, {})));
+    EXPECT_EQ(social, (SocialLog{"offers 2", "offers none", "offer empty 2", "offer 3 5",
+                                 "offer 4 9", "offer cleared 4"}));
+    EXPECT_FALSE(handle({68, {2, 0, 1}}));
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
