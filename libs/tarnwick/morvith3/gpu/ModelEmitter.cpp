@@ -8,6 +8,7 @@
 
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
+#include "tarnwick/morvith3/model/FacePriorityOrder.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -231,7 +232,7 @@ SceneVertex* WriteFace(const ModelDrawRecord& model, std::uint16_t face, SceneVe
     return std::copy(from, from + 3, out);
 }
 
-// Far to near; with priorities, the interleave of the software renderer.
+// Far to near; with priorities, the shared priority order.
 std::uint32_t WriteFaces(const ModelDrawRecord& model, SceneVertex* out, Scratch& s) {
     s.orderedCount = 0;
     SceneVertex* const start = out;
@@ -267,35 +268,9 @@ std::uint32_t WriteFaces(const ModelDrawRecord& model, SceneVertex* out, Scratch
         const std::int32_t count = s.priorityCounts[first] + s.priorityCounts[second];
         return count > 0 ? (s.priorityDepthSums[first] + s.priorityDepthSums[second]) / count : 0;
     };
-    const std::int32_t average12 = average(1, 2);
-    const std::int32_t average34 = average(3, 4);
-    const std::int32_t average68 = average(6, 8);
-    // The stream: list 10, then list 11.
-    std::size_t list = s.priorityCounts[10] > 0 ? 10 : 11;
-    std::int32_t next = 0;
-    const auto streamDepth = [&]() -> std::int32_t {
-        if (next >= s.priorityCounts[list]) return -1000;
-        return list == 10 ? s.depths10[static_cast<std::size_t>(next)]
-                          : s.depths11[static_cast<std::size_t>(next)];
-    };
-    const auto drawStream = [&](std::int32_t above) {
-        while (streamDepth() > above) {
-            out = WriteFace(model, s.priorityLists[list][static_cast<std::size_t>(next++)], out, s);
-            if (next >= s.priorityCounts[list] && list == 10) {
-                list = 11;
-                next = 0;
-            }
-        }
-    };
-    for (std::size_t p = 0; p < 10; ++p) {
-        if (p == 0) drawStream(average12);
-        if (p == 3) drawStream(average34);
-        if (p == 5) drawStream(average68);
-        for (std::int32_t k = 0; k < s.priorityCounts[p]; ++k) {
-            out = WriteFace(model, s.priorityLists[p][static_cast<std::size_t>(k)], out, s);
-        }
-    }
-    drawStream(-1000);
+    drawInPriorityOrder(s.priorityLists, s.priorityCounts, s.depths10, s.depths11,
+                        {average(1, 2), average(3, 4), average(6, 8)},
+                        [&](std::uint16_t face) { out = WriteFace(model, face, out, s); });
     return static_cast<std::uint32_t>(out - start);
 }
 
