@@ -33,15 +33,16 @@ std::vector<std::uint8_t> EncodeVarClient(const VarClientRecord& record) {
     return out.finish();
 }
 
+// One opcode and its operand, without a closing 0.
 std::vector<std::uint8_t> EncodeTypedVar(const TypedVarRecord& record) {
-    std::vector<std::uint8_t> out{record.opcode};
+    ConfigRecordWriter out;
+    out.opcode(record.opcode);
     if (record.opcode == 10) {
-        out.insert(out.end(), record.name.begin(), record.name.end());
-        out.push_back(0);
+        out.text(record.name);
     } else {
-        out.push_back(record.operand);
+        out.u8(record.operand);
     }
-    return out;
+    return out.take();
 }
 
 std::vector<std::uint8_t> EncodeEnum(const EnumRecord& record) {

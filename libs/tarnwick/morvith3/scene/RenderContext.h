@@ -10,7 +10,7 @@ namespace mrth::tarnwick {
 
 class PixToolkit;
 class Rasteriser3D;
-class SoftwareFrame;
+struct SoftwareFrame;
 
 class RenderContext {
 public:
