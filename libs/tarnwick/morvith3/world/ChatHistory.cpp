@@ -65,8 +65,14 @@ const ChatMessage& ChatHistory::add(std::int32_t type, const std::string& sender
     message.m_fromFriendState = 0;
     message.m_fromIgnoredState = 0;
     const std::int64_t now = m_seconds();
-    message.m_localStamp = os::FormatLocalTime(now, ChatStampFormat, ChatStampMaxChars);
-    message.m_serverStamp = os::FormatUtcTime(now, ChatStampFormat, ChatStampMaxChars);
+    const std::int64_t minute = now >= 0 ? now / 60 : (now - 59) / 60;
+    if (minute != m_stampMinute) {
+        m_stampMinute = minute;
+        m_localStamp = os::FormatLocalTime(now, ChatStampFormat, ChatStampMaxChars);
+        m_serverStamp = os::FormatUtcTime(now, ChatStampFormat, ChatStampMaxChars);
+    }
+    message.m_localStamp = m_localStamp;
+    message.m_serverStamp = m_serverStamp;
     buildDisplayText(message);
     message.m_senderChannelRank =
         m_channelRank && !sender.empty() ? m_channelRank(message.m_senderName) : 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <list>
 #include <memory>
 #include <string>
@@ -73,6 +74,11 @@ private:
     std::unordered_map<std::int32_t, std::shared_ptr<ChatMessage>> m_byId;
     std::list<std::int32_t> m_arrival;
     std::int32_t m_nextId = 0;
+    // The stamps show minutes: formatting them (a time-zone lookup) once a
+    // minute keeps a burst of messages off the C library's clock code.
+    std::int64_t m_stampMinute = std::numeric_limits<std::int64_t>::min();
+    std::string m_localStamp;
+    std::string m_serverStamp;
     std::int32_t m_timestampMode = ChatMessage::TimestampNone;
     std::int32_t m_nameKind = 0;
 };
