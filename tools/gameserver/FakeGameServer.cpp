@@ -1,16 +1,19 @@
 #include "gameserver/FakeGameServer.h"
 
-#include "gameserver/RegionPacketEncoder.h"
-
 #include <tommath.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
+
+#include "gameserver/RegionPacketEncoder.h"
 
 #include "testsupport/TestRsaKey.h"
 
 namespace mrth::test {
 namespace {
+
+constexpr int PlayerInfoPacket = 36;
 
 std::string HexOfDecimal(const char* decimal) {
     mp_int value;
@@ -92,6 +95,7 @@ bool FakeGameServer::serve(PeerSession& session) {
     record(block);
 
     bool loggedIn = false;
+    std::optional<std::int32_t> sampleLocalIndex;
     for (const FakeReply& reply : script.replies) {
         if (reply.fault == FakeReply::Fault::Silence) {
             session.stall();
@@ -105,8 +109,16 @@ bool FakeGameServer::serve(PeerSession& session) {
         echo("connection " + std::to_string(session.index()) + ": reply " +
              std::to_string(reply.code));
         loggedIn = reply.code == 2 || reply.code == 15;
+        if (reply.code == 2 && reply.fields.firstPacketBody.empty()) {
+            sampleLocalIndex = reply.fields.localPlayerIndex;
+        }
     }
     if (!loggedIn) return true;
+    if (m_options.sampleAppearance && sampleLocalIndex &&
+        !session.sendPacket(PlayerInfoPacket,
+                            EncodeSampleAppearanceUpdate(*sampleLocalIndex, block.loginName))) {
+        return false;
+    }
     for (const auto& [type, body] : script.packets) {
         if (!session.sendPacket(type, body)) return false;
     }

@@ -64,6 +64,9 @@ public:
         std::uint64_t serverKey = DefaultServerKey;
         std::uint32_t seedOffset = 0x4D525448;
         bool echo = false;  // one line per event on standard output
+        // After a login into the sample region, the local player's
+        // appearance (packet 36) before the scripted packets.
+        bool sampleAppearance = false;
     };
 
     // Null, with the reason in error, when it cannot listen.

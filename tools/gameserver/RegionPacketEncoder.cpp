@@ -7,6 +7,15 @@
 namespace mrth::test {
 namespace {
 
+// The players' picture the sample login stream starts: the local player at
+// the centre of the sample region, nobody else.
+std::vector<std::uint8_t> SampleLoginPlayers(tarnwick::test::PlayerInfoEncoder& players,
+                                             std::int32_t localIndex) {
+    std::array<std::uint32_t, tarnwick::test::PlayerInfoEncoder::MaxPlayers> regions{};
+    return players.encodeInit(localIndex, 0, SampleRegionBaseX + 52, SampleRegionBaseY + 52,
+                              regions);
+}
+
 void AppendShort(std::vector<std::uint8_t>& out, std::int32_t value) {
     out.push_back(static_cast<std::uint8_t>(value >> 8));
     out.push_back(static_cast<std::uint8_t>(value));
@@ -81,12 +90,26 @@ std::vector<std::uint8_t> EncodeSampleRegion() {
 
 std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex) {
     tarnwick::test::PlayerInfoEncoder players;
-    std::array<std::uint32_t, tarnwick::test::PlayerInfoEncoder::MaxPlayers> regions{};
-    std::vector<std::uint8_t> out =
-        players.encodeInit(localIndex, 0, SampleRegionBaseX + 52, SampleRegionBaseY + 52, regions);
+    std::vector<std::uint8_t> out = SampleLoginPlayers(players, localIndex);
     const std::vector<std::uint8_t> region = EncodeSampleRegion();
     out.insert(out.end(), region.begin(), region.end());
     return out;
+}
+
+std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
+                                                      const std::string& name) {
+    tarnwick::test::PlayerInfoEncoder players;
+    (void)SampleLoginPlayers(players, localIndex);
+    tarnwick::test::AppearanceRecord appearance;
+    // Identity kits are sent as 0x100 + kit id.
+    appearance.slots[4] = 0x100 + 1;
+    appearance.slots[8] = 0x100 + 0;
+    appearance.name = name;
+    tarnwick::test::PlayerRecord record;
+    record.kind = tarnwick::test::PlayerRecord::Kind::Stay;
+    record.update = true;
+    record.blocks.appearance = appearance;
+    return players.encode({{localIndex, record}});
 }
 
 }  // namespace mrth::test

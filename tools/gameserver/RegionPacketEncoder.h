@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace mrth::test {
@@ -35,5 +36,9 @@ using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 
 // The first stream after a login: the local player at the centre of the
 // sample region, then the sample region.
 [[nodiscard]] std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex);
+// Packet 36 right after that stream: the local player's appearance (two of
+// the sample identity kits, the name given).
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
+                                                                     const std::string& name);
 
 }  // namespace mrth::test

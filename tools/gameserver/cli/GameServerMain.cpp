@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
             script.replies.push_back(reply);
         } else if (std::strcmp(argv[i], "--samples") == 0) {
             script.packets = mrth::test::serverpacket::sampleSet();
+            options.sampleAppearance = true;
             for (auto& packet : mrth::tarnwick::test::zoneSampleSet())
                 script.packets.push_back(std::move(packet));
             // Chat texts in the plain code the client is given in tests.
@@ -56,7 +57,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (script.replies.empty()) script.replies.push_back({});
+    if (script.replies.empty()) {
+        // Logged in as player 1 (0 names no player).
+        mrth::test::FakeReply reply;
+        reply.fields.localPlayerIndex = 1;
+        script.replies.push_back(reply);
+    }
     options.scripts = {script};
     std::string error;
     const auto server = FakeGameServer::Start(options, error);

@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "testsupport/ChildProgram.h"
@@ -470,6 +471,9 @@ TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
     }
     ASSERT_EQ(client.gameState(), Client::GameStateInGame);
     EXPECT_EQ(options[2].text, "Follow");
+    // The appearance sent right after the login reached the local player.
+    ASSERT_NE(client.localPlayer(), nullptr);
+    EXPECT_TRUE(client.localPlayer()->hasNameAndAppearance());
 
     const ClientInventory& inventories = client.inventories();
     EXPECT_EQ(inventories.getInventoryObject(93, 0), 995);
