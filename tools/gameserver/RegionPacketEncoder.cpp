@@ -97,7 +97,7 @@ std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex) {
 }
 
 std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
-                                                      const std::string& name) {
+                                                       const std::string& name) {
     tarnwick::test::PlayerInfoEncoder players;
     (void)SampleLoginPlayers(players, localIndex);
     tarnwick::test::AppearanceRecord appearance;

@@ -17,9 +17,9 @@
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
-#include "zoneupdates/ZoneSamples.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "zoneupdates/ZoneSamples.h"
 
 int main(int argc, char** argv) {
     using mrth::test::FakeGameServer;
