@@ -39,14 +39,35 @@ FrameMemory FrameCommandList::Allocate(std::uint64_t size) {
 void FrameCommandList::AddResource(std::shared_ptr<const void> reference, std::uint32_t key) {
     const void* const address = reference.get();
     if (address == nullptr) return;
+    const std::lock_guard lock(m_resourceLock);
     m_resources.try_emplace(address, FrameResource{std::move(reference), key});
 }
 
+bool FrameCommandList::HasResource(const void* resource) const {
+    const std::lock_guard lock(m_resourceLock);
+    return m_resources.count(resource) != 0;
+}
+
+std::size_t FrameCommandList::ResourceCount() const {
+    const std::lock_guard lock(m_resourceLock);
+    return m_resources.size();
+}
+
 void FrameCommandList::DropResources(std::uint32_t key) {
-    std::erase_if(m_resources, [key](const auto& entry) { return entry.second.key == key; });
+    FrameResourceMap dropped;
+    TakeResources(key, dropped);
+    // The last references go here, outside the lock: their owners' teardown
+    // may record work of its own.
+}
+
+void FrameCommandList::DropAllResources() {
+    FrameResourceMap dropped;
+    const std::lock_guard lock(m_resourceLock);
+    dropped.swap(m_resources);
 }
 
 void FrameCommandList::TakeResources(std::uint32_t key, FrameResourceMap& into) {
+    const std::lock_guard lock(m_resourceLock);
     for (auto at = m_resources.begin(); at != m_resources.end();) {
         if (at->second.key == key) {
             into.try_emplace(at->first, std::move(at->second));
@@ -94,7 +115,7 @@ void FrameCommandList::Reset() {
     m_vertexInputs.Clear();
     m_pipelines.Clear();
     m_passes.Clear();
-    m_resources.clear();
+    DropAllResources();
     m_objects.clear();
     m_allocator.Reset();
     m_allocator.allocations = 0;

@@ -65,14 +65,16 @@ public:
     DrawPartPool<PipelineBinding>& Pipelines() { return m_pipelines; }
     DrawPartPool<RenderPassState>& Passes() { return m_passes; }
 
+    // References are kept under their own lock: the render thread lets go
+    // of a replayed frame's while another thread drops a key from every list.
     // An existing entry is kept as it is.
     void AddResource(std::shared_ptr<const void> reference, std::uint32_t key);
-    bool HasResource(const void* resource) const { return m_resources.count(resource) != 0; }
-    std::size_t ResourceCount() const { return m_resources.size(); }
+    bool HasResource(const void* resource) const;
+    std::size_t ResourceCount() const;
     // Releases every reference with the key.
     void DropResources(std::uint32_t key);
     // Releases every reference, whatever its key.
-    void DropAllResources() { m_resources.clear(); }
+    void DropAllResources();
     // Moves the references with the key into the map (kept there when
     // already present).
     void TakeResources(std::uint32_t key, FrameResourceMap& into);
@@ -104,6 +106,7 @@ private:
     DrawPartPool<VertexInputBinding> m_vertexInputs{FrameListPoolBlock};
     DrawPartPool<PipelineBinding> m_pipelines{FrameListPoolBlock};
     DrawPartPool<RenderPassState> m_passes{FrameListPoolBlock};
+    mutable std::mutex m_resourceLock;
     FrameResourceMap m_resources;
     std::unordered_set<const void*> m_objects;
     std::vector<GlRelease> m_releases;
