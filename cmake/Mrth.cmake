@@ -140,6 +140,11 @@ endfunction()
 # its optimisation. No build compiles them optimised, so no build can show a
 # warning in them that the sanitizer builds miss.
 set(MRTH_TEST_OPTIONS -O0)
+# GCC's collector runs many times over a large test unit for little memory
+# back; a larger heap before it starts takes a few hundred MB a unit.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND MRTH_TEST_OPTIONS --param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
 # Address checks in test and tool code as calls instead of inline sequences:
 # the same checks, a fraction of the code to generate (test bodies and
 # fixture builders are long and run little).
@@ -173,12 +178,20 @@ if(NOT MRTH_FUZZ)
 endif()
 
 # mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
-#               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN])
-# One GoogleTest binary; its tests are discovered when ctest runs. TSAN marks
-# the binary for the ThreadSanitizer build as well. A gl binary also fails
+#               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN]
+#               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE])
+# GoogleTest tests, discovered when ctest runs, each case in its own process.
+# TSAN marks them for the ThreadSanitizer build as well. gl tests also fail
 # any test that makes a GL call on a thread with no context current.
+#
+# The sets of one directory that share an environment and the gl hook are
+# built as one program: most sets are one or two files, and compiling each
+# alone parses and instantiates the same headers again (most of the test
+# build's time). NO_MAIN sets, and ALONE ones (a test that looks at its own
+# program, or a target configured after this call), stay programs of their own.
 function(mrth_add_test name)
-    cmake_parse_arguments(A "TSAN;NO_MAIN" "TIMEOUT" "LABEL;SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(A "TSAN;NO_MAIN;ALONE" "TIMEOUT"
+        "LABEL;SOURCES;DEPS;ENVIRONMENT;BUILD_DEPENDS;DEFINITIONS" ${ARGN})
     if(NOT A_LABEL)
         message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
     endif()
@@ -196,38 +209,120 @@ function(mrth_add_test name)
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 300)
     endif()
-    if("gl" IN_LIST A_LABEL)
-        # Every GL test fails on a GL call from a thread with no context.
-        list(APPEND A_SOURCES "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
-        list(APPEND A_DEPS mrth_rendertest)
+    foreach(source IN LISTS A_SOURCES)
+        if(NOT IS_ABSOLUTE "${source}")
+            set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+        endif()
+        list(APPEND sources "${source}")
+    endforeach()
+    if(A_NO_MAIN OR A_ALONE)
+        _mrth_make_test(${name} "${A_NO_MAIN}" "${A_TIMEOUT}" "${A_LABEL}" "${sources}" "${A_DEPS}"
+            "${A_ENVIRONMENT}" "${A_BUILD_DEPENDS}" "${A_DEFINITIONS}")
+        return()
     endif()
-    add_executable(${name} ${A_SOURCES})
-    # Test sources compile in smaller unity batches too: at -O0 most of their
-    # time goes to the gtest and template code each file instantiates again.
-    # Names in test files' anonymous namespaces must be unique per test target.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+
+    # The group: this directory, the environment, and whether GL is checked.
+    set(gl "")
+    if("gl" IN_LIST A_LABEL)
+        set(gl "gl")
+    endif()
+    string(MD5 key "${gl};${A_ENVIRONMENT}")
+    string(SUBSTRING "${key}" 0 8 key)
+    get_property(groups DIRECTORY PROPERTY MRTH_TEST_GROUPS)
+    if(NOT groups)
+        cmake_language(DEFER CALL _mrth_make_test_groups)
+    endif()
+    if(NOT key IN_LIST groups)
+        set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_GROUPS ${key})
+        set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_GL "${gl}")
+        set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_ENVIRONMENT "${A_ENVIRONMENT}")
+        set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT ${A_TIMEOUT})
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_SOURCES ${sources})
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_DEPS ${A_DEPS})
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_LABELS ${A_LABEL})
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_BUILD_DEPENDS ${A_BUILD_DEPENDS})
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_DEFINITIONS ${A_DEFINITIONS})
+    get_property(timeout DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT)
+    if(A_TIMEOUT GREATER timeout)
+        set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT ${A_TIMEOUT})
+    endif()
+endfunction()
+
+# Called once the directory's list file has been read: one program a group,
+# named after the library its tests are in.
+function(_mrth_make_test_groups)
+    get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
+    get_filename_component(owner "${owner}" NAME)
+    get_property(groups DIRECTORY PROPERTY MRTH_TEST_GROUPS)
+    set(plain 0)
+    set(gl_count 0)
+    foreach(key IN LISTS groups)
+        foreach(field SOURCES DEPS LABELS ENVIRONMENT TIMEOUT GL BUILD_DEPENDS DEFINITIONS)
+            get_property(${field} DIRECTORY PROPERTY MRTH_TEST_${key}_${field})
+        endforeach()
+        list(REMOVE_DUPLICATES SOURCES)
+        list(REMOVE_DUPLICATES DEPS)
+        list(REMOVE_DUPLICATES LABELS)
+        list(REMOVE_DUPLICATES DEFINITIONS)
+        if(GL)
+            set(name ${owner}_gl_tests)
+            math(EXPR gl_count "${gl_count} + 1")
+            if(gl_count GREATER 1)
+                set(name ${owner}_gl${gl_count}_tests)
+            endif()
+        else()
+            set(name ${owner}_tests)
+            math(EXPR plain "${plain} + 1")
+            if(plain GREATER 1)
+                set(name ${owner}${plain}_tests)
+            endif()
+        endif()
+        _mrth_make_test(${name} "" "${TIMEOUT}" "${LABELS}" "${SOURCES}" "${DEPS}"
+            "${ENVIRONMENT}" "${BUILD_DEPENDS}" "${DEFINITIONS}")
+    endforeach()
+endfunction()
+
+function(_mrth_make_test name no_main timeout labels sources deps environment build_depends
+         definitions)
+    if("gl" IN_LIST labels)
+        # Every GL test fails on a GL call from a thread with no context.
+        list(APPEND sources "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
+        list(APPEND deps mrth_rendertest)
+    endif()
+    add_executable(${name} ${sources})
+    # Test sources compile in unity batches too: each file alone would parse
+    # and instantiate the same headers and gtest templates again. Names in
+    # test files' anonymous namespaces must be unique per test target.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY} UNITY_BUILD_BATCH_SIZE 16)
     _mrth_test_flags(${name})
     target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)
-    if(A_NO_MAIN)
+    if(no_main)
         set(main "")
     endif()
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gmock GTest::gtest ${main})
+    target_link_libraries(${name} PRIVATE ${deps} GTest::gmock GTest::gtest ${main})
+    if(build_depends)
+        add_dependencies(${name} ${build_depends})
+    endif()
+    if(definitions)
+        target_compile_definitions(${name} PRIVATE ${definitions})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         PROPERTIES
-            TIMEOUT ${A_TIMEOUT})
+            TIMEOUT ${timeout})
     # The environment and the labels are lists, and gtest_discover_tests
     # splits list values of PROPERTIES into separate arguments (only the
     # first item would arrive). Set them from a file ctest reads after the
     # discovered tests.
-    set(environment ${MRTH_TEST_ENVIRONMENT} ${A_ENVIRONMENT})
+    set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
     set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${environment_file}"
         "if(DEFINED ${name}_TESTS)\n"
         "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
-        "    LABELS [==[${A_LABEL}]==])\n"
+        "    LABELS [==[${labels}]==])\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

@@ -173,9 +173,9 @@ TEST(ThreadLocalValue, SetReplaceRemoveAndDestroyAtThreadEnd) {
     s_destroyed = nullptr;
 }
 
-std::atomic<int> s_pumps{0};
+std::atomic<int> s_utilPumps{0};
 void CountPump() {
-    s_pumps.fetch_add(1);
+    s_utilPumps.fetch_add(1);
 }
 
 TEST(SleepPumpingMessages, MainThreadPumpsBeforeAndBetweenSlices) {
@@ -183,23 +183,23 @@ TEST(SleepPumpingMessages, MainThreadPumpsBeforeAndBetweenSlices) {
     test::FakeClock clock;
     ScopedProcessClock useClock(clock);
     SetMainThreadPump(CountPump);
-    s_pumps.store(0);
+    s_utilPumps.store(0);
     const std::uint64_t start = clock.NowNanoseconds();
     SleepPumpingMessages(25);
-    EXPECT_EQ(s_pumps.load(), 4);  // first, then after each of the three slices
+    EXPECT_EQ(s_utilPumps.load(), 4);  // first, then after each of the three slices
     EXPECT_EQ(clock.Sleeps(), (std::vector<std::uint64_t>{start + 10'000'000, start + 20'000'000,
                                                           start + 25'000'000}));
 
-    s_pumps.store(0);
+    s_utilPumps.store(0);
     SleepPumpingMessages(0);
-    EXPECT_EQ(s_pumps.load(), 1);
+    EXPECT_EQ(s_utilPumps.load(), 1);
 
     // Other threads only sleep.
-    s_pumps.store(0);
+    s_utilPumps.store(0);
     Thread other;
     ASSERT_TRUE(other.Start("sleeper", [] { SleepPumpingMessages(25); }));
     ASSERT_TRUE(other.Join());
-    EXPECT_EQ(s_pumps.load(), 0);
+    EXPECT_EQ(s_utilPumps.load(), 0);
     EXPECT_EQ(clock.Sleeps().size(), 4u);
     SetMainThreadPump(nullptr);
 }

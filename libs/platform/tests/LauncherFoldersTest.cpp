@@ -20,7 +20,7 @@ namespace {
 
 using test::WriteFileText;
 
-std::uint32_t ModeOf(const std::string& path) {
+std::uint32_t LauncherModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFFFFFu;
 }
@@ -57,8 +57,8 @@ TEST_F(LauncherFoldersTest, WithoutLauncherPreferencesTheDefaultsHold) {
     EXPECT_EQ(folders.launcherFolder().View(), CacheMaker() + "/launcher");
     EXPECT_EQ(folders.instanceNumber(), LauncherFolders::NoInstance);
     // The cache folder and the missing folders above it are made private.
-    EXPECT_EQ(ModeOf(m_temp / "cache"), 0700u);
-    EXPECT_EQ(ModeOf(CacheMaker()), 0700u);
+    EXPECT_EQ(LauncherModeOf(m_temp / "cache"), 0700u);
+    EXPECT_EQ(LauncherModeOf(CacheMaker()), 0700u);
 }
 
 TEST_F(LauncherFoldersTest, LauncherPreferencesAreTakenExactlyAndOnlyForFolders) {
@@ -110,8 +110,8 @@ TEST_F(LauncherFoldersTest, MissingCacheFolderIsMadeWithItsParents) {
     ASSERT_FALSE(std::filesystem::exists(CacheMaker()));
     folders.ensureCacheFolder();
     EXPECT_TRUE(std::filesystem::is_directory(CacheMaker()));
-    EXPECT_EQ(ModeOf(m_temp / "cache"), 0700u);
-    EXPECT_EQ(ModeOf(CacheMaker()), 0700u);
+    EXPECT_EQ(LauncherModeOf(m_temp / "cache"), 0700u);
+    EXPECT_EQ(LauncherModeOf(CacheMaker()), 0700u);
 }
 
 TEST_F(LauncherFoldersTest, RelativeXdgFoldersFallBackToTheHome) {
@@ -189,7 +189,7 @@ TEST_F(LauncherFoldersTest, InstanceSlotsAcrossProcesses) {
 
     // The lock file sits in the launcher folder and keeps no content.
     EXPECT_EQ(std::filesystem::file_size(CacheMaker() + "/launcher/instance.lock"), 0u);
-    EXPECT_EQ(ModeOf(CacheMaker() + "/launcher/instance.lock"), 0600u);
+    EXPECT_EQ(LauncherModeOf(CacheMaker() + "/launcher/instance.lock"), 0600u);
 }
 
 TEST_F(LauncherFoldersTest, OneProcessKeepsItsSlotAndAsksOnce) {

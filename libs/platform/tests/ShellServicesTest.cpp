@@ -42,7 +42,7 @@ TEST(Utf8ToUtf16, ConvertsLeniently) {
     }
 }
 
-class RecordingLauncher final : public os::Launcher {
+class ShellRecordingLauncher final : public os::Launcher {
 public:
     bool Launch(const std::vector<std::string>& argv) override {
         launches.push_back(argv);
@@ -64,7 +64,7 @@ TEST(OpenUrlInBrowser, OpensOnlyWebLinksWithArgvOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        RecordingLauncher launcher;
+        ShellRecordingLauncher launcher;
         EXPECT_EQ(OpenUrlInBrowser(c.url, launcher), c.opened);
         if (c.opened) {
             EXPECT_EQ(launcher.launches,

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,13 +92,19 @@ TEST(ErrorReporter, SendsNothingBeforeABaseIsSet) {
 
 void* const ThisModuleAddress = reinterpret_cast<void*>(&ErrorArgument);
 
+// This test program's file name, as a frame in it is named.
+std::string ProgramName() {
+    return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+}
+
 TEST(ErrorReporter, StackFramesThenTheText) {
     const auto server = StartServer();
     ASSERT_NE(server, nullptr);
     ErrorReporter reporter;
     reporter.SetBaseUrl(server->Url("/errors"));
     void* const frames[] = {reinterpret_cast<void*>(&curl_easy_init), ThisModuleAddress};
-    EXPECT_EQ(ErrorReporter::FormatCallStack(frames), "libcurl.so.4@0 web_report_tests@0");
+    const std::string program = ProgramName();
+    EXPECT_EQ(ErrorReporter::FormatCallStack(frames), "libcurl.so.4@0 " + program + "@0");
     void* const unknown[] = {reinterpret_cast<void*>(std::uintptr_t{16})};
     EXPECT_EQ(ErrorReporter::FormatCallStack(unknown), "?@0");
 
@@ -106,8 +113,8 @@ TEST(ErrorReporter, StackFramesThenTheText) {
     const auto requests = server->Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/errors/clienterror.ws");
-    EXPECT_EQ(ErrorArgument(requests[0].target), "libcurl.so.4%400+web_report_tests%400+%7C+boom");
-    EXPECT_EQ(ErrorArgument(requests[1].target), "libcurl.so.4%400+web_report_tests%400");
+    EXPECT_EQ(ErrorArgument(requests[0].target), "libcurl.so.4%400+" + program + "%400+%7C+boom");
+    EXPECT_EQ(ErrorArgument(requests[1].target), "libcurl.so.4%400+" + program + "%400");
 }
 
 TEST(ErrorReporter, FatalErrorSendsOneReportFromTheFailingThread) {

@@ -18,7 +18,7 @@ using mrth::test::HttpRoute;
 using webtest::StartServer;
 using Table = std::map<std::string, std::string>;
 
-Table Sorted(const std::unordered_map<std::string, std::string>& map) {
+Table SortedTable(const std::unordered_map<std::string, std::string>& map) {
     return Table(map.begin(), map.end());
 }
 
@@ -35,7 +35,7 @@ int PollUntilDone(WebConfigLoader& loader) {
 Table BuiltInMessagesWith(const Table& more) {
     WebConfigLoader builtIns("");
     builtIns.setDefaultMessages();
-    Table messages = Sorted(builtIns.defaultSection().m_messages);
+    Table messages = SortedTable(builtIns.defaultSection().m_messages);
     for (const auto& [name, text] : more) messages[name] = text;
     return messages;
 }
@@ -51,9 +51,9 @@ const char* const Document =
 
 void ExpectDocumentTables(const WebConfigLoader& loader) {
     const WebConfigSection& section = loader.defaultSection();
-    EXPECT_EQ(Sorted(section.m_settings), (Table{{"codebase", "http://game.test/"}}));
-    EXPECT_EQ(Sorted(section.m_params), (Table{{"17", "http://worlds.test/list"}}));
-    EXPECT_EQ(Sorted(section.m_messages),
+    EXPECT_EQ(SortedTable(section.m_settings), (Table{{"codebase", "http://game.test/"}}));
+    EXPECT_EQ(SortedTable(section.m_params), (Table{{"17", "http://worlds.test/list"}}));
+    EXPECT_EQ(SortedTable(section.m_messages),
               BuiltInMessagesWith({{"quit", "Leave\ngame"}, {"lang1", "Deutsch"}}));
     EXPECT_EQ(loader.languages(), (std::vector<WebConfigLoader::Language>{{1, "Deutsch"}}));
     ASSERT_EQ(loader.sections().size(), 1u);
@@ -63,7 +63,7 @@ void ExpectDocumentTables(const WebConfigLoader& loader) {
 TEST(WebConfigLoader, EmptyAddressFinishesAtTheFirstPoll) {
     WebConfigLoader loader("");
     EXPECT_TRUE(loader.poll());
-    EXPECT_EQ(Sorted(loader.defaultSection().m_messages), BuiltInMessagesWith({}));
+    EXPECT_EQ(SortedTable(loader.defaultSection().m_messages), BuiltInMessagesWith({}));
     EXPECT_TRUE(loader.defaultSection().m_settings.empty());
 }
 
@@ -74,7 +74,7 @@ TEST(WebConfigLoader, FailedDownloadLeavesOnlyTheBuiltInMessages) {
     WebConfigLoader loader(server->Url("/client_config.ws"));
     EXPECT_FALSE(loader.poll());  // the first poll only starts the download
     ASSERT_GT(PollUntilDone(loader), 0);
-    EXPECT_EQ(Sorted(loader.defaultSection().m_messages), BuiltInMessagesWith({}));
+    EXPECT_EQ(SortedTable(loader.defaultSection().m_messages), BuiltInMessagesWith({}));
     EXPECT_TRUE(loader.defaultSection().m_settings.empty());
     EXPECT_EQ(server->Requests().size(), 1u);
 }
@@ -96,9 +96,9 @@ TEST(WebConfigLoader, PollAfterFinishingDownloadsAgainKeepingEarlierKeys) {
     ASSERT_GT(PollUntilDone(loader), 0);
     server->SetRoute("/client_config.ws", HttpRoute::Text("b=2\nc=3\n"));
     ASSERT_GT(PollUntilDone(loader), 0);
-    EXPECT_EQ(Sorted(loader.defaultSection().m_settings),
+    EXPECT_EQ(SortedTable(loader.defaultSection().m_settings),
               (Table{{"a", "1"}, {"b", "2"}, {"c", "3"}}));
-    EXPECT_EQ(Sorted(loader.defaultSection().m_params), (Table{{"1", "x"}}));
+    EXPECT_EQ(SortedTable(loader.defaultSection().m_params), (Table{{"1", "x"}}));
     EXPECT_EQ(server->Requests().size(), 2u);
 }
 

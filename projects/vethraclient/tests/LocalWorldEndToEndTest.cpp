@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // A start under the sanitizers on a loaded machine.
-constexpr auto Patience = std::chrono::milliseconds(180s);
+constexpr auto LocalWorldPatience = std::chrono::milliseconds(180s);
 constexpr const char* ReadyLine = "local world ready: --settings ";
 constexpr const char* LastStage = "Loading stage 160";
 constexpr const char* ErrorState = "Game state 1000";
@@ -65,9 +65,9 @@ protected:
     void RunClientToTheEnd(const std::string& settingsFile) {
         auto client = StartClient(settingsFile);
         ASSERT_NE(client, nullptr);
-        ASSERT_TRUE(client->WaitForLine(LastStage, Patience)) << client->Output();
+        ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
         ASSERT_TRUE(client->Signal(SIGTERM));
-        EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+        EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
     }
     std::string StoreFolder() const {
         return m_home / (std::string(".local/share/Morvith/") + ProductFolderName + "/data");
@@ -99,7 +99,7 @@ protected:
 TEST_F(LocalWorldEndToEnd, LoadsEverythingThenStartsFromDisk) {
     auto world = Start({LOCALWORLD_PROGRAM});
     ASSERT_NE(world, nullptr);
-    const auto ready = world->WaitForLine(ReadyLine, Patience);
+    const auto ready = world->WaitForLine(ReadyLine, LocalWorldPatience);
     ASSERT_TRUE(ready) << world->Output();
     const std::string settings = ready->substr(std::string(ReadyLine).size());
     const fs::path worldFolder = fs::path(settings).parent_path();
@@ -121,7 +121,7 @@ TEST_F(LocalWorldEndToEnd, LoadsEverythingThenStartsFromDisk) {
 
     // The world ends when its input closes, and takes its folder with it.
     world->CloseInput();
-    EXPECT_EQ(world->WaitForExit(Patience), 0) << world->Output();
+    EXPECT_EQ(world->WaitForExit(LocalWorldPatience), 0) << world->Output();
     EXPECT_FALSE(fs::exists(worldFolder));
 }
 
@@ -144,20 +144,20 @@ TEST_F(LocalWorldEndToEnd, CacheServerStoppedMidDownload) {
     ASSERT_NE(client, nullptr);
     // Past the master index and the 21 archive indexes: groups are on the way.
     const std::size_t groupRequests = 30;
-    ASSERT_GE(world->CacheServer()->WaitForRequests(groupRequests, Patience).size(), groupRequests)
+    ASSERT_GE(world->CacheServer()->WaitForRequests(groupRequests, LocalWorldPatience).size(), groupRequests)
         << client->Output();
     world->StopCacheServer();
 
     // The client says so and keeps trying, without getting further.
-    ASSERT_TRUE(client->WaitForLine("cache download: " + host + " failed", Patience))
+    ASSERT_TRUE(client->WaitForLine("cache download: " + host + " failed", LocalWorldPatience))
         << client->Output();
     EXPECT_EQ(client->CountLines(LastStage), 0u);
     ASSERT_TRUE(world->RestartCacheServer(error)) << error;
 
     // Back: it finishes, and nothing cut off was stored.
-    ASSERT_TRUE(client->WaitForLine(LastStage, Patience)) << client->Output();
+    ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
     ASSERT_TRUE(client->Signal(SIGTERM));
-    EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
     ExpectStoredAsServed(world->Cache());
 }
 
@@ -176,13 +176,13 @@ TEST_F(LocalWorldEndToEnd, ConfigurationOnAnotherHostIsRefused) {
 
     auto client = StartClient(file);
     ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(client->WaitForLine(ErrorState, Patience)) << client->Output();
+    ASSERT_TRUE(client->WaitForLine(ErrorState, LocalWorldPatience)) << client->Output();
     // The document came: the host check refused it, not the network.
-    const auto requests = world->WebServer().WaitForRequests(1, Patience);
+    const auto requests = world->WebServer().WaitForRequests(1, LocalWorldPatience);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, test::LocalWorld::ConfigPath);
     ASSERT_TRUE(client->Signal(SIGTERM));
-    EXPECT_EQ(client->WaitForExit(Patience), 0) << client->Output();
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
     EXPECT_EQ(client->CountLines("Loading stage"), 0u) << "the configuration was never applied";
     EXPECT_EQ(world->CacheServer()->ConnectionCount(), 0u);
     EXPECT_FALSE(fs::exists(StoreFolder() + "/content_cache.dat2"));
@@ -195,8 +195,8 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
                                        error));
     auto client = StartClient(file);
     ASSERT_NE(client, nullptr);
-    EXPECT_EQ(client->WaitForExit(Patience), 2);
-    EXPECT_TRUE(client->WaitForOutputEnd(Patience));
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 2);
+    EXPECT_TRUE(client->WaitForOutputEnd(LocalWorldPatience));
     EXPECT_EQ(client->Lines(), std::vector<std::string>{"deployment settings " + file +
                                                         ": webService.gamePortBases[1]: port "
                                                         "70000 is outside 1..65535"});
@@ -213,11 +213,11 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
     auto printed =
         Start({VETHRACLIENT_PROGRAM, "--print-settings", "--settings", world->SettingsFile()});
     ASSERT_NE(printed, nullptr);
-    EXPECT_EQ(printed->WaitForExit(Patience), 0);
+    EXPECT_EQ(printed->WaitForExit(LocalWorldPatience), 0);
     EXPECT_TRUE(printed->WaitForLine(
-        "gameService.cacheHosts: [\"" + world->CacheServer()->HostAndPort() + "\"]", Patience))
+        "gameService.cacheHosts: [\"" + world->CacheServer()->HostAndPort() + "\"]", LocalWorldPatience))
         << printed->Output();
-    EXPECT_TRUE(printed->WaitForLine("gameService.masterKeyModulus: 1024 bits, sha256 ", Patience));
+    EXPECT_TRUE(printed->WaitForLine("gameService.masterKeyModulus: 1024 bits, sha256 ", LocalWorldPatience));
     EXPECT_EQ(printed->Output().find(world->MasterKey().modulus), std::string::npos);
 }
 
@@ -243,12 +243,12 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
             {script},
             {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM}, {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}}, true);
         ASSERT_NE(run, nullptr);
-        const auto ready = run->WaitForLine(ReadyLine, Patience);
+        const auto ready = run->WaitForLine(ReadyLine, LocalWorldPatience);
         ASSERT_TRUE(ready) << run->Output();
         const fs::path worldFolder =
             fs::path(ready->substr(ready->find(ReadyLine) + std::string(ReadyLine).size()))
                 .parent_path();
-        ASSERT_TRUE(run->WaitForLine(c.after, Patience)) << run->Output();
+        ASSERT_TRUE(run->WaitForLine(c.after, LocalWorldPatience)) << run->Output();
         const std::vector<pid_t> clients = test::ProcessesInGroup(run->Pid(), "vethraclient");
         ASSERT_EQ(clients.size(), 1u);
         EXPECT_EQ(test::ProcessesInGroup(run->Pid(), "localworld").size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
                 ASSERT_EQ(::kill(-run->Pid(), SIGINT), 0);
                 break;
         }
-        EXPECT_EQ(run->WaitForExit(Patience), c.exitCode) << run->Output();
+        EXPECT_EQ(run->WaitForExit(LocalWorldPatience), c.exitCode) << run->Output();
         EXPECT_FALSE(test::ProcessGroupExists(run->Pid()));
         EXPECT_FALSE(fs::exists(worldFolder));
     }

@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::uint32_t TopColour = 0xC03020;
 constexpr std::uint32_t BottomColour = 0x2050D0;
-constexpr std::uint64_t FramesWanted = 30;
+constexpr std::uint64_t CanvasFramesWanted = 30;
 
 class PaintingClient final : public tarnwick::Client {
 public:
@@ -78,7 +78,7 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
         while (!programDone && std::chrono::steady_clock::now() < deadline) {
             VethraClient* const app = s_painted.load();
             if (app == nullptr || !app->LogicStarted() ||
-                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore < FramesWanted) {
+                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore < CanvasFramesWanted) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }

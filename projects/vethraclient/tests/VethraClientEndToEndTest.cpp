@@ -43,7 +43,7 @@ using namespace std::chrono_literals;
 
 constexpr SDL_Scancode KeyScancode = SDL_SCANCODE_A;
 constexpr const char* TrustedHost = "config.mrth.test";
-constexpr auto Patience = 60s;
+constexpr auto EndToEndPatience = 60s;
 
 // What the logic thread saw at its last tick; the watcher reads it.
 struct Observed {
@@ -70,10 +70,10 @@ private:
     Observed& m_observed;
 };
 
-std::atomic<VethraClient*> s_app{nullptr};
+std::atomic<VethraClient*> s_endToEndApp{nullptr};
 
 bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    const auto deadline = std::chrono::steady_clock::now() + EndToEndPatience;
     while (std::chrono::steady_clock::now() < deadline) {
         if (done()) return true;
         std::this_thread::sleep_for(10ms);
@@ -82,7 +82,7 @@ bool WaitFor(const std::function<bool()>& done) {
 }
 
 void PostToWindow(SDL_Event event) {
-    VethraClient* const app = s_app.load();
+    VethraClient* const app = s_endToEndApp.load();
     if (app == nullptr) return;
     app->RunOnMainThread([event](Application& running) {
         AppWindow* const window = running.GetWindow();
@@ -116,11 +116,11 @@ int RunClient(const std::string& configAddress, ErrorReporter& reporter, Observe
             auto* const app =
                 new VethraClient(std::make_unique<RenderDeviceAdapter>(),
                                  std::make_unique<ObservedClient>(*s_reporter, *s_observed));
-            s_app = app;
+            s_endToEndApp = app;
             return app;
         },
         [](Application* made) {
-            s_app = nullptr;
+            s_endToEndApp = nullptr;
             delete made;
         });
     watcher.join();

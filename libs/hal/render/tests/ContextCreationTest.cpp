@@ -12,11 +12,6 @@
 #include "rendertest/FakeGlContextLayer.h"
 #include "rendertest/GlCallCounter.h"
 
-// Our stop at address 0 must reach the death tests as SIGSEGV.
-extern "C" const char* __asan_default_options() {
-    return "handle_segv=0";
-}
-
 namespace mrth::render {
 namespace {
 

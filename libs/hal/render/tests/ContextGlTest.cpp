@@ -27,7 +27,7 @@ namespace {
 
 using testformat::Depth24;
 using testformat::Rgba8;
-constexpr int TargetSize = 16;
+constexpr int ContextTargetSize = 16;
 
 using drawtest::FullWindowVertex;
 
@@ -45,8 +45,8 @@ std::shared_ptr<RenderTarget> MakeContextTarget(std::uint32_t colourFormat,
                                                 std::uint32_t depthFormat) {
     auto target = RenderTarget::Create();
     TextureDesc colour;
-    colour.width = TargetSize;
-    colour.height = TargetSize;
+    colour.width = ContextTargetSize;
+    colour.height = ContextTargetSize;
     colour.format = colourFormat;
     TextureDesc depth = colour;
     depth.format = depthFormat;

@@ -24,6 +24,7 @@
 #include "hal/render/VertexAttributeDesc.h"
 #include "hal/render/VertexLayout.h"
 #include "hal/render/tests/GlDrawHelpers.h"
+#include "hal/render/tests/TestFormats.h"
 #include "hal/render/tests/RenderThreadFixture.h"
 #include "rendertest/GlCallCounter.h"
 #include "rendertest/GlContextCheck.h"
@@ -36,8 +37,8 @@ constexpr Pixel Black{0, 0, 0, 255};
 using drawtest::Green;
 constexpr Pixel Magenta{255, 0, 255, 255};
 constexpr float BlackRgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr std::uint32_t Vec2 = 1;  // two floats
-constexpr std::uint32_t Rgba8 = 7;
+constexpr std::uint32_t ReleaseVec2 = 1;  // two floats
+using testformat::Rgba8;
 
 constexpr const char* PositionVertex = R"(#version 430 core
 in vec2 position;
@@ -194,7 +195,7 @@ TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoe
 
 TEST_F(ReleaseTest, ANewBufferAtARetiredBuffersAddressRunsItsRecordedWorkTheOldOnesIsDropped) {
     const VertexAttributeDesc position =
-        VertexAttributeDesc::Make(0, "position", Vec2, false, 0, 0);
+        VertexAttributeDesc::Make(0, "position", ReleaseVec2, false, 0, 0);
     VertexLayout layout;
     ASSERT_TRUE(layout.SetAttributes(&position, 1));
     ShaderProgram green("green");

@@ -36,7 +36,7 @@ constexpr const char* RedFragment = R"(#version 430 core
 out vec4 fragColour;
 void main() { fragColour = vec4(1.0, 0.0, 0.0, 1.0); }
 )";
-constexpr const char* UniformFragment = R"(#version 430 core
+constexpr const char* ThreadUniformFragment = R"(#version 430 core
 uniform vec4 uColour;
 out vec4 fragColour;
 void main() { fragColour = uColour; }
@@ -379,7 +379,7 @@ TEST_F(RenderThreadTest, StopDuringFinishReleasesIt) {
 TEST_F(RenderThreadTest, UniformsTexturesAndTargetsSetOnMainAreRecordedForTheRenderThread) {
     ShaderProgram program("uniform");
     ASSERT_TRUE(OnRenderThread([&](ImmediateRenderContext&) {
-        return program.CreateFromSourceString(FullWindowVertex, UniformFragment, nullptr, 0, 0);
+        return program.CreateFromSourceString(FullWindowVertex, ThreadUniformFragment, nullptr, 0, 0);
     }));
     const std::int32_t location = OnRenderThread(
         [&](ImmediateRenderContext&) { return program.GetUniformLocation("uColour"); });

@@ -37,7 +37,7 @@ std::shared_ptr<RenderTarget> MakeStateTarget(std::uint32_t depthFormat,
     return target;
 }
 
-void ClearColour(float r, float g, float b) {
+void ClearToColour(float r, float g, float b) {
     gl.ClearColor(r, g, b, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
 }
@@ -89,9 +89,9 @@ TEST_F(TargetState, CopiesBetweenTargetsAndToTheBackBuffer) {
     const auto source = MakeStateTarget(Depth24Stencil8);
     const auto destination = MakeStateTarget(Depth24Stencil8);
     State().BindRenderTarget(destination.get());
-    ClearColour(0.0f, 0.0f, 1.0f);
+    ClearToColour(0.0f, 0.0f, 1.0f);
     State().BindRenderTarget(source.get());
-    ClearColour(1.0f, 0.0f, 0.0f);
+    ClearToColour(1.0f, 0.0f, 0.0f);
 
     // Same size, same samples: an image copy.
     {
@@ -105,7 +105,7 @@ TEST_F(TargetState, CopiesBetweenTargetsAndToTheBackBuffer) {
 
     // The back buffer has no textures: a framebuffer blit at an offset.
     State().BindRenderTarget(nullptr);
-    ClearColour(0.0f, 1.0f, 0.0f);
+    ClearToColour(0.0f, 1.0f, 0.0f);
     State().BindRenderTarget(source.get());
     {
         mrth::test::GlCallCounter counter;

@@ -19,7 +19,7 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::int32_t ArchiveId = 10;
+constexpr std::int32_t NamedArchiveId = 10;
 constexpr std::int32_t HuffmanGroup = 4;
 
 // Archive 10 with a group "huffman" whose file 0 is the sample lengths
@@ -36,7 +36,7 @@ protected:
         group.files.push_back({0, archiveNameHash("")});
         m_container = test::BuildContainer(
             test::Compression::Gzip, test::BuildGroupData({test::SampleHuffmanLengths()}, 1, 1));
-        m_archive = std::make_unique<Archive>(m_provider, ArchiveId,
+        m_archive = std::make_unique<Archive>(m_provider, NamedArchiveId,
                                               ArchiveOptions{false, true, false, false});
         m_provider.attach(*m_archive);
         auto index = test::MakeBuffer(
@@ -56,8 +56,8 @@ TEST_F(LazyTableTest, LoadsOnceTheGroupArrives) {
     EXPECT_EQ(codec.encode(out, "hi"), 0u);  // still pending: nothing written
     EXPECT_FALSE(m_provider.requests.empty());
 
-    m_provider.storeLocally(ArchiveId, HuffmanGroup, m_container);
-    ASSERT_TRUE(m_provider.deliver(ArchiveId, HuffmanGroup));
+    m_provider.storeLocally(NamedArchiveId, HuffmanGroup, m_container);
+    ASSERT_TRUE(m_provider.deliver(NamedArchiveId, HuffmanGroup));
     EXPECT_TRUE(codec.ensureLoaded());
     EXPECT_TRUE(codec.isLoaded());
 
@@ -70,8 +70,8 @@ TEST_F(LazyTableTest, LoadsOnceTheGroupArrives) {
 }
 
 TEST_F(LazyTableTest, AMissingGroupStaysUnloaded) {
-    m_provider.storeLocally(ArchiveId, HuffmanGroup, m_container);
-    m_provider.deliver(ArchiveId, HuffmanGroup);
+    m_provider.storeLocally(NamedArchiveId, HuffmanGroup, m_container);
+    m_provider.deliver(NamedArchiveId, HuffmanGroup);
     HuffmanCodec codec(std::make_unique<NamedGroupFileSource>(*m_archive, "wordpack"));
     EXPECT_FALSE(codec.ensureLoaded());
     EXPECT_FALSE(codec.ensureLoaded());

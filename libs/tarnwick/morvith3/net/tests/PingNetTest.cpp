@@ -70,7 +70,7 @@ private:
 
 TEST(PingNetTest, StreamFlushReportsThePeersRoundTrip) {
     std::string error;
-    auto listener = test::LoopbackListener::Start(
+    auto listener = mrth::test::LoopbackListener::Start(
         0, "PingPeer", "PingConn",
         [](int fd, std::uint32_t, int) {
             // Reads until the stream goes, so its sends never fail.
@@ -115,7 +115,7 @@ TEST(PingNetTest, StreamRoundTripWithTheHostsEcho) {
     const bool refused = error == EACCES || error == EPERM || error == EAFNOSUPPORT;
 
     std::string listenError;
-    auto listener = test::LoopbackListener::Start(
+    auto listener = mrth::test::LoopbackListener::Start(
         0, "PingPeer", "PingConn",
         [](int fd, std::uint32_t, int) {
             char byte = 0;

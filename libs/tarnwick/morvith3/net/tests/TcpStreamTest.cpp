@@ -28,7 +28,7 @@ TEST(TcpStreamTest, ReadsThroughASmallRingAndSeesThePeerClose) {
     std::vector<std::uint8_t> echoed;
     std::string error;
     // The peer reads 4 bytes, then sends the pattern and closes.
-    auto listener = test::LoopbackListener::Start(
+    auto listener = mrth::test::LoopbackListener::Start(
         0, "StreamPeer", "StreamConn",
         [&](int fd, std::uint32_t, int) {
             std::uint8_t in[4];
@@ -81,7 +81,7 @@ TEST(TcpStreamTest, ReadsThroughASmallRingAndSeesThePeerClose) {
 
 TEST(TcpStreamTest, RefusedConnectLeavesItClosed) {
     std::string error;
-    auto listener = test::LoopbackListener::Start(0, "Gone", "GoneConn", [](int, std::uint32_t, int) {}, error);
+    auto listener = mrth::test::LoopbackListener::Start(0, "Gone", "GoneConn", [](int, std::uint32_t, int) {}, error);
     ASSERT_NE(listener, nullptr) << error;
     const std::string host = "127.0.0.1:" + std::to_string(listener->Port());
     listener.reset();

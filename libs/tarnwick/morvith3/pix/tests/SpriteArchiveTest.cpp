@@ -17,10 +17,10 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::EncodeSpriteArchive;
-using test::EncodeTrueColourSpriteArchive;
-using test::SpriteArchiveFault;
-using test::SpriteArchiveLayout;
+using mrth::test::EncodeSpriteArchive;
+using mrth::test::EncodeTrueColourSpriteArchive;
+using mrth::test::SpriteArchiveFault;
+using mrth::test::SpriteArchiveLayout;
 
 class LogLines final : public LogSink {
 public:
@@ -127,7 +127,7 @@ TEST_F(SpriteArchiveTest, AlphaBytesAreReadByImageOnly) {
 }
 
 TEST_F(SpriteArchiveTest, TrueColourFilesDecodeToImages) {
-    const std::vector<test::TrueColourImageSpec> pictures{{{0x102030, 0x405060}, {0x11, 0x22}},
+    const std::vector<mrth::test::TrueColourImageSpec> pictures{{{0x102030, 0x405060}, {0x11, 0x22}},
                                                           {{0x708090, 0xA0B0C0}, {0x33, 0x44}}};
     std::vector<Image> images;
     ASSERT_TRUE(

@@ -31,7 +31,7 @@ Sprite MakeSprite(std::int32_t width, std::int32_t height, std::vector<std::uint
 }
 
 // Distinct opaque colours, 0 where (x + y) % 5 == 4.
-Sprite Numbered(std::int32_t width, std::int32_t height, std::int32_t x = 0, std::int32_t y = 0,
+Sprite NumberedDrawSprite(std::int32_t width, std::int32_t height, std::int32_t x = 0, std::int32_t y = 0,
                 std::int32_t fullWidth = 0, std::int32_t fullHeight = 0) {
     std::vector<std::uint32_t> pixels;
     for (std::int32_t row = 0; row < height; ++row) {
@@ -177,7 +177,7 @@ TEST(SpriteDraw, ScalingDownscalingAndMasks) {
 
     // Masked: the sprite's row i uses mask row my + i; the clip is ignored
     // but the raster is not (column 5 is past it).
-    const Sprite square = Numbered(3, 3);
+    const Sprite square = NumberedDrawSprite(3, 3);
     SmallRaster masked(5, 6);
     masked.toolkit().SetClip(0, 0, 1, 1);
     const std::vector<std::int32_t> starts = {0, 2, 1, 0};
@@ -205,7 +205,7 @@ TEST(SpriteDraw, RotationsSampleAndSkip) {
     EXPECT_EQ(raster.at(3, 0), 9u);
 
     // Half a turn mirrors both ways; zero samples are skipped.
-    const Sprite square = Numbered(3, 3);
+    const Sprite square = NumberedDrawSprite(3, 3);
     SmallRaster turned(3, 3, 9);
     turned.toolkit().DrawSpriteRotated(square, 0, 0, 3, 3, 1, 1, 3.14159265358979, 256);
     EXPECT_EQ(square.pixel(2, 2), 0u);
@@ -234,7 +234,7 @@ TEST(SpriteDraw, RotationsSampleAndSkip) {
 
 // Pairs of draws that must give the same pixels.
 TEST(SpriteDraw, EquivalentDrawsGiveTheSamePixels) {
-    const Sprite sprite = Numbered(6, 4, 2, 3, 10, 8);
+    const Sprite sprite = NumberedDrawSprite(6, 4, 2, 3, 10, 8);
     struct Case {
         std::string name;
         std::function<void(PixToolkit&)> draw;

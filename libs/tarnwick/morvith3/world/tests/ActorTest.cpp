@@ -61,7 +61,7 @@ TEST_F(ActorTest, NpcStepsOfEightTilesWalkNineTeleport) {
 }
 
 TEST_F(ActorTest, RunStepsFillTheRouteInsideTheMargin) {
-    test::makeOpenMap(client->collisionMaps()[0]);
+    mrth::test::makeOpenMap(client->collisionMaps()[0]);
     Player player;
     player.teleport(10, 10);
     player.addPathStep(15, 12, Actor::SpeedRun, client.get());

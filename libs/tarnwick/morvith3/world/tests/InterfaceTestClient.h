@@ -78,19 +78,19 @@ public:
     std::vector<std::int32_t> remembered;
 };
 
-inline std::vector<test::ConfigFile> EncodedInterfaces(
-    const std::vector<std::pair<std::int32_t, std::vector<test::InterfaceRecord>>>& newer,
-    const std::vector<std::pair<std::int32_t, std::vector<test::InterfaceRecord>>>& older = {}) {
-    std::vector<test::ConfigFile> files;
+inline std::vector<mrth::test::ConfigFile> EncodedInterfaces(
+    const std::vector<std::pair<std::int32_t, std::vector<mrth::test::InterfaceRecord>>>& newer,
+    const std::vector<std::pair<std::int32_t, std::vector<mrth::test::InterfaceRecord>>>& older = {}) {
+    std::vector<mrth::test::ConfigFile> files;
     for (const auto& [group, records] : newer) {
         for (std::size_t i = 0; i < records.size(); ++i)
             files.push_back(
-                {group, static_cast<std::int32_t>(i), test::EncodeInterface(records[i])});
+                {group, static_cast<std::int32_t>(i), mrth::test::EncodeInterface(records[i])});
     }
     for (const auto& [group, records] : older) {
         for (std::size_t i = 0; i < records.size(); ++i)
             files.push_back(
-                {group, static_cast<std::int32_t>(i), test::EncodeLegacyInterface(records[i])});
+                {group, static_cast<std::int32_t>(i), mrth::test::EncodeLegacyInterface(records[i])});
     }
     return files;
 }
@@ -99,7 +99,7 @@ class InterfaceTestClient {
 public:
     static constexpr std::int32_t ArchiveId = 3;
 
-    explicit InterfaceTestClient(const std::vector<test::ConfigFile>& files)
+    explicit InterfaceTestClient(const std::vector<mrth::test::ConfigFile>& files)
         : m_archive(files, ArchiveId, ArchiveOptions{.discardUnpacked = true}), client(reporter) {
         (void)m_archive.archive().requestAll();  // delivered, as from the disk cache
         auto subsystems = std::make_unique<LoadingSubsystems>();
@@ -110,7 +110,7 @@ public:
         Archive& archive = m_archive.archive();
         client.loadingSubsystems().interfaces->bindInterfaceArchives(archive, archive, archive,
                                                                      archive);
-        auto capture = std::make_unique<test::PacketCapture>();
+        auto capture = std::make_unique<mrth::test::PacketCapture>();
         packets = capture.get();
         client.setStateServices(std::move(capture));
         client.setInterfaceUpdates(std::make_unique<RecordingUpdates>(log));
@@ -120,20 +120,20 @@ public:
     InterfaceLog log;
 
 private:
-    test::InMemoryArchive m_archive;
+    mrth::test::InMemoryArchive m_archive;
 
 public:
     ErrorReporter reporter;
     Client client;
     MenuInterfaces* menu = nullptr;
-    test::PacketCapture* packets = nullptr;
+    mrth::test::PacketCapture* packets = nullptr;
 };
 
 // A component record of the newer format: a child of file parent (or a
 // root), with flags.
-inline test::InterfaceRecord Layer(std::int32_t parent = test::InterfaceRecord::Root,
+inline mrth::test::InterfaceRecord Layer(std::int32_t parent = mrth::test::InterfaceRecord::Root,
                                    std::int32_t flags = 0) {
-    test::InterfaceRecord record;
+    mrth::test::InterfaceRecord record;
     record.parent = parent;
     record.flags = flags;
     return record;

@@ -26,8 +26,8 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::LocTypeRecord;
-using test::PlacedLocation;
+using mrth::test::LocTypeRecord;
+using mrth::test::PlacedLocation;
 using Bytes = std::vector<std::uint8_t>;
 
 // Location ids of the fixture's definitions.
@@ -75,22 +75,22 @@ std::map<std::int32_t, LocTypeRecord> FixtureLocations() {
     return locs;
 }
 
-std::vector<test::ConfigFile> ConfigFiles() {
-    std::vector<test::ConfigFile> files;
+std::vector<mrth::test::ConfigFile> ConfigFiles() {
+    std::vector<mrth::test::ConfigFile> files;
     for (const auto& [id, record] : FixtureLocations()) {
-        files.push_back({6, id, test::EncodeLocType(record)});
+        files.push_back({6, id, mrth::test::EncodeLocType(record)});
     }
-    test::SeqTypeRecord sequence;
-    sequence.frames = std::vector<test::SeqTypeRecord::Frame>{{3, 0}, {5, 1}, {2, 2}};
+    mrth::test::SeqTypeRecord sequence;
+    sequence.frames = std::vector<mrth::test::SeqTypeRecord::Frame>{{3, 0}, {5, 1}, {2, 2}};
     sequence.loopOffset = 2;
-    files.push_back({12, 0, test::EncodeSeqType(sequence)});
+    files.push_back({12, 0, mrth::test::EncodeSeqType(sequence)});
     return files;
 }
 
-std::vector<test::ConfigFile> ModelFiles() {
-    std::vector<test::ConfigFile> files;
+std::vector<mrth::test::ConfigFile> ModelFiles() {
+    std::vector<mrth::test::ConfigFile> files;
     for (std::int32_t id = 100; id <= 111; ++id)
-        files.push_back({id, 0, test::SampleModelFile(id)});
+        files.push_back({id, 0, mrth::test::SampleModelFile(id)});
     return files;
 }
 
@@ -146,14 +146,14 @@ protected:
     }
     std::vector<LocRef> decode(const std::vector<PlacedLocation>& locations, std::int32_t localX,
                                std::int32_t localY) {
-        const Bytes file = test::EncodeLocationFile(locations);
+        const Bytes file = mrth::test::EncodeLocationFile(locations);
         std::vector<LocRef> placed;
         EXPECT_TRUE(decodeLocations(placed, file, localX, localY, m_scene, m_maps, 1));
         return placed;
     }
 
-    test::InMemoryConfigArchive m_config{ConfigFiles()};
-    test::InMemoryConfigArchive m_models{ModelFiles(), 7};
+    mrth::test::InMemoryConfigArchive m_config{ConfigFiles()};
+    mrth::test::InMemoryConfigArchive m_models{ModelFiles(), 7};
     Scene m_scene{4, 104, 104, 25};
     CollisionMaps m_maps;
 };
@@ -183,7 +183,7 @@ TEST(LocationFile, AttributesDeltasAndSummedIds) {
 TEST(LocationFile, TheWriterRoundTripsAndIdsPastThirtyTwoBitsAreRefused) {
     const std::vector<PlacedLocation> written{
         {70000, 3, 63, 63, 21, 2}, {5, 0, 1, 2, 0, 1}, {5, 0, 1, 2, 4, 0}, {5, 1, 0, 0, 22, 3}};
-    const auto entries = readLocationFile(test::EncodeLocationFile(written));
+    const auto entries = readLocationFile(mrth::test::EncodeLocationFile(written));
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 4u);
     EXPECT_EQ((*entries)[0].id, 5);
@@ -210,7 +210,7 @@ TEST(LocationShapes, LayersAndKinds) {
 }
 
 TEST_F(LocationPlacement, AMissingModelCountsOncePerId) {
-    const Bytes file = test::EncodeLocationFile({{TreeId, 0, 10, 10, 10, 0},
+    const Bytes file = mrth::test::EncodeLocationFile({{TreeId, 0, 10, 10, 10, 0},
                                                  {TreeId, 0, 20, 20, 10, 0},
                                                  {WallId, 0, 5, 5, 0, 0},
                                                  {FlowersId, 0, 0, 0, 22, 0}});
@@ -303,7 +303,7 @@ TEST_F(LocationPlacement, EdgeShadowsClipAndPlanesAboveThreeAreSkipped) {
     ASSERT_TRUE(addLocation(3, 103, 103, TreeId, 0, 10, target, nullptr, 1));
     EXPECT_EQ(tileShadows().get(3, 104, 104), tileShadows().get(3, 103, 103));
     // Plane 4 (position >> 12 = 4): skipped like a position outside 1..102.
-    const Bytes file = test::EncodeLocationFile({{TreeId, 4, 10, 10, 10, 0}});
+    const Bytes file = mrth::test::EncodeLocationFile({{TreeId, 4, 10, 10, 10, 0}});
     std::vector<LocRef> placed;
     ASSERT_TRUE(decodeLocations(placed, file, 0, 0, m_scene, m_maps, 1));
     EXPECT_TRUE(placed.empty());
@@ -397,7 +397,7 @@ TEST_F(LocationPlacement, CentrepiecesWithoutShadowOrModel) {
 TEST_F(LocationPlacement, ZoneLocationsTurnWithTheZone) {
     // Template zone (1, 1) of the square: tiles 8..15. A 2 x 1 tree at
     // (9, 10) with its own rotation 0, zone rotation 1.
-    const Bytes file = test::EncodeLocationFile(
+    const Bytes file = mrth::test::EncodeLocationFile(
         {{TreeId, 0, 9, 10, 10, 0}, {PlainWallId, 0, 20, 10, 0, 0}, {PlainWallId, 1, 9, 9, 0, 0}});
     std::vector<LocRef> placed;
     ASSERT_TRUE(decodeZoneLocations(placed, file, 2, 48, 56, 0, 8, 8, 1, m_scene, m_maps, 1));

@@ -15,10 +15,10 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::EncodeEnvironment;
-using test::EncodeTerrainSquare;
-using test::EnvironmentRecord;
-using test::TerrainSquare;
+using mrth::test::EncodeEnvironment;
+using mrth::test::EncodeTerrainSquare;
+using mrth::test::EnvironmentRecord;
+using mrth::test::TerrainSquare;
 
 class TerrainDecoderTest : public ::testing::Test {
 protected:
@@ -117,7 +117,7 @@ TEST_F(TerrainDecoderTest, ZoneLandsRotatedWithTemplateHeights) {
     TerrainSquare square;
     for (int i = 0; i < 8; ++i) {
         for (int j = 0; j < 8; ++j) {
-            test::TerrainTile& tile = square.at(2, 16 + i, 40 + j);
+            mrth::test::TerrainTile& tile = square.at(2, 16 + i, 40 + j);
             tile.underlay = static_cast<std::uint16_t>(1 + i * 8 + j);
             tile.overlay = 1;
             tile.overlayShape = 2;

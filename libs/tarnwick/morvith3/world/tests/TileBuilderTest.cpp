@@ -115,7 +115,7 @@ std::uint32_t palette(std::int32_t hsl) {
 
 // Flat ground throughout, so every plane shares the last plane's lights.
 TEST_F(TileBuilderTest, BlendedUnderlayMatchesBruteForceSums) {
-    test::SeededRandom random(77);
+    mrth::test::SeededRandom random(77);
     for (std::int32_t plane = 0; plane < 2; ++plane) {
         for (std::int32_t x = 0; x < 104; ++x) {
             for (std::int32_t y = 0; y < 104; ++y) {
@@ -369,7 +369,7 @@ TEST_F(TileBuilderTest, SampleSquaresReachTheScene) {
     // Underlays 0, 1 and 3 only: the writer's 3 and 5 name none.
     m_floors.underlays.erase(2);
     m_floors.addUnderlay(3, 0x808000);
-    const auto files = test::SampleMapSquareFiles();
+    const auto files = mrth::test::SampleMapSquareFiles();
     const std::int32_t origins[3][2] = {{0, 0}, {0, 64}, {64, 0}};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(decodeTerrainSquare(files[static_cast<std::size_t>(i)].data, origins[i][0],
@@ -378,15 +378,15 @@ TEST_F(TileBuilderTest, SampleSquaresReachTheScene) {
     build();
     std::size_t seen = 0;
     for (int i = 0; i < 3; ++i) {
-        const test::TerrainSquare square =
-            test::SampleTerrainSquare(5050 + static_cast<std::uint64_t>(i));
+        const mrth::test::TerrainSquare square =
+            mrth::test::SampleTerrainSquare(5050 + static_cast<std::uint64_t>(i));
         for (std::int32_t p = 0; p < 4; ++p) {
             for (std::int32_t sx = 0; sx < 64; ++sx) {
                 for (std::int32_t sy = 0; sy < 64; ++sy) {
                     const std::int32_t x = origins[i][0] + sx;
                     const std::int32_t y = origins[i][1] + sy;
                     if (x < 1 || x > 102 || y < 1 || y > 102) continue;
-                    const test::TerrainTile& tile = square.at(p, sx, sy);
+                    const mrth::test::TerrainTile& tile = square.at(p, sx, sy);
                     const bool underlay =
                         tile.underlay >= 1 && tile.underlay <= 4 && tile.underlay != 3;
                     const bool overlay = tile.overlay >= 1 && tile.overlay <= 3;
