@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/scene/SceneBuildTarget.h"
 #include "tarnwick/morvith3/scene/SceneFrame.h"
 #include "tarnwick/morvith3/scene/SceneLocationTarget.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/VisibilityMaps.h"
 #include "tarnwick/morvith3/world/PlaneMap.h"
 
@@ -205,6 +206,9 @@ public:
     // Terrain height under a fine position, -1 outside the grid.
     std::int32_t getInterpolatedHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     std::uint64_t pointOcclusionTests() const { return m_pointOcclusionTests; }
+    // What the frame drew, in drawing order; emptied by prepareDraw.
+    static constexpr std::size_t DrawnTagsReserved = 10000;
+    const std::vector<SceneTagValue>& drawnTags() const { return m_drawnTags; }
 
 private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
@@ -231,6 +235,7 @@ private:
     // Per corner: the frame counter when found occluded, its negation when
     // found visible.
     std::vector<std::int32_t> m_occlusionStamps;
+    std::vector<SceneTagValue> m_drawnTags;
     mutable std::uint64_t m_pointOcclusionTests = 0;
 };
 

@@ -51,12 +51,13 @@ void Scene::resetVisibilityMaps(const VisibilityParameters& parameters) {
 
 void Scene::setDrawDistance(std::int32_t tiles) {
     m_drawDistance = std::clamp(tiles, MinDrawDistance, MaxDrawDistance);
-    VisibilityMaps& maps = VisibilityMaps::Instance();
-    if (maps.configured()) maps.reset(maps.parameters(), m_drawDistance);
+    VisibilityMaps::Instance().changeDrawDistance(m_drawDistance);
 }
 
 void Scene::prepareDraw(std::int32_t x, std::int32_t height, std::int32_t y, std::int32_t pitch,
                         std::int32_t yaw, std::int32_t plane) {
+    m_drawnTags.clear();
+    m_drawnTags.reserve(DrawnTagsReserved);
     x = std::clamp(x, 0, std::max(m_width * TileUnits - 1, 0));
     y = std::clamp(y, 0, std::max(m_height * TileUnits - 1, 0));
     pitch = std::clamp(pitch, MinPitch, MaxPitch);

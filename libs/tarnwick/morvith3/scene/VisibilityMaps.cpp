@@ -45,6 +45,10 @@ void VisibilityMaps::reset(const VisibilityParameters& parameters, std::int32_t 
     invalidate();
 }
 
+void VisibilityMaps::changeDrawDistance(std::int32_t drawDistance) {
+    if (m_configured) reset(m_parameters, drawDistance);
+}
+
 void VisibilityMaps::invalidate() {
     std::memset(m_tiles.data(), NotComputed, m_tiles.size());
     std::memset(m_points.data(), NotComputed, m_points.size());
@@ -89,12 +93,20 @@ bool VisibilityMaps::isPointVisible(std::int32_t pitchStep, std::int32_t yawStep
     const std::int32_t x = (c - m_drawDistance - 1) * HeightStep;
     const std::int32_t z = (d - m_drawDistance - 1) * HeightStep;
     const std::int32_t base = m_parameters.baseHeights[static_cast<std::size_t>(pitchStep)];
+    // isPointOnScreen over the heights, with what does not depend on the
+    // height worked out once.
     const std::int32_t pitch = pitchStep * 32 + 128;
     const std::int32_t yaw = yawStep * 64;
+    const std::int64_t sinPitch = sineTable()[pitch];
+    const std::int64_t cosPitch = cosineTable()[pitch];
+    const std::int64_t sinYaw = sineTable()[yaw];
+    const std::int64_t cosYaw = cosineTable()[yaw];
+    const std::int64_t rz = (z * cosYaw - x * sinYaw) >> 16;
+    const std::int64_t rx = (x * cosYaw + z * sinYaw) >> 16;
     bool visible = false;
     for (std::int32_t k = -m_parameters.lowerOffset; k <= m_parameters.upperOffset && !visible;
          k += HeightStep) {
-        visible = isPointOnScreen(x, base + k, z, pitch, yaw);
+        visible = isProjectionOnScreen(rx, rz, base + k, sinPitch, cosPitch);
     }
     entry = visible ? Shown : Hidden;
     return visible;
@@ -107,9 +119,14 @@ bool VisibilityMaps::isPointOnScreen(std::int32_t x, std::int32_t height, std::i
     const std::int64_t sinYaw = sineTable()[yaw & TrigAngleMask];
     const std::int64_t cosYaw = cosineTable()[yaw & TrigAngleMask];
     const std::int64_t rz = (z * cosYaw - x * sinYaw) >> 16;
+    const std::int64_t rx = (x * cosYaw + z * sinYaw) >> 16;
+    return isProjectionOnScreen(rx, rz, height, sinPitch, cosPitch);
+}
+
+bool VisibilityMaps::isProjectionOnScreen(std::int64_t rx, std::int64_t rz, std::int64_t height,
+                                          std::int64_t sinPitch, std::int64_t cosPitch) const {
     const std::int64_t depth = (height * sinPitch + rz * cosPitch) >> 16;
     if (depth < NearestDepth || depth > m_farDistance) return false;
-    const std::int64_t rx = (x * cosYaw + z * sinYaw) >> 16;
     const std::int64_t ry = (height * cosPitch - rz * sinPitch) >> 16;
     const std::int64_t screenX = m_parameters.viewportWidth / 2 + rx * 128 / depth;
     const std::int64_t screenY = m_parameters.viewportHeight / 2 + ry * 128 / depth;

@@ -34,6 +34,9 @@ public:
     // Stores the parameters and forgets every computed entry. The draw
     // distance is clamped to 0..90, the range the maps hold.
     void reset(const VisibilityParameters& parameters, std::int32_t drawDistance);
+    // Rebuilds for a new draw distance with the stored parameters, when
+    // the maps were ever configured.
+    void changeDrawDistance(std::int32_t drawDistance);
     // Forgets every entry; the parameters stay.
     void invalidate();
     bool configured() const { return m_configured; }
@@ -61,6 +64,9 @@ private:
     enum : std::uint8_t { NotComputed = 0, Hidden = 1, Shown = 2 };
 
     VisibilityMaps();
+    // The rest of isPointOnScreen once the point is turned by the yaw.
+    bool isProjectionOnScreen(std::int64_t rx, std::int64_t rz, std::int64_t height,
+                              std::int64_t sinPitch, std::int64_t cosPitch) const;
 
     std::vector<std::uint8_t> m_tiles;
     std::vector<std::uint8_t> m_points;

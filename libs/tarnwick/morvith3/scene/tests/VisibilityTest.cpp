@@ -152,6 +152,8 @@ TEST(SceneFrame, PrepareDrawClampsAndSetsTheWindow) {
         EXPECT_EQ(f.endY, c.endY);
         EXPECT_EQ(f.sinPitch, sineTable()[std::clamp(c.pitch, 128, 383)]);
         EXPECT_EQ(f.cosYaw, cosineTable()[c.yaw]);
+        EXPECT_TRUE(scene.drawnTags().empty());
+        EXPECT_GE(scene.drawnTags().capacity(), Scene::DrawnTagsReserved);
     }
 }
 
