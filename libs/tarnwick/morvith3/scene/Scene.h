@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "tarnwick/morvith3/scene/SceneBuildTarget.h"
+#include "tarnwick/morvith3/scene/SceneFrame.h"
 #include "tarnwick/morvith3/scene/SceneLocationTarget.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/scene/VisibilityMaps.h"
+#include "tarnwick/morvith3/world/PlaneMap.h"
 
 namespace mrth::tarnwick {
 
@@ -173,6 +177,39 @@ public:
     std::int32_t occluderCount(std::int32_t plane) const;
     const Occluder& occluder(std::int32_t plane, std::int32_t index) const;
 
+    // Visibility, occlusion and the frame (Scene_Visibility.cpp). The maps
+    // are process-wide; the scene keeps the draw distance they were built
+    // for.
+    static constexpr std::int32_t MinDrawDistance = 25;
+    static constexpr std::int32_t MaxDrawDistance = VisibilityMaps::MaxDrawDistance;
+    static constexpr std::int32_t MaxActiveOccluders = 500;
+    void resetVisibilityMaps(const VisibilityParameters& parameters);
+    // Clamps to 25..90 and rebuilds the maps when they were configured.
+    void setDrawDistance(std::int32_t tiles);
+    // Corner heights; the client's height map unless set.
+    void setHeightMap(const PlaneMap<std::int32_t>& heights) { m_heightMap = &heights; }
+    void prepareDraw(std::int32_t x, std::int32_t height, std::int32_t y, std::int32_t pitch,
+                     std::int32_t yaw, std::int32_t plane);
+    const SceneFrameState& frame() const { return m_frame; }
+    void setPlayerPlane(std::int32_t plane) { m_frame.playerPlane = plane; }
+    bool isTileVisible(std::int32_t a, std::int32_t b) const;
+    void updateOccluders();
+    const std::vector<ActiveOccluder>& activeOccluders() const { return m_activeOccluders; }
+    bool isPointOccluded(std::int32_t x, std::int32_t height, std::int32_t z) const;
+    bool isTileOccluded(std::int32_t plane, std::int32_t x, std::int32_t y);
+    bool isWallOccluded(std::int32_t plane, std::int32_t x, std::int32_t y,
+                        std::int32_t orientation);
+    bool isWallDecorationOccluded(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                  std::int32_t modelHeight);
+    bool isGameObjectOccluded(std::int32_t plane, std::int32_t minX, std::int32_t maxX,
+                              std::int32_t minY, std::int32_t maxY, std::int32_t modelHeight);
+    // Terrain height under a fine position, -1 outside the grid.
+    std::int32_t getInterpolatedHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::uint64_t pointOcclusionTests() const { return m_pointOcclusionTests; }
+    // What the frame drew, in drawing order; emptied by prepareDraw.
+    static constexpr std::size_t DrawnTagsReserved = 10000;
+    const std::vector<SceneTagValue>& drawnTags() const { return m_drawnTags; }
+
 private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
@@ -186,6 +223,20 @@ private:
     std::int32_t m_minimumPlane = 0;
     std::vector<std::shared_ptr<SceneTile>> m_tiles;
     std::array<std::vector<Occluder>, 4> m_occluders;
+
+    // Visibility, occlusion and the frame.
+    std::int32_t cornerHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    bool areTilePointsOccluded(std::int32_t plane, std::int32_t x, std::int32_t y,
+                               std::int32_t raise);
+    std::int32_t* occlusionStamp(std::int32_t plane, std::int32_t x, std::int32_t y);
+    const PlaneMap<std::int32_t>* m_heightMap = nullptr;
+    SceneFrameState m_frame;
+    std::vector<ActiveOccluder> m_activeOccluders;
+    // Per corner: the frame counter when found occluded, its negation when
+    // found visible.
+    std::vector<std::int32_t> m_occlusionStamps;
+    std::vector<SceneTagValue> m_drawnTags;
+    mutable std::uint64_t m_pointOcclusionTests = 0;
 };
 
 }  // namespace mrth::tarnwick
