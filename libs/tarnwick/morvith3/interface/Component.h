@@ -21,7 +21,10 @@
 namespace mrth::tarnwick {
 
 class Buffer;
+class Font;
+class Sprite;
 class WebMessage;
+struct SpriteMask;
 
 class Component {
 public:
@@ -77,6 +80,27 @@ public:
 
     // Dynamic child n, or the empty handle for n < 0 or past the children.
     const ComponentHandle& getChild(std::int32_t n) const;
+
+    // What the component draws (Component_Graphics.cpp). Each getter sets
+    // ready to false only while data is still loading: the caller asks
+    // again on a later frame. An empty result with ready true shows nothing.
+    std::shared_ptr<const Font> getFont(bool& ready) const;
+    // The web image (with effects) when it is there, else the sprite of
+    // activeSpriteId (taken unchanged, also -1) or spriteId.
+    std::shared_ptr<const Sprite> getSprite(bool active, bool& ready) const;
+    std::shared_ptr<const Sprite> getWebImage() const;
+    std::shared_ptr<const Sprite> getWebImageWithEffects() const;
+    // The sprite's row spans; activeSpriteId only when it is set.
+    std::shared_ptr<const SpriteMask> getSpriteMask(bool active, bool& ready) const;
+    bool hasSpriteEffects() const;
+    // Flips, outline passes and shadow, in that order, on sprite.
+    void applySpriteEffects(Sprite& sprite) const;
+    // Grows options to index + 1 entries when shorter; index must be >= 0.
+    void setOption(std::int32_t index, std::string text);
+    // What the input pass asks of a component.
+    bool clipsInputToBox() const;
+    bool ignoresServerFlags() const;
+    bool handlesOwnPresses() const;
 
     ListenerList& listener(Listener which) { return listeners[static_cast<std::size_t>(which)]; }
     const ListenerList& listener(Listener which) const {
