@@ -173,11 +173,14 @@ std::shared_ptr<const Sprite> Component::getWebImageWithEffects() const {
 
 std::shared_ptr<const SpriteMask> Component::getSpriteMask(bool active, bool& ready) const {
     ready = true;
-    const std::int32_t id = active && activeSpriteId >= 0 ? activeSpriteId : spriteId;
+    const bool useActive = active && activeSpriteId >= 0;
+    const std::int32_t id = useActive ? activeSpriteId : spriteId;
     if (id < 0) return nullptr;
     const std::uint64_t key = componentSpriteKey(*this, id);
     if (std::shared_ptr<const SpriteMask> found = s_spriteMasks.find(key)) return found;
-    const std::shared_ptr<const Sprite> sprite = getSprite(active, ready);
+    // The sprite of the id chosen here: an unset active id would otherwise
+    // give no sprite at all.
+    const std::shared_ptr<const Sprite> sprite = getSprite(useActive, ready);
     if (!sprite) return nullptr;
 
     const std::shared_ptr<const Sprite> full = sprite->toFullSize();
