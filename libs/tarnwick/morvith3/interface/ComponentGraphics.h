@@ -55,5 +55,6 @@ ComponentFontCache& componentFontCache();
 // The archives the getters load from; null ones load nothing. Set when the
 // interface store is bound.
 void setComponentGraphicsArchives(Archive* models, Archive* sprites, Archive* fonts);
+Archive* componentGraphicsModelArchive();
 
 }  // namespace mrth::tarnwick

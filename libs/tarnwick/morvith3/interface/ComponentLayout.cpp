@@ -106,11 +106,12 @@ void ComponentLayout::layoutComponent(const ComponentHandle& handle) {
 void ComponentLayout::layoutList(const std::vector<ComponentHandle>& list, std::int32_t parentId,
                                  std::int32_t width, std::int32_t height, bool queueResize,
                                  bool force) {
-    // Listeners queued here only run later, but a hosted slot's layout may
-    // not keep the list alive: walk by index over the list as it stands.
+    // The list does not change during a walk (listeners queued here run
+    // later): only the components laid out take a reference.
     for (std::size_t i = 0; i < list.size(); ++i) {
+        const Component* const candidate = list[i].get();
+        if (candidate == nullptr || candidate->parentId != parentId) continue;
         const ComponentHandle handle = list[i];
-        if (!handle || handle->parentId != parentId) continue;
         Component& c = *handle;
         computeComponentSize(handle, width, height, queueResize, force);
         computeComponentPosition(c, width, height);

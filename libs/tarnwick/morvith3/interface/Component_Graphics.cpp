@@ -68,6 +68,10 @@ void setComponentGraphicsArchives(Archive* models, Archive* sprites, Archive* fo
     s_graphicsFonts = fonts;
 }
 
+Archive* componentGraphicsModelArchive() {
+    return s_graphicsModels;
+}
+
 void installTextFieldViewSizeHook(TextFieldViewSizeHook hook) {
     s_textFieldViewSizeHook = hook;
 }
