@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/tests/ModelTestSupport.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentGraphics.h"
@@ -71,6 +72,28 @@ TEST_F(ComponentModelTest, LitOnceWithTheTypesLightValues) {
     ASSERT_NE(object.getModel({}, ready), nullptr);
     EXPECT_TRUE(ready);
     EXPECT_EQ(LightArguments(), "74 788 -50 -10 -50");
+}
+
+TEST_F(ComponentModelTest, ASequenceAnimatesACopy) {
+    Component c(1);
+    c.modelType = 1;
+    c.modelId = 701;
+    bool ready = false;
+    const auto lit = c.getModel({}, ready);
+    ASSERT_NE(lit, nullptr);
+    (void)m_world.take();
+    const auto sequence = getSeqType(100);  // no frames: the plain copy
+    ComponentModelRequest request;
+    request.sequence = sequence.get();
+    const auto animated = c.getModel(request, ready);
+    ASSERT_NE(animated, nullptr);
+    EXPECT_TRUE(ready);
+    EXPECT_NE(animated, lit);
+    EXPECT_EQ(
+        m_world.take(),
+        (configtest::Log{"toSequence " + m_world.recorder().nameOf(lit.get()) + " shared -> seq"}));
+    EXPECT_EQ(c.getModel({}, ready), lit);
+    EXPECT_EQ(componentModelCache().size(), 1u);
 }
 
 TEST_F(ComponentModelTest, ReadinessByType) {

@@ -90,6 +90,18 @@ TEST_F(ComponentWebTest, OneDownloadPerUrlSharedWithAMessageImage) {
     EXPECT_EQ(SpriteWhenReady(other), first);
     EXPECT_EQ(RequestsFor("/img.png"), 1u);
 
+    // Effects go on a copy kept under the effect key; the download stays.
+    Component outlined(5);
+    outlined.spriteUrl = sprite.spriteUrl;
+    outlined.outline = 1;
+    EXPECT_EQ(webImageEffectKey(outlined), sprite.spriteUrl + "0010");
+    const auto withEffects = outlined.getWebImageWithEffects();
+    ASSERT_NE(withEffects, nullptr);
+    EXPECT_NE(withEffects, first);
+    EXPECT_EQ(withEffects->pixel(1, 0), 0x000001u);
+    EXPECT_EQ(first->pixel(1, 0), 0u);
+    EXPECT_EQ(outlined.getWebImageWithEffects(), withEffects);
+
     Component host(3);
     host.type = Component::TypeSpecial;
     host.width = 100;
