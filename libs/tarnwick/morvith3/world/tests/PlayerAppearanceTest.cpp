@@ -56,6 +56,7 @@ mrth::test::ConfigFile HeadKitFile(std::int32_t id, std::uint16_t head) {
     record.bodyPart = 0;
     record.models = std::vector<std::uint16_t>{100};
     record.headModels[0] = head;
+    record.nonSelectable = true;  // out of the designer's cycle
     return {ConfigGroups::IdentKit, id, mrth::test::EncodeIdentKit(record)};
 }
 
