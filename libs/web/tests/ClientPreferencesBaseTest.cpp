@@ -9,11 +9,11 @@
 
 #include "platform/FileLocations.h"
 #include "platform/ReplacementFile.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 #include "web/tests/TestClientPreferences.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {

@@ -10,13 +10,13 @@
 #include "core/Clock.h"
 #include "platform/FileLocations.h"
 #include "testsupport/FakeClock.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
 #include "web/SavedWindowPlacement.h"
 #include "web/WindowPlacementHandOver.h"
 #include "web/tests/RecordingPreferenceHost.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {

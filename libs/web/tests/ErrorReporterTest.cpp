@@ -57,12 +57,12 @@ TEST(ErrorReporter, EncodesTextAsCodePageBytes) {
     const Case cases[] = {
         {"a b/c", "a+b%2Fc"},
         {"AZaz09*-._", "AZaz09*-._"},
-        {"\xE2\x82\xAC", "%80"},      // euro sign
-        {"\xE4\xB8\xAD", "%3F"},      // U+4E2D, not in the code page
-        {"\xC3\xA9", "%E9"},          // e acute
+        {"\xE2\x82\xAC", "%80"},  // euro sign
+        {"\xE4\xB8\xAD", "%3F"},  // U+4E2D, not in the code page
+        {"\xC3\xA9", "%E9"},      // e acute
         {"|@", "%7C%40"},
-        {"ok\xE2\x82", "ok%3F"},      // three-byte sequence cut off
-        {"ok\xC3", "ok%3F"},          // two-byte sequence cut off
+        {"ok\xE2\x82", "ok%3F"},  // three-byte sequence cut off
+        {"ok\xC3", "ok%3F"},      // two-byte sequence cut off
         {"", ""},
     };
     for (const Case& c : cases) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/FileLocations.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "web/PersistentClientVars.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -247,7 +247,7 @@ TEST_F(PersistentClientVarsTest, ReadsEachVersionAndStopsAtBadRecords) {
 
 TEST_F(PersistentClientVarsTest, OlderNameIsReadWhenTheFileIsMissing) {
     WriteFileBytes(m_temp / "Morvithmorvith_LIVE_preferences2.dat",
-              FileBytes().u8(2).u16(1).u16(5).u8(0).i32(11).bytes());
+                   FileBytes().u8(2).u16(1).u16(5).u8(0).i32(11).bytes());
     EXPECT_EQ(Open(Users())->getInt(5), 11);
     EXPECT_STREQ(PersistentClientVars::buildTypeName(3), "BUILDLIVE");
     EXPECT_STREQ(PersistentClientVars::buildTypeName(-1), "ERROR");

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/BuildInfo.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/TempDir.h"
 #include "web/PreferencesFile.h"
 #include "web/UserIdTemplate.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/FileLocations.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "web/TotpTrustStore.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "HttpTestUtil.h"
-#include "WebMessageTestOwner.h"
+#include "RecordingLauncher.h"
 #include "httpserver/HttpTestServer.h"
 #include "pngfixture/PngFixture.h"
 #include "web/UserIdTemplate.h"
@@ -23,7 +23,6 @@ using mrth::test::HttpRoute;
 using mrth::test::HttpTestServer;
 using webtest::RecordingLauncher;
 using webtest::StartServer;
-using webtest::WebMessageOwner;
 using namespace std::chrono_literals;
 
 // Two pixels: opaque red, and a colour under alpha 0.
@@ -214,13 +213,11 @@ TEST_F(WebMessageHttpTest, MessageOfTheAccountReachesItsDisplayAndClick) {
     const UserIdTemplate accountTemplate(&accountId);
     const std::string address = m_server->Url("/offers.json") + "?user=%userid%";
 
-    WebMessageOwner component;
-    EXPECT_FALSE(component.startWebMessage(address, &accountTemplate));  // not logged in yet
-    EXPECT_EQ(component.m_webMessage, nullptr);
+    WebMessage message;
+    EXPECT_FALSE(message.start(address, &accountTemplate));  // not logged in yet
 
     accountId = 7;
-    ASSERT_TRUE(component.startWebMessage(address, &accountTemplate));
-    WebMessage& message = *component.m_webMessage;
+    ASSERT_TRUE(message.start(address, &accountTemplate));
     EXPECT_EQ(PollToTheEnd(message), 1);
     ASSERT_EQ(message.state(), WebMessage::Ready);
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HttpTestUtil.h"
-#include "WebMessageTestOwner.h"
+#include "RecordingLauncher.h"
 #include "web/UserIdTemplate.h"
 #include "web/WebMessage.h"
 #include "web/WebMessageClick.h"
@@ -15,7 +15,6 @@ namespace mrth::tarnwick {
 namespace {
 
 using webtest::RecordingLauncher;
-using webtest::WebMessageOwner;
 using Params = std::vector<std::pair<std::string, WebMessageValue>>;
 
 // Image addresses here use a scheme requests refuse: they fail without traffic.
@@ -235,10 +234,8 @@ TEST(WebMessageStart, RefusedStartsDropTheMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WebMessageOwner owner;
-        owner.m_webMessage = std::make_unique<WebMessage>();
-        EXPECT_FALSE(owner.startWebMessage(c.address, c.textTemplate));
-        EXPECT_EQ(owner.m_webMessage, nullptr);
+        WebMessage message;
+        EXPECT_FALSE(message.start(c.address, c.textTemplate));
     }
 }
 

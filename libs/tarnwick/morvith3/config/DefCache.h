@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "core/CostCache.h"
@@ -24,6 +25,18 @@ namespace mrth::tarnwick {
 // The key of a definition id: the id sign-extended, so -1 has all bits set.
 constexpr std::uint64_t definitionKey(std::int32_t id) {
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(id));
+}
+
+// The 32-bit FNV-1 hash (multiply, then XOR) of the bytes up to the first
+// 0 byte, as the caches with text keys bucket them.
+constexpr std::uint32_t fnv1Hash(std::string_view bytes) {
+    std::uint32_t hash = 0x811C9DC5u;
+    for (const char c : bytes) {
+        if (c == '\0') break;
+        hash *= 16777619u;
+        hash ^= static_cast<std::uint8_t>(c);
+    }
+    return hash;
 }
 
 template <class T, class Key = std::uint64_t, class BucketOf = ModuloBucket>

@@ -25,22 +25,9 @@ constexpr std::uint32_t OutlineBlack = 0xFF000000u;
 constexpr std::uint32_t OutlineWhite = 0xFFFFFFFFu;
 constexpr TextBox AmountBox{0, -1, ItemIconWidth, ItemIconHeight, 0xFFFF00, 1, 0, 0, 0};
 
-constexpr std::uint32_t Fnv1Basis = 0x811C9DC5u;
-constexpr std::uint32_t Fnv1Prime = 16777619u;
-
 // The object ids whose icons are being drawn, outermost first.
 std::vector<std::int32_t> s_drawing;
 std::shared_ptr<const Font> s_font;
-
-std::uint32_t fnv1Hash(std::string_view bytes) {
-    std::uint32_t hash = Fnv1Basis;
-    for (const char c : bytes) {
-        if (c == '\0') break;
-        hash *= Fnv1Prime;
-        hash ^= static_cast<std::uint8_t>(c);
-    }
-    return hash;
-}
 
 std::int32_t packedIconId(std::int32_t objectId, std::int32_t outline, std::int32_t textMode) {
     const std::uint32_t modes =

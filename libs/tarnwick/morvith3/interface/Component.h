@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
@@ -21,7 +22,13 @@
 namespace mrth::tarnwick {
 
 class Buffer;
+class Font;
+class Model;
+class Sprite;
+class TextTemplate;
 class WebMessage;
+struct ComponentModelRequest;
+struct SpriteMask;
 
 class Component {
 public:
@@ -77,6 +84,46 @@ public:
 
     // Dynamic child n, or the empty handle for n < 0 or past the children.
     const ComponentHandle& getChild(std::int32_t n) const;
+
+    // What the component draws (Component_Graphics.cpp). Each getter sets
+    // ready to false only while data is still loading: the caller asks
+    // again on a later frame. An empty result with ready true shows nothing.
+    std::shared_ptr<const Font> getFont(bool& ready) const;
+    // The web image (with effects) when it is there, else the sprite of
+    // activeSpriteId (taken unchanged, also -1) or spriteId.
+    std::shared_ptr<const Sprite> getSprite(bool active, bool& ready) const;
+    std::shared_ptr<const Sprite> getWebImage() const;
+    std::shared_ptr<const Sprite> getWebImageWithEffects() const;
+    // The sprite's row spans; activeSpriteId only when it is set.
+    std::shared_ptr<const SpriteMask> getSpriteMask(bool active, bool& ready) const;
+    bool hasSpriteEffects() const;
+    // Flips, outline passes and shadow, in that order, on sprite.
+    void applySpriteEffects(Sprite& sprite) const;
+    // The lit model of modelType/modelId (active: the active pair), from
+    // its cache; a sequence animates a copy (Component_Model.cpp).
+    std::shared_ptr<const Model> getModel(const ComponentModelRequest& request, bool& ready) const;
+    // Grows options to index + 1 entries when shorter; index must be >= 0.
+    void setOption(std::int32_t index, std::string text);
+    // Web messages (Component_WebMessage.cpp), type 11. A start replaces
+    // the message; one that cannot start leaves none.
+    bool startWebMessage(std::string_view address, const TextTemplate* textTemplate);
+    // A message read from a document given directly; false leaves none.
+    bool setWebMessageJson(std::string_view json);
+    // Polls the message: true when its state changed to ready or failed
+    // (the caller redraws); a ready message becomes image and label children.
+    bool updateWebMessage();
+    void buildWebMessageChildren();
+    // A child of parent at index, placed by fractions of the parent's size
+    // (products truncated toward zero).
+    static ComponentHandle createWebMessageChild(std::int32_t type, const Component& parent,
+                                                 std::int32_t index,
+                                                 const std::array<float, 4>& placement);
+    // x, y relative to the component; the click bounds' left and top count.
+    bool isInsideWebMessageClickBounds(std::int32_t x, std::int32_t y) const;
+    // What the input pass asks of a component.
+    bool clipsInputToBox() const;
+    bool ignoresServerFlags() const;
+    bool handlesOwnPresses() const;
 
     ListenerList& listener(Listener which) { return listeners[static_cast<std::size_t>(which)]; }
     const ListenerList& listener(Listener which) const {

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/cache/ArchiveGroup.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/ComponentGraphics.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -16,6 +17,7 @@ void InterfaceStore::bindInterfaceArchives(Archive& interfaces, Archive& models,
     m_modelArchive = &models;
     m_spriteArchive = &sprites;
     m_fontArchive = &fonts;
+    setComponentGraphicsArchives(&models, &sprites, &fonts);
     resizeInterfaces(static_cast<std::int32_t>(interfaces.groupCount()));
 }
 

@@ -49,9 +49,9 @@
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
+#include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/LocationPlacement.h"
-#include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
 #include "tarnwick/morvith3/world/PendingLocationChange.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
@@ -827,6 +827,33 @@ public:
     }
     SubInterface* findSubInterface(std::int32_t hostId);
 
+    // Layout (Client_Layout.cpp): component geometry against the canvas,
+    // parents, hosts and the interfaces open in components.
+    void computeComponentSize(const ComponentHandle& handle, std::int32_t parentWidth,
+                              std::int32_t parentHeight, bool queueResize, bool force);
+    void computeComponentPosition(const ComponentHandle& handle, std::int32_t parentWidth,
+                                  std::int32_t parentHeight);
+    void layoutComponent(const ComponentHandle& handle);
+    void layoutList(const std::vector<ComponentHandle>& list, std::int32_t parentId,
+                    std::int32_t width, std::int32_t height, bool queueResize, bool force);
+    // list null: only the component's dynamic children and open interface.
+    void layoutChildren(const std::vector<ComponentHandle>* list, const Component& component,
+                        bool queueResize);
+    void layoutHostedSlot(const ComponentHandle& root, const Component& host, bool queueResize);
+    void layoutInterfaceRoots(std::int32_t id, std::int32_t width, std::int32_t height,
+                              bool queueResize, bool force);
+    void resizeRootInterface(bool queueResize, bool force);
+    void setComponentScroll(const ComponentHandle& handle, std::int32_t scrollX,
+                            std::int32_t scrollY);
+    // The component with content type 1337, as the last layout found it.
+    const ComponentHandle& gameViewComponent() const { return m_gameViewComponent; }
+    void setGameViewComponent(ComponentHandle component) {
+        m_gameViewComponent = std::move(component);
+    }
+    // Script events queued by the logic (onResize from layout), run by the
+    // interface pass.
+    std::vector<ScriptEvent>& queuedScriptEvents() { return m_queuedScriptEvents; }
+
     // Server flags, keyed (id << 32) + childIndex in 64 bits.
     static std::int64_t serverFlagKey(std::int32_t id, std::int32_t childIndex);
     void setServerFlags(std::int64_t key, std::int32_t flags) { m_serverFlags[key] = flags; }
@@ -1419,6 +1446,8 @@ private:
     ComponentHandle m_pendingDialog;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
+    ComponentHandle m_gameViewComponent;
+    std::vector<ScriptEvent> m_queuedScriptEvents;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;
     std::unordered_map<std::int32_t, mrth::ScriptValue> m_serverVars;
     std::unique_ptr<ClientInventory> m_inventories;

@@ -131,7 +131,7 @@ void Client::setFrameSize() {
 void Client::onResize(std::int32_t) {
     m_resizeDeadlineMs = nowMs() + ResizeDelayMs;
     m_resizePendingFlag = true;
-    // The root interface is laid out again here once interfaces exist.
+    resizeRootInterface(true, false);
     if (m_clientPreferences) m_clientPreferences->storeWindowSize(canvasWidth(), canvasHeight());
 }
 

@@ -224,17 +224,49 @@ std::shared_ptr<const Model> PlayerAppearance::buildModel(const Slots& slots, st
     }
     const std::shared_ptr<ModelData> data = operations.merge(parts);
     if (!data) return nullptr;
-    for (std::size_t i = 0; i < ColourCount; ++i) {
-        const auto colour = static_cast<std::size_t>(m_colours[i]);
-        if (colour < Palettes[i].size())
-            operations.recolour(*data, FirstSources[i], Palettes[i][colour]);
-        if (colour < SecondPalettes[i].size())
-            operations.recolour(*data, SecondSources[i], SecondPalettes[i][colour]);
-    }
+    applyBodyColours(operations, *data);
     std::shared_ptr<const Model> lit = operations.light(*data, BodyLighting);
     if (!lit) return nullptr;
     m_lastBuiltKey = static_cast<std::int64_t>(key);
     return bodyModels().insert(std::move(lit), key);
+}
+
+void PlayerAppearance::applyBodyColours(ModelOperations& operations, ModelData& data) const {
+    for (std::size_t i = 0; i < ColourCount; ++i) {
+        const auto colour = static_cast<std::size_t>(m_colours[i]);
+        if (colour < Palettes[i].size())
+            operations.recolour(data, FirstSources[i], Palettes[i][colour]);
+        if (colour < SecondPalettes[i].size())
+            operations.recolour(data, SecondSources[i], SecondPalettes[i][colour]);
+    }
+}
+
+std::shared_ptr<ModelData> PlayerAppearance::getHeadModel() const {
+    if (m_npcTransformId != -1) return getNpcType(m_npcTransformId)->getHeadModel(nullptr);
+    // Every head part is asked for before any answer counts.
+    bool ready = true;
+    for (const std::int32_t slot : m_slots) {
+        if (const std::int32_t kit = kitOf(slot); kit >= 0)
+            ready = getIdentKitType(kit)->isHeadModelReady() && ready;
+        else if (slot >= ItemBase)
+            ready = getObjType(slot - ItemBase)->isHeadModelReady(m_bodyType) && ready;
+    }
+    if (!ready) return nullptr;
+    std::vector<std::shared_ptr<const ModelData>> parts;
+    for (const std::int32_t slot : m_slots) {
+        if (const std::int32_t kit = kitOf(slot); kit >= 0)
+            parts.push_back(getIdentKitType(kit)->getHeadModel());
+        else if (slot >= ItemBase)
+            parts.push_back(getObjType(slot - ItemBase)->getHeadModel(m_bodyType));
+    }
+    ModelOperations& operations = modelOperations();
+    std::shared_ptr<ModelData> data = operations.merge(parts);
+    if (data) applyBodyColours(operations, *data);
+    return data;
+}
+
+bool PlayerAppearance::isAllowedBodyColour(std::int32_t colourSlot, std::int32_t index) {
+    return colourSlot != 4 || index <= LastDesignerColour4;
 }
 
 void PlayerAppearance::changeKit(std::int32_t bodyPart, bool forward) {
@@ -267,7 +299,7 @@ void PlayerAppearance::changeColour(std::int32_t index, bool forward) {
     for (std::int32_t step = 0; step < length; ++step) {
         value = forward ? (value + 1 >= length ? 0 : value + 1)
                         : (value - 1 < 0 || value - 1 >= length ? length - 1 : value - 1);
-        if (index != 4 || value <= LastDesignerColour4) break;
+        if (isAllowedBodyColour(index, value)) break;
     }
     colour = value;
     recomputeKey();

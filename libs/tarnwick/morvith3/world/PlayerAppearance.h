@@ -12,16 +12,18 @@
 #include <span>
 #include <vector>
 
+#include "tarnwick/morvith3/interface/ComponentModels.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 
 namespace mrth::tarnwick {
 
 class Buffer;
 class Model;
+class ModelOperations;
 class SeqType;
 struct ObjTypeCustomisation;
 
-class PlayerAppearance final : public DesignedAppearance {
+class PlayerAppearance final : public DesignedAppearance, public PlayerHeadSource {
 public:
     static constexpr std::size_t SlotCount = 12;
     static constexpr std::size_t ColourCount = 5;
@@ -52,6 +54,11 @@ public:
     // The animated body, or empty while nothing has been built yet.
     std::shared_ptr<Model> getModel(const SeqType* action, std::int32_t actionFrame,
                                     const SeqType* movement, std::int32_t movementFrame);
+    // The unlit, recoloured head (the disguise's head when disguised); empty
+    // while a head part is not ready. Interface model type 3 shows it.
+    std::shared_ptr<ModelData> getHeadModel() const override;
+    // The designer skips body colours this refuses: above 7 for colour 4.
+    static bool isAllowedBodyColour(std::int32_t colourSlot, std::int32_t index);
     // A 32-bit id of the look (interface components keep it as a model id).
     std::int32_t getHash() const;
 
@@ -81,6 +88,7 @@ public:
 
 private:
     std::shared_ptr<const Model> buildModel(const Slots& slots, std::uint64_t key);
+    void applyBodyColours(ModelOperations& operations, ModelData& data) const;
 };
 
 }  // namespace mrth::tarnwick

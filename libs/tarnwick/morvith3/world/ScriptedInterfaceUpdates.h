@@ -1,7 +1,7 @@
 #pragma once
 // The client's interface updates: the on-load listeners of an opened
-// interface run through the script VM; the other updates stay the seam's
-// until their parts are built.
+// interface run through the script VM and a host's children are laid out;
+// the other updates stay the seam's until their parts are built.
 
 #include <cstdint>
 
@@ -13,6 +13,9 @@ namespace mrth::tarnwick {
 class ScriptedInterfaceUpdates : public InterfaceUpdates {
 public:
     explicit ScriptedInterfaceUpdates(Client& client) : m_client(client) {}
+    // What lies in the host: its interface's components under it, its
+    // dynamic children and the interface opened in it.
+    void layoutChildren(const Component& host) override;
     void runInterfaceOnLoadScripts(std::int32_t interfaceId) override {
         m_client.runInterfaceOnLoadScripts(interfaceId);
     }

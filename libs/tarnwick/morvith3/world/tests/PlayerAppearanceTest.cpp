@@ -51,6 +51,21 @@ mrth::test::ConfigFile ItemFile(std::int32_t id, std::uint16_t model,
     return {ConfigGroups::Obj, id, mrth::test::EncodeObjType(record)};
 }
 
+mrth::test::ConfigFile HeadKitFile(std::int32_t id, std::uint16_t head) {
+    mrth::test::IdentKitRecord record;
+    record.bodyPart = 0;
+    record.models = std::vector<std::uint16_t>{100};
+    record.headModels[0] = head;
+    record.nonSelectable = true;  // out of the designer's cycle
+    return {ConfigGroups::IdentKit, id, mrth::test::EncodeIdentKit(record)};
+}
+
+mrth::test::ConfigFile HeadItemFile(std::int32_t id, std::uint16_t head) {
+    mrth::test::ObjTypeRecord record;
+    record.headModelA0 = head;
+    return {ConfigGroups::Obj, id, mrth::test::EncodeObjType(record)};
+}
+
 mrth::test::ConfigFile HoldingFile(std::int32_t id, std::uint16_t rightHand) {
     mrth::test::SeqTypeRecord record;
     record.equipSlotThreeOverride = rightHand;
@@ -73,6 +88,8 @@ std::vector<mrth::test::ConfigFile> AppearanceConfig() {
         ItemFile(1, 201, {}, 5),
         ItemFile(2, 202, {{12, 22}}),
         ItemFile(3, 203, {}),
+        HeadKitFile(10, 110),
+        HeadItemFile(4, 210),
         HoldingFile(0, Item + 1),
         HoldingFile(1, Item + 3),
     };
@@ -86,8 +103,8 @@ class PlayerAppearanceTest : public testing::Test {
 protected:
     PlayerAppearanceTest()
         : m_config(AppearanceConfig()),
-          m_models(mrth::test::ModelFiles(
-              {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 200, 201, 202, 203, 300})),
+          m_models(mrth::test::ModelFiles({100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110,
+                                           200, 201, 202, 203, 210, 300})),
           m_scope(m_recorder) {
         setArchives(&m_config.archive(), &m_models.archive());
     }
@@ -269,6 +286,33 @@ TEST_F(PlayerAppearanceTest, BodyIsBuiltOnceAndAnimatedAsACopy) {
     const std::uint64_t old = look.m_appearanceKey;
     look.changeColour(0, true);
     EXPECT_FALSE(PlayerAppearance::isModelCached(old));
+}
+
+TEST_F(PlayerAppearanceTest, HeadOfKitsAndItemsMergedAndRecoloured) {
+    PlayerAppearance look;
+    PlayerAppearance::Slots slots{};
+    slots[8] = Kit + 10;
+    slots[0] = Item + 4;
+    look.update(&slots, {1, 0, 0, 0, 0}, 0, -1);
+    m_models.hold(210);
+    EXPECT_EQ(look.getHeadModel(), nullptr);  // the item's head still coming
+
+    m_models.release(210);
+    const auto head = look.getHeadModel();
+    ASSERT_NE(head, nullptr);
+    EXPECT_GE(count("merge"), 1u);
+    EXPECT_EQ(count("light"), 0u);  // unlit
+    const auto& log = m_recorder.log();
+    EXPECT_NE(std::find(log.begin(), log.end(),
+                        "recolour " + m_recorder.nameOf(head.get()) + " 6798 107"),
+              log.end());
+}
+
+TEST(PlayerAppearanceColours, OnlyColourFourIsLimited) {
+    EXPECT_TRUE(PlayerAppearance::isAllowedBodyColour(4, 7));
+    EXPECT_FALSE(PlayerAppearance::isAllowedBodyColour(4, 8));
+    EXPECT_TRUE(PlayerAppearance::isAllowedBodyColour(0, 30));
+    EXPECT_TRUE(PlayerAppearance::isAllowedBodyColour(3, 8));
 }
 
 TEST_F(PlayerAppearanceTest, CacheKeepsTheMostRecent260) {
