@@ -19,8 +19,8 @@
 #include "rendertest/GlDriverPin.h"
 #include "rendertest/WindowCapture.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/TestEnvironment.h"
 
@@ -33,15 +33,19 @@ constexpr std::uint64_t CanvasFramesWanted = 30;
 
 class PaintingClient final : public tarnwick::Client {
 public:
+    // Through the client's render context, ending the frame as the
+    // client's own draw does.
     void draw(bool, float) override {
-        tarnwick::WorldRenderer3D* const renderer = worldRenderer();
-        if (renderer == nullptr) return;
-        renderer->clear();
-        const std::int32_t width = renderer->canvasWidth();
-        const std::int32_t height = renderer->canvasHeight();
-        renderer->pixToolkit().FillRect(0, 0, width, height / 2, TopColour);
-        renderer->pixToolkit().FillRect(0, height / 2, width, height - height / 2, BottomColour);
-        renderer->finish(0, 0);
+        if (!hasRenderContext()) return;
+        tarnwick::SoftwareRenderContext& context = renderContext();
+        tarnwick::PixToolkit& toolkit = context.GetPixToolkit();
+        toolkit.BeginFrame();
+        toolkit.Clear();
+        const std::int32_t width = context.Viewport().CanvasWidth();
+        const std::int32_t height = context.Viewport().CanvasHeight();
+        toolkit.FillRect(0, 0, width, height / 2, TopColour);
+        toolkit.FillRect(0, height / 2, width, height - height / 2, BottomColour);
+        context.Rebind(0, 0);
     }
 };
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "tarnwick/morvith3/pix/FrameHandOver.h"
+#include "tarnwick/morvith3/scene/SoftwareFrame.h"
+
 namespace mrth::tarnwick {
 namespace {
 
@@ -38,11 +41,13 @@ std::int32_t ScaleNearest(std::int32_t a, std::int32_t b, std::int32_t c) {
 }  // namespace
 
 CanvasViewport::CanvasViewport(std::int32_t windowWidth, std::int32_t windowHeight,
-                               std::int32_t minimumWidth, std::int32_t minimumHeight)
+                               std::int32_t minimumWidth, std::int32_t minimumHeight,
+                               FrameHandOver* handOver)
     : m_windowWidth(windowWidth),
       m_windowHeight(windowHeight),
       m_minimumWidth(minimumWidth),
-      m_minimumHeight(minimumHeight) {
+      m_minimumHeight(minimumHeight),
+      m_handOver(handOver) {
     SetDisplaySize(minimumWidth, minimumHeight);
 }
 
@@ -52,6 +57,28 @@ void CanvasViewport::SetDisplaySize(std::int32_t width, std::int32_t height) {
     m_displayHeight = height > 0 ? height : 1;
     m_gameView = Rect(0, 0, m_displayWidth, m_displayHeight);
     UpdateCanvasSize();
+    if (m_frame == nullptr && m_handOver != nullptr) m_frame = &m_handOver->BackFrame();
+    if (m_frame == nullptr) return;
+    m_frame->setViewport(m_originX, m_originY, m_displayWidth, m_displayHeight);
+    m_frame->setBounds(m_originX, m_originY, m_canvasWidth, m_canvasHeight);
+    m_frame->setDisplaySize(m_displayWidth, m_displayHeight);
+    m_raster = m_frame->pixels;
+}
+
+void CanvasViewport::EndFrame() {
+    if (m_handOver == nullptr) return;
+    BindFrame(m_handOver->EndFrame());
+}
+
+void CanvasViewport::BindFrame(SoftwareFrame& frame) {
+    m_frame = &frame;
+    frame.setBounds(m_originX, m_originY, m_canvasWidth, m_canvasHeight);
+    frame.setDisplaySize(m_displayWidth, m_displayHeight);
+    frame.setUiVisible(m_uiVisible != 0);
+    frame.setUiScalingMode(m_uiScaling);
+    frame.setSky(m_useSkyColour != 0, m_skyColour);
+    frame.setFog(m_fogIntensity, m_fogStart);
+    m_raster = frame.pixels;
 }
 
 void CanvasViewport::SetZoom(float zoom) {

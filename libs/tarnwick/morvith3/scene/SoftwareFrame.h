@@ -3,6 +3,7 @@
 // thread, which shows it: the canvas pixels, where they go in the window,
 // the scene's viewport, sky and fog, and the timings of its last present.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/SharedArray.h"
@@ -50,6 +51,21 @@ struct SoftwareFrame {
     void setDisplayArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
         originX = x;
         originY = y;
+        displayWidth = width;
+        displayHeight = height;
+    }
+    // Where the canvas starts and its size; the pixels are made anew (all
+    // 0) only when the pixel count changes.
+    void setBounds(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        originX = x;
+        originY = y;
+        canvasWidth = width;
+        canvasHeight = height;
+        const std::size_t count = static_cast<std::size_t>(width > 0 ? width : 0) *
+                                  static_cast<std::size_t>(height > 0 ? height : 0);
+        if (pixels.size() != count) pixels = SharedArray<std::uint32_t>::Make(count);
+    }
+    void setDisplaySize(std::int32_t width, std::int32_t height) {
         displayWidth = width;
         displayHeight = height;
     }

@@ -44,7 +44,6 @@
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
-#include "tarnwick/morvith3/world/CanvasLayout.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
@@ -99,7 +98,7 @@ struct ServerValueState;
 class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
-class WorldRenderer3D;
+class SoftwareRenderContext;
 class Scene;
 class SceneLocationTarget;
 class GroupPreloadSource;
@@ -384,12 +383,15 @@ public:
     std::uint64_t resizeDeadlineMs() const { return m_resizeDeadlineMs; }
     bool resizePendingFlag() const { return m_resizePendingFlag; }
     const Rect& viewportRect() const { return m_viewport; }
-    // The canvas the frame is drawn at (the drawable size, at least the frame).
-    std::int32_t canvasWidth() const { return m_canvasLayout.viewWidth(); }
-    std::int32_t canvasHeight() const { return m_canvasLayout.viewHeight(); }
-    // The content as fitted into the canvas.
-    std::int32_t shellCanvasWidth() const { return m_canvasLayout.displayedWidth(); }
-    std::int32_t shellCanvasHeight() const { return m_canvasLayout.displayedHeight(); }
+    // The view the frame is laid out in (the drawable size, at least the
+    // frame).
+    std::int32_t canvasWidth() const { return m_viewWidth; }
+    std::int32_t canvasHeight() const { return m_viewHeight; }
+    // The content as fitted into the view: the display area of the canvas.
+    std::int32_t shellCanvasWidth() const { return m_displayedWidth; }
+    std::int32_t shellCanvasHeight() const { return m_displayedHeight; }
+    // Where the display area starts in the view.
+    std::int32_t horizontalOffset() const { return m_horizontalOffset; }
     // Logic thread: the frame record being recorded; null without a window.
     GpuFrameRecord* recordingRecord() const {
         return m_frameRecordSource ? m_frameRecordSource() : nullptr;
@@ -680,7 +682,16 @@ public:
     void componentOp(std::int32_t option, const ComponentHandle& component, std::int32_t objectId);
     // A queued press or drag on a link or text-field component.
     void handleComponentPointerEvent(const ComponentPointerEvent& event);
-    WorldRenderer3D* worldRenderer() const { return m_worldRenderer.get(); }
+    // Every frame is drawn through it; made on the first request and kept
+    // for the client's life.
+    SoftwareRenderContext& renderContext() const;
+    bool hasRenderContext() const { return m_renderContext != nullptr; }
+    // What the pacing of the frame loop works with; 0 while drawing is
+    // suspended.
+    std::int32_t framePacing() const { return m_framePacing; }
+    void setFramePacing(std::int32_t value) { m_framePacing = value; }
+    float uiZoom() const { return m_uiZoom; }
+    void setUiZoom(float zoom) { m_uiZoom = zoom; }
     input::TouchGestureHandler& gestureHandler() { return m_gestureHandler; }
     input::InputEventQueue& inputQueue() { return m_inputQueue; }
     TimerScheduler& timers() { return m_timers; }
@@ -735,7 +746,6 @@ public:
     DornArchiveAdapter* archiveAdapter() const { return m_archiveAdapter.get(); }
     const GameProfile& gameProfile() const { return m_gameProfile; }
 
-    const CanvasLayout& canvasLayout() const { return m_canvasLayout; }
     bool frameResized() const { return m_frameResized; }
     bool rendererResizePending() const { return m_rendererResizePending; }
     bool frameLayoutChanged() const { return m_frameLayoutChanged; }
@@ -1167,8 +1177,8 @@ public:
     void requestAntiAliasingLevel(std::int32_t level) override;
     bool pendingFullscreen(bool& fullscreen) const override;
     bool isFullscreen() const override;
-    bool hasSoftwareRenderContext() const override { return false; }
-    void setInterfaceQuality(std::int32_t) override {}
+    bool hasSoftwareRenderContext() const override { return hasRenderContext(); }
+    void setInterfaceQuality(std::int32_t quality) override;
     void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override;
     bool isTitleScreenActive() const override { return m_titleAssetsLoaded; }
     bool hasMusicPlayer() const override;
@@ -1181,7 +1191,7 @@ public:
     // --- input::GestureClient (Client_Input.cpp) ---
 
     input::GestureClientFields& gestureFields() override { return m_gestureFields; }
-    const CanvasViewport& canvasViewport() const override { return m_canvasViewport; }
+    const CanvasViewport& canvasViewport() const override;
     // No interfaces yet: nothing is under the pointer.
     std::int32_t hoveredContentType() const override { return -1; }
     std::int32_t longPressTimeMs() override;
@@ -1208,6 +1218,10 @@ private:
     void logState(std::int32_t state) const;
     void drawState();
     void drawSuspended();
+    // The frame being drawn, all 0 (transparent black).
+    void clearFrame();
+    // The published layout into the context.
+    void applyLayout(SoftwareRenderContext& context) const;
     void drawLoadingRegion();
     void applySidePanelEvents();
     void resetCameraLookTarget() { m_cameraLookTarget.fill(0); }
@@ -1257,7 +1271,17 @@ private:
     std::function<GpuFrameRecord*()> m_frameRecordSource;
     std::function<void(std::int32_t, std::int32_t)> m_frameRateSink;
     FramePresenter* m_framePresenter = nullptr;
-    std::unique_ptr<WorldRenderer3D> m_worldRenderer;
+    // Made on first use, also from const accessors.
+    mutable std::unique_ptr<SoftwareRenderContext> m_renderContext;
+    std::int32_t m_framePacing = 0;
+    float m_uiZoom = 1.0f;
+    // What the layout step published: the view, the display area fitted
+    // into it and where that starts.
+    std::int32_t m_viewWidth = 0;
+    std::int32_t m_viewHeight = 0;
+    std::int32_t m_displayedWidth = 0;
+    std::int32_t m_displayedHeight = 0;
+    std::int32_t m_horizontalOffset = 0;
     TextFont* m_textFont = nullptr;
     // The overlay font made from text font 0 once the fonts have loaded.
     std::unique_ptr<TextFont> m_loadedTextFont;
@@ -1268,8 +1292,6 @@ private:
     input::ClientKeyboardListener m_keyboardListener;
     input::ClientMouseListener m_mouseListener;
     input::GestureClientFields m_gestureFields;
-    CanvasViewport m_canvasViewport{DefaultFrameWidth, DefaultFrameHeight, DefaultFrameWidth,
-                                    DefaultFrameHeight};
     input::TouchGestureHandler m_gestureHandler{*this};
     std::atomic<bool> m_inputResetRequested{false};
     bool m_inputAttached = false;
@@ -1486,7 +1508,6 @@ private:
     std::int32_t m_contentWidth = DefaultFrameWidth;
     std::int32_t m_contentHeight = DefaultFrameHeight;
     Rect m_viewport;
-    CanvasLayout m_canvasLayout;
     bool m_frameResized = false;
     bool m_rendererResizePending = false;
     bool m_frameLayoutChanged = false;

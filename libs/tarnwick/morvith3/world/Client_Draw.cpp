@@ -6,7 +6,7 @@
 #include "core/SleepPumpingMessages.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfoOverlay.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -25,7 +25,7 @@ std::int32_t PhasePercent(std::int32_t remaining, std::int32_t& maximum) {
 }  // namespace
 
 void Client::draw(bool fullRedraw, float fraction) {
-    if (!m_worldRenderer) return;
+    if (!m_renderContext) return;
     if (m_renderSuspended) {
         drawSuspended();
         return;
@@ -47,49 +47,59 @@ void Client::draw(bool fullRedraw, float fraction) {
     drawState();
     if (m_clientPreferences && m_clientPreferences->displayBuildInfo().value()) drawBuildInfo();
     if (m_console->isOpen()) m_console->draw();
-    m_worldRenderer->finish(0, 0);
+    m_renderContext->Rebind(0, 0);
     m_drawCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Client::clearFrame() {
+    PixToolkit& toolkit = m_renderContext->GetPixToolkit();
+    toolkit.BeginFrame();
+    toolkit.Clear();
 }
 
 void Client::drawSuspended() {
     SleepPumpingMessages(static_cast<std::uint32_t>(SuspendedSleepMs));
     // An empty frame keeps the main thread's frame loop going.
-    const std::int32_t pacing = m_worldRenderer->framePacing();
-    m_worldRenderer->setFramePacing(0);
-    m_worldRenderer->clear();
-    m_worldRenderer->finish(0, 0);
-    m_worldRenderer->setFramePacing(pacing);
+    const std::int32_t pacing = m_framePacing;
+    m_framePacing = 0;
+    clearFrame();
+    m_renderContext->Rebind(0, 0);
+    m_framePacing = pacing;
     m_drawCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Client::drawState() {
     switch (m_gameState) {
         case GameStateLoadingRegion:
-            m_worldRenderer->clear();
+            // The box shows over the last drawn scene.
+            (void)m_renderContext->AcquireRenderTarget();
+            clearFrame();
             drawLoadingRegion();
             return;
         case GameStateInGame:
             // The interface frame joins with the interfaces.
-            m_worldRenderer->clear();
+            clearFrame();
             updateWorldEntities();
             return;
         case GameStateReconnecting:
-            m_worldRenderer->clear();
+            (void)m_renderContext->AcquireRenderTarget();
+            clearFrame();
             drawMessageBox(std::string(ConnectionLostText) + "<br>" + ReestablishingText, false);
             return;
         case GameStateWorldHop:
-            m_worldRenderer->clear();
+            clearFrame();
             drawMessageBox(PleaseWaitText, false);
             return;
         case GameStateWorldTransfer:
-            m_worldRenderer->clear();
+            (void)m_renderContext->AcquireRenderTarget();
+            clearFrame();
             drawMessageBox(WorldTransferText, false);
             return;
         default:
             if (m_gameState <= GameStateLoggingIn || m_gameState == GameStateError) {
                 // The title screen draws the whole frame; until it exists
                 // the frame stays black.
-                m_worldRenderer->clear();
+                clearFrame();
                 m_loadingSubsystems->titleScreen->draw();
             }
             return;
@@ -112,9 +122,9 @@ void Client::drawMessageBox(const std::string& text, bool presentNow) {
     m_messageBoxText = text;
     // The box is measured and drawn with the title screen's second font,
     // which comes with the fonts; until then only the text is kept.
-    if (presentNow && m_worldRenderer) {
-        m_worldRenderer->clear();
-        m_worldRenderer->finish(0, 0);
+    if (presentNow && m_renderContext) {
+        clearFrame();
+        m_renderContext->Rebind(0, 0);
     }
 }
 

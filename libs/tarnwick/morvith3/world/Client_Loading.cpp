@@ -13,14 +13,14 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
-#include "tarnwick/morvith3/world/BitmapTextFont.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/Scene.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
-#include "tarnwick/morvith3/config/ConfigGroups.h"
-#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
+#include "tarnwick/morvith3/world/BitmapTextFont.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -90,8 +90,9 @@ void Client::setLoadingText(std::string text, std::int32_t percent) {
 
 void Client::useLoadedTextFont() {
     std::shared_ptr<const Font> font = m_loadingSubsystems->fonts->textFont(0);
-    if (!font || !m_worldRenderer) return;
-    m_loadedTextFont = std::make_unique<BitmapTextFont>(std::move(font), m_worldRenderer->pixToolkit());
+    if (!font || !m_renderContext) return;
+    m_loadedTextFont =
+        std::make_unique<BitmapTextFont>(std::move(font), m_renderContext->GetPixToolkit());
     m_textFont = m_loadedTextFont.get();
 }
 

@@ -5,6 +5,7 @@
 
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/GamePreferences.h"
@@ -22,6 +23,8 @@ void Client::applyBrightness() {
     if (exponent == m_brightnessExponent) return;
     m_brightnessExponent = exponent;
     m_loadingSubsystems->scene->setBrightness(exponent);
+    // The presenter's palette follows.
+    if (m_renderContext) m_renderContext->SetBrightness(exponent);
     // Icons were drawn with the old brightness.
     clearItemIcons();
 }

@@ -8,8 +8,8 @@
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
 #include "tarnwick/morvith3/login/SignInServices.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
@@ -23,7 +23,8 @@
 
 namespace mrth::tarnwick {
 std::shared_ptr<AppContext> Client::getAppContext() {
-    if (!m_appContext) m_appContext = std::make_shared<AppContext>(m_steamSlot ? *m_steamSlot : m_noSteam);
+    if (!m_appContext)
+        m_appContext = std::make_shared<AppContext>(m_steamSlot ? *m_steamSlot : m_noSteam);
     return m_appContext;
 }
 
@@ -63,16 +64,11 @@ void Client::init(WindowInput& input) {
     // their subsystems; the title screen registers itself at 2.
     m_inputQueue.AddListener(&m_gestureHandler, InputListenerPriority);
 
-    m_canvasLayout.setDisplayedSize(m_clientPreferences->windowWidth().value(),
-                                    m_clientPreferences->windowHeight().value());
+    m_displayedWidth = m_clientPreferences->windowWidth().value();
+    m_displayedHeight = m_clientPreferences->windowHeight().value();
+    // The saved interface scaling applies from the first frame.
+    renderContext().SetUiScaling(m_clientPreferences->uiQuality().value());
     (void)setViewportInsets(0, 0, 0, 0);
-    if (!m_worldRenderer) {
-        FramePresenter& presenter =
-            m_framePresenter != nullptr ? *m_framePresenter : FramePresenter::getInstance();
-        m_worldRenderer = std::make_unique<WorldRenderer3D>(
-            presenter, shellCanvasWidth(), shellCanvasHeight(), m_frameWidth, m_frameHeight);
-        m_worldRenderer->setViewport(m_viewport);
-    }
     updateWindowMode();
     setGameState(GameStateFetchConfig);
     recordLogicThread();

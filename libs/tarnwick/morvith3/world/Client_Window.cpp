@@ -8,7 +8,8 @@
 #include "platform/MainSurfaceState.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 
@@ -31,6 +32,35 @@ std::int32_t Clamp32(std::int64_t value) {
 }
 
 }  // namespace
+
+SoftwareRenderContext& Client::renderContext() const {
+    if (!m_renderContext) {
+        FramePresenter& presenter =
+            m_framePresenter != nullptr ? *m_framePresenter : FramePresenter::getInstance();
+        m_renderContext = std::make_unique<SoftwareRenderContext>(
+            presenter, std::max(m_viewWidth, 1), std::max(m_viewHeight, 1),
+            std::max(m_frameWidth, 1), std::max(m_frameHeight, 1));
+        if (m_viewWidth > 0) applyLayout(*m_renderContext);
+        m_renderContext->Viewport().SetGameViewRect(m_viewport);
+    }
+    return *m_renderContext;
+}
+
+void Client::applyLayout(SoftwareRenderContext& context) const {
+    // The canvas shows in the display area; the frame is its smallest game
+    // view.
+    context.SetMinimumSize(m_frameWidth, m_frameHeight);
+    context.SetWindowSize(m_viewWidth, m_viewHeight);
+    context.ApplyLayout(m_horizontalOffset, m_displayedWidth, m_displayedHeight);
+}
+
+const CanvasViewport& Client::canvasViewport() const {
+    return renderContext().Viewport();
+}
+
+void Client::setInterfaceQuality(std::int32_t quality) {
+    renderContext().SetUiScaling(quality);
+}
 
 void Client::setWindowSize(std::int32_t width, std::int32_t height) {
     m_windowWidth = width;
@@ -63,20 +93,12 @@ void Client::fitCanvas() {
     }
     const auto offset = static_cast<std::int32_t>((viewWidth - displayedWidth) / 2);
     // Both now lie between 0 and the content size.
-    m_canvasLayout.setDisplayedSize(static_cast<std::int32_t>(displayedWidth),
-                                    static_cast<std::int32_t>(displayedHeight));
-    m_canvasLayout.setCanvasSize(m_frameWidth, m_frameHeight);
-    m_canvasLayout.setViewSize(viewWidth, viewHeight);
-    m_canvasLayout.setHorizontalOffset(offset);
-    if (m_worldRenderer) {
-        m_worldRenderer->setFrameSize(m_frameWidth, m_frameHeight);
-        m_worldRenderer->setCanvasSize(viewWidth, viewHeight);
-        m_worldRenderer->setHorizontalOffset(offset);
-    }
-    // Input arrives in window pixels over the whole canvas.
-    m_canvasViewport.SetMinimumSize(m_frameWidth, m_frameHeight);
-    m_canvasViewport.SetWindowSize(viewWidth, viewHeight);
-    m_canvasViewport.SetDisplaySize(viewWidth, viewHeight);
+    m_displayedWidth = static_cast<std::int32_t>(displayedWidth);
+    m_displayedHeight = static_cast<std::int32_t>(displayedHeight);
+    m_viewWidth = viewWidth;
+    m_viewHeight = viewHeight;
+    m_horizontalOffset = offset;
+    if (m_renderContext) applyLayout(*m_renderContext);
     setFullRedraw(true);
     m_frameResized = true;
     m_rendererResizePending = true;
@@ -90,12 +112,12 @@ bool Client::setViewportInsets(std::int32_t top, std::int32_t right, std::int32_
                         Clamp32(std::int64_t{shellCanvasHeight()} - top - bottom));
     if (viewport == m_viewport) return false;
     m_viewport = viewport;
-    if (m_worldRenderer) m_worldRenderer->setViewport(viewport);
+    if (m_renderContext) m_renderContext->Viewport().SetGameViewRect(viewport);
     return true;
 }
 
 Rect Client::getViewportRect() const {
-    const float zoom = m_worldRenderer ? m_worldRenderer->canvasZoom() : 1.0f;
+    const float zoom = m_renderContext ? m_renderContext->Viewport().Zoom() : 1.0f;
     const auto scaled = [zoom](std::int32_t value) {
         return static_cast<std::int32_t>(static_cast<float>(value) / zoom);
     };
@@ -160,7 +182,7 @@ void Client::updateWindowMode() {
         contentHeight = std::min(std::max(m_windowHeight, m_frameHeight), MaxContentHeight);
     } else {
         resetCameraLookTarget();
-        const double zoom = std::max(m_worldRenderer ? m_worldRenderer->uiZoom() : 1.0f, 1.0f);
+        const double zoom = std::max(m_uiZoom, 1.0f);
         contentWidth = RoundHalfAway(m_frameWidth * zoom);
         contentHeight = RoundHalfAway(DefaultFrameHeight * zoom);
     }

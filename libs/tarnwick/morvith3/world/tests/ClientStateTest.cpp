@@ -12,7 +12,7 @@
 #include "platform/WindowInput.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "testsupport/FakeClock.h"
 #include "web/GamePreferences.h"
 
@@ -225,15 +225,15 @@ TEST_F(ClientStates, SuspendedPassSleepsAndFinishesAnEmptyFrame) {
     enter(10);
     surface.SetSuspended(true);
     client.tick();
-    client.worldRenderer()->setFramePacing(7);
-    const std::uint64_t frames = client.worldRenderer()->framesFinished();
+    client.setFramePacing(7);
+    const std::uint64_t frames = client.drawCount();
     const std::uint64_t before = clock.NowNanoseconds();
     client.draw(true, 0.0f);
     // In slices on the main thread, pumping between them.
     ASSERT_FALSE(clock.Sleeps().empty());
     EXPECT_EQ(clock.Sleeps().back() - before, Client::SuspendedSleepMs * 1'000'000);
-    EXPECT_EQ(client.worldRenderer()->framesFinished(), frames + 1);
-    EXPECT_EQ(client.worldRenderer()->framePacing(), 7);
+    EXPECT_EQ(client.drawCount(), frames + 1);
+    EXPECT_EQ(client.framePacing(), 7);
     EXPECT_TRUE(log.empty());  // the title screen draws nothing
 }
 

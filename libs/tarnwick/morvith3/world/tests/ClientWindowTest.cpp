@@ -6,7 +6,7 @@
 #include <string>
 
 #include "StateTestSupport.h"
-#include "tarnwick/morvith3/scene/WorldRenderer3D.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
@@ -75,13 +75,13 @@ TEST_F(ClientWindow, ContentSizeFollowsTheWindowMode) {
 
     // Fixed: the 765 x 503 layout scaled by the UI zoom, halves going up.
     setMode(1);
-    client.worldRenderer()->setUiZoom(1.5f);
+    client.setUiZoom(1.5f);
     client.updateWindowMode();
     EXPECT_FALSE(client.resizable());
     EXPECT_EQ(client.contentWidth(), 1148);
     EXPECT_EQ(client.contentHeight(), 755);
     // A zoom below 1 counts as 1.
-    client.worldRenderer()->setUiZoom(0.5f);
+    client.setUiZoom(0.5f);
     client.updateWindowMode();
     EXPECT_EQ(client.contentWidth(), 765);
     EXPECT_EQ(client.contentHeight(), 503);
@@ -162,8 +162,8 @@ TEST_F(ClientWindow, ViewportInsets) {
     EXPECT_TRUE(client.setViewportInsets(10, 20, 30, 40));
     EXPECT_FALSE(client.setViewportInsets(10, 20, 30, 40));
     EXPECT_EQ(client.viewportRect(), Rect(40, 10, 940, 660));
-    EXPECT_EQ(client.worldRenderer()->viewport(), Rect(40, 10, 940, 660));
-    client.worldRenderer()->setCanvasZoom(2.0f);
+    EXPECT_EQ(client.canvasViewport().GameViewRect(), Rect(40, 10, 940, 660));
+    client.renderContext().SetZoom(2.0f);
     EXPECT_EQ(client.getViewportRect(), Rect(20, 5, 470, 330));
 }
 
@@ -187,7 +187,9 @@ TEST_F(ClientWindow, FrameFollowsThePublishedDrawableSize) {
     client.checkFrameSize();
     EXPECT_EQ(client.canvasWidth(), 1200);
     EXPECT_EQ(client.canvasHeight(), 900);
-    EXPECT_EQ(client.worldRenderer()->canvasWidth(), 1200);
+    // The canvas shows in the display area the layout fitted into the view.
+    EXPECT_EQ(client.canvasViewport().WindowWidth(), 1200);
+    EXPECT_EQ(client.canvasViewport().DisplayWidth(), client.shellCanvasWidth());
     const WindowRequests& state = placement.requests;
     EXPECT_NE(state.flags & WindowRequests::MinimumSize, 0u);
     EXPECT_EQ(state.minimumWidth, 765);
@@ -220,6 +222,42 @@ TEST_F(ClientWindow, PreferenceChangesReachTheWindow) {
     state = takeRequests();
     EXPECT_NE(state.flags & WindowRequests::Size, 0u);
     EXPECT_EQ(state.requestedWidth, 1000);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+TEST_F(ClientWindow, LayoutAndSettingsReachTheRenderContext) {
+    ASSERT_TRUE(client.hasSoftwareRenderContext());
+    client.setWindowSize(1920, 1080);
+    client.setContentSize(765, 503);
+    client.fitCanvas();
+    // The content is letterboxed in the view: the canvas shows there.
+    const CanvasViewport& viewport = client.canvasViewport();
+    EXPECT_EQ(viewport.OriginX(), 577);
+    EXPECT_EQ(viewport.WindowWidth(), 1920);
+    EXPECT_EQ(viewport.DisplayWidth(), 765);
+    EXPECT_EQ(viewport.DisplayHeight(), 503);
+    EXPECT_EQ(viewport.CanvasWidth(), 765);
+    EXPECT_EQ(viewport.CanvasHeight(), 503);
+    SoftwareRenderContext& context = client.renderContext();
+    EXPECT_EQ(context.GetPixToolkit().Width(), 765);
+    const SoftwareFrame& drawn = context.Viewport().CurrentFrame();
+    EXPECT_EQ(drawn.originX, 577);
+    EXPECT_EQ(drawn.displayWidth, 765);
+
+    // The interface quality preference is the context's scaling; the frame
+    // drawn next carries it.
+    ASSERT_TRUE(preferences().uiQuality().set(2, Notify::Yes));
+    EXPECT_EQ(viewport.UiScaling(), 2);
+    const std::uint64_t draws = client.drawCount();
+    client.draw(false, 0.0f);
+    EXPECT_EQ(client.drawCount(), draws + 1);
+    EXPECT_EQ(context.Viewport().CurrentFrame().uiScalingMode, 2);
+    EXPECT_EQ(context.GetPixToolkit().Width(), 765);
 }
 
 }  // namespace
