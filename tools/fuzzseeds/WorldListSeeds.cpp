@@ -19,7 +19,7 @@ SeedSet WorldListSeeds() {
     seeds.AddRaw(EncodeWorldList(SampleWorldList(12, "127.0.0.1")));
     seeds.AddRaw(EncodeWorldList(SampleWorldList(169, "worlds.test")));
     std::vector<std::uint8_t> cut = EncodeWorldList(SampleWorldList(4, "127.0.0.1"));
-    cut.resize(cut.size() - 3);
+    for (int i = 0; i < 3; ++i) cut.pop_back();
     seeds.AddRaw(std::move(cut));
     return seeds;
 }
