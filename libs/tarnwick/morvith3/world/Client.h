@@ -714,6 +714,12 @@ public:
     bool pollWorldList() { return m_worldList.load(m_worldListUrl); }
     bool selectWorld(std::int32_t id);
     void selectWorld(const WorldEntry& world);
+    // The client-type code read with the start-up arguments (1: Steam).
+    std::int32_t clientKind() const { return m_clientKind; }
+    // The menu's follower-first setting: the follower's Examine entry
+    // first and its options lowered while set.
+    bool followerFirst() const { return m_followerFirst; }
+    void setFollowerFirst(bool first) { m_followerFirst = first; }
     const std::string& sessionText() const { return m_sessionText; }
     std::int32_t websiteNumber() const { return m_websiteNumber; }
     const std::string& codebase() const { return m_codebase; }
@@ -1343,6 +1349,7 @@ private:
     std::int32_t m_frameHeight = DefaultFrameHeight;
     std::string m_worldListUrl;
     WorldList m_worldList;
+    bool m_followerFirst = false;
     std::string m_sessionText;
     std::int32_t m_websiteNumber = 0;
     WindowParams m_windowDescription;
