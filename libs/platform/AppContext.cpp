@@ -93,6 +93,18 @@ bool AppContext::openUrl(const std::string& url, std::uint8_t mode) {
     return OpenUrlInBrowser(url, m_launcher);
 }
 
+TextInputRequest& AppContext::openTextInput(std::int32_t kind) {
+    closeTextInput();
+    m_textInput = std::make_unique<TextInputRequest>(kind);
+    return *m_textInput;
+}
+
+void AppContext::closeTextInput() {
+    if (!m_textInput) return;
+    (void)m_textInput->closeTextInput();
+    m_textInput.reset();
+}
+
 bool AppContext::hasStoredItem(const std::string& key) {
     return m_platformServices && m_platformServices->hasStoredItem(key);
 }

@@ -19,6 +19,7 @@
 #include "platform/FilePath.h"
 #include "platform/PlatformServices.h"
 #include "platform/SteamBridge.h"
+#include "platform/TextInputRequest.h"
 #include "platform/os/OsLauncher.h"
 
 namespace mrth {
@@ -108,6 +109,12 @@ public:
     bool hasStoredItem(const std::string& key);
     void forgetStoredItem(const std::string& key);
 
+    // The one open platform text input: a new one replaces and releases the
+    // one that was open; closing releases it.
+    TextInputRequest& openTextInput(std::int32_t kind);
+    void closeTextInput();
+    TextInputRequest* textInput() const { return m_textInput.get(); }
+
     SteamBridgeSlot& steamBridgeSlot() const { return m_steamSlot; }
     os::Launcher& launcher() const { return m_launcher; }
 
@@ -116,6 +123,7 @@ private:
 
     std::shared_ptr<ListenerRecord> m_listenerRecord;
     std::unique_ptr<PlatformServices> m_platformServices;
+    std::unique_ptr<TextInputRequest> m_textInput;
     std::atomic<bool> m_audioMuted{false};
     std::string m_cacheFolder;
     SteamBridgeSlot& m_steamSlot;

@@ -43,6 +43,7 @@ constexpr Target Targets[] = {
     {"fuzz_locations", mrth::test::LocationSeeds},
     {"fuzz_region_packets", mrth::test::RegionPacketSeeds},
     {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
+    {"fuzz_world_list", mrth::test::WorldListSeeds},
 };
 
 }  // namespace

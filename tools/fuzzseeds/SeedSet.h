@@ -51,5 +51,6 @@ SeedSet AppearanceSeeds();
 SeedSet ServerPacketSeeds();
 SeedSet LocationSeeds();
 SeedSet RegionPacketSeeds();
+SeedSet WorldListSeeds();
 
 }  // namespace mrth::test

@@ -4,6 +4,7 @@
 
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
+#include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "testsupport/TestRsaKey.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr std::int32_t IndexArchive = 255;
 constexpr std::int32_t MasterIndexGroup = 255;
 // A game server address the host check and the cache start accept.
-constexpr const char* ConfigDocument = "codebase=http://127.0.0.1/\n";
+constexpr const char* LocalHost = "127.0.0.1";
 
 // The cache worker's master index over the cache's archive indexes: one
 // entry per archive id up to the highest, versions from the plain table.
@@ -96,7 +97,12 @@ bool LocalWorld::StartCacheServer(std::uint16_t port, std::string& error) {
 bool LocalWorld::StartWebServer(std::string& error) {
     m_web = HttpTestServer::Start({}, error);
     if (!m_web) return false;
-    m_web->SetRoute(ConfigPath, HttpRoute::Text(ConfigDocument));
+    m_web->SetRoute(ConfigPath, HttpRoute::Text(std::string("codebase=http://") + LocalHost +
+                                                "/\nparam=17=" + m_web->Url(WorldListPath) + "\n"));
+    const std::vector<std::uint8_t> worlds =
+        EncodeWorldList(SampleWorldList(SampleWorldCount, LocalHost));
+    m_web->SetRoute(WorldListPath, HttpRoute::Text(std::string(worlds.begin(), worlds.end()),
+                                                   "application/octet-stream"));
     m_web->SetGroup(IndexArchive, MasterIndexGroup, m_signedMasterIndex);
     for (const SampleArchive& archive : m_cache.archives) {
         m_web->SetGroup(IndexArchive, archive.id, archive.indexContainer);

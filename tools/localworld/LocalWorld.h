@@ -27,6 +27,10 @@ namespace mrth::test {
 class LocalWorld {
 public:
     static constexpr const char* ConfigPath = "/client_config.ws";
+    // The world list the configuration names (parameter 17): the sample
+    // worlds, all on the local game server.
+    static constexpr const char* WorldListPath = "/worldlist.ws";
+    static constexpr std::int32_t SampleWorldCount = 169;
     static constexpr const char* SettingsFileName = "deployment.json";
     static constexpr int MasterKeyBits = 1024;
 

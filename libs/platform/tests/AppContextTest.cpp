@@ -17,8 +17,8 @@
 #include "platform/tests/FakeSignInSteps.h"
 #include "platform/tests/FakeSteam.h"
 #include "testsupport/CountingAllocator.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/FileBytes.h"
+#include "testsupport/TempDir.h"
 
 namespace mrth {
 namespace {
@@ -314,6 +314,30 @@ TEST(TextInputRequest, DoesNothingWithoutAnApplication) {
     request.showTextInput(5);
     request.setTextInputText("x");
     EXPECT_EQ(request.state(), 0);
+}
+
+}  // namespace
+}  // namespace mrth
+
+namespace mrth {
+namespace {
+
+TEST(AppContext, HoldsOneTextInputAtATime) {
+    SteamBridgeSlot slot;
+    AppContext context(slot);
+    EXPECT_EQ(context.textInput(), nullptr);
+    TextInputRequest& numeric = context.openTextInput(1);
+    EXPECT_EQ(numeric.kind(), 1);
+    EXPECT_EQ(context.textInput(), &numeric);
+    // A new input replaces the open one.
+    TextInputRequest& text = context.openTextInput(2);
+    ASSERT_NE(context.textInput(), nullptr);
+    EXPECT_EQ(context.textInput()->kind(), 2);
+    EXPECT_EQ(&text, context.textInput());
+    context.closeTextInput();
+    EXPECT_EQ(context.textInput(), nullptr);
+    context.closeTextInput();  // nothing open: nothing happens
+    EXPECT_EQ(context.textInput(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // until standard input ends or reads "quit"; prints each request it gets.
 //   --route PATH STATUS CONTENT-TYPE BODY   BODY "@file" reads a file; "-" = no content type
 //   --redirect PATH LOCATION                a 302 to LOCATION
+//   --world-list PATH COUNT HOST            a world list of COUNT sample worlds on HOST
 //   --tls HOST CA-FILE                      HTTPS for HOST, signed by a CA made now
 //                                           whose certificate goes to CA-FILE
 
@@ -17,13 +18,14 @@
 #include "core/Thread.h"
 #include "httpserver/HttpTestServer.h"
 #include "httpserver/TestCertificateAuthority.h"
+#include "httpserver/worldlist/WorldListBody.h"
 
 namespace {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--tls HOST CA-FILE] [--route PATH STATUS CONTENT-TYPE BODY|@FILE]..."
-                 " [--redirect PATH LOCATION]...\n",
+                 " [--redirect PATH LOCATION]... [--world-list PATH COUNT HOST]...\n",
                  program);
     return 2;
 }
@@ -65,6 +67,14 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--redirect") == 0 && left >= 2) {
             routes.emplace_back(argv[i + 1], HttpRoute::Redirect(argv[i + 2]));
             i += 2;
+        } else if (std::strcmp(argv[i], "--world-list") == 0 && left >= 3) {
+            const int count = std::atoi(argv[i + 2]);
+            if (count < 0 || count > 0xFFFF) return Usage(argv[0]);
+            const std::vector<std::uint8_t> body =
+                mrth::test::EncodeWorldList(mrth::test::SampleWorldList(count, argv[i + 3]));
+            routes.emplace_back(argv[i + 1], HttpRoute::Text(std::string(body.begin(), body.end()),
+                                                             "application/octet-stream"));
+            i += 3;
         } else if (std::strcmp(argv[i], "--tls") == 0 && left >= 2) {
             tlsHost = argv[i + 1];
             caFile = argv[i + 2];

@@ -6,6 +6,7 @@
 #include "cachebuilder/SignedMasterIndex.h"
 #include "localworld/LocalWorld.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "vethraclient/deployment/DeploymentSettingsFile.h"
 #include "web/HttpRequest.h"
@@ -42,7 +43,14 @@ TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
               std::vector<std::string>{world->CacheServer()->HostAndPort()});
     EXPECT_EQ(read.webService.defaultConfigUrl, world->WebServer().Url(LocalWorld::ConfigPath));
     const std::vector<std::uint8_t> document = Fetch(read.webService.defaultConfigUrl);
-    EXPECT_EQ(std::string(document.begin(), document.end()), "codebase=http://127.0.0.1/\n");
+    EXPECT_EQ(std::string(document.begin(), document.end()),
+              "codebase=http://127.0.0.1/\nparam=17=" +
+                  world->WebServer().Url(LocalWorld::WorldListPath) + "\n");
+    // The world list it names: the sample worlds on the local game server.
+    tarnwick::WorldList worlds;
+    ASSERT_TRUE(worlds.applyBody(Fetch(world->WebServer().Url(LocalWorld::WorldListPath))));
+    EXPECT_EQ(worlds.worldCount(), LocalWorld::SampleWorldCount);
+    EXPECT_EQ(worlds.first()->address, "127.0.0.1");
 
     // The master index the web server hands the cache worker is signed with
     // the key in the settings, and with no other.

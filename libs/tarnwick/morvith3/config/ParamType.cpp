@@ -47,10 +47,10 @@ void setParamTypeArchive(Archive* config) {
     paramTypeStore().setArchive(config);
 }
 
-ScriptValue readParam(const ParamMap& params, std::int32_t paramId) {
+mrth::ScriptValue readParam(const ParamMap& params, std::int32_t paramId) {
     const std::shared_ptr<const ParamType> type = getParamType(paramId);
-    if (type->isString()) return ScriptValue(params.getString(paramId, type->m_defaultString));
-    return ScriptValue(params.getInt(paramId, type->m_defaultInt));
+    if (type->isString()) return mrth::ScriptValue(params.getString(paramId, type->m_defaultString));
+    return mrth::ScriptValue(params.getInt(paramId, type->m_defaultInt));
 }
 
 }  // namespace mrth::tarnwick

@@ -46,6 +46,8 @@ DefinitionStore<ParamType>& paramTypeStore();
 // A definition's parameter as scripts read it: the parameter's text (or its
 // definition's default text) for a text parameter, else its integer (or the
 // default integer). A value stored with the other kind reads as the default.
-ScriptValue readParam(const ParamMap& params, std::int32_t paramId);
+// Named in full: the interface library has a ScriptValue of its own in this
+// namespace, and which one a bare name meant hung on the include order.
+mrth::ScriptValue readParam(const ParamMap& params, std::int32_t paramId);
 
 }  // namespace mrth::tarnwick

@@ -11,9 +11,14 @@
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 
+namespace mrth {
+class AppContext;
+}
+
 namespace mrth::tarnwick {
 
 class PersistentClientVars;
+class WorldList;
 
 class ScriptHost {
 public:
@@ -41,6 +46,19 @@ public:
     // The error trace of a failed run: sent only while reporting is on.
     virtual bool errorReportingEnabled() const = 0;
     virtual void reportError(const std::string& text) = 0;
+
+    // Ops 6300-6599. A host without a client has no world list and no
+    // host services.
+    virtual WorldList* worldList() { return nullptr; }
+    // One poll of the world-list download: true on the poll that decoded.
+    virtual bool pollWorldList() { return false; }
+    // The menu's follower-first setting.
+    virtual void setFollowerFirst(bool) {}
+    virtual AppContext* appContext() { return nullptr; }
+    // 1 with the Steam platform layer, else 0.
+    virtual std::int32_t clientKindCode() const { return 0; }
+    // Haptic feedback of this kind, posted to the main thread.
+    virtual void requestHaptic(std::int32_t) {}
 };
 
 }  // namespace mrth::tarnwick

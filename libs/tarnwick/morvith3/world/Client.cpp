@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptOps6300.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -93,6 +94,7 @@ Client::Client(ErrorReporter& reporter)
       m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),
       m_entityServices(std::make_unique<EntityServices>()),
       m_clientServices(std::make_unique<ClientServices>()) {
+    ScriptOps6300::install(*m_scriptVM);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(

@@ -40,6 +40,7 @@
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
+#include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
@@ -715,6 +716,21 @@ public:
     std::int32_t frameWidth() const { return m_frameWidth; }
     std::int32_t frameHeight() const { return m_frameHeight; }
     const std::string& worldListUrl() const { return m_worldListUrl; }
+    // Parameter 17 of the configuration document.
+    void setWorldListUrl(std::string url) { m_worldListUrl = std::move(url); }
+    // The process's world list: one poll of its download from
+    // worldListUrl() (true on the poll that decoded a list), and the listed
+    // world of this id made current (false when the list has none).
+    WorldList& worldList() { return m_worldList; }
+    bool pollWorldList() { return m_worldList.load(m_worldListUrl); }
+    bool selectWorld(std::int32_t id);
+    void selectWorld(const WorldEntry& world);
+    // The client-type code read with the start-up arguments (1: Steam).
+    std::int32_t clientKind() const { return m_clientKind; }
+    // The menu's follower-first setting: the follower's Examine entry
+    // first and its options lowered while set.
+    bool followerFirst() const { return m_followerFirst; }
+    void setFollowerFirst(bool first) { m_followerFirst = first; }
     const std::string& sessionText() const { return m_sessionText; }
     std::int32_t websiteNumber() const { return m_websiteNumber; }
     const std::string& codebase() const { return m_codebase; }
@@ -1203,6 +1219,9 @@ public:
     static std::int32_t readDecimal(std::string_view text);
 
 private:
+    // What selecting a world changes here (Client_WorldList.cpp).
+    class WorldSelect;
+
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close
         std::uint64_t value = 0;
@@ -1378,6 +1397,8 @@ private:
     std::int32_t m_frameWidth = DefaultFrameWidth;
     std::int32_t m_frameHeight = DefaultFrameHeight;
     std::string m_worldListUrl;
+    WorldList m_worldList;
+    bool m_followerFirst = false;
     std::string m_sessionText;
     std::int32_t m_websiteNumber = 0;
     WindowParams m_windowDescription;

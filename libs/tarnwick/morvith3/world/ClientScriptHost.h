@@ -34,6 +34,12 @@ public:
     void closeModalInterfaces() override;
     bool errorReportingEnabled() const override;
     void reportError(const std::string& text) override;
+    WorldList* worldList() override;
+    bool pollWorldList() override;
+    void setFollowerFirst(bool first) override;
+    AppContext* appContext() override;
+    std::int32_t clientKindCode() const override;
+    void requestHaptic(std::int32_t kind) override;
 
 private:
     Client& m_client;

@@ -358,11 +358,10 @@ void Client::loadingStageWorldList() {
     // second the world chosen as default (-1: none).
     if (m_webEnvironment == 0 && m_clientPreferences &&
         m_clientPreferences->lastWorldId().value() != 0) {
-        TitleScreenServices& title = *m_loadingSubsystems->titleScreen;
-        if (!title.loadWorldList()) return;
+        if (!pollWorldList()) return;
         const std::int32_t defaultWorld = m_clientPreferences->defaultWorldId().value();
-        if (defaultWorld == -1 || !title.selectWorld(defaultWorld))
-            (void)title.selectWorld(m_clientPreferences->lastWorldId().value());
+        if (defaultWorld == -1 || !selectWorld(defaultWorld))
+            (void)selectWorld(m_clientPreferences->lastWorldId().value());
     }
     m_loadingStage = 160;
 }

@@ -1,11 +1,13 @@
 // The client's script VM: the scripts archive, the entry points the client
 // calls, and the VM's view of the client (ClientScriptHost).
 
+#include "platform/AppContext.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -81,6 +83,30 @@ bool ClientScriptHost::errorReportingEnabled() const {
 
 void ClientScriptHost::reportError(const std::string& text) {
     m_reporter.Report(text.c_str(), {});
+}
+
+WorldList* ClientScriptHost::worldList() {
+    return &m_client.worldList();
+}
+
+bool ClientScriptHost::pollWorldList() {
+    return m_client.pollWorldList();
+}
+
+void ClientScriptHost::setFollowerFirst(bool first) {
+    m_client.setFollowerFirst(first);
+}
+
+AppContext* ClientScriptHost::appContext() {
+    return m_client.getAppContext().get();
+}
+
+std::int32_t ClientScriptHost::clientKindCode() const {
+    return m_client.clientKind();
+}
+
+void ClientScriptHost::requestHaptic(std::int32_t kind) {
+    m_client.clientServices().postHapticFeedback(kind);
 }
 
 }  // namespace mrth::tarnwick

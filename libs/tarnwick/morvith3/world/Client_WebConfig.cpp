@@ -190,7 +190,7 @@ void Client::applyWebParam(std::int32_t id, const std::string& value) {
         case 12: m_worldId = readDecimal(value); break;
         case 14: m_websiteNumber = readDecimal(value); break;
         case 15: m_webEnvironment = readDecimal(value); break;
-        case 17: m_worldListUrl = value; break;
+        case 17: setWorldListUrl(value); break;
         case 21:
             if (m_clientPreferences) {
                 const std::int32_t terms = readDecimal(value);

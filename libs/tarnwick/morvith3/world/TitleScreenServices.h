@@ -1,10 +1,10 @@
 #pragma once
 // What the loading stages and the game states call of the title screen:
-// its images, the world list, its assets, its tick and its drawing.
+// its images, its logo, its assets, its tick and its drawing.
 //
 // The bodies here are the seam until the title-screen library exists: no
-// images to load, a world list that is there at once and holds no world,
-// and a screen that loads, updates and draws nothing.
+// images to load, no logo, and a screen that loads, updates and draws
+// nothing.
 
 #include <cstdint>
 
@@ -22,11 +22,11 @@ public:
         ready = 0;
         total = 0;
     }
-    // WorldList::load → true once the list has been downloaded and decoded.
-    virtual bool loadWorldList() { return true; }
-    // The world of this id made current (WorldEntry::select); false when the
-    // list has no such world.
-    virtual bool selectWorld(std::int32_t) { return false; }
+    // A world was selected: the title logo for its flags (LoginScreen's
+    // logo reload), and the login screen's worldWarningShown and
+    // defaultWorldChecked.
+    virtual void loadTitleLogo(std::int32_t) {}
+    virtual void setLoginWorldFlags(bool, bool) {}
 
     // LoginScreen::loadAssets (full, mode 0 or 4) and unloadAssets.
     virtual void loadAssets(bool, std::int32_t) {}

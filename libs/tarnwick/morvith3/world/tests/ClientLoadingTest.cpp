@@ -618,54 +618,6 @@ TEST_F(ClientLoadingTest, OptionalArchiveMissingFromTheMasterIndexDoesNotHoldSta
     EXPECT_EQ(m_client.loadingStage(), 45);
 }
 
-TEST(ClientLoadingWorldList, StageOneFiftyLoadsAndSelectsByThePreferences) {
-    struct Case {
-        const char* name;
-        const char* environment;  // live: parameter 15 is 0
-        std::int32_t lastWorld;
-        std::int32_t defaultWorld;
-        std::set<std::int32_t> worlds;
-        bool listLoaded;
-        bool expectList;
-        std::int32_t expectStage;
-        std::vector<std::int32_t> expectSelected;
-    };
-    const Case cases[] = {
-        {"parameter 15 not 0", "local", 5, -1, {5}, true, false, 160, {}},
-        {"no world played yet", "live", 0, 7, {7}, true, false, 160, {}},
-        {"default world", "live", 5, 7, {5, 7}, true, true, 160, {7}},
-        {"no default: the last world", "live", 5, -1, {5}, true, true, 160, {5}},
-        {"default not listed: the last world", "live", 5, 7, {5}, true, true, 160, {5}},
-        {"neither listed", "live", 5, 7, {}, true, true, 160, {}},
-        {"list still loading", "live", 5, 7, {5, 7}, false, true, 150, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ErrorReporter reporter;
-        Client client(reporter);
-        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", c.environment})));
-        LoadingTestProvider provider(test::BuildLoadingCache());
-        client.useArchiveProvider(&provider);
-        FakeState state;
-        client.setLoadingSubsystems(worldtest::MakeFakes(state));
-        ASSERT_TRUE(client.clientPreferences()->lastWorldId().set(c.lastWorld, Notify::No));
-        ASSERT_TRUE(client.clientPreferences()->defaultWorldId().set(c.defaultWorld, Notify::No));
-        for (int tick = 0; tick < 100 && client.loadingStage() != 150; ++tick) {
-            client.updateLoading();
-            if (client.loadingStage() == 40 && client.archive(0)->groupCount() == 0)
-                provider.deliverAllIndexes();
-        }
-        ASSERT_EQ(client.loadingStage(), 150);
-        state.worlds = c.worlds;
-        state.worldListLoaded = c.listLoaded;
-        state.log.clear();
-        client.updateLoading();
-        EXPECT_EQ(!state.log.empty() && state.log.back() == "worldList", c.expectList);
-        EXPECT_EQ(client.loadingStage(), c.expectStage);
-        EXPECT_EQ(state.selectedWorlds, c.expectSelected);
-    }
-}
-
 // Archive 12 is read whole by stage 130; its scripts then run by id and by
 // trigger key.
 TEST_F(ClientLoadingTest, ScriptsOfTheScriptsArchiveRunByIdAndByTrigger) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -103,9 +104,8 @@ struct FakeState {
     std::int32_t texturePercent = 100;
     std::int32_t minimapSprites = WorldMapServices::MinimapSpriteCount;
     std::set<std::int32_t> spritesMissing;  // loadSprite answers false for these ids
-    bool worldListLoaded = true;
-    std::set<std::int32_t> worlds;  // ids the world list holds
-    std::vector<std::int32_t> selectedWorlds;
+    std::vector<std::int32_t> titleLogos;  // world flags of each logo reload
+    std::vector<std::pair<bool, bool>> loginWorldFlags;
 
     void add(std::string entry) { log.push_back(std::move(entry)); }
 };
@@ -199,14 +199,9 @@ public:
         ready = m_state.titleReady;
         total = m_state.titleTotal;
     }
-    bool loadWorldList() override {
-        m_state.add("worldList");
-        return m_state.worldListLoaded;
-    }
-    bool selectWorld(std::int32_t id) override {
-        if (m_state.worlds.count(id) == 0) return false;
-        m_state.selectedWorlds.push_back(id);
-        return true;
+    void loadTitleLogo(std::int32_t flags) override { m_state.titleLogos.push_back(flags); }
+    void setLoginWorldFlags(bool warningShown, bool defaultWorldChecked) override {
+        m_state.loginWorldFlags.emplace_back(warningShown, defaultWorldChecked);
     }
 
 private:
