@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "tarnwick/morvith3/interface/ComponentListeners.h"
+#include "tarnwick/morvith3/interface/TextFieldFonts.h"
 #include "tarnwick/morvith3/pix/TextLayout.h"
 
 namespace mrth::tarnwick {
@@ -170,20 +171,6 @@ private:
 inline std::int32_t textAlignmentOffset(std::uint32_t alignment, std::int32_t size) {
     return alignment == 1 ? size / 2 : alignment == 2 ? size : 0;
 }
-
-// What a text field takes its font from: the loaded bitmap font of an id,
-// null while it is not loaded.
-class TextFieldFonts {
-public:
-    virtual std::shared_ptr<const Font> font(std::int32_t id) const = 0;
-
-protected:
-    ~TextFieldFonts() = default;
-};
-
-// The font of the component's field; the one place that knows how a
-// component names its font.
-std::shared_ptr<const Font> textFieldFont(const Component& component, const TextFieldFonts& fonts);
 
 // Gives the component a new text field, releasing any previous one.
 void createTextField(Component& component);
