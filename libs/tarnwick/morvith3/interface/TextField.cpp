@@ -318,6 +318,12 @@ TextField::Range TextField::lineRange(std::size_t index) const {
     return range;
 }
 
+TextField::Range TextField::selectionRange() const {
+    const std::uint64_t count = glyphCount();
+    return {static_cast<std::size_t>(std::min({caret, anchor, count})),
+            static_cast<std::size_t>(std::min(std::max(caret, anchor), count))};
+}
+
 std::size_t TextField::clampedCaret() const {
     return static_cast<std::size_t>(std::min<std::uint64_t>(caret, glyphCount()));
 }

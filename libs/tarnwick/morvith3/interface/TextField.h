@@ -122,6 +122,8 @@ public:
     [[nodiscard]] std::pair<std::int32_t, std::int32_t> caretPoint() const;
     [[nodiscard]] bool caretVisible() const { return focused && blinkPhase < CaretShownTicks; }
     [[nodiscard]] bool hasSelection() const { return caret != anchor; }
+    // The selected glyphs, clamped to the text.
+    [[nodiscard]] Range selectionRange() const;
 
     TextLayout layout;
     TextLayout hintLayout;

@@ -20,7 +20,6 @@ protected:
 
 // The font of the component's field; the one place that knows how a
 // component names its font.
-std::shared_ptr<const Font> textFieldFont(const Component& component,
-                                          const TextFieldFonts& fonts);
+std::shared_ptr<const Font> textFieldFont(const Component& component, const TextFieldFonts& fonts);
 
 }  // namespace mrth::tarnwick

@@ -29,12 +29,9 @@ void TextField::eraseAndCollapse(std::size_t a, std::size_t b) {
 
 bool TextField::deleteSelection() {
     if (!hasSelection()) return false;
-    const std::size_t count = glyphCount();
-    const auto start = static_cast<std::size_t>(std::min({caret, anchor, std::uint64_t{count}}));
-    const auto end =
-        static_cast<std::size_t>(std::min(std::max(caret, anchor), std::uint64_t{count}));
-    eraseAndCollapse(start, end);
-    pressIndex = start;
+    const Range selected = selectionRange();
+    eraseAndCollapse(selected.start, selected.end);
+    pressIndex = selected.start;
     return true;
 }
 
@@ -152,11 +149,9 @@ void TextField::selectWord(std::size_t index) {
 
 void TextField::copy(TextClipboard& clipboard) const {
     if (layout.m_masking != 0 || !hasSelection()) return;
-    const std::size_t count = glyphCount();
-    const auto start = static_cast<std::size_t>(std::min({caret, anchor, std::uint64_t{count}}));
-    const auto end =
-        static_cast<std::size_t>(std::min(std::max(caret, anchor), std::uint64_t{count}));
-    clipboard.setText(glyphsToUtf8(std::span(layout.m_glyphs).subspan(start, end - start)));
+    const Range selected = selectionRange();
+    clipboard.setText(glyphsToUtf8(
+        std::span(layout.m_glyphs).subspan(selected.start, selected.end - selected.start)));
 }
 
 void TextField::cut(TextClipboard& clipboard) {

@@ -691,6 +691,8 @@ public:
 
     // Text fields (Client_TextInput.cpp).
     TextInputFocus& textInputFocus() { return m_textInputFocus; }
+    // What a new text field's callbacks queue to (installTextFieldCallbacks).
+    ComponentEventSink& componentEventSink() { return m_componentEvents; }
     // Where copy and paste go; null for the system clipboard. Outlives the
     // client.
     void setTextClipboard(TextClipboard* clipboard);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tarnwick/clientlib/input/InputEventQueue.h"
+#include "tarnwick/clientlib/input/tests/RecordingListener.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/interface/tests/TextFieldTestSupport.h"
 
@@ -15,42 +16,15 @@ using textfieldtest::MemoryClipboard;
 using textfieldtest::RecordingSink;
 using EventLines = std::vector<std::string>;
 
-// Priority 3: counts what gets past the focus.
-class LaterListener final : public input::InputListener {
-public:
-    bool keyRepeated(std::int32_t, std::uint64_t) override { return true; }
-    bool keyReleased(std::int32_t, std::uint64_t) override { return true; }
-    bool pointerPressed(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::uint64_t) override {
-        return true;
-    }
-    bool pointerReleased(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                         std::uint64_t) override {
-        return true;
-    }
-    bool pointerDragged(std::int32_t, std::int32_t, std::int32_t, std::uint64_t) override {
-        return true;
-    }
-    bool mouseMoved(std::int32_t, std::int32_t, std::uint64_t) override { return true; }
-    bool pointerLost(std::int32_t, std::int32_t, std::uint64_t) override { return true; }
-    bool auxiliaryEvent(std::int32_t, std::uint64_t) override { return true; }
-    bool textEntryMode(std::int32_t, std::uint64_t) override { return true; }
-    bool textCommand(TextCommand, std::uint64_t) override { return true; }
-    void reset() override {}
-    bool globalMouseButton(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
-        return true;
-    }
-    bool keyPressed(std::int32_t code, std::uint64_t) override {
-        keys.push_back(code);
-        return true;
-    }
-    bool keyTyped(std::uint16_t character, std::uint64_t) override {
-        chars.push_back(character);
-        return true;
-    }
-    std::vector<std::int32_t> keys;
-    std::vector<std::uint16_t> chars;
-};
+// What a priority-3 listener saw of one kind, as numbers.
+template <typename T>
+std::vector<T> Seen(const input::test::RecordingListener& later, const std::string& kind) {
+    std::vector<T> out;
+    for (const std::string& call : later.calls)
+        if (call.rfind(kind + " ", 0) == 0)
+            out.push_back(static_cast<T>(std::stoi(call.substr(kind.size() + 1))));
+    return out;
+}
 
 ComponentHandle FieldComponent(std::int32_t id, const std::string& text,
                                std::int32_t submitScript) {
@@ -88,7 +62,9 @@ protected:
     RecordingSink sink;
     MemoryClipboard clipboard;
     TextInputFocus focus{sink, clipboard};
-    LaterListener later;
+    input::test::RecordingListener later;
+    std::vector<std::int32_t> keys() const { return Seen<std::int32_t>(later, "keyPressed"); }
+    std::vector<std::uint16_t> chars() const { return Seen<std::uint16_t>(later, "keyTyped"); }
     input::InputEventQueue queue;
 };
 
@@ -98,21 +74,21 @@ TEST_F(FocusFixture, KeysAreHandledAndConsumedAsTheTablesSay) {
     sink.events.clear();
 
     press(5);  // F5
-    EXPECT_EQ(later.keys, std::vector<std::int32_t>{5});
+    EXPECT_EQ(keys(), std::vector<std::int32_t>{5});
     EXPECT_TRUE(sink.events.empty());
 
     press(TextInputFocus::KeyA);  // without Ctrl: consumed, handled, no change
-    EXPECT_EQ(later.keys.size(), 1u);
+    EXPECT_EQ(keys().size(), 1u);
     EXPECT_EQ(sink.events, EventLines{"redraw 1"});
     EXPECT_EQ(component->textField->textUtf8(), "abc");
     EXPECT_FALSE(component->textField->hasSelection());
 
     press(108);  // outside the table
-    EXPECT_EQ(later.keys.back(), 108);
+    EXPECT_EQ(keys().back(), 108);
 
     press(TextInputFocus::KeyShift);  // tracked, passed on
     EXPECT_TRUE(focus.shiftHeld());
-    EXPECT_EQ(later.keys.back(), TextInputFocus::KeyShift);
+    EXPECT_EQ(keys().back(), TextInputFocus::KeyShift);
     press(TextInputFocus::KeyLeft);
     EXPECT_EQ(component->textField->anchor, 0u);
     EXPECT_EQ(component->textField->caret, 0u) << "caret starts at 0";
@@ -142,7 +118,7 @@ TEST_F(FocusFixture, ClearingTheHandleBitStopsShiftTracking) {
     focus.setFocus(component);
     press(TextInputFocus::KeyShift);
     EXPECT_FALSE(focus.shiftHeld());
-    EXPECT_TRUE(later.keys.empty()) << "still consumed";
+    EXPECT_TRUE(keys().empty()) << "still consumed";
 }
 
 TEST_F(FocusFixture, CtrlWithoutFocus) {
@@ -166,12 +142,12 @@ TEST_F(FocusFixture, CharactersAreTypedBelow192) {
     type(192);   // À: not typed, not consumed
     type(7);     // a control character: neither
     EXPECT_EQ(component->textField->textUtf8(), "h\xC2\xA3");
-    EXPECT_EQ(later.chars, (std::vector<std::uint16_t>{192, 7}));
+    EXPECT_EQ(chars(), (std::vector<std::uint16_t>{192, 7}));
     EXPECT_EQ(sink.events, (EventLines{"redraw 1", "redraw 1"}));
 
     focus.clearFocus();
     type('x');
-    EXPECT_EQ(later.chars.back(), 'x');
+    EXPECT_EQ(chars().back(), 'x');
 }
 
 TEST_F(FocusFixture, EnterSubmitsOrTypesALineBreak) {
@@ -235,8 +211,8 @@ TEST_F(FocusFixture, AReleasedOrUnreadyFieldLetsEverythingThrough) {
     component.reset();
     press(TextInputFocus::KeyLeft);
     type('x');
-    EXPECT_EQ(later.keys, std::vector<std::int32_t>{TextInputFocus::KeyLeft});
-    EXPECT_EQ(later.chars, std::vector<std::uint16_t>{'x'});
+    EXPECT_EQ(keys(), std::vector<std::int32_t>{TextInputFocus::KeyLeft});
+    EXPECT_EQ(chars(), std::vector<std::uint16_t>{'x'});
 
     // Not laid out: keys are consumed as the table says but do nothing.
     const ComponentHandle waiting = FieldComponent(3, "abc", 50);
@@ -244,7 +220,7 @@ TEST_F(FocusFixture, AReleasedOrUnreadyFieldLetsEverythingThrough) {
     focus.setFocus(waiting);
     sink.events.clear();
     press(TextInputFocus::KeyBackspace);
-    EXPECT_EQ(later.keys.size(), 1u);
+    EXPECT_EQ(keys().size(), 1u);
     EXPECT_TRUE(sink.events.empty());
     EXPECT_EQ(waiting->textField->textUtf8(), "abc");
     EXPECT_FALSE(focus.onTextCommand(4));

@@ -98,5 +98,15 @@ TEST_F(ClientTextInputTest, TheTextFieldStepUsesTheLoadedFonts) {
     EXPECT_EQ(waiting->text, "later");
 }
 
+TEST_F(ClientTextInputTest, FieldCallbacksQueueOnTheClient) {
+    installTextFieldCallbacks(field, client().componentEventSink());
+    field->textField->onTextChange = {ScriptValue(78)};
+    (void)field->textField->setText("abcd");
+    EXPECT_EQ(client().pendingComponentEventCount(), 1u);
+    field->textField->onTextChange.clear();
+    (void)field->textField->setText("abcde");
+    EXPECT_EQ(client().pendingComponentEventCount(), 1u) << "an empty list queues nothing";
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::worldtest
