@@ -20,12 +20,25 @@ bool OpenUrlInBrowser(const std::string& url, os::Launcher& launcher) {
 bool SetClipboardText(const char* bytes, std::size_t length) {
     std::string utf8;
     if (bytes != nullptr) Cp1252ToUtf8(bytes, length, utf8);
+    return SetClipboardUtf8Text(std::move(utf8));
+}
+
+bool SetClipboardUtf8Text(std::string utf8) {
     if (IsMainThread()) return os::SetClipboardUtf8(utf8);
     Application* application = Application::Current();
     if (application == nullptr) return false;
     application->RunOnMainThread(
         [text = std::move(utf8)](Application&) { (void)os::SetClipboardUtf8(text); });
     return true;
+}
+
+std::string GetClipboardUtf8Text() {
+    if (IsMainThread()) return os::GetClipboardUtf8();
+    Application* application = Application::Current();
+    if (application == nullptr) return {};
+    std::string text;
+    application->RunOnMainThreadAndWait([&text](Application&) { text = os::GetClipboardUtf8(); });
+    return text;
 }
 
 }  // namespace mrth

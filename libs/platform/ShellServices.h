@@ -19,5 +19,11 @@ bool OpenUrlInBrowser(const std::string& url, os::Launcher& launcher = os::Spawn
 // thread of the current application and true means queued (false: no
 // application to run it).
 bool SetClipboardText(const char* bytes, std::size_t length);
+// The same for UTF-8 text, passed on as it stands.
+bool SetClipboardUtf8Text(std::string utf8);
+// The clipboard's text as UTF-8, empty when there is none. Off the main
+// thread the read runs there while this thread waits (waits on the main
+// thread pump it); empty without an application to run it.
+std::string GetClipboardUtf8Text();
 
 }  // namespace mrth

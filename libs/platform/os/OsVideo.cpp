@@ -36,6 +36,14 @@ bool SetClipboardUtf8(const std::string& text) {
     return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
+std::string GetClipboardUtf8() {
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return {};
+    std::string result(text);
+    SDL_free(text);
+    return result;
+}
+
 CursorHandle CreateArrowCursor() {
     return SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 }

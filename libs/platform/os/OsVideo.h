@@ -37,6 +37,9 @@ std::vector<DisplayArea> ListDisplays();
 
 // Puts UTF-8 text on the clipboard; false when the host refused it.
 [[nodiscard]] bool SetClipboardUtf8(const std::string& text);
+// The clipboard's text as UTF-8; empty when it holds none or there is no
+// clipboard (no selection owner, no video subsystem). Main thread only.
+[[nodiscard]] std::string GetClipboardUtf8();
 
 // Mouse cursors. Null is no cursor.
 using CursorHandle = SDL_Cursor*;

@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/interface/Component.h"
 
+#include "tarnwick/morvith3/interface/TextField.h"
 #include "web/WebMessage.h"
 
 namespace mrth::tarnwick {

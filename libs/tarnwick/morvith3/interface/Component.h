@@ -25,6 +25,8 @@ class Buffer;
 class Font;
 class Model;
 class Sprite;
+class TextField;
+class TextFieldFonts;
 class TextTemplate;
 class WebMessage;
 struct ComponentModelRequest;
@@ -81,6 +83,10 @@ public:
     [[nodiscard]] bool unpackListener(ListenerList& list, Buffer& buffer);
     // One trigger block: false when it runs past the end.
     [[nodiscard]] static bool unpackTriggers(TriggerList& list, Buffer& buffer);
+
+    // Type 12, once a tick: applies the font when it has loaded, then the
+    // pending text and hint; ticks the field. True when anything changed.
+    bool updateTextField(const TextFieldFonts& fonts);
 
     // Dynamic child n, or the empty handle for n < 0 or past the children.
     const ComponentHandle& getChild(std::int32_t n) const;
@@ -252,6 +258,8 @@ public:
     std::int32_t redrawGeneration = -1;
     // Type 11 only: the web message it shows (owned).
     std::unique_ptr<WebMessage> webMessage;
+    // Type 12 only: its editable text (owned).
+    std::unique_ptr<TextField> textField;
 
     // Older format: value scripts and one comparison per script.
     std::vector<std::vector<std::int32_t>> valueScripts;

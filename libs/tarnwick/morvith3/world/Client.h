@@ -41,12 +41,16 @@
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/login/WorldList.h"
+#include "tarnwick/morvith3/interface/TextClipboard.h"
+#include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
+#include "tarnwick/morvith3/world/ClientTextInput.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
 #include "tarnwick/morvith3/world/Coord.h"
@@ -178,6 +182,7 @@ public:
     static constexpr std::uint64_t SuspendedSleepMs = 100;
     static constexpr std::uint64_t ResizeDelayMs = 500;
     static constexpr std::int32_t InputListenerPriority = 3;
+    static constexpr std::int32_t TextFocusPriority = 1;
     static constexpr std::int32_t MaxSidePanels = 8;
     static constexpr std::int32_t MaxContentWidth = 7680;
     static constexpr std::int32_t MaxContentHeight = 2160;
@@ -658,7 +663,7 @@ public:
     void drawBuildInfo();
     // The font of the boxed messages and the build information; null until
     // the fonts exist (nothing is drawn then). It outlives the client.
-    void setTextFont(TextFont* font) { m_textFont = font; }
+    void setTextFont(mrth::TextFont* font) { m_textFont = font; }
 
     // The seams of parts not built yet; replaced by their parts, and by
     // recording fakes in tests. Never null.
@@ -695,6 +700,27 @@ public:
     void setUiZoom(float zoom) { m_uiZoom = zoom; }
     input::TouchGestureHandler& gestureHandler() { return m_gestureHandler; }
     input::InputEventQueue& inputQueue() { return m_inputQueue; }
+
+    // Text fields (Client_TextInput.cpp).
+    TextInputFocus& textInputFocus() { return m_textInputFocus; }
+    // What a new text field's callbacks queue to (installTextFieldCallbacks).
+    ComponentEventSink& componentEventSink() { return m_componentEvents; }
+    // Where copy and paste go; null for the system clipboard. Outlives the
+    // client.
+    void setTextClipboard(TextClipboard* clipboard);
+    // A component listener list to run in this cycle's drain.
+    void queueComponentEvent(ScriptEvent event);
+    [[nodiscard]] std::size_t pendingComponentEventCount() const {
+        return m_componentEventQueue.size();
+    }
+    // Runs the queued component events whose component is still in place,
+    // in order (events queued meanwhile included), then forgets them.
+    void runComponentEvents();
+    // The per-tick step of a type-12 component's field, with the loaded
+    // fonts; true when it needs drawing again.
+    bool updateTextField(Component& component);
+    // False for a dynamic child no longer at its index in its parent.
+    bool isChildInPlace(const ComponentHandle& component);
     TimerScheduler& timers() { return m_timers; }
     const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
@@ -1301,9 +1327,9 @@ private:
     std::int32_t m_displayedWidth = 0;
     std::int32_t m_displayedHeight = 0;
     std::int32_t m_horizontalOffset = 0;
-    TextFont* m_textFont = nullptr;
+    mrth::TextFont* m_textFont = nullptr;
     // The overlay font made from text font 0 once the fonts have loaded.
-    std::unique_ptr<TextFont> m_loadedTextFont;
+    std::unique_ptr<mrth::TextFont> m_loadedTextFont;
 
     // Input: the queue the adapters fill on the main thread, replayed to
     // the gesture handler on the logic thread.
@@ -1336,7 +1362,23 @@ private:
     std::unique_ptr<ConsoleServices> m_console;
     std::unique_ptr<GameStateServices> m_stateServices;
     std::unique_ptr<PointerEventServices> m_pointerEventServices =
-        std::make_unique<PointerEventServices>();
+        std::make_unique<ClientPointerEvents>(*this);
+    // The keyboard focus of the text fields and what it reaches.
+    class ClipboardSwitch final : public TextClipboard {
+    public:
+        void setText(const std::string& utf8) override { current().setText(utf8); }
+        std::string text() override { return current().text(); }
+        TextClipboard* chosen = nullptr;
+
+    private:
+        TextClipboard& current() { return chosen != nullptr ? *chosen : m_system; }
+        SystemClipboard m_system;
+    };
+    ClipboardSwitch m_clipboard;
+    ClientComponentEvents m_componentEvents{*this};
+    ClientTextFieldFonts m_textFieldFonts{*this};
+    TextInputFocus m_textInputFocus{m_componentEvents, m_clipboard};
+    std::vector<ScriptEvent> m_componentEventQueue;
     class PacketSink final : public ClientPacketSink {
     public:
         explicit PacketSink(Client& client) : m_client(client) {}

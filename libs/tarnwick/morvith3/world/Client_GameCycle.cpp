@@ -74,8 +74,10 @@ void Client::runGameCycle() {
     stepNpcs();
     updateOverheadTexts();
     ++m_sceneClock;
+    if (m_gestureHandler.focusLost()) m_textInputFocus.clearFocus();
     // The change stamps of chat and social lists take this counter.
     ++m_interfaceCycle;
+    runComponentEvents();
     syncWorldMapPosition();
     for (std::int32_t& clock : m_serverView.shakeClocks) ++clock;
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();

@@ -386,6 +386,9 @@ void Client::disconnect() {
     m_inventories->deleteAllInventories();
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_regionMarker = -1;
+    // The interfaces are gone: no field keeps the keys, no hook of theirs runs.
+    m_textInputFocus.clearFocus();
+    m_componentEventQueue.clear();
     setGameState(GameStateTitleScreen);
 }
 

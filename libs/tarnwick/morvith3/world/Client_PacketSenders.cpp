@@ -18,7 +18,7 @@ namespace mrth::tarnwick {
 
 void Client::setPointerEventServices(std::unique_ptr<PointerEventServices> services) {
     m_pointerEventServices =
-        services ? std::move(services) : std::make_unique<PointerEventServices>();
+        services ? std::move(services) : std::make_unique<ClientPointerEvents>(*this);
 }
 
 bool Client::sendClientPacket(OutboundPacket& packet) {
@@ -75,13 +75,7 @@ void Client::handleComponentPointerEvent(const ComponentPointerEvent& event) {
     const ComponentHandle& component = event.component;
     if (!component) return;
     // A component closed or replaced since the event was queued is dropped.
-    if (component->childIndex >= 0) {
-        const ComponentHandle parent = getComponentParent(component);
-        if (!parent ||
-            component->childIndex >= static_cast<std::int32_t>(parent->children.size()) ||
-            parent->children[static_cast<std::size_t>(component->childIndex)] != component)
-            return;
-    }
+    if (!isChildInPlace(component)) return;
     PointerEventServices& services = *m_pointerEventServices;
     if (component->type == Component::TypeSpecial) {
         WebMessage* message = component->webMessage.get();

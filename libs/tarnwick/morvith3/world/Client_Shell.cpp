@@ -60,8 +60,9 @@ void Client::init(WindowInput& input) {
     if (!m_signInSteps) m_signInSteps = std::make_unique<SignInServices>();
     m_signInInstall = std::make_unique<ScopedSignInSteps>(*m_signInSteps);
     m_gestureHandler.init();
-    // The console (0) and the interfaces' text focus (1) register with
-    // their subsystems; the title screen registers itself at 2.
+    // The console (0) registers with its subsystem; the title screen
+    // registers itself at 2.
+    m_inputQueue.AddListener(&m_textInputFocus, TextFocusPriority);
     m_inputQueue.AddListener(&m_gestureHandler, InputListenerPriority);
 
     m_displayedWidth = m_clientPreferences->windowWidth().value();
