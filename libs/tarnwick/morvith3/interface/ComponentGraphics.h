@@ -55,6 +55,11 @@ ComponentFontCache& componentFontCache();
 // The archives the getters load from; null ones load nothing. Set when the
 // interface store is bound.
 void setComponentGraphicsArchives(Archive* models, Archive* sprites, Archive* fonts);
+
+// The font of an id from the component font cache, loading it on a miss;
+// null with ready false while its files are not there, null with ready
+// true for a negative id.
+std::shared_ptr<const Font> componentFont(std::int32_t fontId, bool& ready);
 Archive* componentGraphicsModelArchive();
 
 }  // namespace mrth::tarnwick

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "tarnwick/morvith3/interface/Component.h"
-#include "tarnwick/morvith3/interface/TextFieldHook.h"
+#include "tarnwick/morvith3/interface/TextField.h"
 
 namespace mrth::tarnwick {
 
@@ -78,7 +78,8 @@ void ComponentLayout::computeComponentSize(const ComponentHandle& handle, std::i
     if (c.heightMode == 4) c.height = c.width;
 
     if (c.contentType == GameViewContentType) m_host.setGameViewComponent(handle);
-    if (c.type == Component::TypeTextField) notifyTextFieldViewSize(c, c.width, c.height);
+    if (c.type == Component::TypeTextField && c.textField)
+        (void)c.textField->setViewSize(c.width, c.height);
     if (queueResize && !c.listener(Listener::OnResize).empty() &&
         (force || c.width != oldWidth || c.height != oldHeight))
         m_host.queueResizeEvent(handle);

@@ -7,7 +7,6 @@
 #include "tarnwick/morvith3/config/SpriteLoader.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentGraphics.h"
-#include "tarnwick/morvith3/interface/TextFieldHook.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
@@ -32,8 +31,6 @@ ComponentFontCache s_componentFonts(20, 19);
 Archive* s_graphicsModels = nullptr;
 Archive* s_graphicsSprites = nullptr;
 Archive* s_graphicsFonts = nullptr;
-
-TextFieldViewSizeHook s_textFieldViewSizeHook = nullptr;
 
 // Only http and https addresses are fetched; anything else answers as a
 // failed download.
@@ -72,14 +69,6 @@ Archive* componentGraphicsModelArchive() {
     return s_graphicsModels;
 }
 
-void installTextFieldViewSizeHook(TextFieldViewSizeHook hook) {
-    s_textFieldViewSizeHook = hook;
-}
-
-void notifyTextFieldViewSize(Component& component, std::int32_t width, std::int32_t height) {
-    if (s_textFieldViewSizeHook != nullptr) s_textFieldViewSizeHook(component, width, height);
-}
-
 std::uint64_t componentSpriteKey(const Component& component, std::int32_t spriteId) {
     const auto id = static_cast<std::uint64_t>(static_cast<std::int64_t>(spriteId));
     const std::uint64_t outline = static_cast<std::uint32_t>(component.outline);
@@ -97,6 +86,10 @@ std::string webImageEffectKey(const Component& component) {
 }
 
 std::shared_ptr<const Font> Component::getFont(bool& ready) const {
+    return componentFont(fontId, ready);
+}
+
+std::shared_ptr<const Font> componentFont(std::int32_t fontId, bool& ready) {
     ready = true;
     if (fontId < 0) return nullptr;
     const std::uint64_t key = definitionKey(fontId);

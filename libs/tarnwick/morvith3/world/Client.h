@@ -1376,7 +1376,7 @@ private:
     };
     ClipboardSwitch m_clipboard;
     ClientComponentEvents m_componentEvents{*this};
-    ClientTextFieldFonts m_textFieldFonts{*this};
+    ClientTextFieldFonts m_textFieldFonts;
     TextInputFocus m_textInputFocus{m_componentEvents, m_clipboard};
     std::vector<ScriptEvent> m_componentEventQueue;
     class PacketSink final : public ClientPacketSink {

@@ -1,13 +1,12 @@
 #include "tarnwick/morvith3/world/ClientTextInput.h"
 
 #include "tarnwick/morvith3/interface/Component.h"
-#include "tarnwick/morvith3/interface/TextField.h"
+#include "tarnwick/morvith3/interface/ComponentGraphics.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
+#include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "tarnwick/morvith3/world/FontServices.h"
-#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 
 namespace mrth::tarnwick {
 
@@ -50,7 +49,9 @@ void ClientPointerEvents::dragTextField(const ComponentHandle& component, std::i
 }
 
 std::shared_ptr<const Font> ClientTextFieldFonts::font(std::int32_t id) const {
-    return m_client.loadingSubsystems().fonts->font(id);
+    // The same cache as every other component's font.
+    bool ready = false;
+    return componentFont(id, ready);
 }
 
 }  // namespace mrth::tarnwick

@@ -41,14 +41,10 @@ private:
     Client& m_client;
 };
 
-// The loaded fonts of the loading subsystems.
+// The component font cache, over the archives the interface store bound.
 class ClientTextFieldFonts final : public TextFieldFonts {
 public:
-    explicit ClientTextFieldFonts(Client& client) : m_client(client) {}
     std::shared_ptr<const Font> font(std::int32_t id) const override;
-
-private:
-    Client& m_client;
 };
 
 }  // namespace mrth::tarnwick
