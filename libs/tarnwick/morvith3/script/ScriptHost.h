@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/script/ScriptClientServices.h"
 
 namespace mrth::tarnwick {
 
@@ -41,6 +42,13 @@ public:
     // The error trace of a failed run: sent only while reporting is on.
     virtual bool errorReportingEnabled() const = 0;
     virtual void reportError(const std::string& text) = 0;
+
+    // The client's text, object, chat and database services; a host
+    // without a client answers with the null services.
+    virtual ScriptClientServices& clientServices() {
+        static NullScriptClientServices s_none;
+        return s_none;
+    }
 };
 
 }  // namespace mrth::tarnwick

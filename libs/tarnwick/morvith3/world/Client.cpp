@@ -20,6 +20,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/WorldRenderer3D.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -94,6 +95,7 @@ Client::Client(ErrorReporter& reporter)
       m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),
       m_entityServices(std::make_unique<EntityServices>()),
       m_clientServices(std::make_unique<ClientServices>()) {
+    installMathsTextChatAndDatabaseOps(*m_scriptVM);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(
