@@ -694,6 +694,7 @@ TEST_F(ClientLoadingTest, ScriptsOfTheScriptsArchiveRunByIdAndByTrigger) {
 // The sample database script reads the builder's table through the loaded
 // index archive with the client's own op groups.
 TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
     RunTo(160);
     ScriptEvent event;
     event.args.emplace_back(test::SampleDatabaseScript);
@@ -705,6 +706,7 @@ TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
     EXPECT_EQ(std::vector<std::string>(vm.stringStack.begin(),
                                        vm.stringStack.begin() + vm.stringStackSize),
               (std::vector<std::string>{"ash", "42"}));
+    m_client.shutdown();
 }
 
 }  // namespace

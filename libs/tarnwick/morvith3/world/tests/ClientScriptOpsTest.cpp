@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ServicesTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ObjTypeRecord.h"
@@ -26,32 +27,12 @@
 namespace mrth::tarnwick {
 namespace {
 
-class ChatOpsConsole final : public ConsoleServices {
-public:
-    explicit ChatOpsConsole(std::vector<std::string>& lines) : m_lines(lines) {}
-    void print(std::int32_t level, const std::string& text) override {
-        m_lines.push_back(std::to_string(level) + " " + text);
-    }
-
-private:
-    std::vector<std::string>& m_lines;
-};
-
-class ChatOpsPackets final : public GameStateServices {
-public:
-    void sendPacket(std::int32_t type, const Buffer& body) override {
-        packets.push_back(mrth::test::DecodeClientPacket(
-            type, {body.data(), static_cast<std::size_t>(body.position())}));
-    }
-    std::vector<mrth::test::DecodedClientPacket> packets;
-};
-
 class ClientScriptOpsTest : public ::testing::Test {
 protected:
     ClientScriptOpsTest() {
         EXPECT_TRUE(client.parseStartupArguments(worldtest::StartList({})));
-        client.setConsole(std::make_unique<ChatOpsConsole>(console));
-        auto capture = std::make_unique<ChatOpsPackets>();
+        client.setConsole(std::make_unique<mrth::test::RecordingServicesConsole>(console));
+        auto capture = std::make_unique<mrth::test::CapturedPackets>();
         packets = capture.get();
         client.setStateServices(std::move(capture));
         auto codec = std::make_unique<HuffmanCodec>();
@@ -86,7 +67,7 @@ protected:
 
     ErrorReporter reporter;
     Client client{reporter};
-    ChatOpsPackets* packets = nullptr;
+    mrth::test::CapturedPackets* packets = nullptr;
     std::vector<std::string> console;
 };
 
