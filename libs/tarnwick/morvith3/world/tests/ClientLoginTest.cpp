@@ -4,14 +4,14 @@
 #include <chrono>
 
 #include "LoginTestSupport.h"
+#include "cachebuilder/SampleRegion.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "ServerPacketTestSupport.h"
 #include "cachebuilder/InMemoryArchive.h"
-#include "cachebuilder/SampleRegion.h"
 #include "core/MonotonicTime.h"
 #include "core/NameCodec.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
-#include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -145,9 +145,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     ASSERT_TRUE(server->waitForClientPacket(15));
     const std::vector<mrth::test::ClientPacketRecord> all = server->clientPackets();
     auto first = [&all](int type) {
-        return std::find_if(
-            all.begin(), all.end(),
-            [type](const mrth::test::ClientPacketRecord& p) { return p.type == type; });
+        return std::find_if(all.begin(), all.end(), [type](const mrth::test::ClientPacketRecord& p) {
+            return p.type == type;
+        });
     };
     ASSERT_NE(first(36), all.end());
     ASSERT_NE(first(93), all.end());

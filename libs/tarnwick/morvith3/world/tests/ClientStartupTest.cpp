@@ -34,26 +34,24 @@ TEST(ClientStartup, AcceptsOrRejectsStartLists) {
     };
     const Case cases[] = {
         {"defaults", StartList({}), true},
-        {"case ignored", StartList({"5", "LIVE", "live", "lowmem", "free"}), true, 5, 0, 0, true,
-         false},
-        {"content modes", StartList({"1", "wtwip", "BuildLive"}, {"--configURI", "http://c/x.ws"}),
-         true, 1, EnvironmentWtwip, 3, false, true, "127.0.0.1", "http://c/x.ws"},
+        {"case ignored", StartList({"5", "LIVE", "live", "lowmem", "free"}), true, 5, 0, 0, true, false},
+        {"content modes", StartList({"1", "wtwip", "BuildLive"}, {"--configURI", "http://c/x.ws"}), true,
+         1, EnvironmentWtwip, 3, false, true, "127.0.0.1", "http://c/x.ws"},
         {"world without digits", StartList({"abc"}), true, 0},
         {"mem is exact", StartList({"1", "live", "live", "LowMem"}), false},
         {"members is exact", StartList({"1", "live", "live", "highmem", "Members"}), false},
         {"unknown environment", StartList({"1", "stage"}), false},
         {"unknown content mode", StartList({"1", "live", "beta"}), false},
-        {"unknown game", StartList({"1", "live", "live", "highmem", "members", "english", "other"}),
-         false},
+        {"unknown game", StartList({"1", "live", "live", "highmem", "members", "english", "other"}), false},
         {"too short", {"1", "live", "live", "highmem", "members", "english"}, false},
         {"test environment alone", StartList({"1", "wtqa"}), false},
-        {"test environment, game address", StartList({"1", "wtqa"}, {"--gameaddress", "10.1.2.3"}),
-         true, 1, EnvironmentWtqa, 0, false, true, "10.1.2.3"},
+        {"test environment, game address", StartList({"1", "wtqa"}, {"--gameaddress", "10.1.2.3"}), true,
+         1, EnvironmentWtqa, 0, false, true, "10.1.2.3"},
         {"option name case", StartList({"1", "wtqa"}, {"--GameAddress", "10.1.2.3"}), true, 1,
          EnvironmentWtqa, 0, false, true, "10.1.2.3"},
         {"local alone", StartList({"1", "local"}), true, 1, EnvironmentLocal},
-        {"frame", StartList({}, {"--frame", "0,0,1024,768"}), true, 1, 0, 0, false, true,
-         "127.0.0.1", "", 1024, 768},
+        {"frame", StartList({}, {"--frame", "0,0,1024,768"}), true, 1, 0, 0, false, true, "127.0.0.1",
+         "", 1024, 768},
         {"frame x negative", StartList({}, {"--frame", "-1,0,1024,768"}), false},
         {"frame three parts", StartList({}, {"--frame", "0,0,1024"}), false},
         {"frame zero width", StartList({}, {"--frame", "0,0,0,768"}), false},
@@ -122,29 +120,13 @@ TEST(ClientStartup, BuildsWebsiteAndConfigurationAddresses) {
     };
     const Case cases[] = {
         {"live", StartList({}), {}, "secure", true, "https://secure.maker.test/l=en/a=0/"},
-        {"test environment",
-         StartList({"1", "wtrc"}, {"--configURI", "http://192.168.1.5/c.ws"}),
-         {},
-         "secure",
-         true,
-         "https://secure-wtrc.maker.test/l=en/a=0/"},
-        {"session text",
-         StartList({"1", "wti"}, {"--configURI", "http://192.168.1.5/c.ws"}),
-         {{9, "s3ss"}, {14, "7"}, {6, "1"}},
-         "hiscore",
-         false,
+        {"test environment", StartList({"1", "wtrc"}, {"--configURI", "http://192.168.1.5/c.ws"}), {},
+         "secure", true, "https://secure-wtrc.maker.test/l=en/a=0/"},
+        {"session text", StartList({"1", "wti"}, {"--configURI", "http://192.168.1.5/c.ws"}),
+         {{9, "s3ss"}, {14, "7"}, {6, "1"}}, "hiscore", false,
          "http://hiscore-wti.maker.test/l=de/a=7/p=s3ss/"},
-        {"local",
-         StartList({"1", "local"}),
-         {},
-         "secure",
-         false,
-         "http://local.maker.test/l=en/a=0/"},
-        {"local, session",
-         StartList({"1", "local"}),
-         {{9, "abc"}, {6, "9"}},
-         "secure",
-         true,
+        {"local", StartList({"1", "local"}), {}, "secure", false, "http://local.maker.test/l=en/a=0/"},
+        {"local, session", StartList({"1", "local"}), {{9, "abc"}, {6, "9"}}, "secure", true,
          "https://local.maker.test/l=en/a=0/p=abc/"},
     };
     for (const Case& c : cases) {
@@ -162,8 +144,7 @@ TEST(ClientStartup, BuildsWebsiteAndConfigurationAddresses) {
     // A test environment's configuration addresses, as strings only.
     ErrorReporter reporter;
     Client client(reporter);
-    ASSERT_TRUE(
-        client.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "10.1.2.3"})));
+    ASSERT_TRUE(client.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "10.1.2.3"})));
     EXPECT_EQ(client.buildConfigUrl("https", 50000), "https://10.1.2.3:50005/client_config.ws");
     EXPECT_EQ(client.buildConfigUrl("http", 7000), "http://10.1.2.3:7005/client_config.ws");
 }
@@ -176,8 +157,7 @@ TEST(ClientStartup, StartsTheCacheOnTheGamePorts) {
     EXPECT_EQ(live.gamePorts(), (std::array<std::int64_t, 2>{43610, 443}));
 
     Client test(reporter);
-    ASSERT_TRUE(
-        test.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "10.1.2.3"})));
+    ASSERT_TRUE(test.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "10.1.2.3"})));
     test.selectGamePorts();
     EXPECT_EQ(test.gamePorts(), (std::array<std::int64_t, 2>{40005, 50005}));
     // Without a network side the cache cannot start.

@@ -232,8 +232,7 @@ TEST(ClientWebConfig, UntrustedHostIsRejectedWhenTheStartIsLive) {
         // A test environment may use its own host, without reports.
         ErrorReporter reporter;
         Client client(reporter);
-        ASSERT_TRUE(
-            client.parseStartupArguments(StartList({"1", "wtqa"}, {"--configURI", address})));
+        ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "wtqa"}, {"--configURI", address})));
         ASSERT_GT(TickUntilLeavingStateZero(client), 0);
         EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
         EXPECT_EQ(client.worldId(), 4);
@@ -265,8 +264,7 @@ TEST(ClientWebConfig, TestEnvironmentRetriesOnceOverPlainHttp) {
 
     ErrorReporter reporter;
     Client client(reporter);
-    ASSERT_TRUE(
-        client.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
+    ASSERT_TRUE(client.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
     ASSERT_GT(TickUntilLeavingStateZero(client), 0);
     EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
     EXPECT_EQ(client.fetchStage(), 2);
@@ -281,8 +279,7 @@ TEST(ClientWebConfig, TestEnvironmentRetriesOnceOverPlainHttp) {
     // A retry that fails as well still moves on.
     server->SetRoute("/client_config.ws", HttpRoute::Status(500, "down"));
     Client failing(reporter);
-    ASSERT_TRUE(
-        failing.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
+    ASSERT_TRUE(failing.parseStartupArguments(StartList({"5", "wtqa"}, {"--gameaddress", "cfg.test"})));
     ASSERT_GT(TickUntilLeavingStateZero(failing), 0);
     EXPECT_EQ(failing.gameState(), Client::GameStateOpenArchives);
     EXPECT_EQ(failing.configState(), Client::ConfigFailed);
