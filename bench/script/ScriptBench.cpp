@@ -2,10 +2,7 @@
 // compare-and-branch, add, multiply, modulo) run by the VM with every check
 // on, beside the same loop in an embedded Lua 5.4 and in plain C++; and
 // gosub/return pairs with four ints and two strings.
-//
-// The maths ops belong to a later op group; until it exists a handler of
-// the same semantics (4000 add, 4002 multiply, 4011 modulo, wrapping) is
-// registered here.
+// The maths ops are the client's own op group.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +19,7 @@ extern "C" {
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
 namespace {
@@ -64,29 +62,8 @@ while i < 1000 do
 end
 return acc)";
 
-ScriptOpResult maths(ScriptVM& vm, std::int32_t opcode, bool) {
-    const auto b = static_cast<std::uint32_t>(vm.popInt());
-    const auto a = static_cast<std::uint32_t>(vm.popInt());
-    switch (opcode) {
-        case 4000:
-            vm.pushInt(static_cast<std::int32_t>(a + b));
-            return ScriptOpResult::Continue;
-        case 4002:
-            vm.pushInt(static_cast<std::int32_t>(a * b));
-            return ScriptOpResult::Continue;
-        case 4011: {
-            const auto sa = static_cast<std::int32_t>(a);
-            const auto sb = static_cast<std::int32_t>(b);
-            vm.pushInt(sb == 0 || sb == -1 ? 0 : sa % sb);  // -1: INT_MIN % -1 traps
-            return ScriptOpResult::Continue;
-        }
-        default:
-            return ScriptOpResult::UnknownOp;
-    }
-}
-
 struct Vm {
-    Vm() : vm(loader, host) { vm.setOpGroup(40, maths); }
+    Vm() : vm(loader, host) { installMathsTextChatAndDatabaseOps(vm); }
     void add(std::int32_t id, const char* text) {
         std::string error;
         auto script = ClientScript::decode(mrth::test::AssembleScriptOrDie(text), error);

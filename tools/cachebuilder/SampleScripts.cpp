@@ -29,6 +29,27 @@ return)"},
 push_int 73
 push_int 5
 return)"},
+        {SampleDatabaseScript, "", R"(.name sample_database
+push_int 1
+op 7504 0
+push_int 4112
+push_string "ash"
+push_int 2
+op 7500 0
+op 7501 0
+op 7501 0
+push_int 3
+push_int 4112
+push_int 0
+op 7502 0
+push_int 3
+push_int 4128
+op 7503 0
+push_int 6
+push_int 7
+op 4002 0
+op 4106 0
+return)"},
     };
     return scripts;
 }

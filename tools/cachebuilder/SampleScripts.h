@@ -24,5 +24,8 @@ struct SampleScript {
 constexpr std::int32_t SampleCallerScript = 1;
 constexpr std::int32_t SampleCalleeScript = 2;
 constexpr std::int32_t SamplePlayerTriggerGroup = 10;  // "-471": trigger 41's default
+// Reads the sample database table 1 and formats a product: ints {4, 2, 0,
+// 3, 1}, strings {"ash", "42"}.
+constexpr std::int32_t SampleDatabaseScript = 12;
 
 }  // namespace mrth::test

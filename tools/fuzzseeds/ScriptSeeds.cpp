@@ -77,6 +77,94 @@ op 7950 1
 return)",
     };
     for (const char* text : programs) seeds.AddRaw(AssembleScriptOrDie(text));
+    // The maths, text, object, chat and database groups, with the operands
+    // whose results are fixed rather than undefined.
+    const char* groups[] = {
+        R"(.name maths
+push_int -2147483648
+push_int -1
+op 4003 0
+push_int 7
+push_int 0
+op 4011 0
+push_int 0
+push_int 30
+push_int 32
+op 4027 0
+push_int 240
+push_int 4
+push_int 7
+op 4029 0
+push_int -4
+push_int 2
+op 4013 0
+push_int 0
+push_int -1
+op 4034 0
+push_int 1
+op 4005 0
+push_string "-12"
+op 4036 0
+return)",
+        R"(.name text
+push_string "cafe <b>x</b>"
+push_int -3
+push_int 99
+op 4118 0
+push_string "ab"
+push_string "b"
+push_int 2000000000
+op 4121 0
+push_string "MiXeD"
+op 4103 0
+push_int 0
+op 4104 0
+push_string "x"
+push_int 100
+push_int -1
+op 4108 0
+return)",
+        R"(.name objects
+push_int 0
+op 4200 0
+push_int 0
+push_int 9
+op 4201 0
+push_int -5
+op 4213 0
+push_string "a"
+push_int 1
+op 4210 0
+op 4211 0
+return)",
+        R"(.name chat
+push_int 1
+push_int 7
+push_int 2
+op 5001 0
+push_int 2
+push_int 0
+op 5003 0
+push_int 5
+op 5024 0
+push_string "  Hi	"
+op 5021 0
+push_string "errortest"
+op 5020 0
+return)",
+        R"(.name database
+push_int 20480
+push_int 1
+push_int 0
+op 7500 0
+op 7501 0
+push_int 1
+push_int 20496
+push_int -1
+op 7502 0
+return)",
+    };
+    for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
     const std::vector<std::uint8_t> whole = AssembleScriptOrDie(programs[1]);
     seeds.AddRaw(Truncated(whole, whole.size() / 2));
     seeds.AddRaw(Truncated(whole, whole.size() - 1));

@@ -15,6 +15,10 @@ std::int64_t WallClockSeconds();
 // formatted by strftime into at most maxChars characters; empty when the
 // moment cannot be converted or the text does not fit.
 std::string FormatLocalTime(std::int64_t seconds, const char* format, std::size_t maxChars);
+// The same under the "C" locale whatever the process locale is, so that
+// month and day names are always English.
+std::string FormatLocalTimeInCLocale(std::int64_t seconds, const char* format,
+                                     std::size_t maxChars);
 // The same in UTC.
 std::string FormatUtcTime(std::int64_t seconds, const char* format, std::size_t maxChars);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/script/ScriptClientServices.h"
 
 namespace mrth {
 class AppContext;
@@ -59,6 +60,12 @@ public:
     virtual std::int32_t clientKindCode() const { return 0; }
     // Haptic feedback of this kind, posted to the main thread.
     virtual void requestHaptic(std::int32_t) {}
+    // The client's text, object, chat and database services; a host
+    // without a client answers with the null services.
+    virtual ScriptClientServices& clientServices() {
+        static NullScriptClientServices s_none;
+        return s_none;
+    }
 };
 
 }  // namespace mrth::tarnwick

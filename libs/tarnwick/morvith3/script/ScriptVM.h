@@ -187,6 +187,11 @@ public:
     bool closingModals = false;
     std::int32_t nestingDepth = 0;
     ScriptStatus status;
+    // The database ops' current result: row ids, the next row handed out
+    // and the table; kept across runs until the next find.
+    std::vector<std::int32_t> dbResult;
+    std::int32_t dbCursor = 0;
+    std::int32_t dbTable = -1;
 
 private:
     struct DeferredTrigger {

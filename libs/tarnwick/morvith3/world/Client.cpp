@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOps6300.h"
+#include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -95,6 +96,7 @@ Client::Client(ErrorReporter& reporter)
       m_entityServices(std::make_unique<EntityServices>()),
       m_clientServices(std::make_unique<ClientServices>()) {
     ScriptOps6300::install(*m_scriptVM);
+    installMathsTextChatAndDatabaseOps(*m_scriptVM);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(

@@ -1109,6 +1109,14 @@ public:
     const std::vector<std::uint16_t>& itemSearchResults() const { return m_itemSearchResults; }
     std::int32_t itemSearchCount() const { return m_itemSearchCount; }
     std::int32_t itemSearchCursor() const { return m_itemSearchCursor; }
+    void setItemSearchCursor(std::int32_t cursor) { m_itemSearchCursor = cursor; }
+    // The result at the cursor, advancing it; -1 when none is left.
+    std::int32_t nextItemSearchResult() {
+        if (m_itemSearchCursor < 0 ||
+            static_cast<std::size_t>(m_itemSearchCursor) >= m_itemSearchResults.size())
+            return -1;
+        return m_itemSearchResults[static_cast<std::size_t>(m_itemSearchCursor++)];
+    }
     // Player option 1, 4, 6 or 7 for the first other active player named
     // name; "Unable to find " + name in the chat when there is none.
     void playerOptionByName(std::int32_t option, const std::string& name);

@@ -1,6 +1,7 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
-// only itself; no op groups; a small budget). Every read, stack, local, array and jump is checked:
+// only itself; the maths, text, object, chat and database groups over a
+// host without a client; a small budget). Every read, stack, local, array and jump is checked:
 // a failure is an answer, never an access outside the script or the VM.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptLoader loader;
     static NullScriptHost host;
     static ScriptVM vm(loader, host);
+    static const bool s_installed = [] {
+        installMathsTextChatAndDatabaseOps(vm);
+        return true;
+    }();
+    (void)s_installed;
     // As script 1, so that gosub 1 recurses; with more arguments than most
     // scripts have locals.
     script->key = 1;

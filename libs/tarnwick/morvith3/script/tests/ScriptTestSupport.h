@@ -50,6 +50,9 @@ public:
     void closeModalInterfaces() override { log.push_back("close modals"); }
     bool errorReportingEnabled() const override { return reporting; }
     void reportError(const std::string& text) override { reports.push_back(text); }
+    tarnwick::ScriptClientServices& clientServices() override {
+        return services != nullptr ? *services : ScriptHost::clientServices();
+    }
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
@@ -60,6 +63,7 @@ public:
     std::vector<std::string> log;
     std::vector<std::string> reports;
     bool reporting = true;
+    tarnwick::ScriptClientServices* services = nullptr;
 };
 
 class ScriptRig {

@@ -643,5 +643,23 @@ TEST_F(ClientLoadingTest, ScriptsOfTheScriptsArchiveRunByIdAndByTrigger) {
     EXPECT_FALSE(m_client.runTriggerScript(74, 5, 2));
 }
 
+// The sample database script reads the builder's table through the loaded
+// index archive with the client's own op groups.
+TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    RunTo(160);
+    ScriptEvent event;
+    event.args.emplace_back(test::SampleDatabaseScript);
+    m_client.runScriptEvent(event);
+    ScriptVM& vm = m_client.scriptVM();
+    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{4, 2, 0, 3, 1}));
+    EXPECT_EQ(std::vector<std::string>(vm.stringStack.begin(),
+                                       vm.stringStack.begin() + vm.stringStackSize),
+              (std::vector<std::string>{"ash", "42"}));
+    m_client.shutdown();
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

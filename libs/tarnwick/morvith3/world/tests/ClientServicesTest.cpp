@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ServicesTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/InMemoryArchive.h"
@@ -65,25 +66,8 @@ public:
     std::vector<std::int32_t> haptics;
 };
 
-class RecordingServicesConsole final : public ConsoleServices {
-public:
-    explicit RecordingServicesConsole(std::vector<std::string>& lines) : m_lines(lines) {}
-    void print(std::int32_t level, const std::string& text) override {
-        m_lines.push_back(std::to_string(level) + " " + text);
-    }
-
-private:
-    std::vector<std::string>& m_lines;
-};
-
-class CapturedPackets final : public GameStateServices {
-public:
-    void sendPacket(std::int32_t type, const Buffer& body) override {
-        packets.push_back(mrth::test::DecodeClientPacket(
-            type, {body.data(), static_cast<std::size_t>(body.position())}));
-    }
-    std::vector<mrth::test::DecodedClientPacket> packets;
-};
+using mrth::test::CapturedPackets;
+using mrth::test::RecordingServicesConsole;
 
 // A client with its start-up preferences and recording seams.
 class ServicesFixture : public ::testing::Test {

@@ -1,0 +1,208 @@
+// The chat, item-search and text ops on the client's own script VM: chat
+// packets as the fake game server decodes them, the chat history, the
+// search text, the time-stamp mode and the console hook.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ServicesTestSupport.h"
+#include "WorldTestSupport.h"
+#include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/ObjTypeRecord.h"
+#include "cachebuilder/ScriptAssembler.h"
+#include "gameserver/ClientPacketFields.h"
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/GameStateServices.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+class ClientScriptOpsTest : public ::testing::Test {
+protected:
+    ClientScriptOpsTest() {
+        EXPECT_TRUE(client.parseStartupArguments(worldtest::StartList({})));
+        client.setConsole(std::make_unique<mrth::test::RecordingServicesConsole>(console));
+        auto capture = std::make_unique<mrth::test::CapturedPackets>();
+        packets = capture.get();
+        client.setStateServices(std::move(capture));
+        auto codec = std::make_unique<HuffmanCodec>();
+        std::vector<std::uint8_t> lengths(256, 0);
+        lengths['a'] = 1;
+        lengths['b'] = 2;
+        lengths['c'] = 2;
+        EXPECT_TRUE(codec->build(lengths));
+        client.setHuffmanCodec(std::move(codec));
+    }
+
+    // Runs text as a script event on the client's VM.
+    void run(const std::string& text) {
+        std::string error;
+        std::shared_ptr<ClientScript> script =
+            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "\nreturn"), error);
+        ASSERT_TRUE(script) << error;
+        script->key = 900;
+        client.scriptLoader().cache().put(900, std::move(script));
+        ScriptEvent event;
+        event.args.emplace_back(900);
+        client.runScriptEvent(event);
+    }
+    std::vector<std::int32_t> ints() {
+        const ScriptVM& vm = client.scriptVM();
+        return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
+    }
+    std::vector<std::string> strings() {
+        const ScriptVM& vm = client.scriptVM();
+        return {vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize};
+    }
+
+    ErrorReporter reporter;
+    Client client{reporter};
+    mrth::test::CapturedPackets* packets = nullptr;
+    std::vector<std::string> console;
+};
+
+TEST_F(ClientScriptOpsTest, FilterModesReportAndPrivateMessageReachTheServer) {
+    run(R"(push_int 1
+push_int 7
+push_int 2
+op 5001 0
+op 5000 0
+op 5005 0
+op 5016 0
+push_string "Cheater"
+push_int 4
+push_int 1
+op 5002 0
+push_string "bob"
+push_string "abcab"
+op 5009 0)");
+    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 1, 2}));
+    ASSERT_EQ(packets->packets.size(), 3u);
+    const auto& modes = packets->packets[0];
+    EXPECT_EQ(modes.type, 8);
+    EXPECT_EQ(modes.error, "");
+    EXPECT_EQ(modes.number("public"), 1);
+    EXPECT_EQ(modes.number("private"), 1);
+    EXPECT_EQ(modes.number("trade"), 2);
+    const auto& report = packets->packets[1];
+    EXPECT_EQ(report.type, 14);
+    EXPECT_EQ(report.text("name"), "Cheater");
+    EXPECT_EQ(report.number("first"), 3);
+    EXPECT_EQ(report.number("second"), 1);
+    const auto& message = packets->packets[2];
+    EXPECT_EQ(message.type, 87);
+    EXPECT_EQ(message.error, "");
+    EXPECT_EQ(message.text("recipient"), "bob");
+    const std::string coded = message.text("text");
+    Buffer body(coded.size());
+    body.appendBytes(reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size());
+    body.setPosition(0);
+    std::string decoded;
+    ASSERT_TRUE(client.huffmanCodec()->decode(body, decoded));
+    EXPECT_EQ(decoded, "abcab");
+}
+
+TEST_F(ClientScriptOpsTest, HistoryCountsViewsAndNeighbours) {
+    for (int i = 0; i < 150; ++i) client.addMessage(2, "Ann", "line " + std::to_string(i));
+    client.addChannelMessage(9, "Bo", "hey", "chan");
+    const ChatHistory& history = client.chatHistory();
+    const std::int32_t newest = history.getMessage(9, 0)->id();
+    const std::int32_t secondNewest = history.getMessage(2, 0)->id();
+    const std::int32_t oldestKept = history.getMessage(2, 99)->id();
+    const std::string ids = "push_int " + std::to_string(newest) + "\nop 5018 0\npush_int " +
+                            std::to_string(secondNewest) + "\nop 5018 0\npush_int " +
+                            std::to_string(oldestKept) + "\nop 5019 0\npush_int -7\nop 5018 0\n";
+    run("push_int 2\nop 5017 0\npush_int 3\nop 5017 0\n" + ids);
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{100, 0, -1, newest, -1, -1}));
+
+    const ChatMessage& latest = *history.getMessage(9, 0);
+    run("push_int 9\npush_int 0\nop 5003 0\npush_int " + std::to_string(newest) +
+        "\nop 5031 0\npush_int 2\npush_int 100\nop 5003 0\npush_int 4\npush_int 0\nop 5030 0");
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{newest, latest.m_cycle, 0, 9, latest.m_cycle, 0, 0,
+                                                 -1, 0, 0, -1, 0, 0, 0}));
+    std::vector<std::string> expected{"Bo", "chan", "hey", "Bo", "chan", "hey"};
+    expected.resize(14);  // the stamp, then the two neutral views
+    EXPECT_EQ(strings(), expected);
+}
+
+TEST_F(ClientScriptOpsTest, SearchTextStampModeConsoleAndErrorTest) {
+    run(R"(push_string "  Hello World	"
+op 5021 0
+op 5022 0
+push_int 5
+op 5024 0
+op 5025 0
+push_string "drop me"
+op 5023 0
+push_string "include /etc/passwd"
+op 5020 0
+op 5015 0)");
+    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(strings(), (std::vector<std::string>{"hello world", ""}));
+    EXPECT_EQ(ints(), std::vector<std::int32_t>{2});
+    EXPECT_EQ(client.getChatTimestampMode(), 2);
+    EXPECT_EQ(console, std::vector<std::string>{"0 include /etc/passwd"});
+
+    run("push_string \"errortest\"\nop 5020 0\npush_int 1");
+    EXPECT_EQ(client.scriptVM().status.code, 1);
+    EXPECT_EQ(client.scriptVM().status.message, "errorTest");
+    EXPECT_TRUE(ints().empty());
+    EXPECT_EQ(console.size(), 1u);
+
+    // An unknown font measures nothing.
+    run("push_string \"abc\"\npush_int 100\npush_int -1\nop 4108 0");
+    EXPECT_EQ(ints(), std::vector<std::int32_t>{0});
+}
+
+TEST_F(ClientScriptOpsTest, ItemSearchThroughTheClient) {
+    std::vector<mrth::test::ConfigFile> files;
+    const char* names[] = {"Pike", "Carp", "Silver pike", "Pike noted"};
+    for (std::int32_t i = 0; i < 4; ++i) {
+        mrth::test::ObjTypeRecord record;
+        record.name = names[i];
+        record.tradeable = i != 2;
+        if (i == 3) {
+            record.notedId = 0;
+            record.notedTemplateId = 1;
+        }
+        files.push_back({10, i, mrth::test::EncodeObjType(record)});
+    }
+    for (std::int32_t i = 4; i < 260; ++i) {
+        mrth::test::ObjTypeRecord record;
+        record.name = "Bar " + std::to_string(i);
+        files.push_back({10, i, mrth::test::EncodeObjType(record)});
+    }
+    mrth::test::InMemoryConfigArchive config(files);
+    setObjTypeContext(&config.archive(), nullptr, true);
+    run(R"(push_string "PIKE"
+push_int 0
+op 4210 0
+op 4211 0
+op 4211 0
+op 4211 0
+op 4212 0
+op 4211 0
+push_string "pike"
+push_int 1
+op 4210 0
+push_string "bar"
+push_int 0
+op 4210 0
+op 4211 0)");
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{2, 0, 2, -1, 0, 1, -1, -1}));
+    setObjTypeContext(nullptr, nullptr, true);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
