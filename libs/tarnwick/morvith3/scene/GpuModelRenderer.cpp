@@ -337,34 +337,9 @@ bool GpuModelRenderer::pickFaces(const Model& model, std::int32_t orientation,
                                  std::int32_t cosYaw, std::int32_t x, std::int32_t y,
                                  std::int32_t z) {
     if (model.m_diameter >= MaxDepthRange) return false;
-    const auto turn = static_cast<std::size_t>(orientation & TrigAngleMask);
-    const std::int32_t sinTurn = Rasteriser3D::getSineTable()[turn];
-    const std::int32_t cosTurn = Rasteriser3D::getCosineTable()[turn];
-    const Rasteriser3D& r = *m_rasteriser;
-    Storage& s = *m_storage;
+    projectOriented(model, orientation, sinPitch, cosPitch, sinYaw, cosYaw, x, y, z, 0, false);
+    const Storage& s = *m_storage;
     const auto vertices = static_cast<std::uint32_t>(model.m_vertexCount);
-    for (std::size_t v = 0; v < vertices; ++v) {
-        std::int32_t vx = model.m_vertexX[v];
-        std::int32_t vz = model.m_vertexZ[v];
-        if (turn != 0) {
-            const std::int32_t turnedX = rotateFixedX(vx, vz, cosTurn, sinTurn);
-            vz = rotateFixedY(vx, vz, cosTurn, sinTurn);
-            vx = turnedX;
-        }
-        const std::int64_t xa = std::int64_t{vx} + x;
-        const std::int64_t ya = std::int64_t{model.m_vertexY[v]} + y;
-        const std::int64_t za = std::int64_t{vz} + z;
-        const std::int64_t zy = fixedShift(za * cosYaw - xa * sinYaw);
-        const std::int32_t xc = fixedShift(za * sinYaw + xa * cosYaw);
-        const std::int32_t yc = fixedShift(ya * cosPitch - zy * sinPitch);
-        const std::int32_t d = fixedShift(ya * sinPitch + zy * cosPitch);
-        if (d < Rasteriser3D::NearPlaneDepth) {
-            s.screenX[v] = NearVertex;
-            continue;
-        }
-        s.screenX[v] = static_cast<std::int32_t>(std::int64_t{r.m_zoom} * xc / d) + r.m_centreX;
-        s.screenY[v] = static_cast<std::int32_t>(std::int64_t{r.m_zoom} * yc / d) + r.m_centreY;
-    }
     const std::int32_t* const sx = s.screenX.data();
     const std::int32_t* const sy = s.screenY.data();
     for (std::size_t f = 0; f < static_cast<std::size_t>(model.m_faceCount); ++f) {

@@ -123,6 +123,54 @@ bool ModelRenderer::projectModel(const Model& model, std::int32_t pitch, std::in
     return true;
 }
 
+bool ModelRenderer::projectOriented(const Model& model, std::int32_t orientation,
+                                    std::int32_t sinPitch, std::int32_t cosPitch,
+                                    std::int32_t sinYaw, std::int32_t cosYaw, std::int32_t x,
+                                    std::int32_t y, std::int32_t z, std::int32_t depth0,
+                                    bool storeCamera) {
+    const auto shift16 = [](std::int64_t value) { return static_cast<std::int32_t>(value >> 16); };
+    const auto projectOnto = [](std::int32_t value, std::int32_t zoom, std::int32_t depth) {
+        return static_cast<std::int32_t>(std::int64_t{value} * zoom / depth);
+    };
+    const auto turn = static_cast<std::size_t>(orientation & TrigAngleMask);
+    const std::int32_t sinTurn = Rasteriser3D::getSineTable()[turn];
+    const std::int32_t cosTurn = Rasteriser3D::getCosineTable()[turn];
+    const Rasteriser3D& r = *m_rasteriser;
+    const std::int32_t zoom = r.m_zoom;
+    Storage& s = *m_storage;
+    bool nearPlane = false;
+    for (std::size_t v = 0; v < static_cast<std::size_t>(model.m_vertexCount); ++v) {
+        std::int32_t vx = model.m_vertexX[v];
+        std::int32_t vz = model.m_vertexZ[v];
+        if (turn != 0) {
+            const std::int32_t turnedX = rotateFixedX(vx, vz, cosTurn, sinTurn);
+            vz = rotateFixedY(vx, vz, cosTurn, sinTurn);
+            vx = turnedX;
+        }
+        const std::int64_t xa = std::int64_t{vx} + x;
+        const std::int64_t ya = std::int64_t{model.m_vertexY[v]} + y;
+        const std::int64_t za = std::int64_t{vz} + z;
+        const std::int64_t zy = shift16(za * cosYaw - xa * sinYaw);
+        const std::int32_t xc = shift16(za * sinYaw + xa * cosYaw);
+        const std::int32_t yc = shift16(ya * cosPitch - zy * sinPitch);
+        const std::int32_t d = shift16(ya * sinPitch + zy * cosPitch);
+        s.depth[v] = d - depth0;
+        if (d < Rasteriser3D::NearPlaneDepth) {
+            s.screenX[v] = NearVertex;
+            nearPlane = true;
+        } else {
+            s.screenX[v] = projectOnto(xc, zoom, d) + r.m_centreX;
+            s.screenY[v] = projectOnto(yc, zoom, d) + r.m_centreY;
+        }
+        if (storeCamera) {
+            s.cameraX[v] = xc;
+            s.cameraY[v] = yc;
+            s.cameraZ[v] = d;
+        }
+    }
+    return nearPlane;
+}
+
 bool ModelRenderer::hasTexturing(const Model& model) {
     return model.m_textureTriangleCount > 0 || model.m_faceTextures != nullptr;
 }

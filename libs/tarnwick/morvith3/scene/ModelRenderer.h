@@ -98,6 +98,14 @@ protected:
     bool projectModel(const Model& model, std::int32_t pitch, std::int32_t yaw, std::int32_t roll,
                       std::int32_t cameraPitch, std::int32_t x, std::int32_t y, std::int32_t z,
                       std::int32_t divisor);
+    // A scene object's vertices turned by its orientation, placed and seen
+    // from the camera: screen points (NearVertex for one nearer than depth
+    // 50), depths from depth0, camera points when asked. Answers whether a
+    // vertex is nearer than depth 50.
+    bool projectOriented(const Model& model, std::int32_t orientation, std::int32_t sinPitch,
+                         std::int32_t cosPitch, std::int32_t sinYaw, std::int32_t cosYaw,
+                         std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t depth0,
+                         bool storeCamera);
     // Whether faces need camera coordinates for texturing: the camera
     // points of a textured face without a coordinate set are its corners.
     [[nodiscard]] static bool hasTexturing(const Model& model);

@@ -18,10 +18,6 @@ std::int32_t Shift16(std::int64_t value) {
     return static_cast<std::int32_t>(value >> 16);
 }
 
-std::int32_t Project(std::int32_t value, std::int32_t zoom, std::int32_t depth) {
-    return static_cast<std::int32_t>(std::int64_t{value} * zoom / depth);
-}
-
 }  // namespace
 
 void SoftwareModelRenderer::drawModel(const Model& model, std::int32_t pitch, std::int32_t yaw,
@@ -109,50 +105,6 @@ bool SoftwareModelRenderer::rayHitsBox(const ModelBox& box, std::int32_t sinPitc
                                        std::int32_t z) const {
     if (!m_rasteriser->computePickRay(sinPitch, cosPitch, sinYaw, cosYaw)) return false;
     return PickRay::current().crossesBox(box, x, y, z);
-}
-
-bool SoftwareModelRenderer::projectOriented(const Model& model, std::int32_t orientation,
-                                            std::int32_t sinPitch, std::int32_t cosPitch,
-                                            std::int32_t sinYaw, std::int32_t cosYaw,
-                                            std::int32_t x, std::int32_t y, std::int32_t z,
-                                            std::int32_t depth0, bool storeCamera) {
-    const auto turn = static_cast<std::size_t>(orientation & TrigAngleMask);
-    const std::int32_t sinTurn = Rasteriser3D::getSineTable()[turn];
-    const std::int32_t cosTurn = Rasteriser3D::getCosineTable()[turn];
-    const Rasteriser3D& r = *m_rasteriser;
-    const std::int32_t zoom = r.m_zoom;
-    Storage& s = *m_storage;
-    bool nearPlane = false;
-    for (std::size_t v = 0; v < static_cast<std::size_t>(model.m_vertexCount); ++v) {
-        std::int32_t vx = model.m_vertexX[v];
-        std::int32_t vz = model.m_vertexZ[v];
-        if (turn != 0) {
-            const std::int32_t turnedX = rotateFixedX(vx, vz, cosTurn, sinTurn);
-            vz = rotateFixedY(vx, vz, cosTurn, sinTurn);
-            vx = turnedX;
-        }
-        const std::int64_t xa = std::int64_t{vx} + x;
-        const std::int64_t ya = std::int64_t{model.m_vertexY[v]} + y;
-        const std::int64_t za = std::int64_t{vz} + z;
-        const std::int64_t zy = Shift16(za * cosYaw - xa * sinYaw);
-        const std::int32_t xc = Shift16(za * sinYaw + xa * cosYaw);
-        const std::int32_t yc = Shift16(ya * cosPitch - zy * sinPitch);
-        const std::int32_t d = Shift16(ya * sinPitch + zy * cosPitch);
-        s.depth[v] = d - depth0;
-        if (d < NearDepth) {
-            s.screenX[v] = NearVertex;
-            nearPlane = true;
-        } else {
-            s.screenX[v] = Project(xc, zoom, d) + r.m_centreX;
-            s.screenY[v] = Project(yc, zoom, d) + r.m_centreY;
-        }
-        if (storeCamera) {
-            s.cameraX[v] = xc;
-            s.cameraY[v] = yc;
-            s.cameraZ[v] = d;
-        }
-    }
-    return nearPlane;
 }
 
 void SoftwareModelRenderer::projectAndSort(const Model& model, bool nearPlane, bool pick,
