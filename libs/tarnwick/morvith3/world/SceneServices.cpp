@@ -12,6 +12,8 @@
 
 namespace mrth::tarnwick {
 
+SceneServices::SceneServices() = default;
+
 SceneServices::~SceneServices() {
     if (m_textures && Rasteriser3D::getTextureProvider() == m_textures)
         Rasteriser3D::setTextureProvider(nullptr);

@@ -24,7 +24,7 @@ public:
     // Texture budget of the provider the loading stage creates.
     static constexpr std::int32_t TextureCapacity = 20;
 
-    SceneServices() = default;
+    SceneServices();
     // Unpublishes the provider it made (the archives it borrows go with the
     // client) and the icon renderer.
     virtual ~SceneServices();
