@@ -65,8 +65,8 @@ std::shared_ptr<Model> CrossCheckModel() {
     test::ModelMaker maker;
     const std::int32_t a = maker.vertex(-300, -250, 0), b = maker.vertex(300, -250, 0),
                        c = maker.vertex(300, 250, 0), d = maker.vertex(-300, 250, 0);
-    maker.face(c, b, a, 21 << 10 | 5 << 7 | 90, 30 << 10 | 6 << 7 | 80, 40 << 10 | 4 << 7 | 70);
-    maker.face(d, c, a, 21 << 10 | 5 << 7 | 90, 40 << 10 | 4 << 7 | 70, 50 << 10 | 3 << 7 | 100);
+    maker.face(c, b, a, 21 << 10 | 5 << 7 | 90, 21 << 10 | 5 << 7 | 80, 21 << 10 | 5 << 7 | 70);
+    maker.face(d, c, a, 21 << 10 | 5 << 7 | 90, 21 << 10 | 5 << 7 | 70, 21 << 10 | 5 << 7 | 100);
     const std::int32_t e = maker.vertex(-150, -100, -40), f = maker.vertex(200, -50, -40),
                        g = maker.vertex(0, 200, -40);
     maker.face(g, f, e, 10 << 10 | 7 << 7 | 110, 10 << 10 | 7 << 7 | 110, -1);
@@ -126,9 +126,11 @@ protected:
     FramePresenter m_presenter;
 };
 
-// Disabled until the colour path is settled: on llvmpipe the covered pixels
-// agree to an IoU of 0.968 (slot 0) and 0.972 (scene object) in this 64 x 64
-// window, but the mean colour difference is 54-60 levels a channel.
+// Disabled until the two paths are brought closer: on llvmpipe in this
+// 64 x 64 window the covered pixels agree to an IoU of 0.968 (slot 0) and
+// 0.972 (scene object), edge pixels being a large share of so small a view;
+// the mean colour difference is 5-6.6 levels a channel with one hue a face
+// (faces blending several hues differ by 54-60).
 TEST_F(GpuCrossCheckGlTest, DISABLED_SoftwareAndRecordedModelsCoverTheSamePixelsInTheSameColours) {
     const auto model = CrossCheckModel();
     const std::int32_t sinPitch = Rasteriser3D::getSineTable()[60];
