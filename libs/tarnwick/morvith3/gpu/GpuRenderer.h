@@ -27,6 +27,7 @@
 #include "hal/render/VertexLayout.h"
 #include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
+#include "tarnwick/morvith3/gpu/GpuViewportState.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
 
@@ -95,6 +96,8 @@ public:
     void SwapFrames();
     // Logic thread: the record being filled.
     GpuFrameRecord& RecordingRecord() { return *m_recording; }
+    // Logic thread: the recorders' viewport state.
+    GpuViewportState& RecordingViewport() { return m_recordingViewport; }
     // Main thread: the record being shown.
     GpuFrameRecord& PresentingRecord() { return *m_presenting; }
     const GpuFrameRecord& FirstRecord() const { return m_records[0]; }
@@ -282,6 +285,7 @@ private:
     GpuFrameRecord m_records[2];
     GpuFrameRecord* m_presenting = &m_records[0];
     GpuFrameRecord* m_recording = &m_records[1];
+    GpuViewportState m_recordingViewport;
 };
 
 }  // namespace mrth::tarnwick

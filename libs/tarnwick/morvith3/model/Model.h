@@ -144,6 +144,8 @@ public:
     // Set by creation and every bounds reset; the GPU cache clears it.
     std::uint8_t m_changed = 1;
     std::int32_t m_gpuSlot = -1;
+    // The frame a GPU renderer last drew it in; -1 while it tracks it not.
+    std::int32_t m_lastUsedFrame = -1;
     std::uint8_t m_scratch = 0;  // 1 for a refilled scratch model
     Bounds m_bounds = Bounds::None;
     std::int32_t m_bottom = 0;  // largest y

@@ -91,6 +91,32 @@ protected:
     // Whether the model fits the storage and its arrays hold its counts;
     // one that does not is counted and must not be drawn.
     [[nodiscard]] bool accepts(const Model& model);
+    // Slots 0 and 1's projection into the storage (camera coordinates too
+    // when the model is textured); divisor 0 divides by each vertex's own
+    // depth. False for a model over the limits or with a vertex at depth 0
+    // or less (counted refused).
+    bool projectModel(const Model& model, std::int32_t pitch, std::int32_t yaw, std::int32_t roll,
+                      std::int32_t cameraPitch, std::int32_t x, std::int32_t y, std::int32_t z,
+                      std::int32_t divisor);
+    // A scene object's vertices turned by its orientation, placed and seen
+    // from the camera: screen points (NearVertex for one nearer than depth
+    // 50), depths from depth0, camera points when asked. Answers whether a
+    // vertex is nearer than depth 50.
+    bool projectOriented(const Model& model, std::int32_t orientation, std::int32_t sinPitch,
+                         std::int32_t cosPitch, std::int32_t sinYaw, std::int32_t cosYaw,
+                         std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t depth0,
+                         bool storeCamera);
+    // Whether faces need camera coordinates for texturing: the camera
+    // points of a textured face without a coordinate set are its corners.
+    [[nodiscard]] static bool hasTexturing(const Model& model);
+    // The camera-space points P, M, N of a textured face: its coordinate
+    // set when it has one, else its own corners.
+    struct TexturePoints {
+        std::size_t p;
+        std::size_t m;
+        std::size_t n;
+    };
+    [[nodiscard]] static TexturePoints texturePoints(const Model& model, std::size_t face);
     // Clears buckets 0..range - 1.
     void clearBuckets(std::int32_t range);
     // Appends the face to its bucket, clamped into 0..range - 1.

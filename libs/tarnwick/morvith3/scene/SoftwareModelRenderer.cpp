@@ -18,17 +18,6 @@ std::int32_t Shift16(std::int64_t value) {
     return static_cast<std::int32_t>(value >> 16);
 }
 
-std::int32_t Project(std::int32_t value, std::int32_t zoom, std::int32_t depth) {
-    return static_cast<std::int32_t>(std::int64_t{value} * zoom / depth);
-}
-
-// Whether the model's faces need camera coordinates for texturing. The
-// camera points of a textured face without a coordinate set are its own
-// vertices, so any textured face asks for them.
-bool HasTexturing(const Model& model) {
-    return model.m_textureTriangleCount > 0 || model.m_faceTextures != nullptr;
-}
-
 }  // namespace
 
 void SoftwareModelRenderer::drawModel(const Model& model, std::int32_t pitch, std::int32_t yaw,
@@ -52,68 +41,7 @@ void SoftwareModelRenderer::drawOriented(const Model& model, std::int32_t pitch,
                                          std::int32_t roll, std::int32_t cameraPitch,
                                          std::int32_t x, std::int32_t y, std::int32_t z,
                                          std::int32_t divisor) {
-    if (!accepts(model)) return;
-    if (model.m_bounds != Model::Bounds::Cylinder && model.m_bounds != Model::Bounds::Sphere) {
-        // The bounds are a memo of the vertices: models are made mutable
-        // (Model::create) and handed out as const.
-        const_cast<Model&>(model).calculateBoundsSphere();
-    }
-    const std::int32_t* const sine = Rasteriser3D::getSineTable();
-    const std::int32_t* const cosine = Rasteriser3D::getCosineTable();
-    const auto angle = [](std::int32_t a) { return static_cast<std::size_t>(a & TrigAngleMask); };
-    const std::int32_t sinRoll = sine[angle(roll)], cosRoll = cosine[angle(roll)];
-    const std::int32_t sinPitch = sine[angle(pitch)], cosPitch = cosine[angle(pitch)];
-    const std::int32_t sinYaw = sine[angle(yaw)], cosYaw = cosine[angle(yaw)];
-    const std::int32_t sinCamera = sine[angle(cameraPitch)];
-    const std::int32_t cosCamera = cosine[angle(cameraPitch)];
-    const Rasteriser3D& r = *m_rasteriser;
-    const std::int32_t zoom = r.m_zoom;
-    const std::int32_t originDepth =
-        Shift16(std::int64_t{y} * sinCamera + std::int64_t{z} * cosCamera);
-    const bool storeCamera = HasTexturing(model);
-    Storage& s = *m_storage;
-    for (std::size_t v = 0; v < static_cast<std::size_t>(model.m_vertexCount); ++v) {
-        std::int32_t vx = model.m_vertexX[v];
-        std::int32_t vy = model.m_vertexY[v];
-        std::int32_t vz = model.m_vertexZ[v];
-        if (roll != 0) {
-            const std::int32_t rolledX =
-                Shift16(std::int64_t{vx} * cosRoll + std::int64_t{vy} * sinRoll);
-            vy = Shift16(std::int64_t{vy} * cosRoll - std::int64_t{vx} * sinRoll);
-            vx = rolledX;
-        }
-        if (pitch != 0) {
-            const std::int32_t pitchedZ =
-                Shift16(std::int64_t{vy} * sinPitch + std::int64_t{vz} * cosPitch);
-            vy = Shift16(std::int64_t{vy} * cosPitch - std::int64_t{vz} * sinPitch);
-            vz = pitchedZ;
-        }
-        if (yaw != 0) {
-            const std::int32_t turnedZ =
-                Shift16(std::int64_t{vz} * cosYaw - std::int64_t{vx} * sinYaw);
-            vx = Shift16(std::int64_t{vz} * sinYaw + std::int64_t{vx} * cosYaw);
-            vz = turnedZ;
-        }
-        const std::int64_t tx = std::int64_t{vx} + x;
-        const std::int64_t ty = std::int64_t{vy} + y;
-        const std::int64_t tz = std::int64_t{vz} + z;
-        const std::int32_t d = Shift16(tz * cosCamera + ty * sinCamera);
-        const std::int32_t viewY = Shift16(ty * cosCamera - tz * sinCamera);
-        if (d <= 0) {
-            // Behind the camera: the callers place models well in front.
-            ++m_refusedModels;
-            return;
-        }
-        const std::int32_t divide = divisor != 0 ? divisor : d;
-        s.depth[v] = d - originDepth;
-        s.screenX[v] = r.m_centreX + Project(static_cast<std::int32_t>(tx), zoom, divide);
-        s.screenY[v] = r.m_centreY + Project(viewY, zoom, divide);
-        if (storeCamera) {
-            s.cameraX[v] = static_cast<std::int32_t>(tx);
-            s.cameraY[v] = viewY;
-            s.cameraZ[v] = d;
-        }
-    }
+    if (!projectModel(model, pitch, yaw, roll, cameraPitch, x, y, z, divisor)) return;
     projectAndSort(model, false, false, 0);
 }
 
@@ -150,7 +78,7 @@ void SoftwareModelRenderer::drawRenderable(Renderable& renderable, std::int32_t 
         return;
 
     const bool mayReachNearPlane = depth0 - Shift16(height * sinPitch) - rc < NearDepth + 1;
-    const bool storeCamera = mayReachNearPlane || HasTexturing(model);
+    const bool storeCamera = mayReachNearPlane || hasTexturing(model);
     bool facePick = false;
     if (SceneObjectTag::isInteractable(tag) && PickedTags::getFlag() &&
         rayHitsBox(box, sinPitch, cosPitch, sinYaw, cosYaw, x, y, z)) {
@@ -177,50 +105,6 @@ bool SoftwareModelRenderer::rayHitsBox(const ModelBox& box, std::int32_t sinPitc
                                        std::int32_t z) const {
     if (!m_rasteriser->computePickRay(sinPitch, cosPitch, sinYaw, cosYaw)) return false;
     return PickRay::current().crossesBox(box, x, y, z);
-}
-
-bool SoftwareModelRenderer::projectOriented(const Model& model, std::int32_t orientation,
-                                            std::int32_t sinPitch, std::int32_t cosPitch,
-                                            std::int32_t sinYaw, std::int32_t cosYaw,
-                                            std::int32_t x, std::int32_t y, std::int32_t z,
-                                            std::int32_t depth0, bool storeCamera) {
-    const auto turn = static_cast<std::size_t>(orientation & TrigAngleMask);
-    const std::int32_t sinTurn = Rasteriser3D::getSineTable()[turn];
-    const std::int32_t cosTurn = Rasteriser3D::getCosineTable()[turn];
-    const Rasteriser3D& r = *m_rasteriser;
-    const std::int32_t zoom = r.m_zoom;
-    Storage& s = *m_storage;
-    bool nearPlane = false;
-    for (std::size_t v = 0; v < static_cast<std::size_t>(model.m_vertexCount); ++v) {
-        std::int32_t vx = model.m_vertexX[v];
-        std::int32_t vz = model.m_vertexZ[v];
-        if (turn != 0) {
-            const std::int32_t turnedX = rotateFixedX(vx, vz, cosTurn, sinTurn);
-            vz = rotateFixedY(vx, vz, cosTurn, sinTurn);
-            vx = turnedX;
-        }
-        const std::int64_t xa = std::int64_t{vx} + x;
-        const std::int64_t ya = std::int64_t{model.m_vertexY[v]} + y;
-        const std::int64_t za = std::int64_t{vz} + z;
-        const std::int64_t zy = Shift16(za * cosYaw - xa * sinYaw);
-        const std::int32_t xc = Shift16(za * sinYaw + xa * cosYaw);
-        const std::int32_t yc = Shift16(ya * cosPitch - zy * sinPitch);
-        const std::int32_t d = Shift16(ya * sinPitch + zy * cosPitch);
-        s.depth[v] = d - depth0;
-        if (d < NearDepth) {
-            s.screenX[v] = NearVertex;
-            nearPlane = true;
-        } else {
-            s.screenX[v] = Project(xc, zoom, d) + r.m_centreX;
-            s.screenY[v] = Project(yc, zoom, d) + r.m_centreY;
-        }
-        if (storeCamera) {
-            s.cameraX[v] = xc;
-            s.cameraY[v] = yc;
-            s.cameraZ[v] = d;
-        }
-    }
-    return nearPlane;
 }
 
 void SoftwareModelRenderer::projectAndSort(const Model& model, bool nearPlane, bool pick,

@@ -49,12 +49,6 @@ private:
     void drawOriented(const Model& model, std::int32_t pitch, std::int32_t yaw, std::int32_t roll,
                       std::int32_t cameraPitch, std::int32_t x, std::int32_t y, std::int32_t z,
                       std::int32_t divisor);
-    // Step 6 of a scene object: answers whether a vertex is nearer than the
-    // near plane.
-    bool projectOriented(const Model& model, std::int32_t orientation, std::int32_t sinPitch,
-                         std::int32_t cosPitch, std::int32_t sinYaw, std::int32_t cosYaw,
-                         std::int32_t x, std::int32_t y, std::int32_t z, std::int32_t depth0,
-                         bool storeCamera);
     // Whether the mouse ray crosses the model's box; no ray, no pick.
     bool rayHitsBox(const ModelBox& box, std::int32_t sinPitch, std::int32_t cosPitch,
                     std::int32_t sinYaw, std::int32_t cosYaw, std::int32_t x, std::int32_t y,

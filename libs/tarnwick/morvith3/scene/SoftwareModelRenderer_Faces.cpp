@@ -15,28 +15,6 @@ std::int32_t NearReciprocal(std::int32_t difference) {
     return 65536 / difference;
 }
 
-struct TexturePoints {
-    std::size_t p;
-    std::size_t m;
-    std::size_t n;
-};
-
-// The face's coordinate set when it has one, else its own corners.
-TexturePoints TexturePointsOf(const Model& model, std::size_t face) {
-    if (model.m_faceTextureCoords) {
-        const std::int32_t set = (*model.m_faceTextureCoords)[face];
-        if (set != NoTextureCoord && set < model.m_textureTriangleCount) {
-            const auto k = static_cast<std::size_t>(set);
-            return {static_cast<std::size_t>(model.m_textureP[k]),
-                    static_cast<std::size_t>(model.m_textureM[k]),
-                    static_cast<std::size_t>(model.m_textureN[k])};
-        }
-    }
-    return {static_cast<std::size_t>(model.m_faceA[face]),
-            static_cast<std::size_t>(model.m_faceB[face]),
-            static_cast<std::size_t>(model.m_faceC[face])};
-}
-
 std::int32_t TextureOf(const Model& model, std::size_t face) {
     return model.m_faceTextures ? (*model.m_faceTextures)[face] : NoTexture;
 }
@@ -64,7 +42,7 @@ void SoftwareModelRenderer::drawFace(const Model& model, std::int32_t face) {
     const std::int32_t colourC = model.m_faceColourC[f];
     const std::int32_t texture = TextureOf(model, f);
     if (texture != NoTexture) {
-        const TexturePoints t = TexturePointsOf(model, f);
+        const TexturePoints t = texturePoints(model, f);
         const bool flat = colourC == -1;
         r.fillTexturedTriangle(s.screenY[a], s.screenY[b], s.screenY[c], s.screenX[a], s.screenX[b],
                                s.screenX[c], colourA, flat ? colourA : model.m_faceColourB[f],
@@ -153,7 +131,7 @@ void SoftwareModelRenderer::drawClippedTriangle(const Model& model, std::int32_t
     const bool flat = model.m_faceColourC[f] == -1;
     const std::int32_t texture = TextureOf(model, f);
     if (texture != NoTexture) {
-        const TexturePoints t = TexturePointsOf(model, f);
+        const TexturePoints t = texturePoints(model, f);
         r.fillTexturedTriangle(y0, y1, y2, x0, x1, x2, flat ? colourA : s.clippedColour[i0],
                                flat ? colourA : s.clippedColour[i1],
                                flat ? colourA : s.clippedColour[i2], s.cameraX[t.p], s.cameraX[t.m],

@@ -1,11 +1,18 @@
 #include "tarnwick/morvith3/world/SceneServices.h"
 
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
+#include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
+#include "tarnwick/morvith3/scene/PresenterRenderTargets.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SoftwareIconRenderer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
 namespace mrth::tarnwick {
+
+SceneServices::SceneServices() = default;
 
 SceneServices::~SceneServices() {
     if (m_textures && Rasteriser3D::getTextureProvider() == m_textures)
@@ -15,6 +22,14 @@ SceneServices::~SceneServices() {
 
 std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int32_t width,
                                                   std::int32_t height, std::int32_t drawDistance) {
+    if (!m_sceneRenderer) {
+        if (GpuRenderer* const renderer = GpuRenderer::Instance()) {
+            FramePresenter& presenter = FramePresenter::getInstance();
+            m_targets = std::make_unique<PresenterRenderTargets>(presenter);
+            m_rasteriser = std::make_unique<GpuRasteriser3D>(*renderer, *m_targets, presenter);
+            m_sceneRenderer = std::make_unique<GpuSceneRenderer>(*m_rasteriser);
+        }
+    }
     return std::make_unique<Scene>(planes, width, height, drawDistance);
 }
 

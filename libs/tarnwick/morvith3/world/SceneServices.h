@@ -13,6 +13,9 @@
 namespace mrth::tarnwick {
 
 class Archive;
+class GpuRasteriser3D;
+class GpuSceneRenderer;
+class RenderTargetSource;
 class Scene;
 class TextureProvider;
 
@@ -21,7 +24,7 @@ public:
     // Texture budget of the provider the loading stage creates.
     static constexpr std::int32_t TextureCapacity = 20;
 
-    SceneServices() = default;
+    SceneServices();
     // Unpublishes the provider it made (the archives it borrows go with the
     // client) and the icon renderer.
     virtual ~SceneServices();
@@ -29,7 +32,10 @@ public:
     SceneServices& operator=(const SceneServices&) = delete;
 
     // Scene::Scene (planes, width, height, draw distance), for the client to
-    // hold. Binding the scene renderer to it comes with that renderer.
+    // hold. When the program has a GPU renderer, the game view's scene
+    // renderer is made with it (recording into that renderer, drawing into
+    // the presenter's frames); the scene draw reaches it through
+    // sceneRenderer().
     virtual std::unique_ptr<Scene> createScene(std::int32_t planes, std::int32_t width,
                                                std::int32_t height, std::int32_t drawDistance);
     // Rasteriser3D::initTables; installs the software item-icon renderer.
@@ -43,8 +49,15 @@ public:
     // the provider's textures take the new brightness.
     virtual void setBrightness(double exponent);
 
+    // The game view's scene renderer; null before createScene or without a
+    // GPU renderer.
+    [[nodiscard]] GpuSceneRenderer* sceneRenderer() const { return m_sceneRenderer.get(); }
+
 private:
     std::shared_ptr<TextureProvider> m_textures;
+    std::unique_ptr<RenderTargetSource> m_targets;
+    std::unique_ptr<GpuRasteriser3D> m_rasteriser;
+    std::unique_ptr<GpuSceneRenderer> m_sceneRenderer;
     double m_brightness = 1.0;
 };
 
