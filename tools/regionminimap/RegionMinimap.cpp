@@ -29,6 +29,16 @@ class SampleFloors final : public tarnwick::FloorDefinitions {
 public:
     SampleFloors() {
         const SampleDefinitions& sample = SampleConfigDefinitions();
+        // The config table holds a record for every id below its size; the
+        // ones the sample leaves out decode as empty records.
+        for (std::int32_t id = 0;
+             !sample.underlays.empty() && id < sample.underlays.rbegin()->first; ++id) {
+            m_underlays[id].postProcess(true);
+        }
+        for (std::int32_t id = 0; !sample.overlays.empty() && id < sample.overlays.rbegin()->first;
+             ++id) {
+            m_overlays[id].postProcess(true);
+        }
         for (const auto& [id, record] : sample.underlays) {
             FloorUnderlayType& type = m_underlays[id];
             type.m_rgb = static_cast<std::int32_t>(record.rgb.value_or(0));

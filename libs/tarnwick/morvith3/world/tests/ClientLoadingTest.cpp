@@ -620,6 +620,8 @@ TEST_F(ClientLoadingTest, TheSceneTakesTheDrawDistancePreference) {
     Scene& scene = *m_client.scene();
     EXPECT_EQ(scene.planes() * scene.width() * scene.height(), 4 * 104 * 104);
     EXPECT_EQ(Scene::drawDistance(), 70);
+    // As the shell binds them at start.
+    m_client.clientPreferences()->bindCallbacks(m_client);
     ASSERT_TRUE(m_client.clientPreferences()->drawDistance().set(33, Notify::Yes));
     EXPECT_EQ(Scene::drawDistance(), 33);
     m_client.setDrawDistance(200);

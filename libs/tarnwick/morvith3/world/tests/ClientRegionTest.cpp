@@ -10,7 +10,6 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/LocationRecord.h"
-#include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "gameserver/RegionPacketEncoder.h"
@@ -279,7 +278,6 @@ TEST_F(ClientRegion, TheBuiltRegionsFloorsMatchTheWriter) {
     loadUntilBuilt();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     const Scene& scene = *m_client.scene();
-    const test::SampleDefinitions& definitions = test::SampleConfigDefinitions();
     const auto squares = test::SampleMapSquares();
     std::int32_t shaped = 0;
     for (std::size_t i = 0; i < squares.size(); ++i) {
@@ -290,10 +288,9 @@ TEST_F(ClientRegion, TheBuiltRegionsFloorsMatchTheWriter) {
                 const std::int32_t y = squares[i].second * 64 - m_client.regionBaseY() + sy;
                 if (x < 1 || x > 102 || y < 1 || y > 102 || isBridge(1, x, y)) continue;
                 const test::TerrainTile& tile = square.at(0, sx, sy);
-                const bool overlay =
-                    tile.overlay != 0 && definitions.overlays.count(tile.overlay - 1) != 0;
-                const bool underlay =
-                    tile.underlay != 0 && definitions.underlays.count(tile.underlay - 1) != 0;
+                // Every id below a table's size has a record: underlay 5 is past it.
+                const bool overlay = tile.overlay >= 1 && tile.overlay <= 3;
+                const bool underlay = tile.underlay >= 1 && tile.underlay <= 4;
                 const auto built = scene.getTile(0, x, y);
                 SCOPED_TRACE(testing::Message() << "tile " << x << "," << y);
                 if (overlay && tile.overlayShape != 0) {
