@@ -44,6 +44,8 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
 Scene::~Scene() {
     clear();
     m_drawQueue.clear();
+    // The client's one scene published its rasteriser, which may go next.
+    g_rasteriser = nullptr;
 }
 
 std::int32_t Scene::drawDistance() {

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "trianglerecorder/RecordingRasteriser3D.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -255,6 +256,21 @@ TEST(SceneObjects, DrawDistanceIsClampedEverywhere) {
     EXPECT_EQ(Scene::drawDistance(), 90);
     Scene small(4, 104, 104, 0);
     EXPECT_EQ(Scene::drawDistance(), 25);
+
+    // The published rasteriser's far distance follows, until the scene goes.
+    auto rasteriser = std::make_unique<test::RecordingRasteriser3D>(64, 64);
+    {
+        const PlaneMap<std::int32_t> heights(105);
+        Scene withRasteriser(4, 104, 104, 95, heights, rasteriser.get());
+        EXPECT_EQ(Scene::rasteriser(), rasteriser.get());
+        EXPECT_EQ(rasteriser->m_farDistance, 90 * Rasteriser3D::DrawDistanceUnitsPerTile);
+        Scene::setDrawDistance(30);
+        EXPECT_EQ(rasteriser->m_farDistance, 30 * Rasteriser3D::DrawDistanceUnitsPerTile);
+    }
+    EXPECT_EQ(Scene::rasteriser(), nullptr);
+    rasteriser.reset();
+    Scene::setDrawDistance(40);
+    EXPECT_EQ(Scene::drawDistance(), 40);
 }
 
 TEST(SceneObjects, CapacityLimits) {
