@@ -1,16 +1,65 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 
+#include <algorithm>
+
+#include "core/LogManager.h"
+#include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/world/TerrainGrids.h"
+
 namespace mrth::tarnwick {
+namespace {
+
+std::int32_t g_drawDistance = Scene::MinDrawDistance;
+Rasteriser3D* g_rasteriser = nullptr;
+
+std::int32_t nonNegative(std::int32_t value) {
+    return value < 0 ? 0 : value;
+}
+
+}  // namespace
 
 Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
-             std::int32_t drawDistance)
-    : m_planes(planes < 0 ? 0 : planes),
-      m_width(width < 0 ? 0 : width),
-      m_height(height < 0 ? 0 : height),
-      m_drawDistance(drawDistance),
+             std::int32_t drawDistance, const PlaneMap<std::int32_t>& heights,
+             Rasteriser3D* rasteriser)
+    : m_planes(nonNegative(planes)),
+      m_width(nonNegative(width)),
+      m_height(nonNegative(height)),
+      m_heights(&heights),
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
               static_cast<std::size_t>(m_height)) {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
+    g_rasteriser = rasteriser;
+    // Clamped here too: the visibility maps are sized for the largest
+    // distance, and a preference file may say anything.
+    setDrawDistance(drawDistance);
+    clear();
+}
+
+Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
+             std::int32_t drawDistance)
+    : Scene(planes, width, height, drawDistance, tileHeights()) {}
+
+Scene::~Scene() {
+    clear();
+    m_drawQueue.clear();
+    // The client's one scene published its rasteriser, which may go next.
+    g_rasteriser = nullptr;
+}
+
+std::int32_t Scene::drawDistance() {
+    return g_drawDistance;
+}
+
+Rasteriser3D* Scene::rasteriser() {
+    return g_rasteriser;
+}
+
+void Scene::setDrawDistance(std::int32_t tiles) {
+    g_drawDistance = std::clamp(tiles, MinDrawDistance, MaxDrawDistance);
+    if (g_rasteriser != nullptr) g_rasteriser->setDrawDistance(g_drawDistance);
+    VisibilityMaps::Instance().changeDrawDistance(g_drawDistance);
 }
 
 bool Scene::inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
@@ -27,6 +76,8 @@ std::size_t Scene::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y)
 void Scene::clear() {
     for (auto& tile : m_tiles) tile.reset();
     for (auto& list : m_occluders) list.clear();
+    m_occluderRefusalLogged = false;
+    m_entities.clear();
 }
 
 void Scene::initPlane(std::int32_t plane) {
@@ -47,13 +98,7 @@ std::shared_ptr<SceneTile> Scene::getOrCreateTile(std::int32_t plane, std::int32
                                                   std::int32_t y) {
     if (!inGrid(plane, x, y)) return nullptr;
     auto& slot = m_tiles[tileIndex(plane, x, y)];
-    if (!slot) {
-        slot = std::make_shared<SceneTile>();
-        slot->plane = plane;
-        slot->x = x;
-        slot->y = y;
-        slot->renderPlane = plane;
-    }
+    if (!slot) slot = std::make_shared<SceneTile>(plane, x, y);
     return slot;
 }
 
@@ -81,7 +126,7 @@ void Scene::addTile(const TileFloor& floor) {
                       floor.heights[0] == floor.heights[2] && floor.heights[0] == floor.heights[3];
         tile.paint = std::move(paint);
     } else {
-        tile.shapedFloor = std::make_shared<ShapedFloor>(ShapedFloor{floor});
+        tile.shapedFloor = std::make_shared<TileModel>(floor);
     }
 }
 
@@ -91,13 +136,26 @@ void Scene::setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t
     if (auto& tile = m_tiles[tileIndex(plane, x, y)]) tile->visibleLevel = level;
 }
 
+void Scene::setTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y,
+                             const SceneHighlight& highlight) {
+    if (!inGrid(plane, x, y)) return;
+    if (auto& tile = m_tiles[tileIndex(plane, x, y)]) tile->highlight = highlight;
+}
+
 void Scene::setBridge(std::int32_t x, std::int32_t y) {
     if (m_planes < 4 || !inGrid(0, x, y)) return;
     std::shared_ptr<SceneTile> below = m_tiles[tileIndex(0, x, y)];
     for (std::int32_t p = 0; p < 3; ++p) {
         auto& slot = m_tiles[tileIndex(p, x, y)];
         slot = m_tiles[tileIndex(p + 1, x, y)];
-        if (slot) --slot->plane;
+        if (!slot) continue;
+        --slot->plane;
+        for (std::int32_t i = 0; i < slot->objectCount; ++i) {
+            SceneGameObject& object = *slot->objects[static_cast<std::size_t>(i)];
+            if (SceneObjectTag::isLocation(object.tag) && object.minX == x && object.minY == y) {
+                --object.plane;
+            }
+        }
     }
     getOrCreateTile(0, x, y)->bridgeBelow = std::move(below);
     m_tiles[tileIndex(3, x, y)].reset();
@@ -108,7 +166,15 @@ void Scene::addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX
                         std::int32_t bottom) {
     if (plane < 0 || plane >= static_cast<std::int32_t>(m_occluders.size())) return;
     auto& list = m_occluders[static_cast<std::size_t>(plane)];
-    if (static_cast<std::int32_t>(list.size()) >= MaxOccludersPerPlane) return;
+    if (static_cast<std::int32_t>(list.size()) >= MaxOccludersPerPlane) {
+        if (!m_occluderRefusalLogged) {
+            m_occluderRefusalLogged = true;
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "More than %i occluders on plane %i: the rest are dropped",
+                                       MaxOccludersPerPlane, plane);
+        }
+        return;
+    }
     Occluder& occluder = list.emplace_back();
     occluder.minTileX = minX / 128;
     occluder.maxTileX = maxX / 128;
@@ -130,6 +196,38 @@ std::int32_t Scene::occluderCount(std::int32_t plane) const {
 
 const Occluder& Scene::occluder(std::int32_t plane, std::int32_t index) const {
     return m_occluders[static_cast<std::size_t>(plane)][static_cast<std::size_t>(index)];
+}
+
+bool Scene::setClickPosition(std::int32_t viewportX, std::int32_t viewportY, bool walk) {
+    return ClickState::setClickPosition(viewportX, viewportY, walk);
+}
+
+void Scene::requestWalkClick() {
+    ClickState::requestWalkClick();
+}
+
+bool Scene::hasClickedTile() {
+    return ClickState::hasClickedTile();
+}
+
+void Scene::clearClickedTile() {
+    ClickState::clearClickedTile();
+}
+
+const SceneHighlight* SceneTile::getHighlight() const {
+    if (highlight.isActive()) return &highlight;
+    if (itemPile && itemPile->highlight.isActive()) return &itemPile->highlight;
+    if (wallDecoration && wallDecoration->highlight.isActive()) return &wallDecoration->highlight;
+    if (wall && wall->highlight.isActive()) return &wall->highlight;
+    if (groundDecoration && groundDecoration->highlight.isActive()) {
+        return &groundDecoration->highlight;
+    }
+    return nullptr;
+}
+
+bool SceneTile::isEmpty() const {
+    return !paint && !shapedFloor && !wall && !wallDecoration && !groundDecoration && !itemPile &&
+           objectCount == 0;
 }
 
 }  // namespace mrth::tarnwick

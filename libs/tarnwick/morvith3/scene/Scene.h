@@ -1,12 +1,19 @@
 #pragma once
-// The world model of the loaded map region, record side: a grid of tiles
-// on four planes with their floors, visible levels and bridges, and the
-// occluders of each plane. The drawing reads these records. Logic thread
-// only.
+// The world model of the loaded map region: a grid of tiles on four
+// planes, each holding its floor, wall, wall decoration, ground decoration,
+// item pile and up to five game objects, plus the occluders of each plane
+// and the per-frame entities. The region loader fills it, zone updates
+// change single records, and each frame the game view adds its entities,
+// draws and clears them. Logic thread only.
+//
+// Positions passed to the getters, adders and removers lie inside the
+// grid: their callers check them. Only setTileHighlight checks its own.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "tarnwick/morvith3/scene/SceneBuildTarget.h"
@@ -14,121 +21,51 @@
 #include "tarnwick/morvith3/scene/SceneLocationTarget.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/VisibilityMaps.h"
+#include "tarnwick/morvith3/scene/SceneNodeQueue.h"
+#include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/world/PlaneMap.h"
 
 namespace mrth::tarnwick {
 
-// A flat floor: four corner colours (16-bit HSL, or 12345678 hidden).
-struct TilePaint {
-    std::uint32_t minimapColour = 0;
-    std::array<std::int32_t, 4> colours{};
-    std::int32_t texture = -1;
-    bool flat = false;
-};
-
-// A shaped floor, kept as the builder gave it until the tile models are
-// made from it.
-struct ShapedFloor {
-    TileFloor floor;
-};
-
-// Walls, wall decorations and ground decorations: one of each per tile.
-// World x and y are the tile centre in fine units.
-struct SceneWall {
-    std::int32_t worldX = 0;
-    std::int32_t worldY = 0;
-    std::int32_t height = 0;
-    std::shared_ptr<Renderable> renderableA;
-    std::shared_ptr<Renderable> renderableB;
-    std::int32_t orientationA = 0;
-    std::int32_t orientationB = 0;
-    std::uint64_t tag = 0;
-    std::int32_t placement = 0;
-};
-
-struct SceneWallDecoration {
-    std::int32_t worldX = 0;
-    std::int32_t worldY = 0;
-    std::int32_t height = 0;
-    std::shared_ptr<Renderable> renderableA;
-    std::shared_ptr<Renderable> renderableB;
-    std::int32_t orientationA = 0;
-    std::int32_t orientationB = 0;
-    std::int32_t offsetX = 0;
-    std::int32_t offsetY = 0;
-    std::uint64_t tag = 0;
-    std::int32_t placement = 0;
-};
-
-struct SceneGroundDecoration {
-    std::int32_t worldX = 0;
-    std::int32_t worldY = 0;
-    std::int32_t height = 0;
-    std::shared_ptr<Renderable> renderable;
-    std::uint64_t tag = 0;
-    std::int32_t placement = 0;
-};
-
-// A game object spans minX..maxX, minY..maxY and is linked from each tile.
-struct SceneGameObject {
-    std::int32_t plane = 0;
-    std::int32_t worldX = 0;
-    std::int32_t worldY = 0;
-    std::int32_t height = 0;
-    std::shared_ptr<Renderable> renderable;
-    std::int32_t orientation = 0;
-    std::int32_t minX = 0;
-    std::int32_t maxX = 0;
-    std::int32_t minY = 0;
-    std::int32_t maxY = 0;
-    std::uint64_t tag = 0;
-    std::int32_t placement = 0;
-};
-
-struct SceneTile {
-    std::int32_t plane = 0;  // lowered by setBridge
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t renderPlane = 0;  // the plane whose heights it uses
-    std::shared_ptr<TilePaint> paint;
-    std::shared_ptr<ShapedFloor> shapedFloor;
-    std::int32_t visibleLevel = 0;
-    std::shared_ptr<SceneTile> bridgeBelow;
-    std::shared_ptr<SceneWall> wall;
-    std::shared_ptr<SceneWallDecoration> wallDecoration;
-    std::shared_ptr<SceneGroundDecoration> groundDecoration;
-    std::vector<std::shared_ptr<SceneGameObject>> objects;  // at most 5
-};
-
-struct Occluder {
-    std::int32_t minTileX = 0;
-    std::int32_t maxTileX = 0;
-    std::int32_t minTileY = 0;
-    std::int32_t maxTileY = 0;
-    std::int32_t type = 0;
-    std::int32_t minX = 0;
-    std::int32_t maxX = 0;
-    std::int32_t minY = 0;
-    std::int32_t maxY = 0;
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-};
+class ModelData;
+class Rasteriser3D;
 
 class Scene final : public SceneBuildTarget, public SceneLocationTarget {
 public:
-    static constexpr std::size_t MaxObjectsPerTile = 5;
+    static constexpr std::size_t MaxObjectsPerTile = SceneTile::MaxObjects;
     static constexpr std::int32_t MaxOccludersPerPlane = 500;
     static constexpr std::int32_t HiddenColour = 12345678;
+    static constexpr std::int32_t MinDrawDistance = 25;
+    static constexpr std::int32_t MaxDrawDistance = 90;
+    static constexpr std::int32_t EntityHalfSize = 60;
+    // Placement bit of a location that items stand on.
+    static constexpr std::int32_t SupportsItems = 256;
 
+    // The draw distance is clamped to 25..90 and published with the
+    // rasteriser (when given), whose far distance follows it. The height
+    // map is the caller's corner heights (side width + 1) and must outlive
+    // the scene.
+    Scene(std::int32_t planes, std::int32_t width, std::int32_t height, std::int32_t drawDistance,
+          const PlaneMap<std::int32_t>& heights, Rasteriser3D* rasteriser = nullptr);
+    // The region's own height map (tileHeights()).
     Scene(std::int32_t planes, std::int32_t width, std::int32_t height, std::int32_t drawDistance);
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     std::int32_t planes() const { return m_planes; }
     std::int32_t width() const { return m_width; }
     std::int32_t height() const { return m_height; }
-    std::int32_t drawDistance() const { return m_drawDistance; }
     std::int32_t minimumPlane() const { return m_minimumPlane; }
 
-    // Drops every tile and every occluder.
+    // Process-wide: the draw distance in tiles and the rasteriser it goes to.
+    static std::int32_t drawDistance();
+    static Rasteriser3D* rasteriser();
+    // Clamps to 25..90, publishes it, passes it to the rasteriser and
+    // rebuilds the visibility maps when they were configured.
+    static void setDrawDistance(std::int32_t tiles);
+
+    // Drops every tile, occluder and per-frame entity.
     void clear();
     // Creates an empty tile wherever the plane has none.
     void initPlane(std::int32_t plane);
@@ -136,19 +73,25 @@ public:
     std::shared_ptr<SceneTile> getTile(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     std::shared_ptr<SceneTile> getOrCreateTile(std::int32_t plane, std::int32_t x, std::int32_t y);
 
+    // Floors and the region build.
     void addTile(const TileFloor& floor) override;
     void setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y,
                              std::int32_t level) override;
-    // The tile models come with the scene renderer.
-    void buildModels() override {}
+    void setTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y,
+                          const SceneHighlight& highlight);
+    // Merges the normals of neighbouring location models and lights every
+    // decoded model (Scene_Models.cpp).
+    void buildModels() override;
     void setBridge(std::int32_t x, std::int32_t y) override;
-    // Beyond 500 on a plane the occluder is dropped: occluders only save
-    // drawing.
+    // Beyond 500 on a plane the occluder is refused (logged once until the
+    // next clear): occluders only save drawing.
     void addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX, std::int32_t maxX,
                      std::int32_t minY, std::int32_t maxY, std::int32_t top,
                      std::int32_t bottom) override;
+    std::int32_t occluderCount(std::int32_t plane) const;
+    const Occluder& occluder(std::int32_t plane, std::int32_t index) const;
 
-    // Locations (Scene_Locations.cpp).
+    // Locations and item piles (Scene_Locations.cpp).
     bool addWallObject(const ScenePlacement& at, std::shared_ptr<Renderable> a,
                        std::shared_ptr<Renderable> b, std::int32_t orientationA,
                        std::int32_t orientationB) override;
@@ -158,36 +101,109 @@ public:
                            std::int32_t offsetY) override;
     bool addGroundDecoration(const ScenePlacement& at,
                              std::shared_ptr<Renderable> renderable) override;
+    // The orientation is in 2048ths of a turn (256 a diagonal wall).
     bool addGameObject(const ScenePlacement& at, std::int32_t sizeX, std::int32_t sizeY,
                        std::shared_ptr<Renderable> renderable, std::int32_t orientation) override;
+    // Always placed; the pile keeps the tile's tallest item-bearing object
+    // height of this moment.
+    void addItemPile(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t height,
+                     std::shared_ptr<Renderable> first, std::uint64_t tag,
+                     std::shared_ptr<Renderable> second, std::shared_ptr<Renderable> third,
+                     const SceneHighlight& highlight);
     void scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
                                    std::int32_t factor) override;
-    std::uint64_t getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const override;
-    std::uint64_t getWallDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
-    std::uint64_t getGroundDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
-    // The first location object whose south-west tile is (x, y).
-    std::shared_ptr<SceneGameObject> getGameObject(std::int32_t plane, std::int32_t x,
-                                                   std::int32_t y) const;
-    std::uint64_t getGameObjectTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     void removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y);
     void removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y);
     void removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y);
+    void removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y);
+    // The first location object whose south-west tile is (x, y).
     void removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y);
 
-    std::int32_t occluderCount(std::int32_t plane) const;
-    const Occluder& occluder(std::int32_t plane, std::int32_t index) const;
+    // Game objects and per-frame entities (Scene_Objects.cpp). The common
+    // step: false, nothing changed, when a tile of the span is outside the
+    // grid or already holds five objects on the object's plane.
+    bool addObject(std::int32_t plane, std::int32_t minTileX, std::int32_t minTileY,
+                   std::int32_t sizeX, std::int32_t sizeY, std::int32_t worldX, std::int32_t worldY,
+                   std::int32_t height, std::shared_ptr<Renderable> renderable,
+                   std::int32_t orientation, bool isEntity, std::uint64_t tag,
+                   std::int32_t placement, const SceneHighlight& highlight,
+                   const SceneAnchor& anchor);
+    // An entity of half size 60 that is never picked.
+    bool addEntity(std::int32_t plane, std::int32_t fineX, std::int32_t fineY, std::int32_t height,
+                   std::shared_ptr<Renderable> renderable, std::int32_t yaw);
+    // A lean widens the span by a tile toward where the yaw faces.
+    bool addEntitySized(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                        std::int32_t height, std::int32_t halfSize,
+                        std::shared_ptr<Renderable> renderable, std::int32_t yaw, std::uint64_t tag,
+                        bool lean, const SceneHighlight& highlight, const SceneAnchor& anchor);
+    bool addEntityWithBounds(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                             std::int32_t height, std::shared_ptr<Renderable> renderable,
+                             std::int32_t yaw, std::uint64_t tag, std::int32_t minTileX,
+                             std::int32_t minTileY, std::int32_t maxTileX, std::int32_t maxTileY,
+                             const SceneHighlight& highlight, const SceneAnchor& anchor);
+    // Unlinks the object from every tile of its span.
+    void removeObject(const SceneGameObject& object);
+    // Removes every per-frame entity; the list grows as needed, so every
+    // entity of a frame leaves here.
+    void clearEntities();
+    std::int32_t entityCount() const { return static_cast<std::int32_t>(m_entities.size()); }
+
+    // Queries: empty, 0 or no result when there is no tile or record.
+    std::shared_ptr<WallObject> getWallObject(std::int32_t plane, std::int32_t x,
+                                              std::int32_t y) const;
+    std::shared_ptr<WallDecoration> getWallDecoration(std::int32_t plane, std::int32_t x,
+                                                      std::int32_t y) const;
+    std::shared_ptr<GroundDecoration> getGroundDecoration(std::int32_t plane, std::int32_t x,
+                                                          std::int32_t y) const;
+    std::shared_ptr<GroundDecoration> findGroundDecoration(std::int32_t plane, std::int32_t x,
+                                                           std::int32_t y) const {
+        return getGroundDecoration(plane, x, y);
+    }
+    std::shared_ptr<ItemPile> getItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // The first location object whose south-west tile is (x, y).
+    std::shared_ptr<SceneGameObject> getGameObject(std::int32_t plane, std::int32_t x,
+                                                   std::int32_t y) const;
+    std::uint64_t getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const override;
+    std::uint64_t getWallDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::uint64_t getGroundDecorationTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    std::uint64_t getGameObjectTag(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // The placement of the first record carrying the tag: wall, wall
+    // decoration, ground decoration, then every game object; -1 when none.
+    std::int32_t getObjectPlacement(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                    std::uint64_t tag) const;
+    // The layer (1 wall decoration, 0 wall, 3 ground decoration, 2 game
+    // object, asked in that order) of the first record whose tag id is id.
+    std::optional<std::int32_t> findLocationLayer(std::int32_t plane, std::int32_t x,
+                                                  std::int32_t y, std::uint32_t id) const;
+    std::optional<SceneHighlight> getTileMarker(std::int32_t plane, std::int32_t x,
+                                                std::int32_t y) const;
+    // The greatest model height among the tile's lit models that items
+    // stand on; 0 when none.
+    std::int32_t getTallestObjectHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+
+    // Paints one size x size block of the minimap image from the tile's
+    // floor, row i at first + i x stride (Scene_Models.cpp).
+    // Nothing when the block does not lie inside pixels.
+    void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
+                         std::int32_t size, std::int32_t plane, std::int32_t x,
+                         std::int32_t y) const;
+
+    // The process-wide tile click (ClickState).
+    static bool setClickPosition(std::int32_t viewportX, std::int32_t viewportY, bool walk);
+    static void requestWalkClick();
+    static bool hasClickedTile();
+    static void clearClickedTile();
+
+    SceneNodeQueue& drawQueue() { return m_drawQueue; }
+    const PlaneMap<std::int32_t>& heightMap() const { return *m_heights; }
 
     // Visibility, occlusion and the frame (Scene_Visibility.cpp). The maps
-    // are process-wide; the scene keeps the draw distance they were built
-    // for.
-    static constexpr std::int32_t MinDrawDistance = 25;
-    static constexpr std::int32_t MaxDrawDistance = VisibilityMaps::MaxDrawDistance;
+    // are process-wide, like the draw distance they are built for.
+    static_assert(MaxDrawDistance == VisibilityMaps::MaxDrawDistance);
     static constexpr std::int32_t MaxActiveOccluders = 500;
     void resetVisibilityMaps(const VisibilityParameters& parameters);
-    // Clamps to 25..90 and rebuilds the maps when they were configured.
-    void setDrawDistance(std::int32_t tiles);
-    // Corner heights; the client's height map unless set.
-    void setHeightMap(const PlaneMap<std::int32_t>& heights) { m_heightMap = &heights; }
+    // Another corner height map (the caller's, outliving the scene).
+    void setHeightMap(const PlaneMap<std::int32_t>& heights) { m_heights = &heights; }
     void prepareDraw(std::int32_t x, std::int32_t height, std::int32_t y, std::int32_t pitch,
                      std::int32_t yaw, std::int32_t plane);
     const SceneFrameState& frame() const { return m_frame; }
@@ -214,13 +230,18 @@ private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
-    void removeObject(const SceneGameObject& object);
+    // Normal merging (Scene_Models.cpp).
+    void mergeObject(ModelData& model, std::int32_t plane, std::int32_t x0, std::int32_t y0,
+                     std::int32_t sizeX, std::int32_t sizeY);
+    void mergeGroundDecoration(ModelData& model, std::int32_t plane, std::int32_t x,
+                               std::int32_t y);
+    std::int32_t cornerHeightSum(std::int32_t plane, std::int32_t x, std::int32_t y) const;
 
     std::int32_t m_planes;
     std::int32_t m_width;
     std::int32_t m_height;
-    std::int32_t m_drawDistance;
     std::int32_t m_minimumPlane = 0;
+    const PlaneMap<std::int32_t>* m_heights;
     std::vector<std::shared_ptr<SceneTile>> m_tiles;
     std::array<std::vector<Occluder>, 4> m_occluders;
 
@@ -229,7 +250,6 @@ private:
     bool areTilePointsOccluded(std::int32_t plane, std::int32_t x, std::int32_t y,
                                std::int32_t raise);
     std::int32_t* occlusionStamp(std::int32_t plane, std::int32_t x, std::int32_t y);
-    const PlaneMap<std::int32_t>* m_heightMap = nullptr;
     SceneFrameState m_frame;
     std::vector<ActiveOccluder> m_activeOccluders;
     // Per corner: the frame counter when found occluded, its negation when
@@ -237,6 +257,9 @@ private:
     std::vector<std::int32_t> m_occlusionStamps;
     std::vector<SceneTagValue> m_drawnTags;
     mutable std::uint64_t m_pointOcclusionTests = 0;
+    bool m_occluderRefusalLogged = false;
+    std::vector<std::shared_ptr<SceneGameObject>> m_entities;
+    SceneNodeQueue m_drawQueue;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,8 +1,8 @@
-// The location records of the scene: one wall, wall decoration and ground
-// decoration per tile, and up to five game objects linked from every tile
-// they span.
+// The location records of the scene: one wall, wall decoration, ground
+// decoration and item pile per tile, and the queries over them.
 #include <algorithm>
 
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 
@@ -20,7 +20,7 @@ bool Scene::addWallObject(const ScenePlacement& at, std::shared_ptr<Renderable> 
                           std::int32_t orientationB) {
     if (!a && !b) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
-    auto wall = std::make_shared<SceneWall>();
+    auto wall = std::make_shared<WallObject>();
     wall->worldX = TileCentre(at.x);
     wall->worldY = TileCentre(at.y);
     wall->height = at.height;
@@ -41,7 +41,7 @@ bool Scene::addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderab
                               std::int32_t offsetY) {
     if (!a) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
-    auto decoration = std::make_shared<SceneWallDecoration>();
+    auto decoration = std::make_shared<WallDecoration>();
     decoration->worldX = TileCentre(at.x);
     decoration->worldY = TileCentre(at.y);
     decoration->height = at.height;
@@ -61,7 +61,7 @@ bool Scene::addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderab
 bool Scene::addGroundDecoration(const ScenePlacement& at, std::shared_ptr<Renderable> renderable) {
     if (!renderable) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
-    auto decoration = std::make_shared<SceneGroundDecoration>();
+    auto decoration = std::make_shared<GroundDecoration>();
     decoration->worldX = TileCentre(at.x);
     decoration->worldY = TileCentre(at.y);
     decoration->height = at.height;
@@ -72,47 +72,78 @@ bool Scene::addGroundDecoration(const ScenePlacement& at, std::shared_ptr<Render
     return true;
 }
 
-bool Scene::addGameObject(const ScenePlacement& at, std::int32_t sizeX, std::int32_t sizeY,
-                          std::shared_ptr<Renderable> renderable, std::int32_t orientation) {
-    if (!renderable) return true;
-    const std::int32_t maxX = at.x + sizeX - 1;
-    const std::int32_t maxY = at.y + sizeY - 1;
-    for (std::int32_t x = at.x; x <= maxX; ++x) {
-        for (std::int32_t y = at.y; y <= maxY; ++y) {
-            if (!inGrid(at.plane, x, y)) return false;
-            const auto& tile = m_tiles[tileIndex(at.plane, x, y)];
-            if (tile && tile->objects.size() >= MaxObjectsPerTile) return false;
-        }
-    }
-    auto object = std::make_shared<SceneGameObject>();
-    object->plane = at.plane;
-    object->worldX = (2 * at.x + sizeX) * 64;
-    object->worldY = (2 * at.y + sizeY) * 64;
-    object->height = at.height;
-    object->renderable = std::move(renderable);
-    object->orientation = orientation;
-    object->minX = at.x;
-    object->maxX = maxX;
-    object->minY = at.y;
-    object->maxY = maxY;
-    object->tag = at.tag;
-    object->placement = at.placement;
-    for (std::int32_t x = at.x; x <= maxX; ++x) {
-        for (std::int32_t y = at.y; y <= maxY; ++y) {
-            createTilesDownFrom(at.plane, x, y);
-            m_tiles[tileIndex(at.plane, x, y)]->objects.push_back(object);
-        }
-    }
-    return true;
+void Scene::addItemPile(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t height,
+                        std::shared_ptr<Renderable> first, std::uint64_t tag,
+                        std::shared_ptr<Renderable> second, std::shared_ptr<Renderable> third,
+                        const SceneHighlight& highlight) {
+    if (!inGrid(plane, x, y)) return;
+    auto pile = std::make_shared<ItemPile>();
+    pile->worldX = TileCentre(x);
+    pile->worldY = TileCentre(y);
+    pile->height = height;
+    pile->first = std::move(first);
+    pile->second = std::move(second);
+    pile->third = std::move(third);
+    pile->tag = tag;
+    pile->tallestObjectHeight = getTallestObjectHeight(plane, x, y);
+    pile->highlight = highlight;
+    getOrCreateTile(plane, x, y)->itemPile = std::move(pile);
 }
 
 void Scene::scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
                                       std::int32_t factor) {
     const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
     if (!tile || !tile->wallDecoration) return;
-    SceneWallDecoration& decoration = *tile->wallDecoration;
+    WallDecoration& decoration = *tile->wallDecoration;
     decoration.offsetX = factor * decoration.offsetX / 16;
     decoration.offsetY = factor * decoration.offsetY / 16;
+}
+
+void Scene::removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wall.reset();
+}
+
+void Scene::removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wallDecoration.reset();
+}
+
+void Scene::removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) {
+        tile->groundDecoration.reset();
+    }
+}
+
+void Scene::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->itemPile.reset();
+}
+
+void Scene::removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    const std::shared_ptr<SceneGameObject> object = getGameObject(plane, x, y);
+    if (object) removeObject(*object);
+}
+
+std::shared_ptr<WallObject> Scene::getWallObject(std::int32_t plane, std::int32_t x,
+                                                 std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    return tile ? tile->wall : nullptr;
+}
+
+std::shared_ptr<WallDecoration> Scene::getWallDecoration(std::int32_t plane, std::int32_t x,
+                                                         std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    return tile ? tile->wallDecoration : nullptr;
+}
+
+std::shared_ptr<GroundDecoration> Scene::getGroundDecoration(std::int32_t plane, std::int32_t x,
+                                                             std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    return tile ? tile->groundDecoration : nullptr;
+}
+
+std::shared_ptr<ItemPile> Scene::getItemPile(std::int32_t plane, std::int32_t x,
+                                             std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    return tile ? tile->itemPile : nullptr;
 }
 
 std::uint64_t Scene::getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const {
@@ -136,7 +167,8 @@ std::shared_ptr<SceneGameObject> Scene::getGameObject(std::int32_t plane, std::i
                                                       std::int32_t y) const {
     const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
     if (!tile) return nullptr;
-    for (const auto& object : tile->objects) {
+    for (std::int32_t i = 0; i < tile->objectCount; ++i) {
+        const auto& object = tile->objects[static_cast<std::size_t>(i)];
         if (SceneObjectTag::isLocation(object->tag) && object->minX == x && object->minY == y) {
             return object;
         }
@@ -149,36 +181,64 @@ std::uint64_t Scene::getGameObjectTag(std::int32_t plane, std::int32_t x, std::i
     return object ? object->tag : 0;
 }
 
-void Scene::removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wall.reset();
-}
-
-void Scene::removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wallDecoration.reset();
-}
-
-void Scene::removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) {
-        tile->groundDecoration.reset();
+std::int32_t Scene::getObjectPlacement(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                       std::uint64_t tag) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    if (!tile) return -1;
+    if (tile->wall && tile->wall->tag == tag) return tile->wall->placement;
+    if (tile->wallDecoration && tile->wallDecoration->tag == tag) {
+        return tile->wallDecoration->placement;
     }
+    if (tile->groundDecoration && tile->groundDecoration->tag == tag) {
+        return tile->groundDecoration->placement;
+    }
+    for (std::int32_t i = 0; i < tile->objectCount; ++i) {
+        const auto& object = tile->objects[static_cast<std::size_t>(i)];
+        if (object->tag == tag) return object->placement;
+    }
+    return -1;
 }
 
-void Scene::removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
+std::optional<std::int32_t> Scene::findLocationLayer(std::int32_t plane, std::int32_t x,
+                                                     std::int32_t y, std::uint32_t id) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    if (!tile) return std::nullopt;
+    const auto idOf = [](std::uint64_t tag) {
+        return static_cast<std::uint32_t>(SceneObjectTag::getId(tag));
+    };
+    if (tile->wallDecoration && idOf(tile->wallDecoration->tag) == id) return 1;
+    if (tile->wall && idOf(tile->wall->tag) == id) return 0;
+    if (tile->groundDecoration && idOf(tile->groundDecoration->tag) == id) return 3;
     const std::shared_ptr<SceneGameObject> object = getGameObject(plane, x, y);
-    if (object) removeObject(*object);
+    if (object && idOf(object->tag) == id) return 2;
+    return std::nullopt;
 }
 
-void Scene::removeObject(const SceneGameObject& object) {
-    for (std::int32_t x = object.minX; x <= object.maxX; ++x) {
-        for (std::int32_t y = object.minY; y <= object.maxY; ++y) {
-            const std::shared_ptr<SceneTile> tile = getTile(object.plane, x, y);
-            if (!tile) continue;
-            auto& list = tile->objects;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&object](const auto& o) { return o.get() == &object; }),
-                       list.end());
+std::optional<SceneHighlight> Scene::getTileMarker(std::int32_t plane, std::int32_t x,
+                                                   std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    if (!tile) return std::nullopt;
+    const SceneHighlight* highlight = tile->getHighlight();
+    if (highlight == nullptr) return std::nullopt;
+    return *highlight;
+}
+
+std::int32_t Scene::getTallestObjectHeight(std::int32_t plane, std::int32_t x,
+                                           std::int32_t y) const {
+    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
+    if (!tile) return 0;
+    std::int32_t tallest = 0;
+    for (std::int32_t i = 0; i < tile->objectCount; ++i) {
+        const SceneGameObject& object = *tile->objects[static_cast<std::size_t>(i)];
+        if ((object.placement & SupportsItems) == 0 || !object.renderable ||
+            !object.renderable->isModel()) {
+            continue;
         }
+        auto& model = static_cast<Model&>(*object.renderable);
+        model.calculateBoundsCylinder();
+        tallest = std::max(tallest, model.m_modelHeight);
     }
+    return tallest;
 }
 
 }  // namespace mrth::tarnwick

@@ -46,12 +46,7 @@ bool isPointInTriangle(std::int32_t x, std::int32_t y, std::int32_t y1, std::int
 }
 
 void Scene::resetVisibilityMaps(const VisibilityParameters& parameters) {
-    VisibilityMaps::Instance().reset(parameters, m_drawDistance);
-}
-
-void Scene::setDrawDistance(std::int32_t tiles) {
-    m_drawDistance = std::clamp(tiles, MinDrawDistance, MaxDrawDistance);
-    VisibilityMaps::Instance().changeDrawDistance(m_drawDistance);
+    VisibilityMaps::Instance().reset(parameters, drawDistance());
 }
 
 void Scene::prepareDraw(std::int32_t x, std::int32_t height, std::int32_t y, std::int32_t pitch,
@@ -79,10 +74,10 @@ void Scene::prepareDraw(std::int32_t x, std::int32_t height, std::int32_t y, std
     frame.yawStep = yaw / YawStepUnits;
     frame.cameraTileX = x / TileUnits;
     frame.cameraTileY = y / TileUnits;
-    frame.startX = std::max(frame.cameraTileX - m_drawDistance, 0);
-    frame.endX = std::min(frame.cameraTileX + m_drawDistance, m_width);
-    frame.startY = std::max(frame.cameraTileY - m_drawDistance, 0);
-    frame.endY = std::min(frame.cameraTileY + m_drawDistance, m_height);
+    frame.startX = std::max(frame.cameraTileX - drawDistance(), 0);
+    frame.endX = std::min(frame.cameraTileX + drawDistance(), m_width);
+    frame.startY = std::max(frame.cameraTileY - drawDistance(), 0);
+    frame.endY = std::min(frame.cameraTileY + drawDistance(), m_height);
 
     const std::size_t stamps = static_cast<std::size_t>(m_planes) *
                                static_cast<std::size_t>(m_width + 1) *
@@ -99,7 +94,7 @@ void Scene::updateOccluders() {
     m_activeOccluders.reserve(MaxActiveOccluders);
     const std::int32_t plane = m_frame.cameraPlane;
     if (plane < 0 || plane >= static_cast<std::int32_t>(m_occluders.size())) return;
-    const std::int32_t d = m_drawDistance;
+    const std::int32_t d = drawDistance();
     const std::int32_t span = 2 * d;
     const std::int32_t tileX = m_frame.cameraTileX;
     const std::int32_t tileY = m_frame.cameraTileY;
@@ -215,7 +210,7 @@ bool Scene::isPointOccluded(std::int32_t x, std::int32_t height, std::int32_t z)
 }
 
 std::int32_t Scene::cornerHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    const PlaneMap<std::int32_t>& heights = m_heightMap ? *m_heightMap : tileHeights();
+    const PlaneMap<std::int32_t>& heights = *m_heights;
     if (!heights.allocated() || !heights.contains(plane, x, y)) return 0;
     return heights.get(plane, x, y);
 }

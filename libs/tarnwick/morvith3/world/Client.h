@@ -1233,8 +1233,8 @@ public:
     bool isTitleScreenActive() const override { return m_titleAssetsLoaded; }
     bool hasMusicPlayer() const override;
     void setMusicVolume(std::int32_t volume) override;
-    bool hasScene() const override { return false; }
-    void setDrawDistance(std::int32_t) override {}
+    bool hasScene() const override { return m_scene != nullptr; }
+    void setDrawDistance(std::int32_t tiles) override;
     bool hasMiniMenu() const override { return false; }
     void setMenuStyle(std::int32_t) override {}
 

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/GamePreferences.h"
@@ -73,6 +74,11 @@ bool Client::hasMusicPlayer() const {
 
 void Client::setMusicVolume(std::int32_t volume) {
     m_loadingSubsystems->audio->setMusicVolume(volume);
+}
+
+void Client::setDrawDistance(std::int32_t tiles) {
+    // The scene clamps it and passes it on to the rasteriser it drew with.
+    if (m_scene) Scene::setDrawDistance(tiles);
 }
 
 std::int32_t Client::longPressTimeMs() {

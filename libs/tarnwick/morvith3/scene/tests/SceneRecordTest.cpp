@@ -49,8 +49,9 @@ TEST(SceneRecords, FloorsByShape) {
     const auto tile = scene.getTile(1, 6, 7);
     EXPECT_EQ(tile->paint, nullptr);
     ASSERT_NE(tile->shapedFloor, nullptr);
-    EXPECT_EQ(tile->shapedFloor->floor.rotation, 2);
-    EXPECT_EQ(tile->shapedFloor->floor.overlayColours[3], 203);
+    EXPECT_EQ(tile->shapedFloor->m_rotation, 2);
+    EXPECT_EQ(tile->shapedFloor->m_shape, 7);
+    EXPECT_EQ(tile->shapedFloor->m_overlayArgb, 0xFF445566u);
 
     scene.setTileVisibleLevel(1, 6, 7, 3);
     scene.setTileVisibleLevel(3, 6, 7, 1);  // no tile: nothing

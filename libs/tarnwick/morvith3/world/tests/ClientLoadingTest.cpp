@@ -329,6 +329,7 @@ TEST_F(ClientLoadingTest, SampleSquaresBuildIntoTheClientsScene) {
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->planes(), 4);
     EXPECT_EQ(scene->width(), 104);
+    EXPECT_EQ(scene->height(), 104);
 
     Archive& maps = *m_client.archive(5);
     (void)maps.requestAll();
@@ -376,11 +377,12 @@ TEST_F(ClientLoadingTest, SampleSquaresBuildIntoTheClientsScene) {
                     ASSERT_NE(built, nullptr) << p << " " << x << " " << y;
                     if (overlay && tile.overlayShape > 0) {
                         ASSERT_NE(built->shapedFloor, nullptr);
-                        const TileFloor& floor = built->shapedFloor->floor;
-                        ASSERT_EQ(floor.shape, tile.overlayShape + 1);
-                        ASSERT_EQ(floor.heights[0], getTileHeight(p, x, y));
-                        ASSERT_EQ(floor.heights[2], getTileHeight(p, x + 1, y + 1));
-                        ASSERT_EQ(floor.underlayColours[0] == HiddenFloorColour, !underlay);
+                        // Vertices 0 and 2 are the SW and NE corners.
+                        const TileModel& floor = *built->shapedFloor;
+                        ASSERT_EQ(floor.m_shape, tile.overlayShape + 1);
+                        ASSERT_EQ(floor.m_rotation, tile.overlayRotation);
+                        ASSERT_EQ(floor.m_vertexHeight[0], getTileHeight(p, x, y));
+                        ASSERT_EQ(floor.m_vertexHeight[2], getTileHeight(p, x + 1, y + 1));
                     } else {
                         ASSERT_NE(built->paint, nullptr);
                         if (!overlay) {
@@ -605,6 +607,25 @@ TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
     m_client.applyBrightness();
     EXPECT_EQ(itemIconCache().size(), 1u);
     clearItemIcons();
+}
+
+// Stage 0 makes the whole scene with the preference's draw distance, and
+// the preference reaches the scene from then on.
+TEST_F(ClientLoadingTest, TheSceneTakesTheDrawDistancePreference) {
+    ASSERT_TRUE(m_client.clientPreferences()->drawDistance().set(70, Notify::No));
+    Scene::setDrawDistance(25);
+    EXPECT_FALSE(m_client.hasScene());
+    RunTo(20);
+    ASSERT_TRUE(m_client.hasScene());
+    Scene& scene = *m_client.scene();
+    EXPECT_EQ(scene.planes() * scene.width() * scene.height(), 4 * 104 * 104);
+    EXPECT_EQ(Scene::drawDistance(), 70);
+    // As the shell binds them at start.
+    m_client.clientPreferences()->bindCallbacks(m_client);
+    ASSERT_TRUE(m_client.clientPreferences()->drawDistance().set(33, Notify::Yes));
+    EXPECT_EQ(Scene::drawDistance(), 33);
+    m_client.setDrawDistance(200);
+    EXPECT_EQ(Scene::drawDistance(), 90);
 }
 
 // Archive 21 missing from the master index counts as complete.

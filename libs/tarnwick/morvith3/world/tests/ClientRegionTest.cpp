@@ -11,6 +11,7 @@
 #include "WorldTestSupport.h"
 #include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/SampleRegion.h"
+#include "cachebuilder/TerrainRecord.h"
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -267,6 +268,49 @@ TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
     EXPECT_GT(inside, 0);
     EXPECT_GT(m_client.regionLocationCount(), 0);
     EXPECT_LE(m_client.regionLocationCount(), inside);
+}
+
+// The built region's ground floors, as the terrain writer placed them:
+// shaped overlays become tile models of their shape and rotation, full
+// overlays and bare underlays flat paint, and undescribed tiles no floor.
+TEST_F(ClientRegion, TheBuiltRegionsFloorsMatchTheWriter) {
+    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    const Scene& scene = *m_client.scene();
+    const auto squares = test::SampleMapSquares();
+    std::int32_t shaped = 0;
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        const test::TerrainSquare square = test::SampleTerrainSquare(5050 + i);
+        for (std::int32_t sx = 0; sx < 64; ++sx) {
+            for (std::int32_t sy = 0; sy < 64; ++sy) {
+                const std::int32_t x = squares[i].first * 64 - m_client.regionBaseX() + sx;
+                const std::int32_t y = squares[i].second * 64 - m_client.regionBaseY() + sy;
+                if (x < 1 || x > 102 || y < 1 || y > 102 || isBridge(1, x, y)) continue;
+                const test::TerrainTile& tile = square.at(0, sx, sy);
+                // Every id below a table's size has a record: underlay 5 is past it.
+                const bool overlay = tile.overlay >= 1 && tile.overlay <= 3;
+                const bool underlay = tile.underlay >= 1 && tile.underlay <= 4;
+                const auto built = scene.getTile(0, x, y);
+                SCOPED_TRACE(testing::Message() << "tile " << x << "," << y);
+                if (overlay && tile.overlayShape != 0) {
+                    ASSERT_NE(built, nullptr);
+                    ASSERT_NE(built->shapedFloor, nullptr);
+                    EXPECT_EQ(built->shapedFloor->m_shape, tile.overlayShape + 1);
+                    EXPECT_EQ(built->shapedFloor->m_rotation, tile.overlayRotation);
+                    ++shaped;
+                } else if (overlay || underlay) {
+                    ASSERT_NE(built, nullptr);
+                    EXPECT_NE(built->paint, nullptr);
+                    EXPECT_EQ(built->shapedFloor, nullptr);
+                } else if (built) {
+                    EXPECT_EQ(built->paint, nullptr);
+                    EXPECT_EQ(built->shapedFloor, nullptr);
+                }
+            }
+        }
+    }
+    EXPECT_GT(shaped, 100);
 }
 
 TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {

@@ -1,0 +1,199 @@
+#pragma once
+// The records a scene tile holds. Each is made in one allocation with its
+// reference count (std::make_shared) and held through shared handles: a
+// tile holds one reference to each record on it, and a game object that
+// spans several tiles is referenced by each of them.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "tarnwick/morvith3/scene/SceneNodeQueue.h"
+#include "tarnwick/morvith3/scene/TileModel.h"
+
+namespace mrth::tarnwick {
+
+class Renderable;
+
+// The highlight store's 8-byte record, attached to tiles and objects.
+struct SceneHighlight {
+    static constexpr std::uint16_t OutlineModel = 1;
+    static constexpr std::uint16_t OutlineTile = 2;
+    static constexpr std::uint16_t FillModel = 4;
+    static constexpr std::uint16_t FillTile = 8;
+    static constexpr std::uint16_t AfterScene = 16;
+    static constexpr std::uint16_t AllEdges = 32;
+    static constexpr std::uint16_t AnchorTiles = 128;
+    static constexpr std::uint16_t SingleTile = 256;
+
+    std::uint16_t colour = 0;  // 16-bit HSL
+    std::uint16_t outlineWidth = 0;
+    std::uint16_t fillAlpha = 0;  // low 8 bits used
+    std::uint16_t flags = 0;
+
+    // Whether it marks the tile: an outline with a width or a fill with
+    // an alpha.
+    bool isActive() const {
+        return ((flags & OutlineTile) != 0 && outlineWidth != 0) ||
+               ((flags & FillTile) != 0 && (fillAlpha & 0xFF) != 0);
+    }
+    std::int32_t getTileOutlineWidth() const {
+        return (flags & OutlineTile) != 0 ? outlineWidth : 0;
+    }
+};
+static_assert(sizeof(SceneHighlight) == 8);
+
+// A flat floor: four corner colours (16-bit HSL, or 12345678 hidden) in
+// the order SW, SE, NE, NW.
+struct TilePaint {
+    std::uint32_t minimapColour = 0;
+    std::array<std::int32_t, 4> colours{};
+    std::int32_t texture = -1;
+    bool flat = false;
+};
+
+// Walls, wall decorations, ground decorations and item piles: one of each
+// per tile. World x and y are the tile centre in fine units.
+struct WallObject {
+    std::int32_t height = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t orientationA = 0;
+    std::int32_t orientationB = 0;
+    std::int32_t placement = 0;
+    std::shared_ptr<Renderable> renderableA;
+    std::shared_ptr<Renderable> renderableB;
+    std::uint64_t tag = 0;
+    SceneHighlight highlight;
+};
+
+struct WallDecoration {
+    std::int32_t height = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::int32_t orientationA = 0;
+    std::int32_t orientationB = 0;
+    std::int32_t offsetX = 0;  // added to renderable A's position
+    std::int32_t offsetY = 0;
+    std::shared_ptr<Renderable> renderableA;
+    std::shared_ptr<Renderable> renderableB;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+    SceneHighlight highlight;
+};
+
+struct GroundDecoration {
+    std::int32_t height = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::shared_ptr<Renderable> renderable;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+    SceneHighlight highlight;
+};
+
+struct ItemPile {
+    std::int32_t height = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    std::shared_ptr<Renderable> first;
+    std::shared_ptr<Renderable> second;
+    std::shared_ptr<Renderable> third;
+    std::uint64_t tag = 0;
+    // The tile's tallest item-bearing object when the pile was added.
+    std::int32_t tallestObjectHeight = 0;
+    SceneHighlight highlight;
+};
+
+// Where a game object is anchored in tiles; entities have none.
+struct SceneAnchor {
+    std::int32_t x = -1;
+    std::int32_t y = -1;
+    std::int32_t sizeX = 0;
+    std::int32_t sizeY = 0;
+};
+
+// A location or per-frame entity spanning minX..maxX, minY..maxY
+// (inclusive), linked from each tile of the span on its plane.
+struct SceneGameObject {
+    std::int32_t plane = 0;
+    std::int32_t height = 0;
+    std::int32_t worldX = 0;
+    std::int32_t worldY = 0;
+    SceneAnchor anchor;
+    std::shared_ptr<Renderable> renderable;
+    std::int32_t orientation = 0;  // 2048 a turn
+    std::int32_t minX = 0;
+    std::int32_t maxX = 0;
+    std::int32_t minY = 0;
+    std::int32_t maxY = 0;
+    // Per-frame drawing state.
+    std::int32_t lastDrawnFrame = 0;
+    std::int32_t distanceKey = 0;
+    std::uint64_t tag = 0;
+    std::int32_t placement = 0;
+    SceneHighlight highlight;
+};
+
+// Where an object continues beyond a tile.
+inline constexpr std::int32_t EdgeLowerX = 1;
+inline constexpr std::int32_t EdgeHigherY = 2;
+inline constexpr std::int32_t EdgeHigherX = 4;
+inline constexpr std::int32_t EdgeLowerY = 8;
+
+// One tile of one plane; also the node of the scene's draw queue.
+class SceneTile final : public SceneNode {
+public:
+    static constexpr std::int32_t MaxObjects = 5;
+
+    SceneTile(std::int32_t tilePlane, std::int32_t tileX, std::int32_t tileY)
+        : plane(tilePlane), x(tileX), y(tileY), renderPlane(tilePlane) {}
+
+    // The first active highlight among the tile's own, the item pile's, the
+    // wall decoration's, the wall's and the ground decoration's.
+    const SceneHighlight* getHighlight() const;
+    // No floor, location, item pile or game object.
+    bool isEmpty() const;
+
+    std::int32_t plane;  // lowered by Scene::setBridge
+    std::int32_t x;
+    std::int32_t y;
+    std::int32_t renderPlane;  // the plane whose heights it uses
+    std::shared_ptr<TilePaint> paint;
+    std::shared_ptr<TileModel> shapedFloor;
+    std::shared_ptr<WallObject> wall;
+    std::shared_ptr<WallDecoration> wallDecoration;
+    std::shared_ptr<GroundDecoration> groundDecoration;
+    std::shared_ptr<ItemPile> itemPile;
+    SceneHighlight highlight;
+    std::int32_t objectCount = 0;
+    std::array<std::shared_ptr<SceneGameObject>, MaxObjects> objects;  // insertion order
+    std::array<std::int32_t, MaxObjects> edgeFlags{};
+    std::int32_t edgeUnion = 0;
+    std::int32_t visibleLevel = 0;
+    // Per-frame drawing state.
+    bool visible = false;
+    bool pending = false;
+    bool objectsPending = false;
+    std::int32_t wallCull = 0;
+    std::int32_t wallUncull = 0;
+    std::int32_t wallCullMatch = 0;
+    std::int32_t finalWallFlags = 0;
+    std::shared_ptr<SceneTile> bridgeBelow;
+};
+
+struct Occluder {
+    std::int32_t minTileX = 0;
+    std::int32_t maxTileX = 0;
+    std::int32_t minTileY = 0;
+    std::int32_t maxTileY = 0;
+    std::int32_t type = 0;
+    std::int32_t minX = 0;
+    std::int32_t maxX = 0;
+    std::int32_t minY = 0;
+    std::int32_t maxY = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+}  // namespace mrth::tarnwick

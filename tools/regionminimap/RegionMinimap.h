@@ -1,0 +1,26 @@
+#pragma once
+// The builder's sample region as a new user sees it: its three map squares
+// decoded and built into a scene with the sample floor definitions, and the
+// minimap image the scene paints of one plane.
+#include <cstdint>
+#include <vector>
+
+namespace mrth::tarnwick {
+class Scene;
+}
+
+namespace mrth::test {
+
+// Clears the scene and the region's grids, then decodes and builds the
+// sample squares into them. False when a square does not decode.
+bool BuildSampleRegion(tarnwick::Scene& scene);
+
+// The plane's minimap, block x block pixels a tile, north up: tile (x, y)
+// at column x x block and row (103 - y) x block. Unpainted pixels stay 0.
+std::vector<std::uint32_t> PaintRegionMinimap(const tarnwick::Scene& scene, std::int32_t plane,
+                                              std::int32_t block);
+
+// PaintRegionMinimap of plane 0 at 4 pixels a tile, as a PNG file.
+std::vector<std::uint8_t> SampleRegionMinimapPng();
+
+}  // namespace mrth::test
