@@ -45,7 +45,10 @@ struct EnumType {
     // The script's typed lookup: with types other than the enum's, 0 (or
     // "null" for the text type 's'); else the value of the first equal key,
     // or the default.
-    ScriptValue lookup(std::uint16_t keyType, std::uint16_t valueType, std::int32_t key) const;
+    // Named in full: the interface library has a ScriptValue of its own in
+    // this namespace.
+    mrth::ScriptValue lookup(std::uint16_t keyType, std::uint16_t valueType,
+                             std::int32_t key) const;
     // The text lookup without types: the text of the first equal key when
     // the enum holds texts, else defaultString.
     std::string lookupString(std::int32_t key) const;

@@ -6,9 +6,9 @@
 
 #include "platform/SystemInfo.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/pix/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
-#include "tarnwick/morvith3/scene/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/SceneTexture.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
@@ -35,8 +35,8 @@ std::int16_t textureCoordinate(float value, std::int32_t scroll) {
 GpuRasteriser3D::GpuRasteriser3D(GpuRenderer& renderer, RenderTargetSource& targets,
                                  FramePresenter& presenter)
     : m_renderer(&renderer), m_targets(&targets), m_presenter(&presenter) {
-    m_targetWidth = targets.targetWidth();
-    m_targetHeight = targets.targetHeight();
+    m_targetWidth = targets.DisplayWidth();
+    m_targetHeight = targets.DisplayHeight();
 }
 
 void GpuRasteriser3D::writeViewportState() {
@@ -114,9 +114,9 @@ void GpuRasteriser3D::beginFrame() {
         m_presenter->setPaletteDirty(false);
     }
     if (provider) m_presenter->syncTextureScroll(*provider);
-    m_targetFrame = m_targets->acquireRenderTarget();
-    m_targetWidth = m_targets->targetWidth();
-    m_targetHeight = m_targets->targetHeight();
+    m_targetFrame = &m_targets->CurrentFrame();
+    m_targetWidth = m_targets->DisplayWidth();
+    m_targetHeight = m_targets->DisplayHeight();
     std::uint64_t workingSet = 0;
     std::uint64_t peak = 0;
     if (SystemInfo* const system = SystemInfo::Current();

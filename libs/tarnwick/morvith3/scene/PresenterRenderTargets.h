@@ -2,8 +2,8 @@
 // The frames of a presenter as a render-target source: the frame the logic
 // thread is drawing, at its canvas size.
 
+#include "tarnwick/morvith3/pix/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
-#include "tarnwick/morvith3/scene/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 
 namespace mrth::tarnwick {
@@ -13,9 +13,9 @@ public:
     // The presenter outlives this source.
     explicit PresenterRenderTargets(FramePresenter& presenter) : m_presenter(&presenter) {}
 
-    SoftwareFrame* acquireRenderTarget() override { return &m_presenter->backFrame(); }
-    std::int32_t targetWidth() const override { return m_presenter->backFrame().canvasWidth; }
-    std::int32_t targetHeight() const override { return m_presenter->backFrame().canvasHeight; }
+    SoftwareFrame& CurrentFrame() override { return m_presenter->backFrame(); }
+    std::int32_t DisplayWidth() const override { return m_presenter->backFrame().canvasWidth; }
+    std::int32_t DisplayHeight() const override { return m_presenter->backFrame().canvasHeight; }
 
 private:
     FramePresenter* m_presenter;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "tarnwick/morvith3/scene/SceneFrame.h"
+
 namespace mrth::tarnwick {
 
 struct SceneCamera {
@@ -48,22 +50,5 @@ struct TileShape {
     std::span<const std::int32_t> colourC;
     std::span<const std::int32_t> textures;
 };
-
-// Whether (x, y) lies in the triangle (x1, y1), (x2, y2), (x3, y3), edges
-// included; either winding.
-[[nodiscard]] inline bool isPointInTriangle(std::int32_t x, std::int32_t y, std::int32_t y1,
-                                            std::int32_t y2, std::int32_t y3, std::int32_t x1,
-                                            std::int32_t x2, std::int32_t x3) {
-    if ((y < y1 && y < y2 && y < y3) || (y > y1 && y > y2 && y > y3) ||
-        (x < x1 && x < x2 && x < x3) || (x > x1 && x > x2 && x > x3)) {
-        return false;
-    }
-    const std::int64_t e1 = std::int64_t{y - y1} * (x2 - x1) - std::int64_t{y2 - y1} * (x - x1);
-    const std::int64_t e2 = std::int64_t{y - y2} * (x3 - x2) - std::int64_t{y3 - y2} * (x - x2);
-    const std::int64_t e3 = std::int64_t{y - y3} * (x1 - x3) - std::int64_t{x - x3} * (y1 - y3);
-    if (e1 == 0) return e2 == 0 || (e2 < 0 && e3 <= 0) || (e2 > 0 && e3 >= 0);
-    if (e1 > 0) return e2 >= 0 && e3 >= 0;
-    return e2 <= 0 && e3 <= 0;
-}
 
 }  // namespace mrth::tarnwick

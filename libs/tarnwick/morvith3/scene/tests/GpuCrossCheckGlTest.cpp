@@ -16,10 +16,10 @@
 #include "hal/render/tests/GlDrawFixture.h"
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/pix/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
-#include "tarnwick/morvith3/scene/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/scene/SoftwareModelRenderer.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
@@ -38,9 +38,9 @@ public:
 class CrossCheckTargets final : public RenderTargetSource {
 public:
     explicit CrossCheckTargets(FramePresenter& presenter) : m_presenter(&presenter) {}
-    SoftwareFrame* acquireRenderTarget() override { return &m_presenter->backFrame(); }
-    std::int32_t targetWidth() const override { return Side; }
-    std::int32_t targetHeight() const override { return Side; }
+    SoftwareFrame& CurrentFrame() override { return m_presenter->backFrame(); }
+    std::int32_t DisplayWidth() const override { return Side; }
+    std::int32_t DisplayHeight() const override { return Side; }
 
 private:
     FramePresenter* m_presenter;

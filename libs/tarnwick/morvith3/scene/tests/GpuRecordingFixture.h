@@ -8,11 +8,11 @@
 
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/pix/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
-#include "tarnwick/morvith3/scene/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 
 namespace mrth::test {
@@ -24,9 +24,9 @@ public:
 
 class FixedRenderTargets final : public tarnwick::RenderTargetSource {
 public:
-    tarnwick::SoftwareFrame* acquireRenderTarget() override { return &frame; }
-    std::int32_t targetWidth() const override { return 640; }
-    std::int32_t targetHeight() const override { return 480; }
+    tarnwick::SoftwareFrame& CurrentFrame() override { return frame; }
+    std::int32_t DisplayWidth() const override { return 640; }
+    std::int32_t DisplayHeight() const override { return 480; }
     tarnwick::SoftwareFrame frame;
 };
 

@@ -29,9 +29,9 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::RegionKey;
-using test::TemplateZone;
-using test::ZoneTable;
+using mrth::test::RegionKey;
+using mrth::test::TemplateZone;
+using mrth::test::ZoneTable;
 using worldtest::FakeState;
 using worldtest::LoadingTestProvider;
 using worldtest::StartList;
@@ -47,7 +47,7 @@ private:
 
 // The sample region's keys of squares (51, 51) and (50, 50).
 std::vector<RegionKey> InstanceKeys() {
-    return {test::SampleRegionSquares[3].key, test::SampleRegionSquares[0].key};
+    return {mrth::test::SampleRegionSquares[3].key, mrth::test::SampleRegionSquares[0].key};
 }
 
 std::vector<RegionKey> Keys(std::size_t count) {
@@ -60,7 +60,7 @@ std::vector<RegionKey> Keys(std::size_t count) {
 
 class ClientRegion : public testing::Test {
 protected:
-    ClientRegion() : m_provider(test::BuildLoadingCache()) {
+    ClientRegion() : m_provider(mrth::test::BuildLoadingCache()) {
         EXPECT_TRUE(m_client.parseStartupArguments(StartList({})));
         m_client.useArchiveProvider(&m_provider);
         m_client.setLoadingSubsystems(worldtest::MakeFakes(m_state));
@@ -87,7 +87,7 @@ protected:
         body.setPosition(0);
         return m_client.rebuildRegion(instanced, body);
     }
-    void queue(const test::ServerPacket& packet) {
+    void queue(const mrth::test::ServerPacket& packet) {
         Buffer body(packet.second.size());
         if (!packet.second.empty()) body.appendBytes(packet.second.data(), packet.second.size());
         body.setPosition(0);
@@ -113,7 +113,7 @@ protected:
 };
 
 TEST_F(ClientRegion, ANormalRegionNamesItsSquaresInOrderAndRebases) {
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(400, 400, Keys(4))));
     const RegionState& region = m_client.region();
     const std::vector<std::pair<std::int32_t, std::int32_t>> squares{
         {49, 49}, {49, 50}, {50, 49}, {50, 50}};
@@ -131,27 +131,27 @@ TEST_F(ClientRegion, ANormalRegionNamesItsSquaresInOrderAndRebases) {
 
     // The same centre again changes nothing.
     m_client.setGameState(Client::GameStateInGame);
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(400, 400, Keys(4))));
     EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
 
     // Without a connection only the lists change.
     m_packets.close();
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(408, 408, Keys(4))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(408, 408, Keys(4))));
     EXPECT_EQ(m_client.region().squares[0], std::make_pair(50, 50));
     EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_EQ(m_client.regionBaseX(), 3152);
 }
 
 TEST_F(ClientRegion, AKeyCountOtherThanTheSquaresIsRefusedAndDisconnects) {
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(400, 400, Keys(4))));
     const auto squares = m_client.region().squares;
-    EXPECT_FALSE(rebuild(false, test::EncodeNormalRegion(800, 800, Keys(3))));
-    EXPECT_FALSE(rebuild(false, test::EncodeNormalRegion(800, 800, Keys(5))));
+    EXPECT_FALSE(rebuild(false, mrth::test::EncodeNormalRegion(800, 800, Keys(3))));
+    EXPECT_FALSE(rebuild(false, mrth::test::EncodeNormalRegion(800, 800, Keys(5))));
     EXPECT_EQ(m_client.region().squares, squares);
     EXPECT_EQ(m_client.regionBaseX(), 3152);
     // Through the dispatcher the session ends.
     m_client.setGameState(Client::GameStateInGame);
-    queue({0, test::EncodeNormalRegion(800, 800, Keys(3))});
+    queue({0, mrth::test::EncodeNormalRegion(800, 800, Keys(3))});
     EXPECT_FALSE(m_client.processServerPacket());
     EXPECT_NE(m_client.gameState(), Client::GameStateInGame);
 }
@@ -162,7 +162,7 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     zones[0][6][6] = TemplateZone{0, 408, 408, 1};
     zones[1][6][7] = TemplateZone{1, 409, 410, 2};  // the same square (51, 51)
     zones[2][3][3] = TemplateZone{0, 400, 400, 3};  // square (50, 50)
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     const RegionState& region = m_client.region();
     EXPECT_TRUE(region.instanced);
     EXPECT_TRUE(region.instanceZones[0][0][0].empty());
@@ -175,18 +175,18 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
 
     // The same centre: reload 0 does nothing, reload 255 rebuilds.
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
     // One key short is refused.
-    EXPECT_FALSE(rebuild(true, test::EncodeInstancedRegion(900, true, 900, zones, Keys(1))));
+    EXPECT_FALSE(rebuild(true, mrth::test::EncodeInstancedRegion(900, true, 900, zones, Keys(1))));
 }
 
 TEST_F(ClientRegion, InstanceTilesMapBackToTheirTemplateTiles) {
     ZoneTable zones{};
     zones[0][6][6] = TemplateZone{0, 408, 409, 1};
-    ASSERT_TRUE(rebuild(true, test::EncodeInstancedRegion(900, false, 900, zones, Keys(1))));
+    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, Keys(1))));
     const std::int32_t base = 900 * 8 - 48;
     ASSERT_EQ(m_client.regionBaseX(), base);
     const Coord in(0, base + 48 + 1, base + 48 + 2);
@@ -203,7 +203,7 @@ TEST_F(ClientRegion, InstanceTilesMapBackToTheirTemplateTiles) {
 }
 
 TEST_F(ClientRegion, RebasingMovesPathsFinePositionsFlagAndCamera) {
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(400, 400, Keys(4))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(400, 400, Keys(4))));
     loadUntilBuilt();
     const std::shared_ptr<Player> player = m_client.createPlayer(5);
     ASSERT_TRUE(player);
@@ -212,10 +212,10 @@ TEST_F(ClientRegion, RebasingMovesPathsFinePositionsFlagAndCamera) {
     player->m_pathX[9] = 40;
     player->m_fineX = 50 * 128 + 64;
     player->m_fineY = 60 * 128 + 64;
-    queue(test::serverpacket::destination(30, 31));
+    queue(mrth::test::serverpacket::destination(30, 31));
     ASSERT_TRUE(m_client.processServerPacket());
     // Base 3152 to 3168: everything moves 16 tiles west and south.
-    ASSERT_TRUE(rebuild(false, test::EncodeNormalRegion(402, 402, Keys(9))));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
     EXPECT_EQ(m_client.regionBaseX(), 3168);
     EXPECT_EQ(player->m_pathX[0], 34);
     EXPECT_EQ(player->m_pathY[0], 44);
@@ -227,7 +227,7 @@ TEST_F(ClientRegion, RebasingMovesPathsFinePositionsFlagAndCamera) {
 
 TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
     m_provider.heldArchives = {5, 7};
-    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
     m_sent.clear();
     for (int tick = 0; tick < 3; ++tick) m_client.updateRegionLoading();
     EXPECT_EQ(sentCount(Client::LoadingKeepAlivePacket), 3);
@@ -249,9 +249,9 @@ TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
 
     // Every location inside the region, as the writer placed it.
     std::int32_t inside = 0;
-    for (const test::SampleRegionSquare& square : test::SampleRegionSquares) {
-        for (const test::PlacedLocation& location :
-             test::SampleRegionLocations(square.x, square.y)) {
+    for (const mrth::test::SampleRegionSquare& square : mrth::test::SampleRegionSquares) {
+        for (const mrth::test::PlacedLocation& location :
+             mrth::test::SampleRegionLocations(square.x, square.y)) {
             const std::int32_t x = square.x * 64 - m_client.regionBaseX() + location.x;
             const std::int32_t y = square.y * 64 - m_client.regionBaseY() + location.y;
             if (x < 1 || x > 102 || y < 1 || y > 102) continue;
@@ -274,20 +274,20 @@ TEST_F(ClientRegion, LoadingWaitsForGroupsThenModelsAndBuildsTheSampleRegion) {
 // shaped overlays become tile models of their shape and rotation, full
 // overlays and bare underlays flat paint, and undescribed tiles no floor.
 TEST_F(ClientRegion, TheBuiltRegionsFloorsMatchTheWriter) {
-    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
     loadUntilBuilt();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     const Scene& scene = *m_client.scene();
-    const auto squares = test::SampleMapSquares();
+    const auto squares = mrth::test::SampleMapSquares();
     std::int32_t shaped = 0;
     for (std::size_t i = 0; i < squares.size(); ++i) {
-        const test::TerrainSquare square = test::SampleTerrainSquare(5050 + i);
+        const mrth::test::TerrainSquare square = mrth::test::SampleTerrainSquare(5050 + i);
         for (std::int32_t sx = 0; sx < 64; ++sx) {
             for (std::int32_t sy = 0; sy < 64; ++sy) {
                 const std::int32_t x = squares[i].first * 64 - m_client.regionBaseX() + sx;
                 const std::int32_t y = squares[i].second * 64 - m_client.regionBaseY() + sy;
                 if (x < 1 || x > 102 || y < 1 || y > 102 || isBridge(1, x, y)) continue;
-                const test::TerrainTile& tile = square.at(0, sx, sy);
+                const mrth::test::TerrainTile& tile = square.at(0, sx, sy);
                 // Every id below a table's size has a record: underlay 5 is past it.
                 const bool overlay = tile.overlay >= 1 && tile.overlay <= 3;
                 const bool underlay = tile.underlay >= 1 && tile.underlay <= 4;
@@ -314,7 +314,7 @@ TEST_F(ClientRegion, TheBuiltRegionsFloorsMatchTheWriter) {
 }
 
 TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
-    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
     loadUntilBuilt();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     std::int32_t wallX = -1;
@@ -345,7 +345,7 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
     const std::int32_t baseX = m_client.regionBaseX();
     ASSERT_TRUE(rebuild(
         false,
-        test::EncodeNormalRegion(baseX / 8 + 6 + 2, m_client.regionBaseY() / 8 + 6 + 2, Keys(9))));
+        mrth::test::EncodeNormalRegion(baseX / 8 + 6 + 2, m_client.regionBaseY() / 8 + 6 + 2, Keys(9))));
     ASSERT_EQ(m_client.regionBaseX(), baseX + 16);
     EXPECT_TRUE(m_client.groundItems(0, 30, 40).empty());
     ASSERT_EQ(m_client.groundItems(0, 14, 24).size(), 1u);
@@ -356,7 +356,7 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
 }
 
 TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
-    ASSERT_TRUE(rebuild(false, test::EncodeSampleRegion()));
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
     m_client.updateRegionLoading();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_EQ(m_client.messageBoxText(), Client::LoadingPleaseWaitText);

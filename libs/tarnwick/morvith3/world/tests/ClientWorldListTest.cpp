@@ -18,12 +18,12 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::HttpRoute;
+using mrth::test::HttpRoute;
 using worldtest::FakeState;
 using worldtest::StartList;
 
-test::WorldListRecord ListedWorld(std::int32_t id, std::int32_t flags = 0) {
-    test::WorldListRecord world;
+mrth::test::WorldListRecord ListedWorld(std::int32_t id, std::int32_t flags = 0) {
+    mrth::test::WorldListRecord world;
     world.id = id;
     world.flags = flags;
     world.address = "w" + std::to_string(id) + ".worlds.test";
@@ -40,7 +40,7 @@ HttpRoute BodyRoute(const std::vector<std::uint8_t>& body) {
 struct StageClient {
     StageClient(const char* environment, std::int32_t lastWorld, std::int32_t defaultWorld,
                 const std::string& listUrl)
-        : client(reporter), provider(test::BuildLoadingCache()) {
+        : client(reporter), provider(mrth::test::BuildLoadingCache()) {
         EXPECT_TRUE(client.parseStartupArguments(StartList({"1", environment})));
         client.useArchiveProvider(&provider);
         client.setLoadingSubsystems(worldtest::MakeFakes(state));
@@ -93,9 +93,9 @@ TEST(ClientWorldList, StageOneFiftySelectsByThePreferencesOverTheRealList) {
     ASSERT_NE(server, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<test::WorldListRecord> worlds;
+        std::vector<mrth::test::WorldListRecord> worlds;
         for (std::int32_t id : c.listed) worlds.push_back(ListedWorld(id));
-        server->SetRoute("/worldlist.ws", BodyRoute(test::EncodeWorldList(worlds)));
+        server->SetRoute("/worldlist.ws", BodyRoute(mrth::test::EncodeWorldList(worlds)));
         const std::size_t before = server->Requests().size();
         StageClient stage(c.environment, c.lastWorld, c.defaultWorld, server->Url("/worldlist.ws"));
         ASSERT_TRUE(stage.TickPastWorldList());
@@ -125,7 +125,7 @@ TEST(ClientWorldList, StageOneFiftyWaitsForTheList) {
         ASSERT_EQ(stage.client.loadingStage(), 150);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    server->SetRoute("/worldlist.ws", BodyRoute(test::EncodeWorldList({ListedWorld(5)})));
+    server->SetRoute("/worldlist.ws", BodyRoute(mrth::test::EncodeWorldList({ListedWorld(5)})));
     ASSERT_TRUE(stage.TickPastWorldList());
     EXPECT_EQ(stage.client.worldId(), 5);
 }
@@ -135,14 +135,14 @@ TEST(ClientWorldList, SelectSetsHostPortsFlagsAndTheTitleHooks) {
     web.liveGamePorts = {40001, 40002};
     web.gamePortBases = {41000, 51000};
     const worldtest::ScopedWebSettings settings(web);
-    const std::vector<test::WorldListRecord> worlds = {
+    const std::vector<mrth::test::WorldListRecord> worlds = {
         ListedWorld(301, 0x40000000), ListedWorld(302, 0x40000000), ListedWorld(7, 1)};
     for (const char* environment : {"local", "live"}) {
         SCOPED_TRACE(environment);
         const bool live = std::string(environment) == "live";
         StageClient stage(environment, 0, 302, "http://127.0.0.1:9/unused");
         Client& client = stage.client;
-        ASSERT_TRUE(client.worldList().applyBody(test::EncodeWorldList(worlds)));
+        ASSERT_TRUE(client.worldList().applyBody(mrth::test::EncodeWorldList(worlds)));
         ASSERT_TRUE(client.members());  // a members start
 
         ASSERT_TRUE(client.selectWorld(301));

@@ -30,7 +30,7 @@ public:
         ArchiveOptions options;
     };
 
-    explicit LoadingTestProvider(test::SampleCache cache) : m_cache(std::move(cache)) {}
+    explicit LoadingTestProvider(mrth::test::SampleCache cache) : m_cache(std::move(cache)) {}
 
     void update() override {}
     std::shared_ptr<Archive> openArchive(std::int32_t id, const ArchiveOptions& options,
@@ -58,10 +58,10 @@ public:
 
     // The index of one archive, or of every opened archive, arrives.
     void deliverIndex(std::int32_t id) {
-        const test::SampleArchive* sample = find(id);
+        const mrth::test::SampleArchive* sample = find(id);
         auto it = m_opened.find(id);
         if (sample == nullptr || it == m_opened.end()) return;
-        auto buffer = test::MakeBuffer(sample->indexContainer);
+        auto buffer = mrth::test::MakeBuffer(sample->indexContainer);
         EXPECT_TRUE(it->second->decodeIndex(*buffer));
     }
     void deliverAllIndexes() {
@@ -74,24 +74,24 @@ public:
     std::set<std::int32_t> heldArchives;  // their groups are not delivered
 
 private:
-    const test::SampleArchive* find(std::int32_t id) const {
-        for (const test::SampleArchive& archive : m_cache.archives) {
+    const mrth::test::SampleArchive* find(std::int32_t id) const {
+        for (const mrth::test::SampleArchive& archive : m_cache.archives) {
             if (archive.id == id) return &archive;
         }
         return nullptr;
     }
     bool deliver(std::int32_t archiveId, std::int32_t groupId) {
         if (heldArchives.count(archiveId) != 0) return false;
-        const test::SampleArchive* sample = find(archiveId);
+        const mrth::test::SampleArchive* sample = find(archiveId);
         auto it = m_opened.find(archiveId);
         if (sample == nullptr || it == m_opened.end()) return false;
         const auto group = sample->groups.find(groupId);
         if (group == sample->groups.end()) return false;
-        it->second->setGroupData(groupId, test::MakeBuffer(group->second));
+        it->second->setGroupData(groupId, mrth::test::MakeBuffer(group->second));
         return true;
     }
 
-    test::SampleCache m_cache;
+    mrth::test::SampleCache m_cache;
     std::map<std::int32_t, std::shared_ptr<Archive>> m_opened;
 };
 

@@ -19,7 +19,7 @@ namespace mrth::tarnwick {
 namespace {
 
 using entitytest::EntityFixture;
-using Trigger = test::RecordingWorldChanges::Trigger;
+using RecordedTrigger = test::RecordingWorldChanges::Trigger;
 namespace sp = mrth::test::serverpacket;
 
 constexpr std::int32_t Coins = 995;
@@ -92,7 +92,7 @@ protected:
     std::size_t triggerCount(std::int32_t trigger) const {
         return static_cast<std::size_t>(
             std::count_if(hooks->triggers.begin(), hooks->triggers.end(),
-                          [&](const Trigger& t) { return t.trigger == trigger; }));
+                          [&](const RecordedTrigger& t) { return t.trigger == trigger; }));
     }
 
     test::RecordingPlacement* world = nullptr;
@@ -119,8 +119,8 @@ TEST_F(ZoneWorld, AddedItemKeepsItsTimersFromTheServerTickAndRunsItsTrigger) {
     EXPECT_EQ(list[0]->optionMask, 5);
     // The pile first, then the item's own trigger with its category.
     ASSERT_EQ(hooks->triggers.size(), 2u);
-    EXPECT_EQ(hooks->triggers[0], (Trigger{45, -1, -1}));
-    EXPECT_EQ(hooks->triggers[1], (Trigger{39, Coins, 7}));
+    EXPECT_EQ(hooks->triggers[0], (RecordedTrigger{45, -1, -1}));
+    EXPECT_EQ(hooks->triggers[1], (RecordedTrigger{39, Coins, 7}));
     EXPECT_EQ(hooks->activeCoord, Coord(0, BaseX + 20, BaseY + 21).packed());
 }
 
@@ -173,7 +173,7 @@ TEST_F(ZoneWorld, RemovalMatchesIdAndQuantityAndAlwaysRefreshes) {
     removal.kind = ZoneUpdate::GroundItemRemoved;
     ASSERT_TRUE(apply(removal));
     EXPECT_EQ(ids(50, 50).size(), 1u);
-    EXPECT_EQ(hooks->triggers, (std::vector<Trigger>{{45, -1, -1}}));
+    EXPECT_EQ(hooks->triggers, (std::vector<RecordedTrigger>{{45, -1, -1}}));
 
     removal.quantity = 10;
     removal.id = Coins | 0x8000;  // the high bit is not part of the id
@@ -182,8 +182,8 @@ TEST_F(ZoneWorld, RemovalMatchesIdAndQuantityAndAlwaysRefreshes) {
     EXPECT_FALSE(hooks->piles.contains({50, 50}));
     EXPECT_EQ(hooks->pilesRemoved, 1);
     ASSERT_EQ(hooks->triggers.size(), 3u);
-    EXPECT_EQ(hooks->triggers[1], (Trigger{40, Coins, 7}));
-    EXPECT_EQ(hooks->triggers[2], (Trigger{45, -1, -1}));
+    EXPECT_EQ(hooks->triggers[1], (RecordedTrigger{40, Coins, 7}));
+    EXPECT_EQ(hooks->triggers[2], (RecordedTrigger{45, -1, -1}));
 }
 
 TEST_F(ZoneWorld, QuantityAndOptionMaskChangeTheFirstMatch) {
