@@ -10,10 +10,10 @@
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/pix/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
-#include "tarnwick/morvith3/scene/RenderTargetSource.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 
 namespace {
@@ -30,9 +30,9 @@ public:
 
 class BenchTargets final : public RenderTargetSource {
 public:
-    SoftwareFrame* acquireRenderTarget() override { return &frame; }
-    std::int32_t targetWidth() const override { return 1280; }
-    std::int32_t targetHeight() const override { return 720; }
+    SoftwareFrame& CurrentFrame() override { return frame; }
+    std::int32_t DisplayWidth() const override { return 1280; }
+    std::int32_t DisplayHeight() const override { return 720; }
     SoftwareFrame frame;
 };
 
