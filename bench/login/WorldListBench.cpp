@@ -83,3 +83,5 @@ void BM_StdSortById(benchmark::State& state) {
 BENCHMARK(BM_StdSortById);
 
 }  // namespace
+
+BENCHMARK_MAIN();
