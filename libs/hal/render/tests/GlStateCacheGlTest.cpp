@@ -300,6 +300,9 @@ TEST_F(GlStateTest, DrawsAreCounted) {
     State().DrawArrays(GL_TRIANGLES, 0, 0);
     State().DrawArrays(GL_TRIANGLES, 0, 6);
     State().DrawArrays(GL_LINES, 0, 4);
+    // The driver's threads are idle before the process ends: the leak
+    // check at exit stops every thread, and one still drawing can crash it.
+    gl.Finish();
     EXPECT_EQ(State().DrawCount(), 3u);
     EXPECT_EQ(State().TriangleCount(), 2u);
     EXPECT_EQ(State().LineCount(), 2u);
