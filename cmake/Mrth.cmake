@@ -152,6 +152,11 @@ set(MRTH_ASAN_CALL_CHECKS "")
 if(MRTH_SANITIZER STREQUAL "asan")
     set(MRTH_ASAN_CALL_CHECKS --param=asan-instrumentation-with-call-threshold=0)
     list(APPEND MRTH_TEST_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
+    # Unoptimised, the null and alignment checks guard every reference and
+    # member access of gtest and standard templates: close to half a test
+    # unit's compile time. Library sources keep them; a null access in a test
+    # body still faults under ASan.
+    list(APPEND MRTH_TEST_OPTIONS -fno-sanitize=alignment,null)
 elseif(MRTH_SANITIZER STREQUAL "fuzz")
     set(MRTH_ASAN_CALL_CHECKS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
 endif()
@@ -302,6 +307,12 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
         set(main "")
     endif()
     target_link_libraries(${name} PRIVATE ${deps} GTest::gmock GTest::gtest ${main})
+    if(MRTH_SANITIZER STREQUAL "asan")
+        # Every case starts its own process; a position-dependent program has
+        # no relocations to apply at start-up (about a third of an empty
+        # case's time in the large programs).
+        target_link_options(${name} PRIVATE -no-pie)
+    endif()
     if(build_depends)
         add_dependencies(${name} ${build_depends})
     endif()
