@@ -160,6 +160,13 @@ if(MRTH_SANITIZER STREQUAL "asan")
 elseif(MRTH_SANITIZER STREQUAL "fuzz")
     set(MRTH_ASAN_CALL_CHECKS "SHELL:-mllvm -asan-instrumentation-with-call-threshold=0")
 endif()
+# Test tools (fixture builders, fake peers) are test code too: in the
+# sanitizer build they compile like test bodies, which halves the time of a
+# cache-builder unit. The release build still optimises them.
+set(MRTH_TOOL_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
+if(MRTH_SANITIZER STREQUAL "asan")
+    set(MRTH_TOOL_OPTIONS ${MRTH_TEST_OPTIONS})
+endif()
 
 # Flags every test program compiles with. The shared precompiled header
 # below is only valid for targets that use exactly these.

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/os/OsVideo.h"
+
 namespace mrth::os {
 
 bool ApplyGlPixelFormat(const GlPixelFormat& format, std::string& error) {
@@ -22,10 +24,7 @@ bool ApplyGlPixelFormat(const GlPixelFormat& format, std::string& error) {
 std::unique_ptr<OsGlWindow> OsGlWindow::CreateHidden(int width, int height,
                                                      const GlPixelFormat& format,
                                                      std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
+    if (!StartVideo(error)) return nullptr;
     if (!ApplyGlPixelFormat(format, error)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

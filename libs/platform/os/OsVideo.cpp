@@ -7,11 +7,16 @@ namespace mrth::os {
 bool StartVideo(std::string& error) {
     // Set before every start: the hint is read when a window closes.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
+    // A display server busy with many new clients can refuse one connection;
+    // a second try a moment later gets through.
+    constexpr int Attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (attempt == Attempts) break;
+        SDL_Delay(100);
     }
-    return true;
+    error = SDL_GetError();
+    return false;
 }
 
 void StopVideo() {
