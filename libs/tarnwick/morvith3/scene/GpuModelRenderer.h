@@ -25,14 +25,6 @@ class GpuRasteriser3D;
 class Model;
 struct ModelBox;
 
-// The highlight of a scene object, as its draw command carries it.
-struct ModelOutline {
-    std::uint16_t colour = 0;
-    std::uint16_t width = 0;
-    std::uint8_t fillAlpha = 0;
-    std::uint8_t flags = 0;
-};
-
 // Figures for the statistics overlay; the client clears the first three
 // before drawing the scene.
 struct GpuModelStatistics {

@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/scene/TileQuad.h"
 
@@ -59,15 +60,38 @@ void GpuSceneRenderer::beginScene(std::int32_t frameCounter, bool) {
     m_models.beginScene(frameCounter);
 }
 
-void GpuSceneRenderer::drawTilePaint(Scene&, std::int32_t plane, std::int32_t sinPitch,
+void GpuSceneRenderer::drawTilePaint(Scene& scene, std::int32_t plane, std::int32_t sinPitch,
                                      std::int32_t cosPitch, std::int32_t sinYaw,
                                      std::int32_t cosYaw, std::int32_t tileX, std::int32_t tileY,
                                      std::int32_t texture, std::int32_t colour0,
                                      std::int32_t colour1, std::int32_t colour2,
                                      std::int32_t colour3, std::int32_t alpha) {
-    if (!m_ground) return;
-    paintTile(*m_ground, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY, texture,
+    paintTile(scene, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY, texture,
               {colour0, colour1, colour2, colour3}, alpha);
+}
+
+void GpuSceneRenderer::drawTileModel(Scene& scene, const TileModel& tile, std::int32_t plane,
+                                     std::int32_t sinPitch, std::int32_t cosPitch,
+                                     std::int32_t sinYaw, std::int32_t cosYaw, std::int32_t tileX,
+                                     std::int32_t tileY) {
+    const TileShape shape{tile.m_vertexX,   tile.m_vertexHeight,   tile.m_vertexZ, tile.m_triangleA,
+                          tile.m_triangleB, tile.m_triangleC,      tile.m_colourA, tile.m_colourB,
+                          tile.m_colourC,   tile.m_triangleTexture};
+    drawTileShape(scene, shape, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY);
+}
+
+void GpuSceneRenderer::outlineTiles(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                                    std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
+                                    std::int32_t sizeY, const Highlight& highlight) {
+    outlineTiles(static_cast<const SceneGround&>(scene), plane, angles, tileX, tileY, sizeX, sizeY,
+                 highlight);
+}
+
+void GpuSceneRenderer::outlineAround(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                                     std::int32_t fineX, std::int32_t fineY, std::int32_t sizeX,
+                                     std::int32_t sizeY, const Highlight& highlight) {
+    outlineAround(static_cast<const SceneGround&>(scene), plane, angles, fineX, fineY, sizeX, sizeY,
+                  highlight);
 }
 
 void GpuSceneRenderer::pickTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,

@@ -4,6 +4,7 @@
 
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
@@ -30,6 +31,7 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
               static_cast<std::size_t>(m_height)) {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
+    m_deferred.reserve(DeferredReserved);
     g_rasteriser = rasteriser;
     // Clamped here too: the visibility maps are sized for the largest
     // distance, and a preference file may say anything.
@@ -78,6 +80,7 @@ void Scene::clear() {
     for (auto& list : m_occluders) list.clear();
     m_occluderRefusalLogged = false;
     m_entities.clear();
+    m_deferred.clear();
 }
 
 void Scene::initPlane(std::int32_t plane) {
