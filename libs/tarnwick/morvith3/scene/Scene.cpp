@@ -64,17 +64,6 @@ void Scene::setDrawDistance(std::int32_t tiles) {
     VisibilityMaps::Instance().changeDrawDistance(g_drawDistance);
 }
 
-bool Scene::inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
-}
-
-std::size_t Scene::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
-            static_cast<std::size_t>(x)) *
-               static_cast<std::size_t>(m_height) +
-           static_cast<std::size_t>(y);
-}
-
 void Scene::clear() {
     for (auto& tile : m_tiles) tile.reset();
     for (auto& list : m_occluders) list.clear();

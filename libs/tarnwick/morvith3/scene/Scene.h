@@ -262,8 +262,16 @@ public:
     std::size_t deferredCount() const { return m_deferred.size(); }
 
 private:
-    bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
-    std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // Inline: the drawing asks for every tile and neighbour of the window.
+    bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
+    }
+    std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
+                static_cast<std::size_t>(x)) *
+                   static_cast<std::size_t>(m_height) +
+               static_cast<std::size_t>(y);
+    }
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
     // Normal merging (Scene_Models.cpp).
     void mergeObject(ModelData& model, std::int32_t plane, std::int32_t x0, std::int32_t y0,

@@ -1,0 +1,91 @@
+#include "sceneview/PictureSceneRenderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/TileModel.h"
+#include "tarnwick/morvith3/scene/TileQuad.h"
+
+namespace mrth::test {
+namespace {
+
+using tarnwick::Scene;
+
+bool facesViewer(const std::int32_t (&sx)[3], const std::int32_t (&sy)[3]) {
+    const std::int64_t ax = sx[0], ay = sy[0];
+    return (std::int64_t{sy[2]} - ay) * (std::int64_t{sx[1]} - ax) -
+               (std::int64_t{sy[1]} - ay) * (std::int64_t{sx[2]} - ax) >
+           0;
+}
+
+}  // namespace
+
+void PictureSceneRenderer::drawTilePaint(tarnwick::Scene& scene, std::int32_t plane,
+                                         std::int32_t sinPitch, std::int32_t cosPitch,
+                                         std::int32_t sinYaw, std::int32_t cosYaw,
+                                         std::int32_t tileX, std::int32_t tileY, std::int32_t,
+                                         std::int32_t colour0, std::int32_t colour1,
+                                         std::int32_t colour2, std::int32_t colour3,
+                                         std::int32_t) {
+    tarnwick::SoftwareRasteriser3D& r = *m_rasteriser;
+    const tarnwick::TileQuad quad = tarnwick::TileQuad::fromTile(
+        scene, plane, tileX, tileY,
+        {sinPitch, cosPitch, sinYaw, cosYaw, r.m_centreX, r.m_centreY, r.m_zoom});
+    if (!quad.visible) return;
+    const std::int32_t colours[4] = {colour0, colour1, colour2, colour3};
+    r.m_alpha = 0;
+    for (const auto& corners : {std::array<int, 3>{2, 3, 1}, std::array<int, 3>{0, 1, 3}}) {
+        const auto [a, b, c] = corners;
+        const std::int32_t sx[3] = {quad.screenX[a], quad.screenX[b], quad.screenX[c]};
+        const std::int32_t sy[3] = {quad.screenY[a], quad.screenY[b], quad.screenY[c]};
+        if (!facesViewer({sx[1], sx[0], sx[2]}, {sy[1], sy[0], sy[2]}) ||
+            colours[a] == Scene::HiddenColour) {
+            continue;
+        }
+        r.checkClipping(sx[0], sx[1], sx[2]);
+        r.fillGouraudTriangle(sy[0], sy[1], sy[2], sx[0], sx[1], sx[2], colours[a], colours[b],
+                              colours[c]);
+    }
+}
+
+void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick::TileModel& tile,
+                                         std::int32_t, std::int32_t sinPitch,
+                                         std::int32_t cosPitch, std::int32_t sinYaw,
+                                         std::int32_t cosYaw, std::int32_t, std::int32_t) {
+    constexpr std::size_t MaxVertices = 6;
+    const std::size_t vertices = tile.m_vertexX.size();
+    if (vertices > MaxVertices) return;
+    tarnwick::SoftwareRasteriser3D& r = *m_rasteriser;
+    const tarnwick::SceneCamera eye = scene.camera();
+    std::int32_t sx[MaxVertices];
+    std::int32_t sy[MaxVertices];
+    for (std::size_t i = 0; i < vertices; ++i) {
+        const std::int64_t dx = tile.m_vertexX[i] - eye.x;
+        const std::int64_t dz = tile.m_vertexZ[i] - eye.y;
+        const std::int64_t dh = tile.m_vertexHeight[i] - eye.height;
+        const std::int64_t x = (dz * sinYaw + dx * cosYaw) >> 16;
+        const std::int64_t z = (dz * cosYaw - dx * sinYaw) >> 16;
+        const std::int64_t y = (dh * cosPitch - z * sinPitch) >> 16;
+        const std::int64_t depth = (dh * sinPitch + z * cosPitch) >> 16;
+        if (depth < tarnwick::Rasteriser3D::NearPlaneDepth) return;
+        sx[i] = static_cast<std::int32_t>(r.m_zoom * x / depth) + r.m_centreX;
+        sy[i] = static_cast<std::int32_t>(r.m_zoom * y / depth) + r.m_centreY;
+    }
+    r.m_alpha = 0;
+    const std::size_t triangles = std::min(
+        {tile.m_triangleA.size(), tile.m_triangleB.size(), tile.m_triangleC.size(),
+         tile.m_colourA.size(), tile.m_colourB.size(), tile.m_colourC.size()});
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const auto a = static_cast<std::size_t>(tile.m_triangleA[t]);
+        const auto b = static_cast<std::size_t>(tile.m_triangleB[t]);
+        const auto c = static_cast<std::size_t>(tile.m_triangleC[t]);
+        if (a >= vertices || b >= vertices || c >= vertices) continue;
+        if (tile.m_colourA[t] == Scene::HiddenColour) continue;
+        r.checkClipping(sx[a], sx[b], sx[c]);
+        r.fillGouraudTriangle(sy[a], sy[b], sy[c], sx[a], sx[b], sx[c], tile.m_colourA[t],
+                              tile.m_colourB[t], tile.m_colourC[t]);
+    }
+}
+
+}  // namespace mrth::test
