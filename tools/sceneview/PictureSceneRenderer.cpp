@@ -26,8 +26,7 @@ void PictureSceneRenderer::drawTilePaint(tarnwick::Scene& scene, std::int32_t pl
                                          std::int32_t sinYaw, std::int32_t cosYaw,
                                          std::int32_t tileX, std::int32_t tileY, std::int32_t,
                                          std::int32_t colour0, std::int32_t colour1,
-                                         std::int32_t colour2, std::int32_t colour3,
-                                         std::int32_t) {
+                                         std::int32_t colour2, std::int32_t colour3, std::int32_t) {
     tarnwick::SoftwareRasteriser3D& r = *m_rasteriser;
     const tarnwick::TileQuad quad = tarnwick::TileQuad::fromTile(
         scene, plane, tileX, tileY,
@@ -50,9 +49,9 @@ void PictureSceneRenderer::drawTilePaint(tarnwick::Scene& scene, std::int32_t pl
 }
 
 void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick::TileModel& tile,
-                                         std::int32_t, std::int32_t sinPitch,
-                                         std::int32_t cosPitch, std::int32_t sinYaw,
-                                         std::int32_t cosYaw, std::int32_t, std::int32_t) {
+                                         std::int32_t, std::int32_t sinPitch, std::int32_t cosPitch,
+                                         std::int32_t sinYaw, std::int32_t cosYaw, std::int32_t,
+                                         std::int32_t) {
     constexpr std::size_t MaxVertices = 6;
     const std::size_t vertices = tile.m_vertexX.size();
     if (vertices > MaxVertices) return;
@@ -73,9 +72,9 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
         sy[i] = static_cast<std::int32_t>(r.m_zoom * y / depth) + r.m_centreY;
     }
     r.m_alpha = 0;
-    const std::size_t triangles = std::min(
-        {tile.m_triangleA.size(), tile.m_triangleB.size(), tile.m_triangleC.size(),
-         tile.m_colourA.size(), tile.m_colourB.size(), tile.m_colourC.size()});
+    const std::size_t triangles =
+        std::min({tile.m_triangleA.size(), tile.m_triangleB.size(), tile.m_triangleC.size(),
+                  tile.m_colourA.size(), tile.m_colourB.size(), tile.m_colourC.size()});
     for (std::size_t t = 0; t < triangles; ++t) {
         const auto a = static_cast<std::size_t>(tile.m_triangleA[t]);
         const auto b = static_cast<std::size_t>(tile.m_triangleB[t]);
@@ -86,6 +85,28 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
         r.fillGouraudTriangle(sy[a], sy[b], sy[c], sx[a], sx[b], sx[c], tile.m_colourA[t],
                               tile.m_colourB[t], tile.m_colourC[t]);
     }
+}
+
+std::vector<std::uint32_t> DrawSceneView(tarnwick::Scene& scene, const ViewCameraPose& pose,
+                                         std::int32_t width, std::int32_t height) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    SharedArray<std::uint32_t> raster = SharedArray<std::uint32_t>::Make(count, 0u);
+    tarnwick::SoftwareRasteriser3D rasteriser(raster, width, height);
+    rasteriser.resetCentre();
+    rasteriser.setDrawDistance(tarnwick::Scene::drawDistance());
+    rasteriser.clearBlockColours();
+
+    tarnwick::VisibilityParameters view;
+    for (std::size_t p = 0; p < view.baseHeights.size(); ++p)
+        view.baseHeights[p] = 400 + static_cast<std::int32_t>(p) * 100;
+    view.viewportWidth = width;
+    view.viewportHeight = height;
+    scene.resetVisibilityMaps(view);
+    scene.prepareDraw(pose.fineX, pose.height, pose.fineY, pose.pitch, pose.yaw, 0);
+    PictureSceneRenderer renderer(rasteriser);
+    scene.draw(renderer, pose.height, 3, 0);
+    scene.drawDeferred(0);
+    return std::vector<std::uint32_t>(raster.begin(), raster.end());
 }
 
 }  // namespace mrth::test

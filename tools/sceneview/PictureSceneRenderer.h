@@ -5,12 +5,27 @@
 // renderer. Tile marks are not drawn. For tools and tests, not the client.
 
 #include <cstdint>
+#include <vector>
 
 #include "tarnwick/morvith3/scene/SceneRenderer.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
 
 namespace mrth::test {
+
+struct ViewCameraPose {
+    std::int32_t fineX = 0;
+    std::int32_t fineY = 0;
+    std::int32_t height = 0;  // heights grow downward
+    std::int32_t pitch = 0;   // 128..383
+    std::int32_t yaw = 0;     // 0..2047
+};
+
+// The camera's view of a scene drawn through a PictureSceneRenderer: ARGB
+// pixels, width x height, 0 where nothing is drawn. Resets the
+// process-wide visibility maps for this viewport.
+std::vector<std::uint32_t> DrawSceneView(tarnwick::Scene& scene, const ViewCameraPose& pose,
+                                         std::int32_t width, std::int32_t height);
 
 class PictureSceneRenderer final : public tarnwick::SceneRenderer {
 public:
