@@ -112,6 +112,35 @@ TEST(SceneDraw, TileAboveTheMaxPlaneIsLeftOutAndHoldsNothingBack) {
     ClickState::clearClickedTile();
 }
 
+// A roof half-way down from the camera over tiles 4..6 x 7..8 hides the
+// floor of (5, 9) beyond it, and what lies on that floor; a pile whose
+// floor is seen past the roof still shows.
+TEST(SceneDraw, OccludedFloorHidesItsDecorationAndItems) {
+    TraceRegion region;
+    Scene& scene = region.scene();
+    const auto pile = [&](std::int32_t x, std::int32_t y, const char* name) {
+        scene.addItemPile(0, x, y, 0, test::TraceRenderable::make(name),
+                          SceneObjectTag::make(x, y, 0, SceneObjectTag::GroundItems, false, 1),
+                          nullptr, nullptr, SceneHighlight{});
+    };
+    pile(5, 9, "underRoof");
+    pile(10, 8, "inTheOpen");
+    scene.addOccluder(0, SceneBuildTarget::OccluderFloor, 4 * 128, 7 * 128, 7 * 128, 9 * 128,
+                      TraceRegion::CameraHeight + 500, TraceRegion::CameraHeight + 500);
+    TraceSceneRenderer renderer;
+    region.draw(renderer);
+    const std::vector<std::string>& lines = renderer.lines();
+    EXPECT_EQ(lineOf(lines, "paint 0 5 9 "), -1);
+    EXPECT_EQ(lineOf(lines, "model underRoof "), -1);
+    EXPECT_GE(lineOf(lines, "paint 0 10 8 "), 0);
+    EXPECT_GE(lineOf(lines, "model inTheOpen "), 0);
+    // Drawn or not, the floor's tag is listed.
+    const std::vector<SceneTagValue>& tags = scene.drawnTags();
+    EXPECT_NE(std::find(tags.begin(), tags.end(),
+                        SceneObjectTag::make(5, 9, 0, SceneObjectTag::Tile, false, 0)),
+              tags.end());
+}
+
 // A camera at tile (50, 50) of a full-size region.
 class SceneDrawWindow : public ::testing::Test {
 protected:
