@@ -7,10 +7,13 @@
 namespace mrth::test {
 namespace {
 
-std::string marking(const tarnwick::SceneRenderer::Highlight& h) {
-    char text[96];
-    std::snprintf(text, sizeof text, " w=%d c=%d a=%d%s", h.width, h.colour, h.fillAlpha,
-                  h.allEdges ? " all" : "");
+// "KIND P A B SXxSY w=W c=C a=A [all]".
+std::string areaLine(const char* kind, std::int32_t plane, std::int32_t a, std::int32_t b,
+                     std::int32_t sizeX, std::int32_t sizeY,
+                     const tarnwick::SceneRenderer::Highlight& h) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %d %d %d %dx%d w=%d c=%d a=%d%s", kind, plane, a, b, sizeX,
+                  sizeY, h.width, h.colour, h.fillAlpha, h.allEdges ? " all" : "");
     return text;
 }
 
@@ -49,17 +52,13 @@ void TraceSceneRenderer::drawTileModel(tarnwick::Scene&, const tarnwick::TileMod
 void TraceSceneRenderer::outlineTiles(tarnwick::Scene&, std::int32_t plane, const CameraAngles&,
                                       std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
                                       std::int32_t sizeY, const Highlight& highlight) {
-    char text[96];
-    std::snprintf(text, sizeof text, "tiles %d %d %d %dx%d", plane, tileX, tileY, sizeX, sizeY);
-    m_lines.push_back(text + marking(highlight));
+    m_lines.push_back(areaLine("tiles", plane, tileX, tileY, sizeX, sizeY, highlight));
 }
 
 void TraceSceneRenderer::outlineAround(tarnwick::Scene&, std::int32_t plane, const CameraAngles&,
                                        std::int32_t fineX, std::int32_t fineY, std::int32_t sizeX,
                                        std::int32_t sizeY, const Highlight& highlight) {
-    char text[96];
-    std::snprintf(text, sizeof text, "around %d %d %d %dx%d", plane, fineX, fineY, sizeX, sizeY);
-    m_lines.push_back(text + marking(highlight));
+    m_lines.push_back(areaLine("around", plane, fineX, fineY, sizeX, sizeY, highlight));
 }
 
 void TraceSceneRenderer::Models::drawRenderable(tarnwick::Renderable& renderable,

@@ -59,17 +59,17 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
     const tarnwick::SceneCamera eye = scene.camera();
     std::int32_t sx[MaxVertices];
     std::int32_t sy[MaxVertices];
+    const tarnwick::TileQuad::Camera camera{sinPitch,    cosPitch,    sinYaw,  cosYaw,
+                                            r.m_centreX, r.m_centreY, r.m_zoom};
     for (std::size_t i = 0; i < vertices; ++i) {
-        const std::int64_t dx = tile.m_vertexX[i] - eye.x;
-        const std::int64_t dz = tile.m_vertexZ[i] - eye.y;
-        const std::int64_t dh = tile.m_vertexHeight[i] - eye.height;
-        const std::int64_t x = (dz * sinYaw + dx * cosYaw) >> 16;
-        const std::int64_t z = (dz * cosYaw - dx * sinYaw) >> 16;
-        const std::int64_t y = (dh * cosPitch - z * sinPitch) >> 16;
-        const std::int64_t depth = (dh * sinPitch + z * cosPitch) >> 16;
-        if (depth < tarnwick::Rasteriser3D::NearPlaneDepth) return;
-        sx[i] = static_cast<std::int32_t>(r.m_zoom * x / depth) + r.m_centreX;
-        sy[i] = static_cast<std::int32_t>(r.m_zoom * y / depth) + r.m_centreY;
+        tarnwick::TileQuad::Point point;
+        if (!tarnwick::TileQuad::projectPoint(camera, tile.m_vertexX[i] - eye.x,
+                                              tile.m_vertexHeight[i] - eye.height,
+                                              tile.m_vertexZ[i] - eye.y, point)) {
+            return;
+        }
+        sx[i] = point.screenX;
+        sy[i] = point.screenY;
     }
     r.m_alpha = 0;
     const std::size_t triangles =

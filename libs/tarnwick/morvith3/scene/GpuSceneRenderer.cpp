@@ -171,27 +171,25 @@ void GpuSceneRenderer::drawTileShape(const SceneGround& ground, const TileShape&
         tile.vertexZ.size() < vertices) {
         return;
     }
-    const GpuRasteriser3D& view = *m_rasteriser;
     const SceneCamera eye = ground.camera();
+    const TileQuad::Camera camera = quadCamera(*m_rasteriser, sinPitch, cosPitch, sinYaw, cosYaw);
     std::int32_t cameraX[MaxShapeVertices];
     std::int32_t cameraY[MaxShapeVertices];
     std::int32_t depth[MaxShapeVertices];
     std::int32_t screenX[MaxShapeVertices];
     std::int32_t screenY[MaxShapeVertices];
     for (std::size_t i = 0; i < vertices; ++i) {
-        const std::int64_t dx = tile.vertexX[i] - eye.x;
-        const std::int64_t dz = tile.vertexZ[i] - eye.y;
-        const std::int64_t dh = tile.vertexHeight[i] - eye.height;
-        const auto x = static_cast<std::int32_t>((dz * sinYaw + dx * cosYaw) >> 16);
-        const std::int64_t z = (dz * cosYaw - dx * sinYaw) >> 16;
-        cameraY[i] = static_cast<std::int32_t>((dh * cosPitch - z * sinPitch) >> 16);
-        depth[i] = static_cast<std::int32_t>((dh * sinPitch + z * cosPitch) >> 16);
-        if (depth[i] < Rasteriser3D::NearPlaneDepth) return;
-        cameraX[i] = x;
-        screenX[i] =
-            static_cast<std::int32_t>(std::int64_t{view.m_zoom} * x / depth[i]) + view.m_centreX;
-        screenY[i] = static_cast<std::int32_t>(std::int64_t{view.m_zoom} * cameraY[i] / depth[i]) +
-                     view.m_centreY;
+        TileQuad::Point point;
+        if (!TileQuad::projectPoint(camera, tile.vertexX[i] - eye.x,
+                                    tile.vertexHeight[i] - eye.height, tile.vertexZ[i] - eye.y,
+                                    point)) {
+            return;
+        }
+        cameraX[i] = point.cameraX;
+        cameraY[i] = point.cameraY;
+        depth[i] = point.depth;
+        screenX[i] = point.screenX;
+        screenY[i] = point.screenY;
     }
     GpuRasteriser3D& r = *m_rasteriser;
     r.m_alpha = 0;
