@@ -90,7 +90,7 @@ void Scene::draw(SceneRenderer& renderer, std::int32_t cameraHeight, std::int32_
         }
     }
     drawWalk(true, cycle);
-    drawWalk(false, cycle);
+    if (frame.visibleCount != 0) drawWalk(false, cycle);
     ClickState::endDraw();
 }
 
@@ -143,6 +143,8 @@ bool Scene::heldBackByNeighbour(const SceneTile& tile, bool pendingOnly) const {
 }
 
 void Scene::drawTile(const std::shared_ptr<SceneTile>& first, bool checkFirst, std::int32_t cycle) {
+    // Only within a draw, which names the renderer.
+    if (!m_renderer || !first) return;
     m_drawQueue.pushBack(first);
     while (const std::shared_ptr<SceneNode> node = m_drawQueue.popFront()) {
         auto& tile = static_cast<SceneTile&>(*node);
