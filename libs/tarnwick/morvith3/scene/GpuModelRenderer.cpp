@@ -316,6 +316,10 @@ void GpuModelRenderer::recordModel(std::int32_t modelId, SceneTagValue tag, std:
 
 void GpuModelRenderer::beginScene(std::int32_t frameCounter) {
     m_currentFrame = frameCounter;
+    GpuModelStatistics& figures = statistics();
+    figures.recorded.store(0, std::memory_order_relaxed);
+    figures.cached.store(0, std::memory_order_relaxed);
+    figures.latestDrawNanoseconds.store(0, std::memory_order_relaxed);
     statistics().tracked.store(static_cast<std::int32_t>(m_tracked.size()),
                                std::memory_order_relaxed);
     evictUnused();

@@ -25,16 +25,8 @@ class GpuRasteriser3D;
 class Model;
 struct ModelBox;
 
-// The highlight of a scene object, as its draw command carries it.
-struct ModelOutline {
-    std::uint16_t colour = 0;
-    std::uint16_t width = 0;
-    std::uint8_t fillAlpha = 0;
-    std::uint8_t flags = 0;
-};
-
-// Figures for the statistics overlay; the client clears the first three
-// before drawing the scene.
+// Figures for the statistics overlay; beginScene clears the first three
+// each frame, before the scene is drawn.
 struct GpuModelStatistics {
     std::atomic<std::int32_t> recorded{0};
     std::atomic<std::int32_t> cached{0};
@@ -76,7 +68,8 @@ public:
                      std::int32_t cosOrientation, std::int32_t x, std::int32_t y, std::int32_t z,
                      std::int32_t originDepth, bool mainThreadPick, bool outlineOnly,
                      const ModelOutline& outline);
-    // Once a frame: the frame counter, the tracked figure, evictUnused.
+    // Once a frame: the frame figures cleared, the frame counter, the
+    // tracked figure, evictUnused.
     void beginScene(std::int32_t frameCounter);
     // Releases every tracked model not drawn in the last 100 frames.
     void evictUnused();

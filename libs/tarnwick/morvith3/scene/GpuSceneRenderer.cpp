@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/scene/TileQuad.h"
 
@@ -59,15 +60,38 @@ void GpuSceneRenderer::beginScene(std::int32_t frameCounter, bool) {
     m_models.beginScene(frameCounter);
 }
 
-void GpuSceneRenderer::drawTilePaint(Scene&, std::int32_t plane, std::int32_t sinPitch,
+void GpuSceneRenderer::drawTilePaint(Scene& scene, std::int32_t plane, std::int32_t sinPitch,
                                      std::int32_t cosPitch, std::int32_t sinYaw,
                                      std::int32_t cosYaw, std::int32_t tileX, std::int32_t tileY,
                                      std::int32_t texture, std::int32_t colour0,
                                      std::int32_t colour1, std::int32_t colour2,
                                      std::int32_t colour3, std::int32_t alpha) {
-    if (!m_ground) return;
-    paintTile(*m_ground, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY, texture,
+    paintTile(scene, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY, texture,
               {colour0, colour1, colour2, colour3}, alpha);
+}
+
+void GpuSceneRenderer::drawTileModel(Scene& scene, const TileModel& tile, std::int32_t plane,
+                                     std::int32_t sinPitch, std::int32_t cosPitch,
+                                     std::int32_t sinYaw, std::int32_t cosYaw, std::int32_t tileX,
+                                     std::int32_t tileY) {
+    const TileShape shape{tile.m_vertexX,   tile.m_vertexHeight,   tile.m_vertexZ, tile.m_triangleA,
+                          tile.m_triangleB, tile.m_triangleC,      tile.m_colourA, tile.m_colourB,
+                          tile.m_colourC,   tile.m_triangleTexture};
+    drawTileShape(scene, shape, plane, sinPitch, cosPitch, sinYaw, cosYaw, tileX, tileY);
+}
+
+void GpuSceneRenderer::outlineTiles(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                                    std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
+                                    std::int32_t sizeY, const Highlight& highlight) {
+    outlineTiles(static_cast<const SceneGround&>(scene), plane, angles, tileX, tileY, sizeX, sizeY,
+                 highlight);
+}
+
+void GpuSceneRenderer::outlineAround(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                                     std::int32_t fineX, std::int32_t fineY, std::int32_t sizeX,
+                                     std::int32_t sizeY, const Highlight& highlight) {
+    outlineAround(static_cast<const SceneGround&>(scene), plane, angles, fineX, fineY, sizeX, sizeY,
+                  highlight);
 }
 
 void GpuSceneRenderer::pickTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
@@ -147,27 +171,25 @@ void GpuSceneRenderer::drawTileShape(const SceneGround& ground, const TileShape&
         tile.vertexZ.size() < vertices) {
         return;
     }
-    const GpuRasteriser3D& view = *m_rasteriser;
     const SceneCamera eye = ground.camera();
+    const TileQuad::Camera camera = quadCamera(*m_rasteriser, sinPitch, cosPitch, sinYaw, cosYaw);
     std::int32_t cameraX[MaxShapeVertices];
     std::int32_t cameraY[MaxShapeVertices];
     std::int32_t depth[MaxShapeVertices];
     std::int32_t screenX[MaxShapeVertices];
     std::int32_t screenY[MaxShapeVertices];
     for (std::size_t i = 0; i < vertices; ++i) {
-        const std::int64_t dx = tile.vertexX[i] - eye.x;
-        const std::int64_t dz = tile.vertexZ[i] - eye.y;
-        const std::int64_t dh = tile.vertexHeight[i] - eye.height;
-        const auto x = static_cast<std::int32_t>((dz * sinYaw + dx * cosYaw) >> 16);
-        const std::int64_t z = (dz * cosYaw - dx * sinYaw) >> 16;
-        cameraY[i] = static_cast<std::int32_t>((dh * cosPitch - z * sinPitch) >> 16);
-        depth[i] = static_cast<std::int32_t>((dh * sinPitch + z * cosPitch) >> 16);
-        if (depth[i] < Rasteriser3D::NearPlaneDepth) return;
-        cameraX[i] = x;
-        screenX[i] =
-            static_cast<std::int32_t>(std::int64_t{view.m_zoom} * x / depth[i]) + view.m_centreX;
-        screenY[i] = static_cast<std::int32_t>(std::int64_t{view.m_zoom} * cameraY[i] / depth[i]) +
-                     view.m_centreY;
+        TileQuad::Point point;
+        if (!TileQuad::projectPoint(camera, tile.vertexX[i] - eye.x,
+                                    tile.vertexHeight[i] - eye.height, tile.vertexZ[i] - eye.y,
+                                    point)) {
+            return;
+        }
+        cameraX[i] = point.cameraX;
+        cameraY[i] = point.cameraY;
+        depth[i] = point.depth;
+        screenX[i] = point.screenX;
+        screenY[i] = point.screenY;
     }
     GpuRasteriser3D& r = *m_rasteriser;
     r.m_alpha = 0;

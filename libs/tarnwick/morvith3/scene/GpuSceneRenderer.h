@@ -35,19 +35,21 @@ public:
     ModelRenderer& getModelRenderer() override { return m_models; }
     GpuModelRenderer& gpuModels() { return m_models; }
     void beginScene(std::int32_t frameCounter, bool mouseInView) override;
-    // Through the scene's ground (setGround); nothing without one.
+    // Through the scene's corner heights and camera.
     void drawTilePaint(Scene& scene, std::int32_t plane, std::int32_t sinPitch,
                        std::int32_t cosPitch, std::int32_t sinYaw, std::int32_t cosYaw,
                        std::int32_t tileX, std::int32_t tileY, std::int32_t texture,
                        std::int32_t colour0, std::int32_t colour1, std::int32_t colour2,
                        std::int32_t colour3, std::int32_t alpha) override;
-    // Waits for the scene graph's tile models: shaped tiles are drawn
-    // through drawTileShape.
-    void drawTileModel(Scene&, const TileModel&, std::int32_t, std::int32_t, std::int32_t,
-                       std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-
-    // The heights and camera the Scene-taking slots read.
-    void setGround(const SceneGround* ground) { m_ground = ground; }
+    void drawTileModel(Scene& scene, const TileModel& tile, std::int32_t plane,
+                       std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
+                       std::int32_t cosYaw, std::int32_t tileX, std::int32_t tileY) override;
+    void outlineTiles(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                      std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
+                      std::int32_t sizeY, const Highlight& highlight) override;
+    void outlineAround(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                       std::int32_t fineX, std::int32_t fineY, std::int32_t sizeX,
+                       std::int32_t sizeY, const Highlight& highlight) override;
 
     // A flat tile: corner colours 0-3, texture -1 for none.
     void paintTile(const SceneGround& ground, std::int32_t plane, std::int32_t sinPitch,
@@ -62,18 +64,6 @@ public:
     // Highlights: whole tiles from (tileX, tileY), or sizeX x sizeY cells
     // centred on a fine position, or one cell. Edge mask bits: 1 low-y
     // side, 2 high-x, 4 high-y, 8 low-x.
-    struct Highlight {
-        bool allEdges = false;
-        std::int32_t width = 0;
-        std::int32_t colour = 0;
-        std::int32_t fillAlpha = 0;
-    };
-    struct CameraAngles {
-        std::int32_t sinPitch;
-        std::int32_t cosPitch;
-        std::int32_t sinYaw;
-        std::int32_t cosYaw;
-    };
     void outlineTiles(const SceneGround& ground, std::int32_t plane, const CameraAngles& angles,
                       std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
                       std::int32_t sizeY, const Highlight& highlight);
@@ -112,7 +102,6 @@ private:
 
     GpuRasteriser3D* m_rasteriser;
     GpuModelRenderer m_models;
-    const SceneGround* m_ground = nullptr;
     bool m_lowMemory = false;
 };
 

@@ -23,6 +23,15 @@ class Model;
 class Rasteriser3D;
 class Renderable;
 
+// The highlight of a scene object as drawRenderable takes it: a 16-bit HSL
+// colour, the outline width (0 none) and the fill alpha (0 none).
+struct ModelOutline {
+    std::uint16_t colour = 0;
+    std::uint16_t width = 0;
+    std::uint8_t fillAlpha = 0;
+    std::uint8_t flags = 0;
+};
+
 class ModelRenderer {
 public:
     static constexpr std::int32_t MaxVertices = 6'500;
@@ -50,7 +59,7 @@ public:
                                  std::int32_t y, std::int32_t z, std::int32_t divisor) = 0;
     // Slot 2: a scene object at (x, y, z) from the camera, seen with the
     // camera pitch and yaw sines and cosines. The model argument, highlight
-    // and last flag serve the GPU renderer.
+    // (a ModelOutline or null) and last flag serve the GPU renderer.
     virtual void drawRenderable(Renderable& renderable, std::int32_t orientation,
                                 std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
                                 std::int32_t cosYaw, std::int32_t x, std::int32_t y, std::int32_t z,

@@ -4,6 +4,7 @@
 
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
@@ -30,6 +31,7 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
               static_cast<std::size_t>(m_height)) {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
+    m_deferred.reserve(DeferredReserved);
     g_rasteriser = rasteriser;
     // Clamped here too: the visibility maps are sized for the largest
     // distance, and a preference file may say anything.
@@ -62,22 +64,12 @@ void Scene::setDrawDistance(std::int32_t tiles) {
     VisibilityMaps::Instance().changeDrawDistance(g_drawDistance);
 }
 
-bool Scene::inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
-}
-
-std::size_t Scene::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
-            static_cast<std::size_t>(x)) *
-               static_cast<std::size_t>(m_height) +
-           static_cast<std::size_t>(y);
-}
-
 void Scene::clear() {
     for (auto& tile : m_tiles) tile.reset();
     for (auto& list : m_occluders) list.clear();
     m_occluderRefusalLogged = false;
     m_entities.clear();
+    m_deferred.clear();
 }
 
 void Scene::initPlane(std::int32_t plane) {

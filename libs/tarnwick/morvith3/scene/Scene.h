@@ -18,19 +18,24 @@
 
 #include "tarnwick/morvith3/scene/SceneBuildTarget.h"
 #include "tarnwick/morvith3/scene/SceneFrame.h"
+#include "tarnwick/morvith3/scene/SceneGround.h"
 #include "tarnwick/morvith3/scene/SceneLocationTarget.h"
-#include "tarnwick/morvith3/scene/SceneObjectTag.h"
-#include "tarnwick/morvith3/scene/VisibilityMaps.h"
 #include "tarnwick/morvith3/scene/SceneNodeQueue.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
+#include "tarnwick/morvith3/scene/SceneRenderer.h"
+#include "tarnwick/morvith3/scene/VisibilityMaps.h"
 #include "tarnwick/morvith3/world/PlaneMap.h"
 
 namespace mrth::tarnwick {
 
+class DeferredHighlight;
 class ModelData;
+class ModelRenderer;
 class Rasteriser3D;
+class SceneRenderer;
 
-class Scene final : public SceneBuildTarget, public SceneLocationTarget {
+class Scene final : public SceneBuildTarget, public SceneLocationTarget, public SceneGround {
 public:
     static constexpr std::size_t MaxObjectsPerTile = SceneTile::MaxObjects;
     static constexpr std::int32_t MaxOccludersPerPlane = 500;
@@ -226,9 +231,47 @@ public:
     static constexpr std::size_t DrawnTagsReserved = 10000;
     const std::vector<SceneTagValue>& drawnTags() const { return m_drawnTags; }
 
+    // The floor drawers' view: corner heights (0 outside the height map),
+    // heights under fine positions and the camera of the prepared frame.
+    std::int32_t cornerHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const override;
+    std::int32_t interpolatedHeight(std::int32_t plane, std::int32_t fineX,
+                                    std::int32_t fineY) const override {
+        return getInterpolatedHeight(plane, fineX, fineY);
+    }
+    SceneCamera camera() const override {
+        return SceneCamera{m_frame.cameraX, m_frame.cameraY, m_frame.cameraHeight};
+    }
+
+    // Drawing (Scene_Draw.cpp), after prepareDraw: every tile of the window
+    // that may be seen, far to near, through the renderer; tiles whose
+    // visible level is above maxPlane stay out. The cycle goes to the model
+    // renderer. Ends the frame's tile click request.
+    void draw(SceneRenderer& renderer, std::int32_t cameraHeight, std::int32_t maxPlane,
+              std::int32_t cycle);
+    // The tile and every tile that becomes ready through it; with
+    // checkFirst false the tile itself does not wait for its neighbours.
+    void drawTile(const std::shared_ptr<SceneTile>& tile, bool checkFirst, std::int32_t cycle);
+    // (x, height, y) from the camera. A highlight drawn after the scene
+    // queues its outline for drawDeferred.
+    void drawRenderable(const std::shared_ptr<Renderable>& renderable, std::int32_t orientation,
+                        std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
+                        std::int32_t cosYaw, std::int32_t x, std::int32_t height, std::int32_t y,
+                        SceneTagValue tag, std::int32_t cycle, const SceneHighlight& highlight);
+    // Draws and drops the highlights queued by the last draw, in order.
+    void drawDeferred(std::int32_t cycle);
+    std::size_t deferredCount() const { return m_deferred.size(); }
+
 private:
-    bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;
-    std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // Inline: the drawing asks for every tile and neighbour of the window.
+    bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
+    }
+    std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
+                static_cast<std::size_t>(x)) *
+                   static_cast<std::size_t>(m_height) +
+               static_cast<std::size_t>(y);
+    }
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
     // Normal merging (Scene_Models.cpp).
     void mergeObject(ModelData& model, std::int32_t plane, std::int32_t x0, std::int32_t y0,
@@ -246,7 +289,6 @@ private:
     std::array<std::vector<Occluder>, 4> m_occluders;
 
     // Visibility, occlusion and the frame.
-    std::int32_t cornerHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     bool areTilePointsOccluded(std::int32_t plane, std::int32_t x, std::int32_t y,
                                std::int32_t raise);
     std::int32_t* occlusionStamp(std::int32_t plane, std::int32_t x, std::int32_t y);
@@ -260,6 +302,29 @@ private:
     bool m_occluderRefusalLogged = false;
     std::vector<std::shared_ptr<SceneGameObject>> m_entities;
     SceneNodeQueue m_drawQueue;
+
+    // Drawing.
+    static constexpr std::size_t DeferredReserved = 1024;
+    SceneRenderer::CameraAngles angles() const;
+    SceneTile* tileAt(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    void pushIfPending(std::int32_t plane, std::int32_t x, std::int32_t y);
+    bool heldBackByNeighbour(const SceneTile& tile, bool pendingOnly) const;
+    void drawWalk(bool checkFirst, std::int32_t cycle);
+    void drawFloorPhase(SceneTile& tile, std::int32_t cycle);
+    void drawBridgeBelow(const SceneTile& bridge, std::int32_t cycle);
+    void drawNearWalls(SceneTile& tile, std::int32_t near, std::int32_t cycle);
+    void drawWallDecoration(const SceneTile& tile, std::int32_t flags, bool finish,
+                            std::int32_t cycle);
+    void drawItemPile(const ItemPile& pile, std::int32_t raise, std::int32_t cycle);
+    void drawObjects(SceneTile& tile, std::int32_t cycle);
+    void markObject(const SceneGameObject& object, std::int32_t renderPlane);
+    void drawFinishPhase(SceneTile& tile, std::int32_t cycle);
+    void drawAt(const std::shared_ptr<Renderable>& renderable, std::int32_t orientation,
+                std::int32_t worldX, std::int32_t height, std::int32_t worldY, SceneTagValue tag,
+                std::int32_t cycle, const SceneHighlight& highlight);
+    SceneRenderer* m_renderer = nullptr;
+    ModelRenderer* m_models = nullptr;
+    std::vector<std::unique_ptr<DeferredHighlight>> m_deferred;
 };
 
 }  // namespace mrth::tarnwick

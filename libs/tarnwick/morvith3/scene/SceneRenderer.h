@@ -1,7 +1,8 @@
 #pragma once
-// How the scene drawing reaches a rasteriser and a model renderer, and
-// draws floors: the software implementation (SoftwareSceneRenderer) draws
-// models only; the game view's renderer also draws the floor.
+// How the scene drawing reaches a rasteriser and a model renderer, draws
+// floors and marks tile areas: the software implementation
+// (SoftwareSceneRenderer) draws models only; the game view's renderer also
+// draws floors and marks.
 
 #include <cstdint>
 
@@ -14,6 +15,23 @@ class TileModel;
 
 class SceneRenderer {
 public:
+    // The camera's pitch and yaw as table sines and cosines (65536 = 1).
+    struct CameraAngles {
+        std::int32_t sinPitch;
+        std::int32_t cosPitch;
+        std::int32_t sinYaw;
+        std::int32_t cosYaw;
+    };
+    // How a tile area is marked: every cell edge or only the rim, the
+    // outline width in pixels (0 none), a 16-bit HSL colour and the fill's
+    // alpha (0 none).
+    struct Highlight {
+        bool allEdges = false;
+        std::int32_t width = 0;
+        std::int32_t colour = 0;
+        std::int32_t fillAlpha = 0;
+    };
+
     virtual ~SceneRenderer() = default;
 
     // Slots 0-4.
@@ -31,6 +49,14 @@ public:
     virtual void drawTileModel(Scene& scene, const TileModel& tile, std::int32_t plane,
                                std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
                                std::int32_t cosYaw, std::int32_t tileX, std::int32_t tileY) = 0;
+    // Outlines and fills sizeX x sizeY tiles from (tileX, tileY), or the
+    // same area centred on a fine position.
+    virtual void outlineTiles(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                              std::int32_t tileX, std::int32_t tileY, std::int32_t sizeX,
+                              std::int32_t sizeY, const Highlight& highlight) = 0;
+    virtual void outlineAround(Scene& scene, std::int32_t plane, const CameraAngles& angles,
+                               std::int32_t fineX, std::int32_t fineY, std::int32_t sizeX,
+                               std::int32_t sizeY, const Highlight& highlight) = 0;
 
 protected:
     SceneRenderer() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // A software rasteriser with its model renderer, for drawing models away
 // from the screen: item icons, interface models, the off-screen renderers.
-// A scene drawn through it shows models only (slots 2-4 do nothing).
+// A scene drawn through it shows models only (floors and marks do
+// nothing).
 
 #include "tarnwick/morvith3/scene/SceneRenderer.h"
 #include "tarnwick/morvith3/scene/SoftwareModelRenderer.h"
@@ -23,6 +24,10 @@ public:
                        std::int32_t, std::int32_t, std::int32_t) override {}
     void drawTileModel(Scene&, const TileModel&, std::int32_t, std::int32_t, std::int32_t,
                        std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void outlineTiles(Scene&, std::int32_t, const CameraAngles&, std::int32_t, std::int32_t,
+                      std::int32_t, std::int32_t, const Highlight&) override {}
+    void outlineAround(Scene&, std::int32_t, const CameraAngles&, std::int32_t, std::int32_t,
+                       std::int32_t, std::int32_t, const Highlight&) override {}
 
 private:
     Rasteriser3D* m_rasteriser;

@@ -74,4 +74,21 @@ void TileQuad::project(const Camera& camera) {
     visible = true;
 }
 
+bool TileQuad::projectPoint(const Camera& camera, std::int64_t dx, std::int64_t dh, std::int64_t dz,
+                            Point& point) {
+    const std::int64_t x = (dz * camera.sinYaw + dx * camera.cosYaw) >> 16;
+    const std::int64_t z = (dz * camera.cosYaw - dx * camera.sinYaw) >> 16;
+    point.cameraY = static_cast<std::int32_t>((dh * camera.cosPitch - z * camera.sinPitch) >> 16);
+    point.depth = static_cast<std::int32_t>((dh * camera.sinPitch + z * camera.cosPitch) >> 16);
+    if (point.depth < NearPlaneFixed >> 16) return false;
+    point.cameraX = static_cast<std::int32_t>(x);
+    point.screenX =
+        static_cast<std::int32_t>(std::int64_t{camera.zoom} * point.cameraX / point.depth) +
+        camera.centreX;
+    point.screenY =
+        static_cast<std::int32_t>(std::int64_t{camera.zoom} * point.cameraY / point.depth) +
+        camera.centreY;
+    return true;
+}
+
 }  // namespace mrth::tarnwick

@@ -38,6 +38,18 @@ struct TileQuad {
     static TileQuad fromWorldCell(const SceneGround& ground, std::int32_t plane, std::int32_t fineX,
                                   std::int32_t fineY, const Camera& camera);
     void project(const Camera& camera);
+
+    // One point (dx, dh, dz) from the camera, as the shaped floors project
+    // their vertices: false when it lies nearer than the near plane.
+    struct Point {
+        std::int32_t cameraX = 0;
+        std::int32_t cameraY = 0;
+        std::int32_t depth = 0;
+        std::int32_t screenX = 0;
+        std::int32_t screenY = 0;
+    };
+    static bool projectPoint(const Camera& camera, std::int64_t dx, std::int64_t dh,
+                             std::int64_t dz, Point& point);
 };
 
 }  // namespace mrth::tarnwick

@@ -152,11 +152,15 @@ std::uint64_t Client::logicThreadId() {
 void Client::setLowMemory() {
     m_lowMemory = true;
     s_lowMemory.store(true, std::memory_order_release);
+    if (m_loadingSubsystems && m_loadingSubsystems->scene)
+        m_loadingSubsystems->scene->setLowMemory(true);
 }
 
 void Client::setHighMemory() {
     m_lowMemory = false;
     s_lowMemory.store(false, std::memory_order_release);
+    if (m_loadingSubsystems && m_loadingSubsystems->scene)
+        m_loadingSubsystems->scene->setLowMemory(false);
 }
 
 std::int32_t Client::readDecimal(std::string_view text) {

@@ -107,6 +107,7 @@ void Client::updateLoading() {
             const std::int32_t drawDistance = m_clientPreferences
                                                   ? m_clientPreferences->drawDistance().value()
                                                   : DefaultDrawDistance;
+            subsystems.scene->setLowMemory(m_lowMemory);
             m_scene =
                 subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
             initTileCornerTable();

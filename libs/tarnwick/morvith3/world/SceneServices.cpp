@@ -28,9 +28,15 @@ std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int3
             m_targets = std::make_unique<PresenterRenderTargets>(presenter);
             m_rasteriser = std::make_unique<GpuRasteriser3D>(*renderer, *m_targets, presenter);
             m_sceneRenderer = std::make_unique<GpuSceneRenderer>(*m_rasteriser);
+            m_sceneRenderer->setLowMemory(m_lowMemory);
         }
     }
     return std::make_unique<Scene>(planes, width, height, drawDistance);
+}
+
+void SceneServices::setLowMemory(bool lowMemory) {
+    m_lowMemory = lowMemory;
+    if (m_sceneRenderer) m_sceneRenderer->setLowMemory(lowMemory);
 }
 
 void SceneServices::initTables() {

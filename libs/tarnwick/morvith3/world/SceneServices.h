@@ -49,6 +49,10 @@ public:
     // the provider's textures take the new brightness.
     virtual void setBrightness(double exponent);
 
+    // Textured flat floors in their average colour (the client's low-memory
+    // switch), now and for a scene renderer made later.
+    void setLowMemory(bool lowMemory);
+
     // The game view's scene renderer; null before createScene or without a
     // GPU renderer.
     [[nodiscard]] GpuSceneRenderer* sceneRenderer() const { return m_sceneRenderer.get(); }
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<GpuRasteriser3D> m_rasteriser;
     std::unique_ptr<GpuSceneRenderer> m_sceneRenderer;
     double m_brightness = 1.0;
+    bool m_lowMemory = false;
 };
 
 }  // namespace mrth::tarnwick

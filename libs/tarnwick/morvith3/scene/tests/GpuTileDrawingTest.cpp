@@ -6,6 +6,7 @@
 
 #include "GpuRecordingFixture.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TileQuad.h"
 
 namespace mrth::tarnwick {
@@ -283,6 +284,50 @@ TEST_F(GpuTileDrawingTest, ALowMemoryTileLandsOnItsProjectedCornersAndTheGroundS
     scene.outlineTiles(ground, 0, angles(PitchDown), 0, 0, 1, 1, {true, 2, Colour, 100});
     EXPECT_TRUE(commands().empty());
     ASSERT_TRUE(GpuSceneRenderer::toggleGround());
+}
+
+// The scene draws its own floors through this renderer: flat paint with
+// its two triangles, a shaped floor with every triangle of its model, and
+// the tile under the mouse found through the scene's heights and camera.
+TEST_F(GpuTileDrawingTest, SceneDrawRecordsFlatAndShapedFloors) {
+    PlaneMap<std::int32_t> heights(4);
+    Scene world(4, 3, 3, 25, heights);
+    TileFloor flat;
+    flat.x = 1;
+    flat.y = 1;
+    flat.underlayColours[0] = flat.underlayColours[1] = flat.underlayColours[2] =
+        flat.underlayColours[3] = 40;
+    world.addTile(flat);
+    TileFloor shaped = flat;
+    shaped.y = 2;
+    shaped.shape = 4;
+    shaped.overlayColours[0] = shaped.overlayColours[1] = shaped.overlayColours[2] =
+        shaped.overlayColours[3] = 900;
+    world.addTile(shaped);
+    const std::shared_ptr<SceneTile> shapedTile = world.getTile(0, 1, 2);
+    ASSERT_TRUE(shapedTile && shapedTile->shapedFloor);
+    const std::size_t shapedTriangles =
+        static_cast<std::size_t>(shapedTile->shapedFloor->triangleCount());
+    ASSERT_GT(shapedTriangles, 0u);
+
+    VisibilityParameters open;
+    open.baseHeights.fill(2000);
+    open.viewportWidth = 100000;
+    open.viewportHeight = 100000;
+    world.resetVisibilityMaps(open);
+    world.prepareDraw(192, -1000, 192, 383, 0, 0);
+    const TileQuad below = TileQuad::fromTile(
+        world, 0, 1, 1,
+        {world.frame().sinPitch, world.frame().cosPitch, world.frame().sinYaw, world.frame().cosYaw,
+         raster.m_centreX, raster.m_centreY, raster.m_zoom});
+    ASSERT_TRUE(below.visible);
+    const auto mouse = middle(below);
+    PickedTags::begin(mouse[0], mouse[1], true);
+    commands().clear();
+    world.draw(scene, -1000, 3, 0);
+    EXPECT_EQ(triangles().size(), 2 + shapedTriangles);
+    EXPECT_EQ(ClickState::getHoveredTile().x, 1);
+    EXPECT_EQ(ClickState::getHoveredTile().y, 1);
 }
 
 }  // namespace
