@@ -29,6 +29,7 @@ namespace mrth::tarnwick {
 
 class ModelData;
 class Rasteriser3D;
+class SceneRenderer;
 
 class Scene final : public SceneBuildTarget, public SceneLocationTarget {
 public:
@@ -225,6 +226,11 @@ public:
     // What the frame drew, in drawing order; emptied by prepareDraw.
     static constexpr std::size_t DrawnTagsReserved = 10000;
     const std::vector<SceneTagValue>& drawnTags() const { return m_drawnTags; }
+
+    // Drawing (Scene_Draw.cpp)
+    void draw(SceneRenderer& renderer, std::int32_t cameraHeight, std::int32_t maxPlane,
+              std::int32_t cycle);
+    void drawDeferred(std::int32_t cycle);
 
 private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const;

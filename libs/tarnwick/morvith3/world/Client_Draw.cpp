@@ -77,9 +77,9 @@ void Client::drawState() {
             drawLoadingRegion();
             return;
         case GameStateInGame:
-            // The interface frame joins with the interfaces.
+            // Until the interfaces host the game view, it fills the canvas.
             clearFrame();
-            updateWorldEntities();
+            drawScene(0, 0, canvasWidth(), canvasHeight(), nullptr);
             return;
         case GameStateReconnecting:
             (void)m_renderContext->AcquireRenderTarget();
