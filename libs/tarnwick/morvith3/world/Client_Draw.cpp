@@ -80,6 +80,7 @@ void Client::drawState() {
             // Until the interfaces host the game view, it fills the canvas.
             clearFrame();
             drawScene(0, 0, canvasWidth(), canvasHeight(), nullptr);
+            m_sceneClock = 0;
             return;
         case GameStateReconnecting:
             (void)m_renderContext->AcquireRenderTarget();

@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/GpuModelRenderer.h"
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
@@ -22,7 +23,6 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
-#include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -72,7 +72,7 @@ void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t view
     GameViewState& view = m_view;
     const std::uint64_t t0 = NowNanoseconds();
     const std::uint64_t nowMsAtStart = t0 / NanosecondsPerMillisecond;
-    ++view.frameCounter;
+    view.frameCounter = view.frameCounter == INT32_MAX ? 0 : view.frameCounter + 1;
 
     if (m_localPlayerHandle && m_localPlayerHandle->m_pathX[0] == view.destinationX &&
         m_localPlayerHandle->m_pathY[0] == view.destinationY) {
@@ -215,15 +215,10 @@ void Client::addEntitiesToScene() {
     if (priority >= 0 && priority < MaxPlayers && m_players[static_cast<std::size_t>(priority)])
         addPlayerToScene(m_players[static_cast<std::size_t>(priority)], false);
     addNpcsToScene(true);
-    for (std::int32_t i = 0; i < m_localPlayerCount; ++i) {
-        const std::int32_t index = m_localPlayerIndices[static_cast<std::size_t>(i)];
-        if (index == m_localPlayerIndex || index == priority) continue;
-        if (index < 0 || index >= MaxPlayers) continue;
-        if (const std::shared_ptr<Player>& player = m_players[static_cast<std::size_t>(index)])
-            addPlayerToScene(player, true);
-    }
+    addPlayersToScene();
     addNpcsToScene(false);
-    updateWorldEntities();
+    updateProjectileList(m_sceneClock);
+    updateSpotAnimationList(m_sceneClock);
 }
 
 void Client::setActivePlayers(std::span<const std::int32_t> indices) {

@@ -157,7 +157,8 @@ struct GameViewState {
     std::int32_t lastWindowHeight = 0;
     std::uint8_t sceneDrawingEnabled = 1;
     std::int32_t frameCounter = 0;
-    std::vector<std::int32_t> actorStamps = std::vector<std::int32_t>(Tiles * Tiles, 0);
+    // -1: no frame stamped the tile yet (frames count from 0, wrapping).
+    std::vector<std::int32_t> actorStamps = std::vector<std::int32_t>(Tiles * Tiles, -1);
     std::vector<StackedActor> actorRecords =
         std::vector<StackedActor>(Tiles * Tiles, StackedActor{0, 0});
     std::uint8_t localPlayerShown = 1;

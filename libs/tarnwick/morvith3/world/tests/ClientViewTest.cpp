@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "EntityTestSupport.h"
+#include "ServerPacketTestSupport.h"
+#include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
@@ -19,6 +21,7 @@ namespace mrth::tarnwick {
 namespace {
 
 using entitytest::EntityFixture;
+namespace sp = mrth::test::serverpacket;
 
 constexpr std::int32_t CentreFine = 50 * 128 + 64;
 
@@ -413,6 +416,45 @@ TEST_F(GameView, PlainHealthBarPixels) {
     }
     EXPECT_EQ(at(left, top - 1), 0u);
     EXPECT_EQ(at(left, top + 5), 0u);
+}
+
+// Hint arrows blink: shown in cycles 0..9 of every 20, hidden in 10..19.
+TEST_F(GameView, HintArrowsBlink) {
+    client->setContentSize(512, 334);
+    client->fitCanvas();
+    PixToolkit& toolkit = client->renderContext().GetPixToolkit();
+    constexpr std::uint32_t Marker = 0xFF00FF;
+    auto arrow = std::make_shared<Sprite>(4, 4);
+    for (std::int32_t i = 0; i < 16; ++i) arrow->m_pixels.data()[i] = 0xFF000000 | Marker;
+    client->gameView().hintSprites[0] = arrow;
+    player(LocalIndex);
+    npc(5, false);
+    drawFrame();
+    const auto markers = [&] {
+        std::int32_t count = 0;
+        const std::uint32_t* pixels = toolkit.RasterPixels();
+        for (std::int32_t i = 0; i < toolkit.Width() * toolkit.Height(); ++i)
+            count += (pixels[i] & 0xFFFFFF) == Marker ? 1 : 0;
+        return count;
+    };
+    struct Case {
+        const char* name;
+        mrth::test::ServerPacket packet;
+    };
+    const Case cases[] = {{"tile", sp::hintArrow(2, BaseX + 50, BaseY + 50, 0)},
+                          {"npc", sp::hintArrow(1, 5)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(worldtest::HandlePacket(*client, c.packet));
+        for (const std::int32_t cycle : {5, 15, 25}) {
+            client->setCycleCount(cycle);
+            toolkit.Clear();
+            client->drawEntityOverlays(0, 0, 512, 334, nullptr);
+            client->drawNpcOverlays(5, view());
+            client->drawTileHintArrow(0, 0);
+            EXPECT_EQ(markers(), cycle == 15 ? 0 : 16) << cycle;
+        }
+    }
 }
 
 }  // namespace
