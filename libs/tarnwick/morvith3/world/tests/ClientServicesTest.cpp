@@ -348,7 +348,9 @@ TEST_F(PlayerServicesTest, SceneGetsEveryoneButTheLocalAndFollowedPlayers) {
     client->setCycleCount(77);
     client->addPlayersToScene();
     EXPECT_EQ(added(), (std::vector<std::int32_t>{4, 7, 9}));
+    // A new frame: the tile centres are free again.
     client->setCycleCount(78);
+    ++client->gameView().frameCounter;
     // Varp 19 carries the followed player.
     mrth::test::InMemoryConfigArchive config({{16, 19, {5, 0, 19, 0}}});
     setVarPlayerTypeArchive(&config.archive());

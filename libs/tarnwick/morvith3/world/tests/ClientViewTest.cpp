@@ -25,6 +25,24 @@ namespace sp = mrth::test::serverpacket;
 
 constexpr std::int32_t CentreFine = 50 * 128 + 64;
 
+// Attached interfaces of fixed modes and sizes; draws are recorded as
+// "id x y".
+class RecordingAttachments final : public AttachedInterfaceHost {
+public:
+    bool isLive(std::int32_t id) const override { return id != 9; }
+    std::int32_t anchorMode(std::int32_t id) const override { return (id - 1) % 3; }
+    void computeSize(std::int32_t, std::int32_t, std::int32_t, std::int32_t& width,
+                     std::int32_t& height) const override {
+        width = 20;
+        height = 10;
+    }
+    void draw(std::int32_t id, std::int32_t x, std::int32_t y, const ViewRect&,
+              ViewOverlayContext*) override {
+        draws.push_back(std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    std::vector<std::string> draws;
+};
+
 class GameView : public EntityFixture {
 protected:
     GameView() {
@@ -455,6 +473,31 @@ TEST_F(GameView, HintArrowsBlink) {
             EXPECT_EQ(markers(), cycle == 15 ? 0 : 16) << cycle;
         }
     }
+}
+
+// Below first, then centred, then above after the overheads; a slot that
+// is not live is skipped.
+TEST_F(GameView, AttachedInterfacesByAnchorMode) {
+    auto host = std::make_unique<RecordingAttachments>();
+    RecordingAttachments& attachments = *host;
+    client->setAttachedInterfaceHost(std::move(host));
+    player(LocalIndex);
+    drawFrame();
+    std::shared_ptr<Player> p = player(2);
+    p->setAttachedId(0, 2);
+    p->setAttachedId(1, 1);
+    p->setAttachedId(2, 3);
+    p->setAttachedId(3, 9);
+    client->drawPlayerOverlays(2, view());
+    const EntityAnchors anchors = client->getActorAnchors(*p);
+    ASSERT_GE(anchors.middleX, 0);
+    ASSERT_EQ(attachments.draws.size(), 3u);
+    EXPECT_EQ(attachments.draws[0],
+              "3 " + std::to_string(anchors.bottomX - 10) + " " + std::to_string(anchors.bottomY));
+    EXPECT_EQ(attachments.draws[1], "1 " + std::to_string(anchors.middleX - 10) + " " +
+                                        std::to_string(anchors.middleY - 5));
+    EXPECT_EQ(attachments.draws[2].substr(0, 2), "2 ");
+    EXPECT_EQ(client->gameView().drawnAttachments, (std::vector<std::int32_t>{3, 1, 2}));
 }
 
 }  // namespace
