@@ -149,6 +149,13 @@ struct GpuFrameRecord {
     std::vector<std::uint64_t> pickedTags;
     std::int32_t pickMouseX = 0;
     std::int32_t pickMouseY = 0;
+    // The game view's camera and top plane of the frame.
+    std::int32_t cameraX = 0;
+    std::int32_t cameraHeight = 0;
+    std::int32_t cameraY = 0;
+    std::int32_t cameraPitch = 0;
+    std::int32_t cameraYaw = 0;
+    std::int32_t cameraTopPlane = 0;
 
     // Starts every list empty with its room made.
     void reserveLists() {

@@ -82,6 +82,8 @@ public:
     // The viewport becomes the clip rectangle.
     void applyClip();
     [[nodiscard]] std::int32_t getZoom() const { return m_zoom; }
+    // Puts back a scale saved with getZoom; nothing is forwarded.
+    void restoreZoom(std::int32_t zoom) { m_zoom = zoom; }
     // Per-pixel gouraud colours from now on.
     void clearBlockColours() { m_blockColours = false; }
     // Needs clipping = an x left of 0 or right of the viewport width.

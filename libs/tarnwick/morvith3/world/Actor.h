@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/model/Renderable.h"
+#include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/world/AttachmentMap.h"
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/HealthBar.h"
@@ -19,6 +20,13 @@
 namespace mrth::tarnwick {
 
 class SeqType;
+
+// The first actor that took a tile centre in a frame: kind 1 player, 0 NPC;
+// index -1 names none.
+struct StackedActor {
+    std::int16_t kind = 0;
+    std::int32_t index = -1;
+};
 
 class Actor : public Renderable {
 public:
@@ -181,6 +189,12 @@ public:
     std::int32_t m_colourOverrideExtra32 = -1;
 
     AttachmentMap m_attachments;
+
+    // The game view: who covered the actor's tile centre this frame, the
+    // lean of its scene entry and its highlight.
+    StackedActor m_stacked;
+    bool m_lean = false;
+    SceneHighlight m_highlight;
 
 protected:
     Actor() = default;

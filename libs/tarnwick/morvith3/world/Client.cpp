@@ -1,6 +1,7 @@
 // The game client: construction, destruction, the process-wide values and
 // the number reader of the parameters.
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 
 #include <algorithm>

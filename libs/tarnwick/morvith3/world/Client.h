@@ -62,7 +62,10 @@
 #include "tarnwick/morvith3/world/RegionState.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "tarnwick/morvith3/world/ServerViewState.h"
+#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
+#include "tarnwick/morvith3/world/GameViewState.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
@@ -104,6 +107,13 @@ class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
 class SoftwareRenderContext;
+class ClientCameraWorld;
+class HealthBar;
+class HitsplatType;
+class PixToolkit;
+// What the interface drawing hands the game view for the interfaces
+// attached to things in the world; opaque here.
+struct ViewOverlayContext;
 class Scene;
 class SceneLocationTarget;
 class GroupPreloadSource;
@@ -181,6 +191,7 @@ public:
     static constexpr std::int32_t ErrorReportClientType = 4;
     static constexpr std::uint64_t SuspendedSleepMs = 100;
     static constexpr std::uint64_t ResizeDelayMs = 500;
+    static constexpr std::uint64_t SizeOrMoveSettleMs = 100;
     static constexpr std::int32_t InputListenerPriority = 3;
     static constexpr std::int32_t TextFocusPriority = 1;
     static constexpr std::int32_t MaxSidePanels = 8;
@@ -608,11 +619,98 @@ public:
     std::vector<std::shared_ptr<Projectile>>& projectiles() { return m_projectiles; }
     std::vector<std::shared_ptr<SpotAnimation>>& spotAnimations() { return m_spotAnimations; }
     // True when the projectile is to go.
-    bool updateProjectile(Projectile& projectile, std::int32_t ticks);
+    bool updateProjectile(const std::shared_ptr<Projectile>& projectile, std::int32_t ticks);
     void updateProjectileList(std::int32_t ticks);
     void updateSpotAnimationList(std::int32_t ticks);
     // Both walks, then the scene clock starts again.
     void updateWorldEntities();
+
+    // The game view (Client_View.cpp): one frame of the scene in the
+    // rectangle of the component that hosts it.
+    void drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t viewWidth,
+                   std::int32_t viewHeight, ViewOverlayContext* overlayContext);
+    // Zoom and letter-boxing; bars are drawn black when asked.
+    void setGameViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                         bool drawBars);
+    void rebuildVisibilityMaps(std::int32_t windowWidth, std::int32_t windowHeight);
+    void addPlayerToScene(const std::shared_ptr<Player>& player, bool hideExcess);
+    void addNpcsToScene(bool priority);
+    // The highest plane drawn: roofs over the camera or between it and
+    // the player hide the planes above.
+    std::int32_t getTopVisiblePlane();
+    std::int32_t getTopVisiblePlaneScan();
+    void updateSkyColour(std::int32_t tileIndex, std::uint64_t nowMs);
+    void updateFog(std::int32_t tileIndex, std::uint64_t nowMs);
+    void setDestination(std::int32_t tileX, std::int32_t tileY);
+    void checkSpecialArea();
+    static bool isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY);
+    // The DrawDistance preference's callback.
+    void applyDrawDistance();
+    // While window size events keep arriving (and SizeOrMoveSettleMs after
+    // the last) the visibility maps wait.
+    bool inSizeOrMoveLoop() const;
+    void noteWindowSizeEvent() { m_view.lastSizeEventMs = nowMs(); }
+    GameViewState& gameView() { return m_view; }
+    // The active lists as a region's entity streams leave them, for tools
+    // and tests that place entities directly. Indices outside the tables
+    // are skipped.
+    void setActivePlayers(std::span<const std::int32_t> indices);
+    std::shared_ptr<Npc> addActiveNpc(std::int32_t index);
+    void setScene(std::unique_ptr<Scene> scene);
+    // The player held back to be drawn over the others (variable client
+    // code 19 sets it); -1 for none.
+    void setPriorityPlayer(std::int32_t index) { m_followedPlayerIndex = index; }
+    ViewCamera& viewCamera();
+    // The shaken camera of the last drawn frame.
+    const CameraView& frameCamera() const { return m_frameCamera; }
+
+    // Entity overlays (Client_Overlays.cpp).
+    void drawEntityOverlays(std::int32_t viewX, std::int32_t viewY, std::int32_t viewWidth,
+                            std::int32_t viewHeight, ViewOverlayContext* overlayContext);
+    void drawTileHintArrow(std::int32_t viewX, std::int32_t viewY);
+    // The view-relative point of a fine position at a height above the
+    // ground, or (-1, -1); kept in projectedX/Y.
+    void worldToScreen(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                       std::int32_t height);
+    std::int32_t projectedX() const { return m_projectedX; }
+    std::int32_t projectedY() const { return m_projectedY; }
+    EntityAnchors getActorAnchors(const Actor& actor);
+    // A tile centre or a location: top at height + 15, middle at half.
+    EntityAnchors getPointAnchors(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                                  std::int32_t height);
+    bool getNameDisplayOptions(const Player& player) const;
+    // What a health bar shows at cycle: false when it shows nothing (its
+    // spent updates are dropped).
+    struct HealthBarDraw {
+        std::int32_t width = 0;
+        std::int32_t inset = 0;
+        std::int32_t filled = 0;
+        // 0..254, or -1 for opaque.
+        std::int32_t alpha = -1;
+    };
+    static bool healthBarAt(HealthBar& bar, std::int32_t cycle, HealthBarDraw& draw);
+    // The colour of an overhead text's code with its remaining cycles and
+    // the logged-in cycle counter.
+    static std::uint32_t overheadColour(std::int32_t code, std::int32_t remaining,
+                                        std::int32_t clock);
+    // Lifts overlapping overhead texts of the frame above earlier ones.
+    void liftOverheadTexts();
+    // The view rectangle of the overlays and the interface drawing's context.
+    struct OverlayView {
+        std::int32_t x;
+        std::int32_t y;
+        std::int32_t width;
+        std::int32_t height;
+        ViewOverlayContext* context;
+    };
+    // Everything over one actor, at the camera of the last frame.
+    void drawPlayerOverlays(std::int32_t index, const OverlayView& view);
+    void drawNpcOverlays(std::int32_t index, const OverlayView& view);
+    // The interface system's side of attached interfaces; the default
+    // has none.
+    void setAttachedInterfaceHost(std::unique_ptr<AttachedInterfaceHost> host) {
+        m_attachedInterfaces = std::move(host);
+    }
 
     // The intermediate tiles of a run step, from the route finder.
     void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
@@ -1705,6 +1803,40 @@ private:
     std::int32_t m_lastSentMouseX = -1;
     std::int32_t m_lastSentMouseY = -1;
     std::int64_t m_lastKeyMs = 0;
+
+    // The game view.
+    void addEntitiesToScene();
+    // False, with stacked set to the first actor, when another actor took
+    // the tile centre the actor stands on in this frame.
+    bool claimTileCentre(const Actor& actor, std::int16_t kind, std::int32_t index,
+                         StackedActor& stacked);
+    GameViewState m_view;
+    std::unique_ptr<ClientCameraWorld> m_cameraWorld;
+    std::unique_ptr<ViewCamera> m_viewCamera;
+    CameraView m_frameCamera;
+    std::int32_t m_projectedX = -1;
+    std::int32_t m_projectedY = -1;
+
+    // Entity overlays.
+    const Player* playerAt(std::int32_t index) const;
+    const Npc* npcAt(std::int32_t index) const;
+    void drawMarkerOverlays(std::int32_t plane, std::int32_t x, std::int32_t y, std::int32_t layer,
+                            const OverlayView& view);
+    void drawAttachedInterfaces(const Actor& actor, EntityAnchors& anchors, std::int32_t mode,
+                                const OverlayView& view);
+    void drawAttachedInterface(std::int32_t id, EntityAnchors& anchors, const OverlayView& view);
+    void drawActorOverheads(Actor& actor, EntityAnchors& anchors, bool isPlayer,
+                            std::int32_t index, const OverlayView& view);
+    bool showsOverheadText(const Actor& actor, bool isPlayer) const;
+    void addOverheadText(const Actor& actor, std::int32_t x, std::int32_t y);
+    void drawHitsplats(Actor& actor, EntityAnchors& anchors, const OverlayView& view);
+    void drawHitsplat(PixToolkit& toolkit, const HitsplatType& type, const HitsplatType* second,
+                      std::int32_t amount, std::int32_t amount2, std::int32_t remaining,
+                      std::int32_t baseX, std::int32_t baseY, const OverlayView& view);
+    void drawOverheadTexts(const OverlayView& view);
+    std::shared_ptr<const Font> overlayFont(std::int32_t id) const;
+    std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces =
+        std::make_unique<AttachedInterfaceHost>();
 };
 
 }  // namespace mrth::tarnwick

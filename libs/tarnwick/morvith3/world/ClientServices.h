@@ -33,8 +33,6 @@ public:
     // Pixels per tile, clamped to 2..8; the map is redrawn when it changed.
     virtual void setMinimapZoom(Scene*, std::int32_t /*plane*/, std::int32_t /*zoom*/) {}
 
-    // Adds the player to the scene of this frame.
-    virtual void addPlayerToScene(Player&) {}
     // The friend-channel list's members forget their friend or ignore mark.
     virtual void clearFriendChannelFriendMarks() {}
     virtual void clearFriendChannelIgnoreMarks() {}

@@ -65,7 +65,7 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
             if (body.hasOverrun() || !readChatText(body, decoded)) return true;
             const std::int64_t id = RecentMessageIds::makeId(high, low);
             if (m_entityServices->isIgnored(PlayerName(sender)) ||
-                values.recentMessages.contains(id) || m_entityServices->inSpecialArea())
+                values.recentMessages.contains(id) || m_view.specialArea != 0)
                 return true;
             values.recentMessages.record(id);
             const PlayerRights& rank = getPlayerRights(rankIndex);

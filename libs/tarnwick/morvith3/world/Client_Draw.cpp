@@ -77,9 +77,10 @@ void Client::drawState() {
             drawLoadingRegion();
             return;
         case GameStateInGame:
-            // The interface frame joins with the interfaces.
+            // Until the interfaces host the game view, it fills the canvas.
             clearFrame();
-            updateWorldEntities();
+            drawScene(0, 0, canvasWidth(), canvasHeight(), nullptr);
+            m_sceneClock = 0;
             return;
         case GameStateReconnecting:
             (void)m_renderContext->AcquireRenderTarget();

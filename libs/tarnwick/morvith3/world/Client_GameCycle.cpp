@@ -55,6 +55,7 @@ void Client::runGameCycle() {
 
     ++m_overlayClock;
     dispatchInput();
+    viewCamera().cycle();
     m_gestureHandler.updateLongPress();
     if (m_loginTiming.isPending()) {
         Buffer report(LoginTimingReport::BodyBytes + 1);

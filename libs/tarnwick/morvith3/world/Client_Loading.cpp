@@ -110,6 +110,8 @@ void Client::updateLoading() {
             subsystems.scene->setLowMemory(m_lowMemory);
             m_scene =
                 subsystems.scene->createScene(ScenePlanes, SceneTiles, SceneTiles, drawDistance);
+            m_view.sky.setContext(m_renderContext.get());
+            m_view.fog.setContext(m_renderContext.get());
             initTileCornerTable();
             subsystems.worldMap->createMinimap(MinimapScale);
             subsystems.scene->initTables();

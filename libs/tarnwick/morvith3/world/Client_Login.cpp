@@ -288,6 +288,8 @@ void Client::onLoginCompleted() {
     }
     m_sessionServices->resetPreviousSession();
     resetPlayerInfo();
+    // The game view stays covered until the urgent downloads are done.
+    m_view.loadingOverlay = 1;
     clearGroundItems();
     std::vector<std::pair<std::int32_t, std::int32_t>> open;
     for (const auto& [host, entry] : m_openSubInterfaces)

@@ -486,7 +486,7 @@ void Client::readPlayerChat(Buffer& packet, Player& player) {
     const PlayerRights& rights = getPlayerRights(rightsIndex);
     const bool shown = player.hasNameAndAppearance() &&
                        (!rights.ignorable || !m_entityServices->isIgnored(player.m_name)) &&
-                       !m_entityServices->inSpecialArea() && !player.m_hidden;
+                       m_view.specialArea == 0 && !player.m_hidden;
     if (!shown || m_huffmanCodec == nullptr) return;
     Buffer compressed(static_cast<std::uint64_t>(length));
     for (std::int32_t i = 0; i < length; ++i) {

@@ -23,9 +23,9 @@ void Client::applyBrightness() {
     const float exponent = m_clientPreferences->brightnessExponent();
     if (exponent == m_brightnessExponent) return;
     m_brightnessExponent = exponent;
-    m_loadingSubsystems->scene->setBrightness(exponent);
-    // The presenter's palette follows.
+    // The presenter's palette, then the rasteriser's and the textures'.
     if (m_renderContext) m_renderContext->SetBrightness(exponent);
+    m_loadingSubsystems->scene->setBrightness(exponent);
     // Icons were drawn with the old brightness.
     clearItemIcons();
 }

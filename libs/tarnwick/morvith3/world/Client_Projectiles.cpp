@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -12,7 +13,8 @@
 
 namespace mrth::tarnwick {
 
-bool Client::updateProjectile(Projectile& projectile, std::int32_t ticks) {
+bool Client::updateProjectile(const std::shared_ptr<Projectile>& handle, std::int32_t ticks) {
+    Projectile& projectile = *handle;
     const std::int32_t plane = m_plane & 3;
     if (projectile.m_plane != plane || m_cycleCount > projectile.m_endCycle) return true;
     if (m_cycleCount < projectile.m_startCycle) return false;
@@ -36,15 +38,17 @@ bool Client::updateProjectile(Projectile& projectile, std::int32_t ticks) {
             m_cycleCount);
     }
     projectile.step(ticks);
-    m_worldChangeServices->addEntity(
-        plane, static_cast<std::int32_t>(projectile.m_x), static_cast<std::int32_t>(projectile.m_y),
-        static_cast<std::int32_t>(projectile.m_z), projectile.m_yaw, projectile);
+    const auto x = static_cast<std::int32_t>(projectile.m_x);
+    const auto y = static_cast<std::int32_t>(projectile.m_y);
+    const auto z = static_cast<std::int32_t>(projectile.m_z);
+    if (m_scene) m_scene->addEntity(plane, x, y, z, handle, projectile.m_yaw);
+    m_worldChangeServices->addEntity(plane, x, y, z, projectile.m_yaw, projectile);
     return false;
 }
 
 void Client::updateProjectileList(std::int32_t ticks) {
     std::erase_if(m_projectiles,
-                  [&](const auto& projectile) { return updateProjectile(*projectile, ticks); });
+                  [&](const auto& projectile) { return updateProjectile(projectile, ticks); });
 }
 
 void Client::updateSpotAnimationList(std::int32_t ticks) {
@@ -55,6 +59,9 @@ void Client::updateSpotAnimationList(std::int32_t ticks) {
         if (m_cycleCount < animation.m_startCycle) return false;
         animation.step(ticks);
         if (animation.m_finished) return true;
+        if (m_scene)
+            m_scene->addEntity(animation.m_plane, animation.m_x, animation.m_y,
+                               animation.m_height, handle, 0);
         m_worldChangeServices->addEntity(animation.m_plane, animation.m_x, animation.m_y,
                                          animation.m_height, 0, animation);
         return false;

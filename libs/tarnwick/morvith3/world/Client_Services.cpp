@@ -347,9 +347,8 @@ void Client::addPlayersToScene() {
     for (std::int32_t i = 0; i < m_localPlayerCount; ++i) {
         const std::int32_t index = m_localPlayerIndices[i];
         if (index == m_localPlayerIndex || index == m_followedPlayerIndex) continue;
-        if (const std::shared_ptr<Player>& player = m_players[index]) {
-            m_clientServices->addPlayerToScene(*player);
-        }
+        if (const std::shared_ptr<Player>& player = m_players[index])
+            addPlayerToScene(player, true);
     }
 }
 

@@ -151,6 +151,7 @@ void Client::setFrameSize() {
 }
 
 void Client::onResize(std::int32_t) {
+    noteWindowSizeEvent();
     m_resizeDeadlineMs = nowMs() + ResizeDelayMs;
     m_resizePendingFlag = true;
     resizeRootInterface(true, false);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tarnwick/morvith3/world/Coord.h"
+
 namespace mrth::tarnwick {
 
 class Npc;
@@ -30,6 +32,7 @@ public:
     // The player or NPC the next triggered script reads.
     virtual void setScriptActivePlayer(std::int32_t) {}
     virtual void setScriptActiveNpc(std::int32_t) {}
+    virtual void setScriptActiveCoord(const Coord&) {}
     // runTriggerScript (trigger, id, category).
     virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}
     // Frees a scene object scripts attached to a removed actor.
@@ -41,8 +44,6 @@ public:
     // The name's rank in the joined friend channel; 0 when none is joined
     // or the name is not in it.
     virtual std::int32_t friendChannelRank(const PlayerName&) { return 0; }
-    // The special-area flag of the scene: public chat is not shown.
-    virtual bool inSpecialArea() { return false; }
     // The chat filter text scripts set; empty: none.
     virtual std::string_view chatFilter() { return {}; }
     // HighlightStore::applyToNpc for a new NPC.

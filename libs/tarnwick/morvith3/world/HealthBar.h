@@ -33,6 +33,8 @@ public:
     std::int32_t typeId() const { return m_typeId; }
     const std::shared_ptr<const HealthBarType>& type() const { return m_type; }
     const std::vector<HealthBarUpdate>& updates() const { return m_updates; }
+    // The overlays drop updates as they run out.
+    std::vector<HealthBarUpdate>& updates() { return m_updates; }
 
 private:
     std::int32_t m_typeId;

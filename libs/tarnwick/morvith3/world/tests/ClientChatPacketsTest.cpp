@@ -21,8 +21,6 @@ using SocialLog = std::vector<std::string>;
 class IgnoringServices final : public EntityServices {
 public:
     bool isIgnored(const PlayerName& name) override { return name.equals(PlayerName("Ignored")); }
-    bool inSpecialArea() override { return specialArea; }
-    bool specialArea = false;
 };
 
 class RecordingSocial final : public SocialServices {
@@ -128,7 +126,7 @@ TEST_F(ChatPackets, PrivateMessagesRanksRepeatsAndIgnores) {
     ASSERT_TRUE(handle(sp::privateMessage(*codec, "Mod", 1, 101, 2, "hi")));
     EXPECT_EQ(last(7), "7|<img=1>Mod|Hi|");
     ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ignored", 1, 102, 2, "hi")));
-    entities->specialArea = true;
+    client().gameView().specialArea = 1;
     ASSERT_TRUE(handle(sp::privateMessage(*codec, "Ash", 1, 103, 0, "hi")));
     EXPECT_EQ(shown(), 2);
     // A text cut short refuses the packet.

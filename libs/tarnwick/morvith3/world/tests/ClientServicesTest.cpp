@@ -46,7 +46,6 @@ public:
     void setMinimapZoom(Scene*, std::int32_t plane, std::int32_t zoom) override {
         zooms.push_back({plane, zoom});
     }
-    void addPlayerToScene(Player& player) override { scenePlayers.push_back(player.m_index); }
     void clearFriendChannelFriendMarks() override { ++friendMarkClears; }
     void clearFriendChannelIgnoreMarks() override { ++ignoreMarkClears; }
     bool isFrameSetPending(std::int32_t id) override { return pending.contains(id); }
@@ -58,7 +57,6 @@ public:
     std::int32_t secondMode = -100;
     std::int32_t flagClears = 0;
     std::vector<std::vector<std::int32_t>> zooms;
-    std::vector<std::int32_t> scenePlayers;
     std::int32_t friendMarkClears = 0;
     std::int32_t ignoreMarkClears = 0;
     std::set<std::int32_t> pending;
@@ -338,9 +336,21 @@ TEST_F(PlayerServicesTest, SocialMarksReachPlayersChatAndChannel) {
 }
 
 TEST_F(PlayerServicesTest, SceneGetsEveryoneButTheLocalAndFollowedPlayers) {
+    // A player added to the scene takes the cycle as its last added one.
+    const auto added = [&] {
+        std::vector<std::int32_t> indices;
+        for (const std::int32_t index : {LocalIndex, 4, 7, 9}) {
+            if (client->getPlayer(index)->m_sceneCycle == client->cycleCount())
+                indices.push_back(index);
+        }
+        return indices;
+    };
+    client->setCycleCount(77);
     client->addPlayersToScene();
-    EXPECT_EQ(services->scenePlayers, (std::vector<std::int32_t>{4, 7, 9}));
-    services->scenePlayers.clear();
+    EXPECT_EQ(added(), (std::vector<std::int32_t>{4, 7, 9}));
+    // A new frame: the tile centres are free again.
+    client->setCycleCount(78);
+    ++client->gameView().frameCounter;
     // Varp 19 carries the followed player.
     mrth::test::InMemoryConfigArchive config({{16, 19, {5, 0, 19, 0}}});
     setVarPlayerTypeArchive(&config.archive());
@@ -349,7 +359,7 @@ TEST_F(PlayerServicesTest, SceneGetsEveryoneButTheLocalAndFollowedPlayers) {
     setVarPlayerTypeArchive(nullptr);
     writeVarp(19, 0);
     client->addPlayersToScene();
-    EXPECT_EQ(services->scenePlayers, (std::vector<std::int32_t>{4, 7}));
+    EXPECT_EQ(added(), (std::vector<std::int32_t>{4, 7}));
 }
 
 // --- Chat, icons, fonts, haptics, minimap, frame sets, worlds ---

@@ -1,0 +1,101 @@
+#include "tarnwick/morvith3/world/GameViewState.h"
+
+#include <cmath>
+
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// The share of the way from start to end at now, 0 before, 1 at or after
+// the end.
+double TransitionShare(std::uint64_t start, std::uint64_t end, std::uint64_t now) {
+    if (now < start) return 0.0;
+    if (now >= end) return 1.0;
+    return static_cast<double>(now - start) / static_cast<double>(end - start);
+}
+
+}  // namespace
+
+float ScalarTransition::valueAt(std::uint64_t now) const {
+    const double share = TransitionShare(start, end, now);
+    return static_cast<float>(from + (static_cast<double>(to) - from) * share);
+}
+
+void ScalarTransition::retarget(std::uint64_t now, float value, std::uint64_t duration) {
+    if (duration == 0) {
+        to = value;
+        end = 0;
+        return;
+    }
+    from = valueAt(now);
+    start = now;
+    to = value;
+    end = now + duration;
+}
+
+std::array<float, 4> ColourTransition::valueAt(std::uint64_t now) const {
+    const double share = TransitionShare(start, end, now);
+    std::array<float, 4> value{};
+    for (std::size_t i = 0; i < value.size(); ++i)
+        value[i] = static_cast<float>(from[i] + (static_cast<double>(to[i]) - from[i]) * share);
+    return value;
+}
+
+void ColourTransition::retarget(std::uint64_t now, const std::array<float, 4>& value,
+                                std::uint64_t duration) {
+    if (duration == 0) {
+        to = value;
+        end = 0;
+        return;
+    }
+    from = valueAt(now);
+    start = now;
+    to = value;
+    end = now + duration;
+}
+
+bool SkyColourTransition::differsFromCurrent(std::uint64_t now,
+                                             const std::array<float, 4>& target) const {
+    const std::array<float, 4> current = m_colour.valueAt(now);
+    return current[0] != target[0] || current[1] != target[1] || current[2] != target[2];
+}
+
+void SkyColourTransition::apply(std::uint64_t now) const {
+    if (!m_context) return;
+    const std::array<float, 4> colour = m_colour.valueAt(now);
+    m_context->SetSkyColour(colour[0], colour[1], colour[2], colour[3]);
+}
+
+void FogTransition::setIntensityForDrawDistance(std::uint64_t now, std::int32_t drawDistance) {
+    const double start = m_startDistance.valueAt(now);
+    // A start of 0 would make the exponent infinite: no fog then.
+    const double intensity =
+        start > 0.0 ? -std::log(std::pow(0.95, 1.0 / start)) / (drawDistance + DistanceOffset)
+                    : 0.0;
+    m_intensity.retarget(now, static_cast<float>(intensity), DurationMs);
+}
+
+std::shared_ptr<const Sprite> NpcHeadIconCache::get(std::int32_t group, std::int32_t index) {
+    const std::int64_t key = std::int64_t{group} << 8 | index;
+    if (const auto found = m_index.find(key); found != m_index.end()) {
+        m_order.splice(m_order.begin(), m_order, found->second);
+        return found->second->second;
+    }
+    std::shared_ptr<const Sprite> sprite = m_loader ? m_loader(group, index) : nullptr;
+    if (!sprite) return nullptr;
+    if (m_order.size() >= Capacity) {
+        m_index.erase(m_order.back().first);
+        m_order.pop_back();
+    }
+    m_order.emplace_front(key, sprite);
+    m_index[key] = m_order.begin();
+    return sprite;
+}
+
+void FogTransition::apply(std::uint64_t now) const {
+    if (!m_context) return;
+    m_context->SetFog(m_intensity.valueAt(now), m_startDistance.valueAt(now));
+}
+
+}  // namespace mrth::tarnwick
