@@ -77,9 +77,8 @@ void Client::drawState() {
             drawLoadingRegion();
             return;
         case GameStateInGame:
-            // The interface frame joins with the interfaces.
-            clearFrame();
             updateWorldEntities();
+            drawInterfaceFrame();
             return;
         case GameStateReconnecting:
             (void)m_renderContext->AcquireRenderTarget();
