@@ -7,6 +7,7 @@
 
 #include "core/MarkupText.h"
 #include "core/Rect.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/TextFieldDraw.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -100,6 +101,41 @@ std::shared_ptr<const Sprite> InterfaceDrawHost::componentSprite(const Component
     return component.getSprite(active, ready);
 }
 
+std::shared_ptr<const SeqType> InterfaceDrawHost::sequence(std::int32_t id) {
+    return getSeqType(id);
+}
+
+// --- Scroll bars ---
+
+bool handleScrollBarInput(Component& c, std::int32_t x, std::int32_t y, std::int32_t h,
+                          std::int32_t sh, const ScrollBarPointer& pointer, bool& thumbDrag) {
+    const std::int32_t widen = thumbDrag ? 32 : 0;
+    thumbDrag = false;
+    const std::int32_t before = c.scrollY;
+    const std::int32_t px = pointer.x;
+    const std::int32_t py = pointer.y;
+    if (pointer.held) {
+        const bool inColumn = px >= x && px < x + 16;
+        if (inColumn && py >= y && py < y + 16) {
+            c.scrollY -= 4;
+        } else if (inColumn && py >= y + h - 16 && py < y + h) {
+            c.scrollY += 4;
+        } else if (px >= x - widen && px < x + 16 + widen && py >= y + 16 && py < y + h - 16) {
+            const std::int32_t t = scrollThumbLength(h, sh);
+            // A bar too short for its thumb has no travel to drag along.
+            const std::int32_t travel = h - t - 32;
+            if (travel > 0) {
+                c.scrollY = static_cast<std::int32_t>(std::int64_t{py - t / 2 - y - 16} *
+                                                      (std::int64_t{sh} - h) / travel);
+                thumbDrag = true;
+            }
+        }
+    }
+    if (pointer.wheel != 0 && px >= x - c.width && px < x + 16 && py >= y && py <= y + h)
+        c.scrollY += pointer.wheel * 45;
+    return c.scrollY != before;
+}
+
 // --- Numbers ---
 
 std::int32_t scrollThumbLength(std::int32_t height, std::int32_t scrollHeight) {
@@ -157,6 +193,88 @@ void InterfaceDrawer::drawRoot(std::int32_t rootInterface, std::int32_t width,
                                std::int32_t height) {
     m_state.slots.resetCount();
     drawInterface(rootInterface, 0, 0, width, height, 0, 0, -1);
+}
+
+void InterfaceDrawer::advanceInterfaceAnimations(std::int32_t id, std::int32_t cycles) {
+    if (onDescent(m_interfaces, id)) return;
+    const std::vector<ComponentHandle>* list = m_host.loadInterfaceList(id);
+    if (list == nullptr) return;
+    m_interfaces.push_back(id);
+    advanceComponentAnimations(*list, -1, cycles);
+    m_interfaces.pop_back();
+}
+
+void InterfaceDrawer::advanceComponentAnimations(const std::vector<ComponentHandle>& list,
+                                                 std::int32_t parentId, std::int32_t cycles) {
+    if (m_depth >= MaxDepth) return;
+    ++m_depth;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const ComponentHandle& handle = list[i];
+        if (!handle || handle->parentId != parentId) continue;
+        Component& c = *handle;
+        if (c.newFormat && m_host.isComponentHidden(c)) continue;
+        if (c.type == Component::TypeLayer) {
+            if (!c.newFormat && c.hidden && m_host.hoveredComponent() != &c) continue;
+            const bool dynamic = c.childIndex >= 0;
+            if (!dynamic) advanceComponentAnimations(list, c.id, cycles);
+            if (!c.children.empty()) advanceComponentAnimations(c.children, c.id, cycles);
+            if (!dynamic && !c.detached) {
+                const std::int32_t open = m_host.interfaceOpenIn(c.id);
+                if (open != -1) advanceInterfaceAnimations(open, cycles);
+            }
+        } else if (c.type == Component::TypeModel) {
+            advanceModel(c, cycles);
+        }
+    }
+    --m_depth;
+}
+
+void InterfaceDrawer::advanceModel(Component& c, std::int32_t cycles) {
+    if (c.sequenceId != -1 || c.activeSequenceId != -1) {
+        const std::int32_t id = m_host.isComponentActive(c) ? c.activeSequenceId : c.sequenceId;
+        const std::shared_ptr<const SeqType> seq = id != -1 ? m_host.sequence(id) : nullptr;
+        if (seq && seq->isSkeletal()) {
+            const std::int32_t duration = seq->getSkeletalFrameCount();
+            c.animFrame += cycles;
+            if (c.animFrame >= duration) {
+                c.animFrame -= seq->m_loopOffset;
+                if (c.animFrame < 0 || c.animFrame >= duration) c.animFrame = 0;
+            }
+            m_state.slots.invalidate(c);
+        } else if (seq) {
+            const auto frames = static_cast<std::int32_t>(seq->m_frameIds.size());
+            const auto lengths = static_cast<std::int32_t>(seq->m_frameLengths.size());
+            c.animFrameCycle += cycles;
+            // Frames of no length would step without end: one pass over
+            // the frames that consumes nothing ends the loop.
+            std::int32_t idleSteps = 0;
+            while (c.animFrame >= 0 && c.animFrame < lengths && idleSteps <= frames) {
+                const std::int32_t length =
+                    seq->m_frameLengths[static_cast<std::size_t>(c.animFrame)];
+                if (length >= c.animFrameCycle) break;
+                c.animFrameCycle -= length;
+                idleSteps = length > 0 ? 0 : idleSteps + 1;
+                ++c.animFrame;
+                if (c.animFrame >= frames) {
+                    c.animFrame -= seq->m_loopOffset;
+                    if (c.animFrame < 0 || c.animFrame >= frames) c.animFrame = 0;
+                }
+                m_state.slots.invalidate(c);
+            }
+        }
+    }
+    if (!c.newFormat && c.modelRotationSpeed != 0) {
+        // Wrapping sums: only the low 11 bits are kept.
+        const auto n = static_cast<std::uint32_t>(cycles);
+        const auto speed = c.modelRotationSpeed;
+        c.modelAngleX = static_cast<std::int32_t>((static_cast<std::uint32_t>(c.modelAngleX) +
+                                                   n * static_cast<std::uint32_t>(speed >> 16)) &
+                                                  0x7FF);
+        c.modelAngleZ = static_cast<std::int32_t>(
+            (static_cast<std::uint32_t>(c.modelAngleZ) + n * static_cast<std::uint32_t>(speed)) &
+            0x7FF);
+        m_state.slots.invalidate(c);
+    }
 }
 
 void InterfaceDrawer::drawInterface(std::int32_t id, std::int32_t left, std::int32_t top,

@@ -25,6 +25,7 @@ class Component;
 class Font;
 class IndexedSprite;
 class PixToolkit;
+class SeqType;
 class Sprite;
 
 // The rectangles of what was drawn, with their dirty marks. Nothing redraws
@@ -76,6 +77,10 @@ struct InterfaceFrameState {
     std::int32_t appearanceSpriteA = -1;
     std::int32_t appearanceSpriteB = -1;
     bool appearanceSpritesTaken = false;
+    // The cycle counter at the last frame: animations advance by the
+    // cycles since.
+    std::int32_t lastDrawCycle = 0;
+    bool drawnBefore = false;
 };
 
 // The drag as the input pass left it.
@@ -125,6 +130,8 @@ public:
     virtual std::shared_ptr<const Font> componentFont(const Component& component, bool& ready);
     virtual std::shared_ptr<const Sprite> componentSprite(const Component& component, bool active,
                                                           bool& ready);
+    // A sequence definition; null when there is none.
+    virtual std::shared_ptr<const SeqType> sequence(std::int32_t id);
     // Fonts by id (1 for tooltips, 3 for the debug overlay).
     virtual std::shared_ptr<const Font> fontById(std::int32_t id) = 0;
     virtual ObjectDrawInfo objectInfo(std::int32_t objectId) = 0;
@@ -184,6 +191,11 @@ public:
     // The slot count restarts and the root interface is drawn over the
     // whole canvas.
     void drawRoot(std::int32_t rootInterface, std::int32_t width, std::int32_t height);
+    // Model animations and older rotations advance by cycles, through the
+    // same tree the drawing walks.
+    void advanceInterfaceAnimations(std::int32_t id, std::int32_t cycles);
+    void advanceComponentAnimations(const std::vector<ComponentHandle>& list, std::int32_t parentId,
+                                    std::int32_t cycles);
     void drawInterface(std::int32_t id, std::int32_t left, std::int32_t top, std::int32_t right,
                        std::int32_t bottom, std::int32_t offsetX, std::int32_t offsetY,
                        std::int32_t slot);
@@ -224,6 +236,7 @@ private:
     void drawLine(const Component& c, std::int32_t x, std::int32_t y, std::int32_t transparency);
     void drawCircle(const Component& c, std::int32_t x, std::int32_t y, std::int32_t transparency);
     void drawOverlay(const Component& c, std::int32_t x, std::int32_t y);
+    void advanceModel(Component& c, std::int32_t cycles);
     void setClip(const Clip& clip);
     std::shared_ptr<const Sprite> objectSprite(const Component& c);
 
@@ -240,6 +253,20 @@ private:
     std::int32_t m_deferredY = 0;
 };
 
+// What the input pass knows of the pointer over a scroll bar.
+struct ScrollBarPointer {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool held = false;  // the gesture is in its held state
+    std::int32_t wheel = 0;
+};
+
+// The arrows, the thumb drag and the wheel over an older layer's bar at x
+// (its left edge); thumbDrag carries the drag from one cycle to the next.
+// True when scrollY changed (the caller marks the component for redraw).
+bool handleScrollBarInput(Component& component, std::int32_t x, std::int32_t y, std::int32_t height,
+                          std::int32_t scrollHeight, const ScrollBarPointer& pointer,
+                          bool& thumbDrag);
 // The scroll bar thumb: (height - 32) * height / scrollHeight, at least 8.
 std::int32_t scrollThumbLength(std::int32_t height, std::int32_t scrollHeight);
 // "*" from 999999999 up, else the decimal value.

@@ -192,15 +192,21 @@ void TitleFlame::blurHeat(std::int32_t m) {
             if (c - m >= 0) sum -= in[c - m];
         }
     }
-    for (std::int32_t c = 0; c < Columns; ++c) {
-        const std::int32_t* in = m_heatScratch.data() + c;
-        std::int32_t* out = m_heat.data() + c;
-        std::int32_t sum = 0;
-        for (std::int32_t r = 0; r <= std::min(Rows - 1, m); ++r) sum += in[r * Columns];
-        for (std::int32_t r = 0; r < Rows; ++r) {
-            out[r * Columns] = sum / divisor;
-            if (r + m + 1 < Rows) sum += in[(r + m + 1) * Columns];
-            if (r - m >= 0) sum -= in[(r - m) * Columns];
+    // Vertical: one running sum per column, walked row by row.
+    std::array<std::int32_t, Columns> sums{};
+    const std::int32_t* in = m_heatScratch.data();
+    for (std::int32_t r = 0; r <= std::min(Rows - 1, m); ++r)
+        for (std::int32_t c = 0; c < Columns; ++c)
+            sums[static_cast<std::size_t>(c)] += in[r * Columns + c];
+    for (std::int32_t r = 0; r < Rows; ++r) {
+        std::int32_t* out = m_heat.data() + r * Columns;
+        const std::int32_t* entering = r + m + 1 < Rows ? in + (r + m + 1) * Columns : nullptr;
+        const std::int32_t* leaving = r - m >= 0 ? in + (r - m) * Columns : nullptr;
+        for (std::int32_t c = 0; c < Columns; ++c) {
+            std::int32_t& sum = sums[static_cast<std::size_t>(c)];
+            out[c] = sum / divisor;
+            if (entering != nullptr) sum += entering[c];
+            if (leaving != nullptr) sum -= leaving[c];
         }
     }
 }

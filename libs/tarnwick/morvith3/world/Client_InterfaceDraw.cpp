@@ -144,15 +144,22 @@ void Client::drawInterfaceFrame() {
     toolkit.BeginFrame();
     toolkit.Clear();
     bindInterfaceRasteriser();
-    m_interfaceFrame.slots.roll(m_cycleCount);
-    m_interfaceFrame.gameViewX = -1;
-    m_interfaceFrame.gameViewY = -1;
-    if (m_rootInterface != -1) {
-        ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_framePresenter);
-        InterfaceDrawer(host, toolkit, m_interfaceFrame)
+    InterfaceFrameState& frame = m_interfaceFrame;
+    const std::int32_t cycles = frame.drawnBefore ? m_cycleCount - frame.lastDrawCycle : 0;
+    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_framePresenter);
+    if (m_rootInterface != -1 && cycles > 0)
+        InterfaceDrawer(host, toolkit, frame).advanceInterfaceAnimations(m_rootInterface, cycles);
+    frame.slots.roll(m_cycleCount);
+    frame.gameViewX = -1;
+    frame.gameViewY = -1;
+    if (m_rootInterface != -1)
+        InterfaceDrawer(host, toolkit, frame)
             .drawRoot(m_rootInterface, toolkit.Width(), toolkit.Height());
-    }
     toolkit.ResetClip();
+    // The menu draws over this frame once it exists; area sounds follow
+    // with the sound subsystem.
+    frame.lastDrawCycle = m_cycleCount;
+    frame.drawnBefore = true;
 }
 
 void Client::drawComponents(const std::vector<ComponentHandle>& list, std::int32_t parentId,

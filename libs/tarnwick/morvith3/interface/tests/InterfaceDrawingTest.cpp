@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -41,6 +42,7 @@ public:
     std::vector<DrawValues> gameViews;
     std::vector<DrawValues> triangles;
     std::vector<DrawValues> icons;
+    std::map<std::int32_t, std::shared_ptr<const SeqType>> sequences;
 
     const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id) override {
         const auto found = interfaces.find(id);
@@ -73,6 +75,10 @@ public:
         return sprite;
     }
     std::shared_ptr<const Font> fontById(std::int32_t) override { return font; }
+    std::shared_ptr<const SeqType> sequence(std::int32_t id) override {
+        const auto found = sequences.find(id);
+        return found != sequences.end() ? found->second : nullptr;
+    }
     ObjectDrawInfo objectInfo(std::int32_t) override { return object; }
     std::shared_ptr<const Sprite> objectIcon(std::int32_t objectId, std::int32_t quantity,
                                              std::int32_t, std::int32_t, std::int32_t countMode,
@@ -551,6 +557,91 @@ TEST(InterfaceDrawingTest, NumberTexts) {
                  {"100%", "100%"},
                  {"%%1", "%11"}};
     for (const auto& row : texts) EXPECT_EQ(drawer.substituteValues(row.in, c), row.out);
+}
+
+std::shared_ptr<const SeqType> FrameSequence(std::vector<std::int32_t> lengths, std::int32_t loop) {
+    auto seq = std::make_shared<SeqType>();
+    seq->m_frameIds.assign(lengths.size(), 0);
+    seq->m_frameLengths = std::move(lengths);
+    seq->m_loopOffset = loop;
+    return seq;
+}
+
+TEST(InterfaceDrawingTest, AnimationsStepFramesLoopAndTurn) {
+    auto skeletal = std::make_shared<SeqType>();
+    skeletal->m_skeletalId = 1;
+    skeletal->m_skeletalEnd = 10;
+    skeletal->m_loopOffset = 4;
+    const struct {
+        const char* name;
+        std::shared_ptr<const SeqType> seq;
+        std::int32_t frame;
+        std::int32_t frameCycle;
+        std::int32_t cycles;
+        std::int32_t wantFrame;
+        std::int32_t wantCycle;
+    } cases[] = {
+        {"steps", FrameSequence({3, 3, 3}, 1), 0, 0, 4, 1, 1},
+        {"loops back", FrameSequence({3, 3, 3}, 1), 2, 3, 1, 2, 1},
+        {"outside goes to 0", FrameSequence({3, 3, 3}, 5), 2, 3, 1, 0, 1},
+        {"no loop goes to 0", FrameSequence({2, 2}, -1), 1, 2, 1, 0, 1},
+        {"zero lengths end", FrameSequence({0, 0}, 2), 0, 0, 3, 1, 3},
+        {"skeletal wraps", skeletal, 8, 0, 3, 7, 0},
+        {"skeletal outside goes to 0", skeletal, 8, 0, 30, 0, 0},
+    };
+    for (const auto& test : cases) {
+        DrawRig rig;
+        ComponentHandle model = DrawComponent(1 << 16, Component::TypeModel, 0, 0, 10, 10);
+        model->sequenceId = 3;
+        model->animFrame = test.frame;
+        model->animFrameCycle = test.frameCycle;
+        rig.host.sequences[3] = test.seq;
+        rig.host.interfaces[1] = {model};
+        InterfaceDrawer(rig.host, rig.toolkit, rig.state)
+            .advanceInterfaceAnimations(1, test.cycles);
+        EXPECT_EQ(model->animFrame, test.wantFrame) << test.name;
+        EXPECT_EQ(model->animFrameCycle, test.wantCycle) << test.name;
+    }
+
+    DrawRig rig;
+    ComponentHandle turning = DrawComponent(1 << 16, Component::TypeModel, 0, 0, 10, 10);
+    turning->newFormat = false;
+    turning->modelRotationSpeed = (3 << 16) + 1000;
+    turning->modelAngleX = 2040;
+    turning->modelAngleZ = 2000;
+    rig.host.interfaces[1] = {turning};
+    InterfaceDrawer(rig.host, rig.toolkit, rig.state).advanceInterfaceAnimations(1, 5);
+    EXPECT_EQ(turning->modelAngleX, (2040 + 5 * 3) & 0x7FF);
+    EXPECT_EQ(turning->modelAngleZ, (2000 + 5 * ((3 << 16) + 1000)) & 0x7FF);
+}
+
+TEST(InterfaceDrawingTest, ScrollBarInputArrowsThumbAndWheel) {
+    const struct {
+        const char* name;
+        std::int32_t height;
+        ScrollBarPointer pointer;
+        bool dragBefore;
+        std::int32_t wantScroll;
+        bool wantDrag;
+    } cases[] = {
+        {"up arrow", 100, {105, 5, true, 0}, false, 96, false},
+        {"down arrow", 100, {105, 95, true, 0}, false, 104, false},
+        // (60 - 6 - 0 - 16) * 400 / 55 = 276.
+        {"thumb", 100, {105, 60, true, 0}, false, 276, true},
+        {"thumb beside the bar while dragging", 100, {80, 60, true, 0}, true, 276, true},
+        {"beside the bar without a drag", 100, {80, 60, true, 0}, false, 100, false},
+        {"no travel at height 40", 40, {105, 20, true, 0}, false, 100, false},
+        {"wheel", 100, {50, 50, false, 2}, false, 190, false},
+    };
+    for (const auto& test : cases) {
+        Component c(1);
+        c.width = 100;
+        c.scrollY = 100;
+        bool drag = test.dragBefore;
+        handleScrollBarInput(c, 100, 0, test.height, 500, test.pointer, drag);
+        EXPECT_EQ(c.scrollY, test.wantScroll) << test.name;
+        EXPECT_EQ(drag, test.wantDrag) << test.name;
+    }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The title fire from fixed seeds of the shared generator: palettes, the
 // first draw, repeated draws, the cooling-map wrap, the order of the draws,
-// seeds, fades, sway off the left edge and short rasters.
+// seeds, fades, sway off the left edge, short rasters, and the fire after
+// 300 cycles against its golden image. After an intended change, rewrite
+// the golden with
+//   flamecard libs/tarnwick/morvith3/login/tests/golden/flame.png
 #include <gtest/gtest.h>
 
 #include "core/LcgRandom.h"
+#include "flamecard/FlameCard.h"
+#include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
+#include "testsupport/FileBytes.h"
 #include "toolkitrecorder/RecordingPixToolkit.h"
 
 namespace mrth::tarnwick {
@@ -153,6 +159,25 @@ TEST(TitleFlameTest, FewMasksAndAShortRasterStayInBounds) {
     for (std::int32_t y = 150; y < 200 && !lit; ++y)
         for (std::int32_t x = 80; x < 150; ++x) lit = lit || toolkit.pixel(x, y) != 0;
     EXPECT_TRUE(lit);
+}
+
+TEST(TitleFlameTest, FireAfter300CyclesEqualsTheGoldenImage) {
+    const std::string path =
+        std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/login/tests/golden/flame.png";
+    const std::vector<std::uint32_t> golden =
+        mrth::test::PngArgb(mrth::test::ReadFileBytes(path), mrth::test::FlameCardWidth,
+                            mrth::test::FlameCardHeight);
+    const std::vector<std::uint32_t> card = mrth::test::FlameCardPixels();
+    ASSERT_EQ(golden.size(), card.size()) << path;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < card.size(); ++i) {
+        if (card[i] != golden[i] && differing++ < 5) {
+            ADD_FAILURE() << "pixel (" << i % mrth::test::FlameCardWidth << ", "
+                          << i / mrth::test::FlameCardWidth << ") " << std::hex << card[i]
+                          << " where the golden has " << golden[i];
+        }
+    }
+    EXPECT_EQ(differing, 0U);
 }
 
 }  // namespace
