@@ -127,6 +127,7 @@ class ClientScriptHost;
 class ScriptLoader;
 class ScriptVM;
 class SoftwareRasteriser3D;
+class SoftwareSceneRenderer;
 class TitleFlame;
 struct ScriptEvent;
 class TotpTrustStore;
@@ -1563,6 +1564,7 @@ private:
     ComponentHandle m_pendingDialog;
     InterfaceFrameState m_interfaceFrame;
     std::shared_ptr<SoftwareRasteriser3D> m_interfaceRasteriser;
+    std::shared_ptr<SoftwareSceneRenderer> m_interfaceSceneRenderer;
     std::shared_ptr<TitleFlame> m_titleFlame;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;

@@ -3,12 +3,16 @@
 // the render context's toolkit.
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/ComponentModels.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
+#include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -20,8 +24,12 @@ namespace {
 class ClientDrawHost final : public InterfaceDrawHost {
 public:
     ClientDrawHost(Client& client, PixToolkit& toolkit, SoftwareRasteriser3D* rasteriser,
-                   FramePresenter* presenter)
-        : m_client(client), m_toolkit(toolkit), m_rasteriser(rasteriser), m_presenter(presenter) {}
+                   SoftwareSceneRenderer* models, FramePresenter* presenter)
+        : m_client(client),
+          m_toolkit(toolkit),
+          m_rasteriser(rasteriser),
+          m_models(models),
+          m_presenter(presenter) {}
 
     const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id) override {
         InterfaceStore& store = m_client.interfaceStore();
@@ -89,8 +97,43 @@ public:
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())
             flame->draw(x, cycle, m_toolkit);
     }
-    void drawComponentModel(Component&, std::int32_t, std::int32_t, bool, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t) override {}
+    // Models of the designed appearance, the local player and objects come
+    // with their sources; kit and NPC models are drawn here.
+    void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool active, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t) override {
+        if (m_models == nullptr || c.objectId != -1 || c.modelType == 5) return;
+        const std::int32_t sequenceId = active ? c.activeSequenceId : c.sequenceId;
+        const std::shared_ptr<const SeqType> sequence =
+            sequenceId != -1 ? getSeqType(sequenceId) : nullptr;
+        ComponentModelRequest request;
+        request.active = active;
+        request.sequence = sequence.get();
+        request.frame = c.animFrame;
+        bool ready = true;
+        const std::shared_ptr<const Model> model = c.getModel(request, ready);
+        if (!model) {
+            if (!ready) m_client.invalidateComponent(c);
+            return;
+        }
+        const std::int32_t angle = c.modelAngleX & 0x7FF;
+        const std::int32_t sy = (Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
+        const std::int32_t sz = (Rasteriser3D::getCosineTable()[angle] * c.modelZoom) >> 16;
+        Rasteriser3D& r = m_models->getRasteriser();
+        r.setCentre(x + c.width / 2, y + c.height / 2);
+        ModelRenderer& renderer = m_models->getModelRenderer();
+        if (!c.newFormat) {
+            renderer.drawModel(*model, 0, c.modelAngleZ, 0, c.modelAngleX, 0, sy, sz);
+        } else if (c.modelOrthographic) {
+            renderer.drawModelScaled(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
+                                     c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz,
+                                     c.modelZoom);
+        } else {
+            renderer.drawModel(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
+                               c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz);
+        }
+        // The clip set the centre to the viewport's middle.
+        r.resetCentre();
+    }
     void fillInterfaceTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                std::int32_t x2, std::int32_t y2, std::uint32_t colour) override {
         if (m_rasteriser == nullptr) return;
@@ -123,6 +166,7 @@ private:
     Client& m_client;
     PixToolkit& m_toolkit;
     SoftwareRasteriser3D* m_rasteriser;
+    SoftwareSceneRenderer* m_models;
     FramePresenter* m_presenter;
 };
 
@@ -133,6 +177,7 @@ void Client::bindInterfaceRasteriser() {
     if (!m_interfaceRasteriser) {
         m_interfaceRasteriser = std::make_shared<SoftwareRasteriser3D>(
             toolkit.Raster(), toolkit.Width(), toolkit.Height());
+        m_interfaceSceneRenderer = std::make_shared<SoftwareSceneRenderer>(*m_interfaceRasteriser);
     } else {
         m_interfaceRasteriser->setTarget(toolkit.Raster(), toolkit.Width(), toolkit.Height());
     }
@@ -146,7 +191,8 @@ void Client::drawInterfaceFrame() {
     bindInterfaceRasteriser();
     InterfaceFrameState& frame = m_interfaceFrame;
     const std::int32_t cycles = frame.drawnBefore ? m_cycleCount - frame.lastDrawCycle : 0;
-    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_framePresenter);
+    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
+                        m_framePresenter);
     if (m_rootInterface != -1 && cycles > 0)
         InterfaceDrawer(host, toolkit, frame).advanceInterfaceAnimations(m_rootInterface, cycles);
     frame.slots.roll(m_cycleCount);
@@ -168,7 +214,8 @@ void Client::drawComponents(const std::vector<ComponentHandle>& list, std::int32
                             std::int32_t slot) {
     if (!m_renderContext) return;
     PixToolkit& toolkit = m_renderContext->GetPixToolkit();
-    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_framePresenter);
+    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
+                        m_framePresenter);
     InterfaceDrawer(host, toolkit, m_interfaceFrame)
         .drawComponents(list, parentId, left, top, right, bottom, offsetX, offsetY, slot);
 }
