@@ -317,6 +317,12 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
     field.yMode = -2;
     field.targetVerb = "Use";
     field.listeners[13] = {std::string("text only")};  // onRelease
+
+    // The game view, in the corner the other samples leave free.
+    InterfaceRecord& view = files.emplace_back(Child(TypeLayer, 248, 128));
+    view.rawWidth = 264;
+    view.rawHeight = 206;
+    view.contentType = 1337;
     return files;
 }
 

@@ -39,6 +39,7 @@
 #include "tarnwick/morvith3/config/DbTableIndexCache.h"
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/interface/TextClipboard.h"
@@ -135,6 +136,9 @@ struct LoadingSubsystems;
 class ClientScriptHost;
 class ScriptLoader;
 class ScriptVM;
+class SoftwareRasteriser3D;
+class SoftwareSceneRenderer;
+class TitleFlame;
 struct ScriptEvent;
 class TotpTrustStore;
 class WebConfigLoader;
@@ -629,6 +633,9 @@ public:
     // rectangle of the component that hosts it.
     void drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t viewWidth,
                    std::int32_t viewHeight, ViewOverlayContext* overlayContext);
+    // The interface component that hosts the game view: one scene frame,
+    // then the scene clock counts from this frame.
+    void drawGameView(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     // Zoom and letter-boxing; bars are drawn black when asked.
     void setGameViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                          bool drawBars);
@@ -1044,6 +1051,27 @@ public:
 
     std::int32_t rootInterface() const { return m_rootInterface; }
     void setRootInterface(std::int32_t id) { m_rootInterface = id; }
+    // --- Interface drawing (Client_InterfaceDraw.cpp) ---
+
+    // The 2D layer of a frame in game: the root interface over the canvas.
+    void drawInterfaceFrame();
+    // The software rasteriser of interface models and thick lines, on the
+    // toolkit's raster.
+    void bindInterfaceRasteriser();
+    // The components of list with this parent and their subtrees, clipped.
+    void drawComponents(const std::vector<ComponentHandle>& list, std::int32_t parentId,
+                        std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom, std::int32_t offsetX, std::int32_t offsetY,
+                        std::int32_t slot);
+    // Marks the component's redraw slot when it was drawn this frame.
+    void invalidateComponent(const Component& component) {
+        m_interfaceFrame.slots.invalidate(component);
+    }
+    InterfaceFrameState& interfaceFrameState() { return m_interfaceFrame; }
+    // The title fire, made by the title screen; none draws nothing.
+    void setTitleFlame(std::shared_ptr<TitleFlame> flame) { m_titleFlame = std::move(flame); }
+    const std::shared_ptr<TitleFlame>& titleFlame() const { return m_titleFlame; }
+
     const ComponentHandle& pendingDialog() const { return m_pendingDialog; }
     void setPendingDialog(ComponentHandle component) { m_pendingDialog = std::move(component); }
     std::int32_t connectionCheckCountdown() const { return m_connectionCheckCountdown; }
@@ -1635,6 +1663,10 @@ private:
     std::unordered_map<std::int32_t, SubInterface> m_openSubInterfaces;
     std::unordered_map<std::int64_t, std::int32_t> m_serverFlags;
     ComponentHandle m_pendingDialog;
+    InterfaceFrameState m_interfaceFrame;
+    std::shared_ptr<SoftwareRasteriser3D> m_interfaceRasteriser;
+    std::shared_ptr<SoftwareSceneRenderer> m_interfaceSceneRenderer;
+    std::shared_ptr<TitleFlame> m_titleFlame;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
     ComponentHandle m_gameViewComponent;

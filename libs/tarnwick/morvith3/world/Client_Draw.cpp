@@ -77,10 +77,8 @@ void Client::drawState() {
             drawLoadingRegion();
             return;
         case GameStateInGame:
-            // Until the interfaces host the game view, it fills the canvas.
-            clearFrame();
-            drawScene(0, 0, canvasWidth(), canvasHeight(), nullptr);
-            m_sceneClock = 0;
+            updateWorldEntities();
+            drawInterfaceFrame();
             return;
         case GameStateReconnecting:
             (void)m_renderContext->AcquireRenderTarget();

@@ -67,6 +67,12 @@ ViewCamera& Client::viewCamera() {
     return *m_viewCamera;
 }
 
+void Client::drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height) {
+    drawScene(x, y, width, height, nullptr);
+    m_sceneClock = 0;
+}
+
 void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t viewWidth,
                        std::int32_t viewHeight, ViewOverlayContext* overlayContext) {
     GameViewState& view = m_view;

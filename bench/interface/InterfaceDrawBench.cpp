@@ -1,0 +1,193 @@
+// One interface frame of about 800 components (a 100-line text box, a
+// 28-slot object grid with counts, tiled sprites, rectangles and a model)
+// drawn through the software toolkit at two canvas sizes, beside clearing
+// the same raster with memset; and the title fire's advance, two blits and
+// a cooling-map regeneration beside copying its heat grid with memcpy.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cachebuilder/FontWriter.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
+#include "core/LcgRandom.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/InterfaceDrawing.h"
+#include "tarnwick/morvith3/login/TitleFlame.h"
+#include "tarnwick/morvith3/pix/Font.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/pix/SpriteData.h"
+
+namespace {
+
+using namespace mrth::tarnwick;
+
+std::shared_ptr<const Font> BenchFont() {
+    const mrth::test::SampleFontFiles files = mrth::test::SampleFont(0);
+    return decodeFont(mrth::test::EncodeSpriteArchive(files.glyphs), files.metrics);
+}
+
+std::shared_ptr<const Sprite> BenchSprite(std::int32_t w, std::int32_t h) {
+    auto sprite = std::make_shared<Sprite>(w, h);
+    for (std::int32_t i = 0; i < w * h; ++i)
+        sprite->m_pixels[static_cast<std::size_t>(i)] = i % 3 == 0 ? 0 : 0xFF804020U + i;
+    return sprite;
+}
+
+class BenchDrawHost final : public InterfaceDrawHost {
+public:
+    std::vector<ComponentHandle> list;
+    std::shared_ptr<const Font> font = BenchFont();
+    std::shared_ptr<const Sprite> icon = BenchSprite(36, 32);
+    std::shared_ptr<const Sprite> tile = BenchSprite(32, 32);
+
+    const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t) override { return &list; }
+    std::int32_t interfaceOpenIn(std::int32_t) const override { return -1; }
+    ComponentHandle liveSlotRoot(std::int32_t) const override { return {}; }
+    bool isComponentHidden(const Component& c) const override { return c.hidden; }
+    bool isComponentActive(const Component&) override { return false; }
+    std::int32_t runValueScript(const Component&, std::int32_t) override { return 0; }
+    std::int32_t cycle() const override { return 0; }
+    std::shared_ptr<const Font> componentFont(const Component&, bool& ready) override {
+        ready = true;
+        return font;
+    }
+    std::shared_ptr<const Sprite> componentSprite(const Component&, bool, bool& ready) override {
+        ready = true;
+        return tile;
+    }
+    std::shared_ptr<const Font> fontById(std::int32_t) override { return font; }
+    ObjectDrawInfo objectInfo(std::int32_t) override { return {true, "Object", true, ""}; }
+    std::shared_ptr<const Sprite> objectIcon(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                                             std::int32_t, const std::string&) override {
+        return icon;
+    }
+    const IndexedSprite* scrollArrow(std::int32_t) const override { return nullptr; }
+    void drawGameView(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void drawTitleFlame(std::int32_t, std::int32_t) override {}
+    void drawComponentModel(Component&, std::int32_t, std::int32_t, bool, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t) override {}
+    void fillInterfaceTriangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                               std::int32_t, std::uint32_t) override {}
+    bool displayFps() const override { return true; }
+    double fps() const override { return 50; }
+    std::int64_t memoryFigure() const override { return 1 << 24; }
+};
+
+ComponentHandle Add(BenchDrawHost& host, std::int32_t type, std::int32_t x, std::int32_t y,
+                    std::int32_t w, std::int32_t h, std::int32_t parent) {
+    auto c = std::make_shared<Component>((1 << 16) + static_cast<std::int32_t>(host.list.size()));
+    c->newFormat = true;
+    c->type = type;
+    c->x = x;
+    c->y = y;
+    c->width = w;
+    c->height = h;
+    c->parentId = parent;
+    c->colour = 0x806040;
+    host.list.push_back(c);
+    return c;
+}
+
+// About 800 components over a canvas of width x height.
+void BuildFrame(BenchDrawHost& host, std::int32_t width, std::int32_t height) {
+    const ComponentHandle root = Add(host, Component::TypeLayer, 0, 0, width, height, -1);
+    const std::int32_t id = root->id;
+    ComponentHandle overlay = Add(host, Component::TypeInert, width - 120, 0, 120, 40, id);
+    overlay->contentType = 1336;
+    ComponentHandle model = Add(host, Component::TypeModel, 10, 10, 100, 100, id);
+    model->modelId = 1;
+    ComponentHandle tiles = Add(host, Component::TypeSprite, 0, 0, width, 64, id);
+    tiles->tiling = true;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) lines += "Line " + std::to_string(i) + " of the text box<br>";
+    ComponentHandle box = Add(host, Component::TypeText, 20, 120, 300, 1400, id);
+    box->text = lines;
+    box->lineHeight = 12;
+    for (std::int32_t i = 0; i < 28; ++i) {
+        ComponentHandle slot =
+            Add(host, Component::TypeSprite, 340 + (i % 4) * 42, 120 + (i / 4) * 36, 36, 32, id);
+        slot->objectId = 100 + i;
+        slot->objectQuantity = 1000 * i + 1;
+        ComponentHandle count =
+            Add(host, Component::TypeText, 340 + (i % 4) * 42, 120 + (i / 4) * 36, 36, 12, id);
+        count->objectId = 100 + i;
+        count->objectQuantity = 1000 * i + 1;
+    }
+    while (host.list.size() < 800) {
+        const auto n = static_cast<std::int32_t>(host.list.size());
+        ComponentHandle r = Add(host, Component::TypeRectangle, (n * 37) % (width - 40),
+                                (n * 53) % (height - 20), 40, 20, id);
+        r->filled = n % 2 == 0;
+        r->transparency = n % 3 == 0 ? 100 : 0;
+    }
+}
+
+void BM_InterfaceFrame(benchmark::State& state) {
+    const auto width = static_cast<std::int32_t>(state.range(0));
+    const auto height = static_cast<std::int32_t>(state.range(1));
+    BenchDrawHost host;
+    BuildFrame(host, width, height);
+    auto raster = mrth::SharedArray<std::uint32_t>::Make(static_cast<std::size_t>(width * height));
+    SoftwarePixToolkit toolkit(raster, width, height);
+    InterfaceFrameState frame;
+    for (auto _ : state) {
+        toolkit.Clear();
+        InterfaceDrawer(host, toolkit, frame).drawRoot(1, width, height);
+        benchmark::DoNotOptimize(raster.data());
+    }
+}
+BENCHMARK(BM_InterfaceFrame)->Args({765, 503})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+void BM_RasterMemset(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0) * state.range(1));
+    std::vector<std::uint32_t> raster(count);
+    for (auto _ : state) {
+        std::memset(raster.data(), 0, count * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(raster.data());
+    }
+}
+BENCHMARK(BM_RasterMemset)->Args({765, 503})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// One advance of one cycle and the two blits of a title frame.
+void BM_FlameCycle(benchmark::State& state) {
+    mrth::SetLcgSeed(17);
+    TitleFlame flame({});
+    auto raster = mrth::SharedArray<std::uint32_t>::Make(765 * 503);
+    SoftwarePixToolkit toolkit(raster, 765, 503);
+    std::int32_t clock = 1;
+    for (auto _ : state) {
+        ++clock;
+        flame.draw(-22, clock, toolkit);
+        flame.draw(637, clock, toolkit);
+        benchmark::DoNotOptimize(raster.data());
+    }
+}
+BENCHMARK(BM_FlameCycle)->Unit(benchmark::kMicrosecond);
+
+void BM_FlameCoolingMap(benchmark::State& state) {
+    mrth::SetLcgSeed(19);
+    TitleFlame flame({});
+    for (auto _ : state) {
+        flame.generateCoolingMap(nullptr);
+        benchmark::DoNotOptimize(flame.coolingMap().data());
+    }
+}
+BENCHMARK(BM_FlameCoolingMap)->Unit(benchmark::kMicrosecond);
+
+void BM_FlameGridMemcpy(benchmark::State& state) {
+    std::vector<std::int32_t> from(TitleFlame::Cells, 7);
+    std::vector<std::int32_t> to(TitleFlame::Cells);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::int32_t));
+        benchmark::DoNotOptimize(to.data());
+    }
+}
+BENCHMARK(BM_FlameGridMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();

@@ -1,0 +1,225 @@
+// The interface frame of the client: the drawing walk over the client's
+// interface store, open sub-interfaces, slot table, fonts and objects, into
+// the render context's toolkit.
+#include "tarnwick/morvith3/config/ItemIcons.h"
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/ComponentModels.h"
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/login/TitleFlame.h"
+#include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
+#include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "web/ClientPreferences.h"
+
+namespace mrth::tarnwick {
+
+namespace {
+
+class ClientDrawHost final : public InterfaceDrawHost {
+public:
+    ClientDrawHost(Client& client, PixToolkit& toolkit, SoftwareRasteriser3D* rasteriser,
+                   SoftwareSceneRenderer* models, FramePresenter* presenter)
+        : m_client(client),
+          m_toolkit(toolkit),
+          m_rasteriser(rasteriser),
+          m_models(models),
+          m_presenter(presenter) {}
+
+    const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id) override {
+        InterfaceStore& store = m_client.interfaceStore();
+        if (id < 0 || id >= store.groupCount() || !store.loadInterface(id)) return nullptr;
+        return &store.components(id);
+    }
+    std::int32_t interfaceOpenIn(std::int32_t componentId) const override {
+        const auto& open = m_client.openSubInterfaces();
+        const auto found = open.find(componentId);
+        return found != open.end() ? found->second.interfaceId : -1;
+    }
+    ComponentHandle liveSlotRoot(std::int32_t slot) const override {
+        const SlotTable& slots = m_client.slotTable();
+        return slots.isLive(slot) ? slots.root(slot) : ComponentHandle();
+    }
+    bool isComponentHidden(const Component& component) const override {
+        return Client::isComponentHidden(component);
+    }
+    bool isComponentActive(const Component& component) override {
+        return m_client.isComponentActive(component);
+    }
+    std::int32_t runValueScript(const Component& component, std::int32_t n) override {
+        return m_client.runValueScript(component, n);
+    }
+    const Component* pendingDialog() const override { return m_client.pendingDialog().get(); }
+    InterfaceDragView dragView() const override {
+        const Client::InterfaceDrag& drag = m_client.interfaceDrag();
+        InterfaceDragView view;
+        view.dragged = drag.dragged.get();
+        view.started = drag.started;
+        view.pointerX = m_client.mouseX();
+        view.pointerY = m_client.mouseY();
+        view.grabX = drag.grabX;
+        view.grabY = drag.grabY;
+        return view;
+    }
+    std::int32_t cycle() const override { return m_client.cycleCount(); }
+    std::shared_ptr<const Font> fontById(std::int32_t id) override {
+        return m_client.loadingSubsystems().fonts->font(id);
+    }
+    ObjectDrawInfo objectInfo(std::int32_t objectId) override {
+        ObjectDrawInfo info;
+        const std::shared_ptr<const ObjType> type = getObjType(objectId);
+        if (!type) return info;
+        info.exists = true;
+        info.name = type->m_name;
+        info.stackable = type->m_stackable != 0;
+        info.iconText = type->m_iconLabel;
+        return info;
+    }
+    std::shared_ptr<const Sprite> objectIcon(std::int32_t objectId, std::int32_t quantity,
+                                             std::int32_t outline, std::int32_t shadow,
+                                             std::int32_t countMode,
+                                             const std::string& text) override {
+        return getObjIconSprite(objectId, quantity, outline, shadow, countMode, IconCaching::Use,
+                                text);
+    }
+    // The arrow group comes with the sprites the loading stages keep.
+    const IndexedSprite* scrollArrow(std::int32_t) const override { return nullptr; }
+    std::int32_t designedGender() const override { return 0; }
+
+    void drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height) override {
+        m_client.drawGameView(x, y, width, height);
+    }
+    void drawTitleFlame(std::int32_t x, std::int32_t cycle) override {
+        if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())
+            flame->draw(x, cycle, m_toolkit);
+    }
+    // Models of the designed appearance, the local player and objects come
+    // with their sources; kit and NPC models are drawn here.
+    void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool active, std::int32_t,
+                            std::int32_t, std::int32_t, std::int32_t) override {
+        if (m_models == nullptr || c.objectId != -1 || c.modelType == 5) return;
+        const std::int32_t sequenceId = active ? c.activeSequenceId : c.sequenceId;
+        const std::shared_ptr<const SeqType> sequence =
+            sequenceId != -1 ? getSeqType(sequenceId) : nullptr;
+        ComponentModelRequest request;
+        request.active = active;
+        request.sequence = sequence.get();
+        request.frame = c.animFrame;
+        bool ready = true;
+        const std::shared_ptr<const Model> model = c.getModel(request, ready);
+        if (!model) {
+            if (!ready) m_client.invalidateComponent(c);
+            return;
+        }
+        const std::int32_t angle = c.modelAngleX & 0x7FF;
+        const std::int32_t sy = (Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
+        const std::int32_t sz = (Rasteriser3D::getCosineTable()[angle] * c.modelZoom) >> 16;
+        Rasteriser3D& r = m_models->getRasteriser();
+        r.setCentre(x + c.width / 2, y + c.height / 2);
+        ModelRenderer& renderer = m_models->getModelRenderer();
+        if (!c.newFormat) {
+            renderer.drawModel(*model, 0, c.modelAngleZ, 0, c.modelAngleX, 0, sy, sz);
+        } else if (c.modelOrthographic) {
+            renderer.drawModelScaled(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
+                                     c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz,
+                                     c.modelZoom);
+        } else {
+            renderer.drawModel(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
+                               c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz);
+        }
+        // The clip set the centre to the viewport's middle.
+        r.resetCentre();
+    }
+    void fillInterfaceTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                               std::int32_t x2, std::int32_t y2, std::uint32_t colour) override {
+        if (m_rasteriser == nullptr) return;
+        Rasteriser3D& r = *m_rasteriser;
+        // The viewport is the clip: points are relative to its corner.
+        const std::int32_t left = r.m_clipLeft;
+        const std::int32_t top = r.m_clipTop;
+        r.m_alpha = 0;
+        r.checkClipping(x0 - left, x1 - left, x2 - left);
+        r.fillFlatTriangle(y0 - top, y1 - top, y2 - top, x0 - left, x1 - left, x2 - left,
+                           colour | 0xFF000000U);
+    }
+    void setInterfaceRasteriserClip(std::int32_t left, std::int32_t top, std::int32_t right,
+                                    std::int32_t bottom) override {
+        if (m_rasteriser == nullptr) return;
+        m_rasteriser->setClip(left, top, right, bottom);
+        m_rasteriser->applyClip();
+    }
+    bool displayFps() const override {
+        const ClientPreferences* preferences = m_client.clientPreferences();
+        return preferences != nullptr &&
+               const_cast<ClientPreferences*>(preferences)->displayFps().value();
+    }
+    double fps() const override { return m_client.fps(); }
+    std::int64_t memoryFigure() const override {
+        return m_presenter != nullptr ? m_presenter->memoryFigure() : 0;
+    }
+
+private:
+    Client& m_client;
+    PixToolkit& m_toolkit;
+    SoftwareRasteriser3D* m_rasteriser;
+    SoftwareSceneRenderer* m_models;
+    FramePresenter* m_presenter;
+};
+
+}  // namespace
+
+void Client::bindInterfaceRasteriser() {
+    PixToolkit& toolkit = m_renderContext->GetPixToolkit();
+    if (!m_interfaceRasteriser) {
+        m_interfaceRasteriser = std::make_shared<SoftwareRasteriser3D>(
+            toolkit.Raster(), toolkit.Width(), toolkit.Height());
+        m_interfaceSceneRenderer = std::make_shared<SoftwareSceneRenderer>(*m_interfaceRasteriser);
+    } else {
+        m_interfaceRasteriser->setTarget(toolkit.Raster(), toolkit.Width(), toolkit.Height());
+    }
+}
+
+void Client::drawInterfaceFrame() {
+    m_renderContext->GetRasteriser().beginFrame();
+    PixToolkit& toolkit = m_renderContext->GetPixToolkit();
+    toolkit.BeginFrame();
+    toolkit.Clear();
+    bindInterfaceRasteriser();
+    InterfaceFrameState& frame = m_interfaceFrame;
+    const std::int32_t cycles = frame.drawnBefore ? m_cycleCount - frame.lastDrawCycle : 0;
+    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
+                        m_framePresenter);
+    if (m_rootInterface != -1 && cycles > 0)
+        InterfaceDrawer(host, toolkit, frame).advanceInterfaceAnimations(m_rootInterface, cycles);
+    frame.slots.roll(m_cycleCount);
+    frame.gameViewX = -1;
+    frame.gameViewY = -1;
+    if (m_rootInterface != -1)
+        InterfaceDrawer(host, toolkit, frame)
+            .drawRoot(m_rootInterface, toolkit.Width(), toolkit.Height());
+    toolkit.ResetClip();
+    // The menu draws over this frame once it exists; area sounds follow
+    // with the sound subsystem.
+    frame.lastDrawCycle = m_cycleCount;
+    frame.drawnBefore = true;
+}
+
+void Client::drawComponents(const std::vector<ComponentHandle>& list, std::int32_t parentId,
+                            std::int32_t left, std::int32_t top, std::int32_t right,
+                            std::int32_t bottom, std::int32_t offsetX, std::int32_t offsetY,
+                            std::int32_t slot) {
+    if (!m_renderContext) return;
+    PixToolkit& toolkit = m_renderContext->GetPixToolkit();
+    ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
+                        m_framePresenter);
+    InterfaceDrawer(host, toolkit, m_interfaceFrame)
+        .drawComponents(list, parentId, left, top, right, bottom, offsetX, offsetY, slot);
+}
+
+}  // namespace mrth::tarnwick

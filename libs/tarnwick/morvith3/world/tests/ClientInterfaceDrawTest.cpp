@@ -1,0 +1,87 @@
+// The client's interface frame: a builder-made root interface, laid out on
+// the canvas, drawn into the render context's toolkit.
+#include <gtest/gtest.h>
+
+#include "InterfaceTestClient.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/pix/PixToolkit.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+
+namespace mrth::tarnwick::worldtest {
+namespace {
+
+using test::InterfaceRecord;
+
+constexpr std::int32_t DrawnRoot = 12;
+constexpr std::int32_t DrawnSub = 13;
+
+InterfaceRecord DrawnRect(std::int32_t parent, std::int32_t x, std::int32_t y, std::int32_t w,
+                          std::int32_t h, std::int32_t colour) {
+    InterfaceRecord record;
+    record.parent = parent;
+    record.type = Component::TypeRectangle;
+    record.rawX = x;
+    record.rawY = y;
+    record.rawWidth = w;
+    record.rawHeight = h;
+    record.filled = true;
+    record.colour = colour;
+    return record;
+}
+
+TEST(ClientInterfaceDraw, TheFrameDrawsTheRootInterfaceAndItsSubInterface) {
+    InterfaceRecord layer;
+    layer.parent = InterfaceRecord::Root;
+    layer.type = Component::TypeLayer;
+    layer.rawX = 100;
+    layer.rawY = 50;
+    layer.rawWidth = 200;
+    layer.rawHeight = 100;
+    InterfaceTestClient t(EncodedInterfaces({
+        {DrawnRoot,
+         {layer, DrawnRect(InterfaceRecord::Root, 10, 20, 40, 30, 0x3366CC),
+          DrawnRect(0, 5, 5, 400, 10, 0x00AA00)}},
+        {DrawnSub, {DrawnRect(InterfaceRecord::Root, 0, 60, 20, 20, 0xCC3300)}},
+    }));
+    Client& client = t.client;
+    FramePresenter presenter;
+    presenter.shutdown();
+    client.setFramePresenter(presenter);
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    (void)client.renderContext();
+    client.setRootInterface(DrawnRoot);
+    (void)client.openSubInterface(DrawnRoot << 16, DrawnSub, 0);
+    client.resizeRootInterface(false, true);
+    client.drawInterfaceFrame();
+
+    const PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    ASSERT_GE(toolkit.Width(), 400);
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return toolkit.Raster()[static_cast<std::size_t>(y * toolkit.Width() + x)] & 0xFFFFFF;
+    };
+    const struct {
+        std::int32_t x, y;
+        std::uint32_t colour;
+    } pixels[] = {
+        {10, 20, 0x3366CC},
+        {49, 49, 0x3366CC},
+        {50, 50, 0},
+        // Inside the layer, cut at its right edge.
+        {105, 55, 0x00AA00},
+        {299, 55, 0x00AA00},
+        {300, 55, 0},
+        // The sub-interface in the layer, cut at its bottom.
+        {100, 110, 0xCC3300},
+        {119, 129, 0xCC3300},
+        {100, 150, 0},
+    };
+    for (const auto& p : pixels) EXPECT_EQ(at(p.x, p.y), p.colour) << p.x << "," << p.y;
+    const ComponentHandle rect = client.getComponent((DrawnRoot << 16) + 1);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->redrawSlot, 1);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick::worldtest
