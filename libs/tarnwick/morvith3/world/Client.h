@@ -39,6 +39,7 @@
 #include "tarnwick/morvith3/config/DbTableIndexCache.h"
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/interface/TextClipboard.h"
@@ -126,6 +127,8 @@ class ClientScriptHost;
 class ScriptLoader;
 class ScriptVM;
 struct ScriptEvent;
+class MiniMenu;
+struct MiniMenuTarget;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -685,7 +688,10 @@ public:
     // Ctrl held: the modifier of the menu and walk packets.
     std::int32_t menuModifier() const;
     // Option 1..10 of a component: its packet, when flag bit n allows it.
-    void componentOp(std::int32_t option, const ComponentHandle& component, std::int32_t objectId);
+    // Option 1..10 of a component: its onOp listeners at once, then the
+    // option's packet when its flag bit is set.
+    void componentOp(std::int32_t option, const ComponentHandle& component,
+                     std::string_view opBase, std::int32_t objectId);
     // A queued press or drag on a link or text-field component.
     void handleComponentPointerEvent(const ComponentPointerEvent& event);
     // Every frame is drawn through it; made on the first request and kept
@@ -822,6 +828,27 @@ public:
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
+
+    // --- Right-click menu (Client_Menu.cpp) ---
+
+    // The one menu, with the menu font and the header style; loading stage 80.
+    void createMiniMenu();
+    // Null before createMiniMenu.
+    MiniMenu* miniMenu();
+    // Runs one menu entry (Client_MenuActions.cpp); an opcode lowered by
+    // 2000 acts as the opcode.
+    void executeMenuAction(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
+                           std::int32_t identifier, const MiniMenuTarget& target,
+                           const ComponentHandle& component);
+    // Remembers a walk (23) or custom tile entry (1854) until the scene has
+    // resolved the clicked tile; completePendingWalk then sends or runs it.
+    void queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, std::int32_t y);
+    void completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane);
+    bool hasPendingWalk() const { return m_pendingWalk.opcode != 0; }
+    void runLocationTrigger(std::int32_t locationId, std::int64_t tag);
+    void runNpcTrigger(std::int32_t index);
+    void runPlayerTrigger(std::int32_t index);
+    void runGroundItemTrigger(const MiniMenuTarget& target);
 
     // --- Interfaces (Client_Interfaces.cpp, Client_ValueScripts.cpp) ---
 
@@ -1235,8 +1262,8 @@ public:
     void setMusicVolume(std::int32_t volume) override;
     bool hasScene() const override { return m_scene != nullptr; }
     void setDrawDistance(std::int32_t tiles) override;
-    bool hasMiniMenu() const override { return false; }
-    void setMenuStyle(std::int32_t) override {}
+    bool hasMiniMenu() const override;
+    void setMenuStyle(std::int32_t style) override;
 
     // --- input::GestureClient (Client_Input.cpp) ---
 
@@ -1539,6 +1566,26 @@ private:
     ComponentHandle m_pendingDialog;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
+    class MenuHost;
+    std::unique_ptr<MiniMenuHost> m_menuHost;
+    static constexpr std::int32_t EnterTargetOpcode = 25;
+    struct PendingWalk {
+        std::int32_t opcode = 0;
+        std::int32_t value = -1;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    PendingWalk m_pendingWalk;
+    void runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
+                       std::int32_t identifier, const MiniMenuTarget& target,
+                       const ComponentHandle& component);
+    void enterTargetModeFrom(std::int32_t childIndex, std::int32_t componentId,
+                             const MiniMenuTarget& target, const ComponentHandle& component);
+    void applyButtonVarp(const Component& component, bool toggle);
+    std::shared_ptr<GroundItem> groundItemOfTarget(const MiniMenuTarget& target);
+    void setActiveGroundItemOf(const MiniMenuTarget& target);
+    void runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int32_t identifier,
+                        const MiniMenuTarget& target);
     ComponentHandle m_gameViewComponent;
     std::vector<ScriptEvent> m_queuedScriptEvents;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;

@@ -1,0 +1,221 @@
+// Running chosen menu entries: the packets they send (bytes as the server
+// receives them), the destination, the active objects, target mode, the
+// walk once its tile is resolved, and the toggle and select buttons.
+#include "entityupdates/NpcInfoEncoder.h"
+#include "packetcapture/PacketCapture.h"
+#include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using entitytest::PlayerInfoFixture;
+using Bytes = std::vector<std::uint8_t>;
+using Capture = mrth::test::PacketCapture;
+
+constexpr std::int32_t MenuNpcType = 21;
+constexpr std::int32_t MenuNpcIndex = 300;
+constexpr std::int32_t MenuPlayerIndex = 0x0102;
+constexpr std::int32_t MenuLocation = 1530;
+
+class MenuKeys final : public PointerEventServices {
+public:
+    bool isKeyHeld(std::int32_t key) const override {
+        return (key == CtrlKey && ctrl) || (key == ShiftKey && shift);
+    }
+    bool ctrl = false;
+    bool shift = false;
+};
+
+class ClientMenuActionTest : public PlayerInfoFixture {
+protected:
+    void SetUp() override {
+        PlayerInfoFixture::SetUp();
+        NpcType type;
+        type.m_name = "Guard";
+        type.m_category = 6;
+        type.m_size = 1;
+        definitions.npc(MenuNpcType, type);
+        definitions.loc(MenuLocation, 1, 1);
+        test::NpcAddition npc;
+        npc.index = MenuNpcIndex;
+        npc.typeId = MenuNpcType;
+        npc.dx = 1;
+        Buffer npcPacket = packetOf(npcEncoder.encode({}, {npc}, false));
+        ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
+        ASSERT_TRUE(send({{MenuPlayerIndex, add(LocalX + 1, LocalY)}}));
+        ASSERT_NE(client->getPlayer(MenuPlayerIndex), nullptr);
+        auto capture = std::make_unique<Capture>();
+        packets = capture.get();
+        client->setStateServices(std::move(capture));
+        auto keyServices = std::make_unique<MenuKeys>();
+        keys = keyServices.get();
+        client->setPointerEventServices(std::move(keyServices));
+        client->createMiniMenu();
+        varps().fill(0);
+    }
+    void TearDown() override { varps().fill(0); }
+
+    void run(std::int32_t opcode, std::int32_t identifier, std::int32_t x = 10, std::int32_t y = 20,
+             const MiniMenuTarget& target = {}, const ComponentHandle& component = {}) {
+        client->executeMenuAction(x, y, opcode, identifier, target, component);
+    }
+    std::vector<Capture::Packet> sent() const { return packets->packets(); }
+
+    test::NpcInfoEncoder npcEncoder;
+    Capture* packets = nullptr;
+    MenuKeys* keys = nullptr;
+};
+
+TEST_F(ClientMenuActionTest, SceneEntriesSendTheirBytes) {
+    struct Case {
+        std::int32_t opcode;
+        std::int32_t identifier;
+        bool ctrl;
+        std::int32_t type;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {12, MenuNpcIndex, true, 68, {0x01, 0x2C, 0xFF}},
+        {2012, MenuNpcIndex, true, 68, {0x01, 0x2C, 0xFF}},  // lowered acts as the opcode
+        {46, MenuPlayerIndex, true, 1, {0x82, 0x01, 0xFF}},
+        {46, MenuPlayerIndex, false, 1, {0x82, 0x01, 0x00}},
+        {3, MenuLocation, false, 78, {0x80, 0x7A, 0x05, 0x0C, 0x8A, 0x94, 0x0C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        packets->clear();
+        client->setRegionBase(BaseX, BaseY);
+        keys->ctrl = c.ctrl;
+        MiniMenuTarget target;
+        target.tag = static_cast<std::int64_t>(SceneObjectTag::make(10, 20, 0, 2, false, 1530));
+        run(c.opcode, c.identifier, 10, 20, target);
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0], (Capture::Packet{c.type, c.payload}));
+        // The destination was set for the action.
+        EXPECT_EQ(client->serverView().destinationX, 10);
+        EXPECT_EQ(client->serverView().destinationY, 20);
+    }
+    EXPECT_EQ(client->scriptVM().activeNpc, MenuNpcIndex);
+    EXPECT_EQ(client->scriptVM().activePlayer, MenuPlayerIndex);
+    EXPECT_EQ(client->scriptVM().activeLoc.m_x, 10);
+    EXPECT_EQ(client->scriptVM().activeLoc.m_y, 20);
+}
+
+TEST_F(ClientMenuActionTest, EmptySlotsAndCancelSendNothing) {
+    MiniMenu& menu = *client->miniMenu();
+    for (const auto& [opcode, identifier] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 301}, {44, 7}, {1006, -1}}) {
+        menu.enterTargetMode(1, -1, 2, 995);
+        run(opcode, identifier, 33, 44);
+        EXPECT_TRUE(sent().empty()) << opcode;
+        EXPECT_NE(client->serverView().destinationX, 33) << opcode;
+        EXPECT_FALSE(menu.targetMode()) << opcode;
+    }
+    EXPECT_EQ(client->scriptVM().activeNpc, -1);
+}
+
+TEST_F(ClientMenuActionTest, UseOnNpcCarriesTheTargetSelection) {
+    MiniMenu& menu = *client->miniMenu();
+    menu.enterTargetMode(0x00030004, 5, 2, 995);
+    run(8, MenuNpcIndex);
+    ASSERT_EQ(sent().size(), 1u);
+    // Child 5 LE, index 300 +128, item 995, 128 - ctrl, component IME.
+    EXPECT_EQ(
+        sent()[0],
+        (Capture::Packet{48, {0x05, 0x00, 0x01, 0xAC, 0x03, 0xE3, 0x80, 0x00, 0x04, 0x00, 0x03}}));
+    EXPECT_FALSE(menu.targetMode());
+}
+
+TEST_F(ClientMenuActionTest, WalksSendOnceTheTileIsResolved) {
+    struct Case {
+        bool shift;
+        bool ctrl;
+        std::uint8_t mode;
+    };
+    const Case cases[] = {
+        {false, false, 0x80}, {true, false, 0x80}, {false, true, 0x81}, {true, true, 0x82}};
+    for (const Case& c : cases) {
+        packets->clear();
+        keys->shift = c.shift;
+        keys->ctrl = c.ctrl;
+        run(MiniMenu::OpWalk, 0, 300, 200);
+        EXPECT_TRUE(client->hasPendingWalk());
+        EXPECT_TRUE(sent().empty());
+        client->completePendingWalk(10, 20, 0);
+        EXPECT_FALSE(client->hasPendingWalk());
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0], (Capture::Packet{34, {0x0C, 0x14, 0x0C, 0x8A, c.mode}}));
+        EXPECT_EQ(client->serverView().destinationX, 10);
+    }
+    // A custom tile entry outside the region runs nothing and sends nothing.
+    packets->clear();
+    run(MiniMenu::OpCustomTile, 77, 1, 1);
+    client->completePendingWalk(104, 5, 0);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(client->hasPendingWalk());
+}
+
+TEST_F(ClientMenuActionTest, ToggleAndSelectButtonsWriteOnlyTableVariables) {
+    auto button = std::make_shared<Component>(0x00040001);
+    button->valueScripts = {{5, 7, 0}};
+    button->conditionValues = {3};
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 1);
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 0);
+    run(29, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 3);
+    // Each press still sends its packet.
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent()[0], (Capture::Packet{77, {0x00, 0x04, 0x00, 0x01}}));
+
+    // An id beyond the table is left alone.
+    button->valueScripts = {{5, VarpSlots + 5, 0}};
+    const VarpArray before = varps();
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(varps(), before);
+}
+
+TEST_F(ClientMenuActionTest, ComponentOptionsNeedTheirFlagBit) {
+    auto component = std::make_shared<Component>(0x00060002);
+    component->newFormat = true;
+    component->childIndex = 3;
+    component->flags = 1 << 2;
+    MiniMenuTarget target;
+    target.itemId = 0x0105;
+    run(57, 1, 3, component->id, target, component);
+    EXPECT_TRUE(sent().empty());
+    run(57, 2, 3, component->id, target, component);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], (Capture::Packet{2, {0x00, 0x06, 0x00, 0x02, 0x00, 0x03, 0x01, 0x05}}));
+}
+
+TEST_F(ClientMenuActionTest, EnteringTargetModeKeepsIt) {
+    auto component = std::make_shared<Component>(0x00070001);
+    component->newFormat = true;
+    component->childIndex = 2;
+    component->flags = 1 << 12;
+    component->targetVerb = "Cast";
+    component->opBase = "Wind";
+    MiniMenuTarget target;
+    target.itemId = 44;
+    run(25, 0, 2, component->id, target, component);
+    MiniMenu& menu = *client->miniMenu();
+    EXPECT_TRUE(menu.targetMode());
+    EXPECT_EQ(menu.targetComponentId(), 0x00070001);
+    EXPECT_EQ(menu.targetChildIndex(), 2);
+    EXPECT_EQ(menu.targetMask(), 2);
+    EXPECT_EQ(menu.targetItemId(), 44);
+    EXPECT_EQ(menu.targetVerb(), "Cast");
+    EXPECT_EQ(menu.targetName(), "<col=ffffff>Wind");
+    EXPECT_TRUE(sent().empty());
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
