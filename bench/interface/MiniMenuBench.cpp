@@ -96,3 +96,5 @@ void BM_StablePartitionOpcodes(benchmark::State& state) {
 BENCHMARK(BM_StablePartitionOpcodes);
 
 }  // namespace
+
+BENCHMARK_MAIN();

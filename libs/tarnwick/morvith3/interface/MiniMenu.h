@@ -113,6 +113,9 @@ public:
     const MiniMenuEntry& entry(std::int32_t i) const {
         return m_entries[static_cast<std::size_t>(i)];
     }
+    void setTargetText(std::int32_t i, std::string_view text) {
+        m_entries[static_cast<std::size_t>(i)].target.text.assign(text);
+    }
     // The option, and the target text after a space when there is one.
     std::string rowText(std::int32_t i) const;
 
@@ -192,8 +195,6 @@ public:
     void setHideMode(std::int32_t category, std::int32_t mode);
     void setLowerMode(std::int32_t category, std::int32_t mode);
     void setForceShift(bool on) { m_forceShift = on; }
-    void setFollowerFirst(bool on) { m_followerFirst = on; }
-    bool followerFirst() const { return m_followerFirst; }
     void setShiftGuard(bool on) { m_shiftGuard = on; }
     bool shiftGuard() const { return m_shiftGuard; }
     bool isShiftActive() const;
@@ -225,7 +226,6 @@ private:
     bool m_scenePending = false;
     bool m_scenePressRequested = false;
     bool m_forceShift = false;
-    bool m_followerFirst = false;
     bool m_shiftGuard = false;
 
     bool m_targetMode = false;

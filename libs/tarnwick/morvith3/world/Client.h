@@ -87,6 +87,7 @@ class ArchiveProvider;
 class Buffer;
 class EntityServices;
 class Npc;
+class NpcType;
 class Player;
 class Projectile;
 class SpotAnimation;
@@ -849,6 +850,18 @@ public:
     void runNpcTrigger(std::int32_t index);
     void runPlayerTrigger(std::int32_t index);
     void runGroundItemTrigger(const MiniMenuTarget& target);
+    // Menu entries of an NPC or a player at region tile (x, y)
+    // (Client_MenuEntries.cpp); nothing once the menu holds 400 entries.
+    void addNpcEntries(const Npc& npc, std::int32_t index, std::int32_t x, std::int32_t y);
+    void addPlayerEntries(const Player& player, std::int32_t index, std::int32_t x,
+                          std::int32_t y);
+    // The NPC's name with its combat level against own (-1: no colour).
+    static std::string getNpcMenuName(const Npc& npc, const NpcType& type, std::int32_t own);
+    // Affixes, name and the skill or combat level against own.
+    static std::string playerMenuName(const Player& player, std::int32_t own);
+    // The NPC that follows the local player, -1 none.
+    std::int32_t followerNpcIndex() const { return m_followerNpcIndex; }
+    void setFollowerNpcIndex(std::int32_t index) { m_followerNpcIndex = index; }
 
     // --- Interfaces (Client_Interfaces.cpp, Client_ValueScripts.cpp) ---
 
@@ -1576,6 +1589,7 @@ private:
         std::int32_t y = 0;
     };
     PendingWalk m_pendingWalk;
+    std::int32_t m_followerNpcIndex = -1;
     void runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
                        std::int32_t identifier, const MiniMenuTarget& target,
                        const ComponentHandle& component);

@@ -8,6 +8,7 @@
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
 
@@ -215,6 +216,104 @@ TEST_F(ClientMenuActionTest, EnteringTargetModeKeepsIt) {
     EXPECT_EQ(menu.targetVerb(), "Cast");
     EXPECT_EQ(menu.targetName(), "<col=ffffff>Wind");
     EXPECT_TRUE(sent().empty());
+}
+
+std::vector<std::int32_t> MenuOpcodes(const MiniMenu& menu) {
+    std::vector<std::int32_t> list;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i) list.push_back(menu.entry(i).opcode);
+    return list;
+}
+
+TEST_F(ClientMenuActionTest, NpcEntriesFollowTheAttackMode) {
+    NpcType type;
+    type.m_name = "Guardian";
+    type.m_combatLevel = 126;
+    type.m_actions = {"Talk-to", "", "Attack", "", ""};
+    definitions.npc(MenuNpcType + 1, type);
+    const std::shared_ptr<Npc> npc = client->getNpc(MenuNpcIndex);
+    npc->m_type = getNpcType(MenuNpcType + 1);
+    MiniMenu& menu = *client->miniMenu();
+    struct Case {
+        std::int32_t mode;
+        std::int32_t own;
+        std::vector<std::int32_t> opcodes;
+    };
+    const Case cases[] = {
+        {0, 3, {9, 2011, 1003}}, {0, 126, {9, 11, 1003}}, {1, 130, {9, 2011, 1003}},
+        {2, 3, {9, 11, 1003}},   {3, 3, {9, 1003}},
+    };
+    for (const Case& c : cases) {
+        client->localPlayer()->m_combatLevel = c.own;
+        menu.setVarCode22Mode(c.mode);
+        menu.reset();
+        client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+        EXPECT_EQ(MenuOpcodes(menu), c.opcodes) << c.mode << " " << c.own;
+    }
+    client->localPlayer()->m_combatLevel = 3;
+    menu.reset();
+    client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+    EXPECT_EQ(menu.rowText(0), "Talk-to <col=ffff00>Guardian<col=ff0000>  (level-126)");
+    EXPECT_EQ(menu.entry(0).identifier, MenuNpcIndex);
+    EXPECT_EQ(menu.entry(0).param1, 10);
+    // Hidden options and level 0.
+    menu.setVarCode22Mode(0);
+    npc->m_optionMask = 0b11110;
+    npc->m_combatLevelOverride = 0;
+    menu.reset();
+    client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+    EXPECT_EQ(MenuOpcodes(menu), (std::vector<std::int32_t>{2011, 1003}));
+    EXPECT_EQ(menu.rowText(1), "Examine <col=ffff00>Guardian");
+}
+
+TEST_F(ClientMenuActionTest, PlayerEntriesFollowTheAttackModeAndNameTheWalk) {
+    const std::shared_ptr<Player> player = client->getPlayer(MenuPlayerIndex);
+    player->m_name = PlayerName("Ferrel");
+    player->m_appearance = std::make_shared<PlayerAppearance>();
+    const std::shared_ptr<Player> local = client->localPlayer();
+    MiniMenu& menu = *client->miniMenu();
+    menu.setPlayerOption(1, "Follow", true);
+    menu.setPlayerOption(2, "Attack", false);
+    struct Case {
+        std::int32_t mode;
+        std::int32_t own;
+        std::int32_t ownTeam;
+        std::int32_t team;
+        bool clanMate;
+        std::vector<std::int32_t> opcodes;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0, false, {2045, 2044}},  // below the other's level
+        {0, 9, 0, 0, false, {45, 2044}},   {1, 9, 0, 0, false, {2045, 2044}},
+        {2, 3, 0, 0, false, {45, 2044}},   {3, 3, 0, 0, false, {2044}},
+        {4, 9, 0, 0, true, {2045, 2044}},                                      // clan mate
+        {4, 9, 0, 0, false, {45, 2044}},   {0, 9, 7, 7, false, {2045, 2044}},  // same team
+        {4, 9, 7, 8, true, {45, 2044}},  // teams decide before the clan
+    };
+    player->m_combatLevel = 5;
+    for (const Case& c : cases) {
+        local->m_combatLevel = c.own;
+        local->m_teamId = c.ownTeam;
+        player->m_teamId = c.team;
+        player->m_clanState = c.clanMate ? Player::SocialYes : Player::SocialNo;
+        menu.setVarCode18Mode(c.mode);
+        menu.reset();
+        client->addPlayerEntries(*player, MenuPlayerIndex, 11, 20);
+        EXPECT_EQ(MenuOpcodes(menu), c.opcodes) << c.mode << " " << c.own << " " << c.team;
+    }
+    // "Walk here" names the player; nothing for the local player.
+    local->m_combatLevel = 3;
+    menu.reset();
+    MiniMenuTarget tile;
+    tile.kind = MiniMenuTarget::Tile;
+    menu.add("Walk here", tile, MiniMenu::OpWalk, false, 0, 11, 20, 0);
+    client->addPlayerEntries(*player, MenuPlayerIndex, 11, 20);
+    client->addPlayerEntries(*local, LocalIndex, 11, 20);
+    const std::string name =
+        "<col=ffffff>" + player->m_name.displayText() + "<col=ffb000>  (level-5)";
+    EXPECT_EQ(menu.rowText(0), "Walk here " + name);
+    EXPECT_EQ(menu.entryCount(), 3);
+    player->m_skillLevel = 40;
+    EXPECT_EQ(Client::playerMenuName(*player, 3), player->m_name.displayText() + "  (skill-40)");
 }
 
 }  // namespace
