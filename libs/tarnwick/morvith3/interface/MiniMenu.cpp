@@ -190,17 +190,16 @@ void MiniMenu::swapEntries(std::int32_t i, std::int32_t j) {
 }
 
 void MiniMenu::sort() {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        for (std::int32_t i = 0; i + 1 < m_count; ++i) {
-            const auto a = static_cast<std::size_t>(i);
-            if (m_entries[a].opcode < 1000 && m_entries[a + 1].opcode > 1000) {
-                std::swap(m_entries[a], m_entries[a + 1]);
-                swapped = true;
-            }
-        }
-    }
+    // Adjacent swaps of an entry below 1000 with one above it, repeated until
+    // none is left, end in a stable partition: every entry above 1000 first,
+    // each group in its order of addition. No entry holds 1000 exactly (add
+    // refuses it, and lowered opcodes start at 2000), so the partition gives
+    // the same order without the quadratic passes.
+    const auto first = m_entries.begin();
+    const auto last = first + m_count;
+    const auto above = [](const MiniMenuEntry& e) { return e.opcode > 1000; };
+    if (std::is_partitioned(first, last, above)) return;
+    std::stable_partition(first, last, above);
 }
 
 void MiniMenu::layout(std::int32_t px, std::int32_t py) {

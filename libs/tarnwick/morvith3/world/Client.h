@@ -855,6 +855,11 @@ public:
     void addNpcEntries(const Npc& npc, std::int32_t index, std::int32_t x, std::int32_t y);
     void addPlayerEntries(const Player& player, std::int32_t index, std::int32_t x,
                           std::int32_t y);
+    // The walk, custom tile entries and the entries of every object the last
+    // scene draw picked under the hover point (canvas pixels); the game view
+    // origin gives the point the picking ran for.
+    void addSceneEntries(std::int32_t hoverX, std::int32_t hoverY, std::int32_t viewX,
+                         std::int32_t viewY);
     // The NPC's name with its combat level against own (-1: no colour).
     static std::string getNpcMenuName(const Npc& npc, const NpcType& type, std::int32_t own);
     // Affixes, name and the skill or combat level against own.
@@ -1590,6 +1595,10 @@ private:
     };
     PendingWalk m_pendingWalk;
     std::int32_t m_followerNpcIndex = -1;
+    void addLocationEntries(std::uint64_t tag, std::int32_t x, std::int32_t y);
+    void addGroundItemEntries(std::int32_t x, std::int32_t y);
+    // Entries of the other actors standing on the same tile centre first.
+    void addSameTileEntries(const Actor* self, std::int32_t x, std::int32_t y);
     void runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
                        std::int32_t identifier, const MiniMenuTarget& target,
                        const ComponentHandle& component);

@@ -6,8 +6,10 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
@@ -314,6 +316,53 @@ TEST_F(ClientMenuActionTest, PlayerEntriesFollowTheAttackModeAndNameTheWalk) {
     EXPECT_EQ(menu.entryCount(), 3);
     player->m_skillLevel = 40;
     EXPECT_EQ(Client::playerMenuName(*player, 3), player->m_name.displayText() + "  (skill-40)");
+}
+
+TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
+    test::NpcAddition second;
+    second.index = MenuNpcIndex + 1;
+    second.typeId = MenuNpcType;
+    second.dx = 1;
+    Buffer npcPacket = packetOf(npcEncoder.encode({}, {second}, false));
+    ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
+    auto coins = std::make_shared<ObjType>();
+    coins->m_id = 995;
+    coins->m_name = "Coins";
+    coins->m_groundActions = {"", "", "", "", "Count"};
+    objTypeStore().cache().insert(std::move(coins), definitionKey(995));
+    auto item = std::make_shared<GroundItem>();
+    item->id = 995;
+    item->quantity = 5;
+    item->optionMask = 0b00100;  // the third option only
+    client->groundItems(0, 12, 22).push_back(item);
+
+    MiniMenu& menu = *client->miniMenu();
+    PickedTags::begin(100 - 4, 80 - 4, true);
+    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
+    PickedTags::add(
+        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex));
+    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
+    menu.setScenePressRequested(true);
+    client->addSceneEntries(100, 80, 4, 4);
+    EXPECT_FALSE(menu.scenePending());
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i)
+        entries.emplace_back(menu.entry(i).opcode, menu.entry(i).identifier);
+    // Examine entries first after the ordering: the pile, the other NPC on
+    // the tile centre, then the picked one; the default is "Take".
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
+        {1004, 995}, {1003, MenuNpcIndex + 1}, {1003, MenuNpcIndex}, {23, 0}, {20, 995}};
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(menu.rowText(4), "Take <col=ff9040>Coins");
+    EXPECT_EQ(menu.entry(4).target.itemQuantity, 5);
+    EXPECT_EQ(menu.entry(3).param1, 100);
+
+    // Picked for another point: the scene entries wait for the next cycle.
+    menu.reset();
+    menu.setScenePressRequested(true);
+    client->addSceneEntries(50, 50, 4, 4);
+    EXPECT_TRUE(menu.scenePending());
+    EXPECT_EQ(menu.entryCount(), 1);  // the walk only
 }
 
 }  // namespace
