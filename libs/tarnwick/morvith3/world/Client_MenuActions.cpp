@@ -1,6 +1,8 @@
 // Running a chosen right-click menu entry: the destination, the packet the
 // entry sends, the object's trigger script; the component buttons, target
 // mode, use-on-component, component options, custom entries and walks.
+#include <utility>
+
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -8,6 +10,7 @@
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/MiniMenuText.h"
+#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -80,6 +83,15 @@ SceneOp SceneOpOf(std::int32_t opcode) {
         default:
             return {};
     }
+}
+
+// The placed location a menu tag names.
+LocRef MenuLocationRef(SceneTagValue tag, std::shared_ptr<const LocType> type) {
+    return LocRef(static_cast<std::uint8_t>(SceneObjectTag::getPlane(tag)),
+                  static_cast<std::uint8_t>(SceneObjectTag::getX(tag)),
+                  static_cast<std::uint8_t>(SceneObjectTag::getY(tag)), 0,
+                  static_cast<std::uint8_t>(SceneObjectTag::getLocationLayer(tag)),
+                  std::move(type));
 }
 
 }  // namespace
@@ -245,14 +257,8 @@ void Client::applyButtonVarp(const Component& component, bool toggle) {
 
 void Client::runLocationTrigger(std::int32_t locationId, std::int64_t tag) {
     const std::shared_ptr<const LocType> type = getLocType(locationId);
-    if (tag != -1 && type) {
-        const auto value = static_cast<SceneTagValue>(tag);
-        scriptVM().setActiveLoc(
-            LocRef(static_cast<std::uint8_t>(SceneObjectTag::getPlane(value)),
-                   static_cast<std::uint8_t>(SceneObjectTag::getX(value)),
-                   static_cast<std::uint8_t>(SceneObjectTag::getY(value)), 0,
-                   static_cast<std::uint8_t>(SceneObjectTag::getLocationLayer(value)), type));
-    }
+    if (tag != -1 && type)
+        scriptVM().setActiveLoc(MenuLocationRef(static_cast<SceneTagValue>(tag), type));
     (void)runTriggerScript(LocationTrigger, locationId, type ? type->m_category : -1);
 }
 
@@ -309,13 +315,8 @@ void Client::runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int
             if (target.tag == -1) break;
             const auto tag = static_cast<SceneTagValue>(target.tag);
             const auto id = static_cast<std::int32_t>(SceneObjectTag::getId(tag) & 0xffffffffu);
-            const std::shared_ptr<const LocType> type = getLocType(id);
-            if (type)
-                vm.setActiveLoc(
-                    LocRef(static_cast<std::uint8_t>(SceneObjectTag::getPlane(tag)),
-                           static_cast<std::uint8_t>(SceneObjectTag::getX(tag)),
-                           static_cast<std::uint8_t>(SceneObjectTag::getY(tag)), 0,
-                           static_cast<std::uint8_t>(SceneObjectTag::getLocationLayer(tag)), type));
+            if (std::shared_ptr<const LocType> type = getLocType(id))
+                vm.setActiveLoc(MenuLocationRef(tag, std::move(type)));
             break;
         }
         case MiniMenu::OpCustomGroundItem:
@@ -336,6 +337,13 @@ void Client::runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int
 
 void Client::queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, std::int32_t y) {
     m_pendingWalk = PendingWalk{opcode, value, x, y};
+    // A chosen row walks to the tile the scene resolves for the menu's
+    // opening point; otherwise the point itself is resolved.
+    const MiniMenu* menu = miniMenu();
+    if (menu != nullptr && menu->isOpen())
+        ClickState::requestWalkClick();
+    else
+        (void)ClickState::setClickPosition(x, y, true);
 }
 
 void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane) {
