@@ -490,6 +490,15 @@ bool ClientPacketSender::addFriend(std::string_view name) {
     return nameOnly(82, name);
 }
 
+bool ClientPacketSender::walkHere(std::int32_t worldX, std::int32_t worldY, std::int32_t mode) {
+    PacketStart start(34, *m_pools);
+    Buffer& b = start.body();
+    b.writeShortAdd128(worldY);
+    b.writeShort(worldX);
+    b.writeByteAdd128(mode);
+    return finish(start.packet());
+}
+
 bool ClientPacketSender::minimapClick(std::int32_t worldX, std::int32_t worldY,
                                       std::int32_t modifier, std::int32_t offsetX,
                                       std::int32_t offsetY, std::int32_t cameraYaw,

@@ -69,6 +69,8 @@ public:
     // Component option 1..10: component, child index, object id.
     bool componentOption(int option, std::int32_t componentId, std::int32_t childIndex,
                          std::int32_t objectId);
+    // 34: walk to a world tile; mode 0 plain, 1 Ctrl, 2 Shift with Ctrl.
+    bool walkHere(std::int32_t worldX, std::int32_t worldY, std::int32_t mode);
     // Player options 1, 4, 6 and 7 chosen by name: the menu bodies, no Ctrl.
     bool playerOptionByName(int option, std::int32_t playerIndex);
 

@@ -40,6 +40,7 @@
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
+#include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/interface/TextClipboard.h"
@@ -90,6 +91,7 @@ class ArchiveProvider;
 class Buffer;
 class EntityServices;
 class Npc;
+class NpcType;
 class Player;
 class Projectile;
 class SpotAnimation;
@@ -140,6 +142,8 @@ class SoftwareRasteriser3D;
 class SoftwareSceneRenderer;
 class TitleFlame;
 struct ScriptEvent;
+class MiniMenu;
+struct MiniMenuTarget;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -790,7 +794,10 @@ public:
     // Ctrl held: the modifier of the menu and walk packets.
     std::int32_t menuModifier() const;
     // Option 1..10 of a component: its packet, when flag bit n allows it.
-    void componentOp(std::int32_t option, const ComponentHandle& component, std::int32_t objectId);
+    // Option 1..10 of a component: its onOp listeners at once, then the
+    // option's packet when its flag bit is set.
+    void componentOp(std::int32_t option, const ComponentHandle& component,
+                     std::string_view opBase, std::int32_t objectId);
     // A queued press or drag on a link or text-field component.
     void handleComponentPointerEvent(const ComponentPointerEvent& event);
     // Every frame is drawn through it; made on the first request and kept
@@ -927,6 +934,44 @@ public:
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
+
+    // --- Right-click menu (Client_Menu.cpp) ---
+
+    // The one menu, with the menu font and the header style; loading stage 80.
+    void createMiniMenu();
+    // Null before createMiniMenu.
+    MiniMenu* miniMenu();
+    // Runs one menu entry (Client_MenuActions.cpp); an opcode lowered by
+    // 2000 acts as the opcode.
+    void executeMenuAction(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
+                           std::int32_t identifier, const MiniMenuTarget& target,
+                           const ComponentHandle& component);
+    // Remembers a walk (23) or custom tile entry (1854) until the scene has
+    // resolved the clicked tile; completePendingWalk then sends or runs it.
+    void queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, std::int32_t y);
+    void completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane);
+    bool hasPendingWalk() const { return m_pendingWalk.opcode != 0; }
+    void runLocationTrigger(std::int32_t locationId, std::int64_t tag);
+    void runNpcTrigger(std::int32_t index);
+    void runPlayerTrigger(std::int32_t index);
+    void runGroundItemTrigger(const MiniMenuTarget& target);
+    // Menu entries of an NPC or a player at region tile (x, y)
+    // (Client_MenuEntries.cpp); nothing once the menu holds 400 entries.
+    void addNpcEntries(const Npc& npc, std::int32_t index, std::int32_t x, std::int32_t y);
+    void addPlayerEntries(const Player& player, std::int32_t index, std::int32_t x,
+                          std::int32_t y);
+    // The walk, custom tile entries and the entries of every object the last
+    // scene draw picked under the hover point (canvas pixels); the game view
+    // origin gives the point the picking ran for.
+    void addSceneEntries(std::int32_t hoverX, std::int32_t hoverY, std::int32_t viewX,
+                         std::int32_t viewY);
+    // The NPC's name with its combat level against own (-1: no colour).
+    static std::string getNpcMenuName(const Npc& npc, const NpcType& type, std::int32_t own);
+    // Affixes, name and the skill or combat level against own.
+    static std::string playerMenuName(const Player& player, std::int32_t own);
+    // The NPC that follows the local player, -1 none.
+    std::int32_t followerNpcIndex() const { return m_followerNpcIndex; }
+    void setFollowerNpcIndex(std::int32_t index) { m_followerNpcIndex = index; }
 
     // --- Interfaces (Client_Interfaces.cpp, Client_ValueScripts.cpp) ---
 
@@ -1361,8 +1406,8 @@ public:
     void setMusicVolume(std::int32_t volume) override;
     bool hasScene() const override { return m_scene != nullptr; }
     void setDrawDistance(std::int32_t tiles) override;
-    bool hasMiniMenu() const override { return false; }
-    void setMenuStyle(std::int32_t) override {}
+    bool hasMiniMenu() const override;
+    void setMenuStyle(std::int32_t style) override;
 
     // --- input::GestureClient (Client_Input.cpp) ---
 
@@ -1669,6 +1714,31 @@ private:
     std::shared_ptr<TitleFlame> m_titleFlame;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
+    class MenuHost;
+    std::unique_ptr<MiniMenuHost> m_menuHost;
+    static constexpr std::int32_t EnterTargetOpcode = 25;
+    struct PendingWalk {
+        std::int32_t opcode = 0;
+        std::int32_t value = -1;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+    };
+    PendingWalk m_pendingWalk;
+    std::int32_t m_followerNpcIndex = -1;
+    void addLocationEntries(std::uint64_t tag, std::int32_t x, std::int32_t y);
+    void addGroundItemEntries(std::int32_t x, std::int32_t y);
+    // Entries of the other actors standing on the same tile centre first.
+    void addSameTileEntries(const Actor* self, std::int32_t x, std::int32_t y);
+    void runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
+                       std::int32_t identifier, const MiniMenuTarget& target,
+                       const ComponentHandle& component);
+    void enterTargetModeFrom(std::int32_t childIndex, std::int32_t componentId,
+                             const MiniMenuTarget& target, const ComponentHandle& component);
+    void applyButtonVarp(const Component& component, bool toggle);
+    std::shared_ptr<GroundItem> groundItemOfTarget(const MiniMenuTarget& target);
+    void setActiveGroundItemOf(const MiniMenuTarget& target);
+    void runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int32_t identifier,
+                        const MiniMenuTarget& target);
     ComponentHandle m_gameViewComponent;
     std::vector<ScriptEvent> m_queuedScriptEvents;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;

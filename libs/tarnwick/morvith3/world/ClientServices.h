@@ -22,10 +22,6 @@ public:
 
     // Area sounds whose sound follows a player variable pick it again.
     virtual void refreshAreaSounds() {}
-    // The menu's first and second option modes.
-    virtual void setMenuFirstOptionMode(std::int32_t) {}
-    virtual void setMenuSecondOptionMode(std::int32_t) {}
-
     // The minimap's destination flag, in region tiles.
     virtual std::int32_t minimapFlagX() const { return 0; }
     virtual std::int32_t minimapFlagY() const { return 0; }

@@ -5,6 +5,7 @@
 
 #include "core/Report.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "web/PersistentClientVars.h"
@@ -79,6 +80,12 @@ void Client::runGameCycle() {
     // The change stamps of chat and social lists take this counter.
     ++m_interfaceCycle;
     runComponentEvents();
+    // A walk-type menu entry waits for the scene to resolve its tile.
+    if (hasPendingWalk() && ClickState::hasClickedTile()) {
+        const TileRef tile = ClickState::getClickedTile();
+        ClickState::clearClickedTile();
+        completePendingWalk(tile.x, tile.y, tile.plane);
+    }
     syncWorldMapPosition();
     for (std::int32_t& clock : m_serverView.shakeClocks) ++clock;
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();

@@ -318,7 +318,7 @@ void Client::loadingStageSprites() {
         return;
     }
     subsystems.worldMap->initMinimapDots();
-    subsystems.interfaces->createMenu(sprites);
+    createMiniMenu();
     setLoadingText("Loaded sprites", 70);
     m_loadingStage = 90;
 }

@@ -5,6 +5,7 @@
 #include "core/LogManager.h"
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
@@ -48,8 +49,17 @@ std::int32_t Client::menuModifier() const {
 }
 
 void Client::componentOp(std::int32_t option, const ComponentHandle& component,
-                         std::int32_t objectId) {
+                         std::string_view opBase, std::int32_t objectId) {
     if (!component || option < 1 || option > 10) return;
+    if (!component->listener(Listener::OnOp).empty()) {
+        ScriptEvent event;
+        event.component = component;
+        event.args = component->listener(Listener::OnOp);
+        event.opIndex = option;
+        event.opBase.assign(opBase);
+        runScriptEvent(event);
+    }
+    if (component->contentType > 0 && !applyButtonContentType(component->contentType)) return;
     if (((getComponentFlags(*component) >> option) & 1) == 0) return;
     (void)m_packetSender.componentOption(option, component->id, component->childIndex, objectId);
 }

@@ -8,6 +8,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -167,6 +168,7 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         if (player) shiftActor(*player);
     }
     shiftWorldChangeLists(dx, dy);
+    if (MiniMenu* menu = miniMenu()) menu->shiftSceneEntries(dx, dy);
     if (m_serverView.destinationX != 0) {
         m_serverView.destinationX -= dx;
         m_serverView.destinationY -= dy;

@@ -70,7 +70,7 @@ const std::vector<ComponentHandle>& ClientScriptHost::components(std::int32_t in
 
 void ClientScriptHost::componentOp(std::int32_t option, const ComponentHandle& component,
                                    std::int32_t objectId) {
-    m_client.componentOp(option, component, objectId);
+    m_client.componentOp(option, component, {}, objectId);
 }
 
 void ClientScriptHost::closeModalInterfaces() {

@@ -13,6 +13,7 @@
 #include "platform/FileLocations.h"
 #include "platform/ShellServices.h"
 #include "platform/TimestampText.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
@@ -121,13 +122,13 @@ void Client::applyVarpClientCode(std::int32_t id) {
             m_componentMenuMode = value & 0xffff;
             break;
         case 18:
-            m_clientServices->setMenuFirstOptionMode(value < 5 ? value : 0);
+            if (MiniMenu* menu = miniMenu()) menu->setVarCode18Mode(value);
             break;
         case 19:
             m_followedPlayerIndex = value == -1 ? -1 : value & 0x7ff;
             break;
         case 22:
-            m_clientServices->setMenuSecondOptionMode(value < 4 ? value : 0);
+            if (MiniMenu* menu = miniMenu()) menu->setVarCode22Mode(value);
             break;
         default:
             break;

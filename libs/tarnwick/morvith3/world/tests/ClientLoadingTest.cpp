@@ -180,12 +180,13 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "clientVarDefinitions",
                                                  "mapElements 2 8",
                                                  "minimapDots",
-                                                 "menu",
+                                                 "menu 1",
                                                  "textures 9 8 128",
                                                  "brightness 0.725",
                                                  "renderer 9",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
+    EXPECT_TRUE(m_client.hasMiniMenu());  // the preferences now reach the menu
     // The store was bound in stage 70, sized to the interface archive.
     EXPECT_EQ(m_client.interfaceStore().groupCount(),
               static_cast<std::int32_t>(m_client.archive(3)->groupCount()));

@@ -179,8 +179,8 @@ TEST_F(ClientPointerEventTest, ComponentOptionsSendWhenTheirFlagBitIsSet) {
     button->childIndex = -1;
     button->flags = (1 << 3) | (1 << 10);
     for (std::int32_t option = 0; option <= 11; ++option)
-        client().componentOp(option, button, 0x0102);
-    client().componentOp(3, nullptr, 1);
+        client().componentOp(option, button, {}, 0x0102);
+    client().componentOp(3, nullptr, {}, 1);
     ASSERT_EQ(packets().size(), 2u);
     EXPECT_EQ(packets()[0],
               (PacketCapture::Packet{75, {0x00, 0x05, 0x00, 0x06, 0xFF, 0xFF, 0x01, 0x02}}));

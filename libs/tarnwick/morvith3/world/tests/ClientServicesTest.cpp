@@ -21,6 +21,7 @@
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -38,8 +39,6 @@ using ServicesKind = test::PlayerRecord::Kind;
 class RecordingClientServices final : public ClientServices {
 public:
     void refreshAreaSounds() override { ++areaSoundRefreshes; }
-    void setMenuFirstOptionMode(std::int32_t mode) override { firstMode = mode; }
-    void setMenuSecondOptionMode(std::int32_t mode) override { secondMode = mode; }
     std::int32_t minimapFlagX() const override { return 17; }
     std::int32_t minimapFlagY() const override { return 23; }
     void clearMinimapFlag() override { ++flagClears; }
@@ -53,8 +52,6 @@ public:
     void postHapticFeedback(std::int32_t kind) override { haptics.push_back(kind); }
 
     std::int32_t areaSoundRefreshes = 0;
-    std::int32_t firstMode = -100;
-    std::int32_t secondMode = -100;
     std::int32_t flagClears = 0;
     std::vector<std::vector<std::int32_t>> zooms;
     std::int32_t friendMarkClears = 0;
@@ -149,14 +146,18 @@ TEST_F(VarpCodeTest, ClientSettingsAndMenuModes) {
     EXPECT_EQ(client.entityOverlayMode(), 9);
     apply(17, 0x12345);
     EXPECT_EQ(client.componentMenuMode(), 0x2345);
+    client.createMiniMenu();
+    MiniMenu& menu = *client.miniMenu();
     apply(18, 4);
-    EXPECT_EQ(services->firstMode, 4);
+    EXPECT_EQ(menu.attackModePlayer(), 4);
     apply(18, 5);
-    EXPECT_EQ(services->firstMode, 0);
+    EXPECT_EQ(menu.attackModePlayer(), 0);
     apply(22, 3);
-    EXPECT_EQ(services->secondMode, 3);
+    EXPECT_EQ(menu.attackModeNpc(), 3);
     apply(22, 4);
-    EXPECT_EQ(services->secondMode, 0);
+    EXPECT_EQ(menu.attackModeNpc(), 0);
+    apply(22, -1);
+    EXPECT_EQ(menu.attackModeNpc(), 0);
     apply(19, 2049);
     EXPECT_EQ(client.getFollowedPlayerIndex(), 1);
     apply(19, -1);

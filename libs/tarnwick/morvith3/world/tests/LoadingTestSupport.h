@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cachebuilder/LoadingCache.h"
@@ -104,7 +104,7 @@ struct FakeState {
     std::int32_t texturePercent = 100;
     std::int32_t minimapSprites = WorldMapServices::MinimapSpriteCount;
     std::set<std::int32_t> spritesMissing;  // loadSprite answers false for these ids
-    std::vector<std::int32_t> titleLogos;  // world flags of each logo reload
+    std::vector<std::int32_t> titleLogos;   // world flags of each logo reload
     std::vector<std::pair<bool, bool>> loginWorldFlags;
 
     void add(std::string entry) { log.push_back(std::move(entry)); }
@@ -217,7 +217,11 @@ public:
                     " " + Id(fonts));
         InterfaceServices::bindInterfaceArchives(interfaces, models, sprites, fonts);
     }
-    void createMenu(Archive&) override { m_state.add("menu"); }
+    void createMenu(MiniMenuHost& host, std::shared_ptr<const Font> font, SpriteArray crossSprites,
+                    std::int32_t style) override {
+        m_state.add("menu " + std::to_string(style));
+        InterfaceServices::createMenu(host, std::move(font), std::move(crossSprites), style);
+    }
 
 private:
     FakeState& m_state;

@@ -1,0 +1,369 @@
+// Running chosen menu entries: the packets they send (bytes as the server
+// receives them), the destination, the active objects, target mode, the
+// walk once its tile is resolved, and the toggle and select buttons.
+#include "entityupdates/NpcInfoEncoder.h"
+#include "packetcapture/PacketCapture.h"
+#include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/scene/PickedTags.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/GroundItem.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using entitytest::PlayerInfoFixture;
+using Bytes = std::vector<std::uint8_t>;
+using Capture = mrth::test::PacketCapture;
+
+constexpr std::int32_t MenuNpcType = 21;
+constexpr std::int32_t MenuNpcIndex = 300;
+constexpr std::int32_t MenuPlayerIndex = 0x0102;
+constexpr std::int32_t MenuLocation = 1530;
+
+class MenuKeys final : public PointerEventServices {
+public:
+    bool isKeyHeld(std::int32_t key) const override {
+        return (key == CtrlKey && ctrl) || (key == ShiftKey && shift);
+    }
+    bool ctrl = false;
+    bool shift = false;
+};
+
+class ClientMenuActionTest : public PlayerInfoFixture {
+protected:
+    void SetUp() override {
+        PlayerInfoFixture::SetUp();
+        NpcType type;
+        type.m_name = "Guard";
+        type.m_category = 6;
+        type.m_size = 1;
+        definitions.npc(MenuNpcType, type);
+        definitions.loc(MenuLocation, 1, 1);
+        test::NpcAddition npc;
+        npc.index = MenuNpcIndex;
+        npc.typeId = MenuNpcType;
+        npc.dx = 1;
+        Buffer npcPacket = packetOf(npcEncoder.encode({}, {npc}, false));
+        ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
+        ASSERT_TRUE(send({{MenuPlayerIndex, add(LocalX + 1, LocalY)}}));
+        ASSERT_NE(client->getPlayer(MenuPlayerIndex), nullptr);
+        auto capture = std::make_unique<Capture>();
+        packets = capture.get();
+        client->setStateServices(std::move(capture));
+        auto keyServices = std::make_unique<MenuKeys>();
+        keys = keyServices.get();
+        client->setPointerEventServices(std::move(keyServices));
+        client->createMiniMenu();
+        varps().fill(0);
+    }
+    void TearDown() override { varps().fill(0); }
+
+    void run(std::int32_t opcode, std::int32_t identifier, std::int32_t x = 10, std::int32_t y = 20,
+             const MiniMenuTarget& target = {}, const ComponentHandle& component = {}) {
+        client->executeMenuAction(x, y, opcode, identifier, target, component);
+    }
+    std::vector<Capture::Packet> sent() const { return packets->packets(); }
+
+    test::NpcInfoEncoder npcEncoder;
+    Capture* packets = nullptr;
+    MenuKeys* keys = nullptr;
+};
+
+TEST_F(ClientMenuActionTest, SceneEntriesSendTheirBytes) {
+    struct Case {
+        std::int32_t opcode;
+        std::int32_t identifier;
+        bool ctrl;
+        std::int32_t type;
+        Bytes payload;
+    };
+    const Case cases[] = {
+        {12, MenuNpcIndex, true, 68, {0x01, 0x2C, 0xFF}},
+        {2012, MenuNpcIndex, true, 68, {0x01, 0x2C, 0xFF}},  // lowered acts as the opcode
+        {46, MenuPlayerIndex, true, 1, {0x82, 0x01, 0xFF}},
+        {46, MenuPlayerIndex, false, 1, {0x82, 0x01, 0x00}},
+        {3, MenuLocation, false, 78, {0x80, 0x7A, 0x05, 0x0C, 0x8A, 0x94, 0x0C}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        packets->clear();
+        client->setRegionBase(BaseX, BaseY);
+        keys->ctrl = c.ctrl;
+        MiniMenuTarget target;
+        target.tag = static_cast<std::int64_t>(SceneObjectTag::make(10, 20, 0, 2, false, 1530));
+        run(c.opcode, c.identifier, 10, 20, target);
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0], (Capture::Packet{c.type, c.payload}));
+        // The destination was set for the action.
+        EXPECT_EQ(client->serverView().destinationX, 10);
+        EXPECT_EQ(client->serverView().destinationY, 20);
+    }
+    EXPECT_EQ(client->scriptVM().activeNpc, MenuNpcIndex);
+    EXPECT_EQ(client->scriptVM().activePlayer, MenuPlayerIndex);
+    EXPECT_EQ(client->scriptVM().activeLoc.m_x, 10);
+    EXPECT_EQ(client->scriptVM().activeLoc.m_y, 20);
+}
+
+TEST_F(ClientMenuActionTest, EmptySlotsAndCancelSendNothing) {
+    MiniMenu& menu = *client->miniMenu();
+    for (const auto& [opcode, identifier] :
+         std::vector<std::pair<std::int32_t, std::int32_t>>{{9, 301}, {44, 7}, {1006, -1}}) {
+        menu.enterTargetMode(1, -1, 2, 995);
+        run(opcode, identifier, 33, 44);
+        EXPECT_TRUE(sent().empty()) << opcode;
+        EXPECT_NE(client->serverView().destinationX, 33) << opcode;
+        EXPECT_FALSE(menu.targetMode()) << opcode;
+    }
+    EXPECT_EQ(client->scriptVM().activeNpc, -1);
+}
+
+TEST_F(ClientMenuActionTest, UseOnNpcCarriesTheTargetSelection) {
+    MiniMenu& menu = *client->miniMenu();
+    menu.enterTargetMode(0x00030004, 5, 2, 995);
+    run(8, MenuNpcIndex);
+    ASSERT_EQ(sent().size(), 1u);
+    // Child 5 LE, index 300 +128, item 995, 128 - ctrl, component IME.
+    EXPECT_EQ(
+        sent()[0],
+        (Capture::Packet{48, {0x05, 0x00, 0x01, 0xAC, 0x03, 0xE3, 0x80, 0x00, 0x04, 0x00, 0x03}}));
+    EXPECT_FALSE(menu.targetMode());
+}
+
+TEST_F(ClientMenuActionTest, WalksSendOnceTheTileIsResolved) {
+    struct Case {
+        bool shift;
+        bool ctrl;
+        std::uint8_t mode;
+    };
+    const Case cases[] = {
+        {false, false, 0x80}, {true, false, 0x80}, {false, true, 0x81}, {true, true, 0x82}};
+    for (const Case& c : cases) {
+        packets->clear();
+        keys->shift = c.shift;
+        keys->ctrl = c.ctrl;
+        run(MiniMenu::OpWalk, 0, 300, 200);
+        EXPECT_TRUE(client->hasPendingWalk());
+        EXPECT_TRUE(sent().empty());
+        client->completePendingWalk(10, 20, 0);
+        EXPECT_FALSE(client->hasPendingWalk());
+        ASSERT_EQ(sent().size(), 1u);
+        EXPECT_EQ(sent()[0], (Capture::Packet{34, {0x0C, 0x14, 0x0C, 0x8A, c.mode}}));
+        EXPECT_EQ(client->serverView().destinationX, 10);
+    }
+    // A custom tile entry outside the region runs nothing and sends nothing.
+    packets->clear();
+    run(MiniMenu::OpCustomTile, 77, 1, 1);
+    client->completePendingWalk(104, 5, 0);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_FALSE(client->hasPendingWalk());
+}
+
+TEST_F(ClientMenuActionTest, ToggleAndSelectButtonsWriteOnlyTableVariables) {
+    auto button = std::make_shared<Component>(0x00040001);
+    button->valueScripts = {{5, 7, 0}};
+    button->conditionValues = {3};
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 1);
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 0);
+    run(29, 0, 0, button->id, {}, button);
+    EXPECT_EQ(readVarp(7), 3);
+    // Each press still sends its packet.
+    ASSERT_EQ(sent().size(), 3u);
+    EXPECT_EQ(sent()[0], (Capture::Packet{77, {0x00, 0x04, 0x00, 0x01}}));
+
+    // An id beyond the table is left alone.
+    button->valueScripts = {{5, VarpSlots + 5, 0}};
+    const VarpArray before = varps();
+    run(28, 0, 0, button->id, {}, button);
+    EXPECT_EQ(varps(), before);
+}
+
+TEST_F(ClientMenuActionTest, ComponentOptionsNeedTheirFlagBit) {
+    auto component = std::make_shared<Component>(0x00060002);
+    component->newFormat = true;
+    component->childIndex = 3;
+    component->flags = 1 << 2;
+    MiniMenuTarget target;
+    target.itemId = 0x0105;
+    run(57, 1, 3, component->id, target, component);
+    EXPECT_TRUE(sent().empty());
+    run(57, 2, 3, component->id, target, component);
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], (Capture::Packet{2, {0x00, 0x06, 0x00, 0x02, 0x00, 0x03, 0x01, 0x05}}));
+}
+
+TEST_F(ClientMenuActionTest, EnteringTargetModeKeepsIt) {
+    auto component = std::make_shared<Component>(0x00070001);
+    component->newFormat = true;
+    component->childIndex = 2;
+    component->flags = 1 << 12;
+    component->targetVerb = "Cast";
+    component->opBase = "Wind";
+    MiniMenuTarget target;
+    target.itemId = 44;
+    run(25, 0, 2, component->id, target, component);
+    MiniMenu& menu = *client->miniMenu();
+    EXPECT_TRUE(menu.targetMode());
+    EXPECT_EQ(menu.targetComponentId(), 0x00070001);
+    EXPECT_EQ(menu.targetChildIndex(), 2);
+    EXPECT_EQ(menu.targetMask(), 2);
+    EXPECT_EQ(menu.targetItemId(), 44);
+    EXPECT_EQ(menu.targetVerb(), "Cast");
+    EXPECT_EQ(menu.targetName(), "<col=ffffff>Wind");
+    EXPECT_TRUE(sent().empty());
+}
+
+std::vector<std::int32_t> MenuOpcodes(const MiniMenu& menu) {
+    std::vector<std::int32_t> list;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i) list.push_back(menu.entry(i).opcode);
+    return list;
+}
+
+TEST_F(ClientMenuActionTest, NpcEntriesFollowTheAttackMode) {
+    NpcType type;
+    type.m_name = "Guardian";
+    type.m_combatLevel = 126;
+    type.m_actions = {"Talk-to", "", "Attack", "", ""};
+    definitions.npc(MenuNpcType + 1, type);
+    const std::shared_ptr<Npc> npc = client->getNpc(MenuNpcIndex);
+    npc->m_type = getNpcType(MenuNpcType + 1);
+    MiniMenu& menu = *client->miniMenu();
+    struct Case {
+        std::int32_t mode;
+        std::int32_t own;
+        std::vector<std::int32_t> opcodes;
+    };
+    const Case cases[] = {
+        {0, 3, {9, 2011, 1003}}, {0, 126, {9, 11, 1003}}, {1, 130, {9, 2011, 1003}},
+        {2, 3, {9, 11, 1003}},   {3, 3, {9, 1003}},
+    };
+    for (const Case& c : cases) {
+        client->localPlayer()->m_combatLevel = c.own;
+        menu.setVarCode22Mode(c.mode);
+        menu.reset();
+        client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+        EXPECT_EQ(MenuOpcodes(menu), c.opcodes) << c.mode << " " << c.own;
+    }
+    client->localPlayer()->m_combatLevel = 3;
+    menu.reset();
+    client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+    EXPECT_EQ(menu.rowText(0), "Talk-to <col=ffff00>Guardian<col=ff0000>  (level-126)");
+    EXPECT_EQ(menu.entry(0).identifier, MenuNpcIndex);
+    EXPECT_EQ(menu.entry(0).param1, 10);
+    // Hidden options and level 0.
+    menu.setVarCode22Mode(0);
+    npc->m_optionMask = 0b11110;
+    npc->m_combatLevelOverride = 0;
+    menu.reset();
+    client->addNpcEntries(*npc, MenuNpcIndex, 10, 20);
+    EXPECT_EQ(MenuOpcodes(menu), (std::vector<std::int32_t>{2011, 1003}));
+    EXPECT_EQ(menu.rowText(1), "Examine <col=ffff00>Guardian");
+}
+
+TEST_F(ClientMenuActionTest, PlayerEntriesFollowTheAttackModeAndNameTheWalk) {
+    const std::shared_ptr<Player> player = client->getPlayer(MenuPlayerIndex);
+    player->m_name = PlayerName("Ferrel");
+    player->m_appearance = std::make_shared<PlayerAppearance>();
+    const std::shared_ptr<Player> local = client->localPlayer();
+    MiniMenu& menu = *client->miniMenu();
+    menu.setPlayerOption(1, "Follow", true);
+    menu.setPlayerOption(2, "Attack", false);
+    struct Case {
+        std::int32_t mode;
+        std::int32_t own;
+        std::int32_t ownTeam;
+        std::int32_t team;
+        bool clanMate;
+        std::vector<std::int32_t> opcodes;
+    };
+    const Case cases[] = {
+        {0, 3, 0, 0, false, {2045, 2044}},  // below the other's level
+        {0, 9, 0, 0, false, {45, 2044}},   {1, 9, 0, 0, false, {2045, 2044}},
+        {2, 3, 0, 0, false, {45, 2044}},   {3, 3, 0, 0, false, {2044}},
+        {4, 9, 0, 0, true, {2045, 2044}},                                      // clan mate
+        {4, 9, 0, 0, false, {45, 2044}},   {0, 9, 7, 7, false, {2045, 2044}},  // same team
+        {4, 9, 7, 8, true, {45, 2044}},  // teams decide before the clan
+    };
+    player->m_combatLevel = 5;
+    for (const Case& c : cases) {
+        local->m_combatLevel = c.own;
+        local->m_teamId = c.ownTeam;
+        player->m_teamId = c.team;
+        player->m_clanState = c.clanMate ? Player::SocialYes : Player::SocialNo;
+        menu.setVarCode18Mode(c.mode);
+        menu.reset();
+        client->addPlayerEntries(*player, MenuPlayerIndex, 11, 20);
+        EXPECT_EQ(MenuOpcodes(menu), c.opcodes) << c.mode << " " << c.own << " " << c.team;
+    }
+    // "Walk here" names the player; nothing for the local player.
+    local->m_combatLevel = 3;
+    menu.reset();
+    MiniMenuTarget tile;
+    tile.kind = MiniMenuTarget::Tile;
+    menu.add("Walk here", tile, MiniMenu::OpWalk, false, 0, 11, 20, 0);
+    client->addPlayerEntries(*player, MenuPlayerIndex, 11, 20);
+    client->addPlayerEntries(*local, LocalIndex, 11, 20);
+    const std::string name =
+        "<col=ffffff>" + player->m_name.displayText() + "<col=ffb000>  (level-5)";
+    EXPECT_EQ(menu.rowText(0), "Walk here " + name);
+    EXPECT_EQ(menu.entryCount(), 3);
+    player->m_skillLevel = 40;
+    EXPECT_EQ(Client::playerMenuName(*player, 3), player->m_name.displayText() + "  (skill-40)");
+}
+
+TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
+    test::NpcAddition second;
+    second.index = MenuNpcIndex + 1;
+    second.typeId = MenuNpcType;
+    second.dx = 1;
+    Buffer npcPacket = packetOf(npcEncoder.encode({}, {second}, false));
+    ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
+    auto coins = std::make_shared<ObjType>();
+    coins->m_id = 995;
+    coins->m_name = "Coins";
+    coins->m_groundActions = {"", "", "", "", "Count"};
+    objTypeStore().cache().insert(std::move(coins), definitionKey(995));
+    auto item = std::make_shared<GroundItem>();
+    item->id = 995;
+    item->quantity = 5;
+    item->optionMask = 0b00100;  // the third option only
+    client->groundItems(0, 12, 22).push_back(item);
+
+    MiniMenu& menu = *client->miniMenu();
+    PickedTags::begin(100 - 4, 80 - 4, true);
+    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
+    PickedTags::add(
+        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex));
+    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
+    menu.setScenePressRequested(true);
+    client->addSceneEntries(100, 80, 4, 4);
+    EXPECT_FALSE(menu.scenePending());
+    std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i)
+        entries.emplace_back(menu.entry(i).opcode, menu.entry(i).identifier);
+    // Examine entries first after the ordering: the pile, the other NPC on
+    // the tile centre, then the picked one; the default is "Take".
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
+        {1004, 995}, {1003, MenuNpcIndex + 1}, {1003, MenuNpcIndex}, {23, 0}, {20, 995}};
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(menu.rowText(4), "Take <col=ff9040>Coins");
+    EXPECT_EQ(menu.entry(4).target.itemQuantity, 5);
+    EXPECT_EQ(menu.entry(3).param1, 100);
+
+    // Picked for another point: the scene entries wait for the next cycle.
+    menu.reset();
+    menu.setScenePressRequested(true);
+    client->addSceneEntries(50, 50, 4, 4);
+    EXPECT_TRUE(menu.scenePending());
+    EXPECT_EQ(menu.entryCount(), 1);  // the walk only
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
