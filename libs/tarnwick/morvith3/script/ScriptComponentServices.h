@@ -8,6 +8,9 @@
 // Logic thread only.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
@@ -16,8 +19,12 @@
 namespace mrth::tarnwick {
 
 class ComponentEventSink;
+class HttpRequest;
 class TextInputFocus;
 class TextTemplate;
+
+// Starts the download of a web message's image (WebMessage::ImageFetcher).
+using WebImageFetcher = std::function<std::unique_ptr<HttpRequest>(const std::string& address)>;
 
 class ScriptComponentServices {
 public:
@@ -50,6 +57,9 @@ public:
     virtual TextInputFocus* textInputFocus() { return nullptr; }
     // Expands the account marker of web-message addresses; null: none.
     virtual const TextTemplate* webTextTemplate() { return nullptr; }
+    // How a message given as text fetches its images; empty: the default
+    // requests.
+    virtual WebImageFetcher webImageFetcher() { return {}; }
 
     // True when a sub-interface is open in the component with this id.
     virtual bool isSubInterfaceOpen(std::int32_t) { return false; }

@@ -1,6 +1,7 @@
 // Ops 1000-1199 (2000-2199 by id): a component's position, size,
 // visibility and appearance, its text field's settings and its web message.
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -327,7 +328,14 @@ ScriptOpResult appearance(ScriptVM& vm, std::int32_t opcode, const ComponentHand
         }
         case 1150: {
             const std::string json = vm.popString();
-            c.setWebMessageJson(json);
+            auto message = std::make_unique<WebMessage>();
+            if (WebImageFetcher fetcher = services(vm).webImageFetcher())
+                message->setImageFetcher(std::move(fetcher));
+            // A document that does not read leaves no message.
+            if (message->setJson(json))
+                c.webMessage = std::move(message);
+            else
+                c.webMessage.reset();
             return ScriptOpResult::Continue;
         }
         default:
