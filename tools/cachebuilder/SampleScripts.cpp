@@ -50,6 +50,52 @@ push_int 7
 op 4002 0
 op 4106 0
 return)"},
+        {SampleOnLoadScript, "", R"(.name sample_onload
+.ints 1 1
+load_int 0
+push_int 4
+push_int 0
+op 100 0
+push_string "Built by a script"
+op 1112 0
+push_int 16777215
+op 1101 0
+push_int 495
+op 1113 0
+push_int 1
+op 1115 0
+push_int 8
+push_int 60
+push_int 0
+push_int 0
+op 1000 0
+push_int 200
+push_int 14
+push_int 0
+push_int 0
+op 1001 0
+load_int 0
+push_int 3
+push_int 1
+op 100 1
+push_int 3368703
+op 1101 1
+push_int 1
+op 1102 1
+push_int 8
+push_int 80
+push_int 0
+push_int 0
+op 1000 1
+push_int 120
+push_int 20
+push_int 0
+push_int 0
+op 1001 1
+push_int 1
+push_string "Select"
+op 1300 1
+return)"},
     };
     return scripts;
 }

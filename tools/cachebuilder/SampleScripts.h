@@ -27,5 +27,8 @@ constexpr std::int32_t SamplePlayerTriggerGroup = 10;  // "-471": trigger 41's d
 // Reads the sample database table 1 and formats a product: ints {4, 2, 0,
 // 3, 1}, strings {"ash", "42"}.
 constexpr std::int32_t SampleDatabaseScript = 12;
+// The sample interface's on-load script (its argument: the root's id):
+// builds a text child and a filled rectangle child of the root.
+constexpr std::int32_t SampleOnLoadScript = 1200;
 
 }  // namespace mrth::test

@@ -165,6 +165,94 @@ op 7502 0
 return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
+    // Component ops over the fuzzer's interface 1 (0x10000 a layer, 0x10001
+    // a text field, 0x10002 a web message component; slot-table entry 0).
+    const char* components[] = {
+        R"(.name children
+push_int 65536
+push_int 12
+push_int 0
+op 100 0
+push_string "Hi"
+op 1112 0
+push_int 300
+push_int 4
+push_string "a"
+push_int 5
+push_int 7
+push_int 2
+push_string "isY"
+op 1407 0
+push_int 0
+push_int 5
+push_int 0
+op 103 1
+op 101 1
+push_int 65536
+push_int 0
+op 200 0
+op 1602 0
+push_int 0
+op 104 0
+return)",
+        R"(.name setters
+push_int 10
+push_int 20
+push_int 0
+push_int 0
+push_int 65536
+op 2000 0
+push_int 500
+push_int 30
+op 1100 1
+push_int 3
+push_int 7
+op 1142 1
+op 1627 1
+push_int 12
+op 1633 1
+push_int 1
+push_int 65
+push_int 2
+push_int -1
+push_int 0
+push_int 0
+push_int 0
+push_int 0
+push_int 0
+push_int 0
+push_int 0
+op 1350 0
+push_int 1
+push_int 40
+push_int 50
+op 1352 0
+push_int 65537
+op 2602 0
+push_int 65537
+op 2927 0
+push_int 10
+op 1928 0
+return)",
+        R"(.name web
+push_string "{"message": {"behaviour": {"endpoint": "https://e.test/go"}, "meta": {"n": 12}}}"
+push_int 65538
+op 2150 0
+push_int 65538
+op 2707 0
+push_string "n"
+push_int 65538
+op 2708 0
+push_string "n"
+push_int 65538
+op 2709 0
+push_int 3
+push_int 4
+push_int 65538
+op 2131 0
+return)",
+    };
+    for (const char* text : components) seeds.AddRaw(AssembleScriptOrDie(text));
     const std::vector<std::uint8_t> whole = AssembleScriptOrDie(programs[1]);
     seeds.AddRaw(Truncated(whole, whole.size() / 2));
     seeds.AddRaw(Truncated(whole, whole.size() - 1));

@@ -231,6 +231,12 @@ public:
     std::array<std::vector<std::int32_t>, OptionKeySlots> optionKeyCodes;
     std::array<std::vector<std::int32_t>, OptionKeySlots> optionKeyModifiers;
     bool hasOptionKeys = false;
+    // Made by the first key binding: repeat period, first delay and the
+    // cycle a held key may fire again, per slot.
+    bool optionKeysMade = false;
+    std::array<std::int32_t, OptionKeySlots> optionKeyPeriods{};
+    std::array<std::int32_t, OptionKeySlots> optionKeyDelays{};
+    std::array<std::int32_t, OptionKeySlots> optionKeyNextFire{};
     ComponentHandle dragArea;
     std::int32_t dragDeadZone = 0;
     std::int32_t dragDeadTime = 0;

@@ -11,6 +11,7 @@
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
+#include "tarnwick/morvith3/script/ScriptComponentServices.h"
 
 namespace mrth {
 class AppContext;
@@ -64,6 +65,11 @@ public:
     // without a client answers with the null services.
     virtual ScriptClientServices& clientServices() {
         static NullScriptClientServices s_none;
+        return s_none;
+    }
+    // What the component ops need of the client; null services by default.
+    virtual ScriptComponentServices& componentServices() {
+        static NullScriptComponentServices s_none;
         return s_none;
     }
 };

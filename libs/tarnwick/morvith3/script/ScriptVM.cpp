@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/config/TypedValue.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/script/ScriptComponentOps.h"
 #include "tarnwick/morvith3/script/ScriptHost.h"
 
 namespace mrth::tarnwick {
@@ -24,12 +25,26 @@ void ScriptStatus::setFormatted(std::int32_t newCode, const char* format, ...) {
 ScriptVM::ScriptVM(ScriptLoader& loader, ScriptHost& host) : m_loader(loader), m_host(host) {
     pendingComponentOps.reserve(PendingOpPool);
     m_trace.reserve(200);
+    installComponentOps(*this);
 }
 
 ScriptVM::~ScriptVM() = default;
 
 void ScriptVM::setOpGroup(std::int32_t group, ScriptOpGroupHandler handler) {
     if (group >= 0 && group < OpGroupCount) m_opGroups[static_cast<std::size_t>(group)] = handler;
+}
+
+const ComponentHandle& ScriptVM::resolveComponent(std::int32_t id, bool byId, bool secondary) {
+    if (!byId) return activeComponents[secondary ? 1 : 0];
+    if (id == -1) return emptyComponentHandle();
+    return m_host.getComponentChild(id, -1);
+}
+
+const ComponentHandle& ScriptVM::popComponent(bool secondary) {
+    const std::int32_t id = m_byId ? popInt() : -1;
+    const ComponentHandle& component = resolveComponent(id, m_byId, secondary);
+    if (!component) status.set(1);
+    return component;
 }
 
 void ScriptVM::reset() {

@@ -128,12 +128,28 @@ public:
                                                 static_cast<std::uint32_t>(y));
     }
 
-    // --- The op-group seam ---
+    // --- The op dispatcher ---
+    // Opcodes 2000-2499 and 2900-2999 are the ops 1000-1499 and 1900-1999
+    // on a component named by its packed id (byId()); the rest keep their
+    // value. The group opcode / 100 then handles it; from 7900 nothing does.
+    static constexpr std::int32_t FirstUnknownOp = 7900;
     void setOpGroup(std::int32_t group, ScriptOpGroupHandler handler);
     ScriptOpResult dispatchOp(std::int32_t opcode, bool secondary) {
+        m_byId = (opcode >= 2000 && opcode < 2500) || (opcode >= 2900 && opcode < 3000);
+        if (m_byId) opcode -= 1000;
+        if (opcode < 0 || opcode >= FirstUnknownOp) return ScriptOpResult::UnknownOp;
         const ScriptOpGroupHandler handler = m_opGroups[static_cast<std::size_t>(opcode / 100)];
         return handler != nullptr ? handler(*this, opcode, secondary) : ScriptOpResult::UnknownOp;
     }
+    // Whether the op being dispatched names its component by id.
+    bool byId() const { return m_byId; }
+    // The component an op acts on: without byId active slot 1 when
+    // secondary, else slot 0; with byId the component of the packed id (the
+    // empty handle for -1).
+    const ComponentHandle& resolveComponent(std::int32_t id, bool byId, bool secondary);
+    // The handlers' common entry: pops the packed id when byId() and
+    // resolves; none sets code 1 (the handler then answers Abort).
+    const ComponentHandle& popComponent(bool secondary);
 
     // Checked stack access for op handlers: an overflow or underflow sets
     // code 1 and gives 0 or the empty text; the loop then stops.
@@ -219,6 +235,7 @@ private:
     std::int32_t m_instructionCount = 0;
     std::int32_t m_pc = -1;
     bool m_running = false;
+    bool m_byId = false;
     bool m_traceWanted = true;  // false after Abort
     std::vector<DeferredTrigger> m_deferredTriggers;
     std::string m_trace;

@@ -1385,9 +1385,9 @@ public:
     void setRootInterfaceFromServer(std::int32_t interfaceId);
     void setComponentModel(std::int32_t componentId, std::int32_t kind, std::int32_t model);
     void readComponentObject(Buffer& body);
-    // The cache key of the local player's appearance; -1 until appearances
-    // have keys.
-    std::int32_t localAppearanceHash() const { return -1; }
+    // The hash of the local player's appearance; -1 without a player or an
+    // appearance.
+    std::int32_t localAppearanceHash() const;
 
     // --- PreferenceHost (Client_Preferences.cpp) ---
 

@@ -8,6 +8,8 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -21,6 +23,11 @@ ScriptLoader& Client::scriptLoader() {
 ScriptVM& Client::scriptVM() {
     (void)scriptLoader();
     return *m_scriptVM;
+}
+
+std::int32_t Client::localAppearanceHash() const {
+    const std::shared_ptr<Player> player = localPlayer();
+    return player && player->m_appearance ? player->m_appearance->getHash() : -1;
 }
 
 void Client::runScriptEvent(const ScriptEvent& event) {

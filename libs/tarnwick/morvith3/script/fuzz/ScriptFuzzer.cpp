@@ -1,31 +1,99 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
-// only itself; the maths, text, object, chat and database groups over a
-// host without a client; a small budget). Every read, stack, local, array and jump is checked:
-// a failure is an answer, never an access outside the script or the VM.
+// only itself; the maths, text, object, chat and database groups and the
+// component ops over a small fresh interface; a small budget). Every read,
+// stack, local, array, jump and component argument is checked: a failure is
+// an answer, never an access outside the script, the VM or a component.
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/ComponentEventSink.h"
+#include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "web/HttpRequest.h"
+
+namespace {
+
+using namespace mrth::tarnwick;
+
+// Interface 1: a layer root (0x10000), a text field (0x10001) and a web
+// message component (0x10002) under it; slot-table entry 0 holds a layer.
+class FuzzComponents final : public ScriptComponentServices, public ComponentEventSink {
+public:
+    void rebuild() {
+        byId.clear();
+        for (std::int32_t file = 0; file < 3; ++file) {
+            auto c = std::make_shared<Component>(0x10000 + file);
+            c->type = file == 0   ? Component::TypeLayer
+                      : file == 1 ? Component::TypeTextField
+                                  : Component::TypeSpecial;
+            c->parentId = file == 0 ? -1 : 0x10000;
+            if (file == 1) createTextField(*c);
+            byId[c->id] = c;
+        }
+        slot = std::make_shared<Component>(0);
+    }
+    const ComponentHandle& find(std::int32_t id) {
+        const auto found = byId.find(id);
+        return found == byId.end() ? emptyComponentHandle() : found->second;
+    }
+
+    const ComponentHandle& slotRoot(std::int32_t index) override {
+        return index == 0 ? slot : emptyComponentHandle();
+    }
+    ComponentHandle getComponentParent(const ComponentHandle& c) override {
+        return c->detached ? slotRoot(c->parentId) : find(c->parentId);
+    }
+    ComponentEventSink* eventSink() override { return this; }
+    // Images of a message never leave the process: each request has failed.
+    WebImageFetcher webImageFetcher() override {
+        return [](const std::string&) {
+            auto request = std::make_unique<HttpRequest>();
+            request->m_state.store(HttpRequest::Failed);
+            return request;
+        };
+    }
+    void queueListener(const ComponentHandle&, const ListenerList&) override {}
+    void invalidateComponent(const Component&) override {}
+
+    std::map<std::int32_t, ComponentHandle> byId;
+    ComponentHandle slot;
+};
+
+class FuzzHost final : public NullScriptHost {
+public:
+    const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override {
+        const ComponentHandle& c = components.find(id);
+        return c && child != -1 ? c->getChild(child) : c;
+    }
+    ScriptComponentServices& componentServices() override { return components; }
+    FuzzComponents components;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace mrth::tarnwick;
     std::string error;
     std::shared_ptr<ClientScript> script = ClientScript::decode({data, size}, error);
     if (!script) return 0;
     static ScriptLoader loader;
-    static NullScriptHost host;
+    static FuzzHost host;
     static ScriptVM vm(loader, host);
     static const bool s_installed = [] {
         installMathsTextChatAndDatabaseOps(vm);
         return true;
     }();
     (void)s_installed;
+    host.components.rebuild();
+    vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
     // scripts have locals.
     script->key = 1;

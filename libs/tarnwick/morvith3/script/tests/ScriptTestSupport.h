@@ -53,6 +53,9 @@ public:
     tarnwick::ScriptClientServices& clientServices() override {
         return services != nullptr ? *services : ScriptHost::clientServices();
     }
+    tarnwick::ScriptComponentServices& componentServices() override {
+        return componentOps != nullptr ? *componentOps : ScriptHost::componentServices();
+    }
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
@@ -64,6 +67,7 @@ public:
     std::vector<std::string> reports;
     bool reporting = true;
     tarnwick::ScriptClientServices* services = nullptr;
+    tarnwick::ScriptComponentServices* componentOps = nullptr;
 };
 
 class ScriptRig {

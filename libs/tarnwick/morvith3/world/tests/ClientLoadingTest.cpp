@@ -33,6 +33,7 @@
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -681,6 +682,24 @@ TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
                                        vm.stringStack.begin() + vm.stringStackSize),
               (std::vector<std::string>{"ash", "42"}));
     m_client.shutdown();
+}
+
+// The sample interface's on-load script builds two dynamic children of its
+// root with the client's component ops.
+TEST_F(ClientLoadingTest, SampleInterfaceOnLoadBuildsItsDynamicChildren) {
+    RunTo(160);
+    m_client.runInterfaceOnLoadScripts(0);
+    EXPECT_EQ(m_client.scriptVM().status.code, 0) << m_client.scriptVM().status.message;
+    const ComponentHandle& root = m_client.getComponent(0);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->children.size(), 2u);
+    const Component& label = *root->children[0];
+    const Component& box = *root->children[1];
+    EXPECT_EQ(std::make_tuple(label.type, label.text, label.fontId, label.rawX, label.rawWidth),
+              std::make_tuple(Component::TypeText, std::string("Built by a script"), 495, 8, 200));
+    EXPECT_EQ(std::make_tuple(box.type, box.filled, box.colour, box.rawY, box.options),
+              std::make_tuple(Component::TypeRectangle, true, 0x3366ff, 80,
+                              std::vector<std::string>{"Select"}));
 }
 
 }  // namespace
