@@ -11,6 +11,7 @@
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
+#include "tarnwick/morvith3/script/ScriptGameServices.h"
 
 namespace mrth {
 class AppContext;
@@ -64,6 +65,11 @@ public:
     // without a client answers with the null services.
     virtual ScriptClientServices& clientServices() {
         static NullScriptClientServices s_none;
+        return s_none;
+    }
+    // The client flags, sound, preferences and game state (ops 3100-3599).
+    virtual ScriptGameServices& gameServices() {
+        static NullScriptGameServices s_none;
         return s_none;
     }
 };

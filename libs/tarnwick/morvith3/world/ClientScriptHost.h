@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/script/ScriptHost.h"
+#include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
 
 namespace mrth {
@@ -22,7 +23,7 @@ class Client;
 class ClientScriptHost final : public ScriptHost {
 public:
     ClientScriptHost(Client& client, ErrorReporter& reporter)
-        : m_client(client), m_reporter(reporter), m_services(client) {}
+        : m_client(client), m_reporter(reporter), m_services(client), m_gameServices(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -42,11 +43,13 @@ public:
     std::int32_t clientKindCode() const override;
     void requestHaptic(std::int32_t kind) override;
     ScriptClientServices& clientServices() override { return m_services; }
+    ScriptGameServices& gameServices() override { return m_gameServices; }
 
 private:
     Client& m_client;
     ErrorReporter& m_reporter;
     ClientScriptServices m_services;
+    ClientScriptGameServices m_gameServices;
 };
 
 }  // namespace mrth::tarnwick
