@@ -38,7 +38,6 @@ struct ScriptClientFlags {
     std::int32_t cameraTurnRateAlt = 6;
     std::int32_t inputCaptureMode = 0;
     std::int32_t inputCaptureId = -1;
-    bool rememberUserName = false;
     bool antiDrag = false;
     // The right-click menu's settings until the menu reads them.
     bool menuShiftGuard = false;
@@ -82,7 +81,10 @@ public:
     // --- Preferences (null until made) ---
     virtual ClientPreferences* clientPreferences() = 0;
     virtual GamePreferences* gamePreferences() = 0;
-    virtual void clearRememberedName() = 0;
+    // The login screen keeps the user name; clearing the flag also clears
+    // the remembered name.
+    virtual bool rememberUserName() const = 0;
+    virtual void setRememberUserName(bool remember) = 0;
 
     // --- Client ---
     virtual std::int32_t canvasWidth() const = 0;
@@ -145,7 +147,8 @@ public:
     void sendScriptTexts(std::int32_t, std::string_view, std::string_view) override {}
     ClientPreferences* clientPreferences() override { return nullptr; }
     GamePreferences* gamePreferences() override { return nullptr; }
-    void clearRememberedName() override {}
+    bool rememberUserName() const override { return m_rememberUserName; }
+    void setRememberUserName(bool remember) override { m_rememberUserName = remember; }
     std::int32_t canvasWidth() const override { return 0; }
     std::int32_t canvasHeight() const override { return 0; }
     std::int32_t loadingPercent() const override { return 0; }
@@ -181,6 +184,7 @@ public:
 
 private:
     ScriptClientFlags m_flags;
+    bool m_rememberUserName = false;
 };
 
 }  // namespace mrth::tarnwick

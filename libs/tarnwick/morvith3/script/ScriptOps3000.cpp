@@ -232,11 +232,10 @@ ScriptOpResult ScriptOps3000::execute(ScriptVM& vm, std::int32_t opcode, bool se
             vm.pushInt(ReadPreference(ScriptOps3200::clientBinding(game, HideUserNameId)));
             break;
         case 3143:
-            flags.rememberUserName = IsOne(vm.popInt());
-            if (!flags.rememberUserName) game.clearRememberedName();
+            game.setRememberUserName(IsOne(vm.popInt()));
             break;
         case 3144:
-            vm.pushInt(flags.rememberUserName ? 1 : 0);
+            vm.pushInt(game.rememberUserName() ? 1 : 0);
             break;
         case 3146:
             WritePreference(ScriptOps3200::clientBinding(game, MuteTitleScreenId), vm.popInt());

@@ -65,7 +65,13 @@ GamePreferences* ClientScriptGameServices::gamePreferences() {
     return m_client.gamePreferences();
 }
 
-void ClientScriptGameServices::clearRememberedName() {
+bool ClientScriptGameServices::rememberUserName() const {
+    return m_client.loginInput().rememberName;
+}
+
+void ClientScriptGameServices::setRememberUserName(bool remember) {
+    m_client.loginInput().rememberName = remember;
+    if (remember) return;
     if (ClientPreferences* preferences = m_client.clientPreferences())
         preferences->setRememberedName(std::string_view());
 }

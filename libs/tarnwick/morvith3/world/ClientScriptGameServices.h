@@ -34,7 +34,8 @@ public:
                          std::string_view second) override;
     ClientPreferences* clientPreferences() override;
     GamePreferences* gamePreferences() override;
-    void clearRememberedName() override;
+    bool rememberUserName() const override;
+    void setRememberUserName(bool remember) override;
     std::int32_t canvasWidth() const override;
     std::int32_t canvasHeight() const override;
     std::int32_t loadingPercent() const override;

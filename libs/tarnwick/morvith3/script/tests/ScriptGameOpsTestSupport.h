@@ -77,7 +77,11 @@ public:
     }
     tarnwick::ClientPreferences* clientPreferences() override { return &client; }
     tarnwick::GamePreferences* gamePreferences() override { return &game; }
-    void clearRememberedName() override { calls.push_back("forget name"); }
+    bool rememberUserName() const override { return remember; }
+    void setRememberUserName(bool value) override {
+        remember = value;
+        if (!value) calls.push_back("forget name");
+    }
     std::int32_t canvasWidth() const override { return 765; }
     std::int32_t canvasHeight() const override { return 503; }
     std::int32_t loadingPercent() const override { return 40; }
@@ -138,6 +142,7 @@ public:
     std::vector<std::string> calls;
     std::int32_t distance = 25;
     bool acknowledged = false;
+    bool remember = false;
     std::int32_t currentPlane = 0;
     std::int32_t fineX = 0;
     std::int32_t fineY = 0;
