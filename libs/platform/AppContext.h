@@ -95,8 +95,8 @@ public:
                                         std::string fourth);  // 22
     // Null before createPlatformServices.
     virtual PlatformServices* getPlatformServices() const;  // 23
-    // Tells the platform services that the client's state changed (the
-    // terms were acknowledged); nothing before createPlatformServices.
+    // Asks the platform services to refresh (slot 65); nothing before
+    // createPlatformServices.
     void notifyPlatformServices();
     // mode 0 shows the page in the platform overlay when the bridge runs
     // (the overlay falls back to the browser when it is off); otherwise, and

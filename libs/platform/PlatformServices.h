@@ -124,7 +124,7 @@ public:
     // a token, below 20 while running.
     virtual std::int32_t getSignInState() const = 0;  // 63
     virtual void resetSignInToken();                  // 64
-    // The client acknowledged the terms (op 3145 through AppContext).
+    // The client asks the services to refresh (op 3145, through AppContext).
     virtual void notifyServices() {}                           // 65
     virtual bool isTwoFactorEnabled() const { return false; }  // 66
 

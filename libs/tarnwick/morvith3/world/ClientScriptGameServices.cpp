@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
@@ -177,7 +178,7 @@ std::int32_t ClientScriptGameServices::accountRights() const {
 }
 
 std::int32_t ClientScriptGameServices::updateCountdown() const {
-    return m_client.systemUpdateCountdown();
+    return m_client.serverValues().countdown;
 }
 
 std::int32_t ClientScriptGameServices::worldId() const {

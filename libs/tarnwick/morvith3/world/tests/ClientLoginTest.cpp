@@ -442,21 +442,27 @@ TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
 // countdown the server sent and sends the script packets, which the server
 // reads into their fields.
 TEST_F(ClientLogin, ScriptsReadTheGameStateAndSendTheirPackets) {
-    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
+    namespace sp = mrth::test::serverpacket;
     FakeConnectionScript stream{false, {LoggedInReply()}, {}};
-    for (auto& packet :
-         mrth::test::serverpacket::interfaceSampleSet(*worldtest::PlainHuffmanCodec()))
-        stream.packets.push_back(std::move(packet));
+    stream.packets = {
+        sp::fullInventory(-1, 93, {{0, 996, 250}, {0, 0, 0}, {0, 1043, 1000}}),
+        sp::partialInventory(-70001, 5, {{3, 11, 7}}),
+        sp::stat(3, 99, 13034431),
+        sp::countdown(100),
+    };
     auto server = StartServer({stream});
+    client.setServerPacketSource(nullptr);  // the game connection
     logIn(*server);
-    const auto& options = client.serverValues().playerOptions;
-    for (int i = 0;
-         i < 3000 && options[2].text.empty() && client.gameState() == Client::GameStateInGame;
-         ++i) {
+    // The stream's inventories, stats and countdown have come.
+    const auto arrived = [this] {
+        return client.inventories().getInventoryObject(0x8005, 3) == 10 &&
+               client.skillBaseLevels()[3] == 99 && client.serverValues().countdown == 3000;
+    };
+    for (int i = 0; i < 3000 && !arrived() && client.gameState() == Client::GameStateInGame; ++i) {
         (void)client.serverConnection().waitIncoming(1'000'000);
         client.tick();
     }
-    ASSERT_EQ(options[2].text, "Follow");
+    ASSERT_TRUE(arrived());
 
     const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_int 93
 push_int 0
@@ -482,19 +488,23 @@ push_string "one"
 push_string "two"
 push_int 5
 op 3116 0
+push_int 1
+op 3143 0
+op 3144 0
 return)");
     std::string error;
     std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
     ASSERT_TRUE(script) << error;
-    script->key = 9000;
+    script->key = 9100;
     ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9000, std::move(script));
+    vm.loader().cache().put(9100, std::move(script));
     ScriptEvent event;
-    event.args.emplace_back(9000);
+    event.args.emplace_back(9100);
     vm.runScriptEvent(event);
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
-              (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2}));
+              (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2, 1}));
+    EXPECT_TRUE(client.loginInput().rememberName);
 
     ASSERT_TRUE(server->waitForClientPacket(85));
     std::vector<mrth::test::DecodedClientPacket> decoded;
