@@ -82,6 +82,10 @@ PlatformServices* AppContext::getPlatformServices() const {
     return m_platformServices.get();
 }
 
+void AppContext::notifyPlatformServices() {
+    if (PlatformServices* services = getPlatformServices()) services->notifyServices();
+}
+
 bool AppContext::openUrl(const std::string& url, std::uint8_t mode) {
     // Addresses come from the server and from scripts: neither the overlay
     // nor the desktop gets anything but a web page.

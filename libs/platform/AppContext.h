@@ -95,6 +95,9 @@ public:
                                         std::string fourth);  // 22
     // Null before createPlatformServices.
     virtual PlatformServices* getPlatformServices() const;  // 23
+    // Asks the platform services to refresh (slot 65); nothing before
+    // createPlatformServices.
+    void notifyPlatformServices();
     // mode 0 shows the page in the platform overlay when the bridge runs
     // (the overlay falls back to the browser when it is off); otherwise, and
     // for mode 1, the browser. Only http and https addresses are opened;

@@ -6,7 +6,9 @@
 //
 // The operations keep the order of the interface the game's code is written
 // against; those that no caller of this program names yet are "reserved" and
-// keep their answers. Logic thread.
+// keep their answers. The scriptOpNNNN operations (and the script values,
+// fields and texts) serve the client script op of that number: constants on
+// both platforms. Logic thread.
 
 #include <array>
 #include <cstddef>
@@ -45,79 +47,85 @@ public:
     PlatformServices& operator=(const PlatformServices&) = delete;
 
     // Items the platform keeps for the client: none on either platform.
-    virtual bool hasStoredItem(const std::string& key);     // 1
-    virtual void forgetStoredItem(const std::string& key);  // 2
-    virtual void reserved03() {}
+    virtual bool hasStoredItem(const std::string& key);                          // 1
+    virtual void forgetStoredItem(const std::string& key);                       // 2
+    virtual void scriptOp3134() {}                                               // 3
     virtual bool requestSignInToken(std::int32_t) { return false; }              // 4
     virtual const SignInTokenResult& getSignInToken() const { return m_token; }  // 5
     virtual SignInTokenResult makeTokenResult(const std::string& text,
                                               std::int32_t code) const;  // 6
-    virtual void reserved07() {}
-    virtual void reserved08() {}
+    virtual void scriptOp3135(std::int32_t, bool) {}                     // 7
+    virtual void scriptOp3155(const std::string&) {}                     // 8
     // kind: 0 check, 1 create, 2 link; value: the attempt limit.
     virtual void beginSignIn(std::int32_t kind, std::int32_t value);  // 9
-    virtual void reserved10() {}
-    virtual bool reserved11() { return false; }
-    virtual bool reserved12() { return false; }
-    virtual bool reserved13() { return false; }
-    virtual bool isPlatformSignIn() const = 0;  // 14
-    virtual void openAccountCreationPage() {}   // 15
-    virtual void reserved16() {}
+    virtual void scriptOp3156() {}                                    // 10
+    // Whether values A and B are ready (ops 3150-3152).
+    virtual bool scriptValuesReady() { return false; }                       // 11
+    virtual bool scriptOp3166(std::int32_t, std::int32_t) { return false; }  // 12
+    virtual bool scriptOp3167(std::int32_t, std::int32_t) { return false; }  // 13
+    virtual bool isPlatformSignIn() const = 0;                               // 14
+    virtual void openAccountCreationPage() {}                                // 15
+    virtual void scriptOp3157(std::int32_t, std::int32_t) {}                 // 16
     // False when the page was not opened.
     virtual bool openMembershipPage(std::int32_t provider, const std::string& storePath);  // 17
-    virtual void reserved18() {}
-    virtual void reserved19() {}
-    virtual void reserved20() {}
-    virtual void reserved21() {}
-    virtual void reserved22() {}
-    virtual void reserved23() {}
-    virtual void reserved24() {}
-    virtual void reserved25() {}
-    virtual void reserved26() {}
-    virtual void reserved27() {}
-    virtual void reserved28() {}
+    virtual std::int32_t scriptOp3163(const std::string&) { return 0; }                    // 18
+    virtual std::int32_t scriptOp3165(std::int32_t) { return 0; }                          // 19
+    virtual void scriptOp3169() {}                                                         // 20
+    virtual std::int32_t scriptOp3171(const std::string&, const std::string&, const std::string&,
+                                      std::int32_t, std::int32_t, std::int32_t) {
+        return 0;
+    }                                                              // 21
+    virtual void scriptOp3172(std::int32_t) {}                     // 22
+    virtual std::int32_t scriptOp3173(std::int32_t) { return 0; }  // 23
+    virtual void scriptOp3174(std::int32_t) {}                     // 24
+    virtual void scriptOp3176() {}                                 // 25
+    virtual void scriptOp3177() {}                                 // 26
+    virtual void scriptOp3178(const std::string&) {}               // 27
+    virtual void scriptOp3179() {}                                 // 28
     virtual std::array<std::uint8_t, 2> reserved29() { return {}; }
-    virtual void reserved30() {}
+    virtual void scriptOp3180(const std::string&) {}  // 30
     virtual void reserved31() {}
     virtual void reserved32() {}
     virtual void reserved33() {}
-    virtual std::int32_t reserved34() { return 0; }
-    virtual std::int32_t reserved35() { return 0; }
-    virtual std::int32_t reserved36() { return 0; }
-    virtual std::int32_t reserved37() { return 0; }
-    virtual std::string reserved38() { return {}; }
-    virtual std::int32_t reserved39() { return 0; }
+    virtual std::int32_t scriptValueA() { return 0; }              // 34
+    virtual std::int32_t scriptValueB() { return 0; }              // 35
+    virtual std::int32_t scriptFieldA() { return 0; }              // 36 (op 3158)
+    virtual std::int32_t scriptFieldB() { return 0; }              // 37 (op 3159)
+    virtual std::string scriptOp3164(std::int32_t) { return {}; }  // 38
+    virtual std::int32_t scriptOp3160() { return 0; }              // 39
     virtual bool reserved40() { return false; }
     virtual bool reserved41() { return false; }
-    virtual std::string reserved42() { return {}; }
-    virtual std::string reserved43() { return {}; }
-    virtual std::string reserved44() { return {}; }
-    virtual std::string reserved45() { return {}; }
-    virtual std::string reserved46() { return {}; }
-    virtual std::string reserved47() { return {}; }
-    virtual std::string reserved48() { return {}; }
-    virtual std::string reserved49() { return {}; }
-    virtual std::string reserved50() { return {}; }
+    // The nine texts of op 3168, in the order it pushes them.
+    virtual std::string scriptText3168_0(std::int32_t, std::int32_t) { return {}; }  // 42
+    virtual std::string scriptText3168_1(std::int32_t, std::int32_t) { return {}; }  // 43
+    virtual std::string scriptText3168_2(std::int32_t, std::int32_t) { return {}; }  // 44
+    virtual std::string scriptText3168_3(std::int32_t, std::int32_t) { return {}; }  // 45
+    virtual std::string scriptText3168_4(std::int32_t, std::int32_t) { return {}; }  // 46
+    virtual std::string scriptText3168_5(std::int32_t, std::int32_t) { return {}; }  // 47
+    virtual std::string scriptText3168_6(std::int32_t, std::int32_t) { return {}; }  // 48
+    virtual std::string scriptText3168_7(std::int32_t, std::int32_t) { return {}; }  // 49
+    virtual std::string scriptText3168_8(std::int32_t, std::int32_t) { return {}; }  // 50
     virtual void reserved51() {}
     virtual bool reserved52() { return false; }
     virtual bool reserved53() { return false; }
     virtual bool reserved54() { return false; }
     // A desktop notification; UTF-8 texts, the number is not used.
     virtual void showNotification(const std::string& title, const std::string& message,
-                                  std::int32_t);  // 55
-    virtual std::int32_t reserved56() { return 0; }
+                                  std::int32_t);                   // 55
+    virtual std::int32_t scriptOp3161(std::int32_t) { return 0; }  // 56
     virtual void reserved57() {}
     virtual void reserved58() {}
-    virtual std::int32_t reserved59() { return 0; }
+    virtual std::int32_t scriptOp3162(std::int32_t) { return 0; }  // 59
     virtual void reserved60() {}
-    virtual std::int32_t reserved61() { return 1; }
+    virtual std::int32_t scriptOp3175() { return 1; }  // 61
     // One step of the sign-in; each logic tick.
     virtual void updateSignIn() = 0;  // 62
     // SignInStateTokenReady, another value from 20 up when finished without
     // a token, below 20 while running.
     virtual std::int32_t getSignInState() const = 0;  // 63
     virtual void resetSignInToken();                  // 64
-    virtual void reserved65() {}
+    // The client asks the services to refresh (op 3145, through AppContext).
+    virtual void notifyServices() {}                           // 65
     virtual bool isTwoFactorEnabled() const { return false; }  // 66
 
     // For the sign-in code: the token it obtained or the failure code.

@@ -77,7 +77,8 @@ op 7950 1
 return)",
     };
     for (const char* text : programs) seeds.AddRaw(AssembleScriptOrDie(text));
-    // The maths, text, object, chat and database groups, with the operands
+    // The maths, text, object, chat, database, client and game-state
+    // groups, with the operands
     // whose results are fixed rather than undefined.
     const char* groups[] = {
         R"(.name maths
@@ -162,6 +163,63 @@ push_int 1
 push_int 20496
 push_int -1
 op 7502 0
+return)",
+        R"(.name client
+push_string "12a"
+op 3104 0
+push_string "-7"
+op 3104 0
+push_string "first"
+push_string "second"
+push_int 5
+op 3116 0
+push_int 70000
+op 3115 0
+push_int 1
+op 3120 0
+op 3124 0
+push_int -5
+op 3133 0
+push_int 1
+push_int 2
+op 3166 0
+push_int 1
+push_int 2
+op 3168 0
+push_string "t"
+push_string "m"
+push_int 0
+push_int 0
+op 3170 0
+push_int 99
+push_int 1
+op 3209 0
+return)",
+        R"(.name gamestate
+push_int 0
+push_int 3200
+push_int 3200
+op 3325 0
+push_int 2147483647
+push_int 1
+push_int 15
+push_int 1
+op 3325 0
+push_int 25
+op 3305 0
+push_int 108
+op 3500 0
+push_int 93
+push_int -1
+op 3303 0
+push_int 105
+push_int 115
+push_int 1
+push_int 5
+op 3408 0
+push_int 10
+op 3210 0
+op 3328 0
 return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));

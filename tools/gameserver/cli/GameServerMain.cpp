@@ -1,5 +1,5 @@
 // The fake game server as a program:
-//   gameserver [--reply CODE]... [--samples] [--quiet]
+//   gameserver [--reply CODE]... [--samples] [--quiet] [--print-packets]
 // listens on 127.0.0.1 (a port the system picks), prints its address and the
 // test public key the client's settings need, and answers every login with
 // the replies given (default: 2, logged in); with --samples it then sends
@@ -7,13 +7,15 @@
 // inventories, variables, stats, chat, social lists ...), then drops,
 // stacks and takes ground items, changes locations and fires a projectile
 // around the client.
-// Ends on end of input.
+// Ends on end of input; with --print-packets it first prints every client
+// packet it received, read into its fields ("client packet 9: value=-7").
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "gameserver/ClientPacketFields.h"
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     options.echo = true;
     mrth::test::FakeConnectionScript script;
     script.replies.clear();
+    bool printPackets = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--reply") == 0 && i + 1 < argc) {
             mrth::test::FakeReply reply;
@@ -52,8 +55,12 @@ int main(int argc, char** argv) {
                 script.packets.push_back(std::move(packet));
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             options.echo = false;
+        } else if (std::strcmp(argv[i], "--print-packets") == 0) {
+            printPackets = true;
         } else {
-            std::fprintf(stderr, "usage: gameserver [--reply CODE]... [--samples] [--quiet]\n");
+            std::fprintf(stderr,
+                         "usage: gameserver [--reply CODE]... [--samples] [--quiet] "
+                         "[--print-packets]\n");
             return 2;
         }
     }
@@ -76,6 +83,20 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::string line;
     while (std::getline(std::cin, line)) {
+    }
+    if (printPackets) {
+        for (const mrth::test::ClientPacketRecord& record : server->clientPackets()) {
+            const mrth::test::DecodedClientPacket packet =
+                mrth::test::DecodeClientPacket(record.type, record.body);
+            std::string text = "client packet " + std::to_string(record.type) + ":";
+            for (const mrth::test::ClientPacketField& field : packet.fields) {
+                text += " " + field.name + "=";
+                text += field.text.empty() ? std::to_string(field.number) : field.text;
+            }
+            if (!packet.error.empty()) text += " (" + packet.error + ")";
+            std::printf("%s\n", text.c_str());
+        }
+        std::fflush(stdout);
     }
     server->stop();
     return 0;

@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
+#include "tarnwick/morvith3/script/ScriptGameServices.h"
 
 namespace mrth {
 class AppContext;
@@ -70,6 +71,11 @@ public:
     // What the component ops need of the client; null services by default.
     virtual ScriptComponentServices& componentServices() {
         static NullScriptComponentServices s_none;
+        return s_none;
+    }
+    // The client flags, sound, preferences and game state (ops 3100-3599).
+    virtual ScriptGameServices& gameServices() {
+        static NullScriptGameServices s_none;
         return s_none;
     }
 };

@@ -1,5 +1,10 @@
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
 
+#include "tarnwick/morvith3/script/ScriptOps3000.h"
+#include "tarnwick/morvith3/script/ScriptOps3200.h"
+#include "tarnwick/morvith3/script/ScriptOps3300.h"
+#include "tarnwick/morvith3/script/ScriptOps3400.h"
+#include "tarnwick/morvith3/script/ScriptOps3500.h"
 #include "tarnwick/morvith3/script/ScriptOps4000.h"
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
 #include "tarnwick/morvith3/script/ScriptOps4200.h"
@@ -16,6 +21,15 @@ void installMathsTextChatAndDatabaseOps(ScriptVM& vm) {
     vm.setOpGroup(75, &ScriptOps7500::execute);
     for (std::int32_t group = 43; group <= 50; ++group)
         vm.setOpGroup(group, &ScriptOps5000::execute);
+}
+
+void installClientAndGameStateOps(ScriptVM& vm) {
+    vm.setOpGroup(30, &ScriptOps3000::execute);
+    vm.setOpGroup(31, &ScriptOps3000::execute);
+    vm.setOpGroup(32, &ScriptOps3200::execute);
+    vm.setOpGroup(33, &ScriptOps3300::execute);
+    vm.setOpGroup(34, &ScriptOps3400::execute);
+    vm.setOpGroup(35, &ScriptOps3500::execute);
 }
 
 }  // namespace mrth::tarnwick

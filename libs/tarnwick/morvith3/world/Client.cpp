@@ -98,6 +98,7 @@ Client::Client(ErrorReporter& reporter)
       m_clientServices(std::make_unique<ClientServices>()) {
     ScriptOps6300::install(*m_scriptVM);
     installMathsTextChatAndDatabaseOps(*m_scriptVM);
+    installClientAndGameStateOps(*m_scriptVM);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(

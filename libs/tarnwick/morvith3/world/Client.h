@@ -50,6 +50,7 @@
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
+#include "tarnwick/morvith3/script/ScriptGameServices.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/ClientTextInput.h"
@@ -1132,6 +1133,10 @@ public:
     std::array<std::int32_t, SkillCount>& skillExperience() { return m_skillExperience; }
     void setEnergy(std::int32_t energy) { m_energy = energy; }
     void setWeight(std::int32_t weight) { m_weight = weight; }
+    std::int32_t energy() const { return m_energy; }
+    std::int32_t weight() const { return m_weight; }
+    // The flags client scripts set (ops 3100-3189).
+    ScriptClientFlags& scriptFlags() { return m_scriptFlags; }
     void setRegionBase(std::int32_t x, std::int32_t y) {
         m_regionBaseX = x;
         m_regionBaseY = y;
@@ -1758,6 +1763,7 @@ private:
     std::array<std::int32_t, SkillCount> m_skillBaseLevels{};
     std::array<std::int32_t, SkillCount> m_skillExperience{};
     std::int32_t m_energy = 0;
+    ScriptClientFlags m_scriptFlags;
     std::int32_t m_weight = 0;
     RegionState m_region;
     std::int32_t m_regionLocationCount = 0;

@@ -10,6 +10,7 @@
 
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
+#include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
 
 namespace mrth {
@@ -23,7 +24,11 @@ class Client;
 class ClientScriptHost final : public ScriptHost {
 public:
     ClientScriptHost(Client& client, ErrorReporter& reporter)
-        : m_client(client), m_reporter(reporter), m_services(client), m_components(client) {}
+        : m_client(client),
+          m_reporter(reporter),
+          m_services(client),
+          m_components(client),
+          m_gameServices(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -44,12 +49,14 @@ public:
     void requestHaptic(std::int32_t kind) override;
     ScriptClientServices& clientServices() override { return m_services; }
     ScriptComponentServices& componentServices() override { return m_components; }
+    ScriptGameServices& gameServices() override { return m_gameServices; }
 
 private:
     Client& m_client;
     ErrorReporter& m_reporter;
     ClientScriptServices m_services;
     ClientScriptComponents m_components;
+    ClientScriptGameServices m_gameServices;
 };
 
 }  // namespace mrth::tarnwick

@@ -89,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptVM vm(loader, host);
     static const bool s_installed = [] {
         installMathsTextChatAndDatabaseOps(vm);
+        installClientAndGameStateOps(vm);
         return true;
     }();
     (void)s_installed;

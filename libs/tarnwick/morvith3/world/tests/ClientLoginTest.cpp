@@ -4,14 +4,15 @@
 #include <chrono>
 
 #include "LoginTestSupport.h"
-#include "cachebuilder/SampleRegion.h"
-#include "gameserver/RegionPacketEncoder.h"
 #include "ServerPacketTestSupport.h"
 #include "cachebuilder/InMemoryArchive.h"
+#include "cachebuilder/SampleRegion.h"
+#include "cachebuilder/ScriptAssembler.h"
 #include "core/MonotonicTime.h"
 #include "core/NameCodec.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -23,6 +24,10 @@
 #include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
@@ -145,9 +150,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     ASSERT_TRUE(server->waitForClientPacket(15));
     const std::vector<mrth::test::ClientPacketRecord> all = server->clientPackets();
     auto first = [&all](int type) {
-        return std::find_if(all.begin(), all.end(), [type](const mrth::test::ClientPacketRecord& p) {
-            return p.type == type;
-        });
+        return std::find_if(
+            all.begin(), all.end(),
+            [type](const mrth::test::ClientPacketRecord& p) { return p.type == type; });
     };
     ASSERT_NE(first(36), all.end());
     ASSERT_NE(first(93), all.end());
@@ -431,6 +436,89 @@ TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
         program->CloseInput();
         EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
     }
+}
+
+// Once logged in, an interface script reads the inventories, stats and
+// countdown the server sent and sends the script packets, which the server
+// reads into their fields.
+TEST_F(ClientLogin, ScriptsReadTheGameStateAndSendTheirPackets) {
+    namespace sp = mrth::test::serverpacket;
+    FakeConnectionScript stream{false, {LoggedInReply()}, {}};
+    stream.packets = {
+        sp::fullInventory(-1, 93, {{0, 996, 250}, {0, 0, 0}, {0, 1043, 1000}}),
+        sp::partialInventory(-70001, 5, {{3, 11, 7}}),
+        sp::stat(3, 99, 13034431),
+        sp::countdown(100),
+    };
+    auto server = StartServer({stream});
+    client.setServerPacketSource(nullptr);  // the game connection
+    logIn(*server);
+    // The stream's inventories, stats and countdown have come.
+    const auto arrived = [this] {
+        return client.inventories().getInventoryObject(0x8005, 3) == 10 &&
+               client.skillBaseLevels()[3] == 99 && client.serverValues().countdown == 3000;
+    };
+    for (int i = 0; i < 3000 && !arrived() && client.gameState() == Client::GameStateInGame; ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    ASSERT_TRUE(arrived());
+
+    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_int 93
+push_int 0
+op 3301 0
+push_int 93
+push_int 0
+op 3302 0
+push_int 93
+push_int 1042
+op 3303 0
+push_int 5
+push_int 3
+op 3313 0
+push_int 3
+op 3306 0
+op 3317 0
+op 3316 0
+push_string "-7"
+op 3104 0
+push_int 300
+op 3115 0
+push_string "one"
+push_string "two"
+push_int 5
+op 3116 0
+push_int 1
+op 3143 0
+op 3144 0
+return)");
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
+    ASSERT_TRUE(script) << error;
+    script->key = 9100;
+    ScriptVM& vm = client.scriptVM();
+    vm.loader().cache().put(9100, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(9100);
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2, 1}));
+    EXPECT_TRUE(client.loginInput().rememberName);
+
+    ASSERT_TRUE(server->waitForClientPacket(85));
+    std::vector<mrth::test::DecodedClientPacket> decoded;
+    for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
+        if (p.type == 9 || p.type == 61 || p.type == 85)
+            decoded.push_back(mrth::test::DecodeClientPacket(p.type, p.body));
+    }
+    ASSERT_EQ(decoded.size(), 3u);
+    for (const auto& d : decoded) EXPECT_EQ(d.error, "");
+    EXPECT_EQ(decoded[0].number("value"), -7);
+    EXPECT_EQ(decoded[1].number("value"), 300);
+    EXPECT_EQ(decoded[2].number("code"), 5);
+    EXPECT_EQ(decoded[2].text("first"), "one");
+    EXPECT_EQ(decoded[2].text("second"), "two");
 }
 
 // The server program's sample stream: what the client keeps matches the
