@@ -167,12 +167,12 @@ constexpr std::uint32_t FirstFontGroup = 200;
 constexpr std::int32_t FontCount = 6;
 
 // The title screen's images, each the file "" of a group named after it;
-// the flame's masks ("vesks") are a file of twelve images.
-constexpr std::uint32_t FirstTitleSpriteGroup = 300;
+// the flame's masks ("vesks") are a file of twelve images. Group ids go on
+// from the last group (an index lists them in increasing order).
 constexpr std::uint32_t TitleFlameMasks = 12;
 
 void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLogo) {
-    std::uint32_t id = FirstTitleSpriteGroup;
+    std::uint32_t id = groups.back().id + 1;
     std::vector<std::string_view> names(tarnwick::TitleAssets::SpriteNames.begin(),
                                         tarnwick::TitleAssets::SpriteNames.end());
     if (withOptionalLogo) names.push_back(tarnwick::TitleAssets::OptionalSpriteNames[0]);
