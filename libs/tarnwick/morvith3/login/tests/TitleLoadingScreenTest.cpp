@@ -1,10 +1,16 @@
 // The title's loading screen on a clock the test sets: the bar, the emblem
 // drawn then glowing, the ring's lit segment, "Error" once per screen, what
-// a frame draws, and the title area's left edge.
+// a frame draws, the title area's left edge, and the screen at 1,000 ms
+// against its golden images. After an intended change, rewrite them with
+//   titlecard loading libs/tarnwick/morvith3/login/tests/golden/title-loading.png
+//   titlecard error libs/tarnwick/morvith3/login/tests/golden/title-error.png
 #include <gtest/gtest.h>
 
+#include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/login/TitleLoadingScreen.h"
 #include "tarnwick/morvith3/login/TitleWidgetScreen.h"
+#include "testsupport/FileBytes.h"
+#include "titlecard/TitleCard.h"
 #include "toolkitrecorder/RecordingPixToolkit.h"
 
 namespace mrth::tarnwick {
@@ -186,6 +192,34 @@ TEST(TitleLeftEdge, CentresInsideTheViewport) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TitleLoadingScreen::titleLeft(c.viewport, c.scale, c.canvasWidth), c.left) << c.name;
+}
+
+TEST(TitleCardGolden, LoadingAndErrorFormsEqualTheirGoldens) {
+    struct Case {
+        const char* file;
+        mrth::test::TitleCardRun run;
+    };
+    mrth::test::TitleCardRun error;
+    error.error = true;
+    error.message = "Unable to connect to the content server";
+    for (const Case& c : {Case{"title-loading.png", {}}, Case{"title-error.png", error}}) {
+        const std::string path =
+            std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/login/tests/golden/" + c.file;
+        const std::vector<std::uint32_t> golden =
+            mrth::test::PngArgb(mrth::test::ReadFileBytes(path), mrth::test::TitleCardWidth,
+                                mrth::test::TitleCardHeight);
+        const std::vector<std::uint32_t> card = mrth::test::TitleCardPixels(c.run, 1000);
+        ASSERT_EQ(golden.size(), card.size()) << path;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < card.size(); ++i) {
+            if (card[i] != golden[i] && differing++ < 5) {
+                ADD_FAILURE() << c.file << " pixel (" << i % mrth::test::TitleCardWidth << ", "
+                              << i / mrth::test::TitleCardWidth << ") " << std::hex << card[i]
+                              << " where the golden has " << golden[i];
+            }
+        }
+        EXPECT_EQ(differing, 0u) << c.file;
+    }
 }
 
 }  // namespace
