@@ -19,8 +19,8 @@
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
-#include "pngfixture/PngFixture.h"
 #include "core/Crc32.h"
+#include "pngfixture/PngFixture.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/cache/GroupCipher.h"
 #include "tarnwick/morvith3/login/TitleAssets.h"
@@ -179,7 +179,8 @@ void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLo
     for (const std::string_view name : names) {
         SpriteArchiveLayout layout = SampleSpriteArchive(6 + id % 5, 4 + id % 3, id);
         if (name == "vesks") {
-            while (layout.images.size() < TitleFlameMasks) layout.images.push_back(layout.images[0]);
+            while (layout.images.size() < TitleFlameMasks)
+                layout.images.push_back(layout.images[0]);
         }
         groups.push_back({id++, std::string(name), {""}, {}, {EncodeSpriteArchive(layout)}});
     }
@@ -199,8 +200,7 @@ std::vector<std::uint8_t> TitleWidePng() {
             const auto band = static_cast<std::uint8_t>(y * 6 / Height);
             rgba.insert(rgba.end(), {static_cast<std::uint8_t>(disc ? 240 : 16 + band * 12),
                                      static_cast<std::uint8_t>(disc ? 208 : 32 + band * 8),
-                                     static_cast<std::uint8_t>(disc ? 112 : 64 + band * 16),
-                                     255});
+                                     static_cast<std::uint8_t>(disc ? 112 : 64 + band * 16), 255});
         }
     }
     return BuildRgbaPng(Width, Height, rgba);

@@ -127,8 +127,8 @@ std::string TitleArtSource(const std::vector<TitleArtFile>& files) {
     out << "}  // namespace\n\nstd::span<const std::uint8_t> titleArt(TitleArtItem item) {\n"
            "    switch (item) {\n";
     for (const TitleArtFile& file : files) {
-        out << "        case TitleArtItem::" << file.name << ":\n            return Art" << file.name
-            << ";\n";
+        out << "        case TitleArtItem::" << file.name << ":\n            return Art"
+            << file.name << ";\n";
     }
     out << "    }\n    return {};\n}\n\n}  // namespace mrth::tarnwick\n";
     return out.str();

@@ -15,8 +15,7 @@ constexpr std::uint32_t Backdrop = 0x203040;
 
 }  // namespace
 
-void RunTitleCard(const TitleCardRun& run, std::uint64_t ms, TitleCardFrame frame,
-                  void* context) {
+void RunTitleCard(const TitleCardRun& run, std::uint64_t ms, TitleCardFrame frame, void* context) {
     std::uint64_t now = ClockStart;
     tarnwick::TitleLoadingScreen title(
         [&now] { return std::make_unique<tarnwick::TitleWidgetScreen>([&now] { return now; }); });

@@ -13,7 +13,7 @@ constexpr std::int32_t TitleCardWidth = 765;
 constexpr std::int32_t TitleCardHeight = 503;
 
 struct TitleCardRun {
-    bool error = false;      // loaded in the error state: "Error" plays
+    bool error = false;  // loaded in the error state: "Error" plays
     std::uint32_t percent = 37;
     std::string message = "Loading title screen - 37%";
     // The percent climbs from 0 to 100 over the run, the message with it.
@@ -28,7 +28,6 @@ void RunTitleCard(const TitleCardRun& run, std::uint64_t ms, TitleCardFrame fram
                   void* context = nullptr);
 
 // The last frame of a run to ms.
-[[nodiscard]] std::vector<std::uint32_t> TitleCardPixels(const TitleCardRun& run,
-                                                         std::uint64_t ms);
+[[nodiscard]] std::vector<std::uint32_t> TitleCardPixels(const TitleCardRun& run, std::uint64_t ms);
 
 }  // namespace mrth::test

@@ -55,8 +55,8 @@ void TextWidget::draw(PixToolkit& canvas, const WidgetLayer& layer, std::int32_t
     if (font == nullptr) return;
     font->drawLines(layer.owner()->text(),
                     Rect{x + m_current.x, y + m_current.y, m_current.width, m_current.height},
-                    m_current.colour, static_cast<std::int32_t>(m_current.shadow),
-                    m_current.alignX, m_current.alignY, font->base(), canvas);
+                    m_current.colour, static_cast<std::int32_t>(m_current.shadow), m_current.alignX,
+                    m_current.alignY, font->base(), canvas);
 }
 
 }  // namespace mrth::tarnwick

@@ -45,8 +45,8 @@ struct RectProperties {
     std::int32_t y = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint32_t fill = 0;    // ARGB; alpha 0 draws no fill
-    std::uint32_t border = 0;  // ARGB; alpha 0 draws no border
+    std::uint32_t fill = 0;      // ARGB; alpha 0 draws no fill
+    std::uint32_t border = 0;    // ARGB; alpha 0 draws no border
     std::int32_t opacity = 255;  // 0 hides the rectangle
     bool visible = false;
 };

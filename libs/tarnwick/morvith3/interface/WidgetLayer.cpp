@@ -28,7 +28,9 @@ void WidgetLayer::setTiming(std::uint32_t duration, std::int32_t endMode, bool p
     m_progressDriven = progressDriven;
 }
 
-void WidgetLayer::resizeImages(std::size_t count) { m_images.resize(count); }
+void WidgetLayer::resizeImages(std::size_t count) {
+    m_images.resize(count);
+}
 
 bool WidgetLayer::loadImage(std::size_t index, std::span<const std::uint8_t> png) {
     if (index >= m_images.size()) return false;
@@ -48,7 +50,9 @@ bool WidgetLayer::loadImage(std::size_t index, std::span<const std::uint8_t> png
     return true;
 }
 
-void WidgetLayer::resizeSlots(std::size_t count) { m_slots.resize(count); }
+void WidgetLayer::resizeSlots(std::size_t count) {
+    m_slots.resize(count);
+}
 
 void WidgetLayer::addEvent(std::uint32_t time, TimelineEvent event) {
     m_events[time].push_back(std::move(event));

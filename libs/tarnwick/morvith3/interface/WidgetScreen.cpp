@@ -12,7 +12,9 @@ WidgetScreen::WidgetScreen() : WidgetScreen([] { return FrameClock::Process().No
 WidgetScreen::WidgetScreen(ClockMs clock) : m_clock(std::move(clock)) {}
 
 // The root first: resetting it would otherwise reach freed layers.
-WidgetScreen::~WidgetScreen() { m_root.initial() = m_root.current() = {}; }
+WidgetScreen::~WidgetScreen() {
+    m_root.initial() = m_root.current() = {};
+}
 
 void WidgetScreen::createLayers() {
     for (std::unique_ptr<WidgetLayer>& layer : m_layers) {
@@ -48,7 +50,9 @@ void WidgetScreen::draw(PixToolkit& canvas, std::int32_t x, std::int32_t y) {
     if (m_layers[0]) m_root.draw(canvas, *m_layers[0], x, y);
 }
 
-void WidgetScreen::setText(std::string_view text) { m_text.assign(text); }
+void WidgetScreen::setText(std::string_view text) {
+    m_text.assign(text);
+}
 
 void WidgetScreen::playLabel(std::string_view name) {
     for (const std::unique_ptr<WidgetLayer>& layer : m_layers) {

@@ -14,28 +14,27 @@ class Archive;
 class TitleAssets {
 public:
     static constexpr std::array<std::string_view, 1> BinaryNames{"titlewide.png"};
-    static constexpr std::array<std::string_view, 21> SpriteNames{
-        "logo_vethra",
-        "rora_razodud_ized",
-        "logo_seasonal_mode",
-        "titlebox",
-        "titlebutton",
-        "titlebutton_large",
-        "play_now_text",
-        "titlebutton_wide42,1",
-        "vesks",
-        "title_mute",
-        "volume_options_bobble_slider",
-        "options_radio_buttons,0",
-        "options_radio_buttons,2",
-        "options_radio_buttons,4",
-        "options_radio_buttons,6",
-        "login_icons",
-        "sl_back",
-        "sl_flags",
-        "sl_arrows",
-        "sl_stars",
-        "sl_button"};
+    static constexpr std::array<std::string_view, 21> SpriteNames{"logo_vethra",
+                                                                  "rora_razodud_ized",
+                                                                  "logo_seasonal_mode",
+                                                                  "titlebox",
+                                                                  "titlebutton",
+                                                                  "titlebutton_large",
+                                                                  "play_now_text",
+                                                                  "titlebutton_wide42,1",
+                                                                  "vesks",
+                                                                  "title_mute",
+                                                                  "volume_options_bobble_slider",
+                                                                  "options_radio_buttons,0",
+                                                                  "options_radio_buttons,2",
+                                                                  "options_radio_buttons,4",
+                                                                  "options_radio_buttons,6",
+                                                                  "login_icons",
+                                                                  "sl_back",
+                                                                  "sl_flags",
+                                                                  "sl_arrows",
+                                                                  "sl_stars",
+                                                                  "sl_button"};
     // Counted only when the sprite archive has them.
     static constexpr std::array<std::string_view, 1> OptionalSpriteNames{"logo_speedrunning"};
 

@@ -27,7 +27,9 @@ void TitleLoadingScreen::assetsLoaded(std::int32_t gameState) {
     }
 }
 
-void TitleLoadingScreen::assetsUnloaded() { m_screen.reset(); }
+void TitleLoadingScreen::assetsUnloaded() {
+    m_screen.reset();
+}
 
 void TitleLoadingScreen::drawFrame(PixToolkit& canvas, std::uint32_t percent,
                                    std::string_view message, std::int32_t titleLeft) {

@@ -65,9 +65,8 @@ Stroke StrokeOfSlot(std::size_t slot) {
     return StrokeAnchors.back();
 }
 
-SpriteWidget* PlaceSprite(WidgetLayer& layer, std::size_t slot, std::uint32_t image,
-                          std::int32_t x, std::int32_t y, std::int32_t mirror, std::int32_t alpha,
-                          bool visible) {
+SpriteWidget* PlaceSprite(WidgetLayer& layer, std::size_t slot, std::uint32_t image, std::int32_t x,
+                          std::int32_t y, std::int32_t mirror, std::int32_t alpha, bool visible) {
     SpriteProperties p;
     p.image = image;
     p.x = x;
@@ -180,8 +179,7 @@ void TitleWidgetScreen::fillRing(WidgetLayer& ring) {
 void TitleWidgetScreen::fillBar(WidgetLayer& bar) {
     bar.setTiming(1000, WidgetLayer::Hold, true);
     bar.resizeSlots(4);
-    RectWidget* fill =
-        PlaceRect(bar, 0, RectProperties{2, 2, 10, 50, 0xFF800000u, 0, 255, true});
+    RectWidget* fill = PlaceRect(bar, 0, RectProperties{2, 2, 10, 50, 0xFF800000u, 0, 255, true});
     bar.addEvent(0, TimelineEvent::tween(fill->current().width, 500, 1000));
     PlaceRect(bar, 1, RectProperties{1, 1, 500, 50, 0, 0xFFC0C0C0u, 255, true});
     PlaceRect(bar, 2, RectProperties{0, 0, 502, 52, 0, 0xFF000000u, 255, true});

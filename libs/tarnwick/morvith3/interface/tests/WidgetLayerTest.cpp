@@ -218,8 +218,8 @@ TEST(WidgetScreenClock, FirstUpdateAndStillClockGiveNoTimeAndHiddenLayersAdvance
         std::uint64_t now;
         std::uint32_t time;
     };
-    for (const Step& step : {Step{5000, 0}, Step{5000, 0}, Step{5016, 16}, Step{4000, 16},
-                             Step{4033, 49}}) {
+    for (const Step& step :
+         {Step{5000, 0}, Step{5000, 0}, Step{5016, 16}, Step{4000, 16}, Step{4033, 49}}) {
         screen.now = step.now;
         screen.update(0);
         EXPECT_EQ(screen.layer(1)->time(), step.time) << step.now;

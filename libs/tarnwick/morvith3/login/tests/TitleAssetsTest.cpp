@@ -40,8 +40,8 @@ public:
             m_ids[group.name] = static_cast<std::int32_t>(groupId++);
             if (held.count(group.name) == 0) release(group.name);
         }
-        m_archive = std::make_unique<Archive>(m_provider, id,
-                                              ArchiveOptions{false, false, false, false});
+        m_archive =
+            std::make_unique<Archive>(m_provider, id, ArchiveOptions{false, false, false, false});
         m_provider.attach(*m_archive);
         auto index = test::MakeBuffer(
             test::BuildContainer(test::Compression::None, test::EncodeIndex(plan)));
@@ -72,7 +72,8 @@ private:
 
 std::vector<TitleGroup> SpriteGroupsOf(bool withOptional) {
     std::vector<TitleGroup> groups;
-    for (const std::string_view name : TitleAssets::SpriteNames) groups.push_back({std::string(name)});
+    for (const std::string_view name : TitleAssets::SpriteNames)
+        groups.push_back({std::string(name)});
     if (withOptional) groups.push_back({std::string(TitleAssets::OptionalSpriteNames[0])});
     groups.push_back({"unrelated"});
     return groups;

@@ -22,8 +22,8 @@ using mrth::test::ToolkitOp;
 class TitleScreenClock : public testing::Test {
 protected:
     TitleScreenClock()
-        : m_title([this] { return std::make_unique<TitleWidgetScreen>([this] { return m_now; }); }) {
-    }
+        : m_title(
+              [this] { return std::make_unique<TitleWidgetScreen>([this] { return m_now; }); }) {}
 
     // Loads the assets in a start-up state and takes the first update at 1000.
     void Start(std::int32_t gameState = 2) {
@@ -87,8 +87,8 @@ TEST_F(TitleScreenClock, EmblemGlowsInALoopOf1909Milliseconds) {
         std::int32_t alpha;
     };
     const Step steps[] = {
-        {927, 927, 255},   {954, 954, 255},    {1909, 1909, 255}, {2386, 2386, 228},
-        {2863, 954, 200},  {3340, 1431, 227},  {3818, 1909, 255}, {4773, 954, 200},
+        {927, 927, 255},  {954, 954, 255},   {1909, 1909, 255}, {2386, 2386, 228},
+        {2863, 954, 200}, {3340, 1431, 227}, {3818, 1909, 255}, {4773, 954, 200},
     };
     for (const Step& step : steps) {
         At(step.ms);
@@ -98,7 +98,7 @@ TEST_F(TitleScreenClock, EmblemGlowsInALoopOf1909Milliseconds) {
 }
 
 TEST_F(TitleScreenClock, RingHighlightsLightInTurn) {
-    constexpr std::uint32_t T[] = {0,    166,  333,  500,  666,  833,  1000,
+    constexpr std::uint32_t T[] = {0,    166,  333,  500,  666,  833, 1000,
                                    1166, 1333, 1500, 1666, 1833, 2000};
     Start();
     auto alpha = [this](std::size_t slot) { return Slot<SpriteWidget>(2, slot).current().alpha; };
@@ -191,7 +191,8 @@ TEST(TitleLeftEdge, CentresInsideTheViewport) {
         {"viewport far narrower than the canvas", {1000, 0, 800, 600}, 1.0, 4000, 1035},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TitleLoadingScreen::titleLeft(c.viewport, c.scale, c.canvasWidth), c.left) << c.name;
+        EXPECT_EQ(TitleLoadingScreen::titleLeft(c.viewport, c.scale, c.canvasWidth), c.left)
+            << c.name;
 }
 
 TEST(TitleCardGolden, LoadingAndErrorFormsEqualTheirGoldens) {
