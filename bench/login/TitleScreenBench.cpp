@@ -17,6 +17,7 @@
 
 namespace {
 
+using mrth::Rect;
 using mrth::SharedArray;
 using namespace mrth::tarnwick;
 
@@ -123,3 +124,5 @@ void BM_FlatListReference(benchmark::State& state) {
 BENCHMARK(BM_FlatListReference)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

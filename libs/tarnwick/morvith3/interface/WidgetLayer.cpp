@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tarnwick/morvith3/interface/WidgetScreen.h"
-#include "tarnwick/morvith3/pix/PngDecoder.h"
+#include "tarnwick/morvith3/pix/PngSprite.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 
 namespace mrth::tarnwick {
@@ -34,17 +34,14 @@ void WidgetLayer::resizeImages(std::size_t count) {
 
 bool WidgetLayer::loadImage(std::size_t index, std::span<const std::uint8_t> png) {
     if (index >= m_images.size()) return false;
-    std::shared_ptr<Sprite> sprite;
-    const bool decoded = DecodePngRgba(png, [&sprite](std::uint32_t width, std::uint32_t height) {
-        sprite = std::make_shared<Sprite>(static_cast<std::int32_t>(width),
-                                          static_cast<std::int32_t>(height));
-        return reinterpret_cast<std::uint8_t*>(sprite->m_pixels.data());
-    });
-    if (!decoded) return false;
-    // The decoder's bytes R, G, B, A read as one little-endian word are
-    // 0xAABBGGRR: swapping red and blue gives 0xAARRGGBB.
+    std::shared_ptr<Sprite> sprite = decodePngSpriteRgba(png);
+    if (!sprite) return false;
+    // The decoder's bytes R, G, B, A become 0xAARRGGBB, every pixel kept.
     for (std::uint32_t& pixel : sprite->m_pixels) {
-        pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+        std::uint8_t rgba[4];
+        std::memcpy(rgba, &pixel, sizeof rgba);
+        pixel = std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 |
+                std::uint32_t{rgba[1]} << 8 | rgba[2];
     }
     m_images[index] = std::move(sprite);
     return true;

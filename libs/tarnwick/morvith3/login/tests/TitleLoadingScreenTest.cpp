@@ -9,6 +9,7 @@
 #include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/login/TitleLoadingScreen.h"
 #include "tarnwick/morvith3/login/TitleWidgetScreen.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
 #include "testsupport/FileBytes.h"
 #include "titlecard/TitleCard.h"
 #include "toolkitrecorder/RecordingPixToolkit.h"
@@ -77,6 +78,45 @@ TEST_F(TitleScreenClock, StrokesAppearInSlotOrderThenTheEmblemAndRing) {
     At(927);
     EXPECT_TRUE(Emblem().current().visible);
     EXPECT_TRUE(RingShown());
+}
+
+TEST_F(TitleScreenClock, StrokesSitAtTheirPlacesInsideTheOutline) {
+    Start();
+    struct Row {
+        std::size_t slot;
+        std::uint32_t image;
+        std::int32_t x, y, mirror;
+    };
+    const Row rows[] = {{0, 0, 200, 14, 3},   {1, 1, 190, 17, 0},  {2, 1, 174, 49, 0},
+                        {8, 0, 79, 233, 0},   {9, 2, 51, 231, 0},  {17, 4, 78, 40, 0},
+                        {52, 3, 187, 242, 1}, {67, 4, 222, 14, 1}, {68, 5, 19, 17, 0}};
+    for (const Row& row : rows) {
+        const SpriteProperties& p = Slot<SpriteWidget>(1, row.slot).current();
+        EXPECT_EQ(p.image, row.image) << row.slot;
+        EXPECT_EQ(p.x, row.x) << row.slot;
+        EXPECT_EQ(p.y, row.y) << row.slot;
+        EXPECT_EQ(p.mirror, row.mirror) << row.slot;
+        EXPECT_EQ(p.sourceWidth, -1) << row.slot;
+    }
+    for (std::size_t slot = 0; slot <= TitleWidgetScreen::StrokeCount; ++slot) {
+        const SpriteProperties& p = Slot<SpriteWidget>(1, slot).current();
+        ASSERT_LT(p.image, 5u) << slot;
+        const Sprite& image = *Layer(1).image(p.image);
+        EXPECT_GE(p.x, 9) << slot;
+        EXPECT_GE(p.y, 14) << slot;
+        EXPECT_LE(p.x + image.m_width - 1, 282) << slot;
+        EXPECT_LE(p.y + image.m_height - 1, 269) << slot;
+    }
+    // The embedded pictures have the sizes the layout is made for.
+    const std::pair<std::int32_t, std::int32_t> sizes[] = {{25, 16}, {22, 32}, {30, 18},
+                                                           {30, 18}, {32, 6},  {284, 254}};
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(Layer(1).image(i)->m_width, sizes[i].first) << i;
+        EXPECT_EQ(Layer(1).image(i)->m_height, sizes[i].second) << i;
+    }
+    EXPECT_EQ(Layer(0).image(0)->m_width, 70);
+    EXPECT_EQ(Layer(2).image(3)->m_height, 64);
+    ASSERT_NE(m_title.screen()->font(), nullptr);
 }
 
 TEST_F(TitleScreenClock, EmblemGlowsInALoopOf1909Milliseconds) {
