@@ -20,8 +20,10 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
 #include "core/Crc32.h"
+#include "pngfixture/PngFixture.h"
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/cache/GroupCipher.h"
+#include "tarnwick/morvith3/login/TitleAssets.h"
 #include "tarnwick/morvith3/pix/Font.h"
 
 namespace mrth::test {
@@ -164,10 +166,58 @@ std::vector<PlannedGroup> ScriptGroups() {
 constexpr std::uint32_t FirstFontGroup = 200;
 constexpr std::int32_t FontCount = 6;
 
+// The title screen's images, each the file "" of a group named after it;
+// the flame's masks ("vesks") are a file of twelve images. Group ids go on
+// from the last group (an index lists them in increasing order).
+constexpr std::uint32_t TitleFlameMasks = 12;
+
+void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLogo) {
+    std::uint32_t id = groups.back().id + 1;
+    std::vector<std::string_view> names(tarnwick::TitleAssets::SpriteNames.begin(),
+                                        tarnwick::TitleAssets::SpriteNames.end());
+    if (withOptionalLogo) names.push_back(tarnwick::TitleAssets::OptionalSpriteNames[0]);
+    for (const std::string_view name : names) {
+        SpriteArchiveLayout layout = SampleSpriteArchive(6 + id % 5, 4 + id % 3, id);
+        if (name == "vesks") {
+            while (layout.images.size() < TitleFlameMasks)
+                layout.images.push_back(layout.images[0]);
+        }
+        groups.push_back({id++, std::string(name), {""}, {}, {EncodeSpriteArchive(layout)}});
+    }
+}
+
+// The title's wide picture: six bands of blue under a pale disc.
+std::vector<std::uint8_t> TitleWidePng() {
+    constexpr std::uint32_t Width = 1200;
+    constexpr std::uint32_t Height = 503;
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(std::size_t{Width} * Height * 4);
+    for (std::uint32_t y = 0; y < Height; ++y) {
+        for (std::uint32_t x = 0; x < Width; ++x) {
+            const std::int64_t dx = std::int64_t{x} - Width / 2;
+            const std::int64_t dy = std::int64_t{y} - Height / 3;
+            const bool disc = dx * dx + dy * dy < 80 * 80;
+            const auto band = static_cast<std::uint8_t>(y * 6 / Height);
+            rgba.insert(rgba.end(), {static_cast<std::uint8_t>(disc ? 240 : 16 + band * 12),
+                                     static_cast<std::uint8_t>(disc ? 208 : 32 + band * 8),
+                                     static_cast<std::uint8_t>(disc ? 112 : 64 + band * 16), 255});
+        }
+    }
+    return BuildRgbaPng(Width, Height, rgba);
+}
+
+// The binary archive: the title picture, the word-pack table's group and
+// one of random bytes.
+std::vector<PlannedGroup> BinaryGroups() {
+    return {{0, "title", {""}, {}, {}},
+            {1, "huffman", {""}, {}, {}},
+            {2, std::string(tarnwick::TitleAssets::BinaryNames[0]), {""}, {}, {TitleWidePng()}}};
+}
+
 // The sprite archive: groups 0 and 1 of random files, a sprite file for
 // every sprite id of the default graphics defaults (101 to 111), the fonts'
 // glyphs, then the texture sprites.
-std::vector<PlannedGroup> SpriteGroups() {
+std::vector<PlannedGroup> SpriteGroups(bool withOptionalTitleLogo) {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         groups.push_back(
@@ -183,6 +233,7 @@ std::vector<PlannedGroup> SpriteGroups() {
     std::uint32_t id = SampleTextureSpriteFirstId;
     for (const SpriteArchiveLayout& sprite : SampleTextureSprites())
         groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}});
+    AddTitleSpriteGroups(groups, withOptionalTitleLogo);
     return groups;
 }
 
@@ -235,7 +286,7 @@ std::optional<tarnwick::XteaKey> MapGroupKey(const std::string& name) {
 
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
-std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
+std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptions& options) {
     switch (archive) {
         case 0:
             return AnimationGroups();
@@ -246,7 +297,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
         case 3:
             return InterfaceGroups();
         case 8:
-            return SpriteGroups();
+            return SpriteGroups(options.withOptionalTitleLogo);
         case 5:
             return MapGroups();
         case 7:
@@ -258,7 +309,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive) {
         case 12:
             return ScriptGroups();
         case 10:
-            return {{0, "title", {""}, {}, {}}, {1, "huffman", {""}, {}, {}}};
+            return BinaryGroups();
         case 17:
             return {{0, "", {""}, {}, {}},
                     {1, "", {""}, {}, {}},
@@ -311,7 +362,7 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
             IndexProtocols[static_cast<std::size_t>(id) % std::size(IndexProtocols)];
         archive.index.revision = static_cast<std::int32_t>(random.below(1000));
         archive.index.named = IsNamed(id);
-        for (const PlannedGroup& planned : GroupsOf(id)) {
+        for (const PlannedGroup& planned : GroupsOf(id, options)) {
             IndexGroup& group = archive.index.groups.emplace_back();
             group.id = planned.id;
             group.version = static_cast<std::int32_t>(1 + random.below(100));

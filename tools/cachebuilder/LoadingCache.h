@@ -31,6 +31,8 @@ struct LoadingCacheOptions {
     bool withArchive21 = true;
     // File 3 of archive 17; the default sets a value and eleven sprite ids.
     std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
+    // The title's optional logo image in the sprite archive.
+    bool withOptionalTitleLogo = false;
     // The word-pack table: a lengths file of the chat text codec.
     std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 

@@ -14,6 +14,9 @@ namespace mrth::tarnwick {
 // alpha << 24 | red << 16 | green << 8 | blue, and 0 wherever alpha is 0;
 // null when the bytes are not a readable PNG within CurrentPngLimits.
 [[nodiscard]] std::shared_ptr<Sprite> decodePngSprite(std::span<const std::uint8_t> bytes);
+// The same picture with each pixel the file's red, green, blue and alpha
+// bytes in memory order, unconverted; null when unreadable.
+[[nodiscard]] std::shared_ptr<Sprite> decodePngSpriteRgba(std::span<const std::uint8_t> bytes);
 // The same over a byte array that the caller keeps.
 [[nodiscard]] std::shared_ptr<Sprite> decodePngSpriteFromBytes(
     const std::vector<std::uint8_t>& bytes);

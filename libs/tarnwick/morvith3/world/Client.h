@@ -383,6 +383,11 @@ public:
                            std::int32_t left);
     // The viewport divided by the renderer's canvas zoom.
     Rect getViewportRect() const;
+    // The left edge of the 765-pixel title area on the canvas, kept inside
+    // the game viewport; the title, world select and loading screen draw
+    // from it. Updated when the title loads its assets and every title frame.
+    void updateTitleLeft();
+    std::int32_t titleLeft() const { return m_titleLeft; }
     // Window mode (WindowMode 2 resizable, else fixed), window size
     // request, content size, and the window status for the server.
     void updateWindowMode() override;
@@ -1502,6 +1507,7 @@ private:
     FramePresenter* m_framePresenter = nullptr;
     // Made on first use, also from const accessors.
     mutable std::unique_ptr<SoftwareRenderContext> m_renderContext;
+    std::int32_t m_titleLeft = 0;
     std::int32_t m_framePacing = 0;
     float m_uiZoom = 1.0f;
     // What the layout step published: the view, the display area fitted

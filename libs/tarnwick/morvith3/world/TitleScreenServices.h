@@ -2,11 +2,13 @@
 // What the loading stages and the game states call of the title screen:
 // its images, its logo, its assets, its tick and its drawing.
 //
-// The bodies here are the seam until the title-screen library exists: no
-// images to load, no logo, and a screen that loads, updates and draws
-// nothing.
+// The title images are counted for real; the other bodies are the seam
+// until the title-screen library exists: no logo, and a screen that loads,
+// updates and draws nothing.
 
 #include <cstdint>
+
+#include "tarnwick/morvith3/login/TitleAssets.h"
 
 namespace mrth::tarnwick {
 
@@ -16,11 +18,12 @@ class TitleScreenServices {
 public:
     virtual ~TitleScreenServices() = default;
 
-    // LoginScreen::loadAssets from the binary and sprite archives: the
-    // ready and total counts of the title screen's images.
-    virtual void loadTitleImages(Archive&, Archive&, std::int32_t& ready, std::int32_t& total) {
-        ready = 0;
-        total = 0;
+    // The ready and total counts of the title screen's images in the binary
+    // and sprite archives; asking requests the missing ones.
+    virtual void loadTitleImages(Archive& binary, Archive& sprites, std::int32_t& ready,
+                                 std::int32_t& total) {
+        ready = TitleAssets::countReady(binary, sprites);
+        total = TitleAssets::countTotal(sprites);
     }
     // A world was selected: the title logo for its flags (LoginScreen's
     // logo reload), and the login screen's worldWarningShown and

@@ -319,6 +319,26 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
     }
 }
 
+// Stage 60 with the program's title services over the builder's title
+// files: it asks for them and waits until all 22 are there.
+TEST_F(ClientLoadingTest, StageSixtyWaitsForTheTitleAssets) {
+    m_client.loadingSubsystems().titleScreen = std::make_unique<TitleScreenServices>();
+    m_provider.heldArchives = {8};
+    RunTo(60);
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        // Only the picture of the binary archive has arrived: 1 of 22.
+        EXPECT_EQ(Showing(), Shown("Loading title screen - 4%", 50));
+        EXPECT_EQ(m_client.loadingStage(), 60);
+    }
+    m_provider.heldArchives.clear();
+    Tick();
+    EXPECT_EQ(Showing(), Shown("Loaded title screen", 50));
+    EXPECT_EQ(m_client.loadingStage(), 70);
+    EXPECT_EQ(m_client.archive(8)->getGroupId("logo_speedrunning"), -1);
+    EXPECT_TRUE(m_client.archive(8)->isFileReadyByName("vesks", ""));
+}
+
 // Stage 80 with the program's sprite loads over the builder's sprite files:
 // the seven default sprites come from archive 8 and are kept.
 // Stage 0 makes the client's scene; the sample squares of the maps archive,

@@ -167,6 +167,22 @@ TEST_F(ClientWindow, ViewportInsets) {
     EXPECT_EQ(client.getViewportRect(), Rect(20, 5, 470, 330));
 }
 
+TEST_F(ClientWindow, TitleLeftCentresTheTitleInsideTheViewport) {
+    client.setWindowSize(1200, 700);
+    client.setContentSize(1200, 700);
+    client.fitCanvas();
+    client.updateTitleLeft();
+    EXPECT_EQ(client.titleLeft(), 217);
+    ASSERT_TRUE(client.setViewportInsets(0, 0, 0, 300));
+    client.updateTitleLeft();
+    EXPECT_EQ(client.titleLeft(), 300);
+    client.setWindowSize(700, 500);
+    client.setContentSize(700, 500);
+    client.fitCanvas();
+    client.updateTitleLeft();
+    EXPECT_EQ(client.titleLeft(), 0);
+}
+
 TEST_F(ClientWindow, WindowStatusGoesToTheServerOnlyInGame) {
     client.setWindowSize(1000, 700);
     client.setContentSize(1000, 700);
