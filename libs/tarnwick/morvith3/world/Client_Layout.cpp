@@ -113,4 +113,8 @@ void ScriptedInterfaceUpdates::layoutChildren(const Component& host) {
     m_client.layoutChildren(list, host, false);
 }
 
+void ScriptedInterfaceUpdates::markForRedraw(const Component& component) {
+    m_client.invalidateComponent(component);
+}
+
 }  // namespace mrth::tarnwick

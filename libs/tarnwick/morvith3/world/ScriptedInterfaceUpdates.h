@@ -19,6 +19,7 @@ public:
     void runInterfaceOnLoadScripts(std::int32_t interfaceId) override {
         m_client.runInterfaceOnLoadScripts(interfaceId);
     }
+    void markForRedraw(const Component& component) override;
 
 private:
     Client& m_client;
