@@ -1114,6 +1114,12 @@ public:
                         std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::int32_t offsetX, std::int32_t offsetY,
                         std::int32_t slot);
+    // The interface tree as layout and drawing walk it: an interface's
+    // components (loaded on first use, null when it cannot be), the
+    // interface open in a component (-1 none), a live slot's root.
+    const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id);
+    std::int32_t interfaceOpenIn(std::int32_t componentId) const;
+    ComponentHandle liveSlotRoot(std::int32_t slot) const;
     // Marks the component's redraw slot when it was drawn this frame.
     void invalidateComponent(const Component& component) {
         m_interfaceFrame.slots.invalidate(component);

@@ -32,18 +32,13 @@ public:
           m_presenter(presenter) {}
 
     const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id) override {
-        InterfaceStore& store = m_client.interfaceStore();
-        if (id < 0 || id >= store.groupCount() || !store.loadInterface(id)) return nullptr;
-        return &store.components(id);
+        return m_client.loadInterfaceList(id);
     }
     std::int32_t interfaceOpenIn(std::int32_t componentId) const override {
-        const auto& open = m_client.openSubInterfaces();
-        const auto found = open.find(componentId);
-        return found != open.end() ? found->second.interfaceId : -1;
+        return m_client.interfaceOpenIn(componentId);
     }
     ComponentHandle liveSlotRoot(std::int32_t slot) const override {
-        const SlotTable& slots = m_client.slotTable();
-        return slots.isLive(slot) ? slots.root(slot) : ComponentHandle();
+        return m_client.liveSlotRoot(slot);
     }
     bool isComponentHidden(const Component& component) const override {
         return Client::isComponentHidden(component);

@@ -18,18 +18,13 @@ public:
     std::int32_t layoutCanvasWidth() const override { return m_client.canvasWidth(); }
     std::int32_t layoutCanvasHeight() const override { return m_client.canvasHeight(); }
     const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t id) override {
-        InterfaceStore& store = m_client.interfaceStore();
-        if (id < 0 || id >= store.groupCount() || !store.loadInterface(id)) return nullptr;
-        return &store.components(id);
+        return m_client.loadInterfaceList(id);
     }
     std::int32_t interfaceOpenIn(std::int32_t componentId) const override {
-        const auto& open = m_client.openSubInterfaces();
-        const auto found = open.find(componentId);
-        return found != open.end() ? found->second.interfaceId : -1;
+        return m_client.interfaceOpenIn(componentId);
     }
     ComponentHandle liveSlotRoot(std::int32_t slot) const override {
-        const SlotTable& slots = m_client.slotTable();
-        return slots.isLive(slot) ? slots.root(slot) : ComponentHandle();
+        return m_client.liveSlotRoot(slot);
     }
     ComponentHandle layoutParentOf(const ComponentHandle& component) override {
         return m_client.getComponentParent(component);
@@ -111,6 +106,21 @@ void ScriptedInterfaceUpdates::layoutChildren(const Component& host) {
     const std::vector<ComponentHandle>* list =
         host.id >= 0 && store.isLoaded(group) ? &store.components(group) : nullptr;
     m_client.layoutChildren(list, host, false);
+}
+
+const std::vector<ComponentHandle>* Client::loadInterfaceList(std::int32_t id) {
+    InterfaceStore& store = interfaceStore();
+    if (id < 0 || id >= store.groupCount() || !store.loadInterface(id)) return nullptr;
+    return &store.components(id);
+}
+
+std::int32_t Client::interfaceOpenIn(std::int32_t componentId) const {
+    const auto found = m_openSubInterfaces.find(componentId);
+    return found != m_openSubInterfaces.end() ? found->second.interfaceId : -1;
+}
+
+ComponentHandle Client::liveSlotRoot(std::int32_t slot) const {
+    return m_slotTable.isLive(slot) ? m_slotTable.root(slot) : ComponentHandle();
 }
 
 void ScriptedInterfaceUpdates::markForRedraw(const Component& component) {
