@@ -103,8 +103,10 @@ bool StringList::containsIgnoreCase(std::string_view text, bool pattern) const {
         return std::any_of(texts.begin(), texts.end(),
                            [text](const std::string& item) { return EqualFolded(item, text); });
     const std::string pat = foldCase(text);
-    return std::any_of(texts.begin(), texts.end(), [&pat](const std::string& item) {
-        const std::string folded = foldCase(item);
+    std::string folded;  // one buffer for every item
+    return std::any_of(texts.begin(), texts.end(), [&pat, &folded](const std::string& item) {
+        folded.assign(item);
+        std::transform(folded.begin(), folded.end(), folded.begin(), FoldByte);
         return folded == pat || WildcardMatch(pat.c_str(), folded.c_str());
     });
 }

@@ -221,6 +221,44 @@ push_int 10
 op 3210 0
 op 3328 0
 return)",
+        R"(.name stringlists
+push_int 0
+push_string "Abc"
+op 7400 0
+push_int 0
+push_int 0
+push_string "abc"
+op 7401 0
+push_int 0
+push_int 0
+push_string "x"
+op 7402 0
+push_int 0
+push_int 0
+push_string "y"
+op 7403 0
+push_int 0
+push_int 1
+push_int 0
+push_string "AB%"
+op 7408 0
+push_int 0
+push_int 0
+op 7406 0
+push_int 0
+op 7407 0
+push_int 0
+push_int 0
+push_string "abc"
+op 7404 0
+push_int 0
+push_int 0
+op 7405 0
+push_int 0
+op 7409 0
+push_int -1
+op 7407 0
+return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
     // Component ops over the fuzzer's interface 1 (0x10000 a layer, 0x10001

@@ -1,7 +1,8 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
-// only itself; the maths, text, object, chat and database groups and the
-// component ops over a small fresh interface; a small budget). Every read,
+// only itself; the maths, text, object, chat, database and client groups,
+// string lists in a fresh store of four, and the component ops over a small
+// fresh interface; a small budget). Every read,
 // stack, local, array, jump and component argument is checked: a failure is
 // an answer, never an access outside the script, the VM or a component.
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "web/HttpRequest.h"
+#include "web/PersistentClientVars.h"
 
 namespace {
 
@@ -75,7 +77,17 @@ public:
         return c && child != -1 ? c->getChild(child) : c;
     }
     ScriptComponentServices& componentServices() override { return components; }
+    PersistentClientVars* clientVars() override { return vars.get(); }
+    // Never saved: the folder does not exist and no clock reaches a save.
+    void freshVars() {
+        ClientVarDefinitions definitions;
+        definitions.listPersistent.assign(4, true);
+        vars = std::make_unique<PersistentClientVars>(definitions, 0,
+                                                      mrth::FilePath("/nonexistent/fuzz-script"),
+                                                      [] { return std::int64_t{0}; });
+    }
     FuzzComponents components;
+    std::unique_ptr<PersistentClientVars> vars;
 };
 
 }  // namespace
@@ -94,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)s_installed;
     host.components.rebuild();
+    host.freshVars();
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
     // scripts have locals.
