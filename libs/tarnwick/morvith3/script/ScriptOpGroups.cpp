@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/script/ScriptOps5000.h"
 #include "tarnwick/morvith3/script/ScriptOps7300.h"
 #include "tarnwick/morvith3/script/ScriptOps7500.h"
+#include "tarnwick/morvith3/script/ScriptOps7600.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
 namespace mrth::tarnwick {
@@ -33,6 +34,7 @@ void installClientAndGameStateOps(ScriptVM& vm) {
     vm.setOpGroup(35, &ScriptOps3500::execute);
     vm.setOpGroup(73, &ScriptOps7300::execute);
     vm.setOpGroup(74, &ScriptOps7300::execute);
+    vm.setOpGroup(76, &ScriptOps7600::execute);
 }
 
 }  // namespace mrth::tarnwick
