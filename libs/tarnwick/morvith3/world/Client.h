@@ -210,8 +210,6 @@ public:
     static constexpr std::int32_t WindowStatusPacket = 12;
     static constexpr std::int32_t InterfaceRedrawRegions = 100;
     // The hiscore tables' names are in core/StartupTables.h.
-    // The loot tracker's statements, by index.
-    static const std::array<const char*, 18> LootTrackerStatements;
 
     // The global game client: set by construction and attach, cleared by
     // shutdown; null when there is none.
