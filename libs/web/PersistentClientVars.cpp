@@ -83,7 +83,7 @@ std::string PersistentClientVars::getString(std::int32_t id) const {
     return found->second.Text();
 }
 
-ClientVarList* PersistentClientVars::getList(std::int32_t id) {
+StringList* PersistentClientVars::getList(std::int32_t id) {
     if (id < 0 || static_cast<std::size_t>(id) >= m_listPersistent.size()) return nullptr;
     return &m_lists[id];
 }

@@ -27,6 +27,7 @@
 
 #include "core/ScriptValue.h"
 #include "platform/FilePath.h"
+#include "web/StringList.h"
 
 namespace mrth::tarnwick {
 
@@ -37,12 +38,6 @@ struct ClientVarDefinitions {
     std::vector<bool> variablePersistent;
     std::size_t transientTextCount = 0;
     std::vector<bool> listPersistent;
-};
-
-// A list of texts. The script operations that change it set changed.
-struct ClientVarList {
-    std::vector<std::string> texts;
-    bool changed = false;
 };
 
 class PersistentClientVars {
@@ -80,7 +75,7 @@ public:
     std::string getString(std::int32_t id) const;
     // The list of a list id, created empty on first use; null when the id is
     // not below the number of list definitions.
-    ClientVarList* getList(std::int32_t id);
+    StringList* getList(std::int32_t id);
     std::vector<std::string>& transientTexts() { return m_transientTexts; }
 
     // At each login: drops every non-persistent variable below the number of
@@ -119,7 +114,7 @@ private:
     bool m_changed = false;
     std::int64_t m_lastSaveMs = 0;
     std::vector<bool> m_listPersistent;
-    std::map<std::int32_t, ClientVarList> m_lists;
+    std::map<std::int32_t, StringList> m_lists;
 
     std::string m_buildTypeName;
     FilePath m_userFolder;

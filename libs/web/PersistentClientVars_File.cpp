@@ -15,7 +15,7 @@ constexpr int TypeText = 2;
 
 // The texts a list record holds: empty lists are not written, and a longer
 // list than its two-byte count can say is cut there.
-std::size_t WrittenTexts(const ClientVarList& list) {
+std::size_t WrittenTexts(const StringList& list) {
     return std::min(list.texts.size(), PersistentClientVars::MaxRecords);
 }
 
@@ -136,7 +136,7 @@ void PersistentClientVars::loadBytes(const std::vector<std::uint8_t>& bytes) {
     for (int i = 0; i < listCount && !in.hasOverrun(); ++i) {
         const int id = in.readUnsignedShort();
         const int textCount = in.readUnsignedShort();
-        ClientVarList list;
+        StringList list;
         for (int t = 0; t < textCount && !in.hasOverrun(); ++t)
             list.texts.push_back(in.readString());
         if (in.hasOverrun()) return;

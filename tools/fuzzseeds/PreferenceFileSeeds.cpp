@@ -96,7 +96,7 @@ SeedSet PreferenceFileSeeds() {
         variables.setInt(1, 42);
         variables.setString(2, "text");
         variables.setInt(3, -5);
-        if (ClientVarList* list = variables.getList(1)) {
+        if (StringList* list = variables.getList(1)) {
             list->texts = {"one", "two"};
             list->changed = true;
         }

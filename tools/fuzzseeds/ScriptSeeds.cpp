@@ -221,6 +221,71 @@ push_int 10
 op 3210 0
 op 3328 0
 return)",
+        R"(.name stringlists
+push_int 0
+push_string "Abc"
+op 7400 0
+push_int 0
+push_int 0
+push_string "abc"
+op 7401 0
+push_int 0
+push_int 0
+push_string "x"
+op 7402 0
+push_int 0
+push_int 0
+push_string "y"
+op 7403 0
+push_int 0
+push_int 1
+push_int 0
+push_string "AB%"
+op 7408 0
+push_int 0
+push_int 0
+op 7406 0
+push_int 0
+op 7407 0
+push_int 0
+push_int 0
+push_string "abc"
+op 7404 0
+push_int 0
+push_int 0
+op 7405 0
+push_int 0
+op 7409 0
+push_int -1
+op 7407 0
+return)",
+        R"(.name loottracker
+push_string "Goblin"
+op 7600 0
+push_string "Goblin"
+op 7615 0
+push_int 995
+push_int 3
+push_string "Goblin"
+op 7616 0
+push_string "Goblin"
+op 7604 0
+push_int 1
+op 7606 0
+push_int 1
+op 7605 0
+push_string "Bones*"
+op 7609 0
+op 7612 0
+push_int 1
+op 7613 0
+op 7614 0
+op 7612 0
+push_string "Goblin"
+op 7608 0
+op 7607 0
+op 7602 0
+return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
     // Component ops over the fuzzer's interface 1 (0x10000 a layer, 0x10001

@@ -278,7 +278,7 @@ TEST_F(PersistentClientVarsTest, SaveIsDueAMinuteAfterTheLast) {
     EXPECT_EQ(Open(Users())->getString(6), "text");
 
     // A changed list keeps asking for saves: the scripts own its mark.
-    ClientVarList* list = vars->getList(2);
+    StringList* list = vars->getList(2);
     list->texts.push_back("q");
     list->changed = true;
     m_nowMs += PersistentClientVars::SaveIntervalMs + 1;

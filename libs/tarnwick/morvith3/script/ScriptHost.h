@@ -20,6 +20,7 @@ class AppContext;
 
 namespace mrth::tarnwick {
 
+class LootTrackerDb;
 class PersistentClientVars;
 class WorldList;
 
@@ -33,6 +34,8 @@ public:
     virtual bool serverVarInt(std::int32_t id, std::int32_t& out) const = 0;
     // Null until the client's variable store exists.
     virtual PersistentClientVars* clientVars() = 0;
+    // Ops 7600-7699: the account's loot tracker; null without one.
+    virtual LootTrackerDb* lootTracker() { return nullptr; }
 
     virtual const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) = 0;
     // True when the interface is (now) in memory; its components in index

@@ -9,7 +9,9 @@
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
 #include "tarnwick/morvith3/script/ScriptOps4200.h"
 #include "tarnwick/morvith3/script/ScriptOps5000.h"
+#include "tarnwick/morvith3/script/ScriptOps7300.h"
 #include "tarnwick/morvith3/script/ScriptOps7500.h"
+#include "tarnwick/morvith3/script/ScriptOps7600.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
 namespace mrth::tarnwick {
@@ -30,6 +32,9 @@ void installClientAndGameStateOps(ScriptVM& vm) {
     vm.setOpGroup(33, &ScriptOps3300::execute);
     vm.setOpGroup(34, &ScriptOps3400::execute);
     vm.setOpGroup(35, &ScriptOps3500::execute);
+    vm.setOpGroup(73, &ScriptOps7300::execute);
+    vm.setOpGroup(74, &ScriptOps7300::execute);
+    vm.setOpGroup(76, &ScriptOps7600::execute);
 }
 
 }  // namespace mrth::tarnwick

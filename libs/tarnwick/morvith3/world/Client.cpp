@@ -57,29 +57,6 @@ std::atomic<std::uint64_t> s_logicThreadId{0};
 
 }  // namespace
 
-const std::array<const char*, 18> Client::LootTrackerStatements{
-    "INSERT INTO source(sourceName, count) VALUES(?, 0) ON CONFLICT(sourceName) DO NOTHING",
-    "UPDATE source SET count=count + 1 WHERE sourceName=?",
-    "SELECT COUNT(0) FROM source WHERE count IS NOT 0",
-    "SELECT count FROM source WHERE sourceName=?",
-    "SELECT ID FROM source WHERE sourceName=?",
-    "SELECT sourceName FROM source WHERE ID=?",
-    "DELETE FROM loot WHERE sourceName=?",
-    "DELETE FROM source WHERE sourceName=?",
-    "INSERT INTO loot(objectId, count, sourceName) VALUES(?, ?, ?) ON CONFLICT(objectId, "
-    "sourceName) DO UPDATE SET count = count + ?",
-    "SELECT COUNT(DISTINCT objectId) FROM loot WHERE sourceName=?",
-    "INSERT INTO lootTemp(objectId, count, sourceName) SELECT * FROM loot WHERE sourceName=? "
-    "ORDER BY objectId",
-    "SELECT * FROM lootTemp WHERE ID=?",
-    "INSERT INTO ignoreLoot(pattern) VALUES(?) ON CONFLICT(pattern) DO NOTHING",
-    "DELETE FROM ignoreLoot WHERE pattern=?",
-    "DELETE FROM ignoreLoot WHERE id=?",
-    "SELECT COUNT(DISTINCT pattern) FROM ignoreLoot",
-    "SELECT pattern FROM ignoreLoot WHERE id=?",
-    "DROP TABLE IF EXISTS ignoreLoot",
-};
-
 Client::Client() : Client(ErrorReporter::Instance()) {}
 
 Client::Client(ErrorReporter& reporter)

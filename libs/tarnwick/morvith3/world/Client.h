@@ -49,6 +49,7 @@
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
+#include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
@@ -209,8 +210,6 @@ public:
     static constexpr std::int32_t WindowStatusPacket = 12;
     static constexpr std::int32_t InterfaceRedrawRegions = 100;
     // The hiscore tables' names are in core/StartupTables.h.
-    // The loot tracker's statements, by index.
-    static const std::array<const char*, 18> LootTrackerStatements;
 
     // The global game client: set by construction and attach, cleared by
     // shutdown; null when there is none.
@@ -927,6 +926,8 @@ public:
     static constexpr std::int32_t ConfigArchive = 2;  // the archive of the definitions
     const GraphicsDefaults& graphicsDefaults() const { return m_graphicsDefaults; }
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
+    // Open from the login completion to the disconnect.
+    LootTrackerDb& lootTracker() { return m_lootTracker; }
     // Made in stage 70 (null before, after stop, or without the optional
     // database index archive); the script queries read it.
     DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
@@ -1715,6 +1716,7 @@ private:
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
+    LootTrackerDb m_lootTracker;
     std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;

@@ -274,6 +274,10 @@ void Client::onLoginCompleted() {
     }
     // The client variables of the new user, with this session's cleared.
     if (m_persistentClientVars) m_persistentClientVars->loginCompleted();
+    if (!m_lootTracker.open(FilePath::Combine(userFolder, LootTrackerDb::FileName).CStr())) {
+        LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
+                                   "Cannot open the loot tracker in %s", userFolder.CStr());
+    }
     PlatformServices* const provider =
         m_loginCredentials ? m_loginCredentials->provider() : nullptr;
     if (m_loginCredentials) m_loginCredentials->reset();

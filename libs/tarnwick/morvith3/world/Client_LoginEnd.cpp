@@ -381,6 +381,7 @@ void Client::disconnect() {
         }
     }
     m_sessionServices->closeUserStores();
+    m_lootTracker.close();
     ClearUserAccountId();
     m_sessionServices->clearWorld();
     m_inventories->deleteAllInventories();

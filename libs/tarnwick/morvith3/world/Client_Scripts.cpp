@@ -59,6 +59,8 @@ PersistentClientVars* ClientScriptHost::clientVars() {
     return m_client.persistentClientVars();
 }
 
+LootTrackerDb* ClientScriptHost::lootTracker() { return &m_client.lootTracker(); }
+
 const ComponentHandle& ClientScriptHost::getComponentChild(std::int32_t id, std::int32_t child) {
     return m_client.getComponentChild(id, child);
 }

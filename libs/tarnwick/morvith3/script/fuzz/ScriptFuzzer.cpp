@@ -1,9 +1,10 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
-// only itself; the maths, text, object, chat and database groups and the
-// component ops over a small fresh interface; a small budget). Every read,
-// stack, local, array, jump and component argument is checked: a failure is
-// an answer, never an access outside the script, the VM or a component.
+// only itself; the maths, text, object, chat, database and client groups,
+// string lists in a fresh store of four, a fresh in-memory loot tracker, and the component ops over
+// a small fresh interface; a small budget). Every read, stack, local, array, jump and component
+// argument is checked: a failure is an answer, never an access outside the script, the VM or a
+// component.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -14,11 +15,13 @@
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "web/HttpRequest.h"
+#include "web/PersistentClientVars.h"
 
 namespace {
 
@@ -75,7 +78,21 @@ public:
         return c && child != -1 ? c->getChild(child) : c;
     }
     ScriptComponentServices& componentServices() override { return components; }
+    PersistentClientVars* clientVars() override { return vars.get(); }
+    LootTrackerDb* lootTracker() override { return &loot; }
+    // Empty stores each run. The lists are never saved: the folder does not
+    // exist and no clock reaches a save.
+    void freshStores() {
+        ClientVarDefinitions definitions;
+        definitions.listPersistent.assign(4, true);
+        vars = std::make_unique<PersistentClientVars>(definitions, 0,
+                                                      mrth::FilePath("/nonexistent/fuzz-script"),
+                                                      [] { return std::int64_t{0}; });
+        (void)loot.open(":memory:");
+    }
     FuzzComponents components;
+    std::unique_ptr<PersistentClientVars> vars;
+    LootTrackerDb loot;
 };
 
 }  // namespace
@@ -94,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)s_installed;
     host.components.rebuild();
+    host.freshStores();
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
     // scripts have locals.

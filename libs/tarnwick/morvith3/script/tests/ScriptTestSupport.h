@@ -32,6 +32,7 @@ public:
         return true;
     }
     tarnwick::PersistentClientVars* clientVars() override { return vars; }
+    tarnwick::LootTrackerDb* lootTracker() override { return loot; }
     const tarnwick::ComponentHandle& getComponentChild(std::int32_t id, std::int32_t) override {
         const auto found = componentsById.find(id);
         return found == componentsById.end() ? tarnwick::emptyComponentHandle() : found->second;
@@ -59,6 +60,7 @@ public:
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
+    tarnwick::LootTrackerDb* loot = nullptr;
     std::map<std::int32_t, tarnwick::ComponentHandle> componentsById;
     std::map<std::int32_t, std::vector<tarnwick::ComponentHandle>> interfaces;
     std::function<void()> onComponentOp;

@@ -1,6 +1,8 @@
 // The login against the fake game server: blocks decoded with the test
 // private key, outcomes 16 and 17, refusals, waits, a lost connection and a
 // block the key refuses.
+#include <sqlite3.h>
+
 #include <chrono>
 
 #include "LoginTestSupport.h"
@@ -25,6 +27,7 @@
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -32,6 +35,7 @@
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/TempDir.h"
 #include "web/TotpTrustStore.h"
 #include "zoneupdates/RecordingWorld.h"
 #include "zoneupdates/ZoneSamples.h"
@@ -596,6 +600,61 @@ TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
     varps().fill(0);
     destroyVarTypeDefaults();
     destroyVarTypeCodecs();
+}
+
+// The account's loot tracker opens in its user folder at the login
+// completion, scripts record loot in it, and the disconnect closes it with
+// the rows on disk.
+TEST_F(ClientLogin, ScriptsRecordLootInTheAccountsTrackerFile) {
+    mrth::test::TempDir data;
+    ASSERT_TRUE(SetFileLocations(FilePath(data.Path()), FilePath((data / "random.dat").c_str())));
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    ASSERT_TRUE(client.lootTracker().isOpen());
+    const std::string path = client.lootTracker().path();
+    EXPECT_EQ(path,
+              std::string(FilePath::Combine(GetUserDataFolder(), LootTrackerDb::FileName).CStr()));
+
+    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_string "Goblin"
+op 7600 0
+push_string "Goblin"
+op 7615 0
+push_int 995
+push_int 12
+push_string "Goblin"
+op 7616 0
+op 7602 0
+return)");
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
+    ASSERT_TRUE(script) << error;
+    script->key = 9101;
+    ScriptVM& vm = client.scriptVM();
+    vm.loader().cache().put(9101, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(9101);
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              std::vector<std::int32_t>{1});
+
+    client.disconnect();
+    EXPECT_FALSE(client.lootTracker().isOpen());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT loot.objectId, loot.count, source.count FROM loot JOIN "
+                                 "source USING(sourceName)",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 995);
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 12);
+    EXPECT_EQ(sqlite3_column_int(stmt, 2), 1);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 }  // namespace
