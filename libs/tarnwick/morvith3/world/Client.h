@@ -42,6 +42,7 @@
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
+#include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/interface/TextClipboard.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
@@ -1016,6 +1017,7 @@ public:
     const ComponentHandle& getComponent(std::int32_t id);
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t n);
     SlotTable& slotTable() { return m_slotTable; }
+    TileSlotGrid& tileSlotGrid() { return m_tileSlotGrid; }
     // The stored handle that stands for the component: the root of slot id
     // for a detached one, else getComponent(id).
     ComponentHandle resolveComponent(ComponentHandle handle);
@@ -1716,6 +1718,7 @@ private:
 
     // Interfaces.
     SlotTable m_slotTable;
+    TileSlotGrid m_tileSlotGrid{m_slotTable};
     std::unordered_map<std::int32_t, SubInterface> m_openSubInterfaces;
     std::unordered_map<std::int64_t, std::int32_t> m_serverFlags;
     ComponentHandle m_pendingDialog;
@@ -1949,8 +1952,7 @@ private:
                       std::int32_t baseX, std::int32_t baseY, const OverlayView& view);
     void drawOverheadTexts(const OverlayView& view);
     std::shared_ptr<const Font> overlayFont(std::int32_t id) const;
-    std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces =
-        std::make_unique<AttachedInterfaceHost>();
+    std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces;
 };
 
 }  // namespace mrth::tarnwick

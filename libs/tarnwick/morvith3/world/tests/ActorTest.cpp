@@ -220,15 +220,15 @@ TEST_F(ActorTest, HealthBarUpdatesKeepFourByStart) {
 
 TEST_F(ActorTest, AttachmentsStayInKeyOrderPastTheInlineNodes) {
     Npc npc(1);
-    for (const std::int32_t key : {50, 10, 40, 20, 30, 60, 5}) npc.setAttachedId(key, key * 2);
+    for (const std::int32_t key : {50, 10, 40, 20, 30, 60, 5}) npc.setAttachedSlot(key, key * 2);
     EXPECT_EQ(npc.listAttachedIds(), (std::vector<std::int32_t>{10, 20, 40, 60, 80, 100, 120}));
-    npc.setAttachedId(40, 1);
-    EXPECT_EQ(npc.getAttachedId(40), 1);
-    npc.removeAttachedId(5);
-    npc.removeAttachedId(60);
-    npc.removeAttachedId(99);
+    npc.setAttachedSlot(40, 1);
+    EXPECT_EQ(npc.findAttachedSlot(40), 1);
+    npc.removeAttachedSlot(5);
+    npc.removeAttachedSlot(60);
+    npc.removeAttachedSlot(99);
     EXPECT_EQ(npc.listAttachedIds(), (std::vector<std::int32_t>{20, 40, 60, 1, 100}));
-    EXPECT_EQ(npc.getAttachedId(5), -1);
+    EXPECT_EQ(npc.findAttachedSlot(5), -1);
 }
 
 TEST_F(ActorTest, TablesAndRemovalReleaseAttachments) {
@@ -238,11 +238,17 @@ TEST_F(ActorTest, TablesAndRemovalReleaseAttachments) {
     EXPECT_EQ(client->createPlayer(0), nullptr);
     EXPECT_EQ(client->createPlayer(2048), nullptr);
     const auto player = client->createPlayer(5);
-    player->setAttachedId(3, 33);
-    player->setAttachedId(1, 11);
+    TileSlotGrid& grid = client->tileSlotGrid();
+    const std::int32_t first = grid.allocateEntry();
+    const std::int32_t second = grid.allocateEntry();
+    player->setAttachedSlot(3, second);
+    player->setAttachedSlot(1, first);
     client->removePlayer(5);
     EXPECT_EQ(client->getPlayer(5), nullptr);
-    EXPECT_EQ(services->released, (std::vector<std::int32_t>{11, 33}));
+    EXPECT_FALSE(grid.slots().isLive(first));
+    EXPECT_FALSE(grid.slots().isLive(second));
+    // The freed slots are handed out again.
+    EXPECT_EQ(grid.allocateEntry(), first);
     ASSERT_EQ(services->triggers.size(), 1u);
     EXPECT_EQ(services->triggers[0], (entitytest::TriggerRecord{42, 5, -1, -1}));
     EXPECT_EQ(Client::getPlayerRights(2).iconId, 1);
