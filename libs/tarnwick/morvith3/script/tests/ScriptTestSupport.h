@@ -56,6 +56,9 @@ public:
     tarnwick::ScriptComponentServices& componentServices() override {
         return componentOps != nullptr ? *componentOps : ScriptHost::componentServices();
     }
+    tarnwick::ScriptAttachmentServices& attachmentServices() override {
+        return attachments != nullptr ? *attachments : ScriptHost::attachmentServices();
+    }
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
@@ -68,6 +71,7 @@ public:
     bool reporting = true;
     tarnwick::ScriptClientServices* services = nullptr;
     tarnwick::ScriptComponentServices* componentOps = nullptr;
+    tarnwick::ScriptAttachmentServices* attachments = nullptr;
 };
 
 class ScriptRig {
