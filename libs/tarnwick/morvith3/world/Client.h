@@ -42,24 +42,22 @@
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
-#include "tarnwick/morvith3/interface/TextClipboard.h"
-#include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/login/WorldList.h"
+#include "tarnwick/morvith3/interface/TextClipboard.h"
+#include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
-#include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
-#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/ClientTextInput.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
 #include "tarnwick/morvith3/world/Coord.h"
-#include "tarnwick/morvith3/world/GameViewState.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/LocationPlacement.h"
 #include "tarnwick/morvith3/world/MachineInfo.h"
@@ -68,9 +66,11 @@
 #include "tarnwick/morvith3/world/RegionState.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 #include "tarnwick/morvith3/world/ServerViewState.h"
+#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
+#include "tarnwick/morvith3/world/GameViewState.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
-#include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
+#include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "web/ClientPreferences.h"
 #include "web/LoginTimingReport.h"
 #include "web/PreferenceHost.h"
@@ -804,8 +804,8 @@ public:
     // Option 1..10 of a component: its packet, when flag bit n allows it.
     // Option 1..10 of a component: its onOp listeners at once, then the
     // option's packet when its flag bit is set.
-    void componentOp(std::int32_t option, const ComponentHandle& component, std::string_view opBase,
-                     std::int32_t objectId);
+    void componentOp(std::int32_t option, const ComponentHandle& component,
+                     std::string_view opBase, std::int32_t objectId);
     // A queued press or drag on a link or text-field component.
     void handleComponentPointerEvent(const ComponentPointerEvent& event);
     // Every frame is drawn through it; made on the first request and kept
@@ -966,7 +966,8 @@ public:
     // Menu entries of an NPC or a player at region tile (x, y)
     // (Client_MenuEntries.cpp); nothing once the menu holds 400 entries.
     void addNpcEntries(const Npc& npc, std::int32_t index, std::int32_t x, std::int32_t y);
-    void addPlayerEntries(const Player& player, std::int32_t index, std::int32_t x, std::int32_t y);
+    void addPlayerEntries(const Player& player, std::int32_t index, std::int32_t x,
+                          std::int32_t y);
     // The walk, custom tile entries and the entries of every object the last
     // scene draw picked under the hover point (canvas pixels); the game view
     // origin gives the point the picking ran for.
@@ -1942,8 +1943,8 @@ private:
     void drawAttachedInterfaces(const Actor& actor, EntityAnchors& anchors, std::int32_t mode,
                                 const OverlayView& view);
     void drawAttachedInterface(std::int32_t id, EntityAnchors& anchors, const OverlayView& view);
-    void drawActorOverheads(Actor& actor, EntityAnchors& anchors, bool isPlayer, std::int32_t index,
-                            const OverlayView& view);
+    void drawActorOverheads(Actor& actor, EntityAnchors& anchors, bool isPlayer,
+                            std::int32_t index, const OverlayView& view);
     bool showsOverheadText(const Actor& actor, bool isPlayer) const;
     void addOverheadText(const Actor& actor, std::int32_t x, std::int32_t y);
     void drawHitsplats(Actor& actor, EntityAnchors& anchors, const OverlayView& view);
