@@ -98,6 +98,18 @@ protected:
     std::int32_t sentCount(std::int32_t type) const {
         return static_cast<std::int32_t>(std::count(m_sent.begin(), m_sent.end(), type));
     }
+    // A wall of the built region away from its edges and off bridges; -1
+    // when there is none.
+    void findWall(std::int32_t& wallX, std::int32_t& wallY) const {
+        for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
+            for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
+                if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
+                    wallX = x;
+                    wallY = y;
+                }
+            }
+        }
+    }
     // Ticks of state 25 until it ends, at most limit.
     void loadUntilBuilt(int limit = 10) {
         for (int i = 0; i < limit && m_client.gameState() == Client::GameStateLoadingRegion; ++i) {
@@ -324,14 +336,7 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     std::int32_t wallX = -1;
     std::int32_t wallY = -1;
-    for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
-        for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
-            if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
-                wallX = x;
-                wallY = y;
-            }
-        }
-    }
+    findWall(wallX, wallY);
     ASSERT_GE(wallX, 0) << "the sample region has a wall away from its edges";
 
     // The change reads the scene's wall as what it replaces and takes it
@@ -366,14 +371,7 @@ TEST_F(ClientRegion, ScriptAttachmentsFollowLocationChangesRegionsAndDisconnect)
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     std::int32_t wallX = -1;
     std::int32_t wallY = -1;
-    for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
-        for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
-            if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
-                wallX = x;
-                wallY = y;
-            }
-        }
-    }
+    findWall(wallX, wallY);
     ASSERT_GE(wallX, 0);
     TileSlotGrid& grid = m_client.tileSlotGrid();
     const AttachedInterfaceHost& overlays = m_client.attachedInterfaces();
