@@ -102,3 +102,5 @@ void BM_ReferenceByteArrayScan(benchmark::State& state) {
 BENCHMARK(BM_ReferenceByteArrayScan);
 
 }  // namespace
+
+BENCHMARK_MAIN();
