@@ -1,7 +1,12 @@
 // Actors: path steps and teleports, run-path filling, sequences,
 // hitsplats, health bars and attachments.
+#include "cachebuilder/ScriptAssembler.h"
 #include "routetest/RouteTestMaps.h"
 #include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/tests/EntityTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -299,6 +304,44 @@ TEST(ActorModel, ColourOverrideOnlyWhileDue) {
     EXPECT_EQ(model.m_overrideHue, 5);
     EXPECT_EQ(model.m_overrideFaceCount, 12);
     EXPECT_EQ(npc.getModel(10), nullptr);  // no type
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+TEST_F(ActorTest, ScriptsAttachToAPlayerUntilItIsRemoved) {
+    const auto player = client->createPlayer(5);
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(
+        mrth::test::AssembleScriptOrDie("push_int 4\npush_int 1\npush_int 30\npush_int 20\n"
+                                        "push_int 0\nop 7203 0\nreturn"),
+        error);
+    ASSERT_TRUE(script) << error;
+    script->key = 960;
+    client->scriptLoader().cache().put(960, std::move(script));
+    ScriptVM& vm = client->scriptVM();
+    ScriptEvent event;
+    event.args.emplace_back(960);
+    vm.setActivePlayer(5);
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.intStackSize, 1);
+    const std::int32_t slot = vm.intStack[0];
+    EXPECT_EQ(player->findAttachedSlot(4), slot);
+    const AttachedInterfaceHost& overlays = client->attachedInterfaces();
+    EXPECT_TRUE(overlays.isLive(slot));
+    EXPECT_EQ(overlays.anchorMode(slot), AttachedInterfaceHost::AnchorAbove);
+    EXPECT_EQ(client->tileSlotGrid().slots().root(slot)->rawWidth, 30);
+
+    client->removePlayer(5);
+    EXPECT_FALSE(overlays.isLive(slot));
+    // Without the player the op gives -1.
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.intStackSize, 1);
+    EXPECT_EQ(vm.intStack[0], -1);
 }
 
 }  // namespace
