@@ -25,14 +25,25 @@ public:
     }
     // The root of a live slot, else the empty handle.
     const ComponentHandle& root(std::int32_t index) const;
-    // A new live slot holding root; its index.
+    // The components of a live slot, else an empty list.
+    const std::vector<ComponentHandle>& components(std::int32_t index) const;
+    // A new live slot holding root; its index. A free slot is searched from
+    // nextFreeHint() on, wrapping; without one a slot is appended.
     std::int32_t add(ComponentHandle root);
-    // The slot's components go and it is free again.
+    // The slot's components go and it is free again. The last slot of a
+    // table above KeptSlots is dropped instead, with the free slots before
+    // it down to KeptSlots, so the table shrinks only from its end.
     void release(std::int32_t index);
     std::int32_t size() const { return static_cast<std::int32_t>(m_slots.size()); }
+    std::size_t freeCount() const { return m_freeCount; }
+    std::size_t nextFreeHint() const { return m_nextFreeHint; }
+
+    static constexpr std::size_t KeptSlots = 64;
 
 private:
     std::vector<Slot> m_slots;
+    std::size_t m_freeCount = 0;
+    std::size_t m_nextFreeHint = 0;
 };
 
 }  // namespace mrth::tarnwick

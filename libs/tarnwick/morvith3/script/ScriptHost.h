@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
+#include "tarnwick/morvith3/script/ScriptAttachmentServices.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
@@ -79,6 +80,12 @@ public:
     // The client flags, sound, preferences and game state (ops 3100-3599).
     virtual ScriptGameServices& gameServices() {
         static NullScriptGameServices s_none;
+        return s_none;
+    }
+    // The attached components and the map op functions (ops 6600-6699,
+    // 7200-7299).
+    virtual ScriptAttachmentServices& attachmentServices() {
+        static ScriptAttachmentServices s_none;
         return s_none;
     }
 };

@@ -68,9 +68,9 @@ public:
         m_faceDirection = -1;
         m_faceCoord = Coord();
     }
-    void setAttachedId(std::int32_t key, std::int32_t id) { m_attachments.set(key, id); }
-    void removeAttachedId(std::int32_t key) { m_attachments.remove(key); }
-    std::int32_t getAttachedId(std::int32_t key) const { return m_attachments.get(key); }
+    void setAttachedSlot(std::int32_t key, std::int32_t id) { m_attachments.set(key, id); }
+    void removeAttachedSlot(std::int32_t key) { m_attachments.remove(key); }
+    std::int32_t findAttachedSlot(std::int32_t key) const { return m_attachments.get(key); }
     std::vector<std::int32_t> listAttachedIds() const { return m_attachments.ids(); }
     // Puts the actor on the centre of path entry 0.
     void placeOnPathHead() {

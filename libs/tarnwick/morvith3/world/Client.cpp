@@ -25,6 +25,8 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
+#include "tarnwick/morvith3/script/ScriptOps7200.h"
+#include "tarnwick/morvith3/world/GridAttachedInterfaces.h"
 #include "tarnwick/morvith3/script/ScriptOps6300.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
@@ -77,6 +79,8 @@ Client::Client(ErrorReporter& reporter)
     ScriptOps6300::install(*m_scriptVM);
     installMathsTextChatAndDatabaseOps(*m_scriptVM);
     installClientAndGameStateOps(*m_scriptVM);
+    ScriptOps7200::install(*m_scriptVM);
+    m_attachedInterfaces = std::make_unique<GridAttachedInterfaces>(*this);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);
     m_chatHistory.setChannelRankSource(

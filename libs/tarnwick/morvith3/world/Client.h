@@ -42,6 +42,7 @@
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
+#include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/interface/TextClipboard.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
@@ -727,6 +728,7 @@ public:
     void setAttachedInterfaceHost(std::unique_ptr<AttachedInterfaceHost> host) {
         m_attachedInterfaces = std::move(host);
     }
+    const AttachedInterfaceHost& attachedInterfaces() const { return *m_attachedInterfaces; }
 
     // The intermediate tiles of a run step, from the route finder.
     void addRunPathSteps(Player& player, std::int32_t x, std::int32_t y);
@@ -1017,6 +1019,7 @@ public:
     const ComponentHandle& getComponent(std::int32_t id);
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t n);
     SlotTable& slotTable() { return m_slotTable; }
+    TileSlotGrid& tileSlotGrid() { return m_tileSlotGrid; }
     // The stored handle that stands for the component: the root of slot id
     // for a detached one, else getComponent(id).
     ComponentHandle resolveComponent(ComponentHandle handle);
@@ -1724,6 +1727,7 @@ private:
 
     // Interfaces.
     SlotTable m_slotTable;
+    TileSlotGrid m_tileSlotGrid{m_slotTable};
     std::unordered_map<std::int32_t, SubInterface> m_openSubInterfaces;
     std::unordered_map<std::int64_t, std::int32_t> m_serverFlags;
     ComponentHandle m_pendingDialog;
@@ -1957,8 +1961,7 @@ private:
                       std::int32_t baseX, std::int32_t baseY, const OverlayView& view);
     void drawOverheadTexts(const OverlayView& view);
     std::shared_ptr<const Font> overlayFont(std::int32_t id) const;
-    std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces =
-        std::make_unique<AttachedInterfaceHost>();
+    std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces;
 };
 
 }  // namespace mrth::tarnwick

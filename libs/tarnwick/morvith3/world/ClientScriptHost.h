@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/script/ScriptHost.h"
+#include "tarnwick/morvith3/world/ClientScriptAttachments.h"
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
@@ -28,7 +29,8 @@ public:
           m_reporter(reporter),
           m_services(client),
           m_components(client),
-          m_gameServices(client) {}
+          m_gameServices(client),
+          m_attachments(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -51,6 +53,7 @@ public:
     ScriptClientServices& clientServices() override { return m_services; }
     ScriptComponentServices& componentServices() override { return m_components; }
     ScriptGameServices& gameServices() override { return m_gameServices; }
+    ScriptAttachmentServices& attachmentServices() override { return m_attachments; }
 
 private:
     Client& m_client;
@@ -58,6 +61,7 @@ private:
     ClientScriptServices m_services;
     ClientScriptComponents m_components;
     ClientScriptGameServices m_gameServices;
+    ClientScriptAttachments m_attachments;
 };
 
 }  // namespace mrth::tarnwick

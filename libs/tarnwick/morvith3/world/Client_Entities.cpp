@@ -132,8 +132,7 @@ void Client::removePlayer(std::int32_t index) {
     auto& slot = m_players[static_cast<std::size_t>(index)];
     runPlayerTrigger(EntityServices::TriggerPlayerRemoved, index);
     if (slot) {
-        for (const std::int32_t id : slot->listAttachedIds())
-            m_entityServices->releaseAttachment(id);
+        for (const std::int32_t id : slot->listAttachedIds()) m_tileSlotGrid.freeEntry(id);
     }
     if (index == m_localPlayerIndex) m_localPlayerHandle.reset();
     slot.reset();
@@ -144,7 +143,7 @@ void Client::removeNpc(std::int32_t index) {
     auto& slot = m_npcs[static_cast<std::size_t>(index)];
     if (!slot) return;
     runNpcTrigger(EntityServices::TriggerNpcRemoved, *slot);
-    for (const std::int32_t id : slot->listAttachedIds()) m_entityServices->releaseAttachment(id);
+    for (const std::int32_t id : slot->listAttachedIds()) m_tileSlotGrid.freeEntry(id);
     slot->m_type.reset();
     slot.reset();
 }

@@ -158,8 +158,7 @@ void Client::applyLocationChange(std::int32_t plane, std::int32_t layer, std::in
                                    type->m_category);
         }
         hooks.removeMapFunctionIcon(plane, x, y);
-        hooks.releaseTileAttachments(Coord(plane, m_regionBaseX + x, m_regionBaseY + y).packed(),
-                                     layer);
+        m_tileSlotGrid.clearLayer(plane, x, y, layer);
         placement.removeLocation(plane, x, y, layer);
         const bool clips = type->m_collisionType != 0;
         switch (layer) {

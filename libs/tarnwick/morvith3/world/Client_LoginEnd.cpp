@@ -386,6 +386,7 @@ void Client::disconnect() {
     m_sessionServices->clearWorld();
     m_inventories->deleteAllInventories();
     for (CollisionMap& map : m_collisionMaps) map.reset();
+    m_tileSlotGrid.clearAll();
     m_regionMarker = -1;
     // The interfaces are gone: no field keeps the keys, no hook of theirs runs.
     m_textInputFocus.clearFocus();

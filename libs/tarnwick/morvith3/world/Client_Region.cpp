@@ -179,6 +179,7 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     m_serverView.scriptedCamera = false;
     m_projectiles.clear();
     m_spotAnimations.clear();
+    m_tileSlotGrid.clearAll();
     for (CollisionMap& map : m_collisionMaps) map.reset();
 }
 

@@ -35,8 +35,6 @@ public:
     virtual void setScriptActiveCoord(const Coord&) {}
     // runTriggerScript (trigger, id, category).
     virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}
-    // Frees a scene object scripts attached to a removed actor.
-    virtual void releaseAttachment(std::int32_t) {}
     // The ignore list holds the name.
     virtual bool isIgnored(const PlayerName&) { return false; }
     // The friend list holds the name.

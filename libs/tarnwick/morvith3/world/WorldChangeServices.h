@@ -70,8 +70,6 @@ public:
                                     std::int32_t /*mapFunction*/) {}
     virtual void removeMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/,
                                        std::int32_t /*y*/) {}
-    // Releases the attachments scripts registered for the tile and layer.
-    virtual void releaseTileAttachments(std::int32_t /*coord*/, std::int32_t /*layer*/) {}
     // An AreaSoundEmitter for a placed location with an area sound.
     virtual void addAreaSoundEmitter(const LocRef&) {}
     // The sound-effect queue; false when it holds MaxQueuedSounds.

@@ -19,6 +19,7 @@
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
+#include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool s_installed = [] {
         installMathsTextChatAndDatabaseOps(vm);
         installClientAndGameStateOps(vm);
+        ScriptOps7200::install(vm);
         return true;
     }();
     (void)s_installed;

@@ -57,6 +57,9 @@ public:
     tarnwick::ScriptComponentServices& componentServices() override {
         return componentOps != nullptr ? *componentOps : ScriptHost::componentServices();
     }
+    tarnwick::ScriptAttachmentServices& attachmentServices() override {
+        return attachments != nullptr ? *attachments : ScriptHost::attachmentServices();
+    }
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
@@ -70,6 +73,7 @@ public:
     bool reporting = true;
     tarnwick::ScriptClientServices* services = nullptr;
     tarnwick::ScriptComponentServices* componentOps = nullptr;
+    tarnwick::ScriptAttachmentServices* attachments = nullptr;
 };
 
 class ScriptRig {

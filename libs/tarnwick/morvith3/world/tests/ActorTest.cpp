@@ -1,7 +1,12 @@
 // Actors: path steps and teleports, run-path filling, sequences,
 // hitsplats, health bars and attachments.
+#include "cachebuilder/ScriptAssembler.h"
 #include "routetest/RouteTestMaps.h"
 #include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/tests/EntityTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -220,15 +225,15 @@ TEST_F(ActorTest, HealthBarUpdatesKeepFourByStart) {
 
 TEST_F(ActorTest, AttachmentsStayInKeyOrderPastTheInlineNodes) {
     Npc npc(1);
-    for (const std::int32_t key : {50, 10, 40, 20, 30, 60, 5}) npc.setAttachedId(key, key * 2);
+    for (const std::int32_t key : {50, 10, 40, 20, 30, 60, 5}) npc.setAttachedSlot(key, key * 2);
     EXPECT_EQ(npc.listAttachedIds(), (std::vector<std::int32_t>{10, 20, 40, 60, 80, 100, 120}));
-    npc.setAttachedId(40, 1);
-    EXPECT_EQ(npc.getAttachedId(40), 1);
-    npc.removeAttachedId(5);
-    npc.removeAttachedId(60);
-    npc.removeAttachedId(99);
+    npc.setAttachedSlot(40, 1);
+    EXPECT_EQ(npc.findAttachedSlot(40), 1);
+    npc.removeAttachedSlot(5);
+    npc.removeAttachedSlot(60);
+    npc.removeAttachedSlot(99);
     EXPECT_EQ(npc.listAttachedIds(), (std::vector<std::int32_t>{20, 40, 60, 1, 100}));
-    EXPECT_EQ(npc.getAttachedId(5), -1);
+    EXPECT_EQ(npc.findAttachedSlot(5), -1);
 }
 
 TEST_F(ActorTest, TablesAndRemovalReleaseAttachments) {
@@ -238,11 +243,17 @@ TEST_F(ActorTest, TablesAndRemovalReleaseAttachments) {
     EXPECT_EQ(client->createPlayer(0), nullptr);
     EXPECT_EQ(client->createPlayer(2048), nullptr);
     const auto player = client->createPlayer(5);
-    player->setAttachedId(3, 33);
-    player->setAttachedId(1, 11);
+    TileSlotGrid& grid = client->tileSlotGrid();
+    const std::int32_t first = grid.allocateEntry();
+    const std::int32_t second = grid.allocateEntry();
+    player->setAttachedSlot(3, second);
+    player->setAttachedSlot(1, first);
     client->removePlayer(5);
     EXPECT_EQ(client->getPlayer(5), nullptr);
-    EXPECT_EQ(services->released, (std::vector<std::int32_t>{11, 33}));
+    EXPECT_FALSE(grid.slots().isLive(first));
+    EXPECT_FALSE(grid.slots().isLive(second));
+    // The freed slots are handed out again.
+    EXPECT_EQ(grid.allocateEntry(), first);
     ASSERT_EQ(services->triggers.size(), 1u);
     EXPECT_EQ(services->triggers[0], (entitytest::TriggerRecord{42, 5, -1, -1}));
     EXPECT_EQ(Client::getPlayerRights(2).iconId, 1);
@@ -293,6 +304,44 @@ TEST(ActorModel, ColourOverrideOnlyWhileDue) {
     EXPECT_EQ(model.m_overrideHue, 5);
     EXPECT_EQ(model.m_overrideFaceCount, 12);
     EXPECT_EQ(npc.getModel(10), nullptr);  // no type
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+TEST_F(ActorTest, ScriptsAttachToAPlayerUntilItIsRemoved) {
+    const auto player = client->createPlayer(5);
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(
+        mrth::test::AssembleScriptOrDie("push_int 4\npush_int 1\npush_int 30\npush_int 20\n"
+                                        "push_int 0\nop 7203 0\nreturn"),
+        error);
+    ASSERT_TRUE(script) << error;
+    script->key = 960;
+    client->scriptLoader().cache().put(960, std::move(script));
+    ScriptVM& vm = client->scriptVM();
+    ScriptEvent event;
+    event.args.emplace_back(960);
+    vm.setActivePlayer(5);
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.intStackSize, 1);
+    const std::int32_t slot = vm.intStack[0];
+    EXPECT_EQ(player->findAttachedSlot(4), slot);
+    const AttachedInterfaceHost& overlays = client->attachedInterfaces();
+    EXPECT_TRUE(overlays.isLive(slot));
+    EXPECT_EQ(overlays.anchorMode(slot), AttachedInterfaceHost::AnchorAbove);
+    EXPECT_EQ(client->tileSlotGrid().slots().root(slot)->rawWidth, 30);
+
+    client->removePlayer(5);
+    EXPECT_FALSE(overlays.isLive(slot));
+    // Without the player the op gives -1.
+    vm.runScriptEvent(event);
+    ASSERT_EQ(vm.intStackSize, 1);
+    EXPECT_EQ(vm.intStack[0], -1);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
@@ -96,6 +98,18 @@ protected:
     std::int32_t sentCount(std::int32_t type) const {
         return static_cast<std::int32_t>(std::count(m_sent.begin(), m_sent.end(), type));
     }
+    // A wall of the built region away from its edges and off bridges; -1
+    // when there is none.
+    void findWall(std::int32_t& wallX, std::int32_t& wallY) const {
+        for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
+            for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
+                if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
+                    wallX = x;
+                    wallY = y;
+                }
+            }
+        }
+    }
     // Ticks of state 25 until it ends, at most limit.
     void loadUntilBuilt(int limit = 10) {
         for (int i = 0; i < limit && m_client.gameState() == Client::GameStateLoadingRegion; ++i) {
@@ -162,7 +176,8 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     zones[0][6][6] = TemplateZone{0, 408, 408, 1};
     zones[1][6][7] = TemplateZone{1, 409, 410, 2};  // the same square (51, 51)
     zones[2][3][3] = TemplateZone{0, 400, 400, 3};  // square (50, 50)
-    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(
+        rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     const RegionState& region = m_client.region();
     EXPECT_TRUE(region.instanced);
     EXPECT_TRUE(region.instanceZones[0][0][0].empty());
@@ -175,9 +190,11 @@ TEST_F(ClientRegion, AnInstancedRegionSharesSlotsAndHonoursTheReloadByte) {
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
 
     // The same centre: reload 0 does nothing, reload 255 rebuilds.
-    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(
+        rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
-    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
+    ASSERT_TRUE(
+        rebuild(true, mrth::test::EncodeInstancedRegion(900, true, 900, zones, InstanceKeys())));
     EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
     // One key short is refused.
     EXPECT_FALSE(rebuild(true, mrth::test::EncodeInstancedRegion(900, true, 900, zones, Keys(1))));
@@ -319,14 +336,7 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     std::int32_t wallX = -1;
     std::int32_t wallY = -1;
-    for (std::int32_t x = 17; x < 100 && wallX < 0; ++x) {
-        for (std::int32_t y = 17; y < 100 && wallX < 0; ++y) {
-            if (m_client.scene()->getWallTag(0, x, y) != 0 && !isBridge(1, x, y)) {
-                wallX = x;
-                wallY = y;
-            }
-        }
-    }
+    findWall(wallX, wallY);
     ASSERT_GE(wallX, 0) << "the sample region has a wall away from its edges";
 
     // The change reads the scene's wall as what it replaces and takes it
@@ -343,9 +353,9 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
     m_client.groundItems(0, 30, 40).push_back(item);
     // A new region 16 tiles on: the item, the change and the base move together.
     const std::int32_t baseX = m_client.regionBaseX();
-    ASSERT_TRUE(rebuild(
-        false,
-        mrth::test::EncodeNormalRegion(baseX / 8 + 6 + 2, m_client.regionBaseY() / 8 + 6 + 2, Keys(9))));
+    ASSERT_TRUE(
+        rebuild(false, mrth::test::EncodeNormalRegion(
+                           baseX / 8 + 6 + 2, m_client.regionBaseY() / 8 + 6 + 2, Keys(9))));
     ASSERT_EQ(m_client.regionBaseX(), baseX + 16);
     EXPECT_TRUE(m_client.groundItems(0, 30, 40).empty());
     ASSERT_EQ(m_client.groundItems(0, 14, 24).size(), 1u);
@@ -353,6 +363,44 @@ TEST_F(ClientRegion, LocationChangesAndGroundItemsFollowTheBuiltRegion) {
     ASSERT_EQ(m_client.pendingLocationChanges().size(), 1u);
     EXPECT_EQ(m_client.pendingLocationChanges()[0].x, wallX - 16);
     EXPECT_EQ(m_client.pendingLocationChanges()[0].y, wallY - 16);
+}
+
+TEST_F(ClientRegion, ScriptAttachmentsFollowLocationChangesRegionsAndDisconnect) {
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    std::int32_t wallX = -1;
+    std::int32_t wallY = -1;
+    findWall(wallX, wallY);
+    ASSERT_GE(wallX, 0);
+    TileSlotGrid& grid = m_client.tileSlotGrid();
+    const AttachedInterfaceHost& overlays = m_client.attachedInterfaces();
+    const std::int32_t onWall = grid.attach(1, 0, wallX, wallY, 0);
+    const std::int32_t onTile = grid.attach(2, 0, wallX, wallY, TileSlotGrid::TileLayer);
+    EXPECT_TRUE(overlays.tileHasAny(0, wallX, wallY));
+    EXPECT_EQ(overlays.attachments(0, wallX, wallY, 0), (std::vector<std::int32_t>{onWall}));
+    EXPECT_TRUE(overlays.isLive(onWall));
+
+    // The wall goes: only its layer is cleared.
+    m_client.addPendingLocationChange(0, wallX, wallY, 0, -1, 0, 0, 31, 0, -1);
+    m_client.updatePendingLocationChanges();
+    EXPECT_FALSE(overlays.isLive(onWall));
+    EXPECT_EQ(grid.find(1, 0, wallX, wallY, 0), -1);
+    EXPECT_EQ(grid.find(2, 0, wallX, wallY, TileSlotGrid::TileLayer), onTile);
+    EXPECT_TRUE(overlays.tileHasAny(0, wallX, wallY));
+
+    // A new region clears every tile.
+    ASSERT_TRUE(
+        rebuild(false, mrth::test::EncodeNormalRegion(m_client.regionBaseX() / 8 + 8,
+                                                      m_client.regionBaseY() / 8 + 8, Keys(9))));
+    EXPECT_FALSE(overlays.tileHasAny(0, wallX, wallY));
+    EXPECT_FALSE(overlays.isLive(onTile));
+    EXPECT_TRUE(grid.empty());
+
+    grid.attach(3, 2, 50, 50, 2);
+    m_client.disconnect();
+    EXPECT_TRUE(grid.empty());
+    EXPECT_FALSE(overlays.tileHasAny(2, 50, 50));
 }
 
 TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {

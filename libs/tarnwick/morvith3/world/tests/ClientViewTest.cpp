@@ -484,10 +484,10 @@ TEST_F(GameView, AttachedInterfacesByAnchorMode) {
     player(LocalIndex);
     drawFrame();
     std::shared_ptr<Player> p = player(2);
-    p->setAttachedId(0, 2);
-    p->setAttachedId(1, 1);
-    p->setAttachedId(2, 3);
-    p->setAttachedId(3, 9);
+    p->setAttachedSlot(0, 2);
+    p->setAttachedSlot(1, 1);
+    p->setAttachedSlot(2, 3);
+    p->setAttachedSlot(3, 9);
     client->drawPlayerOverlays(2, view());
     const EntityAnchors anchors = client->getActorAnchors(*p);
     ASSERT_GE(anchors.middleX, 0);

@@ -48,7 +48,6 @@ public:
     void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override {
         triggers.push_back({trigger, m_subject, id, category});
     }
-    void releaseAttachment(std::int32_t id) override { released.push_back(id); }
     bool isIgnored(const PlayerName& name) override {
         return ignored.contains(name.getCanonical());
     }
@@ -60,7 +59,6 @@ public:
     }
 
     std::vector<TriggerRecord> triggers;
-    std::vector<std::int32_t> released;
     std::set<std::string> ignored;
     std::vector<SoundRecord> sounds;
     std::vector<std::vector<std::int32_t>> jumps;

@@ -1,0 +1,36 @@
+#pragma once
+// The client's side of ops 7200-7299: its tile slot grid, the key maps of
+// its NPCs and players and the loaded region. The world map and the
+// minimap have no op functions yet, so their ops stay unknown.
+//
+// Logic thread only.
+
+#include <cstdint>
+
+#include "tarnwick/morvith3/script/ScriptAttachmentServices.h"
+
+namespace mrth::tarnwick {
+
+class Actor;
+class Client;
+
+class ClientScriptAttachments final : public ScriptAttachmentServices {
+public:
+    explicit ClientScriptAttachments(Client& client) : m_client(client) {}
+
+    TileSlotGrid* tileSlotGrid() override;
+    bool hasActor(ActorKind kind, std::int32_t index) const override;
+    std::int32_t findActorSlot(ActorKind kind, std::int32_t index, std::int32_t key) const override;
+    void setActorSlot(ActorKind kind, std::int32_t index, std::int32_t key,
+                      std::int32_t slot) override;
+    void removeActorSlot(ActorKind kind, std::int32_t index, std::int32_t key) override;
+    bool toLocalTile(std::int32_t coord, std::int32_t& level, std::int32_t& x,
+                     std::int32_t& y) const override;
+
+private:
+    Actor* actor(ActorKind kind, std::int32_t index) const;
+
+    Client& m_client;
+};
+
+}  // namespace mrth::tarnwick
