@@ -90,11 +90,10 @@ set(MRTH_TEST_ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
     "MRTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "MRTH_BINARY_DIR=${CMAKE_BINARY_DIR}")
-if(MRTH_SANITIZER STREQUAL "tsan")
-    # llvmpipe rasterises on the calling thread: ThreadSanitizer then sees
-    # our threads only, not Mesa's own workers.
-    list(APPEND MRTH_TEST_ENVIRONMENT "LP_NUM_THREADS=0")
-endif()
+# llvmpipe rasterises on the calling thread: ThreadSanitizer then sees our
+# threads only, not Mesa's own workers, and the leak check at exit has no
+# driver threads to stop (its tracer crashed now and then stopping them).
+list(APPEND MRTH_TEST_ENVIRONMENT "LP_NUM_THREADS=0")
 
 function(_mrth_target_common target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/libs")
