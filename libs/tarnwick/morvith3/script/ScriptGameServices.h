@@ -39,11 +39,11 @@ struct ScriptClientFlags {
     std::int32_t inputCaptureMode = 0;
     std::int32_t inputCaptureId = -1;
     bool antiDrag = false;
-    // The right-click menu's settings until the menu reads them.
+    // The right-click menu's settings, handed to the menu when they change.
     bool menuShiftGuard = false;
     bool menuForceShift = false;
     bool menuMouseOverText = true;
-    bool menuActionText = false;
+    bool menuActionText = true;
     std::int32_t crossSprite = -1;
     bool crossFades = false;
 };
@@ -61,6 +61,8 @@ public:
     virtual ~ScriptGameServices() = default;
 
     virtual ScriptClientFlags& flags() = 0;
+    // The menu's settings among the flags changed: the menu takes them.
+    virtual void menuSettingsChanged() {}
 
     // --- Chat, the local player, drags ---
     virtual void addMessage(std::int32_t type, const std::string& text) = 0;

@@ -154,6 +154,7 @@ ScriptOpResult ScriptOps3000::execute(ScriptVM& vm, std::int32_t opcode, bool se
         }
         case 3117:
             flags.menuShiftGuard = IsOne(vm.popInt());
+            game.menuSettingsChanged();
             break;
         case 3118:
             flags.menuMouseOverText = IsOne(vm.popInt());
@@ -178,12 +179,14 @@ ScriptOpResult ScriptOps3000::execute(ScriptVM& vm, std::int32_t opcode, bool se
             break;
         case 3125:
             flags.clickCrossShown = IsOne(vm.popInt());
+            game.menuSettingsChanged();
             break;
         case 3126:
             flags.showMessageBox = IsOne(vm.popInt());
             break;
         case 3127:
             flags.menuForceShift = IsOne(vm.popInt());
+            game.menuSettingsChanged();
             break;
         case 3128:
             vm.pushInt(flags.menuForceShift ? 1 : 0);
@@ -195,9 +198,11 @@ ScriptOpResult ScriptOps3000::execute(ScriptVM& vm, std::int32_t opcode, bool se
         case 3130:
             flags.crossFades = IsOne(vm.popInt());
             flags.crossSprite = vm.popInt();
+            game.menuSettingsChanged();
             break;
         case 3131:
             flags.menuActionText = IsOne(vm.popInt());
+            game.menuSettingsChanged();
             break;
         case 3132:
             vm.pushInt(game.canvasWidth());

@@ -948,6 +948,8 @@ public:
 
     // The one menu, with the menu font and the header style; loading stage 80.
     void createMiniMenu();
+    // The menu takes the settings scripts keep in the client's flags.
+    void applyMenuSettings();
     // Null before createMiniMenu.
     MiniMenu* miniMenu();
     // Runs one menu entry (Client_MenuActions.cpp); an opcode lowered by

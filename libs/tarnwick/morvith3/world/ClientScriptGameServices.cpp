@@ -18,6 +18,10 @@ ScriptClientFlags& ClientScriptGameServices::flags() {
     return m_client.scriptFlags();
 }
 
+void ClientScriptGameServices::menuSettingsChanged() {
+    m_client.applyMenuSettings();
+}
+
 void ClientScriptGameServices::addMessage(std::int32_t type, const std::string& text) {
     m_client.addMessage(type, std::string(), text);
 }

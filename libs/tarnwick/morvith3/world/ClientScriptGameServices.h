@@ -21,6 +21,7 @@ public:
     explicit ClientScriptGameServices(Client& client) : m_client(client) {}
 
     ScriptClientFlags& flags() override;
+    void menuSettingsChanged() override;
     void addMessage(std::int32_t type, const std::string& text) override;
     void setLocalSequence(std::int32_t sequence, std::int32_t delay) override;
     void playerOptionByName(std::int32_t option, const std::string& name) override;

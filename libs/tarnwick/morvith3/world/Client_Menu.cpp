@@ -73,6 +73,18 @@ void Client::createMiniMenu() {
     if (!font) font = subsystems.fonts->textFont(0);
     const bool header = !m_gamePreferences || m_gamePreferences->drawMinimenuHeader().value();
     subsystems.interfaces->createMenu(*m_menuHost, std::move(font), {}, header ? 1 : 0);
+    applyMenuSettings();
+}
+
+void Client::applyMenuSettings() {
+    MiniMenu* const menu = miniMenu();
+    if (menu == nullptr) return;
+    const ScriptClientFlags& flags = scriptFlags();
+    menu->setShiftGuard(flags.menuShiftGuard);
+    menu->setForceShift(flags.menuForceShift);
+    menu->setCrossShown(flags.clickCrossShown);
+    menu->setActionTextShown(flags.menuActionText);
+    if (flags.crossSprite != -1) menu->setCrossSprite(flags.crossSprite, flags.crossFades);
 }
 
 MiniMenu* Client::miniMenu() {

@@ -41,6 +41,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
@@ -188,6 +189,12 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
     EXPECT_TRUE(m_client.hasMiniMenu());  // the preferences now reach the menu
+    // The menu takes the settings scripts keep in the client's flags.
+    ASSERT_NE(m_client.miniMenu(), nullptr);
+    EXPECT_FALSE(m_client.miniMenu()->shiftGuard());
+    m_client.scriptFlags().menuShiftGuard = true;
+    m_client.applyMenuSettings();
+    EXPECT_TRUE(m_client.miniMenu()->shiftGuard());
     // The store was bound in stage 70, sized to the interface archive.
     EXPECT_EQ(m_client.interfaceStore().groupCount(),
               static_cast<std::int32_t>(m_client.archive(3)->groupCount()));
