@@ -226,11 +226,13 @@ TEST(DornWorkerThread, StoreCreationHonoursDummyMarkersOnlyWhenWritable) {
         // Ids below the list's length without a descriptor lose their files.
         EXPECT_EQ(FilePath(stray.c_str()).Exists(), !writable);
         // Made anew, the database no longer has the index: it is fetched.
+        // Kept, the index is read back from the disk (requested on the way).
+        const auto wanted =
+            writable ? DornWorkerThread::IndexRequested : DornWorkerThread::IndexPresent;
         ASSERT_TRUE(
             PumpUntil([&] { static_cast<void>(again.checkArchive(DescriptorOf(2))); },
-                      [&] { return again.indexState(2) >= DornWorkerThread::IndexRequested; }));
-        EXPECT_EQ(again.indexState(2),
-                  writable ? DornWorkerThread::IndexRequested : DornWorkerThread::IndexPresent);
+                      [&] { return again.indexState(2) == wanted; }))
+            << "index state " << again.indexState(2);
     }
 }
 
