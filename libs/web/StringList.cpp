@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/StringUtils.h"
 #include "core/WildcardMatch.h"
 
 namespace mrth::tarnwick {
@@ -11,12 +12,6 @@ namespace {
 
 char FoldByte(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldByte(x) == FoldByte(y);
-           });
 }
 
 }  // namespace
@@ -42,7 +37,7 @@ void StringList::appendUnique(std::string_view text) {
 
 void StringList::appendUniqueIgnoreCase(std::string_view text) {
     if (std::none_of(texts.begin(), texts.end(),
-                     [text](const std::string& item) { return EqualFolded(item, text); }))
+                     [text](const std::string& item) { return EqualsIgnoreCase(item, text); }))
         append(text);
 }
 
@@ -73,8 +68,8 @@ void StringList::removeAll(std::string_view text) {
 }
 
 void StringList::removeAllIgnoreCase(std::string_view text) {
-    if (std::erase_if(texts, [text](const std::string& item) { return EqualFolded(item, text); }) !=
-        0)
+    if (std::erase_if(
+            texts, [text](const std::string& item) { return EqualsIgnoreCase(item, text); }) != 0)
         changed = true;
 }
 
@@ -100,8 +95,9 @@ bool StringList::contains(std::string_view text, bool pattern) const {
 
 bool StringList::containsIgnoreCase(std::string_view text, bool pattern) const {
     if (!pattern)
-        return std::any_of(texts.begin(), texts.end(),
-                           [text](const std::string& item) { return EqualFolded(item, text); });
+        return std::any_of(texts.begin(), texts.end(), [text](const std::string& item) {
+            return EqualsIgnoreCase(item, text);
+        });
     const std::string pat = foldCase(text);
     std::string folded;  // one buffer for every item
     return std::any_of(texts.begin(), texts.end(), [&pat, &folded](const std::string& item) {

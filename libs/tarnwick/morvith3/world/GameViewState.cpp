@@ -15,6 +15,20 @@ double TransitionShare(std::uint64_t start, std::uint64_t end, std::uint64_t now
     return static_cast<double>(now - start) / static_cast<double>(end - start);
 }
 
+// From the transition's value now to the new one over duration (0: at once).
+template <typename Transition, typename Value>
+void Retarget(Transition& t, std::uint64_t now, const Value& value, std::uint64_t duration) {
+    if (duration == 0) {
+        t.to = value;
+        t.end = 0;
+        return;
+    }
+    t.from = t.valueAt(now);
+    t.start = now;
+    t.to = value;
+    t.end = now + duration;
+}
+
 }  // namespace
 
 float ScalarTransition::valueAt(std::uint64_t now) const {
@@ -23,15 +37,7 @@ float ScalarTransition::valueAt(std::uint64_t now) const {
 }
 
 void ScalarTransition::retarget(std::uint64_t now, float value, std::uint64_t duration) {
-    if (duration == 0) {
-        to = value;
-        end = 0;
-        return;
-    }
-    from = valueAt(now);
-    start = now;
-    to = value;
-    end = now + duration;
+    Retarget(*this, now, value, duration);
 }
 
 std::array<float, 4> ColourTransition::valueAt(std::uint64_t now) const {
@@ -44,15 +50,7 @@ std::array<float, 4> ColourTransition::valueAt(std::uint64_t now) const {
 
 void ColourTransition::retarget(std::uint64_t now, const std::array<float, 4>& value,
                                 std::uint64_t duration) {
-    if (duration == 0) {
-        to = value;
-        end = 0;
-        return;
-    }
-    from = valueAt(now);
-    start = now;
-    to = value;
-    end = now + duration;
+    Retarget(*this, now, value, duration);
 }
 
 bool SkyColourTransition::differsFromCurrent(std::uint64_t now,
