@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentModels.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
@@ -199,8 +200,12 @@ void Client::drawInterfaceFrame() {
         InterfaceDrawer(host, toolkit, frame)
             .drawRoot(m_rootInterface, toolkit.Width(), toolkit.Height());
     toolkit.ResetClip();
-    // The menu draws over this frame once it exists; area sounds follow
-    // with the sound subsystem.
+    // The menu's click cross and, while it is open, the menu over the frame;
+    // area sounds follow with the sound subsystem.
+    if (MiniMenu* const menu = miniMenu()) {
+        menu->drawClickCross(toolkit);
+        if (menu->isOpen()) menu->draw(toolkit, mouseX(), mouseY());
+    }
     frame.lastDrawCycle = m_cycleCount;
     frame.drawnBefore = true;
 }
