@@ -8,6 +8,11 @@ include(GoogleTest)
 set(MRTH_SANITIZER "" CACHE STRING "Sanitizer build: asan, tsan, fuzz or empty")
 option(MRTH_TSAN_SUBSET "Only build and register tests marked TSAN" OFF)
 option(MRTH_FUZZ "Build the libFuzzer targets" OFF)
+# One ctest entry per test suite instead of per case: a sanitizer process
+# takes about 0.2 s to start and to check for leaks at exit, most of an
+# average case's time. The test command turns it on; per-case entries stay
+# the default for picking single cases with ctest -R.
+option(MRTH_TESTS_BY_SUITE "Register one ctest entry per GoogleTest suite" OFF)
 set(MRTH_FUZZ_LIST "${CMAKE_BINARY_DIR}/fuzzers.txt")
 
 set(CMAKE_CXX_STANDARD 20)
@@ -191,7 +196,8 @@ endif()
 # mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN]
 #               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE])
-# GoogleTest tests, discovered when ctest runs, each case in its own process.
+# GoogleTest tests, discovered when ctest runs, each case (or with
+# MRTH_TESTS_BY_SUITE each suite) in its own process.
 # TSAN marks them for the ThreadSanitizer build as well. gl tests also fail
 # any test that makes a GL call on a thread with no context current.
 #
@@ -325,6 +331,20 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
     if(definitions)
         target_compile_definitions(${name} PRIVATE ${definitions})
     endif()
+    set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
+    if(MRTH_TESTS_BY_SUITE)
+        # Read when ctest runs, like the discovery below: the program lists
+        # its suites once after each build.
+        string(CONCAT content
+            "include([==[${PROJECT_SOURCE_DIR}/cmake/MrthSuites.cmake]==])\n"
+            "mrth_add_suites([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]\n"
+            "    [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==] [==[${timeout}]==]\n"
+            "    [==[${environment}]==] [==[${labels}]==])\n")
+        file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake" CONTENT "${content}")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+            "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+        return()
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
@@ -334,7 +354,6 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
     # splits list values of PROPERTIES into separate arguments (only the
     # first item would arrive). Set them from a file ctest reads after the
     # discovered tests.
-    set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
     set(environment_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
     file(WRITE "${environment_file}"
         "if(DEFINED ${name}_TESTS)\n"
@@ -421,7 +440,9 @@ function(mrth_add_fuzzer name)
         if(MRTH_FUZZER_INCLUDE_DIR)
             target_include_directories(${name}_replay SYSTEM PRIVATE "${MRTH_FUZZER_INCLUDE_DIR}")
         endif()
-        target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS})
+        # The entry point is test code: compiled like the tools, the decoders
+        # it drives keep the libraries' flags.
+        target_compile_options(${name}_replay PRIVATE ${MRTH_WARNINGS} ${MRTH_TOOL_OPTIONS})
         target_link_libraries(${name}_replay PRIVATE ${A_DEPS} mrth_fuzz_replay_main)
         add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay "${A_CORPUS}")
         set_tests_properties(fuzz_replay.${name} PROPERTIES

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/os/OsGlContextLayer.h"
 #include "platform/os/OsVideo.h"
 
 namespace mrth::os {
@@ -36,6 +37,9 @@ std::unique_ptr<OsGlWindow> OsGlWindow::CreateHidden(int width, int height,
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // An OpenGL window loads the GL driver; unloading it with the window
+    // would leave its allocations without a module to name.
+    KeepGlDriverResident();
     return std::unique_ptr<OsGlWindow>(new OsGlWindow(window));
 }
 

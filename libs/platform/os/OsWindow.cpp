@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/os/OsGlContextLayer.h"
+
 namespace mrth::os {
 
 std::unique_ptr<OsWindow> OsWindow::Create(const std::string& title, const HostRect& client,
@@ -17,6 +19,9 @@ std::unique_ptr<OsWindow> OsWindow::Create(const std::string& title, const HostR
         error = SDL_GetError();
         return nullptr;
     }
+    // An OpenGL window loads the GL driver; unloading it with the window
+    // would leave its allocations without a module to name.
+    KeepGlDriverResident();
     // Text arrives as text events, separately from the keys.
     SDL_StartTextInput();
     return std::unique_ptr<OsWindow>(new OsWindow(window, SDL_GetWindowID(window)));
