@@ -67,6 +67,27 @@ struct Shown {
     test::RgbaImage image;
 };
 
+// The real program over a painting client, until its window is closed.
+int RunPaintingProgram() {
+    const char* const argv[] = {"vethraclient"};
+    return RunProgram(
+        1, argv,
+        []() -> Application* {
+            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
+                                               std::make_unique<PaintingClient>());
+            s_painted = app;
+            return app;
+        },
+        [](Application* made) {
+            auto* const app = static_cast<VethraClient*>(made);
+            s_painted = nullptr;
+            // Shutdown released the resources; a second release frees nothing.
+            app->GetGpuRenderer().DestroyResources();
+            s_releasesAtDestroy = app->GetGpuRenderer().ResourceReleaseCount();
+            delete app;
+        });
+}
+
 std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
     const std::uint8_t* const pixel = image.At(x, y);
     return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
@@ -124,23 +145,7 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
         }
     });
 
-    const char* const argv[] = {"vethraclient"};
-    const int code = RunProgram(
-        1, argv,
-        []() -> Application* {
-            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                               std::make_unique<PaintingClient>());
-            s_painted = app;
-            return app;
-        },
-        [](Application* made) {
-            auto* const app = static_cast<VethraClient*>(made);
-            s_painted = nullptr;
-            // Shutdown released the resources; a second release frees nothing.
-            app->GetGpuRenderer().DestroyResources();
-            s_releasesAtDestroy = app->GetGpuRenderer().ResourceReleaseCount();
-            delete app;
-        });
+    const int code = RunPaintingProgram();
     programDone = true;
     watcher.join();
 
@@ -217,19 +222,7 @@ TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
         }
     });
 
-    const char* const argv[] = {"vethraclient"};
-    const int code = RunProgram(
-        1, argv,
-        []() -> Application* {
-            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                               std::make_unique<PaintingClient>());
-            s_painted = app;
-            return app;
-        },
-        [](Application* made) {
-            s_painted = nullptr;
-            delete static_cast<VethraClient*>(made);
-        });
+    const int code = RunPaintingProgram();
     programDone = true;
     watcher.join();
 

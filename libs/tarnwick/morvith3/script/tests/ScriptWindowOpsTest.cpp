@@ -127,16 +127,7 @@ protected:
     void run(const std::string& text) {
         vm.intStackSize = 0;
         vm.stringStackSize = 0;
-        const std::vector<std::uint8_t> file = AssembleScriptOrDie(text + "\nreturn");
-        std::string error;
-        std::shared_ptr<tarnwick::ClientScript> script =
-            tarnwick::ClientScript::decode(file, error);
-        ASSERT_TRUE(script) << error;
-        script->key = 1000;
-        loader.cache().put(1000, std::move(script));
-        tarnwick::ScriptEvent event;
-        event.args.emplace_back(1000);
-        vm.runScriptEvent(event);
+        RunAssembledScript(loader, vm, text);
     }
     std::vector<std::int32_t> ints() const {
         return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
