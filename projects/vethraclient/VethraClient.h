@@ -79,6 +79,8 @@ private:
     void LogicThreadBody(std::atomic<bool>& started);
     void StartRenderer();
     [[nodiscard]] bool StartLogicThread();
+    // After a present: the queued screenshot paths get the presented frame.
+    void WriteScreenshots();
 
     // OverlayWindowControl.
     void SetRenderViewEnabled(bool enabled) override;

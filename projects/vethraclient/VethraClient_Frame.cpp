@@ -13,6 +13,8 @@
 #include "platform/AppWindow.h"
 #include "platform/FrameClock.h"
 #include "platform/os/OsConsole.h"
+#include "core/LogManager.h"
+#include "tarnwick/morvith3/pix/PngWriter.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "vethraclient/PlacementRecord.h"
 #include "vethraclient/VethraClient.h"
@@ -105,6 +107,22 @@ void VethraClient::Update(float seconds) {
     // No device frame began: the logic thread still gets its frame back.
     if (!m_renderedThisFrame && m_renderStarted) {
         (void)tarnwick::FramePresenter::getInstance().present(false);
+    }
+    if (m_renderStarted) WriteScreenshots();
+}
+
+void VethraClient::WriteScreenshots() {
+    const std::vector<std::string> paths = m_client->screenshots().takeAll();
+    if (paths.empty()) return;
+    // The frame just presented stays the main thread's until the next present.
+    const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
+    for (const std::string& path : paths) {
+        std::string error;
+        if (!tarnwick::WritePngArgb(path, {frame.pixels.data(), frame.pixels.size()},
+                                    frame.canvasWidth, frame.canvasHeight, error)) {
+            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                       "Screenshot not saved: %s", error.c_str());
+        }
     }
 }
 

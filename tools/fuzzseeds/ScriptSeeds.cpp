@@ -379,6 +379,69 @@ return)",
     const std::vector<std::uint8_t> whole = AssembleScriptOrDie(programs[1]);
     seeds.AddRaw(Truncated(whole, whole.size() / 2));
     seeds.AddRaw(Truncated(whole, whole.size() - 1));
+    // The window, camera, account and view ops.
+    seeds.AddRaw(AssembleScriptOrDie(R"(.name window
+push_int 0
+push_int 256
+op 6200 0
+op 6205 0
+push_int 1000000
+push_int -7
+op 6200 0
+push_int 5
+push_int 3
+push_int 0
+push_int 0
+op 6202 0
+push_int 0
+push_int 0
+op 6201 0
+op 6204 0
+op 6203 0
+push_int 150
+op 6210 0
+op 6211 0
+op 6220 0
+op 6222 0
+op 6212 0
+push_int 7
+push_int 200
+op 6231 0
+push_int 7
+op 6232 0
+push_int 2333
+op 5310 0
+push_int 0
+push_int 900
+op 5311 0
+push_int 3
+op 5307 0
+op 5306 0
+push_int 300
+push_int 1024
+op 5504 0
+op 5505 0
+push_int -9
+op 5530 0
+op 5531 0
+push_string ""
+push_string "shot"
+push_int 1
+op 5350 0
+push_string "/tmp"
+push_string "../x"
+push_int 0
+op 5350 0
+op 5352 0
+push_string "steam"
+push_string "link"
+op 5631 0
+op 5632 0
+push_string "apple"
+push_string ""
+op 5633 0
+op 5630 0
+return)"));
     return seeds;
 }
 

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "rendertest/GlDriverPin.h"
 #include "rendertest/WindowCapture.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/pix/PngDecoder.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "vethraclient/VethraClient.h"
@@ -63,6 +67,27 @@ struct Shown {
     test::RgbaImage image;
 };
 
+// The real program over a painting client, until its window is closed.
+int RunPaintingProgram() {
+    const char* const argv[] = {"vethraclient"};
+    return RunProgram(
+        1, argv,
+        []() -> Application* {
+            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
+                                               std::make_unique<PaintingClient>());
+            s_painted = app;
+            return app;
+        },
+        [](Application* made) {
+            auto* const app = static_cast<VethraClient*>(made);
+            s_painted = nullptr;
+            // Shutdown released the resources; a second release frees nothing.
+            app->GetGpuRenderer().DestroyResources();
+            s_releasesAtDestroy = app->GetGpuRenderer().ResourceReleaseCount();
+            delete app;
+        });
+}
+
 std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
     const std::uint8_t* const pixel = image.At(x, y);
     return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
@@ -82,7 +107,8 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
         while (!programDone && std::chrono::steady_clock::now() < deadline) {
             VethraClient* const app = s_painted.load();
             if (app == nullptr || !app->LogicStarted() ||
-                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore < CanvasFramesWanted) {
+                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore <
+                    CanvasFramesWanted) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
@@ -119,23 +145,7 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
         }
     });
 
-    const char* const argv[] = {"vethraclient"};
-    const int code = RunProgram(
-        1, argv,
-        []() -> Application* {
-            auto* const app = new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                               std::make_unique<PaintingClient>());
-            s_painted = app;
-            return app;
-        },
-        [](Application* made) {
-            auto* const app = static_cast<VethraClient*>(made);
-            s_painted = nullptr;
-            // Shutdown released the resources; a second release frees nothing.
-            app->GetGpuRenderer().DestroyResources();
-            s_releasesAtDestroy = app->GetGpuRenderer().ResourceReleaseCount();
-            delete app;
-        });
+    const int code = RunPaintingProgram();
     programDone = true;
     watcher.join();
 
@@ -158,6 +168,89 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
         EXPECT_EQ(Rgb(image, shown.x - 1, shown.y + 1), 0u);
     }
     EXPECT_EQ(s_releasesAtDestroy, 1u);
+}
+
+// A screenshot queued by the logic side is written by the main thread after
+// a present: the file decodes to the presented canvas.
+TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
+    test::ApplicationEnvironment environment;
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("vethra_screenshot_" + std::to_string(::getpid()) + ".png");
+    std::filesystem::remove(path);
+    const std::uint64_t swapsBefore = tarnwick::FramePresenter::getInstance().swapCount();
+    std::atomic<bool> closePosted{false};
+    std::atomic<bool> programDone{false};
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool queued = false;
+        while (!programDone && std::chrono::steady_clock::now() < deadline) {
+            VethraClient* const app = s_painted.load();
+            if (app == nullptr || !app->LogicStarted() ||
+                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore <
+                    CanvasFramesWanted) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            if (!queued) {
+                app->GetClient().screenshots().push(path.string());
+                queued = true;
+            }
+            const bool last = std::chrono::steady_clock::now() + std::chrono::seconds(5) > deadline;
+            std::atomic<int> outcome{0};  // 1 not yet, 2 written (or out of time)
+            // On the main thread the write of a pass is complete.
+            app->RunOnMainThread([&, last](Application& running) {
+                const bool written = std::filesystem::exists(path);
+                if (written || last) {
+                    const tarnwick::SoftwareFrame& frame =
+                        tarnwick::FramePresenter::getInstance().frontFrame();
+                    canvasWidth = frame.canvasWidth;
+                    canvasHeight = frame.canvasHeight;
+                    test::Push(
+                        test::WindowChange(running.GetWindow()->NativeId(), SDL_WINDOWEVENT_CLOSE));
+                }
+                outcome = written || last ? 2 : 1;
+            });
+            while (outcome == 0 && !programDone)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (outcome == 2) {
+                closePosted = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+
+    const int code = RunPaintingProgram();
+    programDone = true;
+    watcher.join();
+
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(closePosted);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    std::vector<std::uint8_t> rgba;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ASSERT_TRUE(tarnwick::DecodePngRgba(bytes, [&](std::uint32_t w, std::uint32_t h) {
+        width = w;
+        height = h;
+        rgba.resize(std::size_t{w} * h * 4);
+        return rgba.data();
+    }));
+    ASSERT_EQ(static_cast<std::int32_t>(width), canvasWidth);
+    ASSERT_EQ(static_cast<std::int32_t>(height), canvasHeight);
+    const auto at = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* const pixel = &rgba[(std::size_t{y} * width + x) * 4];
+        return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+    };
+    EXPECT_EQ(at(0, 0), TopColour);
+    EXPECT_EQ(at(width / 2, height / 2 - 1), TopColour);
+    EXPECT_EQ(at(width / 2, height / 2), BottomColour);
+    EXPECT_EQ(at(width - 1, height - 1), BottomColour);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
+#include "tarnwick/morvith3/script/ScriptWindowServices.h"
 
 namespace mrth {
 class AppContext;
@@ -86,6 +87,11 @@ public:
     // 7200-7299).
     virtual ScriptAttachmentServices& attachmentServices() {
         static ScriptAttachmentServices s_none;
+        return s_none;
+    }
+    // The window, camera, account and view services (ops 5100-6299).
+    virtual ScriptWindowServices& windowServices() {
+        static NullScriptWindowServices s_none;
         return s_none;
     }
 };

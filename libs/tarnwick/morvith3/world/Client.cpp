@@ -25,6 +25,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
+#include "tarnwick/morvith3/script/ScriptOps5100.h"
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/world/GridAttachedInterfaces.h"
 #include "tarnwick/morvith3/script/ScriptOps6300.h"
@@ -80,6 +81,7 @@ Client::Client(ErrorReporter& reporter)
     installMathsTextChatAndDatabaseOps(*m_scriptVM);
     installClientAndGameStateOps(*m_scriptVM);
     ScriptOps7200::install(*m_scriptVM);
+    ScriptOps5100::installWindowAndViewGroups(*m_scriptVM);
     m_attachedInterfaces = std::make_unique<GridAttachedInterfaces>(*this);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);

@@ -23,6 +23,8 @@
 #include "core/Rect.h"
 #include "core/ScriptValue.h"
 #include "core/TimerScheduler.h"
+#include "platform/FolderPick.h"
+#include "tarnwick/morvith3/pix/ScreenshotQueue.h"
 #include "platform/BuildInfo.h"
 #include "platform/SteamBridge.h"
 #include "platform/TextFont.h"
@@ -841,6 +843,21 @@ public:
     // False for a dynamic child no longer at its index in its parent.
     bool isChildInPlace(const ComponentHandle& component);
     TimerScheduler& timers() { return m_timers; }
+    // Window and view ops (Client_ScriptWindow.cpp): the screenshot paths
+    // the main thread writes after a present, the folder picker whose pick
+    // the logged-in cycle stores as "ScreenshotPath", the aspect limit and
+    // the connection-check wait.
+    ScreenshotQueue& screenshots() { return m_screenshots; }
+    void startFolderPicker();
+    bool folderPickerRunning() const { return m_folderPick != nullptr; }
+    void applyFolderPick();
+    // Tests: what starts the picker (FolderPicker::Start by default).
+    void setFolderPickerStart(std::function<std::shared_ptr<FolderPick>()> start) {
+        m_folderPickerStart = std::move(start);
+    }
+    float aspectRatioLimit() const { return m_aspectRatioLimit; }
+    void setAspectRatioLimit(float limit) { m_aspectRatioLimit = limit; }
+    void setConnectionCheckCountdown(std::int32_t cycles) { m_connectionCheckCountdown = cycles; }
     const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
     std::int32_t fetchStage() const { return m_fetchStage; }
@@ -1561,6 +1578,10 @@ private:
     std::int32_t m_phase2Maximum = 1;
     LoginTimingReport m_loginTiming;
     TimerScheduler m_timers;
+    ScreenshotQueue m_screenshots;
+    std::shared_ptr<FolderPick> m_folderPick;
+    std::function<std::shared_ptr<FolderPick>()> m_folderPickerStart;
+    float m_aspectRatioLimit = 1.77778f;
     std::unique_ptr<ConsoleServices> m_console;
     std::unique_ptr<GameStateServices> m_stateServices;
     std::unique_ptr<PointerEventServices> m_pointerEventServices =

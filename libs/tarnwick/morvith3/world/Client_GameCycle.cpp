@@ -80,6 +80,7 @@ void Client::runGameCycle() {
     // The change stamps of chat and social lists take this counter.
     ++m_interfaceCycle;
     runComponentEvents();
+    applyFolderPick();
     // A walk-type menu entry waits for the scene to resolve its tile.
     if (hasPendingWalk() && ClickState::hasClickedTile()) {
         const TileRef tile = ClickState::getClickedTile();

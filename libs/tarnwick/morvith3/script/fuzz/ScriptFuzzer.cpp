@@ -19,6 +19,7 @@
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
+#include "tarnwick/morvith3/script/ScriptOps5100.h"
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "web/HttpRequest.h"
@@ -109,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         installMathsTextChatAndDatabaseOps(vm);
         installClientAndGameStateOps(vm);
         ScriptOps7200::install(vm);
+        ScriptOps5100::installWindowAndViewGroups(vm);
         return true;
     }();
     (void)s_installed;

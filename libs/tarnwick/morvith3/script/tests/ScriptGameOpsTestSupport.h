@@ -164,23 +164,26 @@ public:
     AppContext* context = nullptr;
 };
 
+// Assembles text (a "return" is added) and runs it on vm as script 1000.
+inline void RunAssembledScript(tarnwick::ScriptLoader& loader, tarnwick::ScriptVM& vm,
+                               const std::string& text) {
+    const std::vector<std::uint8_t> file = AssembleScriptOrDie(text + "\nreturn");
+    std::string error;
+    std::shared_ptr<tarnwick::ClientScript> script = tarnwick::ClientScript::decode(file, error);
+    ASSERT_TRUE(script) << error;
+    script->key = 1000;
+    loader.cache().put(1000, std::move(script));
+    tarnwick::ScriptEvent event;
+    event.args.emplace_back(1000);
+    vm.runScriptEvent(event);
+}
+
 class GameOpsRig {
 public:
     GameOpsRig() : vm(loader, host) { tarnwick::installClientAndGameStateOps(vm); }
 
     // Assembles text (a "return" is added) and runs it as script 1000.
-    void runText(const std::string& text) {
-        const std::vector<std::uint8_t> file = AssembleScriptOrDie(text + "\nreturn");
-        std::string error;
-        std::shared_ptr<tarnwick::ClientScript> script =
-            tarnwick::ClientScript::decode(file, error);
-        ASSERT_TRUE(script) << error;
-        script->key = 1000;
-        loader.cache().put(1000, std::move(script));
-        tarnwick::ScriptEvent event;
-        event.args.emplace_back(1000);
-        vm.runScriptEvent(event);
-    }
+    void runText(const std::string& text) { RunAssembledScript(loader, vm, text); }
     std::vector<std::int32_t> ints() const {
         return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
     }
