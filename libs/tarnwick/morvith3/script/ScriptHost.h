@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
+#include "tarnwick/morvith3/script/ScriptWorldServices.h"
 
 namespace mrth {
 class AppContext;
@@ -86,6 +87,11 @@ public:
     // 7200-7299).
     virtual ScriptAttachmentServices& attachmentServices() {
         static ScriptAttachmentServices s_none;
+        return s_none;
+    }
+    // The world objects and the menu (ops 6700-6999, 7100-7199, 7450-7464).
+    virtual ScriptWorldServices& worldServices() {
+        static ScriptWorldServices s_none;
         return s_none;
     }
 };

@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
+#include "tarnwick/morvith3/world/ClientScriptWorld.h"
 
 namespace mrth {
 class ErrorReporter;
@@ -30,7 +31,8 @@ public:
           m_services(client),
           m_components(client),
           m_gameServices(client),
-          m_attachments(client) {}
+          m_attachments(client),
+          m_world(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -54,6 +56,7 @@ public:
     ScriptComponentServices& componentServices() override { return m_components; }
     ScriptGameServices& gameServices() override { return m_gameServices; }
     ScriptAttachmentServices& attachmentServices() override { return m_attachments; }
+    ScriptWorldServices& worldServices() override { return m_world; }
 
 private:
     Client& m_client;
@@ -62,6 +65,7 @@ private:
     ClientScriptComponents m_components;
     ClientScriptGameServices m_gameServices;
     ClientScriptAttachments m_attachments;
+    ClientScriptWorld m_world;
 };
 
 }  // namespace mrth::tarnwick
