@@ -22,8 +22,8 @@
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
-#include "tarnwick/morvith3/script/ScriptWorldOps.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/script/ScriptWorldOps.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
