@@ -33,6 +33,19 @@ ScriptOpResult ScriptWorldOps::pushOption(ScriptVM& vm, const std::array<std::st
     return ScriptOpResult::Continue;
 }
 
+void ScriptWorldOps::pushPathStep(ScriptVM& vm, ScriptWorldServices::ActorKind kind,
+                                  std::int32_t slot, std::int32_t step) {
+    const ScriptWorldServices& world = ScriptWorldOps::world(vm);
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (slot < 0 || step < 0 || step >= world.pathLength(kind, slot) ||
+        !world.pathStep(kind, slot, step, x, y)) {
+        vm.pushInt(-1);
+        return;
+    }
+    vm.pushInt(packLocal(world, world.currentLevel(), x, y));
+}
+
 namespace npc_ops {
 namespace {
 
@@ -75,15 +88,7 @@ ScriptOpResult ActiveNpcPath(ScriptVM& vm, std::int32_t opcode) {
         return ScriptOpResult::Continue;
     }
     const std::int32_t step = vm.popInt();
-    const std::int32_t slot = ActiveNpcSlot(vm);
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    if (slot < 0 || step < 0 || step >= world.pathLength(ActorKind::Npc, slot) ||
-        !world.pathStep(ActorKind::Npc, slot, step, x, y)) {
-        vm.pushInt(-1);
-    } else {
-        vm.pushInt(ScriptWorldOps::packLocal(world, world.currentLevel(), x, y));
-    }
+    ScriptWorldOps::pushPathStep(vm, ActorKind::Npc, ActiveNpcSlot(vm), step);
     return ScriptOpResult::Continue;
 }
 

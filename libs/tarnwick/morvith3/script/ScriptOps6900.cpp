@@ -64,15 +64,7 @@ ScriptOpResult Execute(ScriptVM& vm, std::int32_t opcode) {
         }
         case 6903: {
             const std::int32_t step = vm.popInt();
-            const std::int32_t slot = ActivePlayerSlot(vm);
-            std::int32_t x = 0;
-            std::int32_t y = 0;
-            if (slot < 0 || step < 0 || step >= world.pathLength(PlayerKind::Player, slot) ||
-                !world.pathStep(PlayerKind::Player, slot, step, x, y)) {
-                vm.pushInt(-1);
-            } else {
-                vm.pushInt(ScriptWorldOps::packLocal(world, world.currentLevel(), x, y));
-            }
+            ScriptWorldOps::pushPathStep(vm, PlayerKind::Player, ActivePlayerSlot(vm), step);
             return ScriptOpResult::Continue;
         }
         case 6904:

@@ -48,6 +48,11 @@ public:
     // (1-based) with the markup rule, or sets code 1 and answers Abort.
     static ScriptOpResult pushOption(ScriptVM& vm, const std::array<std::string, 5>& options,
                                      std::int32_t n, bool keepMarkup);
+    // Pushes the packed coordinate of path step `step` of the actor in
+    // slot (at the current level), or -1 without the actor (slot -1) or
+    // the step.
+    static void pushPathStep(ScriptVM& vm, ScriptWorldServices::ActorKind kind, std::int32_t slot,
+                             std::int32_t step);
     // Code 1 and Abort: an op that needs an active object found none.
     static ScriptOpResult fail(ScriptVM& vm) {
         vm.status.set(1);

@@ -73,6 +73,31 @@ protected:
         client->executeMenuAction(x, y, opcode, identifier, target, component);
     }
     std::vector<Capture::Packet> sent() const { return packets->packets(); }
+    // Coins (995) x 5 on tile (12, 22), offering their third ground option.
+    std::shared_ptr<GroundItem> dropCoins(const std::array<std::string, 5>& groundActions) {
+        auto coins = std::make_shared<ObjType>();
+        coins->m_id = 995;
+        coins->m_name = "Coins";
+        coins->m_groundActions = groundActions;
+        objTypeStore().cache().insert(std::move(coins), definitionKey(995));
+        auto item = std::make_shared<GroundItem>();
+        item->id = 995;
+        item->quantity = 5;
+        item->optionMask = 0b00100;
+        client->groundItems(0, 12, 22).push_back(item);
+        return item;
+    }
+    // The scene entries of the tags picked under the pointer at (100, 80).
+    void buildSceneEntries(std::initializer_list<SceneTagValue> tags) {
+        PickedTags::begin(100 - 4, 80 - 4, true);
+        for (const SceneTagValue tag : tags) PickedTags::add(tag);
+        client->miniMenu()->setScenePressRequested(true);
+        client->addSceneEntries(100, 80, 4, 4);
+    }
+    static constexpr SceneTagValue PileTag =
+        SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995);
+    static constexpr SceneTagValue NpcTag =
+        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex);
 
     test::NpcInfoEncoder npcEncoder;
     Capture* packets = nullptr;
@@ -329,25 +354,9 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
     second.dx = 1;
     Buffer npcPacket = packetOf(npcEncoder.encode({}, {second}, false));
     ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
-    auto coins = std::make_shared<ObjType>();
-    coins->m_id = 995;
-    coins->m_name = "Coins";
-    coins->m_groundActions = {"", "", "", "", "Count"};
-    objTypeStore().cache().insert(std::move(coins), definitionKey(995));
-    auto item = std::make_shared<GroundItem>();
-    item->id = 995;
-    item->quantity = 5;
-    item->optionMask = 0b00100;  // the third option only
-    client->groundItems(0, 12, 22).push_back(item);
-
+    (void)dropCoins({"", "", "", "", "Count"});
     MiniMenu& menu = *client->miniMenu();
-    PickedTags::begin(100 - 4, 80 - 4, true);
-    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
-    PickedTags::add(
-        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex));
-    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
-    menu.setScenePressRequested(true);
-    client->addSceneEntries(100, 80, 4, 4);
+    buildSceneEntries({PileTag, NpcTag, PileTag});
     EXPECT_FALSE(menu.scenePending());
     std::vector<std::pair<std::int32_t, std::int32_t>> entries;
     for (std::int32_t i = 0; i < menu.entryCount(); ++i)
@@ -370,23 +379,10 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
 }
 
 TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
-    auto coins = std::make_shared<ObjType>();
-    coins->m_id = 995;
-    coins->m_name = "Coins";
-    objTypeStore().cache().insert(std::move(coins), definitionKey(995));
-    auto item = std::make_shared<GroundItem>();
-    item->id = 995;
-    item->quantity = 5;
+    std::shared_ptr<GroundItem> item = dropCoins({"", "", "Take", "", ""});
     item->firstTimer = client->serverView().serverTicks + 30;
-    item->optionMask = 0b00100;  // "Take"
-    client->groundItems(0, 12, 22).push_back(item);
     MiniMenu& menu = *client->miniMenu();
-    PickedTags::begin(100 - 4, 80 - 4, true);
-    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
-    PickedTags::add(
-        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex));
-    menu.setScenePressRequested(true);
-    client->addSceneEntries(100, 80, 4, 4);
+    buildSceneEntries({PileTag, NpcTag});
     std::int32_t npcEntry = -1;
     std::int32_t takeEntry = -1;
     for (std::int32_t i = 0; i < menu.entryCount(); ++i) {
