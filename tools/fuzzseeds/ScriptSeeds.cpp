@@ -376,6 +376,107 @@ op 2131 0
 return)",
     };
     for (const char* text : components) seeds.AddRaw(AssembleScriptOrDie(text));
+    // The world-object and menu-entry ops, as their tests run them.
+    const char* worldObjects[] = {
+        R"(.name npc_ops
+push_int 3
+push_int 30
+push_string "Count"
+op 6700 0
+push_int 1
+push_int 16777217
+op 6758 0
+op 6750 0
+op 6751 0
+op 6755 0
+push_int 0
+op 6756 0
+push_int 1
+push_int 1
+op 6759 0
+push_int 0
+push_int 1
+op 6760 0
+return)",
+        R"(.name npc_types
+push_int 300
+push_int 99
+op 6763 0
+push_int 300
+push_int 2
+op 6764 0
+push_int 300
+push_int 1
+push_int 0
+op 6761 0
+push_int 300
+push_int 5
+push_int 0
+op 6762 0
+return)",
+        R"(.name loc_and_items
+push_int 49156
+push_int 1500
+op 6803 0
+op 6801 0
+push_int 0
+op 6804 0
+push_int 49156
+push_int 0
+op 6859 0
+op 6860 0
+op 6861 0
+op 6862 0
+push_int 49156
+push_int 7
+op 6854 0
+push_int 1
+push_int 0
+op 6856 0
+return)",
+        R"(.name players
+op 6901 0
+op 6902 0
+push_int 0
+op 6903 0
+push_string "Hi"
+push_int 80
+op 6906 0
+push_int 9
+push_int 1
+op 6907 0
+return)",
+        R"(.name menu_entries
+op 7450 0
+op 7110 0
+op 7100 0
+op 7101 0
+op 7106 0
+op 7109 0
+push_int 2
+op 7455 0
+push_int 1
+op 7453 0
+push_int 0
+op 7457 0
+push_int 3
+op 7459 0
+push_int 49156
+op 7120 0
+push_int 49156
+push_int 0
+op 7121 0
+push_int 5
+push_int 0
+op 7461 0
+push_int 10
+push_int 1
+op 7464 0
+push_int 1
+op 7463 0
+return)",
+    };
+    for (const char* text : worldObjects) seeds.AddRaw(AssembleScriptOrDie(text));
     const std::vector<std::uint8_t> whole = AssembleScriptOrDie(programs[1]);
     seeds.AddRaw(Truncated(whole, whole.size() / 2));
     seeds.AddRaw(Truncated(whole, whole.size() - 1));

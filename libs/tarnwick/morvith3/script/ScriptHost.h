@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
 #include "tarnwick/morvith3/script/ScriptWindowServices.h"
+#include "tarnwick/morvith3/script/ScriptWorldServices.h"
 
 namespace mrth {
 class AppContext;
@@ -92,6 +93,11 @@ public:
     // The window, camera, account and view services (ops 5100-6299).
     virtual ScriptWindowServices& windowServices() {
         static NullScriptWindowServices s_none;
+        return s_none;
+    }
+    // The world objects and the menu (ops 6700-6999, 7100-7199, 7450-7464).
+    virtual ScriptWorldServices& worldServices() {
+        static ScriptWorldServices s_none;
         return s_none;
     }
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tarnwick/morvith3/script/ScriptHost.h"
+#include "tarnwick/morvith3/script/ScriptOps7100.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "web/PersistentClientVars.h"
 
@@ -114,7 +115,8 @@ ScriptOpResult ScriptOps7300::execute(ScriptVM& vm, std::int32_t opcode, bool) {
             return ScriptOpResult::Continue;
         }
         default:
-            return ScriptOpResult::UnknownOp;
+            return opcode >= 7450 && opcode <= 7464 ? ScriptOps7100::executeIndexed(vm, opcode)
+                                                    : ScriptOpResult::UnknownOp;
     }
 }
 

@@ -30,6 +30,7 @@
 #include "tarnwick/morvith3/world/GridAttachedInterfaces.h"
 #include "tarnwick/morvith3/script/ScriptOps6300.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/script/ScriptWorldOps.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
@@ -82,6 +83,7 @@ Client::Client(ErrorReporter& reporter)
     installClientAndGameStateOps(*m_scriptVM);
     ScriptOps7200::install(*m_scriptVM);
     ScriptOps5100::installWindowAndViewGroups(*m_scriptVM);
+    ScriptWorldOps::install(*m_scriptVM);
     m_attachedInterfaces = std::make_unique<GridAttachedInterfaces>(*this);
     m_playerMoveSpeeds.fill(1);
     m_playerTargetIndices.fill(-1);

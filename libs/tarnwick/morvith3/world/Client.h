@@ -1383,6 +1383,8 @@ public:
 
     // Settings carried by player variables.
     bool oneButtonMode() const { return m_oneButtonMode; }
+    // Also set by scripts (op 7463): a left click opens the menu.
+    void setOneButtonMode(bool on) { m_oneButtonMode = on; }
     std::int32_t entityOverlayMode() const { return m_entityOverlayMode; }
     std::int32_t componentMenuMode() const { return m_componentMenuMode; }
     // --- Interface, value and social packets (Client_ValuePackets.cpp,

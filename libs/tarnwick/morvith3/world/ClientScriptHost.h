@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
 #include "tarnwick/morvith3/world/ClientScriptWindowServices.h"
+#include "tarnwick/morvith3/world/ClientScriptWorld.h"
 
 namespace mrth {
 class ErrorReporter;
@@ -32,7 +33,8 @@ public:
           m_components(client),
           m_gameServices(client),
           m_attachments(client),
-          m_windowServices(client) {}
+          m_windowServices(client),
+          m_world(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -57,6 +59,7 @@ public:
     ScriptGameServices& gameServices() override { return m_gameServices; }
     ScriptAttachmentServices& attachmentServices() override { return m_attachments; }
     ScriptWindowServices& windowServices() override { return m_windowServices; }
+    ScriptWorldServices& worldServices() override { return m_world; }
 
 private:
     Client& m_client;
@@ -66,6 +69,7 @@ private:
     ClientScriptGameServices m_gameServices;
     ClientScriptAttachments m_attachments;
     ClientScriptWindowServices m_windowServices;
+    ClientScriptWorld m_world;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,8 +1,9 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
-// string lists in a fresh store of four, a fresh in-memory loot tracker, and the component ops over
-// a small fresh interface; a small budget). Every read, stack, local, array, jump and component
+// string lists in a fresh store of four, a fresh in-memory loot tracker, the component ops over
+// a small fresh interface, and the world-object and menu-entry ops over a small world; a small
+// budget). Every read, stack, local, array, jump and component
 // argument is checked: a failure is an answer, never an access outside the script, the VM or a
 // component.
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
@@ -22,6 +24,7 @@
 #include "tarnwick/morvith3/script/ScriptOps5100.h"
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/script/ScriptWorldOps.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
@@ -73,6 +76,74 @@ public:
     ComponentHandle slot;
 };
 
+// NPC slot 1, player slot 2 (local), one ground item on local tile (3, 4)
+// of level 0, and a menu with a walk, an NPC, a ground-item and a component
+// entry; rebuilt each run.
+class FuzzWorld final : public ScriptWorldServices {
+public:
+    FuzzWorld() : menu(menuHost, nullptr, {}, 0) {}
+    void rebuild(const ComponentHandle& component) {
+        item = std::make_shared<ScriptGroundItem>(ScriptGroundItem{7, 3, 10, 20, 1, false});
+        menu.reset();
+        for (std::int32_t list = 0; list < MiniMenu::CustomListCount; ++list) {
+            for (const MiniMenuCustomEntry& entry : std::vector(menu.customEntries(list)))
+                menu.removeCustomEntry(entry.key, list);
+        }
+        MiniMenuTarget target;
+        target.kind = MiniMenuTarget::Tile;
+        menu.add("Walk here", target, MiniMenu::OpWalk, false, 0, 0, 0, 0);
+        target.kind = MiniMenuTarget::Npc;
+        target.tag = 1 << 20 | 5;
+        menu.add("Talk-to", target, MiniMenu::OpCustomNpc, false, 0, 0, 0, 0);
+        target.kind = MiniMenuTarget::GroundItem;
+        target.tag = 4 << 7 | 3;
+        target.itemId = 7;
+        target.itemQuantity = 3;
+        menu.add("Take", target, MiniMenu::OpCustomGroundItem, false, 0, 0, 0, 0);
+        target = {};
+        target.kind = MiniMenuTarget::ComponentKind;
+        target.component = component;
+        target.componentState = 2;
+        menu.add("Press", target, 24, false, 0, -1, 0x10000, 0);
+    }
+    MiniMenu* miniMenu() override { return &menu; }
+    bool hasActor(ActorKind kind, std::int32_t slot) const override {
+        return slot == (kind == ActorKind::Npc ? 1 : 2);
+    }
+    std::int32_t localPlayerIndex() const override { return 2; }
+    std::int32_t pathLength(ActorKind, std::int32_t) const override { return 1; }
+    bool pathStep(ActorKind, std::int32_t, std::int32_t, std::int32_t& x,
+                  std::int32_t& y) const override {
+        x = 3;
+        y = 4;
+        return true;
+    }
+    std::int32_t groundItemCount(std::int32_t level, std::int32_t x,
+                                 std::int32_t y) const override {
+        return level == 0 && x == 3 && y == 4 ? 1 : 0;
+    }
+    GroundItemRef groundItemAt(std::int32_t level, std::int32_t x, std::int32_t y,
+                               std::int32_t index) const override {
+        return index == 0 && groundItemCount(level, x, y) == 1 ? GroundItemRef(item)
+                                                               : GroundItemRef();
+    }
+    GroundItemRef findGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
+                                 std::int32_t id, std::int32_t quantity) const override {
+        if (id != item->id || (quantity != -1 && quantity != item->quantity)) return {};
+        return groundItemAt(level, x, y, 0);
+    }
+    bool readGroundItem(const GroundItemRef& ref, ScriptGroundItem& out) const override {
+        const auto held = std::static_pointer_cast<const ScriptGroundItem>(ref.lock());
+        if (!held) return false;
+        out = *held;
+        return true;
+    }
+
+    std::shared_ptr<ScriptGroundItem> item;
+    MiniMenuHost menuHost;
+    MiniMenu menu;
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override {
@@ -82,6 +153,7 @@ public:
     ScriptComponentServices& componentServices() override { return components; }
     PersistentClientVars* clientVars() override { return vars.get(); }
     LootTrackerDb* lootTracker() override { return &loot; }
+    ScriptWorldServices& worldServices() override { return world; }
     // Empty stores each run. The lists are never saved: the folder does not
     // exist and no clock reaches a save.
     void freshStores() {
@@ -93,6 +165,7 @@ public:
         (void)loot.open(":memory:");
     }
     FuzzComponents components;
+    FuzzWorld world;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
 };
@@ -111,11 +184,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         installClientAndGameStateOps(vm);
         ScriptOps7200::install(vm);
         ScriptOps5100::installWindowAndViewGroups(vm);
+        ScriptWorldOps::install(vm);
         return true;
     }();
     (void)s_installed;
     host.components.rebuild();
     host.freshStores();
+    host.world.rebuild(host.components.find(0x10000));
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
     // scripts have locals.

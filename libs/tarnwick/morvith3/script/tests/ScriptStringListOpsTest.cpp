@@ -155,7 +155,7 @@ TEST(ScriptStringListOps, RefusedListIdsAnswerUnknownOp) {
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{id});
     }
     StringListRig rig;
-    rig.runText(Op(7450) + "return");
+    rig.runText(Op(7465) + "return");
     EXPECT_EQ(rig.vm.status.code, 2);
 }
 

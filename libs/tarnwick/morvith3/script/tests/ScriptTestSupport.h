@@ -60,6 +60,9 @@ public:
     tarnwick::ScriptAttachmentServices& attachmentServices() override {
         return attachments != nullptr ? *attachments : ScriptHost::attachmentServices();
     }
+    tarnwick::ScriptWorldServices& worldServices() override {
+        return world != nullptr ? *world : ScriptHost::worldServices();
+    }
 
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
@@ -74,6 +77,7 @@ public:
     tarnwick::ScriptClientServices* services = nullptr;
     tarnwick::ScriptComponentServices* componentOps = nullptr;
     tarnwick::ScriptAttachmentServices* attachments = nullptr;
+    tarnwick::ScriptWorldServices* world = nullptr;
 };
 
 class ScriptRig {

@@ -1,6 +1,8 @@
 // Running chosen menu entries: the packets they send (bytes as the server
 // receives them), the destination, the active objects, target mode, the
-// walk once its tile is resolved, and the toggle and select buttons.
+// walk once its tile is resolved, and the toggle and select buttons; and
+// scripts on the client's own VM reading the built menu and the world.
+#include "cachebuilder/ScriptAssembler.h"
 #include "entityupdates/NpcInfoEncoder.h"
 #include "packetcapture/PacketCapture.h"
 #include "tarnwick/morvith3/config/Varps.h"
@@ -8,6 +10,8 @@
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
@@ -69,6 +73,31 @@ protected:
         client->executeMenuAction(x, y, opcode, identifier, target, component);
     }
     std::vector<Capture::Packet> sent() const { return packets->packets(); }
+    // Coins (995) x 5 on tile (12, 22), offering their third ground option.
+    std::shared_ptr<GroundItem> dropCoins(const std::array<std::string, 5>& groundActions) {
+        auto coins = std::make_shared<ObjType>();
+        coins->m_id = 995;
+        coins->m_name = "Coins";
+        coins->m_groundActions = groundActions;
+        objTypeStore().cache().insert(std::move(coins), definitionKey(995));
+        auto item = std::make_shared<GroundItem>();
+        item->id = 995;
+        item->quantity = 5;
+        item->optionMask = 0b00100;
+        client->groundItems(0, 12, 22).push_back(item);
+        return item;
+    }
+    // The scene entries of the tags picked under the pointer at (100, 80).
+    void buildSceneEntries(std::initializer_list<SceneTagValue> tags) {
+        PickedTags::begin(100 - 4, 80 - 4, true);
+        for (const SceneTagValue tag : tags) PickedTags::add(tag);
+        client->miniMenu()->setScenePressRequested(true);
+        client->addSceneEntries(100, 80, 4, 4);
+    }
+    static constexpr SceneTagValue PileTag =
+        SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995);
+    static constexpr SceneTagValue NpcTag =
+        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex);
 
     test::NpcInfoEncoder npcEncoder;
     Capture* packets = nullptr;
@@ -325,25 +354,9 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
     second.dx = 1;
     Buffer npcPacket = packetOf(npcEncoder.encode({}, {second}, false));
     ASSERT_TRUE(client->readNpcInfo(npcPacket, false));
-    auto coins = std::make_shared<ObjType>();
-    coins->m_id = 995;
-    coins->m_name = "Coins";
-    coins->m_groundActions = {"", "", "", "", "Count"};
-    objTypeStore().cache().insert(std::move(coins), definitionKey(995));
-    auto item = std::make_shared<GroundItem>();
-    item->id = 995;
-    item->quantity = 5;
-    item->optionMask = 0b00100;  // the third option only
-    client->groundItems(0, 12, 22).push_back(item);
-
+    (void)dropCoins({"", "", "", "", "Count"});
     MiniMenu& menu = *client->miniMenu();
-    PickedTags::begin(100 - 4, 80 - 4, true);
-    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
-    PickedTags::add(
-        SceneObjectTag::make(LocalX + 1, LocalY, 0, SceneObjectTag::Npc, false, MenuNpcIndex));
-    PickedTags::add(SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995));
-    menu.setScenePressRequested(true);
-    client->addSceneEntries(100, 80, 4, 4);
+    buildSceneEntries({PileTag, NpcTag, PileTag});
     EXPECT_FALSE(menu.scenePending());
     std::vector<std::pair<std::int32_t, std::int32_t>> entries;
     for (std::int32_t i = 0; i < menu.entryCount(); ++i)
@@ -363,6 +376,56 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
     client->addSceneEntries(50, 50, 4, 4);
     EXPECT_TRUE(menu.scenePending());
     EXPECT_EQ(menu.entryCount(), 1);  // the walk only
+}
+
+TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
+    std::shared_ptr<GroundItem> item = dropCoins({"", "", "Take", "", ""});
+    item->firstTimer = client->serverView().serverTicks + 30;
+    MiniMenu& menu = *client->miniMenu();
+    buildSceneEntries({PileTag, NpcTag});
+    std::int32_t npcEntry = -1;
+    std::int32_t takeEntry = -1;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i) {
+        if (menu.entry(i).target.kind == MiniMenuTarget::Npc) npcEntry = i;
+        if (menu.entry(i).option == "Take") takeEntry = i;
+    }
+    ASSERT_GE(npcEntry, 0);
+    ASSERT_GE(takeEntry, 0);
+
+    const std::int32_t tile = (12 + client->regionBaseX()) << 14 | (22 + client->regionBaseY());
+    const auto run = [&](const std::string& text) {
+        std::string error;
+        std::shared_ptr<ClientScript> script =
+            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "return"), error);
+        ASSERT_TRUE(script) << error;
+        script->key = 901;
+        client->scriptLoader().cache().put(901, std::move(script));
+        ScriptEvent event;
+        event.args.emplace_back(901);
+        client->runScriptEvent(event);
+        ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+    };
+    const auto pushed = [&] {
+        const ScriptVM& vm = client->scriptVM();
+        return std::vector<std::int32_t>(vm.intStack.begin(),
+                                         vm.intStack.begin() + vm.intStackSize);
+    };
+    const std::string n = "push_int " + std::to_string(npcEntry) + "\n";
+    const std::string take = "push_int " + std::to_string(takeEntry) + "\n";
+    const std::string at = "push_int " + std::to_string(tile) + "\n";
+    run(n + "op 7453 0\nop 6750 0\nop 6753 0\n" + take +
+        "op 7455 0\nop 6852 0\nop 6853 0\nop 6861 0\n" + at + "op 7120 0\npush_int 1\nop 7463 0\n");
+    EXPECT_EQ(pushed(), (std::vector<std::int32_t>{1, MenuNpcType, 1, 995, 5, 30, 1}));
+    EXPECT_EQ(client->scriptVM().stringStack[0], "Guard");
+    EXPECT_EQ(client->scriptVM().activeNpc, MenuNpcIndex);
+    EXPECT_TRUE(client->oneButtonMode());
+
+    // The item leaves its tile: the active item has gone with it.
+    client->groundItems(0, 12, 22).clear();
+    item.reset();
+    run("op 6852 0\n" + at + "op 7120 0\n");
+    EXPECT_EQ(pushed(), (std::vector<std::int32_t>{-1, 0}));
+    objTypeStore().cache().clear();
 }
 
 }  // namespace
