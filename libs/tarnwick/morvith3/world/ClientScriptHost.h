@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/world/ClientScriptAttachments.h"
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
+#include "tarnwick/morvith3/world/ClientScriptFriendServices.h"
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
 
@@ -30,7 +31,8 @@ public:
           m_services(client),
           m_components(client),
           m_gameServices(client),
-          m_attachments(client) {}
+          m_attachments(client),
+          m_friends(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -54,6 +56,7 @@ public:
     ScriptComponentServices& componentServices() override { return m_components; }
     ScriptGameServices& gameServices() override { return m_gameServices; }
     ScriptAttachmentServices& attachmentServices() override { return m_attachments; }
+    ScriptFriendServices& friendServices() override { return m_friends; }
 
 private:
     Client& m_client;
@@ -62,6 +65,7 @@ private:
     ClientScriptComponents m_components;
     ClientScriptGameServices m_gameServices;
     ClientScriptAttachments m_attachments;
+    ClientScriptFriendServices m_friends;
 };
 
 }  // namespace mrth::tarnwick
