@@ -21,6 +21,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "web/ErrorReporter.h"
 
@@ -202,6 +203,64 @@ op 4210 0
 op 4211 0)");
     EXPECT_EQ(ints(), (std::vector<std::int32_t>{2, 0, 2, -1, 0, 1, -1, -1}));
     setObjTypeContext(nullptr, nullptr, true);
+}
+
+// The friend and ignore tests the entity services answer, by key.
+class FriendTestEntityServices final : public EntityServices {
+public:
+    bool isFriend(const PlayerName& name) override { return name.getCanonical() == "ann"; }
+    bool isIgnored(const PlayerName& name) override { return name.getCanonical() == "cy"; }
+};
+
+TEST_F(ClientScriptOpsTest, FriendRequestsAreCheckedThenSent) {
+    client.setEntityServices(std::make_unique<FriendTestEntityServices>());
+    struct RequestCase {
+        int op;
+        std::string name;
+        std::string notice;  // empty: the request is sent
+        std::int32_t packet;
+    };
+    const std::vector<RequestCase> cases = {
+        {3605, "Dee", "", 82},
+        {3605, "ANN", "ANN is already on your friend list", -1},
+        {3605, "Cy", "Please remove Cy from your ignore list first", -1},
+        {3605, "", "", -1},
+        {3607, "Dee", "", 71},
+        {3607, "c y", "", 71},
+        {3607, "Cy", "Cy is already on your ignore list", -1},
+        {3607, "Ann", "Please remove Ann from your friend list first", -1},
+        {3606, "Ann", "", 28},
+        {3608, "Cy", "", 74},
+        {3606, "", "", -1},
+    };
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.name);
+        packets->packets.clear();
+        client.clearChatHistory();
+        run("push_string \"" + c.name + "\"\nop " + std::to_string(c.op) + " 0");
+        EXPECT_EQ(client.scriptVM().status.code, 0);
+        const auto message = client.chatHistory().getMessage(30, 0);
+        EXPECT_EQ(message != nullptr ? message->m_text : "", c.notice);
+        if (c.packet < 0) {
+            EXPECT_TRUE(packets->packets.empty());
+            continue;
+        }
+        ASSERT_EQ(packets->packets.size(), 1u);
+        EXPECT_EQ(packets->packets[0].type, c.packet);
+        EXPECT_EQ(packets->packets[0].text("name"), c.name);
+    }
+
+    // The icons are the rank table's; without a local player the name
+    // with the empty key is the player's own.
+    run(R"(push_string "<img=1>ann"
+op 3609 0
+push_string "<img=4>ann"
+op 3609 0
+push_string "<img=52>Cy"
+op 3623 0
+push_string "!!"
+op 3609 0)");
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 0, 1, 1}));
 }
 
 }  // namespace
