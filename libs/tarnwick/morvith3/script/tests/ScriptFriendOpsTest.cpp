@@ -148,28 +148,8 @@ public:
     tarnwick::ScriptVM* highlightVm = nullptr;
 };
 
-class FriendOpsRig {
+class FriendOpsRig : public HostedOpsRig<FriendOpsHost> {
 public:
-    FriendOpsRig() : vm(loader, host) { tarnwick::installClientAndGameStateOps(vm); }
-
-    void runText(const std::string& text) {
-        const std::vector<std::uint8_t> file = AssembleScriptOrDie(text + "\nreturn");
-        std::string error;
-        std::shared_ptr<tarnwick::ClientScript> script =
-            tarnwick::ClientScript::decode(file, error);
-        ASSERT_TRUE(script) << error;
-        script->key = 1000;
-        loader.cache().put(1000, std::move(script));
-        tarnwick::ScriptEvent event;
-        event.args.emplace_back(1000);
-        vm.runScriptEvent(event);
-    }
-    std::vector<std::int32_t> ints() const {
-        return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
-    }
-    std::vector<std::string> strings() const {
-        return {vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize};
-    }
     RecordingFriendServices& friends() { return host.friends; }
     const std::vector<DecodedClientPacket>& packets() { return host.friends.sink.packets; }
 
@@ -183,10 +163,6 @@ public:
         f.lists[1] = {{"Cy", "Sy", 0, 0}};
         f.lists[2] = {{"Me", "", 42, 2}, {"Bob", "", 7, -1}};
     }
-
-    FriendOpsHost host;
-    tarnwick::ScriptLoader loader;
-    tarnwick::ScriptVM vm;
 };
 
 struct FriendOpsCase {

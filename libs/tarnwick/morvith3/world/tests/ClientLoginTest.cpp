@@ -442,6 +442,20 @@ TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
     }
 }
 
+// Assembles text and runs it on the client's VM as script key.
+void RunClientScript(Client& client, std::int32_t key, std::string_view text) {
+    std::string error;
+    std::shared_ptr<ClientScript> script =
+        ClientScript::decode(mrth::test::AssembleScriptOrDie(text), error);
+    ASSERT_TRUE(script) << error;
+    script->key = key;
+    ScriptVM& vm = client.scriptVM();
+    vm.loader().cache().put(key, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(key);
+    vm.runScriptEvent(event);
+}
+
 // Once logged in, an interface script reads the inventories, stats and
 // countdown the server sent and sends the script packets, which the server
 // reads into their fields.
@@ -468,7 +482,7 @@ TEST_F(ClientLogin, ScriptsReadTheGameStateAndSendTheirPackets) {
     }
     ASSERT_TRUE(arrived());
 
-    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_int 93
+    RunClientScript(client, 9100, R"(push_int 93
 push_int 0
 op 3301 0
 push_int 93
@@ -496,15 +510,7 @@ push_int 1
 op 3143 0
 op 3144 0
 return)");
-    std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
-    ASSERT_TRUE(script) << error;
-    script->key = 9100;
-    ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9100, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(9100);
-    vm.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2, 1}));
@@ -615,7 +621,7 @@ TEST_F(ClientLogin, ScriptsRecordLootInTheAccountsTrackerFile) {
     EXPECT_EQ(path,
               std::string(FilePath::Combine(GetUserDataFolder(), LootTrackerDb::FileName).CStr()));
 
-    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_string "Goblin"
+    RunClientScript(client, 9101, R"(push_string "Goblin"
 op 7600 0
 push_string "Goblin"
 op 7615 0
@@ -625,15 +631,7 @@ push_string "Goblin"
 op 7616 0
 op 7602 0
 return)");
-    std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
-    ASSERT_TRUE(script) << error;
-    script->key = 9101;
-    ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9101, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(9101);
-    vm.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               std::vector<std::int32_t>{1});
@@ -666,7 +664,7 @@ TEST_F(ClientLogin, FriendOpsSendTheirPacketsToTheServer) {
     client.setServerPacketSource(nullptr);  // the game connection
     logIn(*server);
 
-    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(op 3600 0
+    RunClientScript(client, 9101, R"(op 3600 0
 op 3612 0
 push_string "Bob"
 push_int 3
@@ -685,15 +683,7 @@ push_string "Ann"
 op 3606 0
 op 3702 0
 return)");
-    std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
-    ASSERT_TRUE(script) << error;
-    script->key = 9101;
-    ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9101, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(9101);
-    vm.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{-2, 0, 0}));
