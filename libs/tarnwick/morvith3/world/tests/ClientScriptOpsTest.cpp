@@ -13,6 +13,8 @@
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "gameserver/ClientPacketFields.h"
+#include "platform/SteamBridge.h"
+#include "platform/os/OsSteamStandIn.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
@@ -23,6 +25,8 @@
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "testsupport/FileBytes.h"
+#include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -261,6 +265,49 @@ op 3623 0
 push_string "!!"
 op 3609 0)");
     EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 0, 1, 1}));
+}
+
+// A client given the application's started platform bridge writes the
+// stats scripts set into the stand-in's file.
+TEST(ClientPlatformStatsOps, ScriptsStoreStatsThroughTheClientsBridge) {
+    mrth::test::TempDir dir;
+    const std::string file = dir / "steam_stats.txt";
+    os::SteamStandInSettings settings;
+    settings.appId = 4711;
+    settings.userId = 1;
+    settings.statsFilePath = file;
+    os::SteamStandIn steam(settings);
+    SteamBridgeSlot slot = std::make_unique<SteamBridge>(steam, 4711);
+    ASSERT_TRUE(slot->startSteam());
+
+    ErrorReporter reporter;
+    Client client(reporter);
+    client.setSteamBridgeSlot(&slot);
+    std::string error;
+    std::shared_ptr<ClientScript> script =
+        ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(push_string "big_catch"
+push_int 1
+push_int 0
+op 3700 0
+push_string "kills"
+push_int 9
+push_int 1
+op 3701 0
+return)"),
+                             error);
+    ASSERT_TRUE(script) << error;
+    script->key = 901;
+    client.scriptLoader().cache().put(901, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(901);
+    client.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
+    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{1, 1}));
+    const std::string stored = mrth::test::ReadFileText(file);
+    EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("stat kills 9\n"), std::string::npos) << stored;
 }
 
 }  // namespace
