@@ -286,6 +286,54 @@ op 7608 0
 op 7607 0
 op 7602 0
 return)",
+        R"(.name friends
+op 3600 0
+push_int 1
+op 3601 0
+push_int -1
+op 3602 0
+push_int 2
+op 3614 0
+push_string "<img=0>Bob"
+op 3609 0
+push_string "Bob"
+op 3623 0
+push_string "Bob"
+push_int 3
+op 3604 0
+push_string "Bob"
+op 3617 0
+push_string "Owner"
+op 3619 0
+op 3620 0
+push_int 1
+op 3626 0
+push_int 0
+op 3624 0
+op 3628 0
+push_int 1
+op 3629 0
+push_int 0
+op 3630 0
+op 3639 0
+push_int 1
+op 3646 0
+op 3655 0
+op 3611 0
+op 3612 0
+op 7000 0
+return)",
+        R"(.name platformstats
+push_string "first_win"
+push_int 1
+push_int 1
+op 3700 0
+push_string "kills"
+push_int 9
+push_int 0
+op 3701 0
+op 3702 0
+return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
     // Component ops over the fuzzer's interface 1 (0x10000 a layer, 0x10001

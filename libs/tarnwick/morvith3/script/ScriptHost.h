@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/script/ScriptAttachmentServices.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
+#include "tarnwick/morvith3/script/ScriptFriendServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
 #include "tarnwick/morvith3/script/ScriptWindowServices.h"
 #include "tarnwick/morvith3/script/ScriptWorldServices.h"
@@ -99,6 +100,17 @@ public:
     virtual ScriptWorldServices& worldServices() {
         static ScriptWorldServices s_none;
         return s_none;
+    }
+    // The friend and ignore lists and the friend channel (ops 3600-3699);
+    // without a client no list is loaded and no channel joined.
+    virtual ScriptFriendServices& friendServices() {
+        static ScriptFriendServices s_none;
+        return s_none;
+    }
+    // Runs highlight op 7000-7044 into result; false while the client has
+    // no highlight ops (the op is then unknown).
+    virtual bool highlightOp(ScriptVM&, std::int32_t /*opcode*/, ScriptOpResult& /*result*/) {
+        return false;
     }
 };
 

@@ -5,10 +5,13 @@
 #include "tarnwick/morvith3/script/ScriptOps3300.h"
 #include "tarnwick/morvith3/script/ScriptOps3400.h"
 #include "tarnwick/morvith3/script/ScriptOps3500.h"
+#include "tarnwick/morvith3/script/ScriptOps3600.h"
+#include "tarnwick/morvith3/script/ScriptOps3700.h"
 #include "tarnwick/morvith3/script/ScriptOps4000.h"
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
 #include "tarnwick/morvith3/script/ScriptOps4200.h"
 #include "tarnwick/morvith3/script/ScriptOps5000.h"
+#include "tarnwick/morvith3/script/ScriptOps7000.h"
 #include "tarnwick/morvith3/script/ScriptOps7300.h"
 #include "tarnwick/morvith3/script/ScriptOps7500.h"
 #include "tarnwick/morvith3/script/ScriptOps7600.h"
@@ -32,6 +35,9 @@ void installClientAndGameStateOps(ScriptVM& vm) {
     vm.setOpGroup(33, &ScriptOps3300::execute);
     vm.setOpGroup(34, &ScriptOps3400::execute);
     vm.setOpGroup(35, &ScriptOps3500::execute);
+    vm.setOpGroup(36, &ScriptOps3600::execute);
+    vm.setOpGroup(37, &ScriptOps3700::execute);
+    vm.setOpGroup(70, &ScriptOps7000::execute);
     vm.setOpGroup(73, &ScriptOps7300::execute);
     vm.setOpGroup(74, &ScriptOps7300::execute);
     vm.setOpGroup(76, &ScriptOps7600::execute);

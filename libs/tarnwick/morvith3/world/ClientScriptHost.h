@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/world/ClientScriptAttachments.h"
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
+#include "tarnwick/morvith3/world/ClientScriptFriendServices.h"
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
 #include "tarnwick/morvith3/world/ClientScriptWindowServices.h"
@@ -34,7 +35,8 @@ public:
           m_gameServices(client),
           m_attachments(client),
           m_windowServices(client),
-          m_world(client) {}
+          m_world(client),
+          m_friends(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -60,6 +62,7 @@ public:
     ScriptAttachmentServices& attachmentServices() override { return m_attachments; }
     ScriptWindowServices& windowServices() override { return m_windowServices; }
     ScriptWorldServices& worldServices() override { return m_world; }
+    ScriptFriendServices& friendServices() override { return m_friends; }
 
 private:
     Client& m_client;
@@ -70,6 +73,7 @@ private:
     ClientScriptAttachments m_attachments;
     ClientScriptWindowServices m_windowServices;
     ClientScriptWorld m_world;
+    ClientScriptFriendServices m_friends;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,7 +1,8 @@
 // Hostile script files through the decoder, and every file it accepts
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
-// string lists in a fresh store of four, a fresh in-memory loot tracker, the component ops over
+// string lists in a fresh store of four, a fresh in-memory loot tracker, a
+// loaded friend list and joined channel of two entries, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
 // budget). Every read, stack, local, array, jump and component
 // argument is checked: a failure is an answer, never an access outside the script, the VM or a
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
@@ -142,10 +144,30 @@ public:
     std::shared_ptr<ScriptGroundItem> item;
     MiniMenuHost menuHost;
     MiniMenu menu;
+// A loaded friend list, ignore list and joined channel of two entries
+// each; an entry read outside them throws, which the fuzzer reports.
+class FuzzFriends final : public ScriptFriendServices {
+public:
+    std::int32_t friendListState() const override { return FriendListLoaded; }
+    bool channelJoined() const override { return true; }
+    std::int32_t count(ScriptUserList) const override { return 2; }
+    std::string entryName(ScriptUserList, std::int32_t i) const override { return names.at(i); }
+    std::string entryPreviousName(ScriptUserList, std::int32_t i) const override {
+        return names.at(i);
+    }
+    std::int32_t entryWorld(ScriptUserList, std::int32_t i) const override { return worlds.at(i); }
+    std::int32_t entryRank(ScriptUserList, std::int32_t i) const override { return worlds.at(i); }
+    bool memberIsLocalPlayer(std::int32_t i) const override { return names.at(i) == "Me"; }
+    bool memberIsFriend(std::int32_t i) override { return worlds.at(i) != 0; }
+    bool memberIsIgnored(std::int32_t i) override { return worlds.at(i) == 0; }
+
+    std::vector<std::string> names{"Me", "Bob"};
+    std::vector<std::int32_t> worlds{3, 0};
 };
 
 class FuzzHost final : public NullScriptHost {
 public:
+    ScriptFriendServices& friendServices() override { return friends; }
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override {
         const ComponentHandle& c = components.find(id);
         return c && child != -1 ? c->getChild(child) : c;
@@ -166,6 +188,7 @@ public:
     }
     FuzzComponents components;
     FuzzWorld world;
+    FuzzFriends friends;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
 };

@@ -178,9 +178,11 @@ inline void RunAssembledScript(tarnwick::ScriptLoader& loader, tarnwick::ScriptV
     vm.runScriptEvent(event);
 }
 
-class GameOpsRig {
+// A VM with the client and game-state groups over the test's host.
+template <typename Host>
+class HostedOpsRig {
 public:
-    GameOpsRig() : vm(loader, host) { tarnwick::installClientAndGameStateOps(vm); }
+    HostedOpsRig() : vm(loader, host) { tarnwick::installClientAndGameStateOps(vm); }
 
     // Assembles text (a "return" is added) and runs it as script 1000.
     void runText(const std::string& text) { RunAssembledScript(loader, vm, text); }
@@ -190,11 +192,15 @@ public:
     std::vector<std::string> strings() const {
         return {vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize};
     }
-    FakeScriptGameServices& game() { return host.game; }
 
-    GameOpsHost host;
+    Host host;
     tarnwick::ScriptLoader loader;
     tarnwick::ScriptVM vm;
+};
+
+class GameOpsRig : public HostedOpsRig<GameOpsHost> {
+public:
+    FakeScriptGameServices& game() { return host.game; }
 };
 
 // push_int lines for the values, then op.

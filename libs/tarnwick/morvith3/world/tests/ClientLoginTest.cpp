@@ -442,6 +442,20 @@ TEST_F(ClientLogin, TheServerProgramLogsInAndRefuses) {
     }
 }
 
+// Assembles text and runs it on the client's VM as script key.
+void RunClientScript(Client& client, std::int32_t key, std::string_view text) {
+    std::string error;
+    std::shared_ptr<ClientScript> script =
+        ClientScript::decode(mrth::test::AssembleScriptOrDie(text), error);
+    ASSERT_TRUE(script) << error;
+    script->key = key;
+    ScriptVM& vm = client.scriptVM();
+    vm.loader().cache().put(key, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(key);
+    vm.runScriptEvent(event);
+}
+
 // Once logged in, an interface script reads the inventories, stats and
 // countdown the server sent and sends the script packets, which the server
 // reads into their fields.
@@ -468,7 +482,7 @@ TEST_F(ClientLogin, ScriptsReadTheGameStateAndSendTheirPackets) {
     }
     ASSERT_TRUE(arrived());
 
-    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_int 93
+    RunClientScript(client, 9100, R"(push_int 93
 push_int 0
 op 3301 0
 push_int 93
@@ -496,15 +510,7 @@ push_int 1
 op 3143 0
 op 3144 0
 return)");
-    std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
-    ASSERT_TRUE(script) << error;
-    script->key = 9100;
-    ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9100, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(9100);
-    vm.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2, 1}));
@@ -615,7 +621,7 @@ TEST_F(ClientLogin, ScriptsRecordLootInTheAccountsTrackerFile) {
     EXPECT_EQ(path,
               std::string(FilePath::Combine(GetUserDataFolder(), LootTrackerDb::FileName).CStr()));
 
-    const std::vector<std::uint8_t> file = mrth::test::AssembleScriptOrDie(R"(push_string "Goblin"
+    RunClientScript(client, 9101, R"(push_string "Goblin"
 op 7600 0
 push_string "Goblin"
 op 7615 0
@@ -625,15 +631,7 @@ push_string "Goblin"
 op 7616 0
 op 7602 0
 return)");
-    std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(file, error);
-    ASSERT_TRUE(script) << error;
-    script->key = 9101;
-    ScriptVM& vm = client.scriptVM();
-    vm.loader().cache().put(9101, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(9101);
-    vm.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               std::vector<std::int32_t>{1});
@@ -655,6 +653,60 @@ return)");
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+// Once logged in, the friend ops' requests and channel packets reach the
+// server; the lists read as not loaded and no channel is joined, so the
+// kick sends nothing and the sorting ops change nothing.
+TEST_F(ClientLogin, FriendOpsSendTheirPacketsToTheServer) {
+    FakeConnectionScript stream{false, {LoggedInReply()}, {}};
+    auto server = StartServer({stream});
+    client.setServerPacketSource(nullptr);  // the game connection
+    logIn(*server);
+
+    RunClientScript(client, 9101, R"(op 3600 0
+op 3612 0
+push_string "Bob"
+push_int 3
+op 3604 0
+push_string "Dee"
+op 3605 0
+push_string "Owner"
+op 3619 0
+push_string "Bob"
+op 3617 0
+push_int 1
+op 3629 0
+op 3639 0
+op 3620 0
+push_string "Ann"
+op 3606 0
+op 3702 0
+return)");
+    const ScriptVM& vm = client.scriptVM();
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{-2, 0, 0}));
+
+    ASSERT_TRUE(server->waitForClientPacket(28));
+    std::vector<mrth::test::DecodedClientPacket> decoded;
+    for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
+        if (p.type == 6 || p.type == 28 || p.type == 33 || p.type == 47 || p.type == 82)
+            decoded.push_back(mrth::test::DecodeClientPacket(p.type, p.body));
+    }
+    ASSERT_EQ(decoded.size(), 5u);
+    for (const auto& d : decoded) EXPECT_EQ(d.error, "");
+    EXPECT_EQ(decoded[0].type, 6);
+    EXPECT_EQ(decoded[0].number("rank"), 3);
+    EXPECT_EQ(decoded[0].text("name"), "Bob");
+    EXPECT_EQ(decoded[1].type, 82);
+    EXPECT_EQ(decoded[1].text("name"), "Dee");
+    EXPECT_EQ(decoded[2].type, 47);
+    EXPECT_EQ(decoded[2].text("name"), "Owner");
+    EXPECT_EQ(decoded[3].type, 47);
+    EXPECT_TRUE(decoded[3].fields.empty());
+    EXPECT_EQ(decoded[4].type, 28);
+    EXPECT_EQ(decoded[4].text("name"), "Ann");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "gameserver/ClientPacketFields.h"
+#include "platform/SteamBridge.h"
+#include "platform/os/OsSteamStandIn.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
@@ -21,7 +23,10 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "testsupport/FileBytes.h"
+#include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -202,6 +207,107 @@ op 4210 0
 op 4211 0)");
     EXPECT_EQ(ints(), (std::vector<std::int32_t>{2, 0, 2, -1, 0, 1, -1, -1}));
     setObjTypeContext(nullptr, nullptr, true);
+}
+
+// The friend and ignore tests the entity services answer, by key.
+class FriendTestEntityServices final : public EntityServices {
+public:
+    bool isFriend(const PlayerName& name) override { return name.getCanonical() == "ann"; }
+    bool isIgnored(const PlayerName& name) override { return name.getCanonical() == "cy"; }
+};
+
+TEST_F(ClientScriptOpsTest, FriendRequestsAreCheckedThenSent) {
+    client.setEntityServices(std::make_unique<FriendTestEntityServices>());
+    struct RequestCase {
+        int op;
+        std::string name;
+        std::string notice;  // empty: the request is sent
+        std::int32_t packet;
+    };
+    const std::vector<RequestCase> cases = {
+        {3605, "Dee", "", 82},
+        {3605, "ANN", "ANN is already on your friend list", -1},
+        {3605, "Cy", "Please remove Cy from your ignore list first", -1},
+        {3605, "", "", -1},
+        {3607, "Dee", "", 71},
+        {3607, "c y", "", 71},
+        {3607, "Cy", "Cy is already on your ignore list", -1},
+        {3607, "Ann", "Please remove Ann from your friend list first", -1},
+        {3606, "Ann", "", 28},
+        {3608, "Cy", "", 74},
+        {3606, "", "", -1},
+    };
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.op) + " " + c.name);
+        packets->packets.clear();
+        client.clearChatHistory();
+        run("push_string \"" + c.name + "\"\nop " + std::to_string(c.op) + " 0");
+        EXPECT_EQ(client.scriptVM().status.code, 0);
+        const auto message = client.chatHistory().getMessage(30, 0);
+        EXPECT_EQ(message != nullptr ? message->m_text : "", c.notice);
+        if (c.packet < 0) {
+            EXPECT_TRUE(packets->packets.empty());
+            continue;
+        }
+        ASSERT_EQ(packets->packets.size(), 1u);
+        EXPECT_EQ(packets->packets[0].type, c.packet);
+        EXPECT_EQ(packets->packets[0].text("name"), c.name);
+    }
+
+    // The icons are the rank table's; without a local player the name
+    // with the empty key is the player's own.
+    run(R"(push_string "<img=1>ann"
+op 3609 0
+push_string "<img=4>ann"
+op 3609 0
+push_string "<img=52>Cy"
+op 3623 0
+push_string "!!"
+op 3609 0)");
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 0, 1, 1}));
+}
+
+// A client given the application's started platform bridge writes the
+// stats scripts set into the stand-in's file.
+TEST(ClientPlatformStatsOps, ScriptsStoreStatsThroughTheClientsBridge) {
+    mrth::test::TempDir dir;
+    const std::string file = dir / "steam_stats.txt";
+    os::SteamStandInSettings settings;
+    settings.appId = 4711;
+    settings.userId = 1;
+    settings.statsFilePath = file;
+    os::SteamStandIn steam(settings);
+    SteamBridgeSlot slot = std::make_unique<SteamBridge>(steam, 4711);
+    ASSERT_TRUE(slot->startSteam());
+
+    ErrorReporter reporter;
+    Client client(reporter);
+    client.setSteamBridgeSlot(&slot);
+    std::string error;
+    std::shared_ptr<ClientScript> script =
+        ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(push_string "big_catch"
+push_int 1
+push_int 0
+op 3700 0
+push_string "kills"
+push_int 9
+push_int 1
+op 3701 0
+return)"),
+                             error);
+    ASSERT_TRUE(script) << error;
+    script->key = 901;
+    client.scriptLoader().cache().put(901, std::move(script));
+    ScriptEvent event;
+    event.args.emplace_back(901);
+    client.runScriptEvent(event);
+    const ScriptVM& vm = client.scriptVM();
+    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{1, 1}));
+    const std::string stored = mrth::test::ReadFileText(file);
+    EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("stat kills 9\n"), std::string::npos) << stored;
 }
 
 }  // namespace
