@@ -93,6 +93,9 @@ set(MRTH_TEST_ENVIRONMENT
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
+    # Tests run on the virtual X display: a refused connection must fail
+    # (and be retried), not fall through to a windowless video driver.
+    "SDL_VIDEODRIVER=x11"
     "MRTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "MRTH_BINARY_DIR=${CMAKE_BINARY_DIR}")
 # llvmpipe rasterises on the calling thread: ThreadSanitizer then sees our

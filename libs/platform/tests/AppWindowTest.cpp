@@ -255,7 +255,7 @@ TEST_F(AppWindowTest, SecondWindowLeavesTheFirstWorking) {
 
     // A cursor handed to the view shows once the main thread handled it.
     SDL_Cursor* hand = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
-    ASSERT_NE(hand, nullptr);
+    ASSERT_NE(hand, nullptr) << SDL_GetError();
     first->View()->SetPendingCursor(hand);
     Pump();
     EXPECT_EQ(SDL_GetCursor(), hand);
