@@ -20,7 +20,7 @@ using tarnwick::ClanChannel;
 using tarnwick::ClanSettings;
 using tarnwick::PlayerName;
 
-constexpr std::int32_t HighBits = static_cast<std::int32_t>(0x80000050u);
+constexpr std::int32_t MemberBitsHigh = static_cast<std::int32_t>(0x80000050u);
 
 // "Stone Guard": Zed (rank 5), amy (decoded as 127, so the owner) and Bob
 // (125, the successor); one banned name.
@@ -33,14 +33,14 @@ std::shared_ptr<ClanSettings> StoneGuard() {
     settings->baseOption3 = 3;
     settings->baseOption4 = 4;
     settings->members = {{"Zed", 5, 0xA5, 65535, true},
-                         {"amy", 127, HighBits, 12, false},
+                         {"amy", 127, MemberBitsHigh, 12, false},
                          {"Bob", 125, 0, 0, false}};
     settings->bannedNames = {"Spam"};
     settings->updateOwner();
     return settings;
 }
 
-std::shared_ptr<ClanChannel> Channel(std::string name,
+std::shared_ptr<ClanChannel> MakeChannel(std::string name,
                                      std::vector<ClanChannel::Member> members) {
     auto channel = std::make_shared<ClanChannel>();
     channel->name = std::move(name);
@@ -60,11 +60,11 @@ public:
         slotted->name = "Slot Clan";
         models().clanSettingsSlots[0] = slotted;
         models().listenedClanChannel =
-            Channel("Stone Chat", {{PlayerName("Cy"), -1, 0},
+            MakeChannel("Stone Chat", {{PlayerName("Cy"), -1, 0},
                                    {PlayerName("Ann"), -1, 7},
                                    {PlayerName("bob"), 2, 301}});
         models().clanChannelSlots[2] =
-            Channel("Slot Chat", {{PlayerName("Dee"), -1, 5}, {PlayerName("Eve"), 0, 6}});
+            MakeChannel("Slot Chat", {{PlayerName("Dee"), -1, 5}, {PlayerName("Eve"), 0, 6}});
     }
 };
 
@@ -116,52 +116,52 @@ TEST(ScriptClanOps, EveryReadWithoutASelectionAbortsWithCode1) {
 
 TEST(ScriptClanOps, SelectingFindsOnlyClanObjectsThatExist) {
     RunClanCases("", {
-                         {Op(3800), {1}, {}},
-                         {Op(3850), {1}, {}},
-                         {IntsThenOp({0}, 3801) + "\n" + Op(3802), {1}, {"Slot Clan"}},
-                         {IntsThenOp({2}, 3851) + "\n" + Op(3852), {1}, {"Slot Chat"}},
+                         {ClanOp(3800), {1}, {}},
+                         {ClanOp(3850), {1}, {}},
+                         {IntsThenOp({0}, 3801) + "\n" + ClanOp(3802), {1}, {"Slot Clan"}},
+                         {IntsThenOp({2}, 3851) + "\n" + ClanOp(3852), {1}, {"Slot Chat"}},
                          // A failed selection keeps the earlier one.
-                         {Op(3800) + "\n" + IntsThenOp({1}, 3801) + "\n" + IntsThenOp({4}, 3801) +
-                              "\n" + IntsThenOp({-1}, 3801) + "\n" + Op(3802),
+                         {ClanOp(3800) + "\n" + IntsThenOp({1}, 3801) + "\n" + IntsThenOp({4}, 3801) +
+                              "\n" + IntsThenOp({-1}, 3801) + "\n" + ClanOp(3802),
                           {1, 0, 0, 0},
                           {"Stone Guard"}},
                          {IntsThenOp({3}, 3851) + "\n" + IntsThenOp({-1}, 3851), {0, 0}, {}},
-                         {Op(3808), {}, {}, 2},
-                         {Op(3862), {}, {}, 2},
+                         {ClanOp(3808), {}, {}, 2},
+                         {ClanOp(3862), {}, {}, 2},
                      });
 
     ClanRig empty;
-    empty.runText(Op(3800) + "\n" + Op(3850));
+    empty.runText(ClanOp(3800) + "\n" + ClanOp(3850));
     EXPECT_EQ(empty.ints(), (std::vector<std::int32_t>{0, 0}));
 
     // The selection outlives the run.
     ClanRig rig;
     rig.fill();
-    rig.runText(Op(3800) + "\n" + Op(3850));
-    rig.runText(Op(3802) + "\n" + Op(3852));
+    rig.runText(ClanOp(3800) + "\n" + ClanOp(3850));
+    rig.runText(ClanOp(3802) + "\n" + ClanOp(3852));
     EXPECT_EQ(rig.vm.status.code, 0);
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"Stone Guard", "Stone Chat"}));
 }
 
 TEST(ScriptClanOps, SettingsReadsRangeCheckEveryIndex) {
-    RunClanCases(Op(3800) + "\n",
+    RunClanCases(ClanOp(3800) + "\n",
                  {
-                     {Op(3802), {1}, {"Stone Guard"}},
-                     {Op(3803) + "\n" + Op(3804) + "\n" + Op(3805) + "\n" + Op(3806) + "\n" +
-                          Op(3807),
+                     {ClanOp(3802), {1}, {"Stone Guard"}},
+                     {ClanOp(3803) + "\n" + ClanOp(3804) + "\n" + ClanOp(3805) + "\n" + ClanOp(3806) + "\n" +
+                          ClanOp(3807),
                       {1, 1, 1, -2, 3, 4},
                       {}},
-                     {Op(3809) + "\n" + Op(3812), {1, 3, 1}, {}},
+                     {ClanOp(3809) + "\n" + ClanOp(3812), {1, 3, 1}, {}},
                      {IntsThenOp({1}, 3810), {1}, {"amy"}},
                      {IntsThenOp({3}, 3810) + "\n" + IntsThenOp({-1}, 3810), {1}, {"", ""}},
                      // Decoded as 127, the top rank reads 126 and is the owner.
-                     {IntsThenOp({1}, 3811) + "\n" + Op(3815) + "\n" + Op(3816), {1, 126, 1, 2}, {}},
+                     {IntsThenOp({1}, 3811) + "\n" + ClanOp(3815) + "\n" + ClanOp(3816), {1, 126, 1, 2}, {}},
                      {IntsThenOp({3}, 3811) + "\n" + IntsThenOp({-1}, 3811), {1, -1, -1}, {}},
                      {IntsThenOp({0}, 3813), {1}, {"Spam"}},
                      {IntsThenOp({1}, 3813) + "\n" + IntsThenOp({-1}, 3813), {1}, {"", ""}},
                      // Names compare byte for byte; the empty name is nobody.
-                     {PushText("Bob") + Op(3817) + "\n" + PushText("bob") + Op(3817) + "\n" +
-                          PushText("") + Op(3817),
+                     {PushText("Bob") + ClanOp(3817) + "\n" + PushText("bob") + ClanOp(3817) + "\n" +
+                          PushText("") + ClanOp(3817),
                       {1, 2, -1, -1},
                       {}},
                      // amy, Bob, Zed by lower-cased name.
@@ -184,7 +184,7 @@ TEST(ScriptClanOps, MemberBitsTakeADefinedRangeOnly) {
     };
     const BitsCase cases[] = {
         {0, 0, 31, 0xA5},
-        {1, 0, 31, HighBits},
+        {1, 0, 31, MemberBitsHigh},
         {0, 4, 7, 0xA},
         {1, 4, 7, 5},
         {0, 0, 32, 0xA5},  // a last bit past 31 takes every bit
@@ -201,23 +201,23 @@ TEST(ScriptClanOps, MemberBitsTakeADefinedRangeOnly) {
                      std::to_string(c.lastBit));
         ClanRig rig;
         rig.fill();
-        rig.runText(Op(3800) + "\n" + IntsThenOp({c.member, c.firstBit, c.lastBit}, 3814));
+        rig.runText(ClanOp(3800) + "\n" + IntsThenOp({c.member, c.firstBit, c.lastBit}, 3814));
         EXPECT_EQ(rig.vm.status.code, 0);
         EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, c.value}));
     }
 }
 
 TEST(ScriptClanOps, ChannelReadsRangeCheckEveryIndex) {
-    RunClanCases(Op(3850) + "\n",
+    RunClanCases(ClanOp(3850) + "\n",
                  {
-                     {Op(3852), {1}, {"Stone Chat"}},
-                     {Op(3853) + "\n" + Op(3854) + "\n" + Op(3855), {1, -1, 3, 3}, {}},
+                     {ClanOp(3852), {1}, {"Stone Chat"}},
+                     {ClanOp(3853) + "\n" + ClanOp(3854) + "\n" + ClanOp(3855), {1, -1, 3, 3}, {}},
                      {IntsThenOp({1}, 3856), {1}, {"Ann"}},
                      {IntsThenOp({3}, 3856) + "\n" + IntsThenOp({-1}, 3856), {1}, {"", ""}},
                      {IntsThenOp({2}, 3857) + "\n" + IntsThenOp({2}, 3858), {1, 2, 301}, {}},
                      {IntsThenOp({3}, 3857) + "\n" + IntsThenOp({-1}, 3858), {1, -1, 0}, {}},
                      // Letters compare without case.
-                     {PushText("ANN") + Op(3860) + "\n" + PushText("Nobody") + Op(3860),
+                     {PushText("ANN") + ClanOp(3860) + "\n" + PushText("Nobody") + ClanOp(3860),
                       {1, 1, -1},
                       {}},
                      // Ann, bob, Cy by name.
@@ -237,13 +237,13 @@ TEST(ScriptClanOps, MemberPacketsGoOnlyForMembersInRange) {
     };
     const std::vector<PacketCase> cases = {
         // 3859: the selected channel's slot, the listened one when negative.
-        {Op(3850) + "\n" + IntsThenOp({0}, 3859), 27, 255, 0, -1, "Cy"},
+        {ClanOp(3850) + "\n" + IntsThenOp({0}, 3859), 27, 255, 0, -1, "Cy"},
         {IntsThenOp({2}, 3851) + "\n" + IntsThenOp({0}, 3859), 27, 2, 0, -1, "Dee"},
-        {IntsThenOp({2}, 3851) + "\n" + Op(3850) + "\n" + IntsThenOp({1}, 3859), 27, 255, 1, -1,
+        {IntsThenOp({2}, 3851) + "\n" + ClanOp(3850) + "\n" + IntsThenOp({1}, 3859), 27, 255, 1, -1,
          "Ann"},
-        {Op(3850) + "\n" + IntsThenOp({2}, 3859), -1, 0, 0, 0, ""},  // ranked
-        {Op(3850) + "\n" + IntsThenOp({3}, 3859), -1, 0, 0, 0, ""},
-        {Op(3850) + "\n" + IntsThenOp({-1}, 3859), -1, 0, 0, 0, ""},
+        {ClanOp(3850) + "\n" + IntsThenOp({2}, 3859), -1, 0, 0, 0, ""},  // ranked
+        {ClanOp(3850) + "\n" + IntsThenOp({3}, 3859), -1, 0, 0, 0, ""},
+        {ClanOp(3850) + "\n" + IntsThenOp({-1}, 3859), -1, 0, 0, 0, ""},
         // 3819: a member of the channel slot, only of rank -1; no selection needed.
         {IntsThenOp({0, 2}, 3819), 88, 2, 0, -1, "Dee"},
         {IntsThenOp({1, 2}, 3819), -1, 0, 0, 0, ""},
@@ -280,17 +280,19 @@ TEST(ScriptClanOps, MemberPacketsGoOnlyForMembersInRange) {
         EXPECT_TRUE(packet.error.empty()) << packet.error;
         EXPECT_EQ(packet.number("slot"), c.slot);
         EXPECT_EQ(packet.number("index"), c.index);
-        if (c.type == 89) EXPECT_EQ(packet.number("flag"), c.flag);
+        if (c.type == 89) {
+            EXPECT_EQ(packet.number("flag"), c.flag);
+        }
         EXPECT_EQ(packet.text("name"), c.name);
     }
 }
 
 TEST(ScriptClanOps, FriendChannelJoinedFlag) {
     ClanRig rig;
-    rig.runText(Op(3890));
+    rig.runText(ClanOp(3890));
     rig.host.friends.joined = true;
     const std::vector<std::int32_t> before = rig.ints();
-    rig.runText(Op(3890));
+    rig.runText(ClanOp(3890));
     EXPECT_EQ(before, std::vector<std::int32_t>{0});
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{1});
 }

@@ -102,7 +102,7 @@ public:
     const std::vector<DecodedClientPacket>& packets() { return host.clans.sink.packets; }
 };
 
-inline std::string Op(int op) {
+inline std::string ClanOp(int op) {
     return "op " + std::to_string(op) + " 0";
 }
 

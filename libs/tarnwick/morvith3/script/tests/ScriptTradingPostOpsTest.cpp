@@ -24,16 +24,16 @@ using tarnwick::StockMarketOffer;
 using tarnwick::StockMarketOfferList;
 using tarnwick::StockMarketOfferListEntry;
 
-constexpr std::int32_t ListItem = 560;
+constexpr std::int32_t OfferListItem = 560;
 
-StockMarketOfferListEntry Entry(std::string seller, std::int32_t world, std::int64_t time,
+StockMarketOfferListEntry OfferEntry(std::string seller, std::int32_t world, std::int64_t time,
                                 std::int32_t price, std::int32_t count) {
     StockMarketOfferListEntry entry;
     entry.sellerName = std::move(seller);
     entry.offerText = entry.sellerName + " sells";
     entry.world = world;
     entry.time = time;
-    entry.offer = {2, 0, ListItem, price, count, 0, 0};
+    entry.offer = {2, 0, OfferListItem, price, count, 0, 0};
     return entry;
 }
 
@@ -48,8 +48,8 @@ public:
         models().offers[7] = StockMarketOffer{};
         auto list = std::make_unique<StockMarketOfferList>();
         list->timeOffsetMilliseconds = 5000000;
-        list->entries = {Entry("carl", 42, 1091000, 300, 5), Entry("Anna", 7, 500, 100, 50),
-                         Entry("bea", 301, 3000000, 200, 1), Entry("Dan", 90, 2000000, 250, 20)};
+        list->entries = {OfferEntry("carl", 42, 1091000, 300, 5), OfferEntry("Anna", 7, 500, 100, 50),
+                         OfferEntry("bea", 301, 3000000, 200, 1), OfferEntry("Dan", 90, 2000000, 250, 20)};
         models().offerList = std::move(list);
         host.trading.nowMilliseconds = 10000000;
     }
@@ -104,10 +104,10 @@ TEST(ScriptTradingPostOps, OwnOfferSlotsReadInRangeOnly) {
                  "\n" + IntsThenOp({-1}, 3913),
              {0, 0, 0, 0},
              {}},
-            {Op(3900), {}, {}, 2},
-            {Op(3909), {}, {}, 2},
-            {Op(3927), {}, {}, 2},
-            {Op(3933), {}, {}, 2},
+            {ClanOp(3900), {}, {}, 2},
+            {ClanOp(3909), {}, {}, 2},
+            {ClanOp(3927), {}, {}, 2},
+            {ClanOp(3933), {}, {}, 2},
         },
         true);
 }
@@ -115,10 +115,10 @@ TEST(ScriptTradingPostOps, OwnOfferSlotsReadInRangeOnly) {
 TEST(ScriptTradingPostOps, OfferListReadsRangeCheckEveryEntry) {
     RunTradingCases(
         {
-            {Op(3919), {4}, {}},
+            {ClanOp(3919), {4}, {}},
             {IntsThenOp({0}, 3920) + "\n" + IntsThenOp({0}, 3924) + "\n" + IntsThenOp({0}, 3925) +
                  "\n" + IntsThenOp({0}, 3926),
-             {42, 5, 300, ListItem},
+             {42, 5, 300, OfferListItem},
              {}},
             {IntsThenOp({1}, 3921) + "\n" + IntsThenOp({1}, 3922), {}, {"Anna", "Anna sells"}},
             // 10,000,000 - 5,000,000 - 1,091,000 = 3,909,000 ms.
@@ -135,7 +135,7 @@ TEST(ScriptTradingPostOps, OfferListReadsRangeCheckEveryEntry) {
     // Without a list.
     RunTradingCases(
         {
-            {Op(3919), {0}, {}},
+            {ClanOp(3919), {0}, {}},
             {IntsThenOp({0}, 3920) + "\n" + IntsThenOp({0}, 3926), {0, 0}, {}},
             {IntsThenOp({0}, 3921) + "\n" + IntsThenOp({0}, 3923), {}, {"", ""}},
             {IntsThenOp({1}, 3914) + "\n" + IntsThenOp({1, 1}, 3916), {}, {}},

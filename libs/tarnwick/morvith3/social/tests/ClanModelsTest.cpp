@@ -31,7 +31,9 @@ TEST(ClanSettings, OwnerIsTheFirstOfTheHighestRankAndTheSuccessorRanks125) {
         settings.updateOwner();
         EXPECT_EQ(settings.ownerIndex, c.owner);
         EXPECT_EQ(settings.successorIndex, c.successor);
-        if (c.owner >= 0) EXPECT_EQ(settings.members[c.owner].rank, ClanSettings::OwnerRank);
+        if (c.owner >= 0) {
+            EXPECT_EQ(settings.members[c.owner].rank, ClanSettings::OwnerRank);
+        }
     }
 }
 
