@@ -333,7 +333,7 @@ TEST_F(ClientScriptOpsTest, ClanAndTradingPostOpsReadTheClientsModels) {
     models.offerList = std::make_unique<StockMarketOfferList>();
     models.offerList->timeOffsetMilliseconds = 1000;
     models.offerList->entries = {{7, 61000, {2, 0, 560, 30, 2, 0, 0}, "Cy", "x"}};
-    test::FakeClock clock(125000 * NanosecondsPerMillisecond);  // the offer is 63 s old
+    mrth::test::FakeClock clock(125000 * NanosecondsPerMillisecond);  // the offer is 63 s old
     const ScopedProcessClock scoped(clock);
 
     run(R"(op 3800 0
