@@ -21,20 +21,17 @@ public:
 
     // Null when the client has none (or the slot is empty).
     virtual std::shared_ptr<const ClanSettings> listenedClanSettings() const { return nullptr; }
-    virtual std::shared_ptr<const ClanSettings> clanSettings(std::int32_t) const {
-        return nullptr;
-    }
+    virtual std::shared_ptr<const ClanSettings> clanSettings(std::int32_t) const { return nullptr; }
     virtual std::shared_ptr<const ClanChannel> listenedClanChannel() const { return nullptr; }
     virtual std::shared_ptr<const ClanChannel> clanChannel(std::int32_t) const { return nullptr; }
 
-    // Slot, member index and the member's rank and name.
+    // 27 and 88: slot, member index and the member's rank and name.
     virtual void sendClanChannelMember(std::int32_t, std::int32_t, std::int32_t,
-                                       const std::string&) {}  // 27
-    virtual void sendClanMember(std::int32_t, std::int32_t, std::int32_t,
-                                const std::string&) {}  // 88
-    // Slot, member index, flag (1 or 0) and the member's name.
+                                       const std::string&) {}
+    virtual void sendClanMember(std::int32_t, std::int32_t, std::int32_t, const std::string&) {}
+    // 89: slot, member index, flag (1 or 0) and the member's name.
     virtual void sendClanSettingsMember(std::int32_t, std::int32_t, std::int32_t,
-                                        const std::string&) {}  // 89
+                                        const std::string&) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -62,8 +62,7 @@ ScriptOpResult SelectOp(ScriptVM& vm, ScriptClanServices& clans, std::int32_t op
 }
 
 // 3819 and 3821: a member of the channel in slot.
-ScriptOpResult ChannelMemberPacketOp(ScriptVM& vm, ScriptClanServices& clans,
-                                     std::int32_t opcode) {
+ScriptOpResult ChannelMemberPacketOp(ScriptVM& vm, ScriptClanServices& clans, std::int32_t opcode) {
     const std::int32_t slot = vm.popInt();
     const std::int32_t flag = opcode == 3821 ? vm.popInt() : 0;
     const std::int32_t index = vm.popInt();

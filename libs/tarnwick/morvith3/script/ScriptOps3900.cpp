@@ -27,16 +27,36 @@ ScriptOpResult OwnOfferOp(ScriptVM& vm, const ScriptTradingPostServices& trading
     const StockMarketOffer& offer = held != nullptr ? *held : Empty;
     std::int32_t value = 0;
     switch (opcode) {
-        case 3903: value = offer.type; break;
-        case 3904: value = offer.item; break;
-        case 3905: value = offer.price; break;
-        case 3906: value = offer.count; break;
-        case 3907: value = offer.completed; break;
-        case 3908: value = offer.spent; break;
-        case 3910: value = offer.status == 0 ? 1 : 0; break;
-        case 3911: value = offer.status == 2 ? 1 : 0; break;
-        case 3912: value = offer.status == 5 ? 1 : 0; break;
-        default: value = offer.status == 1 ? 1 : 0; break;  // 3913
+        case 3903:
+            value = offer.type;
+            break;
+        case 3904:
+            value = offer.item;
+            break;
+        case 3905:
+            value = offer.price;
+            break;
+        case 3906:
+            value = offer.count;
+            break;
+        case 3907:
+            value = offer.completed;
+            break;
+        case 3908:
+            value = offer.spent;
+            break;
+        case 3910:
+            value = offer.status == 0 ? 1 : 0;
+            break;
+        case 3911:
+            value = offer.status == 2 ? 1 : 0;
+            break;
+        case 3912:
+            value = offer.status == 5 ? 1 : 0;
+            break;
+        default:
+            value = offer.status == 1 ? 1 : 0;
+            break;  // 3913
     }
     vm.pushInt(value);
     return ScriptOpResult::Continue;
@@ -53,13 +73,11 @@ ScriptOpResult SortOp(ScriptVM& vm, ScriptTradingPostServices& trading, std::int
     if (list == nullptr || vm.status.code != 0) return ScriptOpResult::Continue;
     static constexpr Column Columns[] = {Column::SellerName, Column::Price, Column::World,
                                          Column::Time, Column::Quantity};
-    list->sort(Columns[opcode - 3914], direction, myWorldFirst,
-               vm.host().gameServices().worldId());
+    list->sort(Columns[opcode - 3914], direction, myWorldFirst, vm.host().gameServices().worldId());
     return ScriptOpResult::Continue;
 }
 
-ScriptOpResult ListEntryOp(ScriptVM& vm, ScriptTradingPostServices& trading,
-                           std::int32_t opcode) {
+ScriptOpResult ListEntryOp(ScriptVM& vm, ScriptTradingPostServices& trading, std::int32_t opcode) {
     const std::int32_t index = vm.popInt();
     const StockMarketOfferList* list = trading.offerList();
     const bool found = list != nullptr && list->has(index);
@@ -73,8 +91,8 @@ ScriptOpResult ListEntryOp(ScriptVM& vm, ScriptTradingPostServices& trading,
             vm.pushString(found ? entry->offerText : std::string());
             break;
         case 3923:
-            vm.pushString(found ? ScriptOps3900::ageText(list->ageMilliseconds(
-                                      index, trading.monotonicMilliseconds()))
+            vm.pushString(found ? ScriptOps3900::ageText(
+                                      list->ageMilliseconds(index, trading.monotonicMilliseconds()))
                                 : std::string());
             break;
         case 3920:

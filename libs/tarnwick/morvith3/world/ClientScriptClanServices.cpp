@@ -33,8 +33,7 @@ void ClientScriptClanServices::sendClanMember(std::int32_t slot, std::int32_t in
 }
 
 void ClientScriptClanServices::sendClanSettingsMember(std::int32_t slot, std::int32_t index,
-                                                      std::int32_t flag,
-                                                      const std::string& name) {
+                                                      std::int32_t flag, const std::string& name) {
     static_cast<void>(m_client.packetSender().clanSettingsMember(slot, index, flag, name));
 }
 

@@ -41,7 +41,7 @@ std::shared_ptr<ClanSettings> StoneGuard() {
 }
 
 std::shared_ptr<ClanChannel> MakeChannel(std::string name,
-                                     std::vector<ClanChannel::Member> members) {
+                                         std::vector<ClanChannel::Member> members) {
     auto channel = std::make_shared<ClanChannel>();
     channel->name = std::move(name);
     channel->rankLimit1 = -1;
@@ -59,10 +59,9 @@ public:
         auto slotted = std::make_shared<ClanSettings>();
         slotted->name = "Slot Clan";
         models().clanSettingsSlots[0] = slotted;
-        models().listenedClanChannel =
-            MakeChannel("Stone Chat", {{PlayerName("Cy"), -1, 0},
-                                   {PlayerName("Ann"), -1, 7},
-                                   {PlayerName("bob"), 2, 301}});
+        models().listenedClanChannel = MakeChannel(
+            "Stone Chat",
+            {{PlayerName("Cy"), -1, 0}, {PlayerName("Ann"), -1, 7}, {PlayerName("bob"), 2, 301}});
         models().clanChannelSlots[2] =
             MakeChannel("Slot Chat", {{PlayerName("Dee"), -1, 5}, {PlayerName("Eve"), 0, 6}});
     }
@@ -89,8 +88,8 @@ void RunClanCases(const std::string& prefix, const std::vector<ClanCase>& cases)
 }
 
 TEST(ScriptClanOps, EveryReadWithoutASelectionAbortsWithCode1) {
-    const int settingsReads[] = {3802, 3803, 3804, 3805, 3806, 3807, 3809, 3810, 3811, 3812,
-                                 3813, 3814, 3815, 3816, 3817, 3818, 3820, 3822};
+    const int settingsReads[] = {3802, 3803, 3804, 3805, 3806, 3807, 3809, 3810, 3811,
+                                 3812, 3813, 3814, 3815, 3816, 3817, 3818, 3820, 3822};
     const int channelReads[] = {3852, 3853, 3854, 3855, 3856, 3857, 3858, 3859, 3860, 3861};
     for (const bool filled : {false, true}) {
         for (const int op : settingsReads) {
@@ -115,20 +114,21 @@ TEST(ScriptClanOps, EveryReadWithoutASelectionAbortsWithCode1) {
 }
 
 TEST(ScriptClanOps, SelectingFindsOnlyClanObjectsThatExist) {
-    RunClanCases("", {
-                         {ClanOp(3800), {1}, {}},
-                         {ClanOp(3850), {1}, {}},
-                         {IntsThenOp({0}, 3801) + "\n" + ClanOp(3802), {1}, {"Slot Clan"}},
-                         {IntsThenOp({2}, 3851) + "\n" + ClanOp(3852), {1}, {"Slot Chat"}},
-                         // A failed selection keeps the earlier one.
-                         {ClanOp(3800) + "\n" + IntsThenOp({1}, 3801) + "\n" + IntsThenOp({4}, 3801) +
-                              "\n" + IntsThenOp({-1}, 3801) + "\n" + ClanOp(3802),
-                          {1, 0, 0, 0},
-                          {"Stone Guard"}},
-                         {IntsThenOp({3}, 3851) + "\n" + IntsThenOp({-1}, 3851), {0, 0}, {}},
-                         {ClanOp(3808), {}, {}, 2},
-                         {ClanOp(3862), {}, {}, 2},
-                     });
+    RunClanCases(
+        "", {
+                {ClanOp(3800), {1}, {}},
+                {ClanOp(3850), {1}, {}},
+                {IntsThenOp({0}, 3801) + "\n" + ClanOp(3802), {1}, {"Slot Clan"}},
+                {IntsThenOp({2}, 3851) + "\n" + ClanOp(3852), {1}, {"Slot Chat"}},
+                // A failed selection keeps the earlier one.
+                {ClanOp(3800) + "\n" + IntsThenOp({1}, 3801) + "\n" + IntsThenOp({4}, 3801) + "\n" +
+                     IntsThenOp({-1}, 3801) + "\n" + ClanOp(3802),
+                 {1, 0, 0, 0},
+                 {"Stone Guard"}},
+                {IntsThenOp({3}, 3851) + "\n" + IntsThenOp({-1}, 3851), {0, 0}, {}},
+                {ClanOp(3808), {}, {}, 2},
+                {ClanOp(3862), {}, {}, 2},
+            });
 
     ClanRig empty;
     empty.runText(ClanOp(3800) + "\n" + ClanOp(3850));
@@ -144,38 +144,37 @@ TEST(ScriptClanOps, SelectingFindsOnlyClanObjectsThatExist) {
 }
 
 TEST(ScriptClanOps, SettingsReadsRangeCheckEveryIndex) {
-    RunClanCases(ClanOp(3800) + "\n",
-                 {
-                     {ClanOp(3802), {1}, {"Stone Guard"}},
-                     {ClanOp(3803) + "\n" + ClanOp(3804) + "\n" + ClanOp(3805) + "\n" + ClanOp(3806) + "\n" +
-                          ClanOp(3807),
-                      {1, 1, 1, -2, 3, 4},
-                      {}},
-                     {ClanOp(3809) + "\n" + ClanOp(3812), {1, 3, 1}, {}},
-                     {IntsThenOp({1}, 3810), {1}, {"amy"}},
-                     {IntsThenOp({3}, 3810) + "\n" + IntsThenOp({-1}, 3810), {1}, {"", ""}},
-                     // Decoded as 127, the top rank reads 126 and is the owner.
-                     {IntsThenOp({1}, 3811) + "\n" + ClanOp(3815) + "\n" + ClanOp(3816), {1, 126, 1, 2}, {}},
-                     {IntsThenOp({3}, 3811) + "\n" + IntsThenOp({-1}, 3811), {1, -1, -1}, {}},
-                     {IntsThenOp({0}, 3813), {1}, {"Spam"}},
-                     {IntsThenOp({1}, 3813) + "\n" + IntsThenOp({-1}, 3813), {1}, {"", ""}},
-                     // Names compare byte for byte; the empty name is nobody.
-                     {PushText("Bob") + ClanOp(3817) + "\n" + PushText("bob") + ClanOp(3817) + "\n" +
-                          PushText("") + ClanOp(3817),
-                      {1, 2, -1, -1},
-                      {}},
-                     // amy, Bob, Zed by lower-cased name.
-                     {IntsThenOp({0}, 3818) + "\n" + IntsThenOp({1}, 3818) + "\n" +
-                          IntsThenOp({2}, 3818),
-                      {1, 1, 2, 0},
-                      {}},
-                     {IntsThenOp({3}, 3818) + "\n" + IntsThenOp({-1}, 3818), {1, -1, -1}, {}},
-                     {IntsThenOp({0}, 3820) + "\n" + IntsThenOp({3}, 3820), {1, 65535, 0}, {}},
-                     {IntsThenOp({0}, 3822) + "\n" + IntsThenOp({1}, 3822) + "\n" +
-                          IntsThenOp({-1}, 3822),
-                      {1, 1, 0, 0},
-                      {}},
-                 });
+    RunClanCases(
+        ClanOp(3800) + "\n",
+        {
+            {ClanOp(3802), {1}, {"Stone Guard"}},
+            {ClanOp(3803) + "\n" + ClanOp(3804) + "\n" + ClanOp(3805) + "\n" + ClanOp(3806) + "\n" +
+                 ClanOp(3807),
+             {1, 1, 1, -2, 3, 4},
+             {}},
+            {ClanOp(3809) + "\n" + ClanOp(3812), {1, 3, 1}, {}},
+            {IntsThenOp({1}, 3810), {1}, {"amy"}},
+            {IntsThenOp({3}, 3810) + "\n" + IntsThenOp({-1}, 3810), {1}, {"", ""}},
+            // Decoded as 127, the top rank reads 126 and is the owner.
+            {IntsThenOp({1}, 3811) + "\n" + ClanOp(3815) + "\n" + ClanOp(3816), {1, 126, 1, 2}, {}},
+            {IntsThenOp({3}, 3811) + "\n" + IntsThenOp({-1}, 3811), {1, -1, -1}, {}},
+            {IntsThenOp({0}, 3813), {1}, {"Spam"}},
+            {IntsThenOp({1}, 3813) + "\n" + IntsThenOp({-1}, 3813), {1}, {"", ""}},
+            // Names compare byte for byte; the empty name is nobody.
+            {PushText("Bob") + ClanOp(3817) + "\n" + PushText("bob") + ClanOp(3817) + "\n" +
+                 PushText("") + ClanOp(3817),
+             {1, 2, -1, -1},
+             {}},
+            // amy, Bob, Zed by lower-cased name.
+            {IntsThenOp({0}, 3818) + "\n" + IntsThenOp({1}, 3818) + "\n" + IntsThenOp({2}, 3818),
+             {1, 1, 2, 0},
+             {}},
+            {IntsThenOp({3}, 3818) + "\n" + IntsThenOp({-1}, 3818), {1, -1, -1}, {}},
+            {IntsThenOp({0}, 3820) + "\n" + IntsThenOp({3}, 3820), {1, 65535, 0}, {}},
+            {IntsThenOp({0}, 3822) + "\n" + IntsThenOp({1}, 3822) + "\n" + IntsThenOp({-1}, 3822),
+             {1, 1, 0, 0},
+             {}},
+        });
 }
 
 TEST(ScriptClanOps, MemberBitsTakeADefinedRangeOnly) {
@@ -183,18 +182,13 @@ TEST(ScriptClanOps, MemberBitsTakeADefinedRangeOnly) {
         std::int32_t member, firstBit, lastBit, value;
     };
     const BitsCase cases[] = {
-        {0, 0, 31, 0xA5},
-        {1, 0, 31, MemberBitsHigh},
-        {0, 4, 7, 0xA},
-        {1, 4, 7, 5},
+        {0, 0, 31, 0xA5}, {1, 0, 31, MemberBitsHigh},
+        {0, 4, 7, 0xA},   {1, 4, 7, 5},
         {0, 0, 32, 0xA5},  // a last bit past 31 takes every bit
         {1, 28, 40, -8},   // shifted down with the sign
-        {0, 0, 0, 1},
-        {0, -1, 3, 0},
-        {0, 5, 4, 0},
-        {0, 32, 40, 0},
-        {3, 0, 31, 0},
-        {-1, 0, 31, 0},
+        {0, 0, 0, 1},     {0, -1, 3, 0},
+        {0, 5, 4, 0},     {0, 32, 40, 0},
+        {3, 0, 31, 0},    {-1, 0, 31, 0},
     };
     for (const BitsCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.member) + " " + std::to_string(c.firstBit) + ".." +

@@ -27,7 +27,7 @@ using tarnwick::StockMarketOfferListEntry;
 constexpr std::int32_t OfferListItem = 560;
 
 StockMarketOfferListEntry OfferEntry(std::string seller, std::int32_t world, std::int64_t time,
-                                std::int32_t price, std::int32_t count) {
+                                     std::int32_t price, std::int32_t count) {
     StockMarketOfferListEntry entry;
     entry.sellerName = std::move(seller);
     entry.offerText = entry.sellerName + " sells";
@@ -48,8 +48,9 @@ public:
         models().offers[7] = StockMarketOffer{};
         auto list = std::make_unique<StockMarketOfferList>();
         list->timeOffsetMilliseconds = 5000000;
-        list->entries = {OfferEntry("carl", 42, 1091000, 300, 5), OfferEntry("Anna", 7, 500, 100, 50),
-                         OfferEntry("bea", 301, 3000000, 200, 1), OfferEntry("Dan", 90, 2000000, 250, 20)};
+        list->entries = {
+            OfferEntry("carl", 42, 1091000, 300, 5), OfferEntry("Anna", 7, 500, 100, 50),
+            OfferEntry("bea", 301, 3000000, 200, 1), OfferEntry("Dan", 90, 2000000, 250, 20)};
         models().offerList = std::move(list);
         host.trading.nowMilliseconds = 10000000;
     }
@@ -83,13 +84,13 @@ void RunTradingCases(const std::vector<TradingCase>& cases, bool filled) {
 TEST(ScriptTradingPostOps, OwnOfferSlotsReadInRangeOnly) {
     RunTradingCases(
         {
-            {IntsThenOp({0}, 3903) + "\n" + IntsThenOp({0}, 3904) + "\n" +
-                 IntsThenOp({0}, 3905) + "\n" + IntsThenOp({0}, 3906) + "\n" +
-                 IntsThenOp({0}, 3907) + "\n" + IntsThenOp({0}, 3908),
+            {IntsThenOp({0}, 3903) + "\n" + IntsThenOp({0}, 3904) + "\n" + IntsThenOp({0}, 3905) +
+                 "\n" + IntsThenOp({0}, 3906) + "\n" + IntsThenOp({0}, 3907) + "\n" +
+                 IntsThenOp({0}, 3908),
              {1, 995, 120, 10, 4, 480},
              {}},
-            {IntsThenOp({0}, 3910) + "\n" + IntsThenOp({0}, 3911) + "\n" +
-                 IntsThenOp({0}, 3912) + "\n" + IntsThenOp({0}, 3913),
+            {IntsThenOp({0}, 3910) + "\n" + IntsThenOp({0}, 3911) + "\n" + IntsThenOp({0}, 3912) +
+                 "\n" + IntsThenOp({0}, 3913),
              {0, 0, 1, 0},
              {}},
             {IntsThenOp({3}, 3913) + "\n" + IntsThenOp({3}, 3903) + "\n" + IntsThenOp({7}, 3910),
@@ -149,12 +150,8 @@ TEST(ScriptTradingPostOps, AgeTextCountsHoursMinutesAndSeconds) {
         const char* text;
     };
     const AgeCase cases[] = {
-        {0, "0:0:0"},
-        {999, "0:0:0"},
-        {59999, "0:0:59"},
-        {3600000, "1:0:0"},
-        {3909000, "1:5:9"},
-        {90061000, "25:1:1"},
+        {0, "0:0:0"},       {999, "0:0:0"},     {59999, "0:0:59"},
+        {3600000, "1:0:0"}, {3909000, "1:5:9"}, {90061000, "25:1:1"},
     };
     for (const AgeCase& c : cases)
         EXPECT_EQ(tarnwick::ScriptOps3900::ageText(c.milliseconds), c.text) << c.milliseconds;

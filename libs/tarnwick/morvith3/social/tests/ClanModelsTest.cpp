@@ -18,11 +18,8 @@ TEST(ClanSettings, OwnerIsTheFirstOfTheHighestRankAndTheSuccessorRanks125) {
         std::int32_t owner, successor;
     };
     const Case cases[] = {
-        {{125, 120, 126}, 2, 0},
-        {{5, 5}, 0, -1},
-        {{3, 125, 125, 127}, 3, 1},
-        {{-1}, 0, -1},
-        {{}, -1, -1},
+        {{125, 120, 126}, 2, 0}, {{5, 5}, 0, -1}, {{3, 125, 125, 127}, 3, 1},
+        {{-1}, 0, -1},           {{}, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.ranks));
