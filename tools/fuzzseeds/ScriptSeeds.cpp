@@ -334,6 +334,84 @@ push_int 0
 op 3701 0
 op 3702 0
 return)",
+        R"(.name clans
+op 3802 0
+op 3800 0
+clan_setting 3
+op 3809 0
+push_int 1
+op 3810 0
+push_int 1
+op 3811 0
+push_int 1
+push_int 4
+push_int 7
+op 3814 0
+push_int 0
+push_int 0
+push_int 32
+op 3814 0
+op 3815 0
+op 3816 0
+push_string "Bob"
+op 3817 0
+push_int 1
+op 3818 0
+push_int 0
+op 3813 0
+push_int 0
+push_int 1
+op 3819 0
+push_int 1
+push_int 1
+push_int 1
+op 3821 0
+push_int 1
+op 3851 0
+op 3850 0
+op 3855 0
+push_int 0
+op 3856 0
+push_int 1
+op 3858 0
+push_int 0
+op 3859 0
+push_string "BOB"
+op 3860 0
+push_int 1
+op 3861 0
+op 3890 0
+return)",
+        R"(.name tradingpost
+push_int 0
+op 3903 0
+push_int 8
+op 3905 0
+push_int 5
+op 3910 0
+push_int 0
+op 3912 0
+op 3919 0
+push_int 1
+push_int 1
+op 3916 0
+push_int 0
+op 3914 0
+push_int 1
+op 3917 0
+push_int 0
+op 3921 0
+push_int 1
+op 3923 0
+push_int 2
+op 3925 0
+push_int 0
+op 3926 0
+push_int 0
+op 3931 0
+push_int 995
+op 3932 0
+return)",
     };
     for (const char* text : groups) seeds.AddRaw(AssembleScriptOrDie(text));
     // Component ops over the fuzzer's interface 1 (0x10000 a layer, 0x10001

@@ -11,10 +11,12 @@
 
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ScriptAttachmentServices.h"
+#include "tarnwick/morvith3/script/ScriptClanServices.h"
 #include "tarnwick/morvith3/script/ScriptClientServices.h"
 #include "tarnwick/morvith3/script/ScriptComponentServices.h"
 #include "tarnwick/morvith3/script/ScriptFriendServices.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
+#include "tarnwick/morvith3/script/ScriptTradingPostServices.h"
 #include "tarnwick/morvith3/script/ScriptWindowServices.h"
 #include "tarnwick/morvith3/script/ScriptWorldServices.h"
 
@@ -105,6 +107,18 @@ public:
     // without a client no list is loaded and no channel joined.
     virtual ScriptFriendServices& friendServices() {
         static ScriptFriendServices s_none;
+        return s_none;
+    }
+    // The clan settings and channels (ops 3800-3899); without a client
+    // there are none.
+    virtual ScriptClanServices& clanServices() {
+        static ScriptClanServices s_none;
+        return s_none;
+    }
+    // The offer slots, the offer list and prices (ops 3900-3999); without a
+    // client no offer, no list and no price.
+    virtual ScriptTradingPostServices& tradingPostServices() {
+        static ScriptTradingPostServices s_none;
         return s_none;
     }
     // Runs highlight op 7000-7044 into result; false while the client has

@@ -7,6 +7,8 @@
 #include "tarnwick/morvith3/script/ScriptOps3500.h"
 #include "tarnwick/morvith3/script/ScriptOps3600.h"
 #include "tarnwick/morvith3/script/ScriptOps3700.h"
+#include "tarnwick/morvith3/script/ScriptOps3800.h"
+#include "tarnwick/morvith3/script/ScriptOps3900.h"
 #include "tarnwick/morvith3/script/ScriptOps4000.h"
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
 #include "tarnwick/morvith3/script/ScriptOps4200.h"
@@ -37,6 +39,8 @@ void installClientAndGameStateOps(ScriptVM& vm) {
     vm.setOpGroup(35, &ScriptOps3500::execute);
     vm.setOpGroup(36, &ScriptOps3600::execute);
     vm.setOpGroup(37, &ScriptOps3700::execute);
+    vm.setOpGroup(38, &ScriptOps3800::execute);
+    vm.setOpGroup(39, &ScriptOps3900::execute);
     vm.setOpGroup(70, &ScriptOps7000::execute);
     vm.setOpGroup(73, &ScriptOps7300::execute);
     vm.setOpGroup(74, &ScriptOps7300::execute);

@@ -26,6 +26,8 @@
 
 namespace mrth::tarnwick {
 
+class ClanChannel;
+class ClanSettings;
 class ScriptHost;
 class ScriptLoader;
 class ScriptVM;
@@ -69,13 +71,6 @@ struct PendingComponentOp {
 
 // A weak reference to a ground item, typed by its owner.
 using GroundItemRef = std::weak_ptr<const void>;
-
-// The settings that op 74 reads (clan settings, chosen by later op groups).
-class ScriptClanSettings {
-public:
-    virtual ~ScriptClanSettings() = default;
-    virtual bool intSetting(std::int32_t id, std::int32_t& out) const = 0;
-};
 
 class ScriptVM {
 public:
@@ -189,7 +184,13 @@ public:
     std::int32_t frameDepth = 0;
     std::array<ScriptFrame, MaxFrames> frames;
     std::array<ComponentHandle, 2> activeComponents;
-    const ScriptClanSettings* activeClanSettings = nullptr;
+    // The clan settings and channel the clan ops (3800-3899) selected, kept
+    // across runs; op 74 reads the settings' variables. Slot -1 is the
+    // client's listened one.
+    std::shared_ptr<const ClanSettings> activeClanSettings;
+    std::int32_t activeClanSettingsSlot = -1;
+    std::shared_ptr<const ClanChannel> activeClanChannel;
+    std::int32_t activeClanChannelSlot = -1;
     std::vector<PendingComponentOp> pendingComponentOps;
     std::int32_t activeMapElement = -1;
     std::array<std::int32_t, 2> activeMapElementCoords{-1, -1};

@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/social/ClanSettings.h"
 #include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
@@ -367,7 +368,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
             case 74: {
                 std::int32_t value = -1;
                 if (activeClanSettings == nullptr ||
-                    !activeClanSettings->intSetting(operand, value))
+                    !activeClanSettings->getIntVariable(operand, value))
                     value = -1;
                 MRTH_PUSH_INT(value);
                 break;

@@ -52,6 +52,7 @@
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
@@ -1402,6 +1403,8 @@ public:
     // The seam of the social code; never null.
     SocialServices& socialServices() { return *m_socialServices; }
     void setSocialServices(std::unique_ptr<SocialServices> services);
+    // The clan and trading-post objects the script ops read.
+    SocialModels& socialModels() { return m_socialModels; }
     // The logged-in cycle count the change stamps take.
     std::int32_t loggedInCycle() const { return m_interfaceCycle; }
     // Start of a logged-in cycle, before its packets: the typed values whose
@@ -1796,6 +1799,7 @@ private:
     std::unique_ptr<TypedVarStore> m_typedVars;
     std::unique_ptr<TypedVarDefinitions> m_typedVarDefinitions;
     std::unique_ptr<SocialServices> m_socialServices;
+    SocialModels m_socialModels;
     std::unique_ptr<ScriptLoader> m_scriptLoader;
     std::unique_ptr<ClientScriptHost> m_scriptHost;
     std::unique_ptr<ScriptVM> m_scriptVM;

@@ -10,10 +10,12 @@
 
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/world/ClientScriptAttachments.h"
+#include "tarnwick/morvith3/world/ClientScriptClanServices.h"
 #include "tarnwick/morvith3/world/ClientScriptComponents.h"
 #include "tarnwick/morvith3/world/ClientScriptFriendServices.h"
 #include "tarnwick/morvith3/world/ClientScriptGameServices.h"
 #include "tarnwick/morvith3/world/ClientScriptServices.h"
+#include "tarnwick/morvith3/world/ClientScriptTradingPostServices.h"
 #include "tarnwick/morvith3/world/ClientScriptWindowServices.h"
 #include "tarnwick/morvith3/world/ClientScriptWorld.h"
 
@@ -36,7 +38,9 @@ public:
           m_attachments(client),
           m_windowServices(client),
           m_world(client),
-          m_friends(client) {}
+          m_friends(client),
+          m_clans(client),
+          m_tradingPost(client) {}
 
     void applyVarpClientCode(std::int32_t id) override;
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
@@ -63,6 +67,8 @@ public:
     ScriptWindowServices& windowServices() override { return m_windowServices; }
     ScriptWorldServices& worldServices() override { return m_world; }
     ScriptFriendServices& friendServices() override { return m_friends; }
+    ScriptClanServices& clanServices() override { return m_clans; }
+    ScriptTradingPostServices& tradingPostServices() override { return m_tradingPost; }
 
 private:
     Client& m_client;
@@ -74,6 +80,8 @@ private:
     ClientScriptWindowServices m_windowServices;
     ClientScriptWorld m_world;
     ClientScriptFriendServices m_friends;
+    ClientScriptClanServices m_clans;
+    ClientScriptTradingPostServices m_tradingPost;
 };
 
 }  // namespace mrth::tarnwick

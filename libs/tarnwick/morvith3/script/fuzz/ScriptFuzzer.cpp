@@ -2,7 +2,8 @@
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
-// loaded friend list and joined channel of two entries, the component ops over
+// loaded friend list and joined channel of two entries, clan settings and
+// channels and an offer list of two entries each, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
 // budget). Every read, stack, local, array, jump and component
 // argument is checked: a failure is an answer, never an access outside the script, the VM or a
@@ -27,6 +28,7 @@
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
@@ -167,9 +169,65 @@ public:
     std::vector<std::int32_t> worlds{3, 0};
 };
 
+// Listened and slot-1 clan settings and channels of two members, offer
+// slots 0 and 5 and an offer list of two entries; a read outside them is
+// an access the sanitizers report.
+class FuzzClans final : public ScriptClanServices {
+public:
+    FuzzClans() {
+        auto settings = std::make_shared<ClanSettings>();
+        settings->name = "Clan";
+        settings->members = {{"Me", 127, -1, 7, true}, {"Bob", 125, 0x55, 0, false}};
+        settings->bannedNames = {"Spam"};
+        settings->variables[3] = {ClanSettings::Variable::Type::Int, 9, {}};
+        settings->updateOwner();
+        auto channel = std::make_shared<ClanChannel>();
+        channel->name = "Chat";
+        channel->members = {{PlayerName("Me"), -1, 3}, {PlayerName("bob"), 2, 0}};
+        models.listenedClanSettings = settings;
+        models.clanSettingsSlots[1] = settings;
+        models.listenedClanChannel = channel;
+        models.clanChannelSlots[1] = channel;
+    }
+    std::shared_ptr<const ClanSettings> listenedClanSettings() const override {
+        return models.listenedClanSettings;
+    }
+    std::shared_ptr<const ClanSettings> clanSettings(std::int32_t slot) const override {
+        return models.clanSettings(slot);
+    }
+    std::shared_ptr<const ClanChannel> listenedClanChannel() const override {
+        return models.listenedClanChannel;
+    }
+    std::shared_ptr<const ClanChannel> clanChannel(std::int32_t slot) const override {
+        return models.clanChannel(slot);
+    }
+    SocialModels models;
+};
+
+class FuzzTradingPost final : public ScriptTradingPostServices {
+public:
+    const StockMarketOffer* offer(std::int32_t slot) const override {
+        const auto& held = models.offers.at(static_cast<std::size_t>(slot));
+        return held ? &*held : nullptr;
+    }
+    StockMarketOfferList* offerList() override { return models.offerList.get(); }
+    std::int64_t monotonicMilliseconds() const override { return 4000000; }
+    // Fresh each run: the sorts reorder it.
+    void rebuild() {
+        models.offers[0] = StockMarketOffer{5, 1, 995, 120, 10, 4, 480};
+        models.offers[5] = StockMarketOffer{};
+        models.offerList = std::make_unique<StockMarketOfferList>();
+        models.offerList->entries = {{7, 1000, {2, 0, 560, 30, 2, 0, 0}, "Ann", "a"},
+                                     {0, -5, {2, 0, 560, 10, 9, 0, 0}, "bob", "b"}};
+    }
+    SocialModels models;
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
     ScriptFriendServices& friendServices() override { return friends; }
+    ScriptClanServices& clanServices() override { return clans; }
+    ScriptTradingPostServices& tradingPostServices() override { return trading; }
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override {
         const ComponentHandle& c = components.find(id);
         return c && child != -1 ? c->getChild(child) : c;
@@ -191,6 +249,8 @@ public:
     FuzzComponents components;
     FuzzWorld world;
     FuzzFriends friends;
+    FuzzClans clans;
+    FuzzTradingPost trading;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
 };
@@ -215,6 +275,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)s_installed;
     host.components.rebuild();
     host.freshStores();
+    host.trading.rebuild();
     host.world.rebuild(host.components.find(0x10000));
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most

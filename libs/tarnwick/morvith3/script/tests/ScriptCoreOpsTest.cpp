@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ScriptTestSupport.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/social/ClanSettings.h"
 #include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
@@ -151,15 +154,15 @@ TEST(ScriptCoreOps, VariablesReadWriteAndCheckTheirIds) {
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, 0}));
     EXPECT_TRUE(rig.host.varpCodes.size() == 1);  // varbits apply no client code
 
-    struct Clan : ScriptClanSettings {
-        bool intSetting(std::int32_t id, std::int32_t& out) const override {
-            out = id * 2;
-            return id != 0;
-        }
-    } clan;
-    rig.vm.activeClanSettings = &clan;
-    rig.runText("clan_setting 21\nclan_setting 0\nreturn");
-    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{42, -1}));
+    // Only int variables read; a long one and a missing key give -1.
+    auto clan = std::make_shared<ClanSettings>();
+    clan->variables[21] = {ClanSettings::Variable::Type::Int, 42, {}};
+    clan->variables[0] = {ClanSettings::Variable::Type::Long, 7, {}};
+    rig.runText("clan_setting 21\nreturn");
+    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{-1}));
+    rig.vm.activeClanSettings = clan;
+    rig.runText("clan_setting 21\nclan_setting 0\nclan_setting 5\nreturn");
+    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{42, -1, -1}));
 
     runCases({
         {"get_varp 4000\nreturn", {}, {}, 1, "Invalid varp id: 4000"},

@@ -12,6 +12,7 @@
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
+#include "core/Clock.h"
 #include "gameserver/ClientPacketFields.h"
 #include "platform/SteamBridge.h"
 #include "platform/os/OsSteamStandIn.h"
@@ -21,10 +22,12 @@
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "testsupport/FakeClock.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
@@ -308,6 +311,68 @@ return)"),
     const std::string stored = mrth::test::ReadFileText(file);
     EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("stat kills 9\n"), std::string::npos) << stored;
+}
+
+// The clan and trading-post ops read the client's own models: its listened
+// channel and settings, a slotted channel, an offer slot and the offer
+// list (aged by the process clock), and send the member packets through
+// its sender. There is no price table, so every price is missing.
+TEST_F(ClientScriptOpsTest, ClanAndTradingPostOpsReadTheClientsModels) {
+    SocialModels& models = client.socialModels();
+    auto settings = std::make_shared<ClanSettings>();
+    settings->name = "Guard";
+    settings->members = {{"Ann", 1, 0, 0, false}, {"Bo", 9, 0, 0, false}};
+    settings->updateOwner();
+    models.listenedClanSettings = settings;
+    auto channel = std::make_shared<ClanChannel>();
+    channel->name = "Chat";
+    channel->members = {{PlayerName("Ann"), -1, 5}};
+    models.listenedClanChannel = channel;
+    models.clanChannelSlots[1] = channel;
+    models.offers[2] = StockMarketOffer{2, 0, 995, 120, 10, 4, 480};
+    models.offerList = std::make_unique<StockMarketOfferList>();
+    models.offerList->timeOffsetMilliseconds = 1000;
+    models.offerList->entries = {{7, 61000, {2, 0, 560, 30, 2, 0, 0}, "Cy", "x"}};
+    mrth::test::FakeClock clock(125000 * NanosecondsPerMillisecond);  // the offer is 63 s old
+    const ScopedProcessClock scoped(clock);
+
+    run(R"(op 3800 0
+op 3802 0
+op 3815 0
+op 3850 0
+push_int 0
+op 3859 0
+push_int 0
+push_int 1
+op 3819 0
+push_int 0
+push_int 1
+push_int 1
+op 3821 0
+push_int 2
+op 3904 0
+push_int 1
+push_int 1
+op 3916 0
+op 3919 0
+push_int 0
+op 3923 0
+push_int 995
+op 3932 0)");
+    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 1, 1, 995, 1, 0, -1}));
+    EXPECT_EQ(strings(), (std::vector<std::string>{"Guard", "0:1:3"}));
+    EXPECT_TRUE(models.myWorldFirst);
+    ASSERT_EQ(packets->packets.size(), 3u);
+    const std::int64_t types[] = {27, 88, 89};
+    const std::int64_t slots[] = {255, 1, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(packets->packets[i].type, types[i]);
+        EXPECT_EQ(packets->packets[i].error, "");
+        EXPECT_EQ(packets->packets[i].number("slot"), slots[i]);
+        EXPECT_EQ(packets->packets[i].text("name"), "Ann");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The clan and trading-post objects the client holds: the listened clan
+// settings and channel, the four slotted ones of each, the eight own offer
+// slots and the current offer list. Empty until the packets that fill them
+// are decoded; the script ops read them.
+//
+// Logic thread only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "tarnwick/morvith3/social/ClanChannel.h"
+#include "tarnwick/morvith3/social/ClanSettings.h"
+#include "tarnwick/morvith3/social/StockMarketOffer.h"
+#include "tarnwick/morvith3/social/StockMarketOfferList.h"
+
+namespace mrth::tarnwick {
+
+struct SocialModels {
+    static constexpr std::int32_t ClanSlotCount = 4;
+
+    std::shared_ptr<ClanSettings> listenedClanSettings;
+    std::shared_ptr<ClanChannel> listenedClanChannel;
+    std::array<std::shared_ptr<ClanSettings>, ClanSlotCount> clanSettingsSlots;
+    std::array<std::shared_ptr<ClanChannel>, ClanSlotCount> clanChannelSlots;
+
+    std::array<std::optional<StockMarketOffer>, StockMarketOffer::SlotCount> offers;
+    std::unique_ptr<StockMarketOfferList> offerList;
+    // The world column's last own-world-first choice.
+    bool myWorldFirst = false;
+
+    // Null for an empty slot or one outside 0..3.
+    std::shared_ptr<ClanSettings> clanSettings(std::int32_t slot) const {
+        return slot >= 0 && slot < ClanSlotCount ? clanSettingsSlots[static_cast<std::size_t>(slot)]
+                                                 : nullptr;
+    }
+    std::shared_ptr<ClanChannel> clanChannel(std::int32_t slot) const {
+        return slot >= 0 && slot < ClanSlotCount ? clanChannelSlots[static_cast<std::size_t>(slot)]
+                                                 : nullptr;
+    }
+};
+
+}  // namespace mrth::tarnwick

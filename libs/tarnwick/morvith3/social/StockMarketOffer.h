@@ -1,0 +1,23 @@
+#pragma once
+// A trading-post offer: one of the player's own offer slots, or one offer
+// of a list the server sent for an item.
+
+#include <cstdint>
+
+namespace mrth::tarnwick {
+
+struct StockMarketOffer {
+    static constexpr std::int32_t SlotCount = 8;
+
+    // Bits 0-2 of the state byte; 0 for an empty slot.
+    std::int32_t status = 0;
+    // Bit 3 of the state byte; an empty slot has type 1.
+    std::int32_t type = 1;
+    std::int32_t item = 0;
+    std::int32_t price = 0;
+    std::int32_t count = 0;
+    std::int32_t completed = 0;
+    std::int32_t spent = 0;
+};
+
+}  // namespace mrth::tarnwick

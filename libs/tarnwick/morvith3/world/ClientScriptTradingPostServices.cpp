@@ -1,0 +1,27 @@
+#include "tarnwick/morvith3/world/ClientScriptTradingPostServices.h"
+
+#include "core/Clock.h"
+#include "tarnwick/morvith3/world/Client.h"
+
+namespace mrth::tarnwick {
+
+const StockMarketOffer* ClientScriptTradingPostServices::offer(std::int32_t slot) const {
+    const SocialModels& models = m_client.socialModels();
+    if (slot < 0 || slot >= StockMarketOffer::SlotCount) return nullptr;
+    const std::optional<StockMarketOffer>& held = models.offers[static_cast<std::size_t>(slot)];
+    return held ? &*held : nullptr;
+}
+
+StockMarketOfferList* ClientScriptTradingPostServices::offerList() {
+    return m_client.socialModels().offerList.get();
+}
+
+std::int64_t ClientScriptTradingPostServices::monotonicMilliseconds() const {
+    return static_cast<std::int64_t>(NowNanoseconds() / NanosecondsPerMillisecond);
+}
+
+void ClientScriptTradingPostServices::setMyWorldFirst(bool first) {
+    m_client.socialModels().myWorldFirst = first;
+}
+
+}  // namespace mrth::tarnwick
