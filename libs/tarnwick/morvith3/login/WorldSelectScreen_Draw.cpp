@@ -1,5 +1,6 @@
 // One frame of the world-select screen: header, legend, sort headers, the
 // default world, Cancel, the paging arrows, the cells and the tooltip.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -90,10 +91,16 @@ void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& 
         fonts.plain11.drawLeft("No default world currently set", left + 280, 525, White,
                                BlackShadow, toolkit);
     } else {
+        // The line and the number side by side in one buffer, without a
+        // heap string every frame.
+        constexpr std::string_view Prefix = "Current default world is ";
+        std::array<char, Prefix.size() + sizeof(NumberBuffer)> line{};
+        Prefix.copy(line.data(), Prefix.size());
         NumberBuffer digits{};
-        std::string text = "Current default world is ";
-        text += numberText(frame.defaultWorldId, digits);
-        fonts.plain11.drawLeft(text, left + 280, 525, White, BlackShadow, toolkit);
+        const std::string_view number = numberText(frame.defaultWorldId, digits);
+        number.copy(line.data() + Prefix.size(), number.size());
+        fonts.plain11.drawLeft(std::string_view(line.data(), Prefix.size() + number.size()),
+                               left + 280, 525, White, BlackShadow, toolkit);
     }
 
     toolkit.FillRect(left + 708, 4, 50, 16, Black);

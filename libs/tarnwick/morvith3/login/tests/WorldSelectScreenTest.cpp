@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cachebuilder/ContainerBuilder.h"
@@ -603,17 +604,27 @@ TEST_F(SelectScreen, TooltipNearTheBottomGoesAbove) {
 
 TEST_F(SelectScreen, DefaultWorldLineAndHeaderTextsInk) {
     Load(NumberedWorlds(3));
-    // Nothing set, then a world: the line under the grid differs.
-    Draw({0, 0}, 0);
-    std::vector<std::uint32_t> unset;
-    for (std::int32_t x = TitleLeft + 280; x < TitleLeft + 500; ++x)
-        unset.push_back(m_canvas.pixel(x, 522));
-    RecordingPixToolkit other(Width, Height + 40);
-    m_screen.draw(other, {*m_bold, *m_plain}, {{0, 0}, View(), 302});
-    std::vector<std::uint32_t> set;
-    for (std::int32_t x = TitleLeft + 280; x < TitleLeft + 500; ++x)
-        set.push_back(other.pixel(x, 522));
-    EXPECT_NE(unset, set);
+    // Below the grid only the default-world line is drawn: the same pixels
+    // as the text drawn alone.
+    const auto lineMatches = [&](std::int32_t defaultWorld, std::string_view text) {
+        RecordingPixToolkit screen(Width, Height + 40);
+        m_screen.draw(screen, {*m_bold, *m_plain}, {{0, 0}, View(), defaultWorld});
+        RecordingPixToolkit alone(Width, Height + 40);
+        m_plain->drawLeft(text, TitleLeft + 280, 525, 0xFFFFFF, 0, alone);
+        bool inked = false;
+        for (std::int32_t y = 504; y < Height + 40; ++y) {
+            for (std::int32_t x = 0; x < Width; ++x) {
+                if (screen.pixel(x, y) != alone.pixel(x, y)) return false;
+                inked = inked || alone.pixel(x, y) != 0;
+            }
+        }
+        return inked;
+    };
+    EXPECT_TRUE(lineMatches(0, "No default world currently set"));
+    EXPECT_TRUE(lineMatches(-4, "No default world currently set"));
+    EXPECT_TRUE(lineMatches(302, "Current default world is 302"));
+    EXPECT_FALSE(lineMatches(302, "Current default world is 30"));
+    Draw({0, 0});
     // "Select a world" in black (ink stored as 1) over the gold header,
     // "Cancel" in white over its black box.
     bool black = false;
