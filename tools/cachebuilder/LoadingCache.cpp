@@ -17,6 +17,7 @@
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
+#include "cachebuilder/WorldSelectSprites.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
 #include "core/Crc32.h"
@@ -166,9 +167,10 @@ std::vector<PlannedGroup> ScriptGroups() {
 constexpr std::uint32_t FirstFontGroup = 200;
 constexpr std::int32_t FontCount = 6;
 
-// The title screen's images, each the file "" of a group named after it;
-// the flame's masks ("vesks") are a file of twelve images. Group ids go on
-// from the last group (an index lists them in increasing order).
+// The title screen's images, each the file "" of a group named after it,
+// and the world-select screen's paging arrows; the flame's masks ("vesks")
+// are a file of twelve images. Group ids go on from the last group (an
+// index lists them in increasing order).
 constexpr std::uint32_t TitleFlameMasks = 12;
 
 void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLogo) {
@@ -176,8 +178,12 @@ void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLo
     std::vector<std::string_view> names(tarnwick::TitleAssets::SpriteNames.begin(),
                                         tarnwick::TitleAssets::SpriteNames.end());
     if (withOptionalLogo) names.push_back(tarnwick::TitleAssets::OptionalSpriteNames[0]);
+    names.insert(names.end(), WorldSelectArrowNames.begin(), WorldSelectArrowNames.end());
     for (const std::string_view name : names) {
-        SpriteArchiveLayout layout = SampleSpriteArchive(6 + id % 5, 4 + id % 3, id);
+        // The world-select screen's images are drawn for it; the others are
+        // small checkers.
+        SpriteArchiveLayout layout = WorldSelectSpriteFile(name).value_or(
+            SampleSpriteArchive(6 + id % 5, 4 + id % 3, id));
         if (name == "vesks") {
             while (layout.images.size() < TitleFlameMasks)
                 layout.images.push_back(layout.images[0]);

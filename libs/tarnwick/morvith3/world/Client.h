@@ -153,6 +153,7 @@ struct MiniMenuTarget;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
+class WorldSelectHost;
 
 class Client : public GameShell,
                public LocalPlayerNameSource,
@@ -888,6 +889,9 @@ public:
     bool pollWorldList() { return m_worldList.load(m_worldListUrl); }
     bool selectWorld(std::int32_t id);
     void selectWorld(const WorldEntry& world);
+    // What selecting a world changes here, for the title's world-select
+    // screen; it borrows the client.
+    std::unique_ptr<WorldSelectHost> makeWorldSelectHost();
     // The client-type code read with the start-up arguments (1: Steam).
     std::int32_t clientKind() const { return m_clientKind; }
     // The menu's follower-first setting: the follower's Examine entry

@@ -44,6 +44,10 @@ bool Client::selectWorld(std::int32_t id) {
     return true;
 }
 
+std::unique_ptr<WorldSelectHost> Client::makeWorldSelectHost() {
+    return std::make_unique<WorldSelect>(*this);
+}
+
 void Client::selectWorld(const WorldEntry& world) {
     WorldSelect host(*this);
     world.select(host);

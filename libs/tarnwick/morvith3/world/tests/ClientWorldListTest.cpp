@@ -9,8 +9,15 @@
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/FontWriter.h"
 #include "cachebuilder/LoadingCache.h"
 #include "httpserver/worldlist/WorldListBody.h"
+#include "tarnwick/morvith3/login/WorldSelectHost.h"
+#include "tarnwick/morvith3/login/WorldSelectScreen.h"
+#include "tarnwick/morvith3/pix/Font.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ErrorReporter.h"
 #include "web/tests/HttpTestUtil.h"
@@ -168,6 +175,43 @@ TEST(ClientWorldList, SelectSetsHostPortsFlagsAndTheTitleHooks) {
         EXPECT_FALSE(client.selectWorld(8));  // not listed: nothing changes
         EXPECT_EQ(client.worldId(), 7);
     }
+}
+
+TEST(ClientWorldList, WorldSelectScreenPicksAWorldThroughTheClient) {
+    StageClient stage("local", 0, 302, "http://127.0.0.1:9/unused");
+    Client& client = stage.client;
+    ASSERT_TRUE(client.worldList().applyBody(
+        mrth::test::EncodeWorldList({ListedWorld(301), ListedWorld(302), ListedWorld(303)})));
+    const std::unique_ptr<WorldSelectHost> host = client.makeWorldSelectHost();
+    WorldSelectScreen screen(client.worldList(), *host, [](WorldSelectImages& images) {
+        if (images.backgrounds.empty())
+            images.backgrounds.push_back(std::make_shared<Sprite>(88, 19));
+    });
+    const mrth::test::SampleFontFiles files = mrth::test::SampleFont(0);
+    const std::shared_ptr<Font> font =
+        decodeFont(mrth::test::EncodeSpriteArchive(files.glyphs), files.metrics);
+    ASSERT_NE(font, nullptr);
+    SoftwarePixToolkit canvas(SharedArray<std::uint32_t>::Make(765 * 503), 765, 503);
+
+    screen.open();
+    // Three worlds: one column of three rows, world 302 in the middle.
+    const WorldSelectLayout layout = WorldSelectLayout::forWorlds(3);
+    const WorldSelectPoint second{layout.gridLeft + 10,
+                                  23 + layout.gridTop + 19 + layout.vGap + 5};
+    const WorldSelectView view{0, 765, 503};
+    screen.draw(canvas, {*font, *font}, {second, view, 302});
+    ASSERT_EQ(screen.hoverIndex(), 1);
+    WorldSelectInput click;
+    click.click = second;
+    click.view = view;
+    const WorldSelectTickResult result = screen.tick(click);
+    EXPECT_TRUE(result.selected);
+    EXPECT_TRUE(result.isDefaultWorld);
+    EXPECT_FALSE(screen.isOpen());
+    EXPECT_EQ(client.worldId(), 302);
+    EXPECT_EQ(client.gameServerAddress(), "w302.worlds.test");
+    EXPECT_EQ(stage.state.loginWorldFlags.back(), (std::pair<bool, bool>{false, true}));
+    SpriteData::clear();
 }
 
 }  // namespace
