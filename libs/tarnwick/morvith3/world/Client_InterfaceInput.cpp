@@ -137,6 +137,28 @@ public:
         const InterfaceFrameState& frame = m_client.m_interfaceFrame;
         m_client.addSceneEntries(x, y, frame.gameViewX, frame.gameViewY);
     }
+    void minimapClick(const Component&, std::int32_t x, std::int32_t y, bool inside) override {
+        m_client.m_loadingSubsystems->worldMap->minimapClick(x, y, inside);
+    }
+    void worldMapMouse(const Component& component, std::int32_t x, std::int32_t y,
+                       bool inside) override {
+        m_client.m_loadingSubsystems->worldMap->worldMapMouse(x, y, component.width,
+                                                              component.height, inside);
+    }
+    void worldMapMenuEntries(const Component&) override {
+        m_client.m_loadingSubsystems->worldMap->addWorldMapMenuEntries();
+    }
+    void worldMapDrag(bool pressedNow, bool held) override {
+        m_client.m_loadingSubsystems->worldMap->worldMapDrag(pressedNow, held);
+    }
+    // Every live tree of the grid; those the walk met already are skipped.
+    std::vector<std::int32_t> liveOverlaySlots() const override {
+        std::vector<std::int32_t> live;
+        const SlotTable& slots = m_client.m_tileSlotGrid.slots();
+        for (std::int32_t slot = 0; slot < slots.size(); ++slot)
+            if (slots.isLive(slot)) live.push_back(slot);
+        return live;
+    }
     ChangeRingView changeRing(ChangeKind kind) const override {
         const ServerValueState& values = *m_client.m_serverValueState;
         switch (kind) {
