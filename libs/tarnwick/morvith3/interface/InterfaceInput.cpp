@@ -53,6 +53,8 @@ InterfaceInput::InterfaceInput(InterfaceInputHost& host, InterfaceInputState& st
       m_state(state),
       m_drag(drag),
       m_gestures(host.gestures()),
+      m_menu(host.menu()),
+      m_cycle(host.interfaceCycle()),
       m_pointerX(m_gestures.currentX(0)),
       m_pointerY(m_gestures.currentY(0)) {}
 
@@ -65,8 +67,7 @@ bool InterfaceInput::modifiersPass(std::int32_t mask, bool ctrl, bool alt, bool 
 }
 
 bool InterfaceInput::menuOpen() const {
-    MiniMenu* menu = m_host.menu();
-    return menu != nullptr && menu->isOpen();
+    return m_menu != nullptr && m_menu->isOpen();
 }
 
 bool InterfaceInput::hoverInside(const Clip& clip) const {
@@ -84,6 +85,16 @@ void InterfaceInput::handleInterfaceInput(std::int32_t id, std::int32_t clipX1,
     m_interfaces.push_back(id);
     handleComponentInput(*list, -1, clipX1, clipY1, clipX2, clipY2, offsetX, offsetY);
     m_interfaces.pop_back();
+    if (!m_interfaces.empty()) return;
+    std::vector<KeyFiring> firings;
+    firings.swap(m_keyFirings);
+    for (const KeyFiring& firing : firings) {
+        if (firing.option <= static_cast<std::int32_t>(TargetSlot)) {
+            m_host.componentOp(firing.option, firing.component, {}, firing.component->objectId);
+        } else {
+            m_host.enterTargetMode(firing.component);
+        }
+    }
 }
 
 void InterfaceInput::handleComponentInput(const std::vector<ComponentHandle>& list,
@@ -94,10 +105,14 @@ void InterfaceInput::handleComponentInput(const std::vector<ComponentHandle>& li
     if (m_depth >= MaxDepth) return;
     ++m_depth;
     const Clip outer{clipX1, clipY1, clipX2, clipY2};
-    // By index: scripts run later, but a text field's step may not grow
-    // the list; a copy of each handle keeps the component alive meanwhile.
+    // Most of a list belongs to other parents: those are only stamped,
+    // without touching the handle's count.
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const ComponentHandle handle = list[i];
+        Component* const component = list[i].get();
+        if (component == nullptr) continue;
+        component->inputCycle = m_cycle;
+        if (component->parentId != parentId) continue;
+        const ComponentHandle handle = list[i];  // alive while its step runs
         walkComponent(list, handle, parentId, outer, offsetX, offsetY);
     }
     --m_depth;
@@ -110,10 +125,9 @@ void InterfaceInput::handleOverlayTreeInput(std::int32_t clipX1, std::int32_t cl
     const std::vector<std::int32_t> drawn = m_host.drawnOverlaySlots();
     // The topmost drawn first.
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) walkSlot(*it, clip, offsetX, offsetY);
-    const std::int32_t cycle = m_host.interfaceCycle();
     for (const std::int32_t slot : m_host.liveOverlaySlots()) {
         const ComponentHandle root = m_host.liveSlotRoot(slot);
-        if (root && root->inputCycle != cycle) walkSlot(slot, clip, offsetX, offsetY);
+        if (root && root->inputCycle != m_cycle) walkSlot(slot, clip, offsetX, offsetY);
     }
 }
 
@@ -136,17 +150,14 @@ void InterfaceInput::stopPointerBeneath() {
         m_drag.dragged.reset();
         m_drag.area.reset();
     }
-    MiniMenu* menu = m_host.menu();
-    if (menu != nullptr && !menu->isOpen() && m_gestures.hoverX() != -1) menu->resetToCancel();
+    if (m_menu != nullptr && !m_menu->isOpen() && m_gestures.hoverX() != -1) m_menu->resetToCancel();
 }
 
 void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
                                    const ComponentHandle& handle, std::int32_t parentId,
                                    const Clip& outer, std::int32_t offsetX, std::int32_t offsetY) {
-    if (!handle) return;
+    (void)parentId;
     Component& c = *handle;
-    c.inputCycle = m_host.interfaceCycle();
-    if (c.parentId != parentId) return;
     if (c.newFormat) {
         if (m_host.isComponentHidden(c)) return;
     } else if (c.type == Component::TypeLayer && c.hidden && m_state.hoveredComponent != handle) {
@@ -218,8 +229,8 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
     if (c.contentType == GameViewContent) {
         if (!m_host.gameViewCovered() && hoverExists && inside) {
             m_host.addSceneEntries(m_gestures.hoverX(), m_gestures.hoverY());
-        } else if (MiniMenu* menu = m_host.menu()) {
-            menu->setScenePending(false);
+        } else if (m_menu != nullptr) {
+            m_menu->setScenePending(false);
         }
         handleOverlayTreeInput(clip.x1, clip.y1, clip.x2, clip.y2, x - c.scrollX, y - c.scrollY);
         return;
@@ -233,8 +244,8 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
     if (hoverExists && inside) {
         if (c.contentType == WorldMapContent) {
             m_host.worldMapMenuEntries(c);
-        } else if (MiniMenu* menu = m_host.menu()) {
-            menu->addComponentEntries(handle);
+        } else if (m_menu != nullptr) {
+            m_menu->addComponentEntries(handle);
         }
     }
 
@@ -340,11 +351,7 @@ void InterfaceInput::runKeyOptions(const ComponentHandle& handle) {
             if (next > now) break;
             const std::int32_t mask = k < masks.size() ? masks[k] : 0;
             if (!modifiersPass(mask, ctrl, alt, shift)) continue;
-            if (i < TargetSlot) {
-                m_host.componentOp(static_cast<std::int32_t>(i) + 1, handle, {}, c.objectId);
-            } else {
-                m_host.enterTargetMode(handle);
-            }
+            m_keyFirings.push_back({handle, static_cast<std::int32_t>(i) + 1});
             const std::int32_t repeat = c.optionKeyPeriods[i];
             if (repeat > 0) {
                 next = next == 0 ? now + c.optionKeyDelays[i] + repeat : now + repeat;

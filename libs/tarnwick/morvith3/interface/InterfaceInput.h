@@ -225,11 +225,20 @@ private:
     InterfaceInputState& m_state;
     InterfaceDragState& m_drag;
     input::TouchGestureHandler& m_gestures;
+    MiniMenu* const m_menu;  // the menu's existence does not change in a walk
+    const std::int32_t m_cycle;
     std::int32_t m_pointerX;
     std::int32_t m_pointerY;
     std::int32_t m_depth = 0;
     std::vector<std::int32_t> m_interfaces;  // on the current descent
     std::vector<std::int32_t> m_slots;
+    // Key options fire once the walk is done: their listeners run at once
+    // and may close the interfaces the walk is reading.
+    struct KeyFiring {
+        ComponentHandle component;
+        std::int32_t option;  // 1..10, or 11 for the target slot
+    };
+    std::vector<KeyFiring> m_keyFirings;
 };
 
 }  // namespace mrth::tarnwick
