@@ -223,6 +223,8 @@ public:
     std::int32_t animFrame = 0;
     std::int32_t animFrameCycle = 0;
     std::int32_t hostedSlot = -1;
+    // The last interface cycle whose input walk visited it.
+    std::int32_t inputCycle = -1;
 
     // Interaction.
     std::int32_t flags = 0;
@@ -252,7 +254,7 @@ public:
     bool noScrollThrough = false;
     bool hovered = false;
     bool pressed = false;
-    std::int32_t transmitStamp = -1;
+    std::int32_t transmitStamp = 0;
     std::int32_t varTransmitPos = 0;
     std::int32_t invTransmitPos = 0;
     std::int32_t statTransmitPos = 0;

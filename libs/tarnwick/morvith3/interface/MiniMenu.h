@@ -24,6 +24,10 @@ namespace mrth::tarnwick {
 class Font;
 class PixToolkit;
 
+namespace input {
+class TouchGestureHandler;
+}
+
 struct MiniMenuTarget {
     enum Kind : std::int32_t {
         None = 0,
@@ -203,6 +207,27 @@ public:
     void setScenePending(bool pending) { m_scenePending = pending; }
     bool scenePressRequested() const { return m_scenePressRequested; }
     void setScenePressRequested(bool requested) { m_scenePressRequested = requested; }
+
+    // The per-cycle step, opening, closing, choosing and running entries
+    // (MiniMenu_Input.cpp). openOnClick: a tap opens a menu of more than
+    // two entries instead of running the default one.
+    void update(input::TouchGestureHandler& gestures, bool componentDragActive, bool openOnClick);
+    void open(input::TouchGestureHandler& gestures, std::int32_t x, std::int32_t y);
+    void close(input::TouchGestureHandler& gestures);
+    void selectAt(input::TouchGestureHandler& gestures, std::int32_t x, std::int32_t y);
+    void executeEntry(input::TouchGestureHandler& gestures, std::int32_t index);
+    // The entry's style asks for Shift and Shift is in force.
+    bool isShiftGuarded(const MiniMenuEntry& entry) const;
+    // The opcode without its lowering.
+    static std::int32_t baseOpcode(std::int32_t opcode) {
+        return opcode >= LoweredOpcodeBase ? opcode - LoweredOpcodeBase : opcode;
+    }
+    static constexpr std::int32_t OpenMenuOpcode = 1007;
+    static constexpr std::int32_t OpenTrigger = 82;
+    static constexpr std::int32_t CloseTrigger = 83;
+    static constexpr std::int32_t HapticKind = 4;
+    // How far the pointer may stray beside the open menu.
+    static constexpr std::int32_t CloseMarginPixels = 10;
 
     // Entry builders for interface components (MiniMenu_Components.cpp).
     void addComponentEntries(const ComponentHandle& component);

@@ -14,6 +14,8 @@
 
 namespace mrth::tarnwick {
 
+struct MiniMenuEntry;
+
 class MiniMenuHost {
 public:
     virtual ~MiniMenuHost() = default;
@@ -40,6 +42,22 @@ public:
     virtual bool isContinuePending() const { return false; }
     // The frames of a cross sprite group; empty when they cannot be loaded.
     virtual SpriteArray loadCrossSprites(std::int32_t) { return {}; }
+
+    // Opening, choosing and closing (MiniMenu_Input.cpp).
+    // Runs the client-script trigger with id -1 and category -1.
+    virtual void runMenuTrigger(std::int32_t) {}
+    // Runs the entry's action on the resolved component (may be empty).
+    virtual void executeMenuAction(const MiniMenuEntry&, const ComponentHandle&) {}
+    // The scene resolves the tile under the canvas point, without walking.
+    virtual void resolveMenuTile(std::int32_t, std::int32_t) {}
+    virtual bool hapticOnOpen() const { return false; }
+    // Where the pointer last went down, canvas pixels.
+    virtual void lastPressPosition(std::int32_t& x, std::int32_t& y) const {
+        x = -1;
+        y = -1;
+    }
+    // The canvas area is drawn again.
+    virtual void markAreaForRedraw(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,8 @@
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
+#include "tarnwick/morvith3/interface/InterfaceInput.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/MiniMenuHost.h"
 #include "tarnwick/morvith3/interface/SlotTable.h"
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
@@ -836,8 +839,7 @@ public:
     [[nodiscard]] std::size_t pendingComponentEventCount() const {
         return m_componentEventQueue.size();
     }
-    // Runs the queued component events whose component is still in place,
-    // in order (events queued meanwhile included), then forgets them.
+    // Runs the timer, release and main queues in that order (runEventQueue).
     void runComponentEvents();
     // The per-tick step of a type-12 component's field, with the loaded
     // fonts; true when it needs drawing again.
@@ -1023,20 +1025,7 @@ public:
     };
     // The interface drag and scroll-drag state (drag starts here; the moves
     // are the click processing's).
-    struct InterfaceDrag {
-        ComponentHandle dragged;
-        ComponentHandle area;
-        std::int32_t grabX = 0;
-        std::int32_t grabY = 0;
-        std::int32_t time = 0;
-        bool started = false;
-        bool underPress = false;  // the gesture's drag-under-press flag
-        ComponentHandle scrollComponent;
-        bool scrollActive = false;
-        bool scrollCapable = false;  // the gesture's scroll-capable flag
-        std::int32_t scrollStartX = 0;
-        std::int32_t scrollStartY = 0;
-    };
+    using InterfaceDrag = InterfaceDragState;
 
     // The store of the interface subsystem (loadingSubsystems().interfaces).
     InterfaceStore& interfaceStore();
@@ -1105,6 +1094,46 @@ public:
     bool isDraggingComponent() const { return static_cast<bool>(m_interfaceDrag.dragged); }
     void startScrollDrag(const ComponentHandle& handle);
     const InterfaceDrag& interfaceDrag() const { return m_interfaceDrag; }
+    InterfaceDrag& interfaceDrag() { return m_interfaceDrag; }
+
+    // --- Interface input (Client_InterfaceInput.cpp, Client_ClickProcessing.cpp) ---
+
+    // A queue runs at most this many events a cycle; the rest wait, so a
+    // script that queues itself again cannot hold the cycle.
+    static constexpr std::size_t MaxQueuedEventsPerCycle = 1000;
+    static constexpr std::int32_t DropPacket = 53;
+    // The interface steps of the logged-in cycle, from the hover reset to
+    // the tooltip counter.
+    void runInterfaceSteps();
+    void handleInterfaceInput(std::int32_t interfaceId, std::int32_t clipX1, std::int32_t clipY1,
+                              std::int32_t clipX2, std::int32_t clipY2, std::int32_t offsetX,
+                              std::int32_t offsetY);
+    InterfaceInputState& interfaceInput() { return m_interfaceInput; }
+    std::vector<ScriptEvent>& scriptEventQueue() { return m_componentEventQueue; }
+    std::vector<ScriptEvent>& timerEventQueue() { return m_timerEventQueue; }
+    std::vector<ScriptEvent>& releaseEventQueue() { return m_releaseEventQueue; }
+    // Runs the front of the queue, events the scripts add included, up to
+    // the per-cycle limit; events of removed dynamic children are dropped.
+    void runEventQueue(std::vector<ScriptEvent>& queue);
+    void removeQueuedMouseEvents(bool onlyWheelEvents);
+    std::vector<ComponentPointerEvent>& pointerRecords() { return m_pointerRecords; }
+    void clearPointerRecords() { m_pointerRecords.clear(); }
+    void endScrollDrag();
+    void clearMapLoadedFlag() { m_interfaceInput.mapLoadedPending = false; }
+    std::int32_t transmitCycle() const { return m_transmitCycle; }
+    // Runs one listener list of every component of the interface's tree at
+    // once: kinds 23, 24 (onSubChange) and 26.
+    void runTreeListeners(std::int32_t interfaceId, std::int32_t kind);
+    // The drag and touch-scroll steps and what a release runs.
+    void processClick();
+    void dragScroll();
+    void runPendingDragEntry();
+    bool shouldOpenMenuOnRelease();
+    const std::optional<MiniMenuEntry>& pendingDragEntry() const { return m_pendingDragEntry; }
+    const ComponentHandle& hoveredComponent() const { return m_interfaceInput.hoveredComponent; }
+    std::int32_t tooltipDelayCounter() const { return m_tooltipCounter; }
+    // The tooltip component once its delay has run; empty otherwise.
+    const ComponentHandle& shownTooltip() const;
     static bool isComponentHidden(const Component& component);
 
     // Marks the hosts of older-format interfaces for redraw (after a
@@ -1354,7 +1383,10 @@ public:
     // Raised by the marks; the logged-in cycle lowers them.
     bool friendChannelChanged() const { return m_friendChannelChanged; }
     bool clanChanged() const { return m_clanChanged; }
-    void setInterfaceCycle(std::int32_t cycle) { m_interfaceCycle = cycle; }
+    void setInterfaceCycle(std::int32_t cycle) {
+        m_interfaceCycle = cycle;
+        m_transmitCycle = cycle;
+    }
     std::int32_t interfaceCycle() const { return m_interfaceCycle; }
 
     // The metrics of font id from the font archive, kept once read; the
@@ -1461,8 +1493,10 @@ public:
 
     input::GestureClientFields& gestureFields() override { return m_gestureFields; }
     const CanvasViewport& canvasViewport() const override;
-    // No interfaces yet: nothing is under the pointer.
-    std::int32_t hoveredContentType() const override { return -1; }
+    // What the last input walk found under the pointer.
+    std::int32_t hoveredContentType() const override {
+        return m_interfaceInput.pointerContentType;
+    }
     std::int32_t longPressTimeMs() override;
     // Ctrl+C at rights 2 or more: the chat goes on the clipboard.
     void copyToClipboard() override { copyChatToClipboard(); }
@@ -1771,6 +1805,17 @@ private:
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
     class MenuHost;
     std::unique_ptr<MiniMenuHost> m_menuHost;
+    class InputHost;
+    std::unique_ptr<InterfaceInputHost> m_inputHost;
+    InterfaceInputState m_interfaceInput;
+    std::vector<ScriptEvent> m_timerEventQueue;
+    std::vector<ScriptEvent> m_releaseEventQueue;
+    std::vector<ComponentPointerEvent> m_pointerRecords;
+    std::int32_t m_transmitCycle = -1;
+    bool m_eventCapLogged = false;
+    std::optional<MiniMenuEntry> m_pendingDragEntry;
+    ComponentHandle m_lastTooltipComponent;
+    std::int32_t m_tooltipCounter = 0;
     static constexpr std::int32_t EnterTargetOpcode = 25;
     struct PendingWalk {
         std::int32_t opcode = 0;

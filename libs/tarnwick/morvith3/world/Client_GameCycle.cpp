@@ -57,7 +57,6 @@ void Client::runGameCycle() {
     ++m_overlayClock;
     dispatchInput();
     viewCamera().cycle();
-    m_gestureHandler.updateLongPress();
     if (m_loginTiming.isPending()) {
         Buffer report(LoginTimingReport::BodyBytes + 1);
         m_loginTiming.writeWithLength(report);
@@ -77,9 +76,9 @@ void Client::runGameCycle() {
     updateOverheadTexts();
     ++m_sceneClock;
     if (m_gestureHandler.focusLost()) m_textInputFocus.clearFocus();
-    // The change stamps of chat and social lists take this counter.
-    ++m_interfaceCycle;
-    runComponentEvents();
+    // The change stamps of chat and social lists take interfaceCycle;
+    // the input walk, the queues, the menu and the drag run here.
+    runInterfaceSteps();
     applyFolderPick();
     // A walk-type menu entry waits for the scene to resolve its tile.
     if (hasPendingWalk() && ClickState::hasClickedTile()) {

@@ -51,6 +51,10 @@ public:
         return m_client.runValueScript(component, n);
     }
     const Component* pendingDialog() const override { return m_client.pendingDialog().get(); }
+    const Component* hoveredComponent() const override {
+        return m_client.hoveredComponent().get();
+    }
+    const Component* shownTooltip() const override { return m_client.shownTooltip().get(); }
     InterfaceDragView dragView() const override {
         const Client::InterfaceDrag& drag = m_client.interfaceDrag();
         InterfaceDragView view;
@@ -60,6 +64,13 @@ public:
         view.pointerY = m_client.mouseY();
         view.grabX = drag.grabX;
         view.grabY = drag.grabY;
+        view.areaSeen = drag.areaSeen && drag.area != nullptr;
+        if (view.areaSeen) {
+            view.areaX = drag.areaX;
+            view.areaY = drag.areaY;
+            view.areaWidth = drag.area->width;
+            view.areaHeight = drag.area->height;
+        }
         return view;
     }
     std::int32_t cycle() const override { return m_client.cycleCount(); }

@@ -169,14 +169,19 @@ void Client::startDrag(const ComponentHandle& handle, std::int32_t grabX, std::i
     m_interfaceDrag.grabY = grabY;
     m_interfaceDrag.time = 0;
     m_interfaceDrag.started = false;
+    m_gestureHandler.setDragSource(true);
     const std::int32_t entry = m_loadingSubsystems->interfaces->dragMenuEntry();
     if (entry >= 0) rememberMenuEntry(entry);
+    // A release that never drags still clicks what the menu offered.
+    const MiniMenu* menu = miniMenu();
+    if (menu != nullptr && menu->entryCount() > 0) m_pendingDragEntry = menu->entry(menu->defaultIndex());
 }
 
 void Client::startScrollDrag(const ComponentHandle& handle) {
     if (m_interfaceDrag.scrollActive || m_loadingSubsystems->interfaces->isMenuOpen() || !handle)
         return;
     m_interfaceDrag.scrollCapable = true;
+    m_gestureHandler.setScrollTarget(true);
     m_interfaceDrag.scrollComponent = handle;
     m_interfaceDrag.scrollActive = true;
     m_interfaceDrag.scrollStartX = handle->scrollX;

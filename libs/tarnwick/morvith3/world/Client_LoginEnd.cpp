@@ -391,6 +391,13 @@ void Client::disconnect() {
     // The interfaces are gone: no field keeps the keys, no hook of theirs runs.
     m_textInputFocus.clearFocus();
     m_componentEventQueue.clear();
+    m_timerEventQueue.clear();
+    m_releaseEventQueue.clear();
+    m_pointerRecords.clear();
+    m_interfaceDrag = {};
+    m_pendingDragEntry.reset();
+    m_interfaceInput.hoveredComponent.reset();
+    m_interfaceInput.tooltipComponent.reset();
     setGameState(GameStateTitleScreen);
 }
 

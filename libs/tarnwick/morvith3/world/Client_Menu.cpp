@@ -1,9 +1,12 @@
 // The right-click menu as the client holds it: its host (keys, viewport,
 // listeners run at once, redraws, haptics, preferences, cross sprites) and
 // its creation in the loading stages.
+#include <algorithm>
+
 #include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -60,6 +63,31 @@ public:
     SpriteArray loadCrossSprites(std::int32_t group) override {
         Archive* sprites = m_client.archive(SpriteArchive);
         return sprites != nullptr ? loadSpriteArray(*sprites, group, 0) : SpriteArray{};
+    }
+    void runMenuTrigger(std::int32_t trigger) override {
+        (void)m_client.runTriggerScript(trigger, -1, -1);
+    }
+    void executeMenuAction(const MiniMenuEntry& entry, const ComponentHandle& component) override {
+        m_client.executeMenuAction(entry.param1, entry.param2, entry.opcode, entry.identifier,
+                                   entry.target, component);
+    }
+    // Relative to the game view's corner, where the scene's picking starts.
+    void resolveMenuTile(std::int32_t x, std::int32_t y) override {
+        const InterfaceFrameState& frame = m_client.m_interfaceFrame;
+        (void)ClickState::setClickPosition(x - std::max(0, frame.gameViewX),
+                                           y - std::max(0, frame.gameViewY), false);
+    }
+    bool hapticOnOpen() const override {
+        return m_client.m_gamePreferences &&
+               m_client.m_gamePreferences->hapticOnMinimenuOpen().value();
+    }
+    void lastPressPosition(std::int32_t& x, std::int32_t& y) const override {
+        x = m_client.m_gestureFields.pressX;
+        y = m_client.m_gestureFields.pressY;
+    }
+    void markAreaForRedraw(std::int32_t x, std::int32_t y, std::int32_t width,
+                           std::int32_t height) override {
+        m_client.m_interfaceFrame.slots.markDirty(x, y, width, height);
     }
 
 private:

@@ -14,13 +14,9 @@ void Client::queueComponentEvent(ScriptEvent event) {
 }
 
 void Client::runComponentEvents() {
-    // Scripts may queue more while these run; those run in this drain too.
-    for (std::size_t i = 0; i < m_componentEventQueue.size(); ++i) {
-        ScriptEvent event = std::move(m_componentEventQueue[i]);
-        if (event.component && !isChildInPlace(event.component)) continue;
-        runScriptEvent(event);
-    }
-    m_componentEventQueue.clear();
+    runEventQueue(m_timerEventQueue);
+    runEventQueue(m_releaseEventQueue);
+    runEventQueue(m_componentEventQueue);
 }
 
 bool Client::updateTextField(Component& component) {

@@ -1,7 +1,7 @@
 #pragma once
 // The client's interface updates: the on-load listeners of an opened
-// interface run through the script VM and a host's children are laid out;
-// the other updates stay the seam's until their parts are built.
+// interface and the tree listeners run through the script VM, a host's
+// children are laid out and components marked for redraw.
 
 #include <cstdint>
 
@@ -20,6 +20,9 @@ public:
         m_client.runInterfaceOnLoadScripts(interfaceId);
     }
     void markForRedraw(const Component& component) override;
+    void fireTreeListeners(std::int32_t rootInterface, std::int32_t kind) override {
+        m_client.runTreeListeners(rootInterface, kind);
+    }
 
 private:
     Client& m_client;

@@ -30,6 +30,16 @@ public:
     // WorldMap over the world map, geography and ground archives, with the
     // client's text fonts.
     virtual void createWorldMap(Archive&, Archive&, Archive&) {}
+
+    // The interface walk's calls, canvas pixels: a click on the minimap
+    // component at (x, y) (Minimap::handleClick), the world map's pointer
+    // over its box (WorldMap::processMouse), its element entries and its
+    // drag (WorldMap::addMenuEntries, WorldMap::handleDrag).
+    virtual void minimapClick(std::int32_t /*x*/, std::int32_t /*y*/, bool /*inside*/) {}
+    virtual void worldMapMouse(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*width*/,
+                               std::int32_t /*height*/, bool /*inside*/) {}
+    virtual void addWorldMapMenuEntries() {}
+    virtual void worldMapDrag(bool /*pressedNow*/, bool /*held*/) {}
 };
 
 }  // namespace mrth::tarnwick
