@@ -4,7 +4,8 @@
 // client groups: 3000-3199 client settings, chat, packets and platform,
 // 3200 sound and preferences by id, 3300 game state, 3400 enums, 3500 keys,
 // 3600 friends, ignores and the friend channel, 3700 platform stats,
-// 7000 the highlight ops, 7300-7499 string lists, 7600 the loot tracker.
+// 7000 the highlight ops, 7300-7499 string lists, 7600 the loot tracker,
+// 7700-7899 the hiscore lookup.
 
 namespace mrth::tarnwick {
 

@@ -2,6 +2,7 @@
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
+// fresh hiscore lookup whose packets are dropped, a
 // loaded friend list and joined channel of two entries, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
 // budget). Every read, stack, local, array, jump and component
@@ -18,6 +19,8 @@
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
+#include "tarnwick/morvith3/net/ClientPacketSender.h"
+#include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
@@ -27,6 +30,7 @@
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
+#include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
@@ -144,6 +148,8 @@ public:
     std::shared_ptr<ScriptGroundItem> item;
     MiniMenuHost menuHost;
     MiniMenu menu;
+};
+
 // A loaded friend list, ignore list and joined channel of two entries
 // each; an entry read outside them throws, which the fuzzer reports.
 class FuzzFriends final : public ScriptFriendServices {
@@ -165,6 +171,12 @@ public:
     std::vector<std::int32_t> worlds{3, 0};
 };
 
+// The hiscore lookup's packets are built whole, then dropped.
+class DroppedPackets final : public ClientPacketSink {
+public:
+    bool sendClientPacket(OutboundPacket&) override { return true; }
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
     ScriptFriendServices& friendServices() override { return friends; }
@@ -175,6 +187,7 @@ public:
     ScriptComponentServices& componentServices() override { return components; }
     PersistentClientVars* clientVars() override { return vars.get(); }
     LootTrackerDb* lootTracker() override { return &loot; }
+    HiscoreLookup* hiscoreLookup() override { return &hiscores; }
     ScriptWorldServices& worldServices() override { return world; }
     // Empty stores each run. The lists are never saved: the folder does not
     // exist and no clock reaches a save.
@@ -185,12 +198,18 @@ public:
                                                       mrth::FilePath("/nonexistent/fuzz-script"),
                                                       [] { return std::int64_t{0}; });
         (void)loot.open(":memory:");
+        hiscores.cancel();
+        hiscores.reset();
+        hiscores.setRoute(HiscoreLookup::ServerRoute);
     }
     FuzzComponents components;
     FuzzWorld world;
     FuzzFriends friends;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
+    DroppedPackets packets;
+    ClientPacketSender sender{packets};
+    ClientHiscoreLookup hiscores{sender};
 };
 
 }  // namespace
