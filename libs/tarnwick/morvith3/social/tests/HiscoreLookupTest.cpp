@@ -188,8 +188,8 @@ TEST_F(HiscoreLookupTest, ByNameTheSkillFirstThenTheActivity) {
         {"Both", {12, 4000000000}},  // a skill with a result wins
         {"Empty", {100, 25}},        // a skill without one falls back
         {"Unranked", {-1, 0}},       // not -1 and -1: no fallback
-        {"Game", {100, 25}},
-        {"None", HiscoreEntry{}},  // neither name
+        {"Game", {100, 25}},         // an activity only
+        {"None", HiscoreEntry{}},    // neither name
     };
     for (const Case& c : cases) EXPECT_EQ(lookup.entryByName(c.name), c.entry) << c.name;
 }
