@@ -1748,7 +1748,8 @@ private:
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
-    ClientHiscoreLookup m_hiscoreLookup{m_packetSender};
+    ClientHiscoreLookup m_hiscoreLookup{m_packetSender,
+                                        [this] { return buildWebsiteUrl("secure", true); }};
     std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;

@@ -2,7 +2,7 @@
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
-// fresh hiscore lookup whose packets are dropped, a
+// fresh hiscore lookup whose packets are dropped and that has no website, a
 // loaded friend list and joined channel of two entries, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
 // budget). Every read, stack, local, array, jump and component
@@ -209,7 +209,8 @@ public:
     LootTrackerDb loot;
     DroppedPackets packets;
     ClientPacketSender sender{packets};
-    ClientHiscoreLookup hiscores{sender};
+    // No website: a website lookup fails without leaving the process.
+    ClientHiscoreLookup hiscores{sender, nullptr};
 };
 
 }  // namespace

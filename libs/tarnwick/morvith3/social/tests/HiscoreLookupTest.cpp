@@ -1,7 +1,7 @@
 // The hiscore lookup: the results model the scripts read, the game-server
-// request with its lookup number, and the results record of the server's
-// reply, made by the fake game server's encoder and cut or altered for the
-// malformed cases.
+// request with its lookup number, the results record of the server's
+// reply (made by the fake game server's encoder and cut or altered for the
+// malformed cases), and the website's CSV answer and lookup address.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,7 +48,7 @@ protected:
 
     BodySink sink;
     ClientPacketSender sender{sink};
-    ClientHiscoreLookup lookup{sender};
+    ClientHiscoreLookup lookup{sender, [] { return std::string("http://127.0.0.1:9/"); }};
 };
 
 test::HiscoreResultsRecord SampleResults() {
@@ -88,7 +88,6 @@ TEST_F(HiscoreLookupTest, RequestsThatCannotBeAnsweredFailAtOnce) {
     const Case cases[] = {
         {"name too long to frame", HiscoreLookup::ServerRoute, std::string(253, 'a'), false},
         {"connection refuses", HiscoreLookup::ServerRoute, "Zed", true},
-        {"website route not built", HiscoreLookup::WebRoute, "Zed", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +191,77 @@ TEST_F(HiscoreLookupTest, ByNameTheSkillFirstThenTheActivity) {
         {"None", HiscoreEntry{}},    // neither name
     };
     for (const Case& c : cases) EXPECT_EQ(lookup.entryByName(c.name), c.entry) << c.name;
+}
+
+TEST_F(HiscoreLookupTest, WebsiteAnswersAreReadLineByLine) {
+    std::string full = "-1,1,-1\n";
+    for (int skill = 0; skill < 23; ++skill)
+        full += std::to_string(skill + 1) + ",99," + std::to_string(skill * 10) + "\n";
+    full += "\n5,6\n-1,-1\n0,3";  // a blank line is skipped
+    struct Case {
+        const char* what;
+        std::string body;
+        bool ok;
+        std::string message;
+        HiscoreEntry overall;
+        std::size_t skills;
+    };
+    const std::vector<Case> cases{
+        {"full", full, true, "", {-1, -1}, 23},
+        {"ranks from 1, a long value",
+         "1,2277,4600000000\r\n3,99,13034431\r\n",
+         true,
+         "",
+         {0, 4600000000},
+         1},
+        {"empty", "", false, "Overall rank data in response malformed", {}, 0},
+        {"blank lines only", "\n\n", false, "Overall rank data in response malformed", {}, 0},
+        {"overall without its value",
+         "4,5\n",
+         false,
+         "Overall rank data in response malformed",
+         {},
+         0},
+        {"overall out of range",
+         "4,5,99999999999999999999\n",
+         false,
+         "Overall rank data in response malformed",
+         {},
+         0},
+        {"a skill line", "4,5,6\n1,x,2\n", false, "Skill rank data in response malformed", {}, 0},
+        {"an activity line",
+         full + "\n+-4,2\n",
+         false,
+         "Game rank data in response malformed",
+         {},
+         0},
+        {"overall only", "2,5,6", true, "", {1, 6}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookup.reset();
+        EXPECT_EQ(lookup.parseCsv(c.body), c.ok);
+        EXPECT_EQ(lookup.message(), c.message);
+        EXPECT_EQ(lookup.overall(), c.overall);
+        std::size_t skills = 0;
+        for (std::int32_t i = 0; i < 30; ++i) skills += lookup.skill(i) != HiscoreEntry{} ? 1 : 0;
+        EXPECT_EQ(skills, c.skills);
+    }
+    lookup.reset();
+    ASSERT_TRUE(lookup.parseCsv(full));
+    EXPECT_EQ(lookup.skill(0), (HiscoreEntry{0, 0}));
+    EXPECT_EQ(lookup.skill(22), (HiscoreEntry{22, 220}));
+    EXPECT_EQ(lookup.activity(0), (HiscoreEntry{4, 6}));
+    EXPECT_EQ(lookup.activity(1), (HiscoreEntry{-1, -1}));
+    EXPECT_EQ(lookup.activity(2), (HiscoreEntry{0, 3}));
+    EXPECT_EQ(lookup.activity(3), HiscoreEntry{});
+}
+
+TEST(HiscoreLookupAddress, ThePlayerNameIsPercentEncodedAsUtf8) {
+    EXPECT_EQ(ClientHiscoreLookup::lookupAddress("https://secure.test/l=0/a=0/", "hiscore_vethra",
+                                                 "Zed Ab~c-d_e.f&g=h/\xE9"),
+              "https://secure.test/l=0/a=0/m=hiscore_vethra/hiscore_lookup.ws?player="
+              "Zed%20Ab~c-d_e.f%26g%3Dh%2F%C3%A9");
 }
 
 }  // namespace
