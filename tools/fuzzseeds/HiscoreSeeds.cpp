@@ -1,9 +1,11 @@
 // Seeds of fuzz_hiscore: server results records from the fake game server's
-// encoder (full, empty, another version, cut) and website CSV answers.
+// encoder (full, empty, another version, cut) and website answers from
+// theirs (whole, and one with Windows line ends).
 #include <string>
 
 #include "fuzzseeds/SeedSet.h"
 #include "gameserver/HiscoreResultsRecord.h"
+#include "httpserver/HiscoreCsvBody.h"
 
 namespace mrth::test {
 
@@ -24,10 +26,11 @@ SeedSet HiscoreSeeds() {
     cut.resize(cut.size() / 2);
     seeds.AddRaw(std::move(cut));
 
-    std::string csv = "-1,1,-1\n";
-    for (int skill = 0; skill < 23; ++skill)
-        csv += std::to_string(skill + 1) + ",99," + std::to_string(skill * 1000) + "\n";
-    csv += "5,6\n-1,-1\n\n0,3\n";
+    HiscoreCsvBody answer;
+    for (std::int32_t skill = 0; skill < 23; ++skill)
+        answer.skills.push_back({skill + 1, 99, skill * 1000});
+    answer.activities = {{5, 0, 6}, {-1, 0, -1}, {0, 0, 3}};
+    const std::string csv = EncodeHiscoreCsv(answer);
     seeds.AddRaw(std::vector<std::uint8_t>(csv.begin(), csv.end()));
     const std::string crlf = "1,2277,4600000000\r\n3,99,13034431\r\n";
     seeds.AddRaw(std::vector<std::uint8_t>(crlf.begin(), crlf.end()));

@@ -82,8 +82,10 @@ void ClientHiscoreLookup::cancel() {
     m_pending = false;
 }
 
+// A download stays busy until handleResponse() has read it: finished but
+// unread, it would show as idle to a script polling for the end.
 bool ClientHiscoreLookup::busy() const {
-    return m_pending || (m_download && !m_download->Finished());
+    return m_pending || m_download != nullptr;
 }
 
 std::string ClientHiscoreLookup::lookupAddress(std::string_view base, std::string_view tableName,
@@ -121,7 +123,8 @@ void ClientHiscoreLookup::handleResponse() {
         } else {
             fail(std::string(NoResponseText));
         }
-        if (getState() == Idle) fail("No data found");
+        // Read, but nothing in it (the download still counts as running).
+        if (!failed() && !hasEntries()) fail("No data found");
     }
     cancel();
 }

@@ -46,6 +46,7 @@ public:
     State getState() const;
     // Whether either table holds an entry.
     bool hasEntries() const { return !m_skills.empty() || !m_activities.empty(); }
+    bool failed() const { return m_failed; }
     // Empties both tables and the message, clears the failure, overall -1.
     void reset();
 

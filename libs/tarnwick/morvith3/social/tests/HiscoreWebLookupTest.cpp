@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "httpserver/HiscoreCsvBody.h"
 #include "httpserver/HttpTestServer.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
@@ -48,11 +49,18 @@ protected:
 };
 
 TEST_F(HiscoreWebLookupTest, AnAnswerFillsTheTables) {
-    server->SetRoute(LookupPath, test::HttpRoute::Text("10,1500,250000\n3,50,1000\n"));
+    test::HiscoreCsvBody answer;
+    answer.overall = {10, 1500, 250000};
+    answer.skills.assign(test::HiscoreCsvBody::SkillLines, {-1, 1, -1});
+    answer.skills[0] = {3, 50, 1000};
+    answer.activities = {{1, 0, 4600000000}};
+    server->SetRoute(LookupPath, test::HttpRoute::Text(test::EncodeHiscoreCsv(answer)));
     lookup.start("Zed Ab", 1);
     EXPECT_EQ(finish(), HiscoreLookup::ResultsPresent);
     EXPECT_EQ(lookup.overall(), (HiscoreEntry{9, 250000}));
     EXPECT_EQ(lookup.skill(0), (HiscoreEntry{2, 1000}));
+    EXPECT_EQ(lookup.skill(1), (HiscoreEntry{-1, -1}));
+    EXPECT_EQ(lookup.activity(0), (HiscoreEntry{0, 4600000000}));
     const auto requests = server->Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -87,9 +95,12 @@ TEST_F(HiscoreWebLookupTest, ACancelledLookupIsLetGo) {
     EXPECT_EQ(lookup.getState(), HiscoreLookup::Running);
     lookup.cancel();
     EXPECT_EQ(lookup.getState(), HiscoreLookup::Idle);
-    // Another route has no address: the request fails without a peer.
+    // Another route has no address: the request fails without a peer, and
+    // stays running until a tick reads it, however soon it ends.
     lookup.setRoute(2);
     lookup.start("Zed", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(lookup.getState(), HiscoreLookup::Running);
     EXPECT_EQ(finish(), HiscoreLookup::Failed);
     EXPECT_EQ(lookup.message(), "An HTTP error has occurred");
 }
