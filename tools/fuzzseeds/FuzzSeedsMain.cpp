@@ -44,6 +44,7 @@ constexpr Target Targets[] = {
     {"fuzz_region_packets", mrth::test::RegionPacketSeeds},
     {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
     {"fuzz_world_list", mrth::test::WorldListSeeds},
+    {"fuzz_hiscore", mrth::test::HiscoreSeeds},
 };
 
 }  // namespace

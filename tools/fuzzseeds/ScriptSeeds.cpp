@@ -669,6 +669,42 @@ push_string ""
 op 5633 0
 op 5630 0
 return)"));
+    // The hiscore ops: a server lookup, unknown tables, every read.
+    seeds.AddRaw(AssembleScriptOrDie(R"(.name hiscores
+push_int 2
+push_string "Zed"
+op 7800 0
+op 7809 0
+push_int 1
+op 7812 0
+push_int 10
+push_string "Zed"
+op 7800 0
+push_int -1
+push_string "Zed"
+op 7800 0
+push_string "Attack"
+op 7801 0
+push_string "Attack"
+op 7802 0
+push_int 0
+op 7803 0
+push_int 0
+op 7804 0
+push_int 0
+op 7805 0
+push_int 0
+op 7806 0
+op 7807 0
+op 7808 0
+op 7811 0
+push_int 3
+op 7813 0
+push_int 3
+op 7814 0
+op 7810 0
+op 7815 0
+return)"));
     return seeds;
 }
 

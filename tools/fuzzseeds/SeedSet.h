@@ -52,5 +52,6 @@ SeedSet ServerPacketSeeds();
 SeedSet LocationSeeds();
 SeedSet RegionPacketSeeds();
 SeedSet WorldListSeeds();
+SeedSet HiscoreSeeds();
 
 }  // namespace mrth::test

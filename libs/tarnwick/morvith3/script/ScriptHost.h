@@ -26,6 +26,7 @@ class AppContext;
 
 namespace mrth::tarnwick {
 
+class HiscoreLookup;
 class LootTrackerDb;
 class PersistentClientVars;
 class WorldList;
@@ -42,6 +43,8 @@ public:
     virtual PersistentClientVars* clientVars() = 0;
     // Ops 7600-7699: the account's loot tracker; null without one.
     virtual LootTrackerDb* lootTracker() { return nullptr; }
+    // Ops 7800-7814: the client's hiscore lookup; null without one.
+    virtual HiscoreLookup* hiscoreLookup() { return nullptr; }
 
     virtual const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) = 0;
     // True when the interface is (now) in memory; its components in index

@@ -17,6 +17,7 @@
 #include "tarnwick/morvith3/script/ScriptOps7300.h"
 #include "tarnwick/morvith3/script/ScriptOps7500.h"
 #include "tarnwick/morvith3/script/ScriptOps7600.h"
+#include "tarnwick/morvith3/script/ScriptOps7700.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
 namespace mrth::tarnwick {
@@ -45,6 +46,8 @@ void installClientAndGameStateOps(ScriptVM& vm) {
     vm.setOpGroup(73, &ScriptOps7300::execute);
     vm.setOpGroup(74, &ScriptOps7300::execute);
     vm.setOpGroup(76, &ScriptOps7600::execute);
+    vm.setOpGroup(77, &ScriptOps7700::execute);
+    vm.setOpGroup(78, &ScriptOps7700::execute);
 }
 
 }  // namespace mrth::tarnwick

@@ -209,6 +209,9 @@ public:
     std::vector<std::int32_t> dbResult;
     std::int32_t dbCursor = 0;
     std::int32_t dbTable = -1;
+    // The hiscore ops' scratch entry: filled by each read before its push.
+    std::int32_t hiscoreRank = -1;
+    std::int64_t hiscoreValue = -1;
 
 private:
     struct DeferredTrigger {

@@ -44,6 +44,7 @@
 #include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/ClientSocialServices.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
@@ -95,7 +96,7 @@ Client::Client(ErrorReporter& reporter)
     m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
     m_inventories = std::make_unique<ClientInventory>();
     m_serverValueState = std::make_unique<ServerValueState>();
-    m_socialServices = std::make_unique<SocialServices>();
+    m_socialServices = std::make_unique<ClientSocialServices>(m_hiscoreLookup);
     publishInstance(this);
 }
 

@@ -54,6 +54,7 @@
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
@@ -954,6 +955,8 @@ public:
     PersistentClientVars* persistentClientVars() const { return m_persistentClientVars.get(); }
     // Open from the login completion to the disconnect.
     LootTrackerDb& lootTracker() { return m_lootTracker; }
+    // The hiscore lookup the scripts start and read (ops 7800-7814).
+    ClientHiscoreLookup& hiscoreLookup() { return m_hiscoreLookup; }
     // Made in stage 70 (null before, after stop, or without the optional
     // database index archive); the script queries read it.
     DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
@@ -1786,6 +1789,8 @@ private:
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
+    ClientHiscoreLookup m_hiscoreLookup{m_packetSender,
+                                        [this] { return buildWebsiteUrl("secure", true); }};
     std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;

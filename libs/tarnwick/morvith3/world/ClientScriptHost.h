@@ -46,6 +46,7 @@ public:
     bool serverVarInt(std::int32_t id, std::int32_t& out) const override;
     PersistentClientVars* clientVars() override;
     LootTrackerDb* lootTracker() override;
+    HiscoreLookup* hiscoreLookup() override;
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override;
     bool loadInterface(std::int32_t interfaceId) override;
     const std::vector<ComponentHandle>& components(std::int32_t interfaceId) override;

@@ -48,6 +48,7 @@ void Client::runGameCycle() {
     for (std::int32_t handled = 0; handled < MaxPacketsPerCycle && processServerPacket();
          ++handled) {
     }
+    if (m_gameState == GameStateInGame) m_hiscoreLookup.handleResponse();
     if (m_renderSuspended) return;
     if (m_gameState != GameStateInGame) {
         cancelCatchUpTicks();

@@ -61,6 +61,8 @@ PersistentClientVars* ClientScriptHost::clientVars() {
 
 LootTrackerDb* ClientScriptHost::lootTracker() { return &m_client.lootTracker(); }
 
+HiscoreLookup* ClientScriptHost::hiscoreLookup() { return &m_client.hiscoreLookup(); }
+
 const ComponentHandle& ClientScriptHost::getComponentChild(std::int32_t id, std::int32_t child) {
     return m_client.getComponentChild(id, child);
 }

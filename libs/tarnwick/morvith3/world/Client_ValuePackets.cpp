@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/ClientSocialServices.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 
 namespace mrth::tarnwick {
@@ -41,7 +42,8 @@ void Client::setTypedVarDefinitions(std::unique_ptr<TypedVarDefinitions> definit
 }
 
 void Client::setSocialServices(std::unique_ptr<SocialServices> services) {
-    m_socialServices = services ? std::move(services) : std::make_unique<SocialServices>();
+    m_socialServices =
+        services ? std::move(services) : std::make_unique<ClientSocialServices>(m_hiscoreLookup);
 }
 
 std::int32_t Client::baseLevelForExperience(std::int32_t experience) {

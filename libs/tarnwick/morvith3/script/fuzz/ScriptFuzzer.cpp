@@ -2,6 +2,7 @@
 // through the interpreter (run as script 1 with a few arguments; gosub finds
 // only itself; the maths, text, object, chat, database and client groups,
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
+// fresh hiscore lookup whose packets are dropped and that has no website, a
 // loaded friend list and joined channel of two entries, clan settings and
 // channels and an offer list of two entries each, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
@@ -19,6 +20,8 @@
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
+#include "tarnwick/morvith3/net/ClientPacketSender.h"
+#include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
@@ -29,6 +32,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
+#include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
@@ -223,6 +227,12 @@ public:
     SocialModels models;
 };
 
+// The hiscore lookup's packets are built whole, then dropped.
+class DroppedPackets final : public ClientPacketSink {
+public:
+    bool sendClientPacket(OutboundPacket&) override { return true; }
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
     ScriptFriendServices& friendServices() override { return friends; }
@@ -235,6 +245,7 @@ public:
     ScriptComponentServices& componentServices() override { return components; }
     PersistentClientVars* clientVars() override { return vars.get(); }
     LootTrackerDb* lootTracker() override { return &loot; }
+    HiscoreLookup* hiscoreLookup() override { return &hiscores; }
     ScriptWorldServices& worldServices() override { return world; }
     // Empty stores each run. The lists are never saved: the folder does not
     // exist and no clock reaches a save.
@@ -245,6 +256,9 @@ public:
                                                       mrth::FilePath("/nonexistent/fuzz-script"),
                                                       [] { return std::int64_t{0}; });
         (void)loot.open(":memory:");
+        hiscores.cancel();
+        hiscores.reset();
+        hiscores.setRoute(HiscoreLookup::ServerRoute);
     }
     FuzzComponents components;
     FuzzWorld world;
@@ -253,6 +267,10 @@ public:
     FuzzTradingPost trading;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
+    DroppedPackets packets;
+    ClientPacketSender sender{packets};
+    // No website: a website lookup fails without leaving the process.
+    ClientHiscoreLookup hiscores{sender, nullptr};
 };
 
 }  // namespace

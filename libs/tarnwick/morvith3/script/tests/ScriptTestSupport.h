@@ -33,6 +33,7 @@ public:
     }
     tarnwick::PersistentClientVars* clientVars() override { return vars; }
     tarnwick::LootTrackerDb* lootTracker() override { return loot; }
+    tarnwick::HiscoreLookup* hiscoreLookup() override { return hiscores; }
     const tarnwick::ComponentHandle& getComponentChild(std::int32_t id, std::int32_t) override {
         const auto found = componentsById.find(id);
         return found == componentsById.end() ? tarnwick::emptyComponentHandle() : found->second;
@@ -67,6 +68,7 @@ public:
     std::map<std::int32_t, std::int32_t> serverVars;
     tarnwick::PersistentClientVars* vars = nullptr;
     tarnwick::LootTrackerDb* loot = nullptr;
+    tarnwick::HiscoreLookup* hiscores = nullptr;
     std::map<std::int32_t, tarnwick::ComponentHandle> componentsById;
     std::map<std::int32_t, std::vector<tarnwick::ComponentHandle>> interfaces;
     std::function<void()> onComponentOp;

@@ -1,0 +1,94 @@
+// The hiscore ops on the client's own VM: a script starts a lookup through
+// the game server (client packet 95 in the capture), the server's reply
+// (packet 107 from the fake game server's encoders) fills the client's
+// lookup, and the script reads it back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterfaceTestClient.h"
+#include "ServerPacketTestSupport.h"
+#include "cachebuilder/ScriptAssembler.h"
+#include "gameserver/HiscoreResultsRecord.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+
+namespace mrth::tarnwick::worldtest {
+namespace {
+
+namespace sp = mrth::test::serverpacket;
+using mrth::test::PacketCapture;
+using Ints = std::vector<std::int32_t>;
+
+constexpr std::int32_t HiscoreScript = 960;
+
+class ClientHiscoreTest : public testing::Test {
+protected:
+    ClientHiscoreTest() : test(EncodedInterfaces({{0, {Layer()}}})) {}
+
+    // Runs text as a script event; the int stack it leaves.
+    Ints run(const std::string& text) {
+        std::string error;
+        std::shared_ptr<ClientScript> script =
+            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "\nreturn"), error);
+        EXPECT_TRUE(script) << error;
+        if (!script) return {};
+        script->key = HiscoreScript;
+        client().scriptLoader().cache().put(HiscoreScript, std::move(script));
+        ScriptEvent event;
+        event.args.emplace_back(HiscoreScript);
+        ScriptVM& vm = client().scriptVM();
+        vm.runScriptEvent(event);
+        EXPECT_EQ(vm.status.code, 0) << vm.status.message;
+        return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
+    }
+    std::string lastString() {
+        const ScriptVM& vm = client().scriptVM();
+        return vm.stringStackSize > 0 ? vm.stringStack[vm.stringStackSize - 1] : "none";
+    }
+    Client& client() { return test.client; }
+
+    InterfaceTestClient test;
+};
+
+TEST_F(ClientHiscoreTest, AServerLookupSendsPacket95AndReadsTheReply) {
+    EXPECT_EQ(run("push_int 2\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+    const std::vector<PacketCapture::Packet>& packets = test.packets->packets();
+    ASSERT_EQ(packets.size(), 1u);
+    // Lookup number 1, table 2 sent as 3, the name: 3 + 3 bytes after the
+    // length byte.
+    EXPECT_EQ(packets[0], (PacketCapture::Packet{95, {1, 3, 'Z', 'e', 'd', 0}}));
+
+    mrth::test::HiscoreResultsRecord record;
+    record.skills = {{0, 12, 99}};
+    record.overallRank = 7;
+    record.overallValue = 13034431000;
+    const std::vector<std::uint8_t> results = mrth::test::EncodeHiscoreResults(record);
+    ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(2, 0, results)));  // not this lookup's
+    EXPECT_EQ(run("op 7809 0"), Ints{1});
+    ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(1, 0, results)));
+    EXPECT_EQ(run("op 7809 0\npush_int 0\nop 7803 0\npush_int 0\nop 7805 0\nop 7807 0\nop 7808 0"),
+              (Ints{2, 12, 99, 7, 13, 34431000}));
+
+    // The next lookup carries number 2; its failure text keeps the tables.
+    EXPECT_EQ(run("push_int 0\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[1].payload, (std::vector<std::uint8_t>{2, 0, 'Z', 'e', 'd', 0}));
+    ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(2, 1, {}, "No such player")));
+    EXPECT_EQ(run("op 7809 0\nop 7811 0\npush_int 0\nop 7803 0"), (Ints{3, 12}));
+    EXPECT_EQ(lastString(), "No such player");
+    // A late copy of that reply finds no lookup waiting.
+    ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(2, 0, results)));
+    EXPECT_EQ(run("op 7809 0"), Ints{3});
+}
+
+TEST_F(ClientHiscoreTest, AnUnknownTableSendsNothing) {
+    EXPECT_EQ(run("push_int 10\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{0});
+    EXPECT_TRUE(test.packets->packets().empty());
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick::worldtest
