@@ -1,5 +1,6 @@
 // The game client: construction, destruction, the process-wide values and
 // the number reader of the parameters.
+#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
@@ -96,6 +97,7 @@ Client::Client(ErrorReporter& reporter)
     m_inventories = std::make_unique<ClientInventory>();
     m_serverValueState = std::make_unique<ServerValueState>();
     m_socialServices = std::make_unique<SocialServices>();
+    createLoginScreen();
     publishInstance(this);
 }
 

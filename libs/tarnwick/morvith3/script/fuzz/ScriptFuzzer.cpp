@@ -144,6 +144,8 @@ public:
     std::shared_ptr<ScriptGroundItem> item;
     MiniMenuHost menuHost;
     MiniMenu menu;
+};
+
 // A loaded friend list, ignore list and joined channel of two entries
 // each; an entry read outside them throws, which the fuzzer reports.
 class FuzzFriends final : public ScriptFriendServices {
