@@ -228,6 +228,11 @@ public:
     // B: the canvas height over the zoom, at most the background's height.
     std::int32_t bottom() const;
 
+    // The yellow caret while the 40-cycle blink is on, else nothing.
+    std::string caretText() const;
+    // One star per password byte, as many as fit in the field.
+    std::string passwordStars(const Font* font) const;
+
     TitleScreenInput& input() { return m_input; }
     LoginScreenHost& host() { return m_host; }
 
@@ -257,7 +262,6 @@ private:
     void drawCheckBox(PixToolkit& toolkit, std::int32_t x, std::int32_t y, bool ticked,
                       bool pressed);
     std::string shownName(const Font* font, std::int32_t maxWidth, bool fromFront) const;
-    std::string caret() const;
 
     LoginScreenHost& m_host;
     TitleScreenInput m_input;

@@ -72,8 +72,12 @@ std::string FitTo(const Font* font, std::string text, std::int32_t maxWidth, boo
 
 }  // namespace
 
-std::string LoginScreen::caret() const {
+std::string LoginScreen::caretText() const {
     return m_host.clientCycle() % CaretCycle < CaretCycle / 2 ? "<col=ffff00>|" : "";
+}
+
+std::string LoginScreen::passwordStars(const Font* font) const {
+    return FitTo(font, std::string(password.size(), '*'), FieldWidth, false);
 }
 
 std::string LoginScreen::shownName(const Font* font, std::int32_t maxWidth, bool keepEnd) const {
@@ -186,7 +190,7 @@ void LoginScreen::draw(PixToolkit& toolkit, const LoginFonts& fonts, std::uint32
                  x0 + 70, y0 + 82, White, toolkit);
             DrawLeftText(fonts.bold12,
                  std::string(logintext::PasswordLabel) +
-                     FitTo(fonts.bold12, std::string(password.size(), '*'), FieldWidth, false),
+                     passwordStars(fonts.bold12),
                  x0 + 72, y0 + 97, White, toolkit);
         }
     }
@@ -302,12 +306,12 @@ void LoginScreen::drawBox(PixToolkit& toolkit, const LoginFonts& fonts) {
         case LoginFormState: {
             lines(b12, cx, y0 + 30, 15, Yellow);
             DrawLeftText(b12, logintext::LoginLabel, cx - 110, y0 + 82, White, toolkit);
-            DrawLeftText(b12, shownName(b12, FieldWidth, true) + (focusedField == 0 ? caret() : ""), cx - 70,
+            DrawLeftText(b12, shownName(b12, FieldWidth, true) + (focusedField == 0 ? caretText() : ""), cx - 70,
                  y0 + 82, White, toolkit);
             DrawLeftText(b12,
                  std::string(logintext::PasswordLabel) +
-                     FitTo(b12, std::string(password.size(), '*'), FieldWidth, false) +
-                     (focusedField == 1 ? caret() : ""),
+                     passwordStars(b12) +
+                     (focusedField == 1 ? caretText() : ""),
                  cx - 108, y0 + 97, White, toolkit);
             drawCheckBox(toolkit, cx - 117, y0 + 106, m_host.rememberUserName(), rememberPressed);
             DrawLeftText(p11, logintext::RememberUsername, cx - 112 + checkBoxWidth, y0 + 119, Yellow, toolkit);
@@ -346,7 +350,7 @@ void LoginScreen::drawBox(PixToolkit& toolkit, const LoginFonts& fonts) {
         case AuthenticatorState: {
             DrawCentredText(b12, logintext::Authenticator, x0 + 180, y0 + 30, Yellow, toolkit);
             lines(b12, x0 + 180, y0 + 65, 15, White);
-            DrawLeftText(b12, std::string(logintext::PinLabel) + authenticatorCode + caret(), x0 + 72, y0 + 110,
+            DrawLeftText(b12, std::string(logintext::PinLabel) + authenticatorCode + caretText(), x0 + 72, y0 + 110,
                  White, toolkit);
             DrawLeftText(b12, logintext::TrustThisDevice, x0 + 171, y0 + 102, Yellow, toolkit);
             DrawLeftText(b12, logintext::For30Days, x0 + 171, y0 + 117, Yellow, toolkit);
@@ -362,7 +366,7 @@ void LoginScreen::drawBox(PixToolkit& toolkit, const LoginFonts& fonts) {
             DrawCentredText(b12, logintext::ForgottenYourPassword, x0 + 180, y0 + 30, Yellow, toolkit);
             lines(p12, x0 + 180, y0 + 50, 15, Yellow);
             DrawLeftText(b12, logintext::UsernameEmailLabel, x0 + 35, y0 + 109, White, toolkit);
-            DrawLeftText(b12, shownName(b12, RecoveryFieldWidth, false) + caret(), x0 + 146, y0 + 109, White,
+            DrawLeftText(b12, shownName(b12, RecoveryFieldWidth, false) + caretText(), x0 + 146, y0 + 109, White,
                  toolkit);
             drawButton(toolkit, b12, x0 + 27, y0 + 130, logintext::Recover);
             drawButton(toolkit, b12, x0 + 187, y0 + 130, logintext::Back);
@@ -379,7 +383,7 @@ void LoginScreen::drawBox(PixToolkit& toolkit, const LoginFonts& fonts) {
                 for (std::size_t i = 0; i < BirthBoxes; ++i) {
                     if (m_images.button) toolkit.DrawIndexedSpriteScaled(*m_images.button, bx, y0 + 70, 30, 40);
                     const bool current = static_cast<std::int32_t>(i) == birthCursor;
-                    DrawLeftText(b12, birthDigits[i] + (current ? caret() : ""), bx + 10, y0 + 97, White, toolkit);
+                    DrawLeftText(b12, birthDigits[i] + (current ? caretText() : ""), bx + 10, y0 + 97, White, toolkit);
                     if (i == 1 || i == 3) DrawLeftText(b12, "/", bx + 37, y0 + 97, White, toolkit);
                     bx += (i == 1 || i == 3) ? 50 : 35;
                 }
