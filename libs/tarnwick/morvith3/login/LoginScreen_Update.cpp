@@ -263,6 +263,7 @@ void LoginScreen::updateState(const TitleScreenInput::Taken& in) {
             }
             if (services == nullptr || !services->isPlatformSignIn()) {
                 state = SteamMissingState;
+                setMessage(logintext::SteamMissing);
                 return;
             }
             if (autoRelogin) {
