@@ -1476,6 +1476,7 @@ private:
     class LoginHost;
     class TitleScreen;
     void createLoginScreen();
+    void installTitleScreen();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close

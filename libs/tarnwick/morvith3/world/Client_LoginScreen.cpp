@@ -246,6 +246,10 @@ void Client::createLoginScreen() {
     m_loginScreen->input().setCanvasMapper([this](std::int32_t& x, std::int32_t& y) {
         if (m_renderContext) m_renderContext->Viewport().WindowToCanvas(x, y, x, y);
     });
+    installTitleScreen();
+}
+
+void Client::installTitleScreen() {
     m_loadingSubsystems->titleScreen = std::make_unique<TitleScreen>(*this);
 }
 
