@@ -74,6 +74,8 @@ public:
     std::int32_t pointerX() const { return m_x; }
     std::int32_t pointerY() const { return m_y; }
     bool hasClick() const { return m_clicked; }
+    // Held now: pressed and not yet released.
+    bool keyHeld(Key key) const { return m_keys[key]; }
     std::int32_t textMode() const { return m_textMode; }
 
 private:
