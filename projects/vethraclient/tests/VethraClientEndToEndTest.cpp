@@ -27,7 +27,8 @@
 #include "platform/ProgramEntry.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
-#include "tarnwick/clientlib/input/ClientKeyboardListener.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/login/TitleScreenInput.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "testsupport/TempDir.h"
 #include "vethraclient/VethraClient.h"
@@ -41,7 +42,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr SDL_Scancode KeyScancode = SDL_SCANCODE_A;
+// Tab: a key the title screen watches and no title state acts on here.
+constexpr SDL_Scancode KeyScancode = SDL_SCANCODE_TAB;
 constexpr const char* TrustedHost = "config.mrth.test";
 constexpr auto EndToEndPatience = 60s;
 
@@ -61,8 +63,10 @@ public:
         Client::tick();
         m_observed.state = gameState();
         m_observed.stage = loadingStage();
-        const std::int32_t key = tarnwick::input::ClientKeyboardListener::gameKeyCode('A');
-        if (gestureHandler().isKeyHeld(key)) m_observed.keyReached = true;
+        // The title's listener takes the keys while the title is shown.
+        if (loginScreen().input().keyHeld(tarnwick::TitleScreenInput::Tab)) {
+            m_observed.keyReached = true;
+        }
         m_observed.ticks.fetch_add(1);
     }
 

@@ -8,6 +8,7 @@
 
 #include "tarnwick/morvith3/login/WorldEntry.h"
 #include "tarnwick/morvith3/login/WorldList.h"
+#include "tarnwick/morvith3/login/WorldSelectHost.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -76,7 +77,7 @@ void WorldSelectScreen::open() {
     m_hoverIndex = -1;
 }
 
-WorldSelectTickResult WorldSelectScreen::tick(const WorldSelectInput& input) {
+WorldSelectTickResult WorldSelectScreen::tick(const WorldSelectScreenInput& input) {
     WorldSelectTickResult result;
     if (!m_open) return result;
     // A cancelled screen takes nothing more of this tick's input.
@@ -123,7 +124,7 @@ WorldSelectTickResult WorldSelectScreen::tick(const WorldSelectInput& input) {
 }
 
 bool WorldSelectScreen::clickPageTurn(const WorldSelectPoint& click,
-                                      const WorldSelectView& view) {
+                                      const WorldSelectArea& view) {
     const std::int32_t middle = view.height / 2;
     if (!Within(click.y, middle - PageTurnReach, middle + PageTurnReach)) return false;
     const std::int32_t left = view.titleLeft;
@@ -196,6 +197,29 @@ std::int32_t WorldSelectScreen::backgroundIndex(const WorldEntry& world, std::in
     const std::int32_t members = world.isMembers() ? 1 : 0;
     if (base + members < count) return base + members;
     return members < count ? members : -1;
+}
+
+TitleWorldSelect::TitleWorldSelect(WorldList& list, WorldSelectHost& host,
+                                   WorldSelectScreen::ImageLoader loader)
+    : m_host(host), m_screen(list, host, std::move(loader)) {}
+
+void TitleWorldSelect::tick(const WorldSelectInput& input) {
+    WorldSelectScreenInput screenInput;
+    if (input.click) screenInput.click = WorldSelectPoint{input.click->x, input.click->y};
+    screenInput.escape = input.escape;
+    screenInput.leftKey = input.left;
+    screenInput.rightKey = input.right;
+    screenInput.view = {input.titleLeft, input.width, input.height};
+    (void)m_screen.tick(screenInput);
+}
+
+void TitleWorldSelect::draw(const WorldSelectFrame& frame) {
+    if (frame.toolkit == nullptr || frame.bold12 == nullptr || frame.plain11 == nullptr) return;
+    const WorldSelectFonts fonts{*frame.bold12, *frame.plain11};
+    m_screen.draw(*frame.toolkit, fonts,
+                  {{frame.pointerX, frame.pointerY},
+                   {frame.titleLeft, frame.width, frame.height},
+                   m_host.defaultWorldId()});
 }
 
 }  // namespace mrth::tarnwick

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tarnwick/morvith3/login/WorldSelectImages.h"
+#include "tarnwick/morvith3/login/WorldSelectView.h"
 
 namespace mrth::tarnwick {
 
@@ -52,19 +53,19 @@ struct WorldSelectPoint {
 
 // Where the screen sits: the title area's left edge and the canvas size
 // divided by the zoom.
-struct WorldSelectView {
+struct WorldSelectArea {
     std::int32_t titleLeft = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
 };
 
 // One title tick's input.
-struct WorldSelectInput {
+struct WorldSelectScreenInput {
     std::optional<WorldSelectPoint> click;
     bool escape = false;
     bool leftKey = false;
     bool rightKey = false;
-    WorldSelectView view;
+    WorldSelectArea view;
 };
 
 struct WorldSelectTickResult {
@@ -79,10 +80,10 @@ struct WorldSelectFonts {
     const Font& plain11;
 };
 
-struct WorldSelectFrame {
+struct WorldSelectScreenFrame {
     // The pending click's position, else the last pointer position.
     WorldSelectPoint pointer;
-    WorldSelectView view;
+    WorldSelectArea view;
     std::int32_t defaultWorldId = 0;
 };
 
@@ -106,9 +107,9 @@ public:
     void close() { m_open = false; }
 
     // One title tick while open; nothing when closed.
-    WorldSelectTickResult tick(const WorldSelectInput& input);
+    WorldSelectTickResult tick(const WorldSelectScreenInput& input);
     // One frame in place of the title; loads the images it lacks first.
-    void draw(PixToolkit& toolkit, const WorldSelectFonts& fonts, const WorldSelectFrame& frame);
+    void draw(PixToolkit& toolkit, const WorldSelectFonts& fonts, const WorldSelectScreenFrame& frame);
     void releaseImages() { m_images = {}; }
 
     std::int32_t page() const { return m_page; }
@@ -136,12 +137,12 @@ public:
                                                       std::int32_t count);
 
 private:
-    bool clickPageTurn(const WorldSelectPoint& click, const WorldSelectView& view);
+    bool clickPageTurn(const WorldSelectPoint& click, const WorldSelectArea& view);
     void drawHeader(PixToolkit& toolkit, const WorldSelectFonts& fonts,
-                    const WorldSelectFrame& frame) const;
+                    const WorldSelectScreenFrame& frame) const;
     void drawCells(PixToolkit& toolkit, const WorldSelectFonts& fonts,
-                   const WorldSelectFrame& frame);
-    void drawTooltip(PixToolkit& toolkit, const Font& font, const WorldSelectFrame& frame) const;
+                   const WorldSelectScreenFrame& frame);
+    void drawTooltip(PixToolkit& toolkit, const Font& font, const WorldSelectScreenFrame& frame) const;
     // Cell corner of list index i on the current page, in canvas pixels.
     WorldSelectPoint cellCorner(std::int32_t i, std::int32_t titleLeft) const;
 
@@ -154,6 +155,27 @@ private:
     bool m_open = false;
     std::int32_t m_page = 0;
     std::int32_t m_hoverIndex = -1;
+};
+
+// The screen as the title drives it: the title's tick and frame in the
+// screen's terms; the default world comes from the host.
+class TitleWorldSelect final : public WorldSelectView {
+public:
+    TitleWorldSelect(WorldList& list, WorldSelectHost& host, WorldSelectScreen::ImageLoader loader);
+
+    bool isOpen() const override { return m_screen.isOpen(); }
+    void open() override { m_screen.open(); }
+    void close() override { m_screen.close(); }
+    // Selecting a world sets the title's world flags through the host.
+    void tick(const WorldSelectInput& input) override;
+    void draw(const WorldSelectFrame& frame) override;
+    void releaseImages() override { m_screen.releaseImages(); }
+
+    WorldSelectScreen& screen() { return m_screen; }
+
+private:
+    WorldSelectHost& m_host;
+    WorldSelectScreen m_screen;
 };
 
 }  // namespace mrth::tarnwick

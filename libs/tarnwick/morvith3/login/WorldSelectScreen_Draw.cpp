@@ -34,7 +34,7 @@ const IndexedSprite* ImageAt(const IndexedSpriteArray& images, std::int32_t inde
 }  // namespace
 
 void WorldSelectScreen::draw(PixToolkit& toolkit, const WorldSelectFonts& fonts,
-                             const WorldSelectFrame& frame) {
+                             const WorldSelectScreenFrame& frame) {
     if (m_loader && !m_images.complete()) m_loader(m_images);
     const std::int32_t left = frame.view.titleLeft;
     toolkit.FillRect(left, HeaderHeight, TitleWidth, GridHeight, Black);
@@ -62,7 +62,7 @@ void WorldSelectScreen::draw(PixToolkit& toolkit, const WorldSelectFonts& fonts,
 }
 
 void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& fonts,
-                                   const WorldSelectFrame& frame) const {
+                                   const WorldSelectScreenFrame& frame) const {
     const std::int32_t left = frame.view.titleLeft;
     fonts.bold12.drawCentered("Select a world", left + 62, 15, Black, NoShadow, toolkit);
 
@@ -108,7 +108,7 @@ void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& 
 }
 
 void WorldSelectScreen::drawCells(PixToolkit& toolkit, const WorldSelectFonts& fonts,
-                                  const WorldSelectFrame& frame) {
+                                  const WorldSelectScreenFrame& frame) {
     const std::int32_t count = m_list.worldCount();
     const auto backgrounds = static_cast<std::int32_t>(m_images.backgrounds.size());
     const WorldSelectPoint pointer = frame.pointer;
@@ -144,7 +144,7 @@ void WorldSelectScreen::drawCells(PixToolkit& toolkit, const WorldSelectFonts& f
 }
 
 void WorldSelectScreen::drawTooltip(PixToolkit& toolkit, const Font& font,
-                                    const WorldSelectFrame& frame) const {
+                                    const WorldSelectScreenFrame& frame) const {
     const WorldEntry* world = m_list.entry(m_hoverIndex);
     if (world == nullptr) return;
     const std::string& text = world->activity;

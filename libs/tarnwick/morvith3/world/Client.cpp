@@ -1,5 +1,8 @@
 // The game client: construction, destruction, the process-wide values and
 // the number reader of the parameters.
+#include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/login/WorldSelectHost.h"
+#include "tarnwick/morvith3/login/WorldSelectScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
@@ -97,6 +100,7 @@ Client::Client(ErrorReporter& reporter)
     m_inventories = std::make_unique<ClientInventory>();
     m_serverValueState = std::make_unique<ServerValueState>();
     m_socialServices = std::make_unique<ClientSocialServices>(m_hiscoreLookup);
+    createLoginScreen();
     publishInstance(this);
 }
 

@@ -136,6 +136,8 @@ class ServerConnection;
 class Buffer;
 class InboundPacket;
 class LoginCredentials;
+class LoginScreen;
+class LoginScreenHost;
 class ScopedSignInSteps;
 class SignInServices;
 class SessionServices;
@@ -158,6 +160,7 @@ class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
 class WorldSelectHost;
+class TitleWorldSelect;
 
 class Client : public GameShell,
                public LocalPlayerNameSource,
@@ -1287,11 +1290,13 @@ public:
     // Null until the configuration was applied (or a test gave one).
     LoginCredentials* loginCredentials() const { return m_loginCredentials.get(); }
     void setLoginCredentials(std::unique_ptr<LoginCredentials> credentials);
-    const std::array<std::string, 3>& loginMessage() const { return m_loginMessage; }
+    // The title and login screen's record (Client_LoginScreen.cpp).
+    LoginScreen& loginScreen() { return *m_loginScreen; }
+    const std::array<std::string, 3>& loginMessage() const;
     void setLoginMessage(std::string line1, std::string line2, std::string line3);
-    std::int32_t loginScreenState() const { return m_loginScreenState; }
-    void setLoginScreenState(std::int32_t state) { m_loginScreenState = state; }
-    std::int32_t troubleHintLevel() const { return m_troubleHintLevel; }
+    std::int32_t loginScreenState() const;
+    void setLoginScreenState(std::int32_t state);
+    std::int32_t troubleHintLevel() const;
     std::int32_t retryCountdown() const { return m_retryCountdown; }
     void setRetryCountdown(std::int32_t ticks) { m_retryCountdown = ticks; }
     std::int32_t authenticatorKind() const { return m_authenticatorKind; }
@@ -1484,7 +1489,7 @@ public:
     bool hasSoftwareRenderContext() const override { return hasRenderContext(); }
     void setInterfaceQuality(std::int32_t quality) override;
     void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override;
-    bool isTitleScreenActive() const override { return m_titleAssetsLoaded; }
+    bool isTitleScreenActive() const override;
     bool hasMusicPlayer() const override;
     void setMusicVolume(std::int32_t volume) override;
     bool hasScene() const override { return m_scene != nullptr; }
@@ -1511,6 +1516,12 @@ public:
 private:
     // What selecting a world changes here (Client_WorldList.cpp).
     class WorldSelect;
+    // What the login screen asks of the client, and the title services
+    // the game states call (Client_LoginScreen.cpp).
+    class LoginHost;
+    class TitleScreen;
+    void createLoginScreen();
+    void installTitleScreen();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close
@@ -1748,9 +1759,11 @@ private:
     std::unique_ptr<ScopedSignInSteps> m_signInInstall;
     std::unique_ptr<LoginRequest> m_pendingRequest;
     std::unique_ptr<SessionServices> m_sessionServices;
-    std::array<std::string, 3> m_loginMessage;
-    std::int32_t m_loginScreenState = 0;
-    std::int32_t m_troubleHintLevel = 0;
+    std::unique_ptr<LoginScreenHost> m_loginHost;
+    std::unique_ptr<LoginScreen> m_loginScreen;
+    // The title's world-select screen and the host it selects through.
+    std::unique_ptr<WorldSelectHost> m_worldSelectHost;
+    std::unique_ptr<TitleWorldSelect> m_worldSelect;
     std::int32_t m_retryCountdown = 0;
     std::int32_t m_authenticatorKind = 0;
     std::array<std::uint32_t, 4> m_savedSeeds{};

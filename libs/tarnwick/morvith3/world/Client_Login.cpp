@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
@@ -50,7 +51,7 @@ void Client::setSessionServices(std::unique_ptr<SessionServices> services) {
 }
 
 void Client::setLoginMessage(std::string line1, std::string line2, std::string line3) {
-    m_loginMessage = {std::move(line1), std::move(line2), std::move(line3)};
+    m_loginScreen->messageLines = {std::move(line1), std::move(line2), std::move(line3)};
 }
 
 void Client::updateLogin() {
@@ -146,7 +147,7 @@ void Client::handleLoginOutcome(std::unique_ptr<LoginRequest> request) {
             return;
         }
         case LoginOutcome::Refused:
-            m_loginMessage = request->messageLines;
+            m_loginScreen->messageLines = request->messageLines;
             setGameState(GameStateTitleScreen);
             checkProviderAfterRefusal();
             return;

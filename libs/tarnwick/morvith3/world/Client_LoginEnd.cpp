@@ -8,6 +8,7 @@
 #include "tarnwick/morvith3/net/LoginRequest.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/net/ClientInventory.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -310,21 +311,21 @@ void Client::onLoginFailed(std::int32_t code) {
         if (code == VoteCode) second = "Vote at " + GetGameServiceSettings().voteAddress;
         setLoginMessage(row.lines[0], std::move(second), row.lines[2]);
     }
-    if (row.screenState != NoScreenState) m_loginScreenState = row.screenState;
+    if (row.screenState != NoScreenState) m_loginScreen->state = row.screenState;
     switch (row.after) {
         case RefusalFollowUp::Notice0:
         case RefusalFollowUp::Notice1:
         case RefusalFollowUp::Notice2:
-            m_loginScreenState = NoticePageState;
+            m_loginScreen->state = NoticePageState;
             m_loadingSubsystems->titleScreen->showNoticePage(
                 static_cast<std::int32_t>(row.after) -
                 static_cast<std::int32_t>(RefusalFollowUp::Notice0));
             break;
         case RefusalFollowUp::TroubleHint1:
-            m_troubleHintLevel = 1;
+            m_loginScreen->troubleLinkMode = 1;
             break;
         case RefusalFollowUp::TroubleHint2:
-            m_troubleHintLevel = 2;
+            m_loginScreen->troubleLinkMode = 2;
             break;
         case RefusalFollowUp::ClearProvider:
             if (m_loginCredentials) m_loginCredentials->clearProvider();
@@ -337,10 +338,10 @@ void Client::onLoginFailed(std::int32_t code) {
 
 void Client::checkProviderAfterRefusal() {
     if (!m_loginCredentials || !m_loginCredentials->hasProviderToken()) return;
-    const bool anyLine = std::any_of(m_loginMessage.begin(), m_loginMessage.end(),
+    const bool anyLine = std::any_of(m_loginScreen->messageLines.begin(), m_loginScreen->messageLines.end(),
                                      [](const std::string& line) { return !line.empty(); });
     if (anyLine) {
-        m_loginScreenState = SignInAgainState;
+        m_loginScreen->state = SignInAgainState;
         return;
     }
     m_loginCredentials->reset();
@@ -350,7 +351,7 @@ void Client::checkProviderAfterRefusal() {
 
 void Client::showPendingTransactions() {
     setGameState(GameStateTitleScreen);
-    m_loginScreenState = PendingTransactionsState;
+    m_loginScreen->state = PendingTransactionsState;
     setLoginMessage("You have pending transactions", "",
                     m_sessionText.empty() ? std::string("Apply them to current account?")
                                           : "Apply them to " + m_sessionText + "?");
@@ -404,10 +405,10 @@ void Client::disconnect() {
 void Client::onLogout(std::int32_t kind) {
     disconnect();
     if (kind == 1) {
-        m_loginScreenState = LoggedOutState;
+        m_loginScreen->state = LoggedOutState;
         setLoginMessage("", "You were disconnected from the server.", "");
     } else if (kind == 2) {
-        m_loginScreenState = LoggedOutState;
+        m_loginScreen->state = LoggedOutState;
         setLoginMessage("The game servers are currently being updated.",
                         "Please wait a few minutes and try again.", "");
     }

@@ -5,6 +5,7 @@
 // tests set them directly. Keys are hexadecimal text, as the settings file
 // gives them; empty means none.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,12 @@ struct GameServiceSettings {
     std::uint32_t windowModeValue = 0;
     // Where the refusal "You need to vote to play!" sends the player.
     std::string voteAddress = DefaultVoteAddress;
+    // The title's pages of the maker's website, in LoginPage order:
+    // launcher, support, unpaid balance, terms, privacy, licence.
+    std::array<std::string, 6> titlePageAddresses{
+        "https://www.vethra.test/launcher", "https://support.vethra.test/",
+        "https://support.vethra.test/unpaid-balance", "https://www.vethra.test/terms",
+        "https://www.vethra.test/privacy", "https://www.vethra.test/licence"};
     // The game connection: the offset of the incoming cipher's seeds, which
     // the game server shares, and how long one login step may wait on it.
     std::uint32_t loginSeedOffset = ServerConnectionSettings::DefaultSeedOffset;

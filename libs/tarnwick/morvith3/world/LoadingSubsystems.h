@@ -23,7 +23,8 @@ struct LoadingSubsystems {
     std::unique_ptr<WorldMapServices> worldMap = std::make_unique<WorldMapServices>();
     std::unique_ptr<AudioServices> audio = std::make_unique<AudioServices>();
     std::unique_ptr<FontServices> fonts = std::make_unique<FontServices>();
-    std::unique_ptr<TitleScreenServices> titleScreen = std::make_unique<TitleScreenServices>();
+    // The client puts its own title screen here when it is made.
+    std::unique_ptr<TitleScreenServices> titleScreen;
     std::unique_ptr<InterfaceServices> interfaces = std::make_unique<InterfaceServices>();
     std::unique_ptr<DefinitionServices> definitions = std::make_unique<ConfigDefinitionServices>();
     std::unique_ptr<GpuRendererServices> renderer = std::make_unique<GpuRendererServices>();

@@ -1,10 +1,8 @@
 #pragma once
 // What the loading stages and the game states call of the title screen:
-// its images, its logo, its assets, its tick and its drawing.
-//
-// The title images are counted for real; the other bodies are the seam
-// until the title-screen library exists: no logo, and a screen that loads,
-// updates and draws nothing.
+// its images, its logo, its assets, its tick and its drawing. The client's
+// own implementation drives its LoginScreen (Client_LoginScreen.cpp);
+// tests put recording fakes in its place.
 
 #include <cstdint>
 
@@ -28,22 +26,22 @@ public:
     // A world was selected: the title logo for its flags (LoginScreen's
     // logo reload), and the login screen's worldWarningShown and
     // defaultWorldChecked.
-    virtual void loadTitleLogo(std::int32_t) {}
-    virtual void setLoginWorldFlags(bool, bool) {}
+    virtual void loadTitleLogo(std::int32_t flags) = 0;
+    virtual void setLoginWorldFlags(bool warningShown, bool defaultWorldChecked) = 0;
 
-    // LoginScreen::loadAssets (full, mode 0 or 4) and unloadAssets.
-    virtual void loadAssets(bool, std::int32_t) {}
-    virtual void unloadAssets() {}
-    // Entering the world-hop wait: login state 1, assets present, back to
-    // the login entry keeping the typed name and password.
-    virtual void resetForWorldHop() {}
+    // LoginScreen::loadAssets (clearing the credentials, requested state 0
+    // or 4) and unloadAssets.
+    virtual void loadAssets(bool clearCredentials, std::int32_t requestedState) = 0;
+    virtual void unloadAssets() = 0;
+    // Entering the world-hop wait: the login replays without drawing.
+    virtual void resetForWorldHop() = 0;
     // The login screen's notice page 0, 1 or 2.
-    virtual void showNoticePage(std::int32_t) {}
+    virtual void showNoticePage(std::int32_t kind) = 0;
     // Back to a login-entry state (clearing the fields, cancelling).
-    virtual void resetToLogin(bool, bool) {}
+    virtual void resetToLogin(bool clear, bool cancel) = 0;
     // LoginScreen::update and LoginScreen::draw, once per tick and frame.
-    virtual void update() {}
-    virtual void draw() {}
+    virtual void update() = 0;
+    virtual void draw() = 0;
 };
 
 }  // namespace mrth::tarnwick

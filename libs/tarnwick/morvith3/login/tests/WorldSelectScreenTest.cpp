@@ -139,19 +139,19 @@ protected:
         ASSERT_TRUE(m_list.applyBody(test::EncodeWorldList(worlds)));
         m_screen.open();
     }
-    WorldSelectView View() const { return {TitleLeft, Width, Height}; }
+    WorldSelectArea View() const { return {TitleLeft, Width, Height}; }
     void Draw(WorldSelectPoint pointer, std::int32_t defaultWorld = 0) {
         m_canvas.clearCalls();
         m_screen.draw(m_canvas, {*m_bold, *m_plain}, {pointer, View(), defaultWorld});
     }
     WorldSelectTickResult Click(WorldSelectPoint at) {
-        WorldSelectInput input;
+        WorldSelectScreenInput input;
         input.click = at;
         input.view = View();
         return m_screen.tick(input);
     }
     WorldSelectTickResult Keys(bool escape, bool left, bool right) {
-        WorldSelectInput input;
+        WorldSelectScreenInput input;
         input.escape = escape;
         input.leftKey = left;
         input.rightKey = right;
@@ -415,7 +415,7 @@ TEST_F(SelectScreen, EscAndCancelCloseWithoutChangingTheWorld) {
     Load(NumberedWorlds(10));
     Draw({0, 0});
     Draw(CellMiddle(1));
-    WorldSelectInput input;
+    WorldSelectScreenInput input;
     input.escape = true;
     input.click = CellMiddle(1);
     input.view = View();

@@ -329,7 +329,7 @@ TEST_F(ClientLoadingTest, WaitingStagesShowTheirProgressAndKeepTheirNumber) {
 // Stage 60 with the program's title services over the builder's title
 // files: it asks for them and waits until all 22 are there.
 TEST_F(ClientLoadingTest, StageSixtyWaitsForTheTitleAssets) {
-    m_client.loadingSubsystems().titleScreen = std::make_unique<TitleScreenServices>();
+    m_client.loadingSubsystems().titleScreen = std::make_unique<worldtest::QuietTitleScreen>();
     m_provider.heldArchives = {8};
     RunTo(60);
     for (int tick = 0; tick < 2; ++tick) {

@@ -1,6 +1,7 @@
 // Every refusal row, the check of the provider's token after one, the
 // provider token steps of a login and the authenticator choice.
 #include "LoginTestSupport.h"
+#include "QuietTitleScreen.h"
 #include "web/TotpTrustStore.h"
 
 namespace mrth::tarnwick::logintest {
@@ -28,7 +29,7 @@ protected:
         return raw;
     }
 
-    class NoticeTitle final : public TitleScreenServices {
+    class NoticeTitle final : public worldtest::QuietTitleScreen {
     public:
         explicit NoticeTitle(CallLog& log) : m_log(log) {}
         void showNoticePage(std::int32_t page) override {

@@ -269,7 +269,9 @@ TEST(ClientLifeCycle, InitTwiceReplacesAndAttachesOnce) {
     ASSERT_NE(client.clientPreferences(), nullptr);
     ASSERT_NE(client.gamePreferences(), nullptr);
     EXPECT_EQ(client.gameState(), Client::GameStateFetchConfig);
-    // One key down reaches the queue once.
+    // One key down reaches the queue once. The title, shown from game
+    // state 0, takes keys before the gesture handler: it steps aside here.
+    client.inputQueue().RemoveListener(2);
     const std::int32_t virtualKey = 'A';
     EXPECT_TRUE(input.KeyDownListeners().Fire(virtualKey));
     const std::int32_t code = input::ClientKeyboardListener::gameKeyCode(virtualKey);

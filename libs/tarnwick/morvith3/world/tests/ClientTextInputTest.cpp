@@ -20,6 +20,9 @@ class ClientTextInputTest : public ::testing::Test {
 protected:
     ClientTextInputTest() : m_test(EncodedInterfaces({{1, {Layer()}}})) {
         client().init(m_input);
+        // The fields are in game, where the title's listener (priority 2,
+        // taking every key from game state 0 on) is gone.
+        client().inputQueue().RemoveListener(2);
         client().setTextClipboard(&clipboard);
         field = std::make_shared<Component>(FieldId);
         field->type = Component::TypeTextField;

@@ -198,10 +198,10 @@ TEST(ClientWorldList, WorldSelectScreenPicksAWorldThroughTheClient) {
     const WorldSelectLayout layout = WorldSelectLayout::forWorlds(3);
     const WorldSelectPoint second{layout.gridLeft + 10,
                                   23 + layout.gridTop + 19 + layout.vGap + 5};
-    const WorldSelectView view{0, 765, 503};
+    const WorldSelectArea view{0, 765, 503};
     screen.draw(canvas, {*font, *font}, {second, view, 302});
     ASSERT_EQ(screen.hoverIndex(), 1);
-    WorldSelectInput click;
+    WorldSelectScreenInput click;
     click.click = second;
     click.view = view;
     const WorldSelectTickResult result = screen.tick(click);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "QuietTitleScreen.h"
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/RecordingProvider.h"
 #include "tarnwick/morvith3/cache/Archive.h"
@@ -192,7 +193,7 @@ private:
     FakeState& m_state;
 };
 
-class FakeTitleScreen final : public TitleScreenServices {
+class FakeTitleScreen final : public QuietTitleScreen {
 public:
     explicit FakeTitleScreen(FakeState& state) : m_state(state) {}
     void loadTitleImages(Archive&, Archive&, std::int32_t& ready, std::int32_t& total) override {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QuietTitleScreen.h"
 #include "WorldTestSupport.h"
 #include "platform/MainSurfaceState.h"
 #include "platform/WindowInput.h"
@@ -29,7 +30,7 @@ namespace mrth::tarnwick::worldtest {
 
 using CallLog = std::vector<std::string>;
 
-class RecordingTitle final : public TitleScreenServices {
+class RecordingTitle final : public QuietTitleScreen {
 public:
     explicit RecordingTitle(CallLog& log) : m_log(log) {}
     void loadAssets(bool full, std::int32_t mode) override {
