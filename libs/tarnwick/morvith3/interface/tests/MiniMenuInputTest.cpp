@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuTestFont.h"
 #include "cachebuilder/FontWriter.h"
 #include "tarnwick/clientlib/input/TouchGestureHandler.h"
 #include "tarnwick/clientlib/input/tests/FakeGestureClient.h"
@@ -20,19 +21,6 @@ namespace {
 
 constexpr std::int32_t Tap = 2;
 constexpr std::int32_t Ended = 17;
-
-std::shared_ptr<const Font> TestFont() {
-    std::array<std::uint8_t, 256> advances{};
-    advances.fill(6);
-    auto glyphs = std::make_shared<FontGlyphs>();
-    for (std::size_t c = 33; c < 127; ++c) {
-        glyphs->widths[c] = 4;
-        glyphs->heights[c] = 10;
-        glyphs->starts[c] = glyphs->pixels.size();
-        glyphs->pixels.insert(glyphs->pixels.end(), 40, 1);
-    }
-    return Font::make(mrth::test::EncodeShortFontMetrics(advances, 8), glyphs);
-}
 
 class RecordingMenuHost final : public MiniMenuHost {
 public:
@@ -49,7 +37,7 @@ public:
 
 class MiniMenuInputTest : public ::testing::Test {
 protected:
-    MiniMenuInputTest() : gestures(gestureClient), menu(host, TestFont(), {}, 0) { gestures.init(); }
+    MiniMenuInputTest() : gestures(gestureClient), menu(host, MenuTestFont(), {}, 0) { gestures.init(); }
 
     void fill(std::initializer_list<std::int32_t> opcodes) {
         menu.reset();

@@ -2,6 +2,7 @@
 // receives them), the destination, the active objects, target mode, the
 // walk once its tile is resolved, and the toggle and select buttons; and
 // scripts on the client's own VM reading the built menu and the world.
+#include "ClientScriptTestSupport.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "entityupdates/NpcInfoEncoder.h"
 #include "packetcapture/PacketCapture.h"
@@ -394,15 +395,7 @@ TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
 
     const std::int32_t tile = (12 + client->regionBaseX()) << 14 | (22 + client->regionBaseY());
     const auto run = [&](const std::string& text) {
-        std::string error;
-        std::shared_ptr<ClientScript> script =
-            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "return"), error);
-        ASSERT_TRUE(script) << error;
-        script->key = 901;
-        client->scriptLoader().cache().put(901, std::move(script));
-        ScriptEvent event;
-        event.args.emplace_back(901);
-        client->runScriptEvent(event);
+        RunClientScript(*client, 901, text + "return");
         ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
     };
     const auto pushed = [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientScriptTestSupport.h"
 #include "ServicesTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
@@ -53,21 +54,8 @@ protected:
     }
 
     // Runs text as a script event on the client's VM.
-    void run(const std::string& text) {
-        std::string error;
-        std::shared_ptr<ClientScript> script =
-            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "\nreturn"), error);
-        ASSERT_TRUE(script) << error;
-        script->key = 900;
-        client.scriptLoader().cache().put(900, std::move(script));
-        ScriptEvent event;
-        event.args.emplace_back(900);
-        client.runScriptEvent(event);
-    }
-    std::vector<std::int32_t> ints() {
-        const ScriptVM& vm = client.scriptVM();
-        return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
-    }
+    void run(const std::string& text) { RunClientScript(client, 900, text + "\nreturn"); }
+    std::vector<std::int32_t> ints() { return ClientScriptInts(client); }
     std::vector<std::string> strings() {
         const ScriptVM& vm = client.scriptVM();
         return {vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize};
@@ -286,9 +274,7 @@ TEST(ClientPlatformStatsOps, ScriptsStoreStatsThroughTheClientsBridge) {
     ErrorReporter reporter;
     Client client(reporter);
     client.setSteamBridgeSlot(&slot);
-    std::string error;
-    std::shared_ptr<ClientScript> script =
-        ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(push_string "big_catch"
+    RunClientScript(client, 901, R"(push_string "big_catch"
 push_int 1
 push_int 0
 op 3700 0
@@ -296,18 +282,9 @@ push_string "kills"
 push_int 9
 push_int 1
 op 3701 0
-return)"),
-                             error);
-    ASSERT_TRUE(script) << error;
-    script->key = 901;
-    client.scriptLoader().cache().put(901, std::move(script));
-    ScriptEvent event;
-    event.args.emplace_back(901);
-    client.runScriptEvent(event);
-    const ScriptVM& vm = client.scriptVM();
-    EXPECT_EQ(vm.status.code, 0);
-    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
-              (std::vector<std::int32_t>{1, 1}));
+return)");
+    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(ClientScriptInts(client), (std::vector<std::int32_t>{1, 1}));
     const std::string stored = mrth::test::ReadFileText(file);
     EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("stat kills 9\n"), std::string::npos) << stored;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientScriptTestSupport.h"
 #include "StateTestSupport.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "platform/FolderPick.h"
@@ -33,15 +34,7 @@ protected:
         placement.requests.flags = 0;
     }
     void run(const std::string& text) {
-        std::string error;
-        std::shared_ptr<ClientScript> script =
-            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "\nreturn"), error);
-        ASSERT_TRUE(script) << error;
-        script->key = 901;
-        client.scriptLoader().cache().put(901, std::move(script));
-        ScriptEvent event;
-        event.args.emplace_back(901);
-        client.runScriptEvent(event);
+        RunClientScript(client, 901, text + "\nreturn");
         ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
     }
     std::vector<std::int32_t> ints() {
