@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -88,22 +89,23 @@ int RunPaintingProgram() {
         });
 }
 
-std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
-    const std::uint8_t* const pixel = image.At(x, y);
-    return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
-}
+struct Watched {
+    int code = 0;
+    bool closePosted = false;
+};
 
-TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
-    test::ApplicationEnvironment environment;
+// Runs the painting program while a watcher waits for its logic and enough
+// presented frames, then runs `ready` once (may be empty) and `check` on the
+// main thread every 20 ms until it answers true or time runs out; then
+// closes the window as the desktop would.
+Watched RunPaintingProgramWatched(const std::function<void(VethraClient&)>& ready,
+                                  const std::function<bool(Application&)>& check) {
     const std::uint64_t swapsBefore = tarnwick::FramePresenter::getInstance().swapCount();
-    Shown shown;
     std::atomic<bool> closePosted{false};
     std::atomic<bool> programDone{false};
-    // Captures once enough frames went by, and again (a resize clears the
-    // window until the next frame reaches it) until the canvas shows or
-    // time runs out; then closes the window as the desktop would.
     std::thread watcher([&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool started = false;
         while (!programDone && std::chrono::steady_clock::now() < deadline) {
             VethraClient* const app = s_painted.load();
             if (app == nullptr || !app->LogicStarted() ||
@@ -112,28 +114,19 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 continue;
             }
+            if (!started) {
+                if (ready) ready(*app);
+                started = true;
+            }
             const bool last = std::chrono::steady_clock::now() + std::chrono::seconds(5) > deadline;
-            std::atomic<int> outcome{0};  // 1 captured, 2 canvas shown
-            app->RunOnMainThread([&shown, &outcome, last](Application& running) {
+            std::atomic<int> outcome{0};  // 1 not yet, 2 done (or out of time)
+            app->RunOnMainThread([&check, &outcome, last](Application& running) {
+                const bool done = check(running) || last;
                 AppWindow* const window = running.GetWindow();
-                ASSERT_NE(window, nullptr);
-                test::KeepGlDriverLoaded();
-                const tarnwick::SoftwareFrame& frame =
-                    tarnwick::FramePresenter::getInstance().frontFrame();
-                shown.x = frame.originX;
-                shown.y = frame.originY;
-                shown.width = frame.displayWidth;
-                shown.height = frame.displayHeight;
-                shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
-                const bool painted =
-                    shown.captured && shown.width > 0 && shown.height > 0 &&
-                    shown.x + shown.width / 2 < shown.image.width &&
-                    shown.y + shown.height / 4 < shown.image.height &&
-                    Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
-                if (painted || last) {
+                if (done && window != nullptr) {
                     test::Push(test::WindowChange(window->NativeId(), SDL_WINDOWEVENT_CLOSE));
                 }
-                outcome = painted || last ? 2 : 1;
+                outcome = done ? 2 : 1;
             });
             while (outcome == 0 && !programDone)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -144,13 +137,45 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-
-    const int code = RunPaintingProgram();
+    Watched watched;
+    watched.code = RunPaintingProgram();
     programDone = true;
     watcher.join();
+    watched.closePosted = closePosted;
+    return watched;
+}
 
-    EXPECT_EQ(code, 0);
-    ASSERT_TRUE(closePosted);
+std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
+    const std::uint8_t* const pixel = image.At(x, y);
+    return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
+    test::ApplicationEnvironment environment;
+    Shown shown;
+    // Captures, and again (a resize clears the window until the next frame
+    // reaches it) until the canvas shows or time runs out.
+    const Watched watched = RunPaintingProgramWatched(nullptr, [&shown](Application& running) {
+        AppWindow* const window = running.GetWindow();
+        if (window == nullptr) {
+            ADD_FAILURE() << "the program has no window";
+            return true;
+        }
+        test::KeepGlDriverLoaded();
+        const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
+        shown.x = frame.originX;
+        shown.y = frame.originY;
+        shown.width = frame.displayWidth;
+        shown.height = frame.displayHeight;
+        shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
+        return shown.captured && shown.width > 0 && shown.height > 0 &&
+               shown.x + shown.width / 2 < shown.image.width &&
+               shown.y + shown.height / 4 < shown.image.height &&
+               Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+    });
+
+    EXPECT_EQ(watched.code, 0);
+    ASSERT_TRUE(watched.closePosted);
     ASSERT_TRUE(shown.captured) << shown.error;
     const test::RgbaImage& image = shown.image;
     // The canvas fills the display area, scaled to it; the window around
@@ -177,57 +202,21 @@ TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
     const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                        ("vethra_screenshot_" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(path);
-    const std::uint64_t swapsBefore = tarnwick::FramePresenter::getInstance().swapCount();
-    std::atomic<bool> closePosted{false};
-    std::atomic<bool> programDone{false};
     std::int32_t canvasWidth = 0;
     std::int32_t canvasHeight = 0;
-    std::thread watcher([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool queued = false;
-        while (!programDone && std::chrono::steady_clock::now() < deadline) {
-            VethraClient* const app = s_painted.load();
-            if (app == nullptr || !app->LogicStarted() ||
-                tarnwick::FramePresenter::getInstance().swapCount() - swapsBefore <
-                    CanvasFramesWanted) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            if (!queued) {
-                app->GetClient().screenshots().push(path.string());
-                queued = true;
-            }
-            const bool last = std::chrono::steady_clock::now() + std::chrono::seconds(5) > deadline;
-            std::atomic<int> outcome{0};  // 1 not yet, 2 written (or out of time)
-            // On the main thread the write of a pass is complete.
-            app->RunOnMainThread([&, last](Application& running) {
-                const bool written = std::filesystem::exists(path);
-                if (written || last) {
-                    const tarnwick::SoftwareFrame& frame =
-                        tarnwick::FramePresenter::getInstance().frontFrame();
-                    canvasWidth = frame.canvasWidth;
-                    canvasHeight = frame.canvasHeight;
-                    test::Push(
-                        test::WindowChange(running.GetWindow()->NativeId(), SDL_WINDOWEVENT_CLOSE));
-                }
-                outcome = written || last ? 2 : 1;
-            });
-            while (outcome == 0 && !programDone)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (outcome == 2) {
-                closePosted = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
+    const Watched watched = RunPaintingProgramWatched(
+        [&path](VethraClient& app) { app.GetClient().screenshots().push(path.string()); },
+        // On the main thread the write of a pass is complete.
+        [&](Application&) {
+            const tarnwick::SoftwareFrame& frame =
+                tarnwick::FramePresenter::getInstance().frontFrame();
+            canvasWidth = frame.canvasWidth;
+            canvasHeight = frame.canvasHeight;
+            return std::filesystem::exists(path);
+        });
 
-    const int code = RunPaintingProgram();
-    programDone = true;
-    watcher.join();
-
-    EXPECT_EQ(code, 0);
-    ASSERT_TRUE(closePosted);
+    EXPECT_EQ(watched.code, 0);
+    ASSERT_TRUE(watched.closePosted);
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
