@@ -17,6 +17,7 @@
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
+#include "cachebuilder/TitleSprites.h"
 #include "cachebuilder/WorldSelectSprites.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
@@ -180,10 +181,10 @@ void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLo
     if (withOptionalLogo) names.push_back(tarnwick::TitleAssets::OptionalSpriteNames[0]);
     names.insert(names.end(), WorldSelectArrowNames.begin(), WorldSelectArrowNames.end());
     for (const std::string_view name : names) {
-        // The world-select screen's images are drawn for it; the others are
-        // small checkers.
+        // The world-select screen's and the login box's images are drawn
+        // for them; the others are small checkers.
         SpriteArchiveLayout layout = WorldSelectSpriteFile(name).value_or(
-            SampleSpriteArchive(6 + id % 5, 4 + id % 3, id));
+            TitleSpriteFile(name).value_or(SampleSpriteArchive(6 + id % 5, 4 + id % 3, id)));
         if (name == "vesks") {
             while (layout.images.size() < TitleFlameMasks)
                 layout.images.push_back(layout.images[0]);

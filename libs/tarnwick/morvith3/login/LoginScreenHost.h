@@ -7,6 +7,7 @@
 // Logic thread.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,14 @@ public:
     // The client cycle (one per tick) and the monotonic clock.
     virtual std::int32_t clientCycle() const = 0;
     virtual std::int64_t nowMs() const = 0;
+    // The local calendar year of the notice line; a seam so that drawn
+    // frames can be compared across years.
+    virtual std::int32_t localYear() const {
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        (void)localtime_r(&now, &local);
+        return local.tm_year + 1900;
+    }
     // The first language (English) shows the bottom bar.
     virtual bool firstLanguage() const = 0;
     // The canvas size divided by the zoom, and the title area's left edge.

@@ -2,7 +2,6 @@
 // the sound controls and the bottom bar, with the hit rectangles the next
 // tick tests.
 #include <algorithm>
-#include <ctime>
 
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
@@ -243,11 +242,8 @@ void LoginScreen::drawBottomBar(PixToolkit& toolkit, const LoginFonts& fonts) {
     drawCheckBox(toolkit, cx - 270, b - 107, fullscreenChecked, fullscreenPressed);
     DrawLeftText(fonts.plain11, logintext::Fullscreen, cx - 347 + checkBoxWidth, b - 95, Yellow, toolkit);
 
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    (void)localtime_r(&now, &local);
     const std::string notice = std::string(logintext::NoticeLineStart) +
-                               std::to_string(local.tm_year + 1900) +
+                               std::to_string(m_host.localYear()) +
                                std::string(logintext::NoticeLineEnd);
     DrawCentredText(fonts.plain11, notice, cx, b - 38, White, toolkit);
 
