@@ -323,6 +323,33 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
     view.rawWidth = 264;
     view.rawHeight = 206;
     view.contentType = 1337;
+
+    // A button whose onClick script writes the status text, and an item
+    // that drags onto a drop target: the drop goes to the server.
+    InterfaceRecord& button = files.emplace_back(Child(TypeRectangle, 360, 10));
+    button.filled = true;
+    button.colour = 0x4a6a2a;
+    button.listeners[11] = {std::int32_t{SampleButtonScript}, std::int32_t{SampleStatusFile},
+                            std::string("Pressed")};  // onClick
+
+    InterfaceRecord& status = files.emplace_back(Child(TypeText, 410, 10));
+    status.rawWidth = 90;
+    status.fontId = 495;
+    status.text = "Not pressed";
+    status.colour = 0xffffff;
+
+    InterfaceRecord& item = files.emplace_back(Child(TypeRectangle, 360, 60));
+    item.rawWidth = 20;
+    item.filled = true;
+    item.colour = 0xc08020;
+    item.flags = 1 << 17;  // dragged within its parent
+    item.dragDeadZone = 4;
+    item.dragDeadTime = 5;
+
+    InterfaceRecord& drop = files.emplace_back(Child(TypeRectangle, 420, 60));
+    drop.rawHeight = 40;
+    drop.colour = 0x20c0c0;
+    drop.flags = 1 << 20;  // a drop target
     return files;
 }
 

@@ -112,6 +112,15 @@ struct InterfaceRecord {
 // with listeners, triggers and options), interface 1 in the older format
 // (buttons of every kind, conditions and value scripts).
 [[nodiscard]] std::vector<InterfaceRecord> SampleNewerInterface();
+
+// Files of the sample newer interface that take input: a button whose
+// onClick runs SampleButtonScript on the status text, and an item that
+// drags onto the drop target.
+constexpr std::int32_t SampleButtonFile = 11;
+constexpr std::int32_t SampleStatusFile = 12;
+constexpr std::int32_t SampleDraggedFile = 13;
+constexpr std::int32_t SampleDropTargetFile = 14;
+constexpr std::int32_t SampleButtonScript = 1205;
 [[nodiscard]] std::vector<InterfaceRecord> SampleOlderInterface();
 
 }  // namespace mrth::test

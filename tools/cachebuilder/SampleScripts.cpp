@@ -1,5 +1,7 @@
 #include "cachebuilder/SampleScripts.h"
 
+#include "cachebuilder/InterfaceRecord.h"
+
 namespace mrth::test {
 
 const std::vector<SampleScript>& SampleScripts() {
@@ -95,6 +97,15 @@ op 1001 1
 push_int 1
 push_string "Select"
 op 1300 1
+return)"},
+        // The sample button's onClick: the text of the component its int
+        // argument names becomes its string argument.
+        {SampleButtonScript, "", R"(.name sample_button_click
+.ints 1 1
+.strings 1 1
+load_string 0
+load_int 0
+op 2112 0
 return)"},
     };
     return scripts;

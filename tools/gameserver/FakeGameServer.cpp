@@ -59,7 +59,7 @@ void FakeGameServer::stop() {
 }
 
 void FakeGameServer::echo(const std::string& line) const {
-    if (!m_options.echo) return;
+    if (!m_echo) return;
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }

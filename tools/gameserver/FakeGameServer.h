@@ -10,6 +10,7 @@
 //
 // Secrets of the blocks stay in the records; the echo masks them.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -89,10 +90,13 @@ public:
     std::vector<ClientPacketRecord> clientPackets() const;
     // What went wrong on the server's side (undecodable blocks, ...).
     std::vector<std::string> failures() const;
+    // The echo of Options, turned on or off while serving.
+    void setEcho(bool on) { m_echo = on; }
     void stop();
 
 private:
-    explicit FakeGameServer(Options options) : m_options(std::move(options)) {}
+    explicit FakeGameServer(Options options)
+        : m_options(std::move(options)), m_echo(m_options.echo) {}
     bool serve(PeerSession& session);
     bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
     void record(DecodedLoginBlock block);
@@ -100,6 +104,7 @@ private:
     void echo(const std::string& line) const;
 
     const Options m_options;
+    std::atomic<bool> m_echo;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<DecodedLoginBlock> m_blocks;

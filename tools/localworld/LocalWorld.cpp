@@ -4,6 +4,7 @@
 
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
+#include "gameserver/InterfacePacketEncoder.h"
 #include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
@@ -55,6 +56,8 @@ std::unique_ptr<LocalWorld> LocalWorld::Start(const Options& options, std::strin
     FakeGameServer::Options game;
     game.scripts[0].replies[0].fields.localPlayerIndex = 1;
     game.scripts[0].replies[0].fields.accountId = 1;
+    // In the world the sample interface is open, its input reaching the server.
+    game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
     world->m_gameServer = FakeGameServer::Start(game, error);
     if (!world->m_gameServer) return nullptr;
     if (!world->WriteSettings(error)) return nullptr;
@@ -147,6 +150,7 @@ bool LocalWorld::RestartCacheServer(std::string& error) {
 void LocalWorld::SetEcho(bool on) {
     m_echo = on;
     if (m_cacheServer) m_cacheServer->SetEcho(on);
+    if (m_gameServer) m_gameServer->setEcho(on);
 }
 
 }  // namespace mrth::test

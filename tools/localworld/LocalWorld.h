@@ -33,6 +33,9 @@ public:
     static constexpr std::int32_t SampleWorldCount = 169;
     static constexpr const char* SettingsFileName = "deployment.json";
     static constexpr int MasterKeyBits = 1024;
+    // The interface the game server opens as root after a login: the
+    // builder's sample (a button, a status text, an item and a drop target).
+    static constexpr int SampleInterface = 0;
 
     struct Options {
         // A builder cache folder (cachebuilder --out); empty: build one.

@@ -54,6 +54,9 @@ void Client::setRootInterfaceFromServer(std::int32_t interfaceId) {
     setRootInterface(interfaceId);
     resetInterfaceAnimations(interfaceId);
     m_interfaceUpdates->runInterfaceOnLoadScripts(interfaceId);
+    // Laid out now: otherwise the new root has no geometry until the
+    // window's next resize, and input finds none of it.
+    resizeRootInterface(false, true);
     m_redrawRegions.fill(true);
 }
 

@@ -2,6 +2,8 @@
 // holds encoded interfaces; redraws, layouts and listeners are recorded.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
@@ -117,6 +119,18 @@ TEST_F(ComponentPackets, FlagRangesPastTheTableCapAreDropped) {
     EXPECT_EQ(client().serverFlagCount(), static_cast<std::size_t>(Client::MaxServerFlagEntries));
     ASSERT_TRUE(handle(sp::interfaceState(Main, {}, {{99, 0, 0, 1}})));
     EXPECT_EQ(client().serverFlagCount(), 1u);
+}
+
+// Input and drawing need the new root's geometry before any resize.
+TEST_F(ComponentPackets, ANewRootIsLaidOutAtOnce) {
+    Component& child = component(Main, 1);
+    child.rawX = 30;
+    child.rawY = 12;
+    child.rawWidth = 50;
+    child.rawHeight = 20;
+    ASSERT_TRUE(handle(sp::rootInterface(Main)));
+    EXPECT_EQ(std::make_tuple(child.x, child.y, child.width, child.height),
+              std::make_tuple(30, 12, 50, 20));
 }
 
 TEST_F(ComponentPackets, OpenCloseMoveAndRoot) {

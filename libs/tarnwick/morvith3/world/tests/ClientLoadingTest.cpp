@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
+#include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/TerrainRecord.h"
+#include "gameserver/ClientPacketFields.h"
+#include "packetcapture/PacketCapture.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/EnumType.h"
 #include "tarnwick/morvith3/config/FloorColour.h"
@@ -38,6 +43,7 @@
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -727,6 +733,71 @@ TEST_F(ClientLoadingTest, SampleInterfaceOnLoadBuildsItsDynamicChildren) {
     EXPECT_EQ(std::make_tuple(box.type, box.filled, box.colour, box.rawY, box.options),
               std::make_tuple(Component::TypeRectangle, true, 0x3366ff, 80,
                               std::vector<std::string>{"Select"}));
+}
+
+// The sample interface as the server opens it, over the builder's cache and
+// the client's own VM: a click on its button runs the assembled onClick
+// script, which writes the status text, and the item dragged onto the drop
+// target sends the drop packet with both components.
+TEST_F(ClientLoadingTest, SampleInterfaceButtonWritesTextAndTheItemDrops) {
+    RunTo(160);
+    auto capture = std::make_unique<test::PacketCapture>();
+    const test::PacketCapture& packets = *capture;
+    m_client.setStateServices(std::move(capture));
+    m_client.setWindowSize(640, 480);
+    m_client.setContentSize(640, 480);
+    m_client.fitCanvas();
+    m_client.renderContext().SetMinimumSize(640, 480);
+    m_client.renderContext().SetWindowSize(640, 480);
+    m_client.renderContext().ApplyLayout(0, 640, 480);
+    input::TouchGestureHandler& gestures = m_client.gestureHandler();
+    gestures.init();
+    m_client.setRootInterfaceFromServer(0);
+    m_client.resizeRootInterface(false, true);
+
+    const ComponentHandle& status = m_client.getComponent(test::SampleStatusFile);
+    const ComponentHandle& item = m_client.getComponent(test::SampleDraggedFile);
+    const ComponentHandle& drop = m_client.getComponent(test::SampleDropTargetFile);
+    ASSERT_TRUE(status && item && drop);
+    EXPECT_EQ(status->text, "Not pressed");
+    const std::uint64_t timeMs = 1000;
+    const auto cycle = [&](const std::function<void()>& input) {
+        gestures.beginTick();
+        input();
+        m_client.runInterfaceSteps();
+    };
+    const auto idle = [] {};
+
+    // The button sits at (360, 10).
+    cycle([&] { gestures.mouseMoved(370, 15, timeMs); });
+    cycle([&] { gestures.pointerPressed(0, 1, 370, 15, timeMs); });
+    cycle([&] { gestures.pointerReleased(0, 1, 370, 15, timeMs); });
+    EXPECT_EQ(m_client.scriptVM().status.code, 0) << m_client.scriptVM().status.message;
+    EXPECT_EQ(status->text, "Pressed");
+    EXPECT_TRUE(packets.packets().empty());
+
+    // The item at (360, 60) onto the target at (420, 60), past its dead time.
+    cycle([&] { gestures.mouseMoved(365, 65, timeMs); });
+    cycle([&] { gestures.pointerPressed(0, 1, 365, 65, timeMs); });
+    ASSERT_EQ(m_client.interfaceDrag().dragged.get(), item.get());
+    cycle([&] { gestures.pointerDragged(0, 430, 70, timeMs); });
+    for (int i = 0; i < 6; ++i) cycle(idle);
+    ASSERT_TRUE(m_client.interfaceDrag().started);
+    EXPECT_EQ(m_client.interfaceDrag().dropTarget.get(), drop.get());
+    cycle([&] { gestures.pointerReleased(0, 1, 430, 70, timeMs); });
+    EXPECT_FALSE(m_client.isDraggingComponent());
+
+    ASSERT_EQ(packets.packets().size(), 1u);
+    const test::PacketCapture::Packet& sent = packets.packets()[0];
+    ASSERT_EQ(sent.type, Client::DropPacket);
+    const test::DecodedClientPacket decoded = test::DecodeClientPacket(sent.type, sent.payload);
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.number("dropComp"), test::SampleDropTargetFile);
+    EXPECT_EQ(decoded.number("draggedComp"), test::SampleDraggedFile);
+    EXPECT_EQ(decoded.number("dropChild"), 0xFFFF);
+    EXPECT_EQ(decoded.number("draggedChild"), 0xFFFF);
+    EXPECT_EQ(decoded.number("dropObject"), 0xFFFF);
+    EXPECT_EQ(decoded.number("draggedObject"), 0xFFFF);
 }
 
 }  // namespace

@@ -1,0 +1,233 @@
+// The interface trial as a player meets it, in process under Xvfb: the local
+// world's peers on loopback, the program started with their settings file,
+// a login to the world's game server, then mouse events pushed at the
+// window. The builder's sample interface is open after the login: a click on
+// its button runs the assembled onClick script that writes the status text,
+// and its item dragged onto the drop target reaches the server's capture.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cachebuilder/InterfaceRecord.h"
+#include "gameserver/ClientPacketFields.h"
+#include "localworld/LocalWorld.h"
+#include "platform/AppWindow.h"
+#include "platform/graphics/device/RenderDeviceAdapter.h"
+#include "platform/tests/SdlTestEvents.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "vethraclient/VethraClient.h"
+#include "vethraclient/deployment/DeploymentStart.h"
+#include "vethraclient/tests/TestEnvironment.h"
+#include "web/ErrorReporter.h"
+
+namespace mrth {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto TrialPatience = 60s;
+constexpr std::int32_t DropPacket = 53;
+
+// A window point for each canvas point the test aims at, and what the
+// logic thread saw, published at each tick.
+struct TrialObserved {
+    std::mutex mutex;
+    bool inGame = false;
+    bool interfaceOpen = false;
+    std::string statusText;
+    std::string seen;  // for a failure's message
+    std::vector<std::pair<int, int>> windowPoints;
+};
+
+struct CanvasPoint {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Button, item and drop target centres in the sample interface (its root
+// at the canvas origin).
+const std::vector<CanvasPoint> TrialTargets{{380, 20}, {370, 70}, {440, 80}};
+
+// The window pixel whose canvas pixel is first at or past the target, on
+// each axis (the mapping scales and shifts each axis on its own).
+int WindowCoordinate(const tarnwick::CanvasViewport& viewport, std::int32_t target, bool xAxis) {
+    for (int w = 0; w < 8192; ++w) {
+        std::int32_t cx = 0;
+        std::int32_t cy = 0;
+        viewport.WindowToCanvas(xAxis ? w : 0, xAxis ? 0 : w, cx, cy);
+        if ((xAxis ? cx : cy) >= target) return w;
+    }
+    return -1;
+}
+
+class TrialClient final : public tarnwick::Client {
+public:
+    TrialClient(ErrorReporter& reporter, TrialObserved& observed)
+        : Client(reporter), m_observed(observed) {}
+    void tick() override {
+        Client::tick();
+        // The login screen's fields as a player fills them, then the login.
+        if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
+            loginCredentials() != nullptr) {
+            loginInput().loginName = "Trial Player";
+            loginInput().password = "trial secret";
+            (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
+                                              "Trial Player", "trial secret");
+            setGameState(GameStateLoggingIn);
+            m_loginStarted = true;
+        }
+        const std::lock_guard lock(m_observed.mutex);
+        m_observed.inGame = gameState() == GameStateInGame;
+        const tarnwick::ComponentHandle& status = getComponent(test::SampleStatusFile);
+        m_observed.interfaceOpen =
+            m_observed.inGame && rootInterface() == test::LocalWorld::SampleInterface && status;
+        if (status) m_observed.statusText = status->text;
+        const tarnwick::ComponentHandle& button = getComponent(test::SampleButtonFile);
+        m_observed.seen = "pointer " + std::to_string(gestureHandler().hoverX()) + "," +
+                          std::to_string(gestureHandler().hoverY());
+        if (button)
+            m_observed.seen += " button " + std::to_string(button->x) + "," +
+                               std::to_string(button->y) + " " + std::to_string(button->width) +
+                               "x" + std::to_string(button->height);
+        m_observed.windowPoints.clear();
+        for (const CanvasPoint& point : TrialTargets)
+            m_observed.windowPoints.emplace_back(WindowCoordinate(canvasViewport(), point.x, true),
+                                                 WindowCoordinate(canvasViewport(), point.y, false));
+    }
+
+private:
+    TrialObserved& m_observed;
+    bool m_loginStarted = false;
+};
+
+std::atomic<VethraClient*> s_trialApp{nullptr};
+ErrorReporter* s_trialReporter = nullptr;
+TrialObserved* s_trialObserved = nullptr;
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + TrialPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+void PostEvent(SDL_Event event) {
+    VethraClient* const app = s_trialApp.load();
+    if (app == nullptr) return;
+    app->RunOnMainThread([event](Application& running) {
+        AppWindow* const window = running.GetWindow();
+        if (window == nullptr) return;
+        SDL_Event copy = event;
+        const Uint32 id = window->NativeId();
+        if (copy.type == SDL_WINDOWEVENT) copy.window.windowID = id;
+        if (copy.type == SDL_MOUSEMOTION) copy.motion.windowID = id;
+        if (copy.type == SDL_MOUSEBUTTONDOWN || copy.type == SDL_MOUSEBUTTONUP)
+            copy.button.windowID = id;
+        test::Push(copy);
+    });
+}
+
+TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    ErrorReporter reporter;
+    TrialObserved observed;
+    s_trialReporter = &reporter;
+    s_trialObserved = &observed;
+    const auto windowPoint = [&](std::size_t target) {
+        const std::lock_guard lock(observed.mutex);
+        return observed.windowPoints.at(target);
+    };
+    const auto status = [&] {
+        const std::lock_guard lock(observed.mutex);
+        return observed.statusText;
+    };
+    const auto pause = [] { std::this_thread::sleep_for(200ms); };
+
+    std::thread watcher([&] {
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.interfaceOpen;
+        })) << "never in game with the sample interface open";
+        EXPECT_EQ(status(), "Not pressed");
+
+        const auto [buttonX, buttonY] = windowPoint(0);
+        PostEvent(test::MotionEvent(0, buttonX, buttonY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, buttonX, buttonY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, buttonX, buttonY));
+        EXPECT_TRUE(WaitUntil([&] { return status() == "Pressed"; }))
+            << status() << " at window " << buttonX << "," << buttonY << "; " << [&] {
+                   const std::lock_guard lock(observed.mutex);
+                   return observed.seen;
+               }();
+
+        const auto [itemX, itemY] = windowPoint(1);
+        const auto [dropX, dropY] = windowPoint(2);
+        PostEvent(test::MotionEvent(0, itemX, itemY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, itemX, itemY));
+        pause();
+        PostEvent(test::MotionEvent(0, (itemX + dropX) / 2, (itemY + dropY) / 2));
+        pause();
+        PostEvent(test::MotionEvent(0, dropX, dropY));
+        pause();  // past the item's dead time
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, dropX, dropY));
+        EXPECT_TRUE(world->GameServer().waitForClientPacket(DropPacket, 60000));
+
+        PostEvent(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+    });
+
+    const std::string settings = world->SettingsFile();
+    std::vector<std::string> arguments{"vethraclient", SettingsOption, settings};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    const int code = RunDeployedProgram(
+        static_cast<int>(argv.size()), argv.data(),
+        []() -> Application* {
+            auto* const app =
+                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
+                                 std::make_unique<TrialClient>(*s_trialReporter, *s_trialObserved));
+            s_trialApp = app;
+            return app;
+        },
+        [](Application* made) {
+            s_trialApp = nullptr;
+            delete made;
+        });
+    watcher.join();
+    EXPECT_EQ(code, 0);
+
+    // The server's capture: exactly one drop, naming both components.
+    std::vector<test::ClientPacketRecord> drops;
+    for (const test::ClientPacketRecord& packet : world->GameServer().clientPackets())
+        if (packet.type == DropPacket) drops.push_back(packet);
+    ASSERT_EQ(drops.size(), 1u);
+    const test::DecodedClientPacket decoded = test::DecodeClientPacket(DropPacket, drops[0].body);
+    ASSERT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.number("dropComp"), test::SampleDropTargetFile);
+    EXPECT_EQ(decoded.number("draggedComp"), test::SampleDraggedFile);
+    EXPECT_EQ(decoded.number("dropChild"), 0xFFFF);
+    EXPECT_EQ(decoded.number("draggedChild"), 0xFFFF);
+}
+
+}  // namespace
+}  // namespace mrth
