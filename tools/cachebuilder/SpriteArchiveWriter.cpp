@@ -1,8 +1,22 @@
 #include "cachebuilder/SpriteArchiveWriter.h"
 
+#include <cstddef>
+
 #include "cachebuilder/ByteWriter.h"
 
 namespace mrth::test {
+
+SpriteArchiveImageSpec ShadedImage(std::uint32_t width, std::uint32_t height,
+                                   const SpriteShade& shade) {
+    SpriteArchiveImageSpec image;
+    image.width = width;
+    image.height = height;
+    image.indices.reserve(std::size_t{width} * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) image.indices.push_back(shade(x, y));
+    }
+    return image;
+}
 namespace {
 
 void WritePlane(ByteWriter& out, const SpriteArchiveImageSpec& image,

@@ -5,6 +5,7 @@
 // request.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace mrth::test {
@@ -21,6 +22,13 @@ struct SpriteArchiveImageSpec {
     // order and alpha bytes make; -1 for that one.
     std::int32_t flags = -1;
 };
+
+// The palette index of pixel (x, y).
+using SpriteShade = std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>;
+
+// A width x height image whose indices the shade gives, row by row.
+SpriteArchiveImageSpec ShadedImage(std::uint32_t width, std::uint32_t height,
+                                   const SpriteShade& shade);
 
 struct SpriteArchiveLayout {
     std::uint32_t fullWidth = 0;

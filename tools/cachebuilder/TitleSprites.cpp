@@ -1,7 +1,5 @@
 #include "cachebuilder/TitleSprites.h"
 
-#include <functional>
-
 namespace mrth::test {
 // Named so the helpers stay apart from the world-select ones in a unity build.
 namespace titlesprites {
@@ -9,18 +7,6 @@ namespace {
 
 // Palette entries shared by every file here.
 enum : std::uint8_t { Clear = 0, Fill = 1, Edge = 2, Light = 3, Mark = 4 };
-
-using Shade = std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>;
-
-SpriteArchiveImageSpec Image(std::uint32_t width, std::uint32_t height, const Shade& shade) {
-    SpriteArchiveImageSpec image;
-    image.width = width;
-    image.height = height;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) image.indices.push_back(shade(x, y));
-    }
-    return image;
-}
 
 bool OnBorder(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
               std::uint32_t thickness) {
@@ -30,14 +16,15 @@ bool OnBorder(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32
 // Filled inside a border; a pressed one is lit from below.
 SpriteArchiveImageSpec Panel(std::uint32_t width, std::uint32_t height, std::uint32_t border,
                              bool pressed = false) {
-    return Image(width, height, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+    return ShadedImage(width, height, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
         if (OnBorder(x, y, width, height, border)) return Edge;
         return pressed && y * 2 > height ? Light : Fill;
     });
 }
 
 SpriteArchiveLayout OneImage(std::uint32_t fill, std::uint32_t edge, SpriteArchiveImageSpec image) {
-    SpriteArchiveLayout layout{image.width, image.height, {fill, edge, fill + 0x202020, 0xF0E0A0}, {}};
+    SpriteArchiveLayout layout{
+        image.width, image.height, {fill, edge, fill + 0x202020, 0xF0E0A0}, {}};
     layout.images.push_back(std::move(image));
     return layout;
 }
@@ -45,12 +32,14 @@ SpriteArchiveLayout OneImage(std::uint32_t fill, std::uint32_t edge, SpriteArchi
 // A check box 15 pixels square, ticked with a cross.
 SpriteArchiveLayout CheckBox(bool ticked, bool pressed) {
     constexpr std::uint32_t Size = 15;
-    return OneImage(0x302820, 0x8C7A50, Image(Size, Size, [=](std::uint32_t x, std::uint32_t y) {
-        if (OnBorder(x, y, Size, Size, 1)) return Edge;
-        const bool cross = x >= 3 && y >= 3 && x + 3 < Size && y + 3 < Size && (x == y || x + y == Size - 1);
-        if (ticked && cross) return Mark;
-        return pressed ? Light : Fill;
-    }));
+    return OneImage(
+        0x302820, 0x8C7A50, ShadedImage(Size, Size, [=](std::uint32_t x, std::uint32_t y) {
+            if (OnBorder(x, y, Size, Size, 1)) return Edge;
+            const bool cross =
+                x >= 3 && y >= 3 && x + 3 < Size && y + 3 < Size && (x == y || x + y == Size - 1);
+            if (ticked && cross) return Mark;
+            return pressed ? Light : Fill;
+        }));
 }
 
 // Two icons of the wide buttons: 0 a head and shoulders, 3 a disc; 1 and 2
@@ -59,19 +48,23 @@ SpriteArchiveLayout LoginIcons() {
     constexpr std::uint32_t Size = 32;
     SpriteArchiveLayout layout{Size, Size, {0x2A3A5A, 0xC8C8D0, 0x1A1A1A, 0xF0E0A0}, {}};
     const auto at = [](std::uint32_t v) { return static_cast<std::int32_t>(v) * 2 - 31; };
-    layout.images.push_back(Image(Size, Size, [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
-        const std::int32_t dx = at(x);
-        const std::int32_t head = at(y) + 12;
-        const std::int32_t body = at(y) - 22;
-        if (dx * dx + head * head < 100) return Edge;
-        return dx * dx + body * body < 400 && at(y) > 0 ? Edge : Clear;
-    }));
-    for (int blank = 0; blank < 2; ++blank) layout.images.push_back(Image(Size, Size, [](std::uint32_t, std::uint32_t) { return Clear; }));
-    layout.images.push_back(Image(Size, Size, [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
-        const std::int32_t r = at(x) * at(x) + at(y) * at(y);
-        if (r < 200) return Mark;
-        return r < 900 ? Fill : Clear;
-    }));
+    layout.images.push_back(
+        ShadedImage(Size, Size, [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+            const std::int32_t dx = at(x);
+            const std::int32_t head = at(y) + 12;
+            const std::int32_t body = at(y) - 22;
+            if (dx * dx + head * head < 100) return Edge;
+            return dx * dx + body * body < 400 && at(y) > 0 ? Edge : Clear;
+        }));
+    for (int blank = 0; blank < 2; ++blank)
+        layout.images.push_back(
+            ShadedImage(Size, Size, [](std::uint32_t, std::uint32_t) { return Clear; }));
+    layout.images.push_back(
+        ShadedImage(Size, Size, [&](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+            const std::int32_t r = at(x) * at(x) + at(y) * at(y);
+            if (r < 200) return Mark;
+            return r < 900 ? Fill : Clear;
+        }));
     return layout;
 }
 
@@ -80,19 +73,21 @@ SpriteArchiveLayout Mute() {
     constexpr std::uint32_t Size = 32;
     SpriteArchiveLayout layout{Size, Size, {0x302820, 0x8C7A50, 0x504030, 0xF0E0A0}, {}};
     for (const bool muted : {false, true}) {
-        layout.images.push_back(Image(Size, Size, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
-            if (OnBorder(x, y, Size, Size, 1)) return Edge;
-            // A square with a cone widening to the right.
-            const auto dy = static_cast<std::int32_t>(y) - 16;
-            const auto reach = static_cast<std::int32_t>(x < 11 ? 3 : x - 7);
-            const bool speaker = x >= 6 && x < 16 && dy >= -reach && dy <= reach;
-            if (speaker) return Mark;
-            if (muted) {
-                const bool cross = x >= 18 && x < 27 && y >= 11 && y < 20 && (x - 18 == y - 11 || x - 18 == 19 - y);
-                return cross ? Mark : Fill;
-            }
-            return x >= 19 && x < 27 && (x == 20 || x == 24) && y >= 10 && y < 22 ? Mark : Fill;
-        }));
+        layout.images.push_back(
+            ShadedImage(Size, Size, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+                if (OnBorder(x, y, Size, Size, 1)) return Edge;
+                // A square with a cone widening to the right.
+                const auto dy = static_cast<std::int32_t>(y) - 16;
+                const auto reach = static_cast<std::int32_t>(x < 11 ? 3 : x - 7);
+                const bool speaker = x >= 6 && x < 16 && dy >= -reach && dy <= reach;
+                if (speaker) return Mark;
+                if (muted) {
+                    const bool cross = x >= 18 && x < 27 && y >= 11 && y < 20 &&
+                                       (x - 18 == y - 11 || x - 18 == 19 - y);
+                    return cross ? Mark : Fill;
+                }
+                return x >= 19 && x < 27 && (x == 20 || x == 24) && y >= 10 && y < 22 ? Mark : Fill;
+            }));
     }
     return layout;
 }
@@ -101,11 +96,12 @@ SpriteArchiveLayout Mute() {
 SpriteArchiveLayout Slider() {
     constexpr std::uint32_t Size = 16;
     SpriteArchiveLayout layout{Size, Size, {0x504030, 0x8C7A50, 0x706050, 0xF0E0A0}, {}};
-    layout.images.push_back(Image(Size, Size, [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
-        const auto dx = static_cast<std::int32_t>(x) * 2 - 15;
-        const auto dy = static_cast<std::int32_t>(y) * 2 - 15;
-        return dx * dx + dy * dy < 196 ? Mark : Clear;
-    }));
+    layout.images.push_back(
+        ShadedImage(Size, Size, [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+            const auto dx = static_cast<std::int32_t>(x) * 2 - 15;
+            const auto dy = static_cast<std::int32_t>(y) * 2 - 15;
+            return dx * dx + dy * dy < 196 ? Mark : Clear;
+        }));
     for (int notch = 0; notch < 4; ++notch) layout.images.push_back(Panel(Size, Size, 1));
     return layout;
 }

@@ -1,7 +1,6 @@
 #include "cachebuilder/WorldSelectSprites.h"
 
 #include <cstdlib>
-#include <functional>
 
 namespace mrth::test {
 namespace {
@@ -15,22 +14,10 @@ constexpr std::uint32_t LocationCount = 8;
 constexpr std::uint32_t FlagWidth = 20;
 constexpr std::uint32_t FlagHeight = 14;
 
-using Shade = std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)>;
-
-SpriteArchiveImageSpec Image(std::uint32_t width, std::uint32_t height, const Shade& shade) {
-    SpriteArchiveImageSpec image;
-    image.width = width;
-    image.height = height;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < width; ++x) image.indices.push_back(shade(x, y));
-    }
-    return image;
-}
-
 // Filled with palette entry fill inside a one-pixel border of entry edge.
 SpriteArchiveImageSpec Box(std::uint32_t width, std::uint32_t height, std::uint8_t fill,
                            std::uint8_t edge) {
-    return Image(width, height, [=](std::uint32_t x, std::uint32_t y) {
+    return ShadedImage(width, height, [=](std::uint32_t x, std::uint32_t y) {
         const bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
         return border ? edge : fill;
     });
@@ -39,17 +26,25 @@ SpriteArchiveImageSpec Box(std::uint32_t width, std::uint32_t height, std::uint8
 // A triangle pointing up or down (w wide, h tall), or left or right.
 SpriteArchiveImageSpec Triangle(std::uint32_t w, std::uint32_t h, char points,
                                 std::uint8_t colour) {
-    return Image(w, h, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+    return ShadedImage(w, h, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
         const auto ix = static_cast<std::int64_t>(x);
         const auto iy = static_cast<std::int64_t>(y);
         const auto iw = static_cast<std::int64_t>(w);
         const auto ih = static_cast<std::int64_t>(h);
         bool inside = false;
         switch (points) {
-            case 'u': inside = std::llabs(2 * ix + 1 - iw) * ih <= (2 * iy + 1) * iw; break;
-            case 'd': inside = std::llabs(2 * ix + 1 - iw) * ih <= (2 * (ih - iy) - 1) * iw; break;
-            case 'l': inside = std::llabs(2 * iy + 1 - ih) * iw <= (2 * ix + 1) * ih; break;
-            default: inside = std::llabs(2 * iy + 1 - ih) * iw <= (2 * (iw - ix) - 1) * ih; break;
+            case 'u':
+                inside = std::llabs(2 * ix + 1 - iw) * ih <= (2 * iy + 1) * iw;
+                break;
+            case 'd':
+                inside = std::llabs(2 * ix + 1 - iw) * ih <= (2 * (ih - iy) - 1) * iw;
+                break;
+            case 'l':
+                inside = std::llabs(2 * iy + 1 - ih) * iw <= (2 * ix + 1) * ih;
+                break;
+            default:
+                inside = std::llabs(2 * iy + 1 - ih) * iw <= (2 * (iw - ix) - 1) * ih;
+                break;
         }
         return inside ? colour : 0;
     });
@@ -79,9 +74,10 @@ SpriteArchiveLayout Flags() {
     for (std::uint32_t members = 0; members < 2; ++members) {
         for (std::uint32_t location = 0; location < LocationCount; ++location) {
             const auto fill = static_cast<std::uint8_t>(1 + location);
-            layout.images.push_back(Image(FlagWidth, FlagHeight, [=](std::uint32_t, std::uint32_t y) {
-                return members == 1 && y >= FlagHeight - 3 ? stripe : fill;
-            }));
+            layout.images.push_back(
+                ShadedImage(FlagWidth, FlagHeight, [=](std::uint32_t, std::uint32_t y) {
+                    return members == 1 && y >= FlagHeight - 3 ? stripe : fill;
+                }));
         }
     }
     return layout;
@@ -90,8 +86,8 @@ SpriteArchiveLayout Flags() {
 SpriteArchiveLayout SortArrows() {
     // 0 down, 1 up, 2 down chosen, 3 up chosen.
     SpriteArchiveLayout layout{12, 14, {0x909090, 0xFFFFFF}, {}};
-    layout.images = {Triangle(12, 14, 'd', 1), Triangle(12, 14, 'u', 1),
-                     Triangle(12, 14, 'd', 2), Triangle(12, 14, 'u', 2)};
+    layout.images = {Triangle(12, 14, 'd', 1), Triangle(12, 14, 'u', 1), Triangle(12, 14, 'd', 2),
+                     Triangle(12, 14, 'u', 2)};
     return layout;
 }
 
@@ -99,11 +95,12 @@ SpriteArchiveLayout Stars() {
     // 0 free, 1 members.
     SpriteArchiveLayout layout{10, 10, {0xC0C0C0, 0xFFD200}, {}};
     for (std::uint8_t colour = 1; colour <= 2; ++colour) {
-        layout.images.push_back(Image(10, 10, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
-            const auto dx = std::llabs(2 * static_cast<std::int64_t>(x) - 9);
-            const auto dy = std::llabs(2 * static_cast<std::int64_t>(y) - 9);
-            return dx + dy <= 10 ? colour : 0;
-        }));
+        layout.images.push_back(
+            ShadedImage(10, 10, [=](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+                const auto dx = std::llabs(2 * static_cast<std::int64_t>(x) - 9);
+                const auto dy = std::llabs(2 * static_cast<std::int64_t>(y) - 9);
+                return dx + dy <= 10 ? colour : 0;
+            }));
     }
     return layout;
 }
