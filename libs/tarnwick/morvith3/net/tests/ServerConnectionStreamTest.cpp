@@ -113,8 +113,13 @@ TEST(ServerConnectionStream, LogsInStreamsAThousandPacketsBothWaysClosesAndEnds)
             ASSERT_TRUE(SendSequence(connection, pools, i));
         }
         ASSERT_TRUE(peer->waitForMark("sequence received"));
-        // A sent packet comes back once the writer has counted it.
-        while (pools.small().lentCount() > 0) {
+        // A sent packet comes back once the writer has counted it. A buffer
+        // made while all pooled ones were out is not counted as lent, so the
+        // lent count can reach 0 with packets still on the way: wait for the
+        // bytes too (20 s at most).
+        for (int wait = 0;
+             wait < 200 && (connection.bytesSent() < Count * 5u || pools.small().lentCount() > 0);
+             ++wait) {
             InboundPacket none;
             ASSERT_FALSE(connection.receive(none));
             (void)connection.waitIncoming(100'000'000);
