@@ -111,6 +111,40 @@ function(_mrth_target_common target)
     endif()
 endfunction()
 
+# The standard headers nearly every library and tool unit includes, compiled
+# once a build into a precompiled header that each library (and, with the
+# tools' own flags, each tool) reuses: parsing them is about 2 s of every
+# unity unit in every build (a sixth of a library build's time). A header
+# compiled with other flags than the unit's is not used by GCC and refused by
+# clang, so the two holders carry exactly the libraries' and the tools' flags.
+option(MRTH_STD_PCH "Reuse a precompiled header of the standard headers in libraries and tools" ON)
+set(MRTH_STD_PCH_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring>
+    <deque> <functional> <map> <memory> <mutex> <optional> <set> <span> <string>
+    <string_view> <thread> <unordered_map> <unordered_set> <utility> <variant> <vector>)
+function(_mrth_std_pch_holder holder)
+    file(WRITE "${CMAKE_BINARY_DIR}/${holder}.cpp" "// precompiled header holder\n")
+    add_library(${holder} OBJECT "${CMAKE_BINARY_DIR}/${holder}.cpp")
+    target_include_directories(${holder} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
+    target_compile_options(${holder} PRIVATE ${MRTH_WARNINGS} ${ARGN})
+    target_precompile_headers(${holder} PRIVATE ${MRTH_STD_PCH_HEADERS})
+    if(MRTH_TSAN_SUBSET)
+        set_target_properties(${holder} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+endfunction()
+
+# Libraries and programs under tools/ compile with the tools' flags.
+function(_mrth_std_pch target)
+    if(NOT MRTH_STD_PCH)
+        return()
+    endif()
+    set(holder mrth_lib_pch)
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/tools(/|$)")
+        set(holder mrth_tool_pch)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+endfunction()
+
 # mrth_add_library(<name> DIRS <dir>... [DEPS <target>...] [PRIVATE_DEPS <target>...])
 # A static library made of every .cpp directly inside the given folders
 # (tests/, fuzz/ and other sub-folders are not included).
@@ -129,6 +163,7 @@ function(mrth_add_library name)
     endif()
     add_library(${name} STATIC ${sources})
     _mrth_target_common(${name})
+    _mrth_std_pch(${name})
     set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
     target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
@@ -138,6 +173,7 @@ function(mrth_add_executable name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     _mrth_target_common(${name})
+    _mrth_std_pch(${name})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     set_property(GLOBAL APPEND PROPERTY MRTH_PROGRAM_TARGETS ${name})
 endfunction()
@@ -173,6 +209,11 @@ endif()
 set(MRTH_TOOL_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
 if(MRTH_SANITIZER STREQUAL "asan")
     set(MRTH_TOOL_OPTIONS ${MRTH_TEST_OPTIONS})
+endif()
+
+if(MRTH_STD_PCH)
+    _mrth_std_pch_holder(mrth_lib_pch)
+    _mrth_std_pch_holder(mrth_tool_pch ${MRTH_TOOL_OPTIONS})
 endif()
 
 # Flags every test program compiles with. The shared precompiled header
