@@ -16,6 +16,7 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -544,6 +545,30 @@ TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighli
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_TRUE(m_seams.has("instanced highlights"));
     EXPECT_LT(m_seams.indexOf("tile highlight"), m_seams.indexOf("instanced highlights"));
+}
+
+TEST_F(ClientRegion, TheRingAroundANormalRegionHasItsTerrainAndLocationsRaised) {
+    // Centre (392, 392): squares 48..49, the ring 47..50, on which only
+    // (50, 50) has groups in the loading cache.
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(392, 392, Keys(4))));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    const Archive* maps = m_client.archive(5);
+    ASSERT_NE(maps, nullptr);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
+        {5, maps->getGroupId("m50_50")}, {5, maps->getGroupId("l50_50")}};
+    EXPECT_EQ(m_provider.prioritised, expected);
+    EXPECT_GE(maps->getGroupId("e50_50"), 0);
+
+    // An instanced region raises nothing.
+    m_provider.prioritised.clear();
+    ZoneTable zones{};
+    zones[0][6][6] = TemplateZone{0, 408, 408, 1};
+    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones,
+                                                                {InstanceKeys()[0]})));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_TRUE(m_provider.prioritised.empty());
 }
 
 TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
