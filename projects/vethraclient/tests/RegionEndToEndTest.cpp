@@ -176,8 +176,8 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
         EXPECT_EQ(observed.baseX, test::SampleRegionBaseX);
         EXPECT_EQ(observed.baseY, test::SampleRegionBaseY);
         EXPECT_GT(observed.wallsChecked, 0);
-        EXPECT_TRUE(observed.missing.empty()) << observed.missing.size() << " walls missing, first "
-                                              << observed.missing.front();
+        EXPECT_TRUE(observed.missing.empty())
+            << observed.missing.size() << " walls missing, first " << observed.missing.front();
     }
     // Keep-alives while loading, then the window-mode value, then loaded.
     const std::vector<test::ClientPacketRecord> sent = world->GameServer().clientPackets();
@@ -193,10 +193,9 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
     EXPECT_LT(first(WindowModePacket), first(RegionLoadedPacket));
     constexpr std::uint32_t value = test::FakeGameServer::WindowModeValue;
     EXPECT_EQ(sent[first(WindowModePacket)].body,
-              (std::vector<std::uint8_t>{static_cast<std::uint8_t>(value >> 24),
-                                         static_cast<std::uint8_t>(value >> 16),
-                                         static_cast<std::uint8_t>(value >> 8),
-                                         static_cast<std::uint8_t>(value)}));
+              (std::vector<std::uint8_t>{
+                  static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)}));
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ std::shared_ptr<Model> mergeSpotAnimation(std::shared_ptr<Model> base, std::int3
     return mergeTwo(*base, *spot);
 }
 
-std::shared_ptr<Model> mergeLocationModel(const Model& base, const Model& location,
-                                          std::int32_t dx, std::int32_t dy, std::int32_t dz,
+std::shared_ptr<Model> mergeLocationModel(const Model& base, const Model& location, std::int32_t dx,
+                                          std::int32_t dy, std::int32_t dz,
                                           std::int32_t targetOrientation) {
     Model placed(location);
     placed.translate(dx, dy, dz);

@@ -163,8 +163,8 @@ std::shared_ptr<Model> Player::getModel(std::int32_t cycle) {
     const std::int32_t faceCount = model->m_faceCount;
     if (!m_lowDetail) {
         if (m_spotAnim != -1 && m_spotAnimFrame != -1) {
-            model = mergeSpotAnimation(std::move(model), m_spotAnim, m_spotAnimFrame,
-                                       m_spotAnimHeight);
+            model =
+                mergeSpotAnimation(std::move(model), m_spotAnim, m_spotAnimFrame, m_spotAnimHeight);
         }
         if (m_locModel && cycle >= m_locModelEndCycle) {
             m_locModel.reset();

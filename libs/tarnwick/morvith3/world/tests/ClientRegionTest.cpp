@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <set>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LoadingTestSupport.h"
@@ -507,8 +507,8 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(m_client.gameView().destinationY, 25);
     // The flag moves before the queued sounds go; the highlight files are
     // saved for the old squares before the store takes the new base.
-    const std::vector<std::string> expected{"minimap flag 16 16", "clear sounds",
-                                            "save highlights", "highlight region 3168 3168"};
+    const std::vector<std::string> expected{"minimap flag 16 16", "clear sounds", "save highlights",
+                                            "highlight region 3168 3168"};
     EXPECT_EQ(m_seams.lines, expected);
 
     // A flag at x 0 is no flag and stays where it is.
@@ -537,8 +537,8 @@ TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighli
     // An instanced region applies the template squares' highlights instead.
     ZoneTable zones{};
     zones[0][6][6] = TemplateZone{0, 408, 408, 1};
-    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones,
-                                                                {InstanceKeys()[0]})));
+    ASSERT_TRUE(rebuild(
+        true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, {InstanceKeys()[0]})));
     m_seams.lines.clear();
     m_seams.highlightedTiles.clear();
     loadUntilBuilt();
@@ -564,8 +564,8 @@ TEST_F(ClientRegion, TheRingAroundANormalRegionHasItsTerrainAndLocationsRaised) 
     m_provider.prioritised.clear();
     ZoneTable zones{};
     zones[0][6][6] = TemplateZone{0, 408, 408, 1};
-    ASSERT_TRUE(rebuild(true, mrth::test::EncodeInstancedRegion(900, false, 900, zones,
-                                                                {InstanceKeys()[0]})));
+    ASSERT_TRUE(rebuild(
+        true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, {InstanceKeys()[0]})));
     loadUntilBuilt();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_TRUE(m_provider.prioritised.empty());
