@@ -4,10 +4,12 @@
 // names the builder's sample region; the client downloads its groups from
 // the cache-download server, builds it and stands in state 30. The built
 // scene and collision maps hold the writer's walls, and the server saw the
-// loading keep-alive, the window-mode value and the loaded packet.
+// loading keep-alive, the window-mode value and the loaded packet. The
+// instanced region the server then sends is built and entered in turn.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/SampleRegion.h"
 #include "gameserver/FakeGameServer.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
@@ -42,6 +45,9 @@ constexpr auto RegionPatience = 60s;
 constexpr int KeepAlivePacket = 36;
 constexpr int WindowModePacket = 93;
 constexpr int RegionLoadedPacket = 15;
+constexpr int InstancedRegionPacket = 1;
+// The instance's centre zone, inside the instance area.
+constexpr std::int32_t InstanceCentreZone = 900;
 
 // What the logic thread found in the built region.
 struct RegionObserved {
@@ -51,6 +57,8 @@ struct RegionObserved {
     std::int32_t baseY = 0;
     std::int32_t wallsChecked = 0;
     std::vector<std::string> missing;
+    bool instancedBuilt = false;
+    std::int32_t instancedBaseX = 0;
 };
 
 class RegionClient final : public tarnwick::Client {
@@ -68,12 +76,14 @@ public:
             setGameState(GameStateLoggingIn);
             m_loginStarted = true;
         }
-        if (gameState() != GameStateInGame || scene() == nullptr ||
-            region().centreZoneX != test::SampleRegionCentreZoneX) {
+        if (gameState() != GameStateInGame || scene() == nullptr) return;
+        const std::lock_guard lock(m_observed.mutex);
+        if (region().instanced && region().centreZoneX == InstanceCentreZone) {
+            m_observed.instancedBuilt = true;
+            m_observed.instancedBaseX = regionBaseX();
             return;
         }
-        const std::lock_guard lock(m_observed.mutex);
-        if (m_observed.built) return;
+        if (m_observed.built || region().centreZoneX != test::SampleRegionCentreZoneX) return;
         m_observed.built = true;
         m_observed.baseX = regionBaseX();
         m_observed.baseY = regionBaseY();
@@ -98,6 +108,8 @@ public:
                 }
             }
         }
+        // The server's cue for the instanced region.
+        sendLoadingKeepAlive();
     }
 
 private:
@@ -133,8 +145,18 @@ void CloseRegionWindow() {
 TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
     test::ApplicationEnvironment environment;
     std::string error;
+    // One zone of the sample square (51, 51), turned a quarter, with its key.
+    test::ZoneTable zones{};
+    zones[0][6][6] = test::TemplateZone{0, 408, 408, 1};
     auto world = test::LocalWorld::Start({}, error);
     ASSERT_NE(world, nullptr) << error;
+    // Sent once the client has loaded a region and then, having looked at
+    // it, sent a keep-alive of its own.
+    world->GameServer().sendAfterClientPackets(
+        {RegionLoadedPacket, KeepAlivePacket},
+        {{InstancedRegionPacket,
+          test::EncodeInstancedRegion(InstanceCentreZone, false, InstanceCentreZone, zones,
+                                      {test::SampleRegionSquares[3].key})}});
 
     ErrorReporter reporter;
     RegionObserved observed;
@@ -145,8 +167,10 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
             const std::lock_guard lock(observed.mutex);
             return observed.built;
         })) << "the sample region was never entered";
-        // The region's load ends with the loaded packet at the server.
-        EXPECT_TRUE(world->GameServer().waitForClientPacket(RegionLoadedPacket, 60000));
+        EXPECT_TRUE(WaitForRegion([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.instancedBuilt;
+        })) << "the instanced region was never entered";
         CloseRegionWindow();
     });
 
@@ -176,6 +200,8 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
         EXPECT_EQ(observed.baseX, test::SampleRegionBaseX);
         EXPECT_EQ(observed.baseY, test::SampleRegionBaseY);
         EXPECT_GT(observed.wallsChecked, 0);
+        EXPECT_TRUE(observed.instancedBuilt);
+        EXPECT_EQ(observed.instancedBaseX, InstanceCentreZone * 8 - 48);
         EXPECT_TRUE(observed.missing.empty())
             << observed.missing.size() << " walls missing, first " << observed.missing.front();
     }
@@ -191,6 +217,12 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
     ASSERT_LT(first(RegionLoadedPacket), sent.size());
     EXPECT_LT(first(KeepAlivePacket), first(RegionLoadedPacket));
     EXPECT_LT(first(WindowModePacket), first(RegionLoadedPacket));
+    // Both regions ended with the loaded packet.
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const test::ClientPacketRecord& packet) {
+                                return packet.type == RegionLoadedPacket;
+                            }),
+              2);
     constexpr std::uint32_t value = test::FakeGameServer::WindowModeValue;
     EXPECT_EQ(sent[first(WindowModePacket)].body,
               (std::vector<std::uint8_t>{
