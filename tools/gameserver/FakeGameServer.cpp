@@ -123,10 +123,25 @@ bool FakeGameServer::serve(PeerSession& session) {
         if (!session.sendPacket(type, body)) return false;
     }
     ClientPacketRecord packet;
+    // How far this connection's client is through the trigger types.
+    std::size_t triggerSeen = 0;
+    bool triggered = false;
     while (session.readClientPacket(packet.type, packet.body)) {
         echo("connection " + std::to_string(session.index()) + ": client packet " +
              std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> due;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (triggered || m_triggerTypes.empty()) continue;
+            if (packet.type == m_triggerTypes[triggerSeen]) ++triggerSeen;
+            if (triggerSeen < m_triggerTypes.size()) continue;
+            triggered = true;
+            due = m_triggeredPackets;
+        }
+        for (const auto& [type, body] : due) {
+            if (!session.sendPacket(type, body)) return false;
+        }
     }
     return false;
 }
@@ -159,6 +174,13 @@ bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
             return session.send({&code, 1});
         }
     }
+}
+
+void FakeGameServer::sendAfterClientPackets(
+    std::vector<int> types, std::vector<std::pair<int, std::vector<std::uint8_t>>> packets) {
+    const std::lock_guard lock(m_mutex);
+    m_triggerTypes = std::move(types);
+    m_triggeredPackets = std::move(packets);
 }
 
 void FakeGameServer::record(DecodedLoginBlock block) {

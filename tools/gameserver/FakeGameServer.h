@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gameserver/LoginBlockDecoder.h"
@@ -92,6 +93,11 @@ public:
     std::vector<std::string> failures() const;
     // The echo of Options, turned on or off while serving.
     void setEcho(bool on) { m_echo = on; }
+    // Server packets (type, body) a connection sends once, as soon as its
+    // client has sent client packets of the given types in that order
+    // (others may come between them).
+    void sendAfterClientPackets(std::vector<int> types,
+                                std::vector<std::pair<int, std::vector<std::uint8_t>>> packets);
     void stop();
 
 private:
@@ -106,6 +112,8 @@ private:
     const Options m_options;
     std::atomic<bool> m_echo;
     mutable std::mutex m_mutex;
+    std::vector<int> m_triggerTypes;
+    std::vector<std::pair<int, std::vector<std::uint8_t>>> m_triggeredPackets;
     std::condition_variable m_changed;
     std::vector<DecodedLoginBlock> m_blocks;
     std::vector<ClientPacketRecord> m_packets;

@@ -40,6 +40,9 @@ public:
     virtual void playJingle(std::int32_t) {}
     virtual void playSong(std::int32_t) {}
     virtual void queueSoundEffect(std::int32_t, std::int32_t, std::int32_t) {}
+    // A new region empties the queue of sound effects not yet played: their
+    // positions belong to the old one.
+    virtual void clearSoundQueue() {}
 };
 
 }  // namespace mrth::tarnwick

@@ -26,6 +26,10 @@ public:
     virtual std::int32_t minimapFlagX() const { return 0; }
     virtual std::int32_t minimapFlagY() const { return 0; }
     virtual void clearMinimapFlag() {}
+    // A new region based (dx, dy) tiles on: the flag's x and y move by
+    // (-dx, -dy) when x is not 0, then its state becomes -1 and the two
+    // 64-bit values after it 0.
+    virtual void rebaseMinimapFlag(std::int32_t /*dx*/, std::int32_t /*dy*/) {}
     // Pixels per tile, clamped to 2..8; the map is redrawn when it changed.
     virtual void setMinimapZoom(Scene*, std::int32_t /*plane*/, std::int32_t /*zoom*/) {}
 

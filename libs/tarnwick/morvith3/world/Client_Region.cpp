@@ -12,16 +12,21 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/FloorDefinitions.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/TileBuilder.h"
+#include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
 
 namespace mrth::tarnwick {
@@ -168,19 +173,33 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         if (player) shiftActor(*player);
     }
     shiftWorldChangeLists(dx, dy);
-    if (MiniMenu* menu = miniMenu()) menu->shiftSceneEntries(dx, dy);
     if (m_serverView.destinationX != 0) {
         m_serverView.destinationX -= dx;
         m_serverView.destinationY -= dy;
     }
+    if (m_view.destinationX != 0) {
+        m_view.destinationX -= dx;
+        m_view.destinationY -= dy;
+    }
+    m_clientServices->rebaseMinimapFlag(dx, dy);
+    if (MiniMenu* menu = miniMenu()) menu->shiftSceneEntries(dx, dy);
     m_serverView.cameraFineX -= dx * FineTile;
     m_serverView.cameraFineY -= dy * FineTile;
+    CameraState& camera = viewCamera().state();
+    camera.x -= dx * FineTile;
+    camera.y -= dy * FineTile;
+    camera.focusX -= dx * FineTile;
+    camera.focusY -= dy * FineTile;
 
+    m_loadingSubsystems->audio->clearSoundQueue();
     m_serverView.scriptedCamera = false;
+    camera.scripted = 0;
     m_projectiles.clear();
     m_spotAnimations.clear();
-    m_tileSlotGrid.clearAll();
     for (CollisionMap& map : m_collisionMaps) map.reset();
+
+    m_sessionServices->saveHighlights();
+    m_sessionServices->setHighlightRegion(m_regionBaseX, m_regionBaseY);
 }
 
 void Client::shiftWorldChangeLists(std::int32_t dx, std::int32_t dy) {
@@ -283,7 +302,10 @@ void Client::buildRegion() {
     Scene& scene = *m_scene;
     scene.clear();
     for (CollisionMap& map : m_collisionMaps) map.reset();
+    // The tile flags are zeroed with the terrain grids.
+    m_tileSlotGrid.clearAll();
     resetTerrainGrids();
+    m_sessionServices->flushItemPreviews();
     sendLoadingKeepAlive();
 
     std::vector<LocRef> placed;
@@ -326,8 +348,13 @@ void Client::buildRegion() {
     sendLoadingKeepAlive();
     buildTiles(scene, m_collisionMaps, ConfigFloorDefinitions{}, nullptr);
     sendLoadingKeepAlive();
-    // The placed locations' highlights and notifications join here with the
-    // location changes (onLocationsAdded).
+    onLocationsAdded(placed);
+    WorldChangeServices& hooks = *m_worldChangeServices;
+    for (std::int32_t plane = 0; plane < PlaneCount; ++plane) {
+        for (std::int32_t x = 0; x < RegionTiles; ++x) {
+            for (std::int32_t y = 0; y < RegionTiles; ++y) hooks.applyTileHighlight(plane, x, y);
+        }
+    }
     scene.initPlane(m_lowMemory ? std::min(lowestPlane(), PlaneCount - 1) : 0);
     rebuildWorldChangeLists();
     clearLocModelDataCache();
@@ -340,7 +367,11 @@ void Client::buildRegion() {
         body.writeInt(static_cast<std::int32_t>(GetGameServiceSettings().windowModeValue));
         (void)sendClientBody(WindowModePacket, body);
     }
-    if (!m_region.instanced) prioritiseRegionRing();
+    if (m_region.instanced) {
+        hooks.applyInstancedHighlights();
+    } else {
+        prioritiseRegionRing();
+    }
 
     setGameState(GameStateInGame);
     freeTerrainGrids();

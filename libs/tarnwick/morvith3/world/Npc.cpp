@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/world/EntityModelMerge.h"
 
 namespace mrth::tarnwick {
 
@@ -128,6 +129,9 @@ std::shared_ptr<Model> Npc::getModel(std::int32_t cycle) {
     model->calculateBoundsCylinder();
     m_lastModelHeight = model->m_modelHeight;
     const std::int32_t faceCount = model->m_faceCount;
+    if (m_spotAnim != -1 && m_spotAnimFrame != -1) {
+        model = mergeSpotAnimation(std::move(model), m_spotAnim, m_spotAnimFrame, m_spotAnimHeight);
+    }
     if (m_type->m_size == 1) model->m_boxMargin = 1;
     applyColourOverride(*model, cycle, faceCount);
     return model;

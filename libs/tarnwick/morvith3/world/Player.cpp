@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/EntityModelMerge.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -160,6 +161,19 @@ std::shared_ptr<Model> Player::getModel(std::int32_t cycle) {
     model->calculateBoundsCylinder();
     m_lastModelHeight = model->m_modelHeight;
     const std::int32_t faceCount = model->m_faceCount;
+    if (!m_lowDetail) {
+        if (m_spotAnim != -1 && m_spotAnimFrame != -1) {
+            model =
+                mergeSpotAnimation(std::move(model), m_spotAnim, m_spotAnimFrame, m_spotAnimHeight);
+        }
+        if (m_locModel && cycle >= m_locModelEndCycle) {
+            m_locModel.reset();
+        } else if (m_locModel && cycle >= m_locModelStartCycle) {
+            model = mergeLocationModel(*model, *m_locModel, m_locModelX - m_fineX,
+                                       m_locModelHeight - m_groundHeight, m_locModelY - m_fineY,
+                                       m_targetOrientation);
+        }
+    }
     model->m_boxMargin = 1;
     applyColourOverride(*model, cycle, faceCount);
     return model;

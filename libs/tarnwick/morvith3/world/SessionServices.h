@@ -6,6 +6,8 @@
 // The bodies here are the seam until those parts exist: nothing to clear,
 // save or load.
 
+#include <cstdint>
+
 namespace mrth::tarnwick {
 
 class Buffer;
@@ -30,6 +32,11 @@ public:
     virtual void clearWorld() {}
     // A world transfer saves the highlight files first.
     virtual void saveHighlights() {}
+    // A region load starts: the highlight store's map squares follow the
+    // new base (HighlightStore::setRegion).
+    virtual void setHighlightRegion(std::int32_t /*baseX*/, std::int32_t /*baseY*/) {}
+    // ItemPreviewQueue::flush: a region is built with no preview pending.
+    virtual void flushItemPreviews() {}
 };
 
 }  // namespace mrth::tarnwick

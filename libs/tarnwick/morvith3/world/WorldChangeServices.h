@@ -65,6 +65,11 @@ public:
     virtual void applyLocationHighlight(const LocRef&) {}
     // HighlightStore for a new ground item at its world tile.
     virtual void applyGroundItemHighlight(GroundItem&, std::int32_t /*coord*/) {}
+    // HighlightStore::applyTile for one tile of a built region.
+    virtual void applyTileHighlight(std::int32_t /*plane*/, std::int32_t /*x*/,
+                                    std::int32_t /*y*/) {}
+    // HighlightStore::applyInstanced: an instanced region's template squares.
+    virtual void applyInstancedHighlights() {}
 
     virtual void addMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/, std::int32_t /*y*/,
                                     std::int32_t /*mapFunction*/) {}

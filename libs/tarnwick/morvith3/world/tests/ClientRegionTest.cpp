@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LoadingTestSupport.h"
@@ -14,17 +16,22 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
+#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
 #include "web/ErrorReporter.h"
 
@@ -59,6 +66,70 @@ std::vector<RegionKey> Keys(std::size_t count) {
     }
     return keys;
 }
+
+// The seams of the subsystems a region load reaches that are not built
+// yet (highlights, item previews, the minimap flag, the sound queue), each
+// logging its calls to one list. Applied tiles are kept as a set.
+struct RegionSeamLog {
+    std::vector<std::string> lines;
+    std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> highlightedTiles;
+    std::int32_t locationHighlights = 0;
+    std::size_t indexOf(const std::string& line) const {
+        return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) -
+                                        lines.begin());
+    }
+    bool has(const std::string& line) const { return indexOf(line) < lines.size(); }
+};
+
+class RegionSeamSession final : public SessionServices {
+public:
+    explicit RegionSeamSession(RegionSeamLog& log) : m_log(log) {}
+    void saveHighlights() override { m_log.lines.push_back("save highlights"); }
+    void setHighlightRegion(std::int32_t x, std::int32_t y) override {
+        m_log.lines.push_back("highlight region " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void flushItemPreviews() override { m_log.lines.push_back("flush previews"); }
+
+private:
+    RegionSeamLog& m_log;
+};
+
+class RegionSeamWorldChanges final : public WorldChangeServices {
+public:
+    explicit RegionSeamWorldChanges(RegionSeamLog& log) : m_log(log) {}
+    bool notifies(const LocType&) override { return true; }
+    void applyLocationHighlight(const LocRef&) override {
+        if (m_log.locationHighlights++ == 0) m_log.lines.push_back("location highlight");
+    }
+    void applyTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y) override {
+        if (m_log.highlightedTiles.empty()) m_log.lines.push_back("tile highlight");
+        m_log.highlightedTiles.emplace(plane, x, y);
+    }
+    void applyInstancedHighlights() override { m_log.lines.push_back("instanced highlights"); }
+
+private:
+    RegionSeamLog& m_log;
+};
+
+class RegionSeamClientServices final : public ClientServices {
+public:
+    explicit RegionSeamClientServices(RegionSeamLog& log) : m_log(log) {}
+    void rebaseMinimapFlag(std::int32_t dx, std::int32_t dy) override {
+        m_log.lines.push_back("minimap flag " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+
+private:
+    RegionSeamLog& m_log;
+};
+
+class RegionSeamAudio final : public AudioServices {
+public:
+    explicit RegionSeamAudio(RegionSeamLog& log) : m_log(log) {}
+    void clearSoundQueue() override { m_log.lines.push_back("clear sounds"); }
+
+private:
+    RegionSeamLog& m_log;
+};
 
 class ClientRegion : public testing::Test {
 protected:
@@ -110,6 +181,13 @@ protected:
             }
         }
     }
+    // The seams log to m_seams from here on.
+    void recordSeams() {
+        m_client.setSessionServices(std::make_unique<RegionSeamSession>(m_seams));
+        m_client.setWorldChangeServices(std::make_unique<RegionSeamWorldChanges>(m_seams));
+        m_client.setClientServices(std::make_unique<RegionSeamClientServices>(m_seams));
+        m_client.loadingSubsystems().audio = std::make_unique<RegionSeamAudio>(m_seams);
+    }
     // Ticks of state 25 until it ends, at most limit.
     void loadUntilBuilt(int limit = 10) {
         for (int i = 0; i < limit && m_client.gameState() == Client::GameStateLoadingRegion; ++i) {
@@ -124,6 +202,7 @@ protected:
     InProcessPacketQueue m_packets;
     std::vector<std::int32_t> m_sent;
     bool m_indexes = false;
+    RegionSeamLog m_seams;
 };
 
 TEST_F(ClientRegion, ANormalRegionNamesItsSquaresInOrderAndRebases) {
@@ -389,10 +468,12 @@ TEST_F(ClientRegion, ScriptAttachmentsFollowLocationChangesRegionsAndDisconnect)
     EXPECT_EQ(grid.find(2, 0, wallX, wallY, TileSlotGrid::TileLayer), onTile);
     EXPECT_TRUE(overlays.tileHasAny(0, wallX, wallY));
 
-    // A new region clears every tile.
+    // A new region clears every tile when it is built.
     ASSERT_TRUE(
         rebuild(false, mrth::test::EncodeNormalRegion(m_client.regionBaseX() / 8 + 8,
                                                       m_client.regionBaseY() / 8 + 8, Keys(9))));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_FALSE(overlays.tileHasAny(0, wallX, wallY));
     EXPECT_FALSE(overlays.isLive(onTile));
     EXPECT_TRUE(grid.empty());
@@ -401,6 +482,93 @@ TEST_F(ClientRegion, ScriptAttachmentsFollowLocationChangesRegionsAndDisconnect)
     m_client.disconnect();
     EXPECT_TRUE(grid.empty());
     EXPECT_FALSE(overlays.tileHasAny(2, 50, 50));
+}
+
+TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(400, 400, Keys(4))));
+    recordSeams();
+    CameraState& camera = m_client.viewCamera().state();
+    camera.x = 50 * 128;
+    camera.y = 60 * 128;
+    camera.focusX = 52 * 128 + 64;
+    camera.focusY = 61 * 128;
+    camera.scripted = 1;
+    m_client.gameView().destinationX = 40;
+    m_client.gameView().destinationY = 41;
+
+    // Base 3152 to 3168.
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
+    EXPECT_EQ(camera.x, 34 * 128);
+    EXPECT_EQ(camera.y, 44 * 128);
+    EXPECT_EQ(camera.focusX, 36 * 128 + 64);
+    EXPECT_EQ(camera.focusY, 45 * 128);
+    EXPECT_EQ(camera.scripted, 0);
+    EXPECT_EQ(m_client.gameView().destinationX, 24);
+    EXPECT_EQ(m_client.gameView().destinationY, 25);
+    // The flag moves before the queued sounds go; the highlight files are
+    // saved for the old squares before the store takes the new base.
+    const std::vector<std::string> expected{"minimap flag 16 16", "clear sounds", "save highlights",
+                                            "highlight region 3168 3168"};
+    EXPECT_EQ(m_seams.lines, expected);
+
+    // A flag at x 0 is no flag and stays where it is.
+    m_client.gameView().destinationX = 0;
+    m_client.gameView().destinationY = 41;
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(404, 404, Keys(9))));
+    EXPECT_EQ(m_client.gameView().destinationX, 0);
+    EXPECT_EQ(m_client.gameView().destinationY, 41);
+}
+
+TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighlightsEveryTile) {
+    recordSeams();
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
+    m_seams.lines.clear();
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    const std::vector<std::string> expected{"flush previews", "location highlight",
+                                            "tile highlight"};
+    EXPECT_EQ(m_seams.lines, expected);
+    // Every placed location, and every tile of all four planes.
+    EXPECT_GT(m_client.regionLocationCount(), 0);
+    EXPECT_EQ(m_seams.locationHighlights, m_client.regionLocationCount());
+    EXPECT_EQ(m_seams.highlightedTiles.size(), std::size_t{4 * 104 * 104});
+    EXPECT_TRUE(m_seams.highlightedTiles.count({3, 103, 103}));
+
+    // An instanced region applies the template squares' highlights instead.
+    ZoneTable zones{};
+    zones[0][6][6] = TemplateZone{0, 408, 408, 1};
+    ASSERT_TRUE(rebuild(
+        true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, {InstanceKeys()[0]})));
+    m_seams.lines.clear();
+    m_seams.highlightedTiles.clear();
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_TRUE(m_seams.has("instanced highlights"));
+    EXPECT_LT(m_seams.indexOf("tile highlight"), m_seams.indexOf("instanced highlights"));
+}
+
+TEST_F(ClientRegion, TheRingAroundANormalRegionHasItsTerrainAndLocationsRaised) {
+    // Centre (392, 392): squares 48..49, the ring 47..50, on which only
+    // (50, 50) has groups in the loading cache.
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(392, 392, Keys(4))));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    const Archive* maps = m_client.archive(5);
+    ASSERT_NE(maps, nullptr);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
+        {5, maps->getGroupId("m50_50")}, {5, maps->getGroupId("l50_50")}};
+    EXPECT_EQ(m_provider.prioritised, expected);
+    EXPECT_GE(maps->getGroupId("e50_50"), 0);
+
+    // An instanced region raises nothing.
+    m_provider.prioritised.clear();
+    ZoneTable zones{};
+    zones[0][6][6] = TemplateZone{0, 408, 408, 1};
+    ASSERT_TRUE(rebuild(
+        true, mrth::test::EncodeInstancedRegion(900, false, 900, zones, {InstanceKeys()[0]})));
+    loadUntilBuilt();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_TRUE(m_provider.prioritised.empty());
 }
 
 TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {

@@ -57,6 +57,11 @@ public:
         return deliver(archiveId, groupId) ? CacheResult::Ready : CacheResult::NotFound;
     }
 
+    bool prioritise(std::int32_t archiveId, std::int32_t groupId) override {
+        prioritised.emplace_back(archiveId, groupId);
+        return true;
+    }
+
     // The index of one archive, or of every opened archive, arrives.
     void deliverIndex(std::int32_t id) {
         const mrth::test::SampleArchive* sample = find(id);
@@ -73,6 +78,8 @@ public:
     std::map<std::int32_t, std::int32_t> indexPercents;
     std::map<std::int32_t, std::int32_t> groupPercents;
     std::set<std::int32_t> heldArchives;  // their groups are not delivered
+    // Each (archive, group) raised to the urgent priority, in order.
+    std::vector<std::pair<std::int32_t, std::int32_t>> prioritised;
 
 private:
     const mrth::test::SampleArchive* find(std::int32_t id) const {

@@ -13,6 +13,7 @@
 #include "cachebuilder/NpcTypeRecord.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/SeqTypeRecord.h"
+#include "cachebuilder/SpotAnimRecord.h"
 #include "entityupdates/EntityRecords.h"
 #include "modelrecorder/RecordingModelOperations.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -21,6 +22,8 @@
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ObjTypeCustomisation.h"
 #include "tarnwick/morvith3/config/SeqType.h"
+#include "tarnwick/morvith3/config/SpotAnimType.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -96,6 +99,9 @@ std::vector<mrth::test::ConfigFile> AppearanceConfig() {
     mrth::test::NpcTypeRecord npc;
     npc.modelIds = std::vector<std::uint16_t>{300};
     files.push_back({ConfigGroups::Npc, 0, mrth::test::EncodeNpcType(npc)});
+    mrth::test::SpotAnimRecord spot;
+    spot.modelId = 300;
+    files.push_back({ConfigGroups::SpotAnim, 0, mrth::test::EncodeSpotAnim(spot)});
     return files;
 }
 
@@ -115,6 +121,7 @@ protected:
         setObjTypeContext(config, models, true);
         setNpcTypeArchives(config, models);
         setSeqTypeArchives(config, nullptr, nullptr);
+        setSpotAnimTypeArchives(config, models);
         PlayerAppearance::clearModelCache();
     }
 
@@ -306,6 +313,102 @@ TEST_F(PlayerAppearanceTest, HeadOfKitsAndItemsMergedAndRecoloured) {
     EXPECT_NE(std::find(log.begin(), log.end(),
                         "recolour " + m_recorder.nameOf(head.get()) + " 6798 107"),
               log.end());
+}
+
+// One triangle with its first vertex at (x, y, z).
+std::shared_ptr<Model> Triangle(std::int32_t x, std::int32_t y, std::int32_t z) {
+    auto model = Model::create();
+    model->m_vertexCount = 3;
+    model->m_vertexX = {x, x + 4, x};
+    model->m_vertexY = {y, y, y + 4};
+    model->m_vertexZ = {z, z, z + 4};
+    model->m_faceCount = 1;
+    model->m_faceA = {0};
+    model->m_faceB = {1};
+    model->m_faceC = {2};
+    model->m_faceColourA = {100};
+    model->m_faceColourB = {100};
+    model->m_faceColourC = {-1};
+    return model;
+}
+
+TEST_F(PlayerAppearanceTest, BodyCarriesTheLocationItUsesTurnedAgainstItsOrientation) {
+    struct Case {
+        std::int32_t orientation;
+        std::int32_t x;
+        std::int32_t z;
+    };
+    // (10, -20, 30) moved by (128, 10, 256), then turned.
+    const Case cases[] = {
+        {0, 138, 286}, {512, -286, 138}, {1024, -138, -286}, {1536, 286, -138}, {700, 138, 286},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        Player player;
+        player.m_appearance = std::make_shared<PlayerAppearance>();
+        player.m_appearance->update(nullptr, {}, 0, -1);
+        player.m_fineX = 1000;
+        player.m_fineY = 2000;
+        player.m_groundHeight = -50;
+        player.m_targetOrientation = c.orientation;
+        const std::shared_ptr<Model> location = Triangle(10, -20, 30);
+        player.m_locModel = location;
+        player.m_locModelX = 1128;
+        player.m_locModelHeight = -40;
+        player.m_locModelY = 2256;
+        player.m_locModelStartCycle = 10;
+        player.m_locModelEndCycle = 20;
+
+        // Before the window the body is alone.
+        ASSERT_NE(player.getModel(9), nullptr);
+        EXPECT_EQ(player.getModel(9)->m_faceCount, 0);
+        const std::shared_ptr<Model> merged = player.getModel(10);
+        ASSERT_NE(merged, nullptr);
+        ASSERT_EQ(merged->m_faceCount, 1);
+        EXPECT_EQ(merged->m_vertexX[0], c.x);
+        EXPECT_EQ(merged->m_vertexY[0], -10);
+        EXPECT_EQ(merged->m_vertexZ[0], c.z);
+        // The shared location model is left as it was.
+        EXPECT_EQ(location->m_vertexX[0], 10);
+        EXPECT_EQ(location->m_vertexY[0], -20);
+        EXPECT_EQ(location->m_vertexZ[0], 30);
+
+        player.m_lowDetail = true;
+        EXPECT_EQ(player.getModel(11)->m_faceCount, 0);
+        player.m_lowDetail = false;
+        // At the end it is let go.
+        EXPECT_EQ(player.getModel(20)->m_faceCount, 0);
+        EXPECT_EQ(player.m_locModel, nullptr);
+    }
+}
+
+TEST_F(PlayerAppearanceTest, PlayersAndNpcsCarryTheirSpotAnimation) {
+    Player player;
+    player.m_appearance = std::make_shared<PlayerAppearance>();
+    player.m_appearance->update(nullptr, {}, 0, -1);
+    const std::shared_ptr<Model> body = player.getModel(0);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(count("toSpot"), 0u);
+
+    player.m_spotAnim = 0;
+    player.m_spotAnimFrame = -1;  // not started
+    EXPECT_EQ(player.getModel(0), body);
+    EXPECT_EQ(count("toSpot"), 0u);
+    player.m_spotAnimFrame = 0;
+    const std::shared_ptr<Model> carried = player.getModel(0);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_NE(carried, body);  // a new model of both
+    EXPECT_EQ(count("toSpot"), 1u);
+    player.m_lowDetail = true;
+    EXPECT_EQ(player.getModel(0), body);
+    EXPECT_EQ(count("toSpot"), 1u);
+
+    Npc npc(1);
+    npc.m_type = getNpcType(0);
+    npc.m_spotAnim = 0;
+    npc.m_spotAnimFrame = 0;
+    ASSERT_NE(npc.getModel(0), nullptr);
+    EXPECT_EQ(count("toSpot"), 2u);
 }
 
 TEST(PlayerAppearanceColours, OnlyColourFourIsLimited) {
