@@ -865,6 +865,8 @@ public:
     }
     float aspectRatioLimit() const { return m_aspectRatioLimit; }
     void setAspectRatioLimit(float limit) { m_aspectRatioLimit = limit; }
+    // The client's mobile-mode flag: false in the desktop client.
+    bool mobileMode() const { return m_preferenceOptions.mobileMode; }
     void setConnectionCheckCountdown(std::int32_t cycles) { m_connectionCheckCountdown = cycles; }
     const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
