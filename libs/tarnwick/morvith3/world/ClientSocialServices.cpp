@@ -10,9 +10,12 @@
 namespace mrth::tarnwick {
 namespace {
 
-void logNotDecoded(const char* what, std::int32_t slot) {
+// Once per kind: a server sends these often.
+void logNotDecoded(bool& logged, const char* what) {
+    if (logged) return;
+    logged = true;
     LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
-                               "%s for slot %d not decoded: no decoder yet", what, slot);
+                               "%s packets are not decoded yet: left as they were", what);
 }
 
 // Slots 0..3 are the list; the separate slot is the listened one.
@@ -33,7 +36,7 @@ void ClientSocialServices::setClanChannel(std::int32_t slot, Buffer* body) {
     if (body == nullptr)
         held->reset();
     else
-        logNotDecoded("Clan channel", slot);
+        logNotDecoded(m_loggedClanChannel, "Clan channel");
 }
 
 void ClientSocialServices::setClanSettings(std::int32_t slot, Buffer* body) {
@@ -43,7 +46,7 @@ void ClientSocialServices::setClanSettings(std::int32_t slot, Buffer* body) {
     if (body == nullptr)
         held->reset();
     else
-        logNotDecoded("Clan settings", slot);
+        logNotDecoded(m_loggedClanSettings, "Clan settings");
 }
 
 bool ClientSocialServices::clanChannelName(std::int32_t slot, std::string& name) {
@@ -74,7 +77,7 @@ void ClientSocialServices::replaceOfferList(Buffer* body) {
     if (body == nullptr)
         m_models.offerList = std::make_unique<StockMarketOfferList>();
     else
-        logNotDecoded("Offer list", -1);
+        logNotDecoded(m_loggedOfferList, "Offer list");
 }
 
 void ClientSocialServices::setEmptyOffer(std::int32_t slot) {

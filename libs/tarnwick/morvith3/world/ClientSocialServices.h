@@ -38,6 +38,9 @@ public:
 private:
     ClientHiscoreLookup& m_hiscores;
     SocialModels& m_models;
+    bool m_loggedClanChannel = false;
+    bool m_loggedClanSettings = false;
+    bool m_loggedOfferList = false;
 };
 
 }  // namespace mrth::tarnwick
