@@ -705,6 +705,67 @@ op 7814 0
 op 7810 0
 op 7815 0
 return)"));
+    // The tile slot ops, as their tests run them: attach to actors, a
+    // location and a tile (inside and past the region), find, remove, free;
+    // then the routed world-map and minimap ops on their own.
+    const char* tileSlots[] = {
+        R"(.name tile_slots
+push_int 1
+push_int 0
+push_int 5
+push_int 5
+push_int 99
+op 7200 0
+push_int 9
+push_int 0
+push_int 16
+push_int 16
+push_int 99
+op 7201 0
+push_int 9
+op 7206 0
+push_int 51432580
+push_int 2
+push_int 1
+push_int 4
+push_int 4
+push_int 99
+op 7204 0
+push_int 53087360
+push_int 1
+push_int 0
+push_int 5
+push_int 5
+push_int 99
+op 7204 0
+push_int 51432580
+push_int 2
+op 7209 0
+push_int 51432580
+push_int 2
+op 7214 0
+push_int 1
+push_int 0
+push_int 5
+push_int 5
+push_int 99
+op 7203 0
+push_int 1
+op 7208 0
+push_int 1
+op 7205 0
+push_int 1
+op 7210 0
+push_int 9
+op 7211 0
+push_int 1
+op 7213 0
+op 7202 0
+return)",
+        ".name world_map_routed\nop 6697 0\nop 6600 0\nreturn",
+        ".name minimap_routed\npush_int 1\nop 7250 0\nreturn",
+    };
+    for (const char* text : tileSlots) seeds.AddRaw(AssembleScriptOrDie(text));
     return seeds;
 }
 

@@ -71,6 +71,7 @@ const std::map<int, const char*>& Layouts() {
         {8, "public:byte private:byte trade:byte"},
         {9, "value:int"},
         {14, "name:string first:byte second:byte"},
+        {16, "chatType:byte colour:byte effect:byte text:rest"},
         {27, "slot:byte index:short name:string"},
         {28, "name:string"},
         {33, "name:string"},

@@ -56,7 +56,8 @@ public:
     }
     bool notifies(const LocType&) override { return true; }
     void setScriptActiveCoord(std::int32_t coord) override { activeCoord = coord; }
-    void setScriptActiveGroundItem(std::int32_t coord, const GroundItem&) override {
+    void setScriptActiveGroundItem(std::int32_t coord,
+                                   const std::shared_ptr<GroundItem>&) override {
         activeCoord = coord;
     }
     bool queueAreaSound(const AreaSoundRequest& request) override {

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "cachebuilder/ScriptAssembler.h"
 #include "platform/AppWindow.h"
 #include "platform/ProgramEntry.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
@@ -26,6 +27,10 @@
 #include "tarnwick/morvith3/pix/PngDecoder.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/TestEnvironment.h"
 
@@ -36,8 +41,37 @@ constexpr std::uint32_t TopColour = 0xC03020;
 constexpr std::uint32_t BottomColour = 0x2050D0;
 constexpr std::uint64_t CanvasFramesWanted = 30;
 
+// Set by a test: the next logic tick runs op 5311 with this size.
+std::atomic<bool> s_resizeWanted{false};
+std::atomic<std::int32_t> s_resizeStatus{-1};
+constexpr std::int32_t ResizeWidth = 900;
+constexpr std::int32_t ResizeHeight = 640;
+constexpr std::int32_t ResizeScript = 5311;
+
 class PaintingClient final : public tarnwick::Client {
 public:
+    // On the logic thread, where scripts run.
+    void tick() override {
+        if (s_resizeWanted.exchange(false)) {
+            std::string error;
+            std::shared_ptr<tarnwick::ClientScript> script =
+                tarnwick::ClientScript::decode(test::AssembleScriptOrDie(
+                                                   "push_int " + std::to_string(ResizeWidth) +
+                                                   "\npush_int " + std::to_string(ResizeHeight) +
+                                                   "\nop 5311 0\nreturn"),
+                                               error);
+            if (script) {
+                script->key = ResizeScript;
+                scriptLoader().cache().put(ResizeScript, std::move(script));
+                tarnwick::ScriptEvent event;
+                event.args.emplace_back(ResizeScript);
+                runScriptEvent(event);
+                s_resizeStatus = scriptVM().status.code;
+            }
+        }
+        Client::tick();
+    }
+
     // Through the client's render context, ending the frame as the
     // client's own draw does.
     void draw(bool, float) override {
@@ -240,6 +274,27 @@ TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
     EXPECT_EQ(at(width / 2, height / 2 - 1), TopColour);
     EXPECT_EQ(at(width / 2, height / 2), BottomColour);
     EXPECT_EQ(at(width - 1, height - 1), BottomColour);
+}
+
+// A script's window size (op 5311) goes from the logic thread through the
+// placement requests to the window.
+TEST(VethraClientCanvas, Op5311ResizesTheWindow) {
+    test::ApplicationEnvironment environment;
+    Rect shown;
+    const Watched watched = RunPaintingProgramWatched([](VethraClient&) { s_resizeWanted = true; },
+                                                      [&shown](Application& running) {
+                                                          AppWindow* const window =
+                                                              running.GetWindow();
+                                                          if (window == nullptr) return false;
+                                                          shown = window->ClientRect();
+                                                          return shown.width == ResizeWidth &&
+                                                                 shown.height == ResizeHeight;
+                                                      });
+    EXPECT_EQ(watched.code, 0);
+    ASSERT_TRUE(watched.closePosted);
+    EXPECT_EQ(s_resizeStatus.load(), 0);
+    EXPECT_EQ(shown.width, ResizeWidth);
+    EXPECT_EQ(shown.height, ResizeHeight);
 }
 
 }  // namespace

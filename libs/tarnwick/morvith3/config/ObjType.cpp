@@ -20,6 +20,7 @@ constexpr std::size_t MostTemplateSteps = 8;
 
 bool s_membersWorld = false;
 std::int32_t s_objTypeCount = -1;
+std::uint64_t s_objTypeGeneration = 0;
 // The ids whose getter runs, outermost first.
 std::vector<std::int32_t> s_building;
 
@@ -329,6 +330,7 @@ void setObjTypeContext(Archive* config, Archive* models, bool membersWorld,
     objTypeStore().setArchive(config);
     objModels().m_archive = models;
     objModels().m_lit.clear();
+    ++s_objTypeGeneration;
 }
 
 void setMembersWorld(bool membersWorld) {
@@ -337,6 +339,11 @@ void setMembersWorld(bool membersWorld) {
     objModels().m_lit.clear();
     clearItemIcons();
     s_membersWorld = membersWorld;
+    ++s_objTypeGeneration;
+}
+
+std::uint64_t objTypeGeneration() {
+    return s_objTypeGeneration;
 }
 
 bool membersWorld() {

@@ -149,6 +149,9 @@ void setMembersWorld(bool membersWorld);
 bool membersWorld();
 // The file slots of group 10, or -1 when the index has no such group.
 std::int32_t objTypeCount();
+// Changes whenever definitions may read differently (a new archive, another
+// members flag): what is kept of their fields compares it.
+std::uint64_t objTypeGeneration();
 DefinitionStore<ObjType>& objTypeStore();
 
 // The model archive of the builders and the lit-model cache (50 entries, by

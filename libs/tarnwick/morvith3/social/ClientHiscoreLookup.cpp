@@ -221,4 +221,10 @@ void ClientHiscoreLookup::failFromServer(const std::string& text) {
         failKeepingResults(text);
 }
 
+void ClientHiscoreLookup::connectionLost() {
+    if (!m_pending) return;
+    m_pending = false;
+    fail(std::string(NoResponseText));
+}
+
 }  // namespace mrth::tarnwick

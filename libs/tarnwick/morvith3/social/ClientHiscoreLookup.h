@@ -64,6 +64,9 @@ public:
     void readServerResults(Buffer& body);
     // A reply's failure text: the tables stay, except for an unknown outcome.
     void failFromServer(const std::string& text);
+    // The game connection is gone: a server request still waiting can no
+    // longer be answered, so it fails instead of showing busy for ever.
+    void connectionLost();
 
 protected:
     bool busy() const override;

@@ -48,6 +48,7 @@
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
+#include "tarnwick/morvith3/world/ClientWorldChanges.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
@@ -95,11 +96,11 @@ Client::Client(ErrorReporter& reporter)
         [this](const PlayerName& name) { return m_entityServices->friendChannelRank(name); });
     m_locationPlacement =
         std::make_unique<SceneLocationPlacement>([this] { return m_scene.get(); });
-    m_worldChangeServices = std::make_unique<WorldChangeServices>();
+    m_worldChangeServices = std::make_unique<ClientWorldChanges>(*this);
     m_groundItems.resize(static_cast<std::size_t>(PlaneCount) * 104 * 104);
     m_inventories = std::make_unique<ClientInventory>();
     m_serverValueState = std::make_unique<ServerValueState>();
-    m_socialServices = std::make_unique<ClientSocialServices>(m_hiscoreLookup);
+    m_socialServices = std::make_unique<ClientSocialServices>(m_hiscoreLookup, m_socialModels);
     createLoginScreen();
     publishInstance(this);
 }

@@ -865,6 +865,8 @@ public:
     }
     float aspectRatioLimit() const { return m_aspectRatioLimit; }
     void setAspectRatioLimit(float limit) { m_aspectRatioLimit = limit; }
+    // The client's mobile-mode flag: false in the desktop client.
+    bool mobileMode() const { return m_preferenceOptions.mobileMode; }
     void setConnectionCheckCountdown(std::int32_t cycles) { m_connectionCheckCountdown = cycles; }
     const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
@@ -1982,6 +1984,18 @@ private:
     std::vector<std::uint16_t> m_itemSearchResults;
     std::int32_t m_itemSearchCount = 0;
     std::int32_t m_itemSearchCursor = 0;
+    // The searchable definitions' names, lowered: decoding every definition
+    // per search is what a search costs otherwise. Kept for one definition
+    // generation (archive and members flag) and count.
+    struct ItemNameEntry {
+        std::string lowered;
+        std::string name;
+        std::int32_t id = -1;
+        bool tradeable = false;
+    };
+    std::vector<ItemNameEntry> m_itemNameIndex;
+    std::uint64_t m_itemNameIndexGeneration = 0;
+    std::int32_t m_itemNameIndexCount = -1;
     std::int32_t m_friendListStamp = 0;
     std::int32_t m_friendChannelStamp = 0;
     std::int32_t m_clanStamp = 0;

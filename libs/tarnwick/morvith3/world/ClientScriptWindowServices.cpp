@@ -11,6 +11,11 @@
 
 namespace mrth::tarnwick {
 
+// The large layout of the mobile-mode client starts at 4.
+float ClientScriptWindowServices::defaultUiZoom() const {
+    return m_client.mobileMode() ? 4.0f : 1.0f;
+}
+
 float ClientScriptWindowServices::aspectRatioLimit() const {
     return m_client.aspectRatioLimit();
 }

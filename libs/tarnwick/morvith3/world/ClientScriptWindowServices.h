@@ -36,7 +36,7 @@ public:
     ScriptRect gameViewRect() const override;
     float uiZoom() const override;
     void setUiZoom(float zoom) override;
-    float defaultUiZoom() const override { return 1.0f; }
+    float defaultUiZoom() const override;
     void resizeRootInterface() override;
     bool uiShown() const override;
     void setUiShown(bool shown) override;

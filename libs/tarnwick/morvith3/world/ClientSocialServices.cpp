@@ -1,8 +1,61 @@
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
 
+#include <array>
+#include <memory>
+
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+// Once per kind: a server sends these often.
+void logNotDecoded(bool& logged, const char* what) {
+    if (logged) return;
+    logged = true;
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "%s packets are not decoded yet: left as they were", what);
+}
+
+// Slots 0..3 are the list; the separate slot is the listened one.
+template <typename Model>
+std::shared_ptr<Model>* slotOf(std::array<std::shared_ptr<Model>, SocialModels::ClanSlotCount>& list,
+                               std::shared_ptr<Model>& separate, std::int32_t slot) {
+    if (slot >= 0 && slot < SocialModels::ClanSlotCount)
+        return &list[static_cast<std::size_t>(slot)];
+    return slot == SocialServices::SeparateClanSlot ? &separate : nullptr;
+}
+
+}  // namespace
+
+void ClientSocialServices::setClanChannel(std::int32_t slot, Buffer* body) {
+    std::shared_ptr<ClanChannel>* held =
+        slotOf(m_models.clanChannelSlots, m_models.listenedClanChannel, slot);
+    if (held == nullptr) return;
+    if (body == nullptr)
+        held->reset();
+    else
+        logNotDecoded(m_loggedClanChannel, "Clan channel");
+}
+
+void ClientSocialServices::setClanSettings(std::int32_t slot, Buffer* body) {
+    std::shared_ptr<ClanSettings>* held =
+        slotOf(m_models.clanSettingsSlots, m_models.listenedClanSettings, slot);
+    if (held == nullptr) return;
+    if (body == nullptr)
+        held->reset();
+    else
+        logNotDecoded(m_loggedClanSettings, "Clan settings");
+}
+
+bool ClientSocialServices::clanChannelName(std::int32_t slot, std::string& name) {
+    std::shared_ptr<ClanChannel>* held =
+        slotOf(m_models.clanChannelSlots, m_models.listenedClanChannel, slot);
+    if (held == nullptr || !*held) return false;
+    name = (*held)->name;
+    return true;
+}
 
 std::int32_t ClientSocialServices::hiscoreLookupNumber() {
     return m_hiscores.pendingNumber();
@@ -18,6 +71,23 @@ void ClientSocialServices::readHiscoreResults(Buffer& body) {
 
 void ClientSocialServices::failHiscoreLookup(const std::string& text) {
     m_hiscores.failFromServer(text);
+}
+
+void ClientSocialServices::replaceOfferList(Buffer* body) {
+    if (body == nullptr)
+        m_models.offerList = std::make_unique<StockMarketOfferList>();
+    else
+        logNotDecoded(m_loggedOfferList, "Offer list");
+}
+
+void ClientSocialServices::setEmptyOffer(std::int32_t slot) {
+    if (slot >= 0 && slot < StockMarketOffer::SlotCount)
+        m_models.offers[static_cast<std::size_t>(slot)] = StockMarketOffer{};
+}
+
+void ClientSocialServices::clearOffer(std::int32_t slot) {
+    if (slot >= 0 && slot < StockMarketOffer::SlotCount)
+        m_models.offers[static_cast<std::size_t>(slot)].reset();
 }
 
 }  // namespace mrth::tarnwick

@@ -1,7 +1,9 @@
 #pragma once
 // The client's social services: what of the social code exists so far.
-// The hiscore replies go to the client's lookup; every other hook keeps the
-// seam's body until its code lands.
+// The hiscore replies go to the client's lookup; the clan slots, offer
+// slots and offer list are the client's social models, which the packets
+// empty and name here. Filling them needs the clan and trading-post
+// decoders: until those exist a body that carries one is logged and left.
 //
 // Logic thread only.
 
@@ -13,18 +15,32 @@
 namespace mrth::tarnwick {
 
 class ClientHiscoreLookup;
+struct SocialModels;
 
 class ClientSocialServices final : public SocialServices {
 public:
-    explicit ClientSocialServices(ClientHiscoreLookup& hiscores) : m_hiscores(hiscores) {}
+    ClientSocialServices(ClientHiscoreLookup& hiscores, SocialModels& models)
+        : m_hiscores(hiscores), m_models(models) {}
+
+    void setClanChannel(std::int32_t slot, Buffer* body) override;
+    void setClanSettings(std::int32_t slot, Buffer* body) override;
+    bool clanChannelName(std::int32_t slot, std::string& name) override;
 
     std::int32_t hiscoreLookupNumber() override;
     void cancelHiscoreTimeout() override;
     void readHiscoreResults(Buffer& body) override;
     void failHiscoreLookup(const std::string& text) override;
 
+    void replaceOfferList(Buffer* body) override;
+    void setEmptyOffer(std::int32_t slot) override;
+    void clearOffer(std::int32_t slot) override;
+
 private:
     ClientHiscoreLookup& m_hiscores;
+    SocialModels& m_models;
+    bool m_loggedClanChannel = false;
+    bool m_loggedClanSettings = false;
+    bool m_loggedOfferList = false;
 };
 
 }  // namespace mrth::tarnwick

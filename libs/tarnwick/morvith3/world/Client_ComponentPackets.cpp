@@ -213,7 +213,8 @@ bool Client::handleComponentPacket(std::int32_t type, Buffer& body, bool& more) 
             const std::int32_t x = static_cast<std::int16_t>(body.readUnsignedShortLEAdd128());
             const std::int32_t y = static_cast<std::int16_t>(body.readUnsignedShort());
             if (body.hasOverrun()) return true;
-            Component* c = getComponent(id).get();
+            const ComponentHandle handle = getComponent(id);
+            Component* c = handle.get();
             if (c == nullptr) return true;
             if (c->rawX != x || c->rawY != y || c->xMode != 0 || c->yMode != 0) {
                 c->rawX = x;
@@ -221,6 +222,7 @@ bool Client::handleComponentPacket(std::int32_t type, Buffer& body, bool& more) 
                 c->xMode = 0;
                 c->yMode = 0;
                 updates.markForRedraw(*c);
+                layoutComponent(handle);
                 if (c->type == Component::TypeLayer) updates.layoutChildren(*c);
             }
             return true;

@@ -5,6 +5,7 @@
 
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientWorldChanges.h"
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/SceneLocationPlacement.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
@@ -29,7 +30,7 @@ void Client::setLocationPlacement(std::unique_ptr<LocationPlacement> placement) 
 
 void Client::setWorldChangeServices(std::unique_ptr<WorldChangeServices> services) {
     m_worldChangeServices =
-        services ? std::move(services) : std::make_unique<WorldChangeServices>();
+        services ? std::move(services) : std::make_unique<ClientWorldChanges>(*this);
 }
 
 void Client::addPendingLocationChange(std::int32_t plane, std::int32_t x, std::int32_t y,

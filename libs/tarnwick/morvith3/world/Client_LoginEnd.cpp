@@ -371,6 +371,7 @@ std::int32_t Client::chooseAuthenticatorKind(bool codeEntered) {
 void Client::disconnect() {
     m_lastDisconnectMs = static_cast<std::int64_t>(nowMs());
     m_pendingRequest.reset();
+    m_hiscoreLookup.connectionLost();
     if (m_connection) {
         m_connection->close();
         // The reader ends once the socket is shut down; its end returns the
@@ -416,6 +417,8 @@ void Client::onLogout(std::int32_t kind) {
 
 void Client::onConnectionLost() {
     m_serverView.serverTicks = 0;
+    // A reconnected session gets no reply to a request of the old one.
+    m_hiscoreLookup.connectionLost();
     const auto now = static_cast<std::int64_t>(nowMs());
     if (m_idleLogoutCountdown <= 0 && now - m_lastFrameMs <= ReconnectFrameWindowMs) {
         m_loginTiming.endReconnectWait();

@@ -365,6 +365,7 @@ bool Client::readWorldTransfer(Buffer& body) {
     setGameState(GameStateWorldHop);
     if (m_connection) m_connection->close();
     m_connection.reset();
+    m_hiscoreLookup.connectionLost();
     m_serverView.transfer = std::move(transfer);
     return false;
 }

@@ -167,31 +167,39 @@ void Client::createLogFolder() {
 
 void Client::searchItemNames(std::string text, bool tradeableOnly) {
     lowerAscii(text);
-    struct Match {
-        std::string name;
-        std::int32_t id;
-    };
-    std::vector<Match> matches;
+    const std::int32_t count = objTypeCount();
+    if (m_itemNameIndexCount != count || m_itemNameIndexGeneration != objTypeGeneration()) {
+        m_itemNameIndex.clear();
+        for (std::int32_t id = 0; id < count; ++id) {
+            const std::shared_ptr<const ObjType> item = getObjType(id);
+            if (item->m_notedTemplateId != -1) continue;
+            ItemNameEntry entry;
+            entry.name = item->m_name;
+            entry.lowered = item->m_name;
+            lowerAscii(entry.lowered);
+            entry.id = id;
+            entry.tradeable = item->m_tradeable;
+            m_itemNameIndex.push_back(std::move(entry));
+        }
+        m_itemNameIndexCount = count;
+        m_itemNameIndexGeneration = objTypeGeneration();
+    }
+    std::vector<const ItemNameEntry*> matches;
     m_itemSearchResults.clear();
     m_itemSearchCursor = 0;
-    const std::int32_t count = objTypeCount();
-    for (std::int32_t id = 0; id < count; ++id) {
-        const std::shared_ptr<const ObjType> item = getObjType(id);
-        if ((tradeableOnly && !item->m_tradeable) || item->m_notedTemplateId != -1) continue;
-        std::string name = item->m_name;
-        lowerAscii(name);
-        if (name.find(text) == std::string::npos) continue;
+    for (const ItemNameEntry& entry : m_itemNameIndex) {
+        if (tradeableOnly && !entry.tradeable) continue;
+        if (entry.lowered.find(text) == std::string::npos) continue;
         if (matches.size() == MaxItemSearchResults) {
             m_itemSearchCount = -1;
             return;
         }
-        matches.push_back({item->m_name, id});
+        matches.push_back(&entry);
     }
     std::sort(matches.begin(), matches.end(),
-              [](const Match& a, const Match& b) { return a.name < b.name; });
-    for (const Match& match : matches) {
-        m_itemSearchResults.push_back(static_cast<std::uint16_t>(match.id));
-    }
+              [](const ItemNameEntry* a, const ItemNameEntry* b) { return a->name < b->name; });
+    for (const ItemNameEntry* match : matches)
+        m_itemSearchResults.push_back(static_cast<std::uint16_t>(match->id));
     m_itemSearchCount = static_cast<std::int32_t>(matches.size());
 }
 

@@ -42,8 +42,9 @@ void Client::setTypedVarDefinitions(std::unique_ptr<TypedVarDefinitions> definit
 }
 
 void Client::setSocialServices(std::unique_ptr<SocialServices> services) {
-    m_socialServices =
-        services ? std::move(services) : std::make_unique<ClientSocialServices>(m_hiscoreLookup);
+    m_socialServices = services ? std::move(services)
+                                : std::make_unique<ClientSocialServices>(m_hiscoreLookup,
+                                                                         m_socialModels);
 }
 
 std::int32_t Client::baseLevelForExperience(std::int32_t experience) {

@@ -92,7 +92,7 @@ void Client::applyZoneUpdate(const ZoneUpdate& update) {
             hooks.applyGroundItemHighlight(*item, worldCoord);
             groundItems(plane, x, y).push_back(item);
             updateGroundItemPile(x, y);
-            hooks.setScriptActiveGroundItem(worldCoord, *item);
+            hooks.setScriptActiveGroundItem(worldCoord, item);
             hooks.runTriggerScript(WorldChangeServices::TriggerGroundItemAdded, item->id,
                                    ownerCategory(item->id));
             return;
@@ -111,7 +111,7 @@ void Client::applyZoneUpdate(const ZoneUpdate& update) {
             });
             if (found != items.end()) {
                 const std::shared_ptr<GroundItem> item = *found;
-                hooks.setScriptActiveGroundItem(worldCoord, *item);
+                hooks.setScriptActiveGroundItem(worldCoord, item);
                 hooks.runTriggerScript(WorldChangeServices::TriggerGroundItemRemoved, item->id,
                                        ownerCategory(item->id));
                 // The script may have changed the list.
@@ -136,7 +136,7 @@ void Client::applyZoneUpdate(const ZoneUpdate& update) {
                 }
                 item->quantity = update.quantity;
                 const std::shared_ptr<GroundItem> held = item;
-                hooks.setScriptActiveGroundItem(worldCoord, *held);
+                hooks.setScriptActiveGroundItem(worldCoord, held);
                 hooks.runTriggerScript(WorldChangeServices::TriggerGroundItemQuantity, held->id,
                                        ownerCategory(held->id));
                 break;

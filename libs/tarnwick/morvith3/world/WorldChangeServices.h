@@ -54,7 +54,8 @@ public:
     // The subject the next triggered script reads.
     virtual void setScriptActiveLocation(const LocRef&) {}
     // Packed world coordinate; the item too when one is named.
-    virtual void setScriptActiveGroundItem(std::int32_t /*coord*/, const GroundItem&) {}
+    virtual void setScriptActiveGroundItem(std::int32_t /*coord*/,
+                                           const std::shared_ptr<GroundItem>&) {}
     virtual void setScriptActiveCoord(std::int32_t /*coord*/) {}
     // runTriggerScript (trigger, id, category).
     virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <tuple>
 
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
 #include "tarnwick/morvith3/social/PlayerName.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
@@ -237,6 +240,50 @@ TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {
     EXPECT_EQ(social, (SocialLog{"offers 2", "offers none", "offer empty 2", "offer 3 5",
                                  "offer 4 9", "offer cleared 4"}));
     EXPECT_FALSE(handle({68, {2, 0, 1}}));
+}
+
+// The client's own social services: the packets empty and name the clan
+// and offer slots of its social models, which the script ops read.
+TEST_F(ChatPackets, ClanAndOfferSlotsOfTheClientsModels) {
+    client().setSocialServices(nullptr);
+    SocialModels& models = client().socialModels();
+    models.clanChannelSlots[0] = std::make_shared<ClanChannel>();
+    models.clanChannelSlots[0]->name = "Oak";
+    models.listenedClanChannel = std::make_shared<ClanChannel>();
+    models.listenedClanChannel->name = "Guests";
+    models.listenedClanSettings = std::make_shared<ClanSettings>();
+    models.clanSettingsSlots[1] = std::make_shared<ClanSettings>();
+
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 0, "Elm", 1, 3, 0, "in oak")));
+    EXPECT_EQ(last(41), "41|Elm|in oak|Oak");
+    ASSERT_TRUE(handle(sp::clanSystemMessage(*codec, 0x80, 1, 4, "guest")));
+    EXPECT_EQ(last(46), "46||guest|Guests");
+    // A one-byte body empties the slot: its messages go nowhere after it.
+    ASSERT_TRUE(handle(sp::clanPacket(62, 0, {})));
+    EXPECT_EQ(models.clanChannelSlots[0], nullptr);
+    ASSERT_TRUE(handle(sp::clanMessage(*codec, 0, "Elm", 1, 5, 0, "gone")));
+    EXPECT_EQ(last(41), "41|Elm|in oak|Oak");
+    // A channel body is not decoded yet: the slot keeps what it held.
+    ASSERT_TRUE(handle(sp::clanPacket(62, 0x80, {1, 2})));
+    EXPECT_NE(models.listenedClanChannel, nullptr);
+    ASSERT_TRUE(handle(sp::clanPacket(44, 0x80, {})));
+    EXPECT_EQ(models.listenedClanSettings, nullptr);
+    ASSERT_TRUE(handle(sp::clanPacket(44, 1, {})));
+    EXPECT_EQ(models.clanSettingsSlots[1], nullptr);
+
+    StockMarketOffer held;
+    held.status = 3;
+    held.item = 995;
+    models.offers[2] = held;
+    ASSERT_TRUE(handle(sp::offerSlot(2, 0, {})));
+    ASSERT_TRUE(models.offers[2].has_value());
+    EXPECT_EQ(std::make_tuple(models.offers[2]->status, models.offers[2]->type,
+                              models.offers[2]->item),
+              std::make_tuple(0, 1, 0));
+    // No list present: the stored list is an empty one.
+    ASSERT_TRUE(handle(sp::offerList(std::nullopt, {})));
+    ASSERT_NE(models.offerList, nullptr);
+    EXPECT_EQ(models.offerList->count(), 0);
 }
 
 }  // namespace

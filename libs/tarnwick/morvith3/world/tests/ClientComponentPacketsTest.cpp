@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
@@ -164,6 +165,12 @@ TEST_F(ComponentPackets, PositionScrollAndSlots) {
     ASSERT_TRUE(handle(sp::componentPosition(c.id, -5, 7)));
     EXPECT_EQ(c.rawX, -5);
     EXPECT_EQ(c.rawY, 7);
+    // Placed at once: input and drawing read the laid-out position.
+    EXPECT_EQ(std::make_pair(c.x, c.y), std::make_pair(-5, 7));
+    // A child moves within its parent's box.
+    Component& child = component(Main, 1);
+    ASSERT_TRUE(handle(sp::componentPosition(child.id, 4, 9)));
+    EXPECT_EQ(std::make_pair(child.x, child.y), std::make_pair(4, 9));
 
     c.scrollHeight = 300;
     c.height = 100;

@@ -90,5 +90,21 @@ TEST_F(ClientHiscoreTest, AnUnknownTableSendsNothing) {
     EXPECT_TRUE(test.packets->packets().empty());
 }
 
+// A reply cannot come over a connection that is gone: the waiting lookup
+// fails rather than staying busy until the next start.
+TEST_F(ClientHiscoreTest, AServerLookupWaitingAtADisconnectFails) {
+    EXPECT_EQ(run("push_int 0\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+    client().disconnect();
+    EXPECT_EQ(run("op 7809 0\nop 7811 0"), Ints{3});
+    EXPECT_EQ(lastString(), "No response received");
+    // Its number is no longer awaited.
+    mrth::test::HiscoreResultsRecord record;
+    record.overallRank = 7;
+    record.overallValue = 1;
+    ASSERT_TRUE(
+        HandlePacket(client(), sp::hiscoreReply(1, 0, mrth::test::EncodeHiscoreResults(record))));
+    EXPECT_EQ(run("op 7809 0\nop 7807 0"), (Ints{3, -1}));
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::worldtest

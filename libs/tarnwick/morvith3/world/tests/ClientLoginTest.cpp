@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <tuple>
 
 #include "LoginTestSupport.h"
 #include "ServerPacketTestSupport.h"
@@ -529,6 +530,70 @@ return)");
     EXPECT_EQ(decoded[2].number("code"), 5);
     EXPECT_EQ(decoded[2].text("first"), "one");
     EXPECT_EQ(decoded[2].text("second"), "two");
+}
+
+// A live run: the server's run-script packet starts a script on the
+// logged-in client, whose chat ops send packets the server decodes.
+TEST_F(ClientLogin, TheServersRunScriptPacketStartsAScriptThatChats) {
+    namespace sp = mrth::test::serverpacket;
+    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(.ints 1 1
+.strings 1 1
+push_int 1
+load_int 0
+push_int 2
+op 5001 0
+load_string 0
+push_int 0
+op 5008 0
+push_string "Bob"
+push_string "meet at the bank"
+op 5009 0
+return)"),
+                                                                error);
+    ASSERT_TRUE(script) << error;
+    constexpr std::int32_t Chatty = 9300;
+    script->key = Chatty;
+    client.scriptVM().loader().cache().put(Chatty, std::move(script));
+
+    FakeConnectionScript stream{false, {LoggedInReply()}, {}};
+    stream.packets = {sp::runScript(Chatty, {{false, 0, {}}, {true, 0, "hello world"}})};
+    auto server = StartServer({stream});
+    client.setServerPacketSource(nullptr);
+    logIn(*server);
+    for (int i = 0; i < 3000 && client.gameState() == Client::GameStateInGame &&
+                    !server->waitForClientPacket(87, 1);
+         ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    ASSERT_TRUE(server->waitForClientPacket(87));
+    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+
+    std::vector<mrth::test::DecodedClientPacket> decoded;
+    for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
+        if (p.type == 8 || p.type == 16 || p.type == 87)
+            decoded.push_back(mrth::test::DecodeClientPacket(p.type, p.body));
+    }
+    ASSERT_EQ(decoded.size(), 3u);
+    for (const auto& d : decoded) EXPECT_EQ(d.error, "");
+    // The filter modes with the script's argument as the private mode.
+    EXPECT_EQ(std::make_tuple(decoded[0].number("public"), decoded[0].number("private"),
+                              decoded[0].number("trade")),
+              std::make_tuple(1, 0, 2));
+    const auto unpack = [this](const std::string& coded) {
+        Buffer body(coded.size());
+        body.appendBytes(reinterpret_cast<const std::uint8_t*>(coded.data()), coded.size());
+        body.setPosition(0);
+        std::string text;
+        EXPECT_TRUE(client.huffmanCodec()->decode(body, text));
+        return text;
+    };
+    EXPECT_EQ(decoded[1].number("chatType"), 0);
+    EXPECT_EQ(unpack(decoded[1].text("text")), "hello world");
+    EXPECT_EQ(decoded[2].text("recipient"), "Bob");
+    EXPECT_EQ(unpack(decoded[2].text("text")), "meet at the bank");
 }
 
 // The server program's sample stream: what the client keeps matches the

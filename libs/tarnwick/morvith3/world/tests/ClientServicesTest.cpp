@@ -234,6 +234,26 @@ TEST_F(ItemSearchTest, MoreThan250MatchesAbandonTheSearch) {
     EXPECT_EQ(client.itemSearchResults().size(), 250u);
 }
 
+// The names are kept between searches; a world of the other kind reads
+// members' items under another name, and the next search sees it.
+TEST_F(ItemSearchTest, ANewMembersFlagIsSeenByTheNextSearch) {
+    mrth::test::ObjTypeRecord members = item("Dragon pike");
+    members.members = true;
+    use({item("Pike"), members});
+    client.searchItemNames("pike", false);
+    EXPECT_EQ(client.itemSearchResults(), (std::vector<std::uint16_t>{1, 0}));
+    setMembersWorld(false);
+    client.searchItemNames("pike", false);
+    EXPECT_EQ(client.itemSearchResults(), (std::vector<std::uint16_t>{0}));
+    client.searchItemNames("members-only", false);
+    EXPECT_EQ(client.itemSearchResults(), (std::vector<std::uint16_t>{1}));
+    client.searchItemNames("members-only", true);  // no longer tradeable
+    EXPECT_EQ(client.itemSearchCount(), 0);
+    setMembersWorld(true);
+    client.searchItemNames("dragon", false);
+    EXPECT_EQ(client.itemSearchResults(), (std::vector<std::uint16_t>{1}));
+}
+
 // --- Players by name and the scene ---
 
 class PlayerServicesTest : public entitytest::PlayerInfoFixture {

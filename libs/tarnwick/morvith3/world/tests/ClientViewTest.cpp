@@ -4,6 +4,7 @@
 // rules (overhead texts, health bars, hitsplats) over a real scene.
 #include <gtest/gtest.h>
 
+#include "ClientScriptTestSupport.h"
 #include "EntityTestSupport.h"
 #include "ServerPacketTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
@@ -498,6 +499,69 @@ TEST_F(GameView, AttachedInterfacesByAnchorMode) {
                                         std::to_string(anchors.middleY - 5));
     EXPECT_EQ(attachments.draws[2].substr(0, 2), "2 ");
     EXPECT_EQ(client->gameView().drawnAttachments, (std::vector<std::int32_t>{3, 1, 2}));
+}
+
+// The client's own attached interfaces on screen: a script attaches a tree
+// to a player and gives it a filled rectangle, and the player's overlay
+// pass paints it centred on the player.
+TEST_F(GameView, AnAttachedRectangleIsPaintedOverItsPlayer) {
+    client->setContentSize(512, 334);
+    client->fitCanvas();
+    PixToolkit& toolkit = client->renderContext().GetPixToolkit();
+    const std::int32_t stride = toolkit.Width();
+    player(LocalIndex);
+    drawFrame();
+    std::shared_ptr<Player> p = player(2);
+    client->scriptVM().setActivePlayer(2);
+    RunClientScript(*client, 9400, R"(.ints 1 0
+push_int 1
+push_int 0
+push_int 20
+push_int 10
+push_int 99
+op 7203 0
+store_int 0
+load_int 0
+push_int 3
+push_int 0
+op 103 0
+push_int 0
+push_int 0
+push_int 0
+push_int 0
+op 1000 0
+push_int 20
+push_int 10
+push_int 0
+push_int 0
+op 1001 0
+push_int 16711935
+op 1101 0
+push_int 1
+op 1102 0
+load_int 0
+return)");
+    ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+    ASSERT_EQ(ClientScriptInts(*client).size(), 1u);
+    ASSERT_GE(ClientScriptInts(*client)[0], 0);
+
+    toolkit.Clear();
+    client->drawPlayerOverlays(2, view());
+    const EntityAnchors anchors = client->getActorAnchors(*p);
+    ASSERT_TRUE(anchors.valid);
+    const std::int32_t left = anchors.middleX - 10;
+    const std::int32_t top = anchors.middleY - 5;
+    ASSERT_GE(left, 1);
+    ASSERT_GE(top, 1);
+    const std::uint32_t* pixels = toolkit.RasterPixels();
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return pixels[y * stride + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(left, top), 0xFF00FFu);
+    EXPECT_EQ(at(left + 19, top + 9), 0xFF00FFu);
+    EXPECT_EQ(at(left - 1, top), 0u);
+    EXPECT_EQ(at(left + 20, top + 9), 0u);
+    EXPECT_EQ(at(left, top + 10), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ClientScriptTestSupport.h"
 #include "EntityTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/model/Model.h"
@@ -122,6 +123,43 @@ TEST_F(ZoneWorld, AddedItemKeepsItsTimersFromTheServerTickAndRunsItsTrigger) {
     EXPECT_EQ(hooks->triggers[0], (RecordedTrigger{45, -1, -1}));
     EXPECT_EQ(hooks->triggers[1], (RecordedTrigger{39, Coins, 7}));
     EXPECT_EQ(hooks->activeCoord, Coord(0, BaseX + 20, BaseY + 21).packed());
+}
+
+// The client's own hooks: an item's trigger script reads the item it was
+// run for, which reads as gone once the tile no longer holds it.
+TEST_F(ZoneWorld, GroundItemTriggerScriptsReadTheirItem) {
+    client->setWorldChangeServices(nullptr);
+    const auto triggerScript = [&](std::int32_t trigger) {
+        std::string error;
+        std::shared_ptr<ClientScript> script = ClientScript::decode(
+            mrth::test::AssembleScriptOrDie("op 6852 0\nop 6853 0\nop 6851 0\nreturn"), error);
+        ASSERT_TRUE(script) << error;
+        const std::int64_t key = ClientScript::keyOfTriggerKey(trigger + Coins * 256);
+        script->key = key;
+        client->scriptLoader().cache().put(key, std::move(script));
+    };
+    triggerScript(WorldChangeServices::TriggerGroundItemAdded);
+    triggerScript(WorldChangeServices::TriggerGroundItemQuantity);
+    triggerScript(WorldChangeServices::TriggerGroundItemRemoved);
+    const std::int32_t tile = Coord(0, BaseX + 20, BaseY + 21).packed();
+
+    ASSERT_TRUE(apply(item(20, 21, Coins, 1000)));
+    EXPECT_EQ(ClientScriptInts(*client), (std::vector<std::int32_t>{Coins, 1000, tile}));
+    ZoneUpdate changed;
+    changed.kind = ZoneUpdate::GroundItemQuantity;
+    changed.x = 20;
+    changed.y = 21;
+    changed.id = Coins;
+    changed.oldQuantity = 1000;
+    changed.quantity = 40;
+    ASSERT_TRUE(apply(changed));
+    EXPECT_EQ(ClientScriptInts(*client), (std::vector<std::int32_t>{Coins, 40, tile}));
+    ZoneUpdate taken = item(20, 21, Coins, 40);
+    taken.kind = ZoneUpdate::GroundItemRemoved;
+    ASSERT_TRUE(apply(taken));
+    EXPECT_EQ(ClientScriptInts(*client), (std::vector<std::int32_t>{Coins, 40, tile}));
+    RunClientScript(*client, 9200, "op 6852 0\nop 6853 0\nreturn");
+    EXPECT_EQ(ClientScriptInts(*client), (std::vector<std::int32_t>{-1, -1}));
 }
 
 TEST_F(ZoneWorld, PileShowsTheMostValuableOnTopAndTwoOtherIds) {
