@@ -15,9 +15,11 @@
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
 
 namespace mrth::tarnwick {
 
@@ -30,6 +32,7 @@ constexpr std::int32_t PlayerTrigger = 81;
 constexpr std::int32_t FirstCustomTrigger = 30;
 constexpr std::int32_t CustomTileTrigger = 34;
 constexpr std::int32_t WalkCrossKind = 0;
+constexpr std::int32_t FirstWorldMapElementOp = 1008;
 constexpr std::int32_t TargetUseBudget = 500000;
 constexpr std::int32_t ReadVarpOp = 5;
 constexpr std::uint32_t TargetNameColour = 0xffffff;
@@ -207,6 +210,13 @@ void Client::runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_
             }
             action.id = target.itemId;
             (void)m_packetSender.menuAction(action);
+            break;
+        case FirstWorldMapElementOp:
+        case FirstWorldMapElementOp + 1:
+        case FirstWorldMapElementOp + 2:
+        case FirstWorldMapElementOp + 3:
+        case FirstWorldMapElementOp + 4:
+            m_loadingSubsystems->worldMap->triggerElementOp(opcode, identifier, param1, param2);
             break;
         case MiniMenu::OpCustomNpc:
         case MiniMenu::OpCustomLocation:

@@ -19,7 +19,9 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -232,6 +234,30 @@ TEST_F(ClientMenuActionTest, AWalkClicksFromTheGameViewCornerAndShowsItsCross) {
         EXPECT_EQ(menu.crossX(), c.crossX);
         EXPECT_EQ(menu.crossY(), c.crossY);
     }
+}
+
+class RecordingWorldMap final : public WorldMapServices {
+public:
+    void triggerElementOp(std::int32_t opcode, std::int32_t elementId, std::int32_t worldCoord,
+                          std::int32_t displayCoord) override {
+        calls.push_back({opcode, elementId, worldCoord, displayCoord});
+    }
+    std::vector<std::vector<std::int32_t>> calls;
+};
+
+// World-map element options go to the world map with the element and both
+// packed coordinates, lowered or not; nothing reaches the server.
+TEST_F(ClientMenuActionTest, WorldMapElementOptionsReachTheWorldMap) {
+    auto map = std::make_unique<RecordingWorldMap>();
+    const RecordingWorldMap& recorded = *map;
+    client->loadingSubsystems().worldMap = std::move(map);
+    const std::int32_t world = 1 << 28 | 3200 << 14 | 3201;
+    const std::int32_t display = 70 << 14 | 90;
+    run(1008, 17, world, display);
+    run(3012, 18, world, display);
+    EXPECT_EQ(recorded.calls, (std::vector<std::vector<std::int32_t>>{
+                                  {1008, 17, world, display}, {1012, 18, world, display}}));
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ClientMenuActionTest, ToggleAndSelectButtonsWriteOnlyTableVariables) {
