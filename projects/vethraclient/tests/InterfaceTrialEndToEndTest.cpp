@@ -54,6 +54,8 @@ struct TrialObserved {
     std::string statusText;
     std::string fieldText;  // UTF-8
     bool menuOpen = false;
+    bool dragArmed = false;  // pressed on a draggable component
+    bool dragStarted = false;
     std::vector<std::string> menuRows;  // top to bottom while open
     std::string seen;  // for a failure's message
     std::vector<std::pair<int, int>> windowPoints;
@@ -116,6 +118,8 @@ public:
                 root->children[static_cast<std::size_t>(test::SampleFieldChild)];
             if (field && field->textField) m_observed.fieldText = field->textField->textUtf8();
         }
+        m_observed.dragArmed = interfaceDrag().dragged != nullptr;
+        m_observed.dragStarted = interfaceDrag().started;
         const tarnwick::MiniMenu* const menu = miniMenu();
         m_observed.menuOpen = menu != nullptr && menu->isOpen();
         m_observed.menuRows.clear();
@@ -216,11 +220,23 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         PostEvent(test::MotionEvent(0, itemX, itemY));
         pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, itemX, itemY));
+        // The press must reach a cycle of its own before the pointer moves
+        // off the item.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.dragArmed;
+        })) << "the press never took the item";
         pause();
         PostEvent(test::MotionEvent(0, (itemX + dropX) / 2, (itemY + dropY) / 2));
         pause();
         PostEvent(test::MotionEvent(0, dropX, dropY));
-        pause();  // past the item's dead time
+        // Held past the item's dead time: on a loaded machine the logic
+        // thread may take the moves late, so wait until it has seen them.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.dragStarted;
+        })) << "the item never started to drag";
+        pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, dropX, dropY));
         EXPECT_TRUE(world->GameServer().waitForClientPacket(DropPacket, 60000));
 
