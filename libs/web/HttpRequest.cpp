@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -85,6 +87,14 @@ private:
     }
 };
 
+// Upper bound of one wait on the network; libcurl's own timers wake it
+// sooner, and the destructor's wake-up at once.
+constexpr int PollMilliseconds = 1000;
+
+struct MultiFree {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
 struct UrlFree {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -115,10 +125,14 @@ HttpRequest::HttpRequest(std::uint64_t trailingZeroBytes) : m_trailingZeroBytes(
 }
 
 HttpRequest::~HttpRequest() {
-    // The progress callback aborts a running transfer, and a transfer not
-    // yet begun ends at its start. A refused job's future is ready at once
+    // A running transfer is woken out of its wait and ends; one not yet
+    // begun ends at its start. A refused job's future is ready at once
     // (broken promise), so this only waits for a transfer that is ending.
     m_cancelled.store(true, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> lock(m_wakeMutex);
+        if (m_multiHandle != nullptr) curl_multi_wakeup(static_cast<CURLM*>(m_multiHandle));
+    }
     if (m_task.valid()) m_task.wait();
 }
 
@@ -186,6 +200,11 @@ void HttpRequest::Perform() {
     transfer.SetPointer(CURLOPT_HEADERDATA, this);
     transfer.SetLong(CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1 : 0);
     transfer.SetLong(CURLOPT_TIMEOUT, m_timeoutSeconds > 0 ? m_timeoutSeconds : 0);
+    if (m_maxBodyBytes > 0) {
+        // Refuses an announced length at once; WriteBody counts the rest.
+        transfer.SetSize(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(
+                                                        m_maxBodyBytes, INT64_MAX)));
+    }
     const std::string credentials = m_user + ":" + m_password;
     if (!m_user.empty()) {
         transfer.SetText(CURLOPT_PROXYUSERPWD, credentials.c_str());
@@ -210,13 +229,14 @@ void HttpRequest::Perform() {
     m_lastProgressClock = GetMonotonicTimeMs();
     CURLcode result = transfer.Result();
     m_transferHandle = transfer.Handle();
-    if (result == CURLE_OK) result = curl_easy_perform(transfer.Handle());
+    if (result == CURLE_OK) result = static_cast<CURLcode>(RunTransfer(transfer.Handle()));
     m_transferHandle = nullptr;
     m_curlCode = static_cast<std::int32_t>(result);
 
     if (result != CURLE_OK) {
         m_errorText = FailureText;
         if (result == CURLE_OPERATION_TIMEDOUT) m_timedOut = true;
+        if (result == CURLE_FILESIZE_EXCEEDED) m_tooLarge = true;
         Finish(Failed);
         return;
     }
@@ -252,13 +272,60 @@ void HttpRequest::Perform() {
     // handle and lists go with `transfer`.
 }
 
+std::int32_t HttpRequest::RunTransfer(void* easyHandle) {
+    CURL* const easy = static_cast<CURL*>(easyHandle);
+    const std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    {
+        const std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_multiHandle = multi.get();
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    // A wake-up sent before the poll makes it return at once, so a cancel
+    // between the check and the poll is not lost.
+    while (!m_cancelled.load(std::memory_order_acquire)) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            result = CURLE_RECV_ERROR;  // ended without a report: treat as failed
+            while (const CURLMsg* const message = curl_multi_info_read(multi.get(), &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                    result = message->data.result;
+                }
+            }
+            break;
+        }
+        if (curl_multi_poll(multi.get(), nullptr, 0, PollMilliseconds, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    {
+        const std::lock_guard<std::mutex> lock(m_wakeMutex);
+        m_multiHandle = nullptr;
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return static_cast<std::int32_t>(result);
+}
+
 void HttpRequest::Finish(State state) {
     m_state.exchange(state, std::memory_order_acq_rel);
 }
 
 std::size_t HttpRequest::WriteBody(char* data, std::size_t size, std::size_t count, void* self) {
     const std::size_t bytes = size * count;
-    Append(static_cast<HttpRequest*>(self)->m_body, data, bytes);
+    HttpRequest& request = *static_cast<HttpRequest*>(self);
+    if (request.m_maxBodyBytes > 0 && bytes > request.m_maxBodyBytes - std::min<std::uint64_t>(
+                                                 request.m_body.size(), request.m_maxBodyBytes)) {
+        // Answering fewer bytes than given ends the transfer.
+        request.m_tooLarge = true;
+        return 0;
+    }
+    Append(request.m_body, data, bytes);
     return bytes;
 }
 

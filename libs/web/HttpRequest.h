@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ public:
     // An idle request; trailingZeroBytes zero bytes are appended to the body
     // of a 2xx answer that names a content type.
     explicit HttpRequest(std::uint64_t trailingZeroBytes = 0);
-    // Cancels a transfer still running on the pool and waits for it to let
-    // go of the request before anything is freed.
+    // Cancels a transfer still running on the pool, waking it out of its
+    // wait on the network, and waits for it to let go of the request before
+    // anything is freed.
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
@@ -88,6 +90,9 @@ public:
     std::int32_t m_stallLimitSeconds = 0;  // 0 or less = no stall limit
     std::int32_t m_timeoutSeconds = DefaultTimeoutSeconds;  // whole transfer; 0 or less = none
     bool m_followRedirects = true;
+    // Largest body accepted, announced or received; 0 = no limit. A larger
+    // answer fails with m_tooLarge set.
+    std::uint64_t m_maxBodyBytes = 0;
     // When set, every redirect target that is followed must pass it (the
     // absolute address of the next hop), or the transfer fails. For answers
     // trusted because of the host they come from.
@@ -106,6 +111,7 @@ public:
     bool m_timedOut = false;            // ended because m_timeoutSeconds ran out
     bool m_aborted = false;             // set by the stall check
     bool m_redirectRefused = false;     // a redirect was refused (downgrade or check)
+    bool m_tooLarge = false;            // the body passed m_maxBodyBytes
     std::int32_t m_httpCode = 0;
     std::int32_t m_curlCode = 0;
 
@@ -123,8 +129,15 @@ private:
     // redirect that must not be followed.
     bool RedirectAllowed();
 
-    // Set by the destructor; the progress callback then aborts the transfer.
+    // Runs the transfer through a multi handle, so the destructor can wake
+    // its wait at once.
+    std::int32_t RunTransfer(void* easyHandle);
+
+    // Set by the destructor; the transfer loop then ends the transfer.
     std::atomic<bool> m_cancelled{false};
+    // The multi handle while a transfer runs, for the destructor's wake-up.
+    std::mutex m_wakeMutex;
+    void* m_multiHandle = nullptr;
     // The easy handle while Perform runs, for the header callback.
     void* m_transferHandle = nullptr;
 };

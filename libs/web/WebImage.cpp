@@ -8,11 +8,15 @@
 
 namespace mrth::tarnwick {
 
-WebImage::WebImage(const std::string& address) {
-    if (address.empty()) return;
-    m_request = std::make_unique<HttpRequest>();
-    m_request->Get(address);
+std::unique_ptr<HttpRequest> WebImage::startDownload(const std::string& address) {
+    if (address.empty()) return nullptr;
+    auto request = std::make_unique<HttpRequest>();
+    request->m_maxBodyBytes = MaxPngBytes;
+    request->Get(address);
+    return request;
 }
+
+WebImage::WebImage(const std::string& address) : m_request(startDownload(address)) {}
 
 WebImage::WebImage(std::unique_ptr<HttpRequest> request) : m_request(std::move(request)) {
     static_cast<void>(poll());

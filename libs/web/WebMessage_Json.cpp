@@ -95,8 +95,7 @@ void WebMessage::interpretJson(std::string_view text) {
             if (m_imageFetcher) {
                 image.m_request = m_imageFetcher(item["src"].asString());
             } else {
-                image.m_request = std::make_unique<HttpRequest>();
-                image.m_request->Get(item["src"].asString());
+                image.m_request = WebImage::startDownload(item["src"].asString());
             }
             ReadPlacement(item["placement"], image.m_placement);
         }

@@ -259,7 +259,7 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
     box.triggers[0] = {101, 102};
 
     InterfaceRecord& label = files.emplace_back(Child(TypeText, 8, 30));
-    label.fontId = 495;
+    label.fontId = SampleTextFontGroup;
     label.text = "Welcome to the valley";
     label.lineHeight = 12;
     label.textXAlign = 1;
@@ -334,7 +334,7 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
 
     InterfaceRecord& status = files.emplace_back(Child(TypeText, 410, 10));
     status.rawWidth = 90;
-    status.fontId = 495;
+    status.fontId = SampleTextFontGroup;
     status.text = "Not pressed";
     status.colour = 0xffffff;
 

@@ -117,6 +117,9 @@ struct InterfaceRecord {
 // onClick runs SampleButtonScript on the status text, and an item that
 // drags onto the drop target.
 constexpr std::int32_t SampleButtonFile = 11;
+// The loading cache's first font (sprite and font group 200): the font of
+// the sample interface's texts and of its script-made children.
+constexpr std::int32_t SampleTextFontGroup = 200;
 constexpr std::int32_t SampleStatusFile = 12;
 constexpr std::int32_t SampleDraggedFile = 13;
 constexpr std::int32_t SampleDropTargetFile = 14;

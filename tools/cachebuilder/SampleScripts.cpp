@@ -62,7 +62,7 @@ push_string "Built by a script"
 op 1112 0
 push_int 16777215
 op 1101 0
-push_int 495
+push_int 200
 op 1113 0
 push_int 1
 op 1115 0
@@ -97,6 +97,30 @@ op 1001 1
 push_int 1
 push_string "Select"
 op 1300 1
+load_int 0
+push_int 12
+push_int 2
+op 100 0
+push_int 200
+op 1113 0
+push_int 16777215
+op 1101 0
+push_int 260
+push_int 104
+push_int 0
+push_int 0
+op 1000 0
+push_int 200
+push_int 16
+push_int 0
+push_int 0
+op 1001 0
+push_int 1
+op 1141 0
+push_string "Type here"
+op 1135 0
+push_int 8421504
+op 1136 0
 return)"},
         // The sample button's onClick: the text of the component its int
         // argument names becomes its string argument.

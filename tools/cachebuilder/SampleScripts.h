@@ -28,7 +28,11 @@ constexpr std::int32_t SamplePlayerTriggerGroup = 10;  // "-471": trigger 41's d
 // 3, 1}, strings {"ash", "42"}.
 constexpr std::int32_t SampleDatabaseScript = 12;
 // The sample interface's on-load script (its argument: the root's id):
-// builds a text child and a filled rectangle child of the root.
+// builds a text child, a filled rectangle child and a focusable text field
+// (child 2, at (260, 104), 200 x 16) of the root; both texts in font 200.
 constexpr std::int32_t SampleOnLoadScript = 1200;
+constexpr std::int32_t SampleFieldChild = 2;
+constexpr std::int32_t SampleFieldX = 260;
+constexpr std::int32_t SampleFieldY = 104;
 
 }  // namespace mrth::test

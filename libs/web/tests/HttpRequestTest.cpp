@@ -264,6 +264,38 @@ TEST_F(HttpRequestTest, DestroyingARunningRequestCancelsItsTransfer) {
     }
 }
 
+TEST_F(HttpRequestTest, BodyPastTheCapIsRefused) {
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool chunked;  // no length announced: the cap is met while receiving
+        HttpRequest::State state;
+        int curlCode;
+    };
+    const Case cases[] = {
+        {"announced at the cap", 100, false, HttpRequest::Done, CURLE_OK},
+        {"announced one past", 101, false, HttpRequest::Failed, CURLE_FILESIZE_EXCEEDED},
+        {"received at the cap", 100, true, HttpRequest::Done, CURLE_OK},
+        {"received one past", 101, true, HttpRequest::Failed, CURLE_WRITE_ERROR},
+        {"received far past", 5000, true, HttpRequest::Failed, CURLE_WRITE_ERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRoute route = HttpRoute::Text(std::string(c.bytes, 'b'), "image/png");
+        route.chunked = c.chunked;
+        route.trickleBytes = c.chunked ? 30 : 0;
+        m_server->SetRoute("/big", route);
+        HttpRequest request;
+        request.m_maxBodyBytes = 100;
+        request.Get(m_server->Url("/big"));
+        ASSERT_TRUE(WaitFinished(request));
+        EXPECT_EQ(request.CurrentState(), c.state);
+        EXPECT_EQ(request.m_curlCode, c.curlCode);
+        EXPECT_EQ(request.m_tooLarge, c.state == HttpRequest::Failed);
+        EXPECT_LE(request.m_body.size(), 100u);
+    }
+}
+
 TEST_F(HttpRequestTest, RedirectCheckSeesEveryHopAndMayRefuseOne) {
     m_server->SetRoute("/hop1", HttpRoute::Redirect("/hop2"));
     m_server->SetRoute("/hop2", HttpRoute::Redirect(m_server->Url("/typed"), 307));

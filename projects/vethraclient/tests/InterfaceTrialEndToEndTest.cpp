@@ -3,7 +3,9 @@
 // a login to the world's game server, then mouse events pushed at the
 // window. The builder's sample interface is open after the login: a click on
 // its button runs the assembled onClick script that writes the status text,
-// and its item dragged onto the drop target reaches the server's capture.
+// its item dragged onto the drop target reaches the server's capture, and
+// the text field its on-load script made takes typing, a Shift+Left
+// selection and a copy and paste of "é€" through the desktop's clipboard.
 
 #include <gtest/gtest.h>
 
@@ -20,11 +22,14 @@
 #include <vector>
 
 #include "cachebuilder/InterfaceRecord.h"
+#include "cachebuilder/SampleScripts.h"
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "vethraclient/VethraClient.h"
@@ -47,6 +52,11 @@ struct TrialObserved {
     bool inGame = false;
     bool interfaceOpen = false;
     std::string statusText;
+    std::string fieldText;  // UTF-8
+    bool menuOpen = false;
+    bool dragArmed = false;  // pressed on a draggable component
+    bool dragStarted = false;
+    std::vector<std::string> menuRows;  // top to bottom while open
     std::string seen;  // for a failure's message
     std::vector<std::pair<int, int>> windowPoints;
 };
@@ -57,8 +67,14 @@ struct CanvasPoint {
 };
 
 // Button, item and drop target centres in the sample interface (its root
-// at the canvas origin).
-const std::vector<CanvasPoint> TrialTargets{{380, 20}, {370, 70}, {440, 80}};
+// at the canvas origin), and a point inside the script-made text field.
+const std::vector<CanvasPoint> TrialTargets{{380, 20},
+                                            {370, 70},
+                                            {440, 80},
+                                            {test::SampleFieldX + 20, test::SampleFieldY + 8},
+                                            {24, 14},
+                                            {600, 400}};
+constexpr const char* EuroText = "\xC3\xA9\xE2\x82\xAC";  // "é€"
 
 // The window pixel whose canvas pixel is first at or past the target, on
 // each axis (the mapping scales and shifts each axis on its own).
@@ -94,6 +110,23 @@ public:
         m_observed.interfaceOpen =
             m_observed.inGame && rootInterface() == test::LocalWorld::SampleInterface && status;
         if (status) m_observed.statusText = status->text;
+        const tarnwick::ComponentHandle& root =
+            getComponent(test::LocalWorld::SampleInterface << 16);
+        if (m_observed.interfaceOpen && root &&
+            root->children.size() > static_cast<std::size_t>(test::SampleFieldChild)) {
+            const tarnwick::ComponentHandle& field =
+                root->children[static_cast<std::size_t>(test::SampleFieldChild)];
+            if (field && field->textField) m_observed.fieldText = field->textField->textUtf8();
+        }
+        m_observed.dragArmed = interfaceDrag().dragged != nullptr;
+        m_observed.dragStarted = interfaceDrag().started;
+        const tarnwick::MiniMenu* const menu = miniMenu();
+        m_observed.menuOpen = menu != nullptr && menu->isOpen();
+        m_observed.menuRows.clear();
+        if (m_observed.menuOpen) {
+            for (std::int32_t i = menu->entryCount() - 1; i >= 0; --i)
+                m_observed.menuRows.push_back(menu->rowText(i));
+        }
         const tarnwick::ComponentHandle& button = getComponent(test::SampleButtonFile);
         m_observed.seen = "pointer " + std::to_string(gestureHandler().hoverX()) + "," +
                           std::to_string(gestureHandler().hoverY());
@@ -137,6 +170,8 @@ void PostEvent(SDL_Event event) {
         if (copy.type == SDL_MOUSEMOTION) copy.motion.windowID = id;
         if (copy.type == SDL_MOUSEBUTTONDOWN || copy.type == SDL_MOUSEBUTTONUP)
             copy.button.windowID = id;
+        if (copy.type == SDL_KEYDOWN || copy.type == SDL_KEYUP) copy.key.windowID = id;
+        if (copy.type == SDL_TEXTINPUT) copy.text.windowID = id;
         test::Push(copy);
     });
 }
@@ -185,13 +220,105 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         PostEvent(test::MotionEvent(0, itemX, itemY));
         pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, itemX, itemY));
+        // The press must reach a cycle of its own before the pointer moves
+        // off the item.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.dragArmed;
+        })) << "the press never took the item";
         pause();
         PostEvent(test::MotionEvent(0, (itemX + dropX) / 2, (itemY + dropY) / 2));
         pause();
         PostEvent(test::MotionEvent(0, dropX, dropY));
-        pause();  // past the item's dead time
+        // Held past the item's dead time: on a loaded machine the logic
+        // thread may take the moves late, so wait until it has seen them.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.dragStarted;
+        })) << "the item never started to drag";
+        pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, dropX, dropY));
         EXPECT_TRUE(world->GameServer().waitForClientPacket(DropPacket, 60000));
+
+        // The script-made field: focus it, type, paste "é€" from the desktop,
+        // select it with Shift+Left twice, copy it, paste it at the end.
+        const auto fieldText = [&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.fieldText;
+        };
+        const auto key = [&](SDL_Scancode code, Uint16 mod) {
+            PostEvent(test::KeyEvent(SDL_KEYDOWN, 0, code, mod));
+            pause();
+            PostEvent(test::KeyEvent(SDL_KEYUP, 0, code, mod));
+            pause();
+        };
+        const auto chord = [&](SDL_Scancode modifier, Uint16 mod, SDL_Scancode code) {
+            PostEvent(test::KeyEvent(SDL_KEYDOWN, 0, modifier, mod));
+            pause();
+            key(code, mod);
+            PostEvent(test::KeyEvent(SDL_KEYUP, 0, modifier, KMOD_NONE));
+            pause();
+        };
+        const auto [fieldX, fieldY] = windowPoint(3);
+        PostEvent(test::MotionEvent(0, fieldX, fieldY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, fieldX, fieldY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, fieldX, fieldY));
+        pause();
+        PostEvent(test::TextEvent(0, "ab"));
+        EXPECT_TRUE(WaitUntil([&] { return fieldText() == "ab"; })) << fieldText();
+        if (VethraClient* const app = s_trialApp.load()) {
+            app->RunOnMainThread([](Application&) { (void)SDL_SetClipboardText(EuroText); });
+        }
+        pause();
+        chord(SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_V);
+        EXPECT_TRUE(WaitUntil([&] { return fieldText() == std::string("ab") + EuroText; }))
+            << fieldText();
+        if (VethraClient* const app = s_trialApp.load()) {
+            app->RunOnMainThread([](Application&) { (void)SDL_SetClipboardText("stale"); });
+        }
+        PostEvent(test::KeyEvent(SDL_KEYDOWN, 0, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT));
+        pause();
+        key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
+        key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
+        PostEvent(test::KeyEvent(SDL_KEYUP, 0, SDL_SCANCODE_LSHIFT, KMOD_NONE));
+        pause();
+        chord(SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_C);
+        key(SDL_SCANCODE_END, KMOD_NONE);
+        chord(SDL_SCANCODE_LCTRL, KMOD_LCTRL, SDL_SCANCODE_V);
+        EXPECT_TRUE(WaitUntil([&] {
+            return fieldText() == std::string("ab") + EuroText + EuroText;
+        })) << fieldText();
+
+        // A right click on the lever opens the menu with its options; a
+        // click far outside it closes it without running one.
+        const auto [leverX, leverY] = windowPoint(4);
+        PostEvent(test::MotionEvent(0, leverX, leverY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, leverX, leverY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_RIGHT, leverX, leverY));
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.menuOpen;
+        })) << "no menu after a right click";
+        {
+            const std::lock_guard lock(observed.mutex);
+            const std::vector<std::string>& rows = observed.menuRows;
+            EXPECT_NE(std::find(rows.begin(), rows.end(), "Pull <col=ff9040>Lever"), rows.end());
+            EXPECT_NE(std::find(rows.begin(), rows.end(), "Cancel"), rows.end());
+        }
+        const auto [awayX, awayY] = windowPoint(5);
+        PostEvent(test::MotionEvent(0, awayX, awayY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, awayX, awayY));
+        pause();
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, awayX, awayY));
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return !observed.menuOpen;
+        })) << "the menu stayed open";
 
         PostEvent(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });

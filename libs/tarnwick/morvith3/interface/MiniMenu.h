@@ -153,6 +153,10 @@ public:
     void setCrossShown(bool shown) { m_crossShown = shown; }
     void setActionTextShown(bool shown) { m_actionTextShown = shown; }
     std::int32_t crossDuration() const { return m_crossDuration; }
+    std::int32_t crossX() const { return m_crossX; }
+    std::int32_t crossY() const { return m_crossY; }
+    std::int32_t crossKind() const { return m_crossKind; }
+    const std::string& crossOption() const { return m_crossOption; }
 
     // Target mode: an action waiting for a target.
     void enterTargetMode(std::int32_t componentId, std::int32_t childIndex, std::int32_t mask,

@@ -994,6 +994,12 @@ public:
     void queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, std::int32_t y);
     void completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane);
     bool hasPendingWalk() const { return m_pendingWalk.opcode != 0; }
+    // A canvas point as the scene's tile click takes it (window pixels from
+    // the game view's corner), and back (Client_View.cpp).
+    void canvasToSceneClick(std::int32_t canvasX, std::int32_t canvasY, std::int32_t& x,
+                            std::int32_t& y) const;
+    void sceneClickToCanvas(std::int32_t x, std::int32_t y, std::int32_t& canvasX,
+                            std::int32_t& canvasY) const;
     void runLocationTrigger(std::int32_t locationId, std::int64_t tag);
     void runNpcTrigger(std::int32_t index);
     void runPlayerTrigger(std::int32_t index);
@@ -1842,7 +1848,14 @@ private:
         std::int32_t value = -1;
         std::int32_t x = 0;
         std::int32_t y = 0;
+        // The chosen row's texts, for the click cross once the walk is sent.
+        std::string option;
+        std::string targetText;
     };
+    // The option text of the menu row being executed, for a walk it queues.
+    std::string m_menuActionOption;
+    // The kind-0 click cross of a walk sent or a tile script run.
+    void showWalkCross(const PendingWalk& walk);
     PendingWalk m_pendingWalk;
     std::int32_t m_followerNpcIndex = -1;
     void addLocationEntries(std::uint64_t tag, std::int32_t x, std::int32_t y);

@@ -133,9 +133,13 @@ public:
         target.itemId = component->objectId;
         m_client.enterTargetModeFrom(component->childIndex, component->id, target, component);
     }
+    // The picking ran for the pointer in window pixels from the game view's
+    // corner: the origin given makes the hover point that one.
     void addSceneEntries(std::int32_t x, std::int32_t y) override {
-        const InterfaceFrameState& frame = m_client.m_interfaceFrame;
-        m_client.addSceneEntries(x, y, frame.gameViewX, frame.gameViewY);
+        std::int32_t sceneX = 0;
+        std::int32_t sceneY = 0;
+        m_client.canvasToSceneClick(x, y, sceneX, sceneY);
+        m_client.addSceneEntries(x, y, x - sceneX, y - sceneY);
     }
     void minimapClick(const Component&, std::int32_t x, std::int32_t y, bool inside) override {
         m_client.m_loadingSubsystems->worldMap->minimapClick(x, y, inside);

@@ -68,14 +68,18 @@ public:
         (void)m_client.runTriggerScript(trigger, -1, -1);
     }
     void executeMenuAction(const MiniMenuEntry& entry, const ComponentHandle& component) override {
+        m_client.m_menuActionOption = entry.option;
         m_client.executeMenuAction(entry.param1, entry.param2, entry.opcode, entry.identifier,
                                    entry.target, component);
+        m_client.m_menuActionOption.clear();
     }
-    // Relative to the game view's corner, where the scene's picking starts.
+    // In the scene picking's own pixels: window pixels from the game view's
+    // corner.
     void resolveMenuTile(std::int32_t x, std::int32_t y) override {
-        const InterfaceFrameState& frame = m_client.m_interfaceFrame;
-        (void)ClickState::setClickPosition(x - std::max(0, frame.gameViewX),
-                                           y - std::max(0, frame.gameViewY), false);
+        std::int32_t sceneX = 0;
+        std::int32_t sceneY = 0;
+        m_client.canvasToSceneClick(x, y, sceneX, sceneY);
+        (void)ClickState::setClickPosition(sceneX, sceneY, false);
     }
     bool hapticOnOpen() const override {
         return m_client.m_gamePreferences &&

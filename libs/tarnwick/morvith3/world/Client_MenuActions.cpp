@@ -15,9 +15,11 @@
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
 
 namespace mrth::tarnwick {
 
@@ -29,6 +31,8 @@ constexpr std::int32_t NpcTrigger = 80;
 constexpr std::int32_t PlayerTrigger = 81;
 constexpr std::int32_t FirstCustomTrigger = 30;
 constexpr std::int32_t CustomTileTrigger = 34;
+constexpr std::int32_t WalkCrossKind = 0;
+constexpr std::int32_t FirstWorldMapElementOp = 1008;
 constexpr std::int32_t TargetUseBudget = 500000;
 constexpr std::int32_t ReadVarpOp = 5;
 constexpr std::uint32_t TargetNameColour = 0xffffff;
@@ -162,10 +166,10 @@ void Client::runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_
 
     switch (opcode) {
         case MiniMenu::OpWalk:
-            queueWalk(opcode, -1, param1, param2);
-            break;
         case MiniMenu::OpCustomTile:
-            queueWalk(opcode, identifier, param1, param2);
+            queueWalk(opcode, opcode == MiniMenu::OpWalk ? -1 : identifier, param1, param2);
+            m_pendingWalk.option = m_menuActionOption;
+            m_pendingWalk.targetText = target.text;
             break;
         case 24:
             if (!component) return;
@@ -206,6 +210,13 @@ void Client::runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_
             }
             action.id = target.itemId;
             (void)m_packetSender.menuAction(action);
+            break;
+        case FirstWorldMapElementOp:
+        case FirstWorldMapElementOp + 1:
+        case FirstWorldMapElementOp + 2:
+        case FirstWorldMapElementOp + 3:
+        case FirstWorldMapElementOp + 4:
+            m_loadingSubsystems->worldMap->triggerElementOp(opcode, identifier, param1, param2);
             break;
         case MiniMenu::OpCustomNpc:
         case MiniMenu::OpCustomLocation:
@@ -336,14 +347,18 @@ void Client::runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int
 }
 
 void Client::queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, std::int32_t y) {
-    m_pendingWalk = PendingWalk{opcode, value, x, y};
+    m_pendingWalk = PendingWalk{opcode, value, x, y, {}, {}};
     // A chosen row walks to the tile the scene resolves for the menu's
     // opening point; otherwise the point itself is resolved.
     const MiniMenu* menu = miniMenu();
-    if (menu != nullptr && menu->isOpen())
+    if (menu != nullptr && menu->isOpen()) {
         ClickState::requestWalkClick();
-    else
-        (void)ClickState::setClickPosition(x, y, true);
+        return;
+    }
+    std::int32_t sceneX = 0;
+    std::int32_t sceneY = 0;
+    canvasToSceneClick(x, y, sceneX, sceneY);
+    (void)ClickState::setClickPosition(sceneX, sceneY, true);
 }
 
 void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane) {
@@ -356,6 +371,7 @@ void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t pl
         (void)m_packetSender.walkHere(x + m_regionBaseX, y + m_regionBaseY, mode);
         m_serverView.destinationX = x;
         m_serverView.destinationY = y;
+        showWalkCross(walk);
         return;
     }
     if (walk.opcode != MiniMenu::OpCustomTile) return;
@@ -365,6 +381,23 @@ void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t pl
     event.args = {ScriptValue(walk.value)};
     event.trigger = CustomTileTrigger;
     runScriptEvent(event);
+    showWalkCross(walk);
+}
+
+void Client::showWalkCross(const PendingWalk& walk) {
+    MiniMenu* menu = miniMenu();
+    if (menu == nullptr) return;
+    // A pointer shows the cross where it pressed; a touch, where the scene
+    // found the tile.
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    if (m_gestureHandler.isMouseLike()) {
+        x = m_gestureFields.pressX;
+        y = m_gestureFields.pressY;
+    } else {
+        sceneClickToCanvas(ClickState::getClickX(), ClickState::getClickY(), x, y);
+    }
+    menu->showClickCross(x, y, WalkCrossKind, walk.targetText, walk.option);
 }
 
 }  // namespace mrth::tarnwick

@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Npc.h"
+#include "tarnwick/morvith3/world/PendingLocationChange.h"
 #include "tarnwick/morvith3/world/Player.h"
 
 namespace mrth::tarnwick {
@@ -34,6 +35,7 @@ constexpr std::uint32_t PlayerColour = 0xffffff;
 constexpr std::string_view AttackOption = "Attack";
 constexpr std::int32_t UseOnLocation = 2;
 constexpr std::int32_t ExamineLocation = 1002;
+constexpr std::int32_t AllLocationOptions = 31;
 constexpr std::int32_t UseOnGroundItem = 17;
 constexpr std::int32_t ExamineGroundItem = 1004;
 constexpr std::int32_t TakeOpcode = 20;
@@ -257,9 +259,16 @@ void Client::addLocationEntries(std::uint64_t tag, std::int32_t x, std::int32_t 
         return;
     }
     target.text = name;
+    // A location the server placed carries its own option mask; others
+    // offer all five.
+    std::int32_t optionMask = AllLocationOptions;
+    PendingLocationChange change;
+    if (findPendingLocationChange(plane, x, y, SceneObjectTag::getLocationLayer(tag), change) &&
+        change.newId == id)
+        optionMask = change.optionMask;
     for (std::int32_t n = 5; n >= 1; --n) {
         const std::string& option = type->m_actions[static_cast<std::size_t>(n - 1)];
-        if (!option.empty())
+        if (!option.empty() && (optionMask >> (n - 1) & 1) != 0)
             menu->add(option, target, LocationOpcodes[static_cast<std::size_t>(n - 1)], false, id,
                       x, y, 0);
     }

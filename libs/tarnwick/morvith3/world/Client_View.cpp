@@ -248,6 +248,38 @@ void Client::setScene(std::unique_ptr<Scene> scene) {
     m_scene = std::move(scene);
 }
 
+void Client::canvasToSceneClick(std::int32_t canvasX, std::int32_t canvasY, std::int32_t& x,
+                                std::int32_t& y) const {
+    const GameViewState& view = m_view;
+    if (!m_renderContext) {
+        x = canvasX - view.viewX;
+        y = canvasY - view.viewY;
+        return;
+    }
+    // As the picking in drawScene measures the pointer.
+    const CanvasViewport& viewport = m_renderContext->Viewport();
+    std::int32_t windowX = 0;
+    std::int32_t windowY = 0;
+    viewport.CanvasToWindow(canvasX, canvasY, windowX, windowY);
+    x = windowX - RoundWindow(view.viewX, viewport.Scale());
+    y = windowY - RoundWindow(view.viewY, viewport.Scale());
+}
+
+void Client::sceneClickToCanvas(std::int32_t x, std::int32_t y, std::int32_t& canvasX,
+                                std::int32_t& canvasY) const {
+    const GameViewState& view = m_view;
+    if (!m_renderContext) {
+        canvasX = x + view.viewX;
+        canvasY = y + view.viewY;
+        return;
+    }
+    const CanvasViewport& viewport = m_renderContext->Viewport();
+    const std::int32_t windowX = x + RoundWindow(view.viewX, viewport.Scale());
+    const std::int32_t windowY = y + RoundWindow(view.viewY, viewport.Scale());
+    viewport.WindowToCanvas(windowX + viewport.OriginX(), windowY + viewport.OriginY(), canvasX,
+                            canvasY);
+}
+
 void Client::setGameViewport(std::int32_t x, std::int32_t y, std::int32_t width,
                              std::int32_t height, bool drawBars) {
     GameViewState& view = m_view;

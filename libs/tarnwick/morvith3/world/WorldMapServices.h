@@ -40,6 +40,11 @@ public:
                                std::int32_t /*height*/, bool /*inside*/) {}
     virtual void addWorldMapMenuEntries() {}
     virtual void worldMapDrag(bool /*pressedNow*/, bool /*held*/) {}
+    // A chosen world-map element option (menu opcodes 1008-1012) with the
+    // element id and its packed world and display coordinates
+    // (WorldMap::triggerElementOp).
+    virtual void triggerElementOp(std::int32_t /*opcode*/, std::int32_t /*elementId*/,
+                                  std::int32_t /*worldCoord*/, std::int32_t /*displayCoord*/) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -51,6 +51,11 @@ protected:
         m_server->SetRoute("/img.png",
                            HttpRoute::Text(std::string(png.begin(), png.end()), "image/png"));
         m_server->SetRoute("/page.html", HttpRoute::Text("<html></html>", "text/html"));
+        // A good image followed by padding past the size cap: the decoder
+        // would stop at the image's end, so only the cap refuses it.
+        std::string huge(png.begin(), png.end());
+        huge.resize(WebImage::MaxPngBytes + 1, '\0');
+        m_server->SetRoute("/huge.png", HttpRoute::Text(huge, "image/png"));
         m_server->SetRoute("/missing.png", HttpRoute::Status(404));
     }
 
@@ -162,7 +167,7 @@ TEST_F(ComponentWebTest, OneDownloadPerUrlSharedWithAMessageImage) {
 
 TEST_F(ComponentWebTest, FailedOrOtherRepliesFallBackToTheSpriteId) {
     m_loader.addSprite(5, 3, 3);
-    for (const char* path : {"/page.html", "/missing.png"}) {
+    for (const char* path : {"/page.html", "/missing.png", "/huge.png"}) {
         SCOPED_TRACE(path);
         Component c(1);
         c.type = Component::TypeSprite;

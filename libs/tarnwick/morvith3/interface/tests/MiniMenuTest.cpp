@@ -10,12 +10,15 @@
 
 #include "MenuTestFont.h"
 #include "cachebuilder/FontWriter.h"
+#include "menucard/MenuCard.h"
+#include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/MiniMenuText.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/FontGlyphs.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "testsupport/FileBytes.h"
 #include "toolkitrecorder/RecordingPixToolkit.h"
 
 namespace mrth::tarnwick {
@@ -455,6 +458,27 @@ TEST_F(MiniMenuTest, ClickCrossTextSitsAwayFromTheCentreAndFades) {
             EXPECT_EQ(fills[0].alphas[0], c.alpha);
         }
     }
+}
+
+// An open menu in the project font: header, coloured targets, the hovered
+// row. After an intended change, rewrite the golden with
+//   menucard libs/tarnwick/morvith3/interface/tests/golden/menu.png
+TEST(MiniMenuCard, OpenMenuEqualsTheGoldenImage) {
+    const std::string path =
+        std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/interface/tests/golden/menu.png";
+    const std::vector<std::uint32_t> golden = mrth::test::PngArgb(
+        mrth::test::ReadFileBytes(path), mrth::test::MenuCardWidth, mrth::test::MenuCardHeight);
+    const std::vector<std::uint32_t> card = mrth::test::MenuCardPixels();
+    ASSERT_EQ(golden.size(), card.size()) << path;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < card.size(); ++i) {
+        if (card[i] != golden[i] && differing++ < 5) {
+            ADD_FAILURE() << "pixel (" << i % mrth::test::MenuCardWidth << ", "
+                          << i / mrth::test::MenuCardWidth << ") " << std::hex << card[i]
+                          << " where the golden has " << golden[i];
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
     void continueDialog(const tarnwick::ComponentHandle& c) override { note("continue", *c); }
     bool isSubInterfaceOpen(std::int32_t id) override { return id == openHost; }
     std::int32_t rootInterface() override { return 42; }
+    const tarnwick::TextTemplate* webTextTemplate() override { return textTemplate; }
 
     // ComponentEventSink: what a created text field's callbacks queue.
     void queueListener(const tarnwick::ComponentHandle& c,
@@ -52,6 +53,7 @@ public:
     std::vector<tarnwick::ScriptEvent> events;
     std::vector<std::string> log;
     std::int32_t openHost = -1;
+    const tarnwick::TextTemplate* textTemplate = nullptr;
 };
 
 class ComponentOpsRig : public ScriptRig {

@@ -15,6 +15,7 @@
 #include "cachebuilder/TerrainRecord.h"
 #include "gameserver/ClientPacketFields.h"
 #include "packetcapture/PacketCapture.h"
+#include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/config/DbRowType.h"
 #include "tarnwick/morvith3/config/EnumType.h"
 #include "tarnwick/morvith3/config/FloorColour.h"
@@ -40,10 +41,16 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/interface/TextField.h"
+#include "tarnwick/morvith3/interface/TextInputFocus.h"
+#include "tarnwick/morvith3/interface/tests/TextFieldTestSupport.h"
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "testsupport/GoldenFile.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -725,11 +732,18 @@ TEST_F(ClientLoadingTest, SampleInterfaceOnLoadBuildsItsDynamicChildren) {
     EXPECT_EQ(m_client.scriptVM().status.code, 0) << m_client.scriptVM().status.message;
     const ComponentHandle& root = m_client.getComponent(0);
     ASSERT_TRUE(root);
-    ASSERT_EQ(root->children.size(), 2u);
+    ASSERT_EQ(root->children.size(), 3u);
     const Component& label = *root->children[0];
     const Component& box = *root->children[1];
+    const Component& field = *root->children[test::SampleFieldChild];
+    ASSERT_TRUE(field.textField);
+    EXPECT_EQ(std::make_tuple(field.type, field.fontId, field.rawX, field.rawY,
+                              field.textField->focusable),
+              std::make_tuple(Component::TypeTextField, test::SampleTextFontGroup,
+                              test::SampleFieldX, test::SampleFieldY, true));
     EXPECT_EQ(std::make_tuple(label.type, label.text, label.fontId, label.rawX, label.rawWidth),
-              std::make_tuple(Component::TypeText, std::string("Built by a script"), 495, 8, 200));
+              std::make_tuple(Component::TypeText, std::string("Built by a script"),
+                              test::SampleTextFontGroup, 8, 200));
     EXPECT_EQ(std::make_tuple(box.type, box.filled, box.colour, box.rawY, box.options),
               std::make_tuple(Component::TypeRectangle, true, 0x3366ff, 80,
                               std::vector<std::string>{"Select"}));
@@ -798,6 +812,129 @@ TEST_F(ClientLoadingTest, SampleInterfaceButtonWritesTextAndTheItemDrops) {
     EXPECT_EQ(decoded.number("draggedChild"), 0xFFFF);
     EXPECT_EQ(decoded.number("dropObject"), 0xFFFF);
     EXPECT_EQ(decoded.number("draggedObject"), 0xFFFF);
+}
+
+// The sample interface's script-made text field as a player uses it: a
+// press focuses it, typed letters go in, a paste brings "é€" from the
+// clipboard, Shift+Left twice selects it, Ctrl+C copies it as UTF-8 and
+// Ctrl+V at the end pastes it again.
+TEST_F(ClientLoadingTest, SampleScriptMadeFieldTakesTypingAndTheClipboard) {
+    RunTo(160);
+    m_client.setWindowSize(640, 480);
+    m_client.setContentSize(640, 480);
+    m_client.fitCanvas();
+    m_client.renderContext().SetMinimumSize(640, 480);
+    m_client.renderContext().SetWindowSize(640, 480);
+    m_client.renderContext().ApplyLayout(0, 640, 480);
+    input::TouchGestureHandler& gestures = m_client.gestureHandler();
+    gestures.init();
+    textfieldtest::MemoryClipboard clipboard;
+    m_client.setTextClipboard(&clipboard);
+    m_client.setRootInterfaceFromServer(0);
+    m_client.resizeRootInterface(false, true);
+    const ComponentHandle& root = m_client.getComponent(0);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->children.size(), 3u);
+    const ComponentHandle field = root->children[test::SampleFieldChild];
+    ASSERT_TRUE(field && field->textField);
+    EXPECT_EQ(std::make_tuple(field->x, field->y, field->width, field->height),
+              std::make_tuple(test::SampleFieldX, test::SampleFieldY, 200, 16));
+
+    const std::uint64_t timeMs = 1000;
+    const auto cycle = [&](const std::function<void()>& input) {
+        gestures.beginTick();
+        input();
+        m_client.runInterfaceSteps();
+    };
+    const std::int32_t x = test::SampleFieldX + 20;
+    const std::int32_t y = test::SampleFieldY + 8;
+    cycle([&] { gestures.mouseMoved(x, y, timeMs); });
+    cycle([&] { gestures.pointerPressed(0, 1, x, y, timeMs); });
+    cycle([&] { gestures.pointerReleased(0, 1, x, y, timeMs); });
+    TextInputFocus& focus = m_client.textInputFocus();
+    ASSERT_EQ(focus.focusedComponent(), field);
+
+    const auto press = [&](std::int32_t code) { (void)focus.keyPressed(code, timeMs); };
+    const auto release = [&](std::int32_t code) { (void)focus.keyReleased(code, timeMs); };
+    const auto ctrl = [&](std::int32_t code) {
+        press(TextInputFocus::KeyCtrl);
+        press(code);
+        release(TextInputFocus::KeyCtrl);
+    };
+    for (const char c : std::string("ab")) (void)focus.keyTyped(static_cast<std::uint8_t>(c), timeMs);
+    clipboard.contents = "\xC3\xA9\xE2\x82\xAC";  // "é€" in UTF-8
+    ctrl(TextInputFocus::KeyV);
+    EXPECT_EQ(field->textField->textUtf8(), "ab\xC3\xA9\xE2\x82\xAC");
+
+    clipboard.contents.clear();
+    press(TextInputFocus::KeyShift);
+    press(TextInputFocus::KeyLeft);
+    press(TextInputFocus::KeyLeft);
+    release(TextInputFocus::KeyShift);
+    ctrl(TextInputFocus::KeyC);
+    EXPECT_EQ(clipboard.contents, "\xC3\xA9\xE2\x82\xAC");
+    press(TextInputFocus::KeyEnd);
+    ctrl(TextInputFocus::KeyV);
+    EXPECT_EQ(field->textField->textUtf8(), "ab\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC");
+    m_client.setTextClipboard(nullptr);
+}
+
+// The sample interface drawn once its on-load script has built its
+// children (a text, a rectangle and a text field), laid out on a 640 x 480
+// canvas, against its golden image. After an intended change, rewrite it
+// with MRTH_UPDATE_GOLDEN=1 in the environment.
+TEST_F(ClientLoadingTest, SampleScriptBuiltInterfaceEqualsItsGoldenImage) {
+    RunTo(160);
+    FramePresenter presenter;
+    presenter.shutdown();
+    m_client.setFramePresenter(presenter);
+    m_client.setWindowSize(640, 480);
+    m_client.setContentSize(640, 480);
+    m_client.fitCanvas();
+    m_client.renderContext().SetMinimumSize(640, 480);
+    m_client.renderContext().SetWindowSize(640, 480);
+    m_client.renderContext().ApplyLayout(0, 640, 480);
+    m_client.setRootInterfaceFromServer(0);
+    m_client.resizeRootInterface(false, true);
+    ASSERT_EQ(m_client.getComponent(0)->children.size(), 3u);
+    // One cycle's walk gives the field its font, as before the first frame.
+    m_client.gestureHandler().init();
+    m_client.runInterfaceSteps();
+    m_client.drawInterfaceFrame();
+
+    const PixToolkit& toolkit = m_client.renderContext().GetPixToolkit();
+    const std::int32_t width = toolkit.Width();
+    const std::int32_t height = toolkit.Height();
+    ASSERT_GE(width, 512);
+    ASSERT_GE(height, 334);
+    const std::vector<std::uint32_t> frame(toolkit.Raster().begin(), toolkit.Raster().end());
+    const std::vector<std::uint8_t> png = test::ArgbPng(width, height, frame);
+    const std::string path = std::string(MRTH_SOURCE_DIR) +
+                             "/libs/tarnwick/morvith3/world/tests/golden/sample-interface.png";
+    const std::string golden = test::GoldenText(path, std::string(png.begin(), png.end()));
+    ASSERT_FALSE(golden.empty()) << path;
+    const std::vector<std::uint32_t> expected = test::PngArgb(
+        std::vector<std::uint8_t>(golden.begin(), golden.end()), width, height);
+    ASSERT_EQ(expected.size(), frame.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        if (frame[i] != expected[i] && differing++ < 5) {
+            ADD_FAILURE() << "pixel (" << i % static_cast<std::size_t>(width) << ", "
+                          << i / static_cast<std::size_t>(width) << ") " << std::hex << frame[i]
+                          << " where the golden has " << expected[i];
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+    // The script's rectangle, and its field's hint in the hint colour.
+    const auto at = [&](std::int32_t px, std::int32_t py) {
+        return frame[static_cast<std::size_t>(py * width + px)] & 0xFFFFFF;
+    };
+    EXPECT_EQ(at(10, 82), 0x3366FFu);
+    bool hintShown = false;
+    for (std::int32_t py = test::SampleFieldY; py < test::SampleFieldY + 16; ++py)
+        for (std::int32_t px = test::SampleFieldX; px < test::SampleFieldX + 200; ++px)
+            hintShown |= at(px, py) == 0x808080u;
+    EXPECT_TRUE(hintShown);
 }
 
 }  // namespace

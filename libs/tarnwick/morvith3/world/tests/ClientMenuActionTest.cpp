@@ -9,14 +9,19 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -192,6 +197,67 @@ TEST_F(ClientMenuActionTest, WalksSendOnceTheTileIsResolved) {
     client->completePendingWalk(104, 5, 0);
     EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(client->hasPendingWalk());
+}
+
+// The scene resolves the walk's tile from the point less the game view's
+// corner; once sent, the kind-0 cross shows at the press with a pointer, at
+// the tile's point (back on the canvas) with a touch.
+TEST_F(ClientMenuActionTest, AWalkClicksFromTheGameViewCornerAndShowsItsCross) {
+    struct Case {
+        const char* name;
+        bool touch;
+        std::int32_t crossX;
+        std::int32_t crossY;
+    };
+    const Case cases[] = {{"pointer", false, 123, 45}, {"touch", true, 300, 200}};
+    client->setGameViewport(4, 6, 512, 334, false);
+    ASSERT_NE(client->gameView().viewY, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client->gestureFields().touchMode = c.touch;
+        client->gestureHandler().init();
+        client->gestureFields().pressX = 123;
+        client->gestureFields().pressY = 45;
+        MiniMenuTarget target;
+        target.text = "<col=ffffff>Someone";
+        client->executeMenuAction(300, 200, MiniMenu::OpWalk, 0, target, {});
+        EXPECT_TRUE(ClickState::isClickRequested());
+        EXPECT_EQ(ClickState::getClickX(), 300 - client->gameView().viewX);
+        EXPECT_EQ(ClickState::getClickY(), 200 - client->gameView().viewY);
+        ClickState::resolveClickedTile(10, 20, 0);
+        ASSERT_TRUE(ClickState::hasClickedTile());
+        client->completePendingWalk(10, 20, 0);
+        ClickState::clearClickedTile();
+        ClickState::endDraw();
+        const MiniMenu& menu = *client->miniMenu();
+        EXPECT_EQ(menu.crossKind(), 0);
+        EXPECT_EQ(menu.crossX(), c.crossX);
+        EXPECT_EQ(menu.crossY(), c.crossY);
+    }
+}
+
+class RecordingWorldMap final : public WorldMapServices {
+public:
+    void triggerElementOp(std::int32_t opcode, std::int32_t elementId, std::int32_t worldCoord,
+                          std::int32_t displayCoord) override {
+        calls.push_back({opcode, elementId, worldCoord, displayCoord});
+    }
+    std::vector<std::vector<std::int32_t>> calls;
+};
+
+// World-map element options go to the world map with the element and both
+// packed coordinates, lowered or not; nothing reaches the server.
+TEST_F(ClientMenuActionTest, WorldMapElementOptionsReachTheWorldMap) {
+    auto map = std::make_unique<RecordingWorldMap>();
+    const RecordingWorldMap& recorded = *map;
+    client->loadingSubsystems().worldMap = std::move(map);
+    const std::int32_t world = 1 << 28 | 3200 << 14 | 3201;
+    const std::int32_t display = 70 << 14 | 90;
+    run(1008, 17, world, display);
+    run(3012, 18, world, display);
+    EXPECT_EQ(recorded.calls, (std::vector<std::vector<std::int32_t>>{
+                                  {1008, 17, world, display}, {1012, 18, world, display}}));
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(ClientMenuActionTest, ToggleAndSelectButtonsWriteOnlyTableVariables) {
@@ -377,6 +443,69 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
     client->addSceneEntries(50, 50, 4, 4);
     EXPECT_TRUE(menu.scenePending());
     EXPECT_EQ(menu.entryCount(), 1);  // the walk only
+}
+
+class StubRenderable final : public Renderable {
+public:
+    std::shared_ptr<Model> getModel() override { return nullptr; }
+    bool isModel() const override { return false; }
+    bool isModelData() const override { return false; }
+    bool isDynamicObject() const override { return true; }
+};
+
+// A location the server placed offers only the options of its mask; one it
+// did not place (or placed with another id) offers all five.
+TEST_F(ClientMenuActionTest, LocationOptionsFollowTheServerMask) {
+    auto gate = std::make_shared<LocType>();
+    gate->m_id = MenuLocation;
+    gate->m_name = "Gate";
+    gate->m_actions = {"Open", "Close", "Knock", "Climb", "Bash"};
+    locTypeStore().cache().insert(gate, definitionKey(MenuLocation));
+    constexpr std::int32_t TileX = 10;
+    constexpr std::int32_t TileY = 20;
+    constexpr std::int32_t Layer = 3;
+    const SceneTagValue tag =
+        SceneObjectTag::makeLocation(TileX, TileY, 0, false, MenuLocation, Layer);
+    auto scene = std::make_unique<Scene>(4, 104, 104, 25);
+    ScenePlacement at;
+    at.x = TileX;
+    at.y = TileY;
+    at.tag = tag;
+    at.placement = 10;
+    ASSERT_TRUE(scene->addGroundDecoration(at, std::make_shared<StubRenderable>()));
+    client->setScene(std::move(scene));
+    client->setLocationPlacement(nullptr);
+
+    struct Case {
+        const char* name;
+        std::int32_t changedId;  // -1: no change from the server
+        std::int32_t mask;
+        std::vector<std::string> options;  // in menu order, default last
+    };
+    const Case cases[] = {
+        // Option 5 (opcode 1001) sorts with "Examine" below the others.
+        {"built with the region", -1, 0, {"Bash", "Examine", "Climb", "Knock", "Close", "Open"}},
+        {"placed with options 1 and 3", MenuLocation, 0b00101, {"Examine", "Knock", "Open"}},
+        {"placed with none", MenuLocation, 0, {"Examine"}},
+        {"another location placed there", MenuLocation + 1, 0,
+         {"Bash", "Examine", "Climb", "Knock", "Close", "Open"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One entry per tile and layer: each case rewrites the last one's.
+        if (c.changedId != -1) {
+            client->addPendingLocationChange(0, TileX, TileY, Layer, c.changedId, 22, 0, c.mask, 0,
+                                             -1);
+        }
+        MiniMenu& menu = *client->miniMenu();
+        menu.reset();
+        buildSceneEntries({tag});
+        std::vector<std::string> options;
+        for (std::int32_t i = 0; i < menu.entryCount(); ++i) {
+            if (menu.entry(i).opcode != MiniMenu::OpWalk) options.push_back(menu.entry(i).option);
+        }
+        EXPECT_EQ(options, c.options);
+    }
 }
 
 TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
