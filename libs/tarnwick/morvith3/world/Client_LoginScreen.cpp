@@ -2,6 +2,7 @@
 // client, and the title services the loading stages and game states call.
 #include "core/Cp1252.h"
 #include "platform/AppContext.h"
+#include "platform/MainSurfaceState.h"
 #include "platform/PlatformServices.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginScreenHost.h"
@@ -26,6 +27,7 @@ constexpr std::int32_t Plain12FontId = 1;
 constexpr std::int32_t Bold12FontId = 2;
 constexpr std::int32_t TitleArchiveId = 10;
 constexpr std::int32_t SpriteArchiveId = 8;
+constexpr std::int32_t MusicTrackArchiveId = 6;
 constexpr const char* SecureServiceWord = "secure";
 
 std::string ToUtf8(const std::string& cp1252) {
@@ -51,8 +53,11 @@ public:
         m_client.updateTitleLeft();
         return m_client.m_titleLeft;
     }
-    // The platform layer reports no focus changes to the logic thread yet.
-    bool windowHasFocus() const override { return true; }
+    // The main thread publishes the focus; no window yet counts as focused.
+    bool windowHasFocus() const override {
+        return m_client.m_surfaceState == nullptr || m_client.m_surfaceState->HasFocus();
+    }
+    void fixTitleFrame() override { m_client.fixTitleFrame(); }
     bool middleButtonClicks() const override { return true; }
 
     std::int32_t preference(LoginPreference which) const override {
@@ -189,9 +194,12 @@ public:
         return m_client.buildWebsiteUrl(SecureServiceWord, true) + std::string(path);
     }
 
-    void playTitleSong(std::int32_t volume) override { m_client.setMusicVolume(volume); }
+    void playTitleSong(std::int32_t volume) override {
+        if (Archive* const music = m_client.archive(MusicTrackArchiveId))
+            m_client.m_loadingSubsystems->audio->playTitleSong(*music, volume);
+    }
     void setTitleSongVolume(std::int32_t volume) override { m_client.setMusicVolume(volume); }
-    void fadeOutTitleSong() override { m_client.setMusicVolume(0); }
+    void fadeOutTitleSong() override { m_client.m_loadingSubsystems->audio->fadeOutMusic(); }
 
 private:
     Client& m_client;
@@ -280,6 +288,10 @@ std::int32_t Client::troubleHintLevel() const {
 
 bool Client::isTitleScreenActive() const {
     return m_loginScreen->assetsLoaded;
+}
+
+const std::shared_ptr<TitleFlame>& Client::titleFlame() const {
+    return m_loginScreen->flame();
 }
 
 }  // namespace mrth::tarnwick

@@ -4,6 +4,10 @@
 
 #include "InterfaceTestClient.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/interface/MiniMenuHost.h"
+#include "tarnwick/morvith3/interface/tests/MenuTestFont.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
@@ -81,6 +85,48 @@ TEST(ClientInterfaceDraw, TheFrameDrawsTheRootInterfaceAndItsSubInterface) {
     const ComponentHandle rect = client.getComponent((DrawnRoot << 16) + 1);
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->redrawSlot, 1);
+}
+
+// A menu host over the whole canvas.
+class CanvasMenuHost final : public MiniMenuHost {
+public:
+    Rect viewportBounds() const override { return {0, 0, 765, 503}; }
+};
+
+// The frame's last step: the open menu draws over the interface, and once
+// closed the interface shows there again.
+TEST(ClientInterfaceDraw, TheOpenMenuDrawsOverTheFrame) {
+    CanvasMenuHost menuHost;  // outlives the client's menu
+    InterfaceTestClient t(EncodedInterfaces(
+        {{DrawnRoot, {DrawnRect(InterfaceRecord::Root, 0, 0, 765, 503, 0x3366CC)}}}));
+    Client& client = t.client;
+    FramePresenter presenter;
+    presenter.shutdown();
+    client.setFramePresenter(presenter);
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    (void)client.renderContext();
+    client.setRootInterface(DrawnRoot);
+    client.resizeRootInterface(false, true);
+    client.loadingSubsystems().interfaces->createMenu(menuHost, MenuTestFont(), {}, 0);
+    MiniMenu* const menu = client.miniMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->layout(300, 200);
+    ASSERT_GT(menu->width(), 0);
+    ASSERT_GT(menu->height(), 0);
+    const PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return toolkit.Raster()[static_cast<std::size_t>(y * toolkit.Width() + x)] & 0xFFFFFF;
+    };
+
+    menu->setOpen(true);
+    client.drawInterfaceFrame();
+    EXPECT_EQ(at(menu->x(), menu->y()), MiniMenu::BackgroundColour);
+    EXPECT_EQ(at(menu->x() + menu->width(), menu->y()), 0x3366CCu);
+
+    menu->setOpen(false);
+    client.drawInterfaceFrame();
+    EXPECT_EQ(at(menu->x(), menu->y()), 0x3366CCu);
 }
 
 }  // namespace
