@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
@@ -94,6 +95,25 @@ TEST(ClientTitleScreen, StartUpStatesDrawTheLoadingScreen) {
 
     client.setGameState(Client::GameStateTitleScreen);
     EXPECT_EQ(loading.screen(), nullptr);
+}
+
+// The recovery request runs the account web sign-in; a client that cannot
+// encipher for it (no login key) shows the request-failed lines, not a
+// server error.
+TEST(ClientTitleScreen, RecoveryWithoutALoginKeyShowsTheRequestFailedLines) {
+    SetGameServiceSettings(GameServiceSettings());
+    ErrorReporter reporter;
+    Client client(reporter);
+    client.setGameState(Client::GameStateTitleScreen);
+    LoginScreen& screen = client.loginScreen();
+    screen.state = LoginScreen::RecoveryState;
+    screen.userName = " \tplayer one ";
+    (void)client.inputQueue().keyPressed(TitleScreenInput::KeyEnter, 0);
+    client.dispatchInput();
+    screen.update();
+    EXPECT_EQ(screen.userName, "player one");
+    EXPECT_EQ(client.loginMessage()[0], "Sorry, there was an error trying to");
+    EXPECT_EQ(client.loginScreenState(), LoginScreen::RecoveryState);
 }
 
 // Entering the title closes the side panels a session opened and puts the
