@@ -82,6 +82,10 @@ void AppWindow::HandleEvent(const os::WindowEvent& event) {
             }
             TrackNormalRect();
             break;
+        case Kind::FocusGained:
+        case Kind::FocusLost:
+            m_surfaceState.SetFocused(event.kind == Kind::FocusGained);
+            break;
         case Kind::MouseMove:
         case Kind::MouseDown:
         case Kind::MouseUp:

@@ -53,6 +53,10 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.loginTimeoutMilliseconds = 5000;
     settings.gameService.clientBuild = 7;
     settings.gameService.voteAddress = "https://vote.maker.test/";
+    settings.gameService.titlePageAddresses = {
+        "https://www.maker.test/launcher", "https://help.maker.test/",
+        "https://help.maker.test/balance", "https://www.maker.test/terms",
+        "https://www.maker.test/privacy", "https://www.maker.test/licence"};
     settings.steam.present = false;
     settings.steam.appId = 4000;
     settings.steam.userId = 76561190000000001ull;
@@ -103,6 +107,7 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     gameSection["clientBuild"] = game.clientBuild;
     gameSection["windowModeValue"] = game.windowModeValue;
     gameSection["voteAddress"] = game.voteAddress;
+    gameSection["titlePageAddresses"] = Array(game.titlePageAddresses);
     Json::Value& steamSection = root["steam"];
     steamSection["present"] = steam.present;
     steamSection["appId"] = steam.appId;

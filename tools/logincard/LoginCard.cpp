@@ -73,6 +73,8 @@ public:
     std::int32_t canvasHeight() const override { return LoginCardHeight; }
     std::int32_t titleLeft() override { return 0; }
     bool windowHasFocus() const override { return true; }
+    // The card's canvas is the title's frame already.
+    void fixTitleFrame() override {}
     bool middleButtonClicks() const override { return true; }
     std::int32_t preference(tarnwick::LoginPreference which) const override {
         const auto found = m_preferences.find(which);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/AppWindow.h"
@@ -331,6 +332,18 @@ TEST_F(AppWindowTest, SurfaceIsSuspendedWhileMinimisedOrHidden) {
     ASSERT_TRUE(surface.DrawableSize(width, height));
     EXPECT_EQ(width, 640);
     EXPECT_EQ(height, 480);
+
+    // The keyboard focus reaches the logic thread's side the same way.
+    for (const auto& [kind, focused] :
+         {std::pair{os::WindowEventKind::FocusLost, false},
+          std::pair{os::WindowEventKind::Minimised, false},
+          std::pair{os::WindowEventKind::FocusGained, true}}) {
+        os::WindowEvent event;
+        event.kind = kind;
+        event.windowId = window->NativeId();
+        window->HandleEvent(event);
+        EXPECT_EQ(surface.HasFocus(), focused) << static_cast<int>(kind);
+    }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
     Line(out, "gameService.clientBuild", number(game.clientBuild));
     Line(out, "gameService.windowModeValue", number(game.windowModeValue));
     Line(out, "gameService.voteAddress", Quoted(game.voteAddress));
+    Line(out, "gameService.titlePageAddresses", ListText(game.titlePageAddresses, Quoted));
     Line(out, "steam.present", Flag(steam.present));
     Line(out, "steam.appId", number(steam.appId));
     Line(out, "steam.userId", number(steam.userId));

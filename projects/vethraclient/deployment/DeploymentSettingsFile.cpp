@@ -243,7 +243,8 @@ public:
         return TakeText(*value, name, check, out);
     }
 
-    bool TextPair(const char* name, std::array<std::string, 2>& out, TextCheck check) {
+    template <std::size_t Count>
+    bool TextPair(const char* name, std::array<std::string, Count>& out, TextCheck check) {
         std::vector<std::string> items;
         if (!TextArray(name, items, check, out.size(), out.size())) return false;
         if (!items.empty()) std::move(items.begin(), items.end(), out.begin());
@@ -354,7 +355,7 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
                            "masterKeyModulus", "cacheHosts", "clientRevision", "loginSeedOffset",
                            "loginTimeoutMilliseconds", "clientBuild", "voteAddress",
-                           "windowModeValue"}) &&
+                           "windowModeValue", "titlePageAddresses"}) &&
            in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
            in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
            in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
@@ -369,7 +370,8 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
            in.Whole("clientBuild", out.clientBuild) &&
            in.Whole("windowModeValue", out.windowModeValue) &&
-           in.Text("voteAddress", out.voteAddress, WebAddressFault);
+           in.Text("voteAddress", out.voteAddress, WebAddressFault) &&
+           in.TextPair("titlePageAddresses", out.titlePageAddresses, WebAddressFault);
 }
 
 bool ReadSteam(SectionReader& in, os::SteamStandInSettings& out) {

@@ -58,6 +58,7 @@ void LoginScreen::loadAssets(Archive* titleArchive, Archive* spriteArchive,
         state = AuthenticatorState;
     }
     if (assetsLoaded && !autoRelogin && m_images.background) return;
+    m_host.fixTitleFrame();
     autoRelogin = false;
     m_input.reset();
 

@@ -145,6 +145,7 @@ public:
     void setWorldSelect(WorldSelectView* view) { m_worldSelect = view; }
     // The flame effect the title draws; null for none.
     void setFlame(std::shared_ptr<TitleFlame> flame) { m_flame = std::move(flame); }
+    const std::shared_ptr<TitleFlame>& flame() const { return m_flame; }
     LoginImages& images() { return m_images; }
     TitleLoadingScreen& loadingScreen() { return m_loadingScreen; }
 
@@ -239,6 +240,17 @@ public:
 private:
     // LoginScreen_Update.cpp
     bool handleBottomBar(std::int32_t x, std::int32_t y, bool clicked);
+    // The login box's reference points and this tick's click, as the state
+    // handlers read them.
+    struct TickPlace {
+        std::int32_t x0;
+        std::int32_t cx;
+        std::int32_t y0;
+        bool click;
+        std::int32_t x;
+        std::int32_t y;
+    };
+    TickPlace tickPlace(const TitleScreenInput::Taken& in) const;
     void updateState(const TitleScreenInput::Taken& in);
     bool updateSteamStates(const TitleScreenInput::Taken& in);
     void updateLoginForm(const TitleScreenInput::Taken& in);

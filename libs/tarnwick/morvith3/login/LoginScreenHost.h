@@ -67,6 +67,9 @@ public:
     virtual std::int32_t canvasHeight() const = 0;
     virtual std::int32_t titleLeft() = 0;
     virtual bool windowHasFocus() const = 0;
+    // The title's frame: open side bars removed, the frame fixed at
+    // 765 x 503 with zoom 1, and the window mode recomputed.
+    virtual void fixTitleFrame() = 0;
     // Mouse button 4 counts as a click.
     virtual bool middleButtonClicks() const = 0;
 

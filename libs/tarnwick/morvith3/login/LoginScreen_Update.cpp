@@ -60,6 +60,10 @@ std::int32_t BirthBoxAt(std::int32_t offset) {
 
 }  // namespace
 
+LoginScreen::TickPlace LoginScreen::tickPlace(const TitleScreenInput::Taken& in) const {
+    return {boxLeft(), centreX(), BoxTop, in.clicked, in.x, in.y};
+}
+
 void LoginScreen::update() {
     if (PlatformServices* services = m_host.platformServices()) services->updateSignIn();
     titleLeft = m_host.titleLeft();
@@ -243,12 +247,7 @@ bool LoginScreen::updateSteamStates(const TitleScreenInput::Taken& in) {
 }
 
 void LoginScreen::updateState(const TitleScreenInput::Taken& in) {
-    const std::int32_t x0 = boxLeft();
-    const std::int32_t cx = centreX();
-    const std::int32_t y0 = BoxTop;
-    const bool click = in.clicked;
-    const std::int32_t x = in.x;
-    const std::int32_t y = in.y;
+    const auto [x0, cx, y0, click, x, y] = tickPlace(in);
     const bool enter = in.keys[Key::Enter];
     const bool escape = in.keys[Key::Escape];
     PlatformServices* services = m_host.platformServices();
@@ -481,12 +480,7 @@ void LoginScreen::updateLoginForm(const TitleScreenInput::Taken& in) {
         submitPassword();
         return;
     }
-    const std::int32_t x0 = boxLeft();
-    const std::int32_t cx = centreX();
-    const std::int32_t y0 = BoxTop;
-    const bool click = in.clicked;
-    const std::int32_t x = in.x;
-    const std::int32_t y = in.y;
+    const auto [x0, cx, y0, click, x, y] = tickPlace(in);
     const std::int32_t halfBox = (m_images.box ? m_images.box->m_fullWidth : 360) / 2;
 
     if (click && std::abs(x - cx) <= halfBox && y >= y0 + 70 && y < y0 + 84) {
@@ -598,12 +592,7 @@ void LoginScreen::submitRecovery() {
 }
 
 void LoginScreen::updateDateOfBirth(const TitleScreenInput::Taken& in) {
-    const std::int32_t x0 = boxLeft();
-    const std::int32_t cx = centreX();
-    const std::int32_t y0 = BoxTop;
-    const bool click = in.clicked;
-    const std::int32_t x = in.x;
-    const std::int32_t y = in.y;
+    const auto [x0, cx, y0, click, x, y] = tickPlace(in);
     const bool entry = state == DateOfBirthState && m_host.birthEntryAllowed();
     if (!entry) {
         if (click && Within(x, y, x0 + 25, x0 + 175, y0 + 130, y0 + 170)) {

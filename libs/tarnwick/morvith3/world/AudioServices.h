@@ -35,6 +35,12 @@ public:
     virtual bool hasMusicPlayer() const { return false; }
     // A volume of 0 is a request to stop the song.
     virtual void setMusicVolume(std::int32_t) {}
+    // The title's song: the group named TitleSongGroup of the music-track
+    // archive (its file named ""), at a volume; and the fade out when the
+    // title is left.
+    static constexpr const char* TitleSongGroup = "valdrenn main";
+    virtual void playTitleSong(Archive&, std::int32_t) {}
+    virtual void fadeOutMusic() {}
     // The server's audio packets: a jingle or a song (-1 stops), and a
     // sound effect with its loops and delay.
     virtual void playJingle(std::int32_t) {}

@@ -410,6 +410,9 @@ public:
     void queueSidePanelOpen(std::uint64_t value);
     void queueSidePanelClose(std::int32_t panelId);
     void closeSidePanels();
+    // The title's frame: side panels closed, 765 x 503 at zoom 1, the
+    // window mode recomputed (a changed size marks the frame dirty).
+    void fixTitleFrame();
     // The WindowTopmost preference's change: a placement request.
     void onWindowTopmostChanged(bool topmost);
 
@@ -897,6 +900,9 @@ public:
     bool pollWorldList() { return m_worldList.load(m_worldListUrl); }
     bool selectWorld(std::int32_t id);
     void selectWorld(const WorldEntry& world);
+    // The cache-download client's hosts become the current world's host
+    // with its two ports (unless the deployment names its own).
+    void followWorldWithCache();
     // What selecting a world changes here, for the title's world-select
     // screen; it borrows the client.
     std::unique_ptr<WorldSelectHost> makeWorldSelectHost();
@@ -1196,9 +1202,9 @@ public:
         m_interfaceFrame.slots.invalidate(component);
     }
     InterfaceFrameState& interfaceFrameState() { return m_interfaceFrame; }
-    // The title fire, made by the title screen; none draws nothing.
-    void setTitleFlame(std::shared_ptr<TitleFlame> flame) { m_titleFlame = std::move(flame); }
-    const std::shared_ptr<TitleFlame>& titleFlame() const { return m_titleFlame; }
+    // The title fire the login screen made from its assets; none draws
+    // nothing.
+    const std::shared_ptr<TitleFlame>& titleFlame() const;
 
     const ComponentHandle& pendingDialog() const { return m_pendingDialog; }
     void setPendingDialog(ComponentHandle component) { m_pendingDialog = std::move(component); }
@@ -1826,7 +1832,6 @@ private:
     InterfaceFrameState m_interfaceFrame;
     std::shared_ptr<SoftwareRasteriser3D> m_interfaceRasteriser;
     std::shared_ptr<SoftwareSceneRenderer> m_interfaceSceneRenderer;
-    std::shared_ptr<TitleFlame> m_titleFlame;
     InterfaceDrag m_interfaceDrag;
     std::unique_ptr<InterfaceUpdates> m_interfaceUpdates;
     class MenuHost;

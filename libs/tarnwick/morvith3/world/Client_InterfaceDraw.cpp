@@ -1,6 +1,8 @@
 // The interface frame of the client: the drawing walk over the client's
 // interface store, open sub-interfaces, slot table, fonts and objects, into
 // the render context's toolkit.
+#include <algorithm>
+
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
@@ -15,12 +17,26 @@
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/DesignedAppearance.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
 
 namespace {
+
+// Model type 5 shows the design (model id 0) or the local player.
+constexpr std::int32_t DesignerModelType = 5;
+
+// The height above the model's origin, as its cylinder bounds give it,
+// without changing a model others share.
+std::int32_t CylinderHeight(const Model& model) {
+    std::int32_t height = 0;
+    for (std::size_t v = 0; v < static_cast<std::size_t>(model.m_vertexCount); ++v)
+        height = std::max(height, -model.m_vertexY[v]);
+    return height;
+}
 
 class ClientDrawHost final : public InterfaceDrawHost {
 public:
@@ -96,7 +112,9 @@ public:
     }
     // The arrow group comes with the sprites the loading stages keep.
     const IndexedSprite* scrollArrow(std::int32_t) const override { return nullptr; }
-    std::int32_t designedGender() const override { return 0; }
+    std::int32_t designedGender() const override {
+        return m_client.designedAppearance().designedBodyType();
+    }
 
     void drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height) override {
@@ -106,23 +124,40 @@ public:
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())
             flame->draw(x, cycle, m_toolkit);
     }
-    // Models of the designed appearance, the local player and objects come
-    // with their sources; kit and NPC models are drawn here.
     void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool active, std::int32_t,
                             std::int32_t, std::int32_t, std::int32_t) override {
-        if (m_models == nullptr || c.objectId != -1 || c.modelType == 5) return;
+        if (m_models == nullptr) return;
         const std::int32_t sequenceId = active ? c.activeSequenceId : c.sequenceId;
         const std::shared_ptr<const SeqType> sequence =
             sequenceId != -1 ? getSeqType(sequenceId) : nullptr;
-        ComponentModelRequest request;
-        request.active = active;
-        request.sequence = sequence.get();
-        request.frame = c.animFrame;
-        bool ready = true;
-        const std::shared_ptr<const Model> model = c.getModel(request, ready);
-        if (!model) {
-            if (!ready) m_client.invalidateComponent(c);
-            return;
+        std::shared_ptr<const Model> model;
+        std::int32_t lift = 0;
+        if (c.objectId != -1) {
+            const std::shared_ptr<const ObjType> type = getObjType(c.objectId);
+            if (type) model = type->getLitModel(c.objectQuantity);
+            if (!model) {
+                m_client.invalidateComponent(c);
+                return;
+            }
+            lift = CylinderHeight(*model) / 2;
+        } else if (c.modelType == DesignerModelType) {
+            if (c.modelId == 0) {
+                model = m_client.designedAppearance().designedModel(sequence.get(), c.animFrame);
+            } else if (const std::shared_ptr<Player> player = m_client.localPlayer()) {
+                model = player->getModel(m_client.cycleCount());
+            }
+            if (!model) return;
+        } else {
+            ComponentModelRequest request;
+            request.active = active;
+            request.sequence = sequence.get();
+            request.frame = c.animFrame;
+            bool ready = true;
+            model = c.getModel(request, ready);
+            if (!model) {
+                if (!ready) m_client.invalidateComponent(c);
+                return;
+            }
         }
         const std::int32_t angle = c.modelAngleX & 0x7FF;
         const std::int32_t sy = (Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
@@ -134,11 +169,11 @@ public:
             renderer.drawModel(*model, 0, c.modelAngleZ, 0, c.modelAngleX, 0, sy, sz);
         } else if (c.modelOrthographic) {
             renderer.drawModelScaled(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
-                                     c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz,
-                                     c.modelZoom);
+                                     c.modelOffsetX, lift + c.modelOffsetY + sy,
+                                     c.modelOffsetY + sz, c.modelZoom);
         } else {
             renderer.drawModel(*model, 0, c.modelAngleZ, c.modelAngleY, c.modelAngleX,
-                               c.modelOffsetX, c.modelOffsetY + sy, c.modelOffsetY + sz);
+                               c.modelOffsetX, lift + c.modelOffsetY + sy, c.modelOffsetY + sz);
         }
         // The clip set the centre to the viewport's middle.
         r.resetCentre();

@@ -1,13 +1,19 @@
 // The title and login screen in the game client: what it asks of the
 // client, and the title services the loading stages and game states call.
+#include <algorithm>
+
 #include "core/Cp1252.h"
 #include "platform/AppContext.h"
+#include "platform/MainSurfaceState.h"
 #include "platform/PlatformServices.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginScreenHost.h"
+#include "tarnwick/morvith3/login/WebLogin.h"
 #include "tarnwick/morvith3/login/WorldSelectHost.h"
 #include "tarnwick/morvith3/login/WorldSelectImages.h"
 #include "tarnwick/morvith3/login/WorldSelectScreen.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
@@ -26,7 +32,10 @@ constexpr std::int32_t Plain12FontId = 1;
 constexpr std::int32_t Bold12FontId = 2;
 constexpr std::int32_t TitleArchiveId = 10;
 constexpr std::int32_t SpriteArchiveId = 8;
+constexpr std::int32_t MusicTrackArchiveId = 6;
 constexpr const char* SecureServiceWord = "secure";
+constexpr const char* RecoveryServiceWord = "services";
+constexpr const char* RecoveryServicePath = "m=accountappeal/login.ws";
 
 std::string ToUtf8(const std::string& cp1252) {
     std::string utf8;
@@ -51,8 +60,11 @@ public:
         m_client.updateTitleLeft();
         return m_client.m_titleLeft;
     }
-    // The platform layer reports no focus changes to the logic thread yet.
-    bool windowHasFocus() const override { return true; }
+    // The main thread publishes the focus; no window yet counts as focused.
+    bool windowHasFocus() const override {
+        return m_client.m_surfaceState == nullptr || m_client.m_surfaceState->HasFocus();
+    }
+    void fixTitleFrame() override { m_client.fixTitleFrame(); }
     bool middleButtonClicks() const override { return true; }
 
     std::int32_t preference(LoginPreference which) const override {
@@ -172,9 +184,25 @@ public:
     void openStorePage() override {
         if (PlatformServices* services = platformServices()) (void)services->openMembershipPage(0, "");
     }
-    // The account-recovery web sign-in is not joined to the title yet: the
-    // server-error lines show.
-    std::int32_t recoverAccount(const std::string&) override { return 3; }
+    // Both requests run to completion here, on the logic thread. They go
+    // over https: the reply names the page the browser opens.
+    std::int32_t recoverAccount(const std::string& name) override {
+        const GameServiceSettings services = GetGameServiceSettings();
+        const std::unique_ptr<RsaPublicKey> key =
+            RsaPublicKey::fromHex(services.loginKeyExponent, services.loginKeyModulus);
+        if (!key) return WebLogin::RequestFailed;  // nothing can be enciphered
+        WebLogin::Setup setup;
+        setup.serviceAddress =
+            m_client.buildWebsiteUrl(RecoveryServiceWord, true) + RecoveryServicePath;
+        setup.key = key.get();
+        Buffer machine(Client::MachineIdBytes);
+        m_client.writeMachineIdentifier(machine);
+        std::copy_n(machine.data(), Client::MachineIdBytes, setup.machineIdentifier.begin());
+        setup.loginName = ToUtf8(name);
+        const WebLogin login(std::move(setup));
+        const std::uint64_t nonce = login.fetchLoginNonce();
+        return nonce == 0 ? WebLogin::RequestFailed : login.submitSocialLogin(nonce);
+    }
 
     void openUrl(const std::string& address) override {
         (void)m_client.getAppContext()->openUrl(address, 1);
@@ -189,9 +217,12 @@ public:
         return m_client.buildWebsiteUrl(SecureServiceWord, true) + std::string(path);
     }
 
-    void playTitleSong(std::int32_t volume) override { m_client.setMusicVolume(volume); }
+    void playTitleSong(std::int32_t volume) override {
+        if (Archive* const music = m_client.archive(MusicTrackArchiveId))
+            m_client.m_loadingSubsystems->audio->playTitleSong(*music, volume);
+    }
     void setTitleSongVolume(std::int32_t volume) override { m_client.setMusicVolume(volume); }
-    void fadeOutTitleSong() override { m_client.setMusicVolume(0); }
+    void fadeOutTitleSong() override { m_client.m_loadingSubsystems->audio->fadeOutMusic(); }
 
 private:
     Client& m_client;
@@ -280,6 +311,10 @@ std::int32_t Client::troubleHintLevel() const {
 
 bool Client::isTitleScreenActive() const {
     return m_loginScreen->assetsLoaded;
+}
+
+const std::shared_ptr<TitleFlame>& Client::titleFlame() const {
+    return m_loginScreen->flame();
 }
 
 }  // namespace mrth::tarnwick

@@ -313,6 +313,17 @@ void Client::closeSidePanels() {
     if (m_clientPreferences) (void)m_clientPreferences->sideBarsWidth().set(0, Notify::Yes);
 }
 
+void Client::fixTitleFrame() {
+    if (!m_sidePanels.empty()) closeSidePanels();
+    if (m_frameWidth != DefaultFrameWidth || m_frameHeight != DefaultFrameHeight) {
+        m_frameWidth = DefaultFrameWidth;
+        m_frameHeight = DefaultFrameHeight;
+        m_frameSizeDirty = true;
+    }
+    m_uiZoom = 1.0f;
+    updateWindowMode();
+}
+
 void Client::onWindowTopmostChanged(bool topmost) {
     if (GpuFrameRecord* const record = recordingRecord()) record->requests.setTopmost(topmost);
 }

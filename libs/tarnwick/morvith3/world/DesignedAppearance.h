@@ -4,10 +4,13 @@
 // PlayerAppearance is the program's; tests record the calls.
 
 #include <cstdint>
+#include <memory>
 
 namespace mrth::tarnwick {
 
 class Buffer;
+class Model;
+class SeqType;
 
 class DesignedAppearance {
 public:
@@ -22,6 +25,10 @@ public:
     virtual void resetKits() = 0;
     // Appends the design as client packet 0 carries it.
     virtual void encodeDesign(Buffer& buffer) const = 0;
+    // The body type the design shows (interface content types 324, 325),
+    // and its animated body for a model component (none while building).
+    virtual std::int32_t designedBodyType() const { return 0; }
+    virtual std::shared_ptr<Model> designedModel(const SeqType*, std::int32_t) { return nullptr; }
 };
 
 }  // namespace mrth::tarnwick

@@ -18,7 +18,14 @@ std::int32_t computeLoginNameHash(std::string_view loginName) {
 
 std::int32_t LoginCredentials::setKind(std::int32_t kind, std::string_view loginName,
                                        std::string_view password) {
-    reset();
+    if (kind == KindSessionToken || kind == KindSessionTokenAlt) {
+        // These kinds carry the token a sign-in just left with the
+        // provider: starting its session over would send an empty token.
+        m_kind = KindNone;
+        m_secret.clear();
+    } else {
+        reset();
+    }
     m_kind = kind;
     m_secret = password;
     m_loginNameHash = computeLoginNameHash(loginName);

@@ -37,7 +37,8 @@ public:
     explicit LoginCredentials(PlatformServices* provider) : m_provider(provider) {}
 
     // The kind, with the typed password as the secret and the typed name's
-    // hash; returns the hash.
+    // hash; returns the hash. The provider's session starts over, except
+    // for kinds 7 and 8, which send the token it holds.
     std::int32_t setKind(std::int32_t kind, std::string_view loginName, std::string_view password);
     // 5 when remembered is set, else 0.
     std::int32_t setPasswordKind(bool flag, std::string_view loginName, std::string_view password);

@@ -70,6 +70,10 @@ public:
     void resetKits() override { update(nullptr, m_colours, m_bodyType, -1); }
     // 13 bytes: body type, a byte per body part (255 for an empty slot), colours.
     void encodeDesign(Buffer& buffer) const override;
+    std::int32_t designedBodyType() const override { return m_bodyType; }
+    std::shared_ptr<Model> designedModel(const SeqType* action, std::int32_t frame) override {
+        return getModel(action, frame, nullptr, -1);
+    }
 
     // The process-wide body-model cache.
     static void clearModelCache();

@@ -58,6 +58,7 @@ public:
     std::int32_t canvasHeight() const override { return height; }
     std::int32_t titleLeft() override { return left; }
     bool windowHasFocus() const override { return focused; }
+    void fixTitleFrame() override { ++frameFixes; }
     bool middleButtonClicks() const override { return true; }
     std::int32_t preference(LoginPreference which) const override {
         const auto found = preferences.find(which);
@@ -142,6 +143,7 @@ public:
     std::int32_t height = 503;
     std::int32_t left = 0;
     bool focused = true;
+    std::int32_t frameFixes = 0;
     std::map<LoginPreference, std::int32_t> preferences{{LoginPreference::TitleVolume, 25},
                                                         {LoginPreference::DefaultWorldId, -1}};
     std::string cachedName;

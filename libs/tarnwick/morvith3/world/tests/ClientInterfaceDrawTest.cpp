@@ -2,8 +2,16 @@
 // the canvas, drawn into the render context's toolkit.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "InterfaceTestClient.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/interface/MiniMenuHost.h"
+#include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/interface/tests/MenuTestFont.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
@@ -81,6 +89,106 @@ TEST(ClientInterfaceDraw, TheFrameDrawsTheRootInterfaceAndItsSubInterface) {
     const ComponentHandle rect = client.getComponent((DrawnRoot << 16) + 1);
     ASSERT_TRUE(rect);
     EXPECT_EQ(rect->redrawSlot, 1);
+}
+
+// Content type 327 turns a model component to the design being made; the
+// drawn frame shows the model the design answers, at the component.
+TEST(ClientInterfaceDraw, TheDesignersModelComponentShowsTheDesign) {
+    InterfaceRecord model;
+    model.parent = InterfaceRecord::Root;
+    model.type = Component::TypeModel;
+    model.contentType = 327;
+    model.rawX = 100;
+    model.rawY = 100;
+    model.rawWidth = 200;
+    model.rawHeight = 200;
+    model.modelZoom = 2000;
+    InterfaceTestClient t(EncodedInterfaces({{DrawnRoot, {model}}}));
+    Client& client = t.client;
+    // One flat triangle, both windings, wide enough to cover the middle.
+    auto triangle = Model::create();
+    for (const auto& [x, y] : {std::pair{-300, -300}, std::pair{300, -300}, std::pair{0, 300}}) {
+        triangle->m_vertexX.push_back(x);
+        triangle->m_vertexY.push_back(y);
+        triangle->m_vertexZ.push_back(0);
+        ++triangle->m_vertexCount;
+    }
+    for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 1}}) {
+        triangle->m_faceA.push_back(0);
+        triangle->m_faceB.push_back(a);
+        triangle->m_faceC.push_back(b);
+        triangle->m_faceColourA.push_back(0x2A50);
+        triangle->m_faceColourB.push_back(0);
+        triangle->m_faceColourC.push_back(-1);
+        ++triangle->m_faceCount;
+    }
+    auto* const appearance = static_cast<RecordingAppearance*>(&client.designedAppearance());
+    Rasteriser3D::setBrightness(0.8);  // the colour palette
+    FramePresenter presenter;
+    presenter.shutdown();
+    client.setFramePresenter(presenter);
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    (void)client.renderContext();
+    client.setRootInterface(DrawnRoot);
+    client.resizeRootInterface(false, true);
+    const PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return toolkit.Raster()[static_cast<std::size_t>(y * toolkit.Width() + x)] & 0xFFFFFF;
+    };
+
+    client.drawInterfaceFrame();  // no model yet: nothing drawn
+    EXPECT_EQ(at(200, 200), 0u);
+    appearance->model = triangle;
+    client.drawInterfaceFrame();
+    EXPECT_NE(at(200, 200), 0u);
+    EXPECT_EQ(at(99, 200), 0u) << "outside the component";
+    const ComponentHandle drawn = client.getComponent(DrawnRoot << 16);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->modelType, 5);
+    EXPECT_EQ(drawn->modelId, 0);
+}
+
+// A menu host over the whole canvas.
+class CanvasMenuHost final : public MiniMenuHost {
+public:
+    Rect viewportBounds() const override { return {0, 0, 765, 503}; }
+};
+
+// The frame's last step: the open menu draws over the interface, and once
+// closed the interface shows there again.
+TEST(ClientInterfaceDraw, TheOpenMenuDrawsOverTheFrame) {
+    CanvasMenuHost menuHost;  // outlives the client's menu
+    InterfaceTestClient t(EncodedInterfaces(
+        {{DrawnRoot, {DrawnRect(InterfaceRecord::Root, 0, 0, 765, 503, 0x3366CC)}}}));
+    Client& client = t.client;
+    FramePresenter presenter;
+    presenter.shutdown();
+    client.setFramePresenter(presenter);
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    (void)client.renderContext();
+    client.setRootInterface(DrawnRoot);
+    client.resizeRootInterface(false, true);
+    client.loadingSubsystems().interfaces->createMenu(menuHost, MenuTestFont(), {}, 0);
+    MiniMenu* const menu = client.miniMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->layout(300, 200);
+    ASSERT_GT(menu->width(), 0);
+    ASSERT_GT(menu->height(), 0);
+    const PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return toolkit.Raster()[static_cast<std::size_t>(y * toolkit.Width() + x)] & 0xFFFFFF;
+    };
+
+    menu->setOpen(true);
+    client.drawInterfaceFrame();
+    EXPECT_EQ(at(menu->x(), menu->y()), MiniMenu::BackgroundColour);
+    EXPECT_EQ(at(menu->x() + menu->width(), menu->y()), 0x3366CCu);
+
+    menu->setOpen(false);
+    client.drawInterfaceFrame();
+    EXPECT_EQ(at(menu->x(), menu->y()), 0x3366CCu);
 }
 
 }  // namespace

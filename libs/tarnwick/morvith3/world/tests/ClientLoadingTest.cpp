@@ -55,6 +55,7 @@
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
@@ -357,6 +358,28 @@ TEST_F(ClientLoadingTest, StageSixtyWaitsForTheTitleAssets) {
     EXPECT_EQ(m_client.loadingStage(), 70);
     EXPECT_EQ(m_client.archive(8)->getGroupId("logo_speedrunning"), -1);
     EXPECT_TRUE(m_client.archive(8)->isFileReadyByName("vesks", ""));
+}
+
+// The title loaded over the loading cache by the client's own login
+// screen: its fire is the one content type 1402 draws, its song is asked
+// of the music-track archive at the title volume, and leaving fades it.
+TEST_F(ClientLoadingTest, TheTitleMakesTheClientsFlameAndAsksForItsSong) {
+    m_client.loadingSubsystems().titleScreen = std::make_unique<worldtest::QuietTitleScreen>();
+    RunTo(70);
+    EXPECT_EQ(m_client.titleFlame(), nullptr);
+    ASSERT_TRUE(m_client.clientPreferences()->titleVolume().set(75, Notify::No));
+    m_state.log.clear();
+
+    LoginScreen& screen = m_client.loginScreen();
+    screen.loadAssets(m_client.archive(10), m_client.archive(8), true, LoginScreen::StartState);
+    ASSERT_NE(m_client.titleFlame(), nullptr);
+    EXPECT_EQ(m_client.titleFlame(), screen.flame());
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"titleSong 6 75"}));
+
+    screen.unloadAssets();
+    EXPECT_EQ(m_state.log, (std::vector<std::string>{"titleSong 6 75", "fadeOutMusic"}));
+    // The fire stays, reset, until the next load replaces it.
+    EXPECT_EQ(m_client.titleFlame(), screen.flame());
 }
 
 // Stage 80 with the program's sprite loads over the builder's sprite files:

@@ -12,6 +12,8 @@
 #include "cachebuilder/FontWriter.h"
 #include "cachebuilder/LoadingCache.h"
 #include "httpserver/worldlist/WorldListBody.h"
+#include "tarnwick/morvith3/cache/DornClient.h"
+#include "tarnwick/morvith3/login/WorldEntry.h"
 #include "tarnwick/morvith3/login/WorldSelectHost.h"
 #include "tarnwick/morvith3/login/WorldSelectScreen.h"
 #include "tarnwick/morvith3/pix/Font.h"
@@ -19,6 +21,7 @@
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "web/ErrorReporter.h"
 #include "web/tests/HttpTestUtil.h"
 
@@ -175,6 +178,44 @@ TEST(ClientWorldList, SelectSetsHostPortsFlagsAndTheTitleHooks) {
         EXPECT_FALSE(client.selectWorld(8));  // not listed: nothing changes
         EXPECT_EQ(client.worldId(), 7);
     }
+}
+
+// The running cache-download client takes the selected world's host and
+// ports for its next connection, and stays the same client; a
+// deployment's own cache hosts are kept.
+TEST(ClientWorldList, TheCacheClientFollowsTheSelectedWorld) {
+    for (const bool ownHosts : {false, true}) {
+        SCOPED_TRACE(ownHosts);
+        GameServiceSettings services;
+        if (ownHosts) services.cacheHosts = {"cache.test:4100"};
+        SetGameServiceSettings(services);
+        ErrorReporter reporter;
+        Client client(reporter);
+        ASSERT_TRUE(client.parseStartupArguments(
+            StartList({"5", "wtqa"}, {"--gameaddress", "10.1.2.3"})));
+        client.selectGamePorts();
+        std::vector<std::string> hosts;
+        client.setCacheNetworkFactory(worldtest::QuietNetworkFactory(&hosts));
+        ASSERT_TRUE(client.setupDataFolders());
+        const DornClient* const started = client.dornClient();
+        const std::vector<std::string> first = hosts;
+
+        ASSERT_TRUE(client.worldList().applyBody(
+            mrth::test::EncodeWorldList({ListedWorld(301), ListedWorld(302)})));
+        ASSERT_TRUE(client.selectWorld(301));
+        EXPECT_EQ(client.dornClient(), started);
+        EXPECT_EQ(hosts, ownHosts ? first
+                                  : (std::vector<std::string>{"w301.worlds.test:40301",
+                                                              "w301.worlds.test:50301"}));
+
+        // Through the world-select screen's host as well.
+        const std::unique_ptr<WorldSelectHost> host = client.makeWorldSelectHost();
+        client.worldList().findById(302)->select(*host);
+        EXPECT_EQ(hosts, ownHosts ? first
+                                  : (std::vector<std::string>{"w302.worlds.test:40302",
+                                                              "w302.worlds.test:50302"}));
+    }
+    SetGameServiceSettings(GameServiceSettings());
 }
 
 TEST(ClientWorldList, WorldSelectScreenPicksAWorldThroughTheClient) {

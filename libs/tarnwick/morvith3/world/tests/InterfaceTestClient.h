@@ -13,6 +13,7 @@
 #include "packetcapture/PacketCapture.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
+#include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
@@ -59,6 +60,13 @@ public:
     void encodeDesign(Buffer& out) const override {
         for (std::int32_t b = 1; b <= 13; ++b) out.writeByte(b);
     }
+    std::shared_ptr<Model> designedModel(const SeqType*, std::int32_t) override {
+        m_log.push_back("design model");
+        return model;
+    }
+
+    // What designedModel answers.
+    std::shared_ptr<Model> model;
 
 private:
     InterfaceLog& m_log;

@@ -174,6 +174,10 @@ public:
     void createPlayers(Archive& effects, Archive& samples, Archive& patches) override {
         m_state.add("players " + Id(effects) + " " + Id(samples) + " " + Id(patches));
     }
+    void playTitleSong(Archive& music, std::int32_t volume) override {
+        m_state.add("titleSong " + Id(music) + " " + std::to_string(volume));
+    }
+    void fadeOutMusic() override { m_state.add("fadeOutMusic"); }
 
 private:
     FakeState& m_state;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "LoginTestSupport.h"
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/LoginBlockDecoder.h"
 #include "platform/SystemInfo.h"
@@ -62,6 +63,31 @@ TEST(LoginCredentialsPart, WritesItsKindAndSecret) {
     EXPECT_EQ(credentials.getLoginNameHash(), computeLoginNameHash("name"));
     credentials.clearProvider();
     EXPECT_EQ(credentials.getLoginNameHash(), 0);
+}
+
+// A Steam sign-in leaves its code as the provider's token. Kinds 7 and 8
+// send that token, so setting them keeps it; every other kind starts the
+// provider's session over.
+TEST(LoginCredentialsPart, ProviderTokenKindsKeepTheSignInToken) {
+    SteamBridgeSlot slot;
+    AppContext context(slot);
+    logintest::TestProvider provider(context);
+    LoginCredentials credentials(&provider);
+    const struct {
+        std::int32_t kind;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {LoginCredentials::KindSessionToken, {7, 'c', 'o', 'd', 'e', 0}},
+        {LoginCredentials::KindSessionTokenAlt, {8, 'c', 'o', 'd', 'e', 0}},
+        {LoginCredentials::KindProviderToken, {2, 0}},
+        {LoginCredentials::KindPassword, {0, 'p', 'w', 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        provider.setToken("code", SignInCodeReady);
+        EXPECT_EQ(credentials.setKind(c.kind, "name", "pw"), computeLoginNameHash("name"));
+        EXPECT_EQ(CredentialBytes(credentials), c.bytes);
+    }
 }
 
 // A machine with nothing to report; the test sets the description's fields.
