@@ -122,6 +122,11 @@ set(MRTH_STD_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring>
     <deque> <functional> <map> <memory> <mutex> <optional> <set> <span> <string>
     <string_view> <thread> <unordered_map> <unordered_set> <utility> <variant> <vector>)
+# The optimised build keeps parsing the headers: with them precompiled, GCC 12
+# at -O2 reports false array bounds inside std::string concatenation.
+if(NOT MRTH_SANITIZER)
+    set(MRTH_STD_PCH OFF)
+endif()
 function(_mrth_std_pch_holder holder)
     file(WRITE "${CMAKE_BINARY_DIR}/${holder}.cpp" "// precompiled header holder\n")
     add_library(${holder} OBJECT "${CMAKE_BINARY_DIR}/${holder}.cpp")
