@@ -40,6 +40,8 @@ public:
     virtual void playJingle(std::int32_t) {}
     virtual void playSong(std::int32_t) {}
     virtual void queueSoundEffect(std::int32_t, std::int32_t, std::int32_t) {}
+    // Once a logged-in cycle: plays the queued sound effects that are due.
+    virtual void updateSoundEffects() {}
 };
 
 }  // namespace mrth::tarnwick

@@ -30,6 +30,10 @@ public:
     virtual void clearWorld() {}
     // A world transfer saves the highlight files first.
     virtual void saveHighlights() {}
+    // The highlight store's flush, once a logged-in cycle while its
+    // highlights are flagged as changed.
+    virtual bool highlightsChanged() const { return false; }
+    virtual void flushHighlights() {}
 };
 
 }  // namespace mrth::tarnwick

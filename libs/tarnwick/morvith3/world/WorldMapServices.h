@@ -40,6 +40,8 @@ public:
                                std::int32_t /*height*/, bool /*inside*/) {}
     virtual void addWorldMapMenuEntries() {}
     virtual void worldMapDrag(bool /*pressedNow*/, bool /*held*/) {}
+    // Minimap::render: the minimap is built again for the plane.
+    virtual void renderMinimap(std::int32_t /*plane*/) {}
 };
 
 }  // namespace mrth::tarnwick
