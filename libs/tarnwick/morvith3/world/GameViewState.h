@@ -1,8 +1,8 @@
 #pragma once
 // What the game view keeps between frames: the zoom settings and the
 // letter-boxed view rectangle, the per-frame actor stamps of tile centres,
-// the walk destination, the special-area flag, the loading overlay, the
-// scene timing and the sky-colour and fog transitions. Logic thread only.
+// the special-area flag, the loading overlay, the scene timing, the
+// sky-colour and fog transitions and the overlays. Logic thread only.
 
 #include <array>
 #include <cstdint>
