@@ -98,6 +98,11 @@ const std::map<int, const char*>& Layouts() {
         {89, "slot:byte index:short flag:byte name:string"},
         {94, "value1:intIME value0:int component:int value2:intME linkId:intME index:short"},
         {95, "number:byte table:byte name:string"},
+        // The logged-in cycle's own: ping answer, click, camera and idle.
+        {62, "first:intME second:intIME zero:byte fps:byteN"},
+        {83, "gap:short x:short y:short"},
+        {29, "yaw:shortLEA pitch:short"},
+        {56, ""},
     };
     return layouts;
 }

@@ -49,6 +49,8 @@ public:
     // A new region empties the queue of sound effects not yet played: their
     // positions belong to the old one.
     virtual void clearSoundQueue() {}
+    // Once a logged-in cycle: plays the queued sound effects that are due.
+    virtual void updateSoundEffects() {}
 };
 
 }  // namespace mrth::tarnwick

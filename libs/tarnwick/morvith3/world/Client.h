@@ -598,8 +598,9 @@ public:
     void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
     std::int32_t overlayClock() const { return m_overlayClock; }
     std::int32_t sceneClock() const { return m_sceneClock; }
-    std::int32_t cameraYaw() const { return m_cameraYaw; }
-    std::int32_t cameraPitch() const { return m_cameraPitch; }
+    // The view camera's angles (the minimum pitch before it exists).
+    std::int32_t cameraYaw() const;
+    std::int32_t cameraPitch() const;
     void setLastActivityMs(std::int64_t ms) { m_lastActivityMs = ms; }
     // Packets 73, 28, 21, 71 and 34 hand their bodies to these (zone
     // updates, projectiles and animated locations).
@@ -757,6 +758,17 @@ public:
                          std::int32_t fineY);
     void queueSkeletalFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
                                  std::int32_t fineY);
+    // Steps of the logged-in cycle: trigger 48 when the local player's
+    // tile changed; the cached channel and clan answers dropped after a
+    // change; the minimap built again for a new plane; the plane change by
+    // the wheel (rights 2, Shift and Ctrl held).
+    void updateLocalPlayerTile();
+    void refreshFriendChannelFlags();
+    void refreshClanFlags();
+    void updateMinimapPlane();
+    void changePlaneByWheel();
+    // Trigger 48, run when the local player's tile changes.
+    static constexpr std::int32_t LocalPlayerTileTrigger = 48;
 
     // --- State ---
 
@@ -1316,6 +1328,7 @@ public:
     std::int32_t authenticatorKind() const { return m_authenticatorKind; }
     const std::array<std::uint32_t, 4>& savedSeeds() const { return m_savedSeeds; }
     const AccountFields& account() const { return m_account; }
+    void setAccountFields(const AccountFields& fields) { m_account = fields; }
     const LoginRequest* pendingLoginRequest() const { return m_pendingRequest.get(); }
     std::int32_t idleLogoutCountdown() const { return m_idleLogoutCountdown; }
     void setIdleLogoutCountdown(std::int32_t ticks) { m_idleLogoutCountdown = ticks; }
@@ -1693,8 +1706,6 @@ private:
     std::future<void> m_crashReportTask;
 
     // Camera and view defaults the later parts read.
-    std::int32_t m_cameraPitch = 128;
-    std::int32_t m_cameraYaw = 0;
     std::int32_t m_cameraFollowConstants[2] = {12, 6};
     std::int16_t m_cameraZoom[2] = {256, 205};
     std::int16_t m_cameraZoomLimits[2] = {256, 320};
@@ -2034,7 +2045,6 @@ private:
     void sendCameraPacket();
     void sendIdlePacket();
     bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
-    void aimScriptedCamera();
     bool readHintArrow(Buffer& body);
     bool readWorldTransfer(Buffer& body);
     void answerPing(Buffer& body);
@@ -2057,6 +2067,11 @@ private:
     std::int32_t m_lastSentMouseX = -1;
     std::int32_t m_lastSentMouseY = -1;
     std::int64_t m_lastKeyMs = 0;
+    // The local player's tile trigger 48 last ran for (plane -1: none).
+    std::int32_t m_localTilePlane = -1;
+    std::int32_t m_localTileX = -1;
+    std::int32_t m_localTileY = -1;
+    std::int32_t m_minimapPlane = -1;
 
     // The game view.
     void addEntitiesToScene();

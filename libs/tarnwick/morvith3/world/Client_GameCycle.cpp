@@ -7,7 +7,17 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/world/Coord.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/SocialServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
@@ -27,6 +37,8 @@ constexpr std::int32_t IdlePacket = 56;
 constexpr std::int32_t CameraPacketTicks = 20;
 constexpr std::int32_t FirstArrowKey = 96;
 constexpr std::int32_t LastArrowKey = 99;
+constexpr std::int32_t ShiftKeyCode = 81;
+constexpr std::int32_t CtrlKeyCode = 82;
 
 }  // namespace
 
@@ -48,7 +60,6 @@ void Client::runGameCycle() {
     for (std::int32_t handled = 0; handled < MaxPacketsPerCycle && processServerPacket();
          ++handled) {
     }
-    if (m_gameState == GameStateInGame) m_hiscoreLookup.handleResponse();
     if (m_renderSuspended) return;
     if (m_gameState != GameStateInGame) {
         cancelCatchUpTicks();
@@ -57,7 +68,7 @@ void Client::runGameCycle() {
 
     ++m_overlayClock;
     dispatchInput();
-    viewCamera().cycle();
+    updateLocalPlayerTile();
     if (m_loginTiming.isPending()) {
         Buffer report(LoginTimingReport::BodyBytes + 1);
         m_loginTiming.writeWithLength(report);
@@ -69,29 +80,94 @@ void Client::runGameCycle() {
     sendClickPackets();
     sendKeysPacket();
     sendCameraPacket();
+    refreshFriendChannelFlags();
+    refreshClanFlags();
+    updateMinimapPlane();
 
     if (m_gameState != GameStateInGame) return;
     updatePendingLocationChanges();
+    m_loadingSubsystems->audio->updateSoundEffects();
     stepPlayers();
     stepNpcs();
     updateOverheadTexts();
     ++m_sceneClock;
+    changePlaneByWheel();
     if (m_gestureHandler.focusLost()) m_textInputFocus.clearFocus();
     // The change stamps of chat and social lists take interfaceCycle;
-    // the input walk, the queues, the menu and the drag run here.
+    // the input walk, the queues, the menu, the drag and the hover run here.
     runInterfaceSteps();
-    applyFolderPick();
+    syncWorldMapPosition();
     // A walk-type menu entry waits for the scene to resolve its tile.
     if (hasPendingWalk() && ClickState::hasClickedTile()) {
         const TileRef tile = ClickState::getClickedTile();
         ClickState::clearClickedTile();
         completePendingWalk(tile.x, tile.y, tile.plane);
     }
-    syncWorldMapPosition();
-    for (std::int32_t& clock : m_serverView.shakeClocks) ++clock;
+    // The update, the scripted move or look-at, and the shake clocks.
+    viewCamera().cycle();
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();
     sendIdlePacket();
+    m_socialServices->processLoginNotifications();
+    applyFolderPick();
+    if (m_sessionServices->highlightsChanged()) m_sessionServices->flushHighlights();
+    m_hiscoreLookup.handleResponse();
     dropReadyFrameSets();
+    m_view.npcHeadIcons.expire();
+}
+
+void Client::updateLocalPlayerTile() {
+    if (!m_localPlayerHandle) return;
+    const std::int32_t plane = m_plane;
+    const std::int32_t x = (m_localPlayerHandle->m_fineX >> 7) + m_regionBaseX;
+    const std::int32_t y = (m_localPlayerHandle->m_fineY >> 7) + m_regionBaseY;
+    if (plane == m_localTilePlane && x == m_localTileX && y == m_localTileY) return;
+    m_entityServices->setScriptActivePlayer(m_localPlayerIndex);
+    m_entityServices->setScriptActiveCoord(Coord(plane, x, y));
+    m_entityServices->runTriggerScript(LocalPlayerTileTrigger, -1, -1);
+    m_localTilePlane = plane;
+    m_localTileX = x;
+    m_localTileY = y;
+}
+
+// The marks come from the social packets (the server values) and from the
+// client's own list changes; either asks for fresh answers.
+void Client::refreshFriendChannelFlags() {
+    ServerValueState& values = serverValues();
+    if (!m_friendChannelChanged && !values.friendChannelChanged) return;
+    m_socialServices->sortFriendChannelUsers();
+    clearPlayerFriendChannelFlags();
+    m_friendChannelChanged = false;
+    values.friendChannelChanged = false;
+}
+
+void Client::refreshClanFlags() {
+    ServerValueState& values = serverValues();
+    if (!m_clanChanged && !values.clanChanged) return;
+    clearPlayerClanFlags();
+    m_clanChanged = false;
+    values.clanChanged = false;
+}
+
+void Client::updateMinimapPlane() {
+    if (m_plane == m_minimapPlane) return;
+    m_minimapPlane = m_plane;
+    m_loadingSubsystems->worldMap->renderMinimap(m_plane);
+}
+
+void Client::changePlaneByWheel() {
+    if (m_account.rightsLevel < 2 || m_wheelSteps == 0 ||
+        !m_gestureHandler.isKeyHeld(ShiftKeyCode) || !m_gestureHandler.isKeyHeld(CtrlKeyCode) ||
+        !m_localPlayerHandle) {
+        return;
+    }
+    const std::int32_t target = std::clamp(m_plane - m_wheelSteps, 0, 3);
+    if (target != m_plane) {
+        const std::int32_t x = (m_localPlayerHandle->m_fineX >> 7) + m_regionBaseX;
+        const std::int32_t y = (m_localPlayerHandle->m_fineY >> 7) + m_regionBaseY;
+        (void)m_packetSender.tilePosition(x, y, target, 0);
+    }
+    // Taken by the level change: the interfaces do not scroll with it.
+    m_wheelSteps = 0;
 }
 
 // Each sample in the shortest form its time step and move allow; the
@@ -216,8 +292,9 @@ void Client::sendCameraPacket() {
     m_cameraPacketCountdown = CameraPacketTicks;
     m_cameraMoved = false;
     Buffer packet(4);
-    packet.writeShortLEAdd128(m_cameraYaw);
-    packet.writeShort(m_cameraPitch);
+    const CameraState& camera = viewCamera().state();
+    packet.writeShortLEAdd128(camera.yaw);
+    packet.writeShort(camera.pitch);
     (void)sendClientBody(CameraPacket, packet);
 }
 

@@ -140,10 +140,7 @@ void Client::runMenuOpcode(std::int32_t param1, std::int32_t param2, std::int32_
             }
         }
         if (scene.subject == Subject::Player && !getPlayer(identifier)) return;
-        if (scene.destination) {
-            m_serverView.destinationX = param1;
-            m_serverView.destinationY = param2;
-        }
+        if (scene.destination) setDestination(param1, param2);
         (void)m_packetSender.menuAction(action);
         switch (scene.subject) {
             case Subject::Location:
@@ -369,8 +366,7 @@ void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t pl
         const bool ctrl = m_pointerEventServices->isKeyHeld(PointerEventServices::CtrlKey);
         const std::int32_t mode = shift && ctrl ? 2 : ctrl && !shift ? 1 : 0;
         (void)m_packetSender.walkHere(x + m_regionBaseX, y + m_regionBaseY, mode);
-        m_serverView.destinationX = x;
-        m_serverView.destinationY = y;
+        setDestination(x, y);
         showWalkCross(walk);
         return;
     }

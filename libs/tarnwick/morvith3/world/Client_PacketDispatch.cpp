@@ -2,7 +2,6 @@
 // its type's field order. A packet whose fields run past its body is
 // refused and the session ends.
 #include <algorithm>
-#include <cmath>
 
 #include "core/LogManager.h"
 #include "platform/AppContext.h"
@@ -16,6 +15,7 @@
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -23,9 +23,6 @@ namespace {
 constexpr std::int32_t LastPacketType = 107;
 constexpr std::int32_t PingAnswerPacket = 62;
 constexpr std::int32_t MachineIdPacketBytes = 28;
-constexpr double AngleUnitsPerRadian = 325.949;
-constexpr std::int32_t MinScriptedPitch = 128;
-constexpr std::int32_t MaxScriptedPitch = 383;
 
 std::int32_t minusOneFor65535(std::int32_t value) {
     return value == 0xFFFF ? -1 : value;
@@ -164,33 +161,38 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
             return readLocationAnimation(body) || refuse(body);
 
         // Camera and view.
-        case 76:
+        case 76: {
             if (!readScriptedCamera(body, m_serverView.cameraPosition)) return false;
-            if (m_serverView.cameraPosition.acceleration >= 100) {
-                const ScriptedCameraPoint& p = m_serverView.cameraPosition;
-                m_serverView.cameraFineX = p.x * 128 + 64;
-                m_serverView.cameraFineY = p.y * 128 + 64;
-                m_serverView.cameraZ =
-                    getTileHeight(m_plane & 3, p.x & 0x7F, p.y & 0x7F) - p.height;
-            }
+            const ScriptedCameraPoint& p = m_serverView.cameraPosition;
+            viewCamera().setPosition(p.x, p.y, p.height, p.speed, p.acceleration);
             return true;
-        case 66:
+        }
+        case 66: {
             if (!readScriptedCamera(body, m_serverView.cameraTarget)) return false;
-            if (m_serverView.cameraTarget.acceleration >= 100) aimScriptedCamera();
+            const ScriptedCameraPoint& p = m_serverView.cameraTarget;
+            viewCamera().setLookAt(p.x, p.y, p.height, p.speed, p.acceleration);
             return true;
+        }
         case 31:
-            if (!m_serverView.scriptedCamera) return true;
+            // The camera releases itself on arrival: its own flag decides.
+            if (viewCamera().state().scripted == 0) return true;
             m_serverView.cameraMoving = true;
             m_serverView.cameraPosition.speed = body.readUnsignedByte();
             m_serverView.cameraPosition.acceleration = body.readUnsignedByte();
             m_serverView.cameraTarget.speed = body.readUnsignedByte();
             m_serverView.cameraTarget.acceleration = body.readUnsignedByte();
+            if (body.hasOverrun()) return false;
             for (CameraShake& shake : m_serverView.shakes) shake.on = false;
-            return !body.hasOverrun();
+            viewCamera().release(m_serverView.cameraPosition.speed,
+                                 m_serverView.cameraPosition.acceleration,
+                                 m_serverView.cameraTarget.speed,
+                                 m_serverView.cameraTarget.acceleration);
+            return true;
         case 79:
             m_serverView.scriptedCamera = false;
             m_serverView.cameraMoving = false;
             for (CameraShake& shake : m_serverView.shakes) shake.on = false;
+            viewCamera().reset();
             return true;
         case 51: {
             const std::int32_t channel = body.readUnsignedByte();
@@ -202,18 +204,22 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
                 shake.on = true;
                 shake.values = values;
                 shake.phase = 0;
+                viewCamera().shake(channel, values[0], values[1], values[2]);
             }
             return true;
         }
         case 25:
             m_serverView.cameraMode = body.readUnsignedByte();
-            return !body.hasOverrun();
+            if (body.hasOverrun()) return false;
+            viewCamera().state().mode = m_serverView.cameraMode;
+            return true;
         case 93: {
             const std::int32_t value = body.readInt();
             if (body.hasOverrun()) return false;
             if (value != m_serverView.cameraSnapValue) {
                 m_serverView.cameraSnapValue = value;
                 ++m_serverView.cameraSnapRequests;
+                viewCamera().requestCameraSnap();
             }
             return true;
         }
@@ -224,8 +230,7 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
             const std::int32_t x = body.readUnsignedByte();
             const std::int32_t y = body.readUnsignedByte();
             if (body.hasOverrun()) return false;
-            m_serverView.destinationX = x == 255 ? 0 : x;
-            m_serverView.destinationY = y == 255 ? 0 : y;
+            setDestination(x == 255 ? 0 : x, y == 255 ? 0 : y);
             return true;
         }
         case 91:
@@ -308,22 +313,6 @@ bool Client::readScriptedCamera(Buffer& body, ScriptedCameraPoint& point) {
     m_serverView.cameraMoving = false;
     point = read;
     return true;
-}
-
-void Client::aimScriptedCamera() {
-    const ScriptedCameraPoint& target = m_serverView.cameraTarget;
-    const std::int32_t fineX = target.x * 128 + 64;
-    const std::int32_t fineY = target.y * 128 + 64;
-    const double dx = fineX - m_serverView.cameraFineX;
-    const double dy = fineY - m_serverView.cameraFineY;
-    const double dz = getTileHeight(m_plane & 3, target.x & 0x7F, target.y & 0x7F) - target.height -
-                      m_serverView.cameraZ;
-    const std::int32_t pitch =
-        static_cast<std::int32_t>(std::atan2(dz, std::sqrt(dx * dx + dy * dy)) *
-                                  AngleUnitsPerRadian) &
-        0x7FF;
-    m_cameraPitch = std::clamp(pitch, MinScriptedPitch, MaxScriptedPitch);
-    m_cameraYaw = static_cast<std::int32_t>(std::atan2(dx, dy) * -AngleUnitsPerRadian) & 0x7FF;
 }
 
 bool Client::readHintArrow(Buffer& body) {

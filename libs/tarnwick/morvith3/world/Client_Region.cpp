@@ -28,6 +28,7 @@
 #include "tarnwick/morvith3/world/TileBuilder.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -177,14 +178,8 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         m_serverView.destinationX -= dx;
         m_serverView.destinationY -= dy;
     }
-    if (m_view.destinationX != 0) {
-        m_view.destinationX -= dx;
-        m_view.destinationY -= dy;
-    }
     m_clientServices->rebaseMinimapFlag(dx, dy);
     if (MiniMenu* menu = miniMenu()) menu->shiftSceneEntries(dx, dy);
-    m_serverView.cameraFineX -= dx * FineTile;
-    m_serverView.cameraFineY -= dy * FineTile;
     CameraState& camera = viewCamera().state();
     camera.x -= dx * FineTile;
     camera.y -= dy * FineTile;

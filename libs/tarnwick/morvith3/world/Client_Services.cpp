@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "web/GamePreferences.h"
 
 namespace mrth::tarnwick {
@@ -347,9 +348,18 @@ bool Client::compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
 }
 
 void Client::setCameraAngles(std::int32_t pitch, std::int32_t yaw) {
-    m_cameraPitch = pitch;
-    m_cameraYaw = yaw;
+    CameraState& camera = viewCamera().state();
+    camera.pitch = pitch;
+    camera.yaw = yaw;
     m_cameraPitchRate = 0;
+}
+
+std::int32_t Client::cameraYaw() const {
+    return m_viewCamera ? m_viewCamera->state().yaw : 0;
+}
+
+std::int32_t Client::cameraPitch() const {
+    return m_viewCamera ? m_viewCamera->state().pitch : ViewCamera::MinPitch;
 }
 
 void Client::addPlayersToScene() {

@@ -100,6 +100,7 @@ void Client::stop() {
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     if (m_dornClient) m_dornClient->shutdown();
     m_console->stop();
+    m_view.npcHeadIcons.clear();
     if (m_titleAssetsLoaded) {
         m_loadingSubsystems->titleScreen->unloadAssets();
         m_titleAssetsLoaded = false;

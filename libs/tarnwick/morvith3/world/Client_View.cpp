@@ -80,8 +80,8 @@ void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t view
     const std::uint64_t nowMsAtStart = t0 / NanosecondsPerMillisecond;
     view.frameCounter = view.frameCounter == INT32_MAX ? 0 : view.frameCounter + 1;
 
-    if (m_localPlayerHandle && m_localPlayerHandle->m_pathX[0] == view.destinationX &&
-        m_localPlayerHandle->m_pathY[0] == view.destinationY) {
+    if (m_localPlayerHandle && m_localPlayerHandle->m_pathX[0] == m_serverView.destinationX &&
+        m_localPlayerHandle->m_pathY[0] == m_serverView.destinationY) {
         setDestination(0, 0);
     }
     addEntitiesToScene();
@@ -555,9 +555,9 @@ void Client::updateFog(std::int32_t, std::uint64_t nowMs) {
 }
 
 void Client::setDestination(std::int32_t tileX, std::int32_t tileY) {
-    if (tileX == m_view.destinationX && tileY == m_view.destinationY) return;
-    m_view.destinationX = tileX;
-    m_view.destinationY = tileY;
+    if (tileX == m_serverView.destinationX && tileY == m_serverView.destinationY) return;
+    m_serverView.destinationX = tileX;
+    m_serverView.destinationY = tileY;
     m_entityServices->setScriptActivePlayer(m_localPlayerIndex);
     m_entityServices->setScriptActiveCoord(
         Coord(m_plane, tileX + m_regionBaseX, tileY + m_regionBaseY));

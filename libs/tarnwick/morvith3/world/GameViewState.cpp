@@ -74,23 +74,6 @@ void FogTransition::setIntensityForDrawDistance(std::uint64_t now, std::int32_t 
     m_intensity.retarget(now, static_cast<float>(intensity), DurationMs);
 }
 
-std::shared_ptr<const Sprite> NpcHeadIconCache::get(std::int32_t group, std::int32_t index) {
-    const std::int64_t key = std::int64_t{group} << 8 | index;
-    if (const auto found = m_index.find(key); found != m_index.end()) {
-        m_order.splice(m_order.begin(), m_order, found->second);
-        return found->second->second;
-    }
-    std::shared_ptr<const Sprite> sprite = m_loader ? m_loader(group, index) : nullptr;
-    if (!sprite) return nullptr;
-    if (m_order.size() >= Capacity) {
-        m_index.erase(m_order.back().first);
-        m_order.pop_back();
-    }
-    m_order.emplace_front(key, sprite);
-    m_index[key] = m_order.begin();
-    return sprite;
-}
-
 void FogTransition::apply(std::uint64_t now) const {
     if (!m_context) return;
     m_context->SetFog(m_intensity.valueAt(now), m_startDistance.valueAt(now));

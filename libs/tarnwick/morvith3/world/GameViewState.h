@@ -1,8 +1,8 @@
 #pragma once
 // What the game view keeps between frames: the zoom settings and the
 // letter-boxed view rectangle, the per-frame actor stamps of tile centres,
-// the walk destination, the special-area flag, the loading overlay, the
-// scene timing and the sky-colour and fog transitions. Logic thread only.
+// the special-area flag, the loading overlay, the scene timing, the
+// sky-colour and fog transitions and the overlays. Logic thread only.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 
 #include "tarnwick/morvith3/scene/TimingRing.h"
 #include "tarnwick/morvith3/world/Actor.h"
+#include "tarnwick/morvith3/world/OverlaySpriteCache.h"
 
 namespace mrth::tarnwick {
 
@@ -118,24 +119,6 @@ struct OverheadTexts {
     std::array<std::string, Capacity> text;
 };
 
-// NPC head-icon sprites by (group << 8) | index, the least recently used
-// going first when full; a sprite that does not load is not kept.
-class NpcHeadIconCache {
-public:
-    static constexpr std::size_t Capacity = 64;
-    using Loader =
-        std::function<std::shared_ptr<const Sprite>(std::int32_t group, std::int32_t index)>;
-
-    std::shared_ptr<const Sprite> get(std::int32_t group, std::int32_t index);
-    void setLoader(Loader loader) { m_loader = std::move(loader); }
-    std::size_t size() const { return m_order.size(); }
-
-private:
-    Loader m_loader;
-    std::list<std::pair<std::int64_t, std::shared_ptr<const Sprite>>> m_order;
-    std::unordered_map<std::int64_t, decltype(m_order)::iterator> m_index;
-};
-
 struct GameViewState {
     static constexpr std::int32_t Tiles = 104;
 
@@ -162,8 +145,6 @@ struct GameViewState {
     std::vector<StackedActor> actorRecords =
         std::vector<StackedActor>(Tiles * Tiles, StackedActor{0, 0});
     std::uint8_t localPlayerShown = 1;
-    std::int32_t destinationX = 0;
-    std::int32_t destinationY = 0;
     std::int32_t specialArea = 0;
     std::uint8_t loadingOverlay = 1;
     TimingRing sceneTiming;
@@ -189,7 +170,7 @@ struct GameViewState {
     std::array<std::shared_ptr<const Sprite>, 2> hintSprites;
     std::vector<std::shared_ptr<const Sprite>> headIconsFirst;
     std::vector<std::shared_ptr<const Sprite>> headIconsSecond;
-    NpcHeadIconCache npcHeadIcons;
+    OverlaySpriteCache npcHeadIcons;
     std::vector<std::int32_t> drawnAttachments;
 };
 

@@ -48,16 +48,13 @@ struct ServerViewState {
     bool cameraMoving = false;
     ScriptedCameraPoint cameraPosition;
     ScriptedCameraPoint cameraTarget;
-    // The camera's fine position while scripted.
-    std::int32_t cameraFineX = 0;
-    std::int32_t cameraFineY = 0;
-    std::int32_t cameraZ = 0;
     std::array<CameraShake, 5> shakes{};
-    std::array<std::int32_t, 5> shakeClocks{};
     std::int32_t cameraMode = 0;
     std::int32_t cameraSnapValue = 0;
     std::int32_t cameraSnapRequests = 0;
     std::int32_t minimapState = 0;
+    // The walk destination (region tiles; 0, 0: none), set only by
+    // Client::setDestination.
     std::int32_t destinationX = 0;
     std::int32_t destinationY = 0;
     HintArrow hintArrow;

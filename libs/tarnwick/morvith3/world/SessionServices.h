@@ -37,6 +37,10 @@ public:
     virtual void setHighlightRegion(std::int32_t /*baseX*/, std::int32_t /*baseY*/) {}
     // ItemPreviewQueue::flush: a region is built with no preview pending.
     virtual void flushItemPreviews() {}
+    // The highlight store's flush, once a logged-in cycle while its
+    // highlights are flagged as changed.
+    virtual bool highlightsChanged() const { return false; }
+    virtual void flushHighlights() {}
 };
 
 }  // namespace mrth::tarnwick

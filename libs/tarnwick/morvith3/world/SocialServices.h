@@ -52,6 +52,12 @@ public:
     virtual bool readOffer(std::int32_t, Buffer&) { return true; }
     virtual void setEmptyOffer(std::int32_t) {}
     virtual void clearOffer(std::int32_t) {}
+
+    // The logged-in cycle's calls: the friend-channel user list re-sorted
+    // after a change (when a channel exists), and the friend system's
+    // queued login and logout notices.
+    virtual void sortFriendChannelUsers() {}
+    virtual void processLoginNotifications() {}
 };
 
 }  // namespace mrth::tarnwick

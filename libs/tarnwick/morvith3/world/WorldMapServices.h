@@ -45,6 +45,8 @@ public:
     // (WorldMap::triggerElementOp).
     virtual void triggerElementOp(std::int32_t /*opcode*/, std::int32_t /*elementId*/,
                                   std::int32_t /*worldCoord*/, std::int32_t /*displayCoord*/) {}
+    // Minimap::render: the minimap is built again for the plane.
+    virtual void renderMinimap(std::int32_t /*plane*/) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -673,6 +673,78 @@ TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
     destroyVarTypeCodecs();
 }
 
+// The server as a program streaming its camera, audio and ping samples
+// (and the rest): the client stays in game, answers the ping with 62 and
+// reports the player's input in its telemetry, which the server reads.
+TEST_F(ClientLogin, TheServerProgramHearsThePingAnswerAndTheTelemetry) {
+    initVarTypeCodecs();
+    initVarTypeDefaults();
+    mrth::test::InMemoryArchive definitions(
+        {{ConfigGroups::TypedVariable, 1, {1, 0}}, {ConfigGroups::TypedVariable, 2, {1, 36}}}, 2,
+        ArchiveOptions{});
+    (void)definitions.archive().requestAll();
+    client.setTypedVarDefinitions(
+        std::make_unique<TypedVarDefinitions>(&definitions.archive(), ConfigGroups::TypedVariable));
+    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
+    std::string error;
+    auto program = mrth::test::ChildProgram::Start(
+        {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--samples",
+          "--print-packets"},
+         {},
+         false},
+        error);
+    ASSERT_NE(program, nullptr) << error;
+    const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
+    ASSERT_TRUE(line) << program->Output();
+    usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+    client.setServerPacketSource(nullptr);
+    typeLogin("Player One", "open sesame");
+    enter(Client::GameStateLoggingIn);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame);
+
+    // The window's input of one tick: a move, a click and an arrow key.
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    client.inputQueue().mouseMoved(40, 50, 1000);
+    client.inputQueue().pointerPressed(0, 1, 40, 50, 1010);
+    client.inputQueue().pointerReleased(0, 1, 40, 50, 1020);
+    client.inputQueue().keyPressed(97, 1030);
+    const auto& options = client.serverValues().playerOptions;
+    for (int i = 0;
+         i < 3000 && options[2].text.empty() && client.gameState() == Client::GameStateInGame;
+         ++i) {
+        (void)client.serverConnection().waitIncoming(1'000'000);
+        client.tick();
+    }
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame);
+    // The camera packets moved the view camera's mode to free.
+    EXPECT_EQ(client.viewCamera().state().mode, 1);
+    // The writer sends on its own thread: give it time to put the last
+    // packets on the wire before the disconnect closes the socket.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        (void)client.serverConnection().waitIncoming(20'000'000);
+        client.tick();
+    }
+    client.disconnect();
+    program->CloseInput();
+    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
+    ASSERT_TRUE(program->WaitForOutputEnd(std::chrono::seconds(20)));
+    // ping(0x01020304, -5): both ints back, then 0 and the frame rate.
+    EXPECT_EQ(program->CountLines("client packet 62: first=16909060 second=-5 zero=0 fps="), 1u)
+        << program->Output();
+    EXPECT_EQ(program->CountLines("client packet 4:"), 1u) << program->Output();
+    // The click: its time doubled (no button flag), its position.
+    EXPECT_EQ(program->CountLines("client packet 83: gap=2020 x=40 y=50"), 1u)
+        << program->Output();
+    // The held arrow key turns the camera and reports it every 20 ticks.
+    EXPECT_GE(program->CountLines("client packet 29: yaw="), 1u) << program->Output();
+    varps().fill(0);
+    destroyVarTypeDefaults();
+    destroyVarTypeCodecs();
+}
+
 // The account's loot tracker opens in its user folder at the login
 // completion, scripts record loot in it, and the disconnect closes it with
 // the rows on disk.

@@ -13,6 +13,16 @@
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/world/Coord.h"
+#include "tarnwick/morvith3/world/EntityServices.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/SocialServices.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
+#include "tarnwick/morvith3/world/camera/ViewCamera.h"
+#include "tarnwick/morvith3/world/OverlaySpriteCache.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
 
 namespace mrth::tarnwick {
@@ -29,6 +39,64 @@ public:
     void queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay) override {
         m_log.push_back("sound " + std::to_string(id) + " " + std::to_string(loops) + " " +
                         std::to_string(delay));
+    }
+
+    void updateSoundEffects() override { m_log.push_back("sound effects"); }
+
+private:
+    CallLog& m_log;
+};
+
+class LoggingSocial final : public SocialServices {
+public:
+    explicit LoggingSocial(CallLog& log) : m_log(log) {}
+    void sortFriendChannelUsers() override { m_log.push_back("sort channel"); }
+    void processLoginNotifications() override { m_log.push_back("login notices"); }
+
+private:
+    CallLog& m_log;
+};
+
+// Flags its highlights changed until flushed.
+class LoggingSession final : public SessionServices {
+public:
+    explicit LoggingSession(CallLog& log) : m_log(log) {}
+    bool highlightsChanged() const override { return changed; }
+    void flushHighlights() override {
+        m_log.push_back("flush highlights");
+        changed = false;
+    }
+    bool changed = false;
+
+private:
+    CallLog& m_log;
+};
+
+class LoggingWorldMap final : public WorldMapServices {
+public:
+    explicit LoggingWorldMap(CallLog& log) : m_log(log) {}
+    void renderMinimap(std::int32_t plane) override {
+        m_log.push_back("minimap " + std::to_string(plane));
+    }
+
+private:
+    CallLog& m_log;
+};
+
+// The script triggers the world asks for, in one log with the rest.
+class LoggingEntities final : public EntityServices {
+public:
+    explicit LoggingEntities(CallLog& log) : m_log(log) {}
+    void setScriptActivePlayer(std::int32_t index) override {
+        m_log.push_back("active player " + std::to_string(index));
+    }
+    void setScriptActiveCoord(const Coord& coord) override {
+        m_log.push_back("active coord " + std::to_string(coord.plane) + " " +
+                        std::to_string(coord.x) + " " + std::to_string(coord.y));
+    }
+    void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override {
+        m_log.push_back("trigger " + std::to_string(trigger) + " " + std::to_string(id) + " " +
+                        std::to_string(category));
     }
 
 private:
@@ -147,8 +215,11 @@ TEST_F(PacketDispatch, ScriptedCamera) {
 
     EXPECT_TRUE(handle(sp::cameraPosition({10, 10, 0, 5, 100})));
     EXPECT_TRUE(client.serverView().scriptedCamera);
-    EXPECT_EQ(client.serverView().cameraFineX, 10 * 128 + 64);
-    EXPECT_EQ(client.serverView().cameraFineY, 10 * 128 + 64);
+    // The view camera is placed at once (acceleration 100).
+    const CameraState& camera = client.viewCamera().state();
+    EXPECT_EQ(camera.scripted, 1);
+    EXPECT_EQ(camera.x, 10 * 128 + 64);
+    EXPECT_EQ(camera.y, 10 * 128 + 64);
 
     const std::int32_t yawBefore = client.cameraYaw();
     EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 0, 5, 99})));
@@ -169,9 +240,54 @@ TEST_F(PacketDispatch, ScriptedCamera) {
     EXPECT_TRUE(client.serverView().cameraMoving);
     EXPECT_EQ(client.serverView().cameraTarget.acceleration, 4);
     EXPECT_FALSE(client.serverView().shakes[0].on);
+    EXPECT_EQ(camera.scriptedMoving, 1);
+    EXPECT_EQ(camera.moveBaseSpeed, 1);
+    EXPECT_EQ(camera.anglePerMille, 4);
+    EXPECT_EQ(camera.shakes[0].enabled, 0);
     EXPECT_TRUE(handle(sp::cameraRelease()));
     EXPECT_FALSE(client.serverView().scriptedCamera);
     EXPECT_FALSE(client.serverView().cameraMoving);
+    EXPECT_EQ(camera.scripted, 0);
+    EXPECT_EQ(camera.scriptedMoving, 0);
+    // Released: a move finds no scripted camera and reads nothing.
+    EXPECT_TRUE(handle(sp::cameraMove(9, 9, 9, 9)));
+    EXPECT_EQ(camera.scriptedMoving, 0);
+}
+
+TEST_F(PacketDispatch, CameraPacketsReachTheViewCamera) {
+    const CameraState& camera = client.viewCamera().state();
+    EXPECT_TRUE(handle(sp::cameraShake(5, 1, 2, 3)));
+    for (const CameraShakeChannel& shake : camera.shakes) EXPECT_EQ(shake.enabled, 0);
+    EXPECT_TRUE(handle(sp::cameraShake(4, 7, 8, 9)));
+    EXPECT_EQ(camera.shakes[4].enabled, 1);
+    EXPECT_EQ(camera.shakes[4].intensity, 7);
+    EXPECT_EQ(camera.shakes[4].amplitude, 8);
+    EXPECT_EQ(camera.shakes[4].speed, 9);
+
+    // A snap is asked for only in the free mode the mode packet selects.
+    EXPECT_TRUE(handle(sp::cameraSnap(5)));
+    EXPECT_EQ(camera.snapRequested, 0);
+    EXPECT_TRUE(handle(sp::cameraMode(1)));
+    EXPECT_EQ(camera.mode, 1);
+    EXPECT_TRUE(handle(sp::cameraSnap(6)));
+    EXPECT_EQ(camera.snapRequested, 1);
+
+    // Packet 29 reports the angles the camera has, as scripts set them.
+    client.setCameraAngles(300, 1000);
+    EXPECT_EQ(client.cameraPitch(), 300);
+    EXPECT_EQ(client.cameraYaw(), 1000);
+}
+
+TEST_F(PacketDispatch, DestinationGoesThroughSetDestination) {
+    client.setEntityServices(std::make_unique<LoggingEntities>(log));
+    EXPECT_TRUE(handle(sp::destination(12, 255)));
+    EXPECT_EQ(client.serverView().destinationX, 12);
+    EXPECT_EQ(client.serverView().destinationY, 0);
+    EXPECT_TRUE(logged("trigger 47 -1 -1")) << ::testing::PrintToString(log);
+    // The same tile again runs nothing.
+    log.clear();
+    EXPECT_TRUE(handle(sp::destination(12, 255)));
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 }
 
 TEST_F(PacketDispatch, HintArrowKinds) {
@@ -391,6 +507,151 @@ TEST_F(GameCycle, FocusLossLastsOneTick) {
     EXPECT_TRUE(client.gestureHandler().focusLost());
     client.tick();
     EXPECT_FALSE(client.gestureHandler().focusLost());
+}
+
+// The seams of the subsystems the cycle calls, with the packets left out.
+CallLog stepsOf(const CallLog& log) {
+    CallLog out;
+    for (const std::string& entry : log)
+        if (entry.rfind("packet ", 0) != 0 && entry.rfind("console", 0) != 0) out.push_back(entry);
+    return out;
+}
+
+class GameCycleSteps : public GameCycle {
+protected:
+    void SetUp() override {
+        GameCycle::SetUp();
+        client.setEntityServices(std::make_unique<LoggingEntities>(log));
+        client.setSocialServices(std::make_unique<LoggingSocial>(log));
+        auto session = std::make_unique<LoggingSession>(log);
+        sessionServices = session.get();
+        client.setSessionServices(std::move(session));
+        client.loadingSubsystems().worldMap = std::make_unique<LoggingWorldMap>(log);
+        client.setLocalPlayerIndex(5);
+        player = client.createPlayer(5);
+        const std::int32_t active[] = {5};
+        client.setActivePlayers(active);
+        placeAt(10, 20);
+        // The shell's own first tick builds the minimap for plane 0.
+        client.tick();
+        log.clear();
+    }
+    void placeAt(std::int32_t x, std::int32_t y) {
+        player->m_pathX[0] = x;
+        player->m_pathY[0] = y;
+        player->m_fineX = x * 128 + 64;
+        player->m_fineY = y * 128 + 64;
+    }
+
+    LoggingSession* sessionServices = nullptr;
+    std::shared_ptr<Player> player;
+};
+
+TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
+    placeAt(11, 20);
+    client.setPlane(1);
+    client.serverValues().friendChannelChanged = true;
+    client.serverValues().clanChanged = true;
+    player->m_friendChannelState = 1;
+    player->m_clanState = 1;
+    sessionServices->changed = true;
+    client.tick();
+    EXPECT_EQ(stepsOf(log), (CallLog{"active player 5", "active coord 1 11 20", "trigger 48 -1 -1",
+                                     "sort channel", "minimap 1", "sound effects", "login notices",
+                                     "flush highlights"}));
+    EXPECT_FALSE(client.serverValues().friendChannelChanged);
+    EXPECT_FALSE(client.serverValues().clanChanged);
+    EXPECT_EQ(player->m_friendChannelState, Player::SocialUnknown);
+    EXPECT_EQ(player->m_clanState, Player::SocialUnknown);
+
+    // Nothing changed: only the per-cycle calls.
+    log.clear();
+    client.tick();
+    EXPECT_EQ(stepsOf(log), (CallLog{"sound effects", "login notices"}));
+
+    // The client's own marks count as well; the clan alone sorts nothing.
+    log.clear();
+    client.markClanUpdated();
+    player->m_clanState = 1;
+    client.tick();
+    EXPECT_EQ(stepsOf(log), (CallLog{"sound effects", "login notices"}));
+    EXPECT_FALSE(client.clanChanged());
+    EXPECT_EQ(player->m_clanState, Player::SocialUnknown);
+}
+
+TEST_F(GameCycleSteps, WheelChangesThePlaneOnlyWithRightsShiftAndCtrl) {
+    struct Case {
+        std::int32_t rights;
+        bool shift;
+        bool ctrl;
+        std::int32_t plane;
+        std::int32_t steps;  // toward the user is positive
+        std::int32_t sentPlane;  // -1: no packet 79
+    };
+    const Case cases[] = {
+        {2, true, true, 2, 1, 1},   // one level down
+        {2, true, true, 1, 3, 0},   // clamped at 0
+        {3, true, true, 2, -5, 3},  // clamped at 3
+        {2, true, true, 3, -1, -1}, // already at the top
+        {1, true, true, 2, 1, -1},  // rights too low
+        {2, false, true, 2, 1, -1}, // Shift not held
+        {2, true, false, 2, 1, -1}, // Ctrl not held
+        {2, true, true, 2, 0, -1},  // no wheel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rights << c.shift << c.ctrl << c.plane << c.steps);
+        Client::AccountFields account;
+        account.rightsLevel = c.rights;
+        client.setAccountFields(account);
+        client.setPlane(c.plane);
+        client.setRegionBase(3200, 3264);
+        if (c.shift) client.inputQueue().keyPressed(81, 1);
+        if (c.ctrl) client.inputQueue().keyPressed(82, 1);
+        if (c.steps != 0) input.WheelListeners().Fire(0.0f, 0.0f, 0.0f, -1.0f * c.steps);
+        log.clear();
+        client.tick();
+        const std::vector<std::string> tiles = packetsOfType(sent(), 79);
+        if (c.sentPlane < 0) {
+            EXPECT_TRUE(tiles.empty()) << ::testing::PrintToString(tiles);
+        } else {
+            // x short, plane byte 128 - plane, 0 as intME, y shortAdd128.
+            const std::string expected =
+                "packet 79: 12 138 " + std::to_string(128 - c.sentPlane) + " 0 0 0 0 12 84";
+            EXPECT_EQ(tiles, std::vector<std::string>{expected});
+            // Taken by the plane change: the interfaces see no wheel.
+            EXPECT_EQ(client.wheelSteps(), 0);
+        }
+        client.inputQueue().keyReleased(81, 2);
+        client.inputQueue().keyReleased(82, 2);
+        client.tick();
+    }
+}
+
+TEST(OverlaySpriteCache, ExpiresUnusedSpritesNothingElseHolds) {
+    OverlaySpriteCache cache;
+    int loads = 0;
+    cache.setLoader([&loads](std::int32_t, std::int32_t) {
+        ++loads;
+        return std::make_shared<const Sprite>(1, 1);
+    });
+    const std::shared_ptr<const Sprite> held = cache.get(1, 0);  // drawn elsewhere still
+    (void)cache.get(2, 0);
+    for (int cycle = 0; cycle < 499; ++cycle) cache.expire();
+    (void)cache.get(3, 0);  // used at cycle 499
+    cache.expire();         // cycle 500: 1 and 2 are 500 cycles old
+    EXPECT_TRUE(cache.contains(1, 0));
+    EXPECT_FALSE(cache.contains(2, 0));
+    EXPECT_TRUE(cache.contains(3, 0));
+    // The walk stops at the first recent entry: 1 goes once nothing holds it.
+    for (int cycle = 0; cycle < 498; ++cycle) cache.expire();
+    EXPECT_TRUE(cache.contains(3, 0));
+    cache.expire();
+    EXPECT_FALSE(cache.contains(3, 0));
+    EXPECT_TRUE(cache.contains(1, 0));
+    EXPECT_EQ(cache.get(1, 0), held);
+    EXPECT_EQ(loads, 3);
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
 }
 
 TEST(GameCycleDeathTest, HardErrorIsReportedOnce) {

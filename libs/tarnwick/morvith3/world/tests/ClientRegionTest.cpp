@@ -493,8 +493,7 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     camera.focusX = 52 * 128 + 64;
     camera.focusY = 61 * 128;
     camera.scripted = 1;
-    m_client.gameView().destinationX = 40;
-    m_client.gameView().destinationY = 41;
+    m_client.setDestination(40, 41);
 
     // Base 3152 to 3168.
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
@@ -503,8 +502,8 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(camera.focusX, 36 * 128 + 64);
     EXPECT_EQ(camera.focusY, 45 * 128);
     EXPECT_EQ(camera.scripted, 0);
-    EXPECT_EQ(m_client.gameView().destinationX, 24);
-    EXPECT_EQ(m_client.gameView().destinationY, 25);
+    EXPECT_EQ(m_client.serverView().destinationX, 24);
+    EXPECT_EQ(m_client.serverView().destinationY, 25);
     // The flag moves before the queued sounds go; the highlight files are
     // saved for the old squares before the store takes the new base.
     const std::vector<std::string> expected{"minimap flag 16 16", "clear sounds", "save highlights",
@@ -512,11 +511,10 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(m_seams.lines, expected);
 
     // A flag at x 0 is no flag and stays where it is.
-    m_client.gameView().destinationX = 0;
-    m_client.gameView().destinationY = 41;
+    m_client.setDestination(0, 41);
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(404, 404, Keys(9))));
-    EXPECT_EQ(m_client.gameView().destinationX, 0);
-    EXPECT_EQ(m_client.gameView().destinationY, 41);
+    EXPECT_EQ(m_client.serverView().destinationX, 0);
+    EXPECT_EQ(m_client.serverView().destinationY, 41);
 }
 
 TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighlightsEveryTile) {
