@@ -81,7 +81,7 @@ Client::Client(ErrorReporter& reporter)
       m_scriptLoader(std::make_unique<ScriptLoader>()),
       m_scriptHost(std::make_unique<ClientScriptHost>(*this, reporter)),
       m_scriptVM(std::make_unique<ScriptVM>(*m_scriptLoader, *m_scriptHost)),
-      m_entityServices(std::make_unique<EntityServices>()),
+      m_entityServices(std::make_unique<ClientEntityTriggers>(*this)),
       m_clientServices(std::make_unique<ClientServices>()) {
     ScriptOps6300::install(*m_scriptVM);
     installMathsTextChatAndDatabaseOps(*m_scriptVM);

@@ -25,4 +25,25 @@ void ClientWorldChanges::runTriggerScript(std::int32_t trigger, std::int32_t id,
     (void)m_client.runTriggerScript(trigger, id, category);
 }
 
+void ClientEntityTriggers::setScriptActivePlayer(std::int32_t index) {
+    m_client.scriptVM().setActivePlayer(index);
+}
+
+void ClientEntityTriggers::setScriptActiveNpc(std::int32_t index) {
+    m_client.scriptVM().setActiveNpc(index);
+}
+
+void ClientEntityTriggers::setScriptActiveCoord(const Coord& coord) {
+    if (coord.plane < 0) {
+        m_client.scriptVM().activeCoord = -1;
+        return;
+    }
+    m_client.scriptVM().setActiveCoord(coord.plane, coord.x, coord.y);
+}
+
+void ClientEntityTriggers::runTriggerScript(std::int32_t trigger, std::int32_t id,
+                                            std::int32_t category) {
+    (void)m_client.runTriggerScript(trigger, id, category);
+}
+
 }  // namespace mrth::tarnwick

@@ -1,14 +1,16 @@
 #pragma once
-// The client's answer to the world-change hooks on the script side: a zone
-// change names the location, ground item or tile its trigger script reads
-// through the script VM, and runs that script. The other hooks keep the
-// seam's bodies until their code lands.
+// The client's answers to the world-change and entity hooks on the script
+// side: a zone change or an entity update names the location, ground item,
+// tile, player or NPC its trigger script reads through the script VM, and
+// runs that script. The other hooks keep the seams' bodies until their code
+// lands.
 //
 // Logic thread only.
 
 #include <cstdint>
 #include <memory>
 
+#include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
 
 namespace mrth::tarnwick {
@@ -23,6 +25,19 @@ public:
     void setScriptActiveGroundItem(std::int32_t coord,
                                    const std::shared_ptr<GroundItem>& item) override;
     void setScriptActiveCoord(std::int32_t coord) override;
+    void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override;
+
+private:
+    Client& m_client;
+};
+
+class ClientEntityTriggers final : public EntityServices {
+public:
+    explicit ClientEntityTriggers(Client& client) : m_client(client) {}
+
+    void setScriptActivePlayer(std::int32_t index) override;
+    void setScriptActiveNpc(std::int32_t index) override;
+    void setScriptActiveCoord(const Coord& coord) override;
     void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override;
 
 private:

@@ -4,6 +4,7 @@
 
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/ClientWorldChanges.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
@@ -115,7 +116,7 @@ std::int32_t Client::currentPlane() {
 }
 
 void Client::setEntityServices(std::unique_ptr<EntityServices> services) {
-    m_entityServices = services ? std::move(services) : std::make_unique<EntityServices>();
+    m_entityServices = services ? std::move(services) : std::make_unique<ClientEntityTriggers>(*this);
 }
 
 std::shared_ptr<Player> Client::createPlayer(std::int32_t index) {

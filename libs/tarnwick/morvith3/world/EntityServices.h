@@ -4,8 +4,9 @@
 // the attachment pool, the ignore list, the special-area flag, the chat
 // filter, NPC highlights, frame sounds and the world map.
 //
-// The bodies here are the seam until those parts exist: no script runs,
-// nobody is ignored, no sound plays.
+// The bodies here are the seam until those parts exist: nobody is ignored,
+// no sound plays. The client's own answer (ClientEntityTriggers) runs the
+// trigger scripts; tests record them.
 
 #include <cstdint>
 #include <string_view>

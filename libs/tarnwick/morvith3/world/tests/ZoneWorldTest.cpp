@@ -162,6 +162,23 @@ TEST_F(ZoneWorld, GroundItemTriggerScriptsReadTheirItem) {
     EXPECT_EQ(ClientScriptInts(*client), (std::vector<std::int32_t>{-1, -1}));
 }
 
+// The client's entity hooks: the destination trigger (47) reads the local player
+// and the destination tile through the VM.
+TEST_F(ZoneWorld, DestinationTriggerScriptReadsTheLocalPlayerAndTile) {
+    client->setEntityServices(nullptr);
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(
+        mrth::test::AssembleScriptOrDie("op 6904 0\nop 6950 0\nreturn"), error);
+    ASSERT_TRUE(script) << error;
+    const std::int64_t key = ClientScript::keyOfTriggerKey(47 - 256);
+    script->key = key;
+    client->scriptLoader().cache().put(key, std::move(script));
+
+    client->setDestination(12, 13);
+    EXPECT_EQ(ClientScriptInts(*client),
+              (std::vector<std::int32_t>{LocalIndex, Coord(0, BaseX + 12, BaseY + 13).packed()}));
+}
+
 TEST_F(ZoneWorld, PileShowsTheMostValuableOnTopAndTwoOtherIds) {
     ASSERT_TRUE(apply(item(30, 30, Sword, 1)));
     const auto& single = hooks->piles.at({30, 30});
