@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         std::string error;
-        m_window = os::OsGlWindow::CreateHidden(WindowSize, WindowSize, {}, error);
+        m_window = os::OsGlWindow::CreateHidden(m_windowSide, m_windowSide, {}, error);
         ASSERT_NE(m_window, nullptr) << error;
         m_device = &RenderDevice::Create();
         m_device->SetGlPlatform(m_layer, &LoadGlEntryPointsWithGlew);
@@ -35,8 +35,8 @@ protected:
 
     ContextParams Params() const {
         ContextParams params;
-        params.width = WindowSize;
-        params.height = WindowSize;
+        params.width = m_windowSide;
+        params.height = m_windowSide;
         params.window = m_window->Handle();
         return params;
     }
@@ -46,6 +46,7 @@ protected:
     mrth::test::CountingGlContextLayer m_layer{os::SdlGlContextLayer()};
     std::unique_ptr<os::OsGlWindow> m_window;
     RenderDevice* m_device = nullptr;
+    int m_windowSide = WindowSize;  // set before SetUp
 };
 
 }  // namespace mrth::render

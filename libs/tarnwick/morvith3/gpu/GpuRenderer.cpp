@@ -11,6 +11,7 @@
 #include "hal/render/StandardStates.h"
 #include "hal/render/VertexAttributeDesc.h"
 #include "tarnwick/morvith3/cache/RendererCacheWorker.h"
+#include "tarnwick/morvith3/gpu/EngineContext.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -86,6 +87,10 @@ GpuRenderer::GpuRenderer(Application& application)
     FillBatchStates();
     for (GpuFrameRecord& record : m_records) record.reserveLists();
     for (std::vector<DrawBatch>& batches : m_batches) batches.reserve(128);
+    // The worker is made later: the context gets the empty pointer.
+    m_engineContext =
+        std::make_unique<EngineContext>(m_cacheWorker.get(), nullptr, nullptr, 1, 0,
+                                        std::span<const std::int32_t>());
     s_instance.store(this, std::memory_order_release);
 }
 
@@ -185,6 +190,9 @@ void GpuRenderer::DestroyResources() {
     std::unique_ptr<DornWorkerThread> worker = std::move(m_cacheWorker);
     released = worker != nullptr || released;
     worker.reset();
+    std::unique_ptr<EngineContext> context = std::move(m_engineContext);
+    released = context != nullptr || released;
+    context.reset();
     if (released) ++m_resourceReleases;
 }
 

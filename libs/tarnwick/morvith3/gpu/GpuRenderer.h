@@ -44,6 +44,7 @@ namespace mrth::tarnwick {
 
 class Archive;
 class DornWorkerThread;
+class EngineContext;
 struct GameProfile;
 
 class GpuRenderer {
@@ -227,6 +228,8 @@ private:
     std::function<void(bool)> m_fullscreenSwitch;
     std::unique_ptr<DornWorkerThread> m_cacheWorker;
     const ShaderProgramTable& m_shaderLibrary;
+    // Declared after the worker: the destructor deletes it first.
+    std::unique_ptr<EngineContext> m_engineContext;
 
     // Canvas: each pair has a draw side and an upload side.
     Rect m_canvasPlacement;

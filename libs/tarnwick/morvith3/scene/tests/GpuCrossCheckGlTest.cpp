@@ -27,8 +27,8 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr int Side = 64;
-constexpr std::int32_t Zoom = 96;
+constexpr int Side = 192;  // pixels; the window and both views
+constexpr std::int32_t Zoom = 288;
 
 class CrossCheckApplication final : public Application {
 public:
@@ -76,6 +76,7 @@ std::shared_ptr<Model> CrossCheckModel() {
 class GpuCrossCheckGlTest : public render::GlDrawTest {
 protected:
     void SetUp() override {
+        m_windowSide = Side;
         GlDrawTest::SetUp();
         if (HasFatalFailure()) return;
         Rasteriser3D::initTables();
@@ -126,12 +127,10 @@ protected:
     FramePresenter m_presenter;
 };
 
-// Disabled until the two paths are brought closer: on llvmpipe in this
-// 64 x 64 window the covered pixels agree to an IoU of 0.968 (slot 0) and
-// 0.972 (scene object), edge pixels being a large share of so small a view;
-// the mean colour difference is 5-6.6 levels a channel with one hue a face
-// (faces blending several hues differ by 54-60).
-TEST_F(GpuCrossCheckGlTest, DISABLED_SoftwareAndRecordedModelsCoverTheSamePixelsInTheSameColours) {
+// The window is large enough that edge pixels are a small share of the
+// covered ones: the software filler samples pixel corners and GL pixel
+// centres, so the two edges may differ by one pixel all round.
+TEST_F(GpuCrossCheckGlTest, SoftwareAndRecordedModelsCoverTheSamePixelsInTheSameColours) {
     const auto model = CrossCheckModel();
     const std::int32_t sinPitch = Rasteriser3D::getSineTable()[60];
     const std::int32_t cosPitch = Rasteriser3D::getCosineTable()[60];

@@ -2,6 +2,7 @@
 // records, the model cache's store and release lists, picking.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "TextureTestArchives.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
+#include "tarnwick/morvith3/scene/SceneConsoleToggles.h"
 #include "tarnwick/morvith3/scene/SoftwareModelRenderer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "trianglerecorder/RecordingRasteriser3D.h"
@@ -313,6 +315,36 @@ TEST_F(GpuModelRecorderTest, FacePickingUsesAFivePixelMarginAndBackFacesCount) {
     // Hidden faces are not drawn either.
     models().drawModel(hidden.model(), 0, 0, 0, 0, 0, 0, 1000);
     EXPECT_TRUE(triangles().empty());
+}
+
+// Each console name flips its own switch and only that one; an unknown
+// name changes nothing.
+TEST(SceneConsoleToggles, EachNameFlipsItsOwnSwitch) {
+    const auto states = [] {
+        return std::array<bool, 3>{GpuModelRenderer::modelsEnabled(),
+                                   GpuSceneRenderer::groundEnabled(),
+                                   FramePresenter::getInstance().uploadEnabled()};
+    };
+    const std::array<bool, 3> start = states();
+    ASSERT_EQ(start, (std::array<bool, 3>{true, true, true}));
+    const char* const names[] = {"models", "ground", "suspend"};
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        bool state = true;
+        ASSERT_TRUE(runSceneConsoleToggle(names[i], state));
+        EXPECT_FALSE(state);
+        std::array<bool, 3> expected = start;
+        expected[i] = false;
+        EXPECT_EQ(states(), expected);
+        ASSERT_TRUE(runSceneConsoleToggle(names[i], state));
+        EXPECT_TRUE(state);
+        EXPECT_EQ(states(), start);
+    }
+    bool state = false;
+    EXPECT_FALSE(runSceneConsoleToggle("model", state));
+    EXPECT_FALSE(state);
+    EXPECT_EQ(states(), start);
+    EXPECT_EQ(sceneConsoleToggles().size(), std::size(names));
 }
 
 }  // namespace

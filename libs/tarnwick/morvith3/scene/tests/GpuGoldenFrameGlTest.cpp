@@ -1,0 +1,68 @@
+// A frame of the game view recorded on a drawing thread and drawn by the
+// main thread on llvmpipe, against its golden (written by
+//   gpuframecard libs/tarnwick/morvith3/scene/tests/golden/gpuframecard.png
+// under xvfb-run): plain and textured floors, models, a filled and an
+// outline-only highlight.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gpuframecard/GpuFrameCard.h"
+#include "hal/render/GlDispatch.h"
+#include "hal/render/tests/GlDrawFixture.h"
+#include "pixtestcard/TestCard.h"
+#include "testsupport/FileBytes.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+class GpuGoldenFrameGlTest : public render::GlDrawTest {
+protected:
+    void SetUp() override {
+        m_windowSide = test::GpuFrameCardSide;
+        GlDrawTest::SetUp();
+    }
+};
+
+TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
+    test::RgbaImage shown;
+    std::string error;
+    ASSERT_TRUE(test::DrawGpuFrameCard(Main(), shown, error)) << error;
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const std::string path =
+        std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/scene/tests/golden/gpuframecard.png";
+    const std::vector<std::uint32_t> golden = test::PngArgb(
+        test::ReadFileBytes(path), test::GpuFrameCardSide, test::GpuFrameCardSide);
+    ASSERT_EQ(golden.size() * 4, shown.pixels.size()) << path;
+
+    // Within a few levels a channel: rounding may differ between driver
+    // builds, a misplaced triangle or a wrong colour does not stay this close.
+    constexpr int ChannelTolerance = 6;
+    std::size_t differing = 0;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < golden.size(); ++i) {
+        const std::uint8_t* p = &shown.pixels[i * 4];
+        const int drawn[3] = {p[0], p[1], p[2]};
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int expected = static_cast<int>(golden[i] >> (16 - 8 * c) & 0xFF);
+            const int difference = std::abs(expected - drawn[c]);
+            total += difference;
+            worst = std::max(worst, difference);
+        }
+        if (worst > ChannelTolerance && differing++ < 5) {
+            ADD_FAILURE() << "pixel (" << i % test::GpuFrameCardSide << ", "
+                          << i / test::GpuFrameCardSide << ") differs by " << worst;
+        }
+    }
+    // A few edge pixels may fall the other way.
+    EXPECT_LE(differing, golden.size() / 200);
+    EXPECT_LT(static_cast<double>(total) / (3.0 * static_cast<double>(golden.size())), 1.0);
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
