@@ -595,8 +595,9 @@ public:
     void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
     std::int32_t overlayClock() const { return m_overlayClock; }
     std::int32_t sceneClock() const { return m_sceneClock; }
-    std::int32_t cameraYaw() const { return m_cameraYaw; }
-    std::int32_t cameraPitch() const { return m_cameraPitch; }
+    // The camera's angles at the last cycle.
+    std::int32_t cameraYaw() const;
+    std::int32_t cameraPitch() const;
     void setLastActivityMs(std::int64_t ms) { m_lastActivityMs = ms; }
     // Packets 73, 28, 21, 71 and 34 hand their bodies to these (zone
     // updates, projectiles and animated locations).
@@ -689,6 +690,10 @@ public:
     // code 19 sets it); -1 for none.
     void setPriorityPlayer(std::int32_t index) { m_followedPlayerIndex = index; }
     ViewCamera& viewCamera();
+    // Client packet 79: a tile in world coordinates; the free camera's
+    // report carries the last camera-snap value, a teleport click 0.
+    void sendTilePosition(std::int32_t worldX, std::int32_t worldY, std::int32_t plane,
+                          bool cameraReport);
     // The shaken camera of the last drawn frame.
     const CameraView& frameCamera() const { return m_frameCamera; }
 
@@ -1422,7 +1427,7 @@ public:
     bool compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
                                    std::int32_t worldB) const;
     void setCameraAngles(std::int32_t pitch, std::int32_t yaw);
-    std::int32_t cameraPitchRate() const { return m_cameraPitchRate; }
+    std::int32_t cameraPitchRate() const;
     // Every active player but the local and the followed one (drawn apart).
     void addPlayersToScene();
 
@@ -1679,8 +1684,6 @@ private:
     std::future<void> m_crashReportTask;
 
     // Camera and view defaults the later parts read.
-    std::int32_t m_cameraPitch = 128;
-    std::int32_t m_cameraYaw = 0;
     std::int32_t m_cameraFollowConstants[2] = {12, 6};
     std::int16_t m_cameraZoom[2] = {256, 205};
     std::int16_t m_cameraZoomLimits[2] = {256, 320};
@@ -1991,7 +1994,6 @@ private:
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
     Archive* m_fontArchive = nullptr;
-    std::int32_t m_cameraPitchRate = 0;
     bool m_oneButtonMode = false;
     std::int32_t m_entityOverlayMode = 0;
     std::int32_t m_componentMenuMode = 0;
@@ -2001,8 +2003,7 @@ private:
     void sendKeysPacket();
     void sendCameraPacket();
     void sendIdlePacket();
-    bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
-    void aimScriptedCamera();
+    bool readCameraCommand(Buffer& body, CameraCommand& command);
     bool readHintArrow(Buffer& body);
     bool readWorldTransfer(Buffer& body);
     void answerPing(Buffer& body);

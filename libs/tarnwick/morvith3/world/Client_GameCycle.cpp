@@ -57,6 +57,10 @@ void Client::runGameCycle() {
 
     ++m_overlayClock;
     dispatchInput();
+    // Scripts set the free camera's speeds through the client flags.
+    CameraState& camera = viewCamera().state();
+    camera.freeSpeed = m_scriptFlags.cameraTurnRate;
+    camera.slowFreeSpeed = m_scriptFlags.cameraTurnRateAlt;
     viewCamera().cycle();
     if (m_loginTiming.isPending()) {
         Buffer report(LoginTimingReport::BodyBytes + 1);
@@ -88,7 +92,6 @@ void Client::runGameCycle() {
         completePendingWalk(tile.x, tile.y, tile.plane);
     }
     syncWorldMapPosition();
-    for (std::int32_t& clock : m_serverView.shakeClocks) ++clock;
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();
     sendIdlePacket();
     dropReadyFrameSets();
@@ -216,8 +219,8 @@ void Client::sendCameraPacket() {
     m_cameraPacketCountdown = CameraPacketTicks;
     m_cameraMoved = false;
     Buffer packet(4);
-    packet.writeShortLEAdd128(m_cameraYaw);
-    packet.writeShort(m_cameraPitch);
+    packet.writeShortLEAdd128(cameraYaw());
+    packet.writeShort(cameraPitch());
     (void)sendClientBody(CameraPacket, packet);
 }
 

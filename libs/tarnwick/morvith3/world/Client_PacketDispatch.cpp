@@ -1,8 +1,6 @@
 // The server packets of the logged-in game: one packet a call, decoded in
 // its type's field order. A packet whose fields run past its body is
 // refused and the session ends.
-#include <algorithm>
-#include <cmath>
 
 #include "core/LogManager.h"
 #include "platform/AppContext.h"
@@ -23,9 +21,6 @@ namespace {
 constexpr std::int32_t LastPacketType = 107;
 constexpr std::int32_t PingAnswerPacket = 62;
 constexpr std::int32_t MachineIdPacketBytes = 28;
-constexpr double AngleUnitsPerRadian = 325.949;
-constexpr std::int32_t MinScriptedPitch = 128;
-constexpr std::int32_t MaxScriptedPitch = 383;
 
 std::int32_t minusOneFor65535(std::int32_t value) {
     return value == 0xFFFF ? -1 : value;
@@ -165,55 +160,55 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
 
         // Camera and view.
         case 76:
-            if (!readScriptedCamera(body, m_serverView.cameraPosition)) return false;
-            if (m_serverView.cameraPosition.acceleration >= 100) {
-                const ScriptedCameraPoint& p = m_serverView.cameraPosition;
-                m_serverView.cameraFineX = p.x * 128 + 64;
-                m_serverView.cameraFineY = p.y * 128 + 64;
-                m_serverView.cameraZ =
-                    getTileHeight(m_plane & 3, p.x & 0x7F, p.y & 0x7F) - p.height;
-            }
-            return true;
-        case 66:
-            if (!readScriptedCamera(body, m_serverView.cameraTarget)) return false;
-            if (m_serverView.cameraTarget.acceleration >= 100) aimScriptedCamera();
-            return true;
-        case 31:
-            if (!m_serverView.scriptedCamera) return true;
-            m_serverView.cameraMoving = true;
-            m_serverView.cameraPosition.speed = body.readUnsignedByte();
-            m_serverView.cameraPosition.acceleration = body.readUnsignedByte();
-            m_serverView.cameraTarget.speed = body.readUnsignedByte();
-            m_serverView.cameraTarget.acceleration = body.readUnsignedByte();
-            for (CameraShake& shake : m_serverView.shakes) shake.on = false;
-            return !body.hasOverrun();
-        case 79:
-            m_serverView.scriptedCamera = false;
-            m_serverView.cameraMoving = false;
-            for (CameraShake& shake : m_serverView.shakes) shake.on = false;
-            return true;
-        case 51: {
-            const std::int32_t channel = body.readUnsignedByte();
-            std::array<std::int32_t, 3> values{};
-            for (std::int32_t& value : values) value = body.readUnsignedByte();
-            if (body.hasOverrun()) return false;
-            if (channel < static_cast<std::int32_t>(m_serverView.shakes.size())) {
-                CameraShake& shake = m_serverView.shakes[static_cast<std::size_t>(channel)];
-                shake.on = true;
-                shake.values = values;
-                shake.phase = 0;
+        case 66: {
+            CameraCommand command;
+            if (!readCameraCommand(body, command)) return false;
+            ViewCamera& camera = viewCamera();
+            if (type == 76) {
+                camera.setPosition(command.tileX, command.tileY, command.height,
+                                   command.baseSpeed, command.perMille);
+            } else {
+                camera.setLookAt(command.tileX, command.tileY, command.height, command.baseSpeed,
+                                 command.perMille);
             }
             return true;
         }
-        case 25:
-            m_serverView.cameraMode = body.readUnsignedByte();
-            return !body.hasOverrun();
+        case 31: {
+            // Outside the scripted mode the four bytes stay unread.
+            ViewCamera& camera = viewCamera();
+            if (camera.state().scripted == 0) return true;
+            const std::int32_t moveBase = body.readUnsignedByte();
+            const std::int32_t movePerMille = body.readUnsignedByte();
+            const std::int32_t angleBase = body.readUnsignedByte();
+            const std::int32_t anglePerMille = body.readUnsignedByte();
+            if (body.hasOverrun()) return false;
+            camera.release(moveBase, movePerMille, angleBase, anglePerMille);
+            return true;
+        }
+        case 79:
+            viewCamera().reset();
+            return true;
+        case 51: {
+            const std::int32_t channel = body.readUnsignedByte();
+            const std::int32_t intensity = body.readUnsignedByte();
+            const std::int32_t amplitude = body.readUnsignedByte();
+            const std::int32_t speed = body.readUnsignedByte();
+            if (body.hasOverrun()) return false;
+            viewCamera().shake(channel, intensity, amplitude, speed);
+            return true;
+        }
+        case 25: {
+            const std::int32_t mode = body.readUnsignedByte();
+            if (body.hasOverrun()) return false;
+            viewCamera().state().mode = mode;
+            return true;
+        }
         case 93: {
             const std::int32_t value = body.readInt();
             if (body.hasOverrun()) return false;
             if (value != m_serverView.cameraSnapValue) {
                 m_serverView.cameraSnapValue = value;
-                ++m_serverView.cameraSnapRequests;
+                viewCamera().requestCameraSnap();
             }
             return true;
         }
@@ -296,34 +291,16 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
     }
 }
 
-bool Client::readScriptedCamera(Buffer& body, ScriptedCameraPoint& point) {
-    ScriptedCameraPoint read;
-    read.x = body.readUnsignedByte();
-    read.y = body.readUnsignedByte();
+bool Client::readCameraCommand(Buffer& body, CameraCommand& command) {
+    CameraCommand read;
+    read.tileX = body.readUnsignedByte();
+    read.tileY = body.readUnsignedByte();
     read.height = body.readUnsignedShort();
-    read.speed = body.readUnsignedByte();
-    read.acceleration = body.readUnsignedByte();
+    read.baseSpeed = body.readUnsignedByte();
+    read.perMille = body.readUnsignedByte();
     if (body.hasOverrun()) return false;
-    m_serverView.scriptedCamera = true;
-    m_serverView.cameraMoving = false;
-    point = read;
+    command = read;
     return true;
-}
-
-void Client::aimScriptedCamera() {
-    const ScriptedCameraPoint& target = m_serverView.cameraTarget;
-    const std::int32_t fineX = target.x * 128 + 64;
-    const std::int32_t fineY = target.y * 128 + 64;
-    const double dx = fineX - m_serverView.cameraFineX;
-    const double dy = fineY - m_serverView.cameraFineY;
-    const double dz = getTileHeight(m_plane & 3, target.x & 0x7F, target.y & 0x7F) - target.height -
-                      m_serverView.cameraZ;
-    const std::int32_t pitch =
-        static_cast<std::int32_t>(std::atan2(dz, std::sqrt(dx * dx + dy * dy)) *
-                                  AngleUnitsPerRadian) &
-        0x7FF;
-    m_cameraPitch = std::clamp(pitch, MinScriptedPitch, MaxScriptedPitch);
-    m_cameraYaw = static_cast<std::int32_t>(std::atan2(dx, dy) * -AngleUnitsPerRadian) & 0x7FF;
 }
 
 bool Client::readHintArrow(Buffer& body) {

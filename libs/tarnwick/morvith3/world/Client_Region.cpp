@@ -173,10 +173,13 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         m_serverView.destinationX -= dx;
         m_serverView.destinationY -= dy;
     }
-    m_serverView.cameraFineX -= dx * FineTile;
-    m_serverView.cameraFineY -= dy * FineTile;
+    CameraState& camera = viewCamera().state();
+    camera.x -= dx * FineTile;
+    camera.y -= dy * FineTile;
+    camera.focusX -= dx * FineTile;
+    camera.focusY -= dy * FineTile;
 
-    m_serverView.scriptedCamera = false;
+    camera.scripted = 0;
     m_projectiles.clear();
     m_spotAnimations.clear();
     m_tileSlotGrid.clearAll();

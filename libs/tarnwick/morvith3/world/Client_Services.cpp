@@ -338,10 +338,13 @@ bool Client::compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
     return worldA < worldB;
 }
 
+// The drawn camera turns there at once and stops turning.
 void Client::setCameraAngles(std::int32_t pitch, std::int32_t yaw) {
-    m_cameraPitch = pitch;
-    m_cameraYaw = yaw;
-    m_cameraPitchRate = 0;
+    CameraState& camera = viewCamera().state();
+    camera.pitchBase = std::clamp(pitch, ViewCamera::MinPitch, ViewCamera::MaxPitch);
+    camera.yawBase = yaw & 0x7FF;
+    camera.pitchDelta = camera.yawDelta = 0;
+    camera.pitchVelocity = camera.yawVelocity = 0;
 }
 
 void Client::addPlayersToScene() {

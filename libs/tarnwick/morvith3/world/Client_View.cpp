@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/GpuModelRenderer.h"
@@ -43,6 +44,8 @@ constexpr std::int32_t FineRegionEnd = 13311;
 constexpr std::int32_t RoofScanMaxPitch = 310;
 constexpr std::int32_t HighCameraClearance = 800;
 constexpr std::int32_t DestinationTrigger = 47;
+constexpr std::int32_t TilePositionPacket = 79;
+constexpr std::int32_t TilePositionPacketBytes = 9;
 
 // Halves away from zero, in single precision.
 std::int32_t RoundWindow(std::int32_t value, float scale) {
@@ -65,6 +68,28 @@ ViewCamera& Client::viewCamera() {
         m_viewCamera = std::make_unique<ViewCamera>(*m_cameraWorld);
     }
     return *m_viewCamera;
+}
+
+std::int32_t Client::cameraPitch() const {
+    return m_viewCamera ? m_viewCamera->state().pitchBase : CameraState{}.pitchBase;
+}
+
+std::int32_t Client::cameraYaw() const {
+    return m_viewCamera ? m_viewCamera->state().yawBase : CameraState{}.yawBase;
+}
+
+std::int32_t Client::cameraPitchRate() const {
+    return m_viewCamera ? m_viewCamera->state().pitchVelocity : 0;
+}
+
+void Client::sendTilePosition(std::int32_t worldX, std::int32_t worldY, std::int32_t plane,
+                              bool cameraReport) {
+    Buffer packet(TilePositionPacketBytes);
+    packet.writeShort(worldX);
+    packet.writeByte128Minus(plane);
+    packet.writeIntME(cameraReport ? m_serverView.cameraSnapValue : 0);
+    packet.writeShortAdd128(worldY);
+    (void)sendClientBody(TilePositionPacket, packet);
 }
 
 void Client::drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
