@@ -670,6 +670,11 @@ public:
     std::int32_t getTopVisiblePlaneScan();
     void updateSkyColour(std::int32_t tileIndex, std::uint64_t nowMs);
     void updateFog(std::int32_t tileIndex, std::uint64_t nowMs);
+    // The region's environment tables at a tile index ((plane x 104) + x) x
+    // 104 + y: the sky colour (0..1, black without environment data) and
+    // the fog start distance (7 without).
+    static std::array<float, 4> environmentSkyColour(bool hasEnvironment, std::int32_t tileIndex);
+    static float environmentFogStart(bool hasEnvironment, std::int32_t tileIndex);
     void setDestination(std::int32_t tileX, std::int32_t tileY);
     void checkSpecialArea();
     static bool isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY);

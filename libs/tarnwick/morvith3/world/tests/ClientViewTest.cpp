@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "EntityTestSupport.h"
+#include "core/StartupTables.h"
 #include "ServerPacketTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
@@ -228,6 +229,35 @@ TEST_F(GameView, RoofScanAlongEachAxis) {
         camera.pitch = 200;
         EXPECT_EQ(client->getTopVisiblePlaneScan(), c.plane);
     }
+}
+
+TEST(GameViewServices, SkyAndFogReadTheTileOfTheEnvironmentTables) {
+    resetTerrainGrids();
+    resetTileCornerTable();
+    const std::int32_t tile = (1 * 104 + 20) * 104 + 30;
+    TileCornerTable()[static_cast<std::size_t>(tile)] = {255.0f, 51.0f, 0.0f, 1.0f};
+    environmentValues().set(1, 20, 30, 12);
+    struct Case {
+        const char* name;
+        bool environment;
+        std::int32_t tile;
+        std::array<float, 4> colour;
+        float fogStart;
+    };
+    const Case cases[] = {
+        {"the tile's own values", true, tile, {1.0f, 0.2f, 0.0f, 1.0f}, 12.0f},
+        {"a tile without values", true, tile + 1, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f},
+        {"no environment data", false, tile, {0.0f, 0.0f, 0.0f, 1.0f}, 7.0f},
+        {"outside the region", true, 4 * 104 * 104, {0.0f, 0.0f, 0.0f, 1.0f}, 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<float, 4> colour = Client::environmentSkyColour(c.environment, c.tile);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(colour[i], c.colour[i]);
+        EXPECT_FLOAT_EQ(Client::environmentFogStart(c.environment, c.tile), c.fogStart);
+    }
+    resetTerrainGrids();
+    resetTileCornerTable();
 }
 
 TEST(GameViewServices, TransitionsTakeSixHundredMilliseconds) {
