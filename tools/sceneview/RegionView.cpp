@@ -1,15 +1,20 @@
 #include "sceneview/RegionView.h"
 
+#include "core/LcgRandom.h"
 #include "pixtestcard/TestCard.h"
 #include "regionminimap/RegionMinimap.h"
 #include "sceneview/PictureSceneRenderer.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/world/TileBuilder.h"
 
 namespace mrth::test {
 namespace {
 
 constexpr std::int32_t Tiles = 104;
+// The floor tint steps with the shared generator: fixed here, so that the
+// view does not depend on what ran before.
+constexpr std::int32_t ViewSeed = 4242;
 
 struct SampleCamera {
     std::int32_t tileX;
@@ -30,8 +35,15 @@ constexpr SampleCamera SampleCameras[SampleViewCameras] = {
 std::vector<std::uint32_t> SampleRegionViewPixels(int camera, std::int32_t width,
                                                   std::int32_t height) {
     if (camera < 0 || camera >= SampleViewCameras) return {};
+    const std::int32_t seed = LcgSeed();
+    const tarnwick::FloorTint tint = tarnwick::floorTint();
+    SetLcgSeed(ViewSeed);
+    tarnwick::floorTint() = tarnwick::FloorTint{};
     tarnwick::Scene scene(4, Tiles, Tiles, 40);
-    if (!BuildSampleRegion(scene, SampleLocations::Place)) return {};
+    const bool built = BuildSampleRegion(scene, SampleLocations::Place);
+    SetLcgSeed(seed);
+    tarnwick::floorTint() = tint;
+    if (!built) return {};
     const SampleCamera& c = SampleCameras[camera];
     ViewCameraPose pose;
     pose.fineX = c.tileX * 128;
