@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "EntityTestSupport.h"
+#include "cachebuilder/InMemoryArchive.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/StartupTables.h"
 #include "ServerPacketTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
@@ -229,6 +231,54 @@ TEST_F(GameView, RoofScanAlongEachAxis) {
         camera.pitch = 200;
         EXPECT_EQ(client->getTopVisiblePlaneScan(), c.plane);
     }
+}
+
+// Head icons come from the image of file 0 of the sprite archive's group;
+// the cache keeps only what loaded.
+TEST(GameViewServices, NpcHeadIconsLoadFromTheSpriteArchive) {
+    mrth::test::SpriteArchiveLayout layout;
+    layout.fullWidth = 3;
+    layout.fullHeight = 3;
+    layout.palette = {0x123456};
+    layout.images.push_back({0, 0, 2, 1, {1, 1}, {}, false, -1});
+    layout.images.push_back({0, 0, 1, 3, {1, 0, 1}, {}, false, -1});
+    mrth::test::InMemoryArchive sprites({{5, 0, mrth::test::EncodeSpriteArchive(layout)}}, 8,
+                                        ArchiveOptions{});
+    struct Case {
+        const char* name;
+        Archive* archive;
+        std::int32_t group;
+        std::int32_t index;
+        std::int32_t width;  // 0: none
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {"first image", &sprites.archive(), 5, 0, 2, 1},
+        {"second image", &sprites.archive(), 5, 1, 1, 3},
+        {"past the images", &sprites.archive(), 5, 2, 0, 0},
+        {"negative index", &sprites.archive(), 5, -1, 0, 0},
+        {"missing group", &sprites.archive(), 6, 0, 0, 0},
+        {"no archive", nullptr, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const Sprite> icon = loadNpcHeadIcon(c.archive, c.group, c.index);
+        if (c.width == 0) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->m_width, c.width);
+        EXPECT_EQ(icon->m_height, c.height);
+    }
+
+    NpcHeadIconCache cache;
+    cache.setLoader([&](std::int32_t group, std::int32_t index) {
+        return loadNpcHeadIcon(&sprites.archive(), group, index);
+    });
+    EXPECT_NE(cache.get(5, 1), nullptr);
+    EXPECT_EQ(cache.get(6, 0), nullptr);
+    EXPECT_EQ(cache.size(), 1u);
 }
 
 TEST(GameViewServices, SkyAndFogReadTheTileOfTheEnvironmentTables) {
