@@ -744,6 +744,8 @@ public:
     // Everything over one actor, at the camera of the last frame.
     void drawPlayerOverlays(std::int32_t index, const OverlayView& view);
     void drawNpcOverlays(std::int32_t index, const OverlayView& view);
+    // The overhead texts the actors' overlays collected, lifted apart.
+    void drawOverheadTexts(const OverlayView& view);
     // The interface system's side of attached interfaces; the default
     // has none.
     void setAttachedInterfaceHost(std::unique_ptr<AttachedInterfaceHost> host) {
@@ -2061,7 +2063,6 @@ private:
     void drawHitsplat(PixToolkit& toolkit, const HitsplatType& type, const HitsplatType* second,
                       std::int32_t amount, std::int32_t amount2, std::int32_t remaining,
                       std::int32_t baseX, std::int32_t baseY, const OverlayView& view);
-    void drawOverheadTexts(const OverlayView& view);
     std::shared_ptr<const Font> overlayFont(std::int32_t id) const;
     std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces;
 };
