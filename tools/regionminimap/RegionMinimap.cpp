@@ -2,16 +2,21 @@
 
 #include <map>
 
+#include "cachebuilder/ConfigArchive.h"
+#include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
+#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/FloorDefinitions.h"
+#include "tarnwick/morvith3/world/LocationDecoder.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/TileBuilder.h"
@@ -68,9 +73,35 @@ private:
     std::map<std::int32_t, FloorOverlayType> m_overlays;
 };
 
+// The sample definitions and models, as the client's config and models
+// archives hold them; they stay installed for the drawing that follows.
+void InstallSampleLocTypes() {
+    static InMemoryConfigArchive config{SampleConfigFiles()};
+    static const std::vector<ConfigFile> modelFiles = [] {
+        std::vector<ConfigFile> files;
+        for (const std::int32_t id : SampleModelIds()) files.push_back({id, 0, SampleModelFile(id)});
+        return files;
+    }();
+    static InMemoryConfigArchive models{modelFiles, 7};
+    tarnwick::setLocTypeArchives(&config.archive(), &models.archive(), false);
+}
+
+bool PlaceSampleLocations(tarnwick::Scene& scene, tarnwick::CollisionMaps& maps) {
+    InstallSampleLocTypes();
+    const std::vector<RegionGroupFile> files = SampleRegionLocationFiles();
+    for (std::size_t i = 0; i < files.size() && i < SampleRegionSquares.size(); ++i) {
+        const std::int32_t localX = SampleRegionSquares[i].x * 64 - SampleRegionBaseX;
+        const std::int32_t localY = SampleRegionSquares[i].y * 64 - SampleRegionBaseY;
+        std::vector<tarnwick::LocRef> placed;
+        if (!tarnwick::decodeLocations(placed, files[i].data, localX, localY, scene, maps, 0))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool BuildSampleRegion(tarnwick::Scene& scene) {
+bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations) {
     tarnwick::Rasteriser3D::initTables();
     tarnwick::Rasteriser3D::buildHslPalette(0.8);
     scene.clear();
@@ -87,6 +118,7 @@ bool BuildSampleRegion(tarnwick::Scene& scene) {
             return false;
         }
     }
+    if (locations == SampleLocations::Place && !PlaceSampleLocations(scene, maps)) return false;
     const SampleFloors floors;
     tarnwick::buildTiles(scene, maps, floors, nullptr);
     scene.initPlane(0);

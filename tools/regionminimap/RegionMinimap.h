@@ -11,9 +11,13 @@ class Scene;
 
 namespace mrth::test {
 
+enum class SampleLocations { Skip, Place };
+
 // Clears the scene and the region's grids, then decodes and builds the
-// sample squares into them. False when a square does not decode.
-bool BuildSampleRegion(tarnwick::Scene& scene);
+// sample squares into them, with their locations when asked (the sample
+// definitions and models then stay installed). False when a square does
+// not decode.
+bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations = SampleLocations::Skip);
 
 // The plane's minimap, block x block pixels a tile, north up: tile (x, y)
 // at column x x block and row (103 - y) x block. Unpainted pixels stay 0.

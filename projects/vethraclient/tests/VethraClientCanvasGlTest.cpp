@@ -47,6 +47,9 @@ std::atomic<std::int32_t> s_resizeStatus{-1};
 constexpr std::int32_t ResizeWidth = 900;
 constexpr std::int32_t ResizeHeight = 640;
 constexpr std::int32_t ResizeScript = 5311;
+// The UI zoom the painting client sets before each frame.
+std::atomic<float> s_zoom{1.0f};
+constexpr std::int32_t ZoomedMinimumSide = 64;
 
 class PaintingClient final : public tarnwick::Client {
 public:
@@ -77,6 +80,13 @@ public:
     void draw(bool, float) override {
         if (!hasRenderContext()) return;
         tarnwick::SoftwareRenderContext& context = renderContext();
+        if (s_zoom.load() != 1.0f) {
+            // The window keeps its size: a small minimum lets the canvas
+            // shrink by the zoom inside it (the layout sets its own minimum
+            // each frame).
+            context.SetMinimumSize(ZoomedMinimumSide, ZoomedMinimumSide);
+            context.SetZoom(s_zoom.load());
+        }
         tarnwick::PixToolkit& toolkit = context.GetPixToolkit();
         toolkit.BeginFrame();
         toolkit.Clear();
@@ -182,6 +192,69 @@ Watched RunPaintingProgramWatched(const std::function<void(VethraClient&)>& read
 std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
     const std::uint8_t* const pixel = image.At(x, y);
     return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+struct ZoomedShown {
+    Shown shown;
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
+};
+
+// Runs the painting program at a UI zoom until the window shows the canvas.
+ZoomedShown ShowAtZoom(float zoom, Watched& watched) {
+    s_zoom = zoom;
+    ZoomedShown result;
+    Shown& shown = result.shown;
+    watched = RunPaintingProgramWatched(nullptr, [&](Application& running) {
+        AppWindow* const window = running.GetWindow();
+        if (window == nullptr) {
+            ADD_FAILURE() << "the program has no window";
+            return true;
+        }
+        test::KeepGlDriverLoaded();
+        const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
+        shown.x = frame.originX;
+        shown.y = frame.originY;
+        shown.width = frame.displayWidth;
+        shown.height = frame.displayHeight;
+        result.canvasWidth = frame.canvasWidth;
+        result.canvasHeight = frame.canvasHeight;
+        shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
+        return shown.captured && shown.width > 0 && shown.height > 0 &&
+               shown.x + shown.width / 2 < shown.image.width &&
+               shown.y + shown.height / 4 < shown.image.height &&
+               Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+    });
+    s_zoom = 1.0f;
+    return result;
+}
+
+// At zooms 2 and 5 the canvas is the display area divided by the zoom, and
+// the window shows it scaled back up to fill that area.
+TEST(VethraClientCanvas, AZoomedCanvasIsScaledToTheDisplayArea) {
+    test::ApplicationEnvironment environment;
+    for (const float zoom : {2.0f, 5.0f}) {
+        SCOPED_TRACE(zoom);
+        Watched watched;
+        const ZoomedShown zoomed = ShowAtZoom(zoom, watched);
+        const Shown& shown = zoomed.shown;
+        EXPECT_EQ(watched.code, 0);
+        ASSERT_TRUE(watched.closePosted);
+        ASSERT_TRUE(shown.captured) << shown.error;
+        ASSERT_GT(shown.width, 8);
+        ASSERT_GT(shown.height, 8);
+        ASSERT_LE(shown.x + shown.width, shown.image.width);
+        ASSERT_LE(shown.y + shown.height, shown.image.height);
+        EXPECT_NEAR(zoomed.canvasWidth * zoom, shown.width, zoom);
+        EXPECT_NEAR(zoomed.canvasHeight * zoom, shown.height, zoom);
+        // Both halves fill their half of the display area, to its corners.
+        const int middle = shown.x + shown.width / 2;
+        EXPECT_EQ(Rgb(shown.image, middle, shown.y + shown.height / 4), TopColour);
+        EXPECT_EQ(Rgb(shown.image, middle, shown.y + shown.height * 3 / 4), BottomColour);
+        EXPECT_EQ(Rgb(shown.image, shown.x + 1, shown.y + 1), TopColour);
+        EXPECT_EQ(Rgb(shown.image, shown.x + shown.width - 2, shown.y + shown.height - 2),
+                  BottomColour);
+    }
 }
 
 TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {

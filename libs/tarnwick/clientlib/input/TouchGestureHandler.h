@@ -113,6 +113,8 @@ public:
     std::int32_t state() const { return m_state; }
     std::int32_t previousState() const { return m_previousState; }
     std::int32_t pointerCount() const { return m_pointerCount; }
+    // The pointer an anchored drag follows.
+    int activePointer() const { return m_activePointer; }
     std::int32_t pointersDown() const { return m_pointersDown; }
     std::int32_t currentX(int pointer) const { return m_currentX[pointer]; }
     std::int32_t currentY(int pointer) const { return m_currentY[pointer]; }

@@ -598,7 +598,7 @@ public:
     void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
     std::int32_t overlayClock() const { return m_overlayClock; }
     std::int32_t sceneClock() const { return m_sceneClock; }
-    // The view camera's angles (the minimum pitch before it exists).
+    // The camera's angles at the last cycle.
     std::int32_t cameraYaw() const;
     std::int32_t cameraPitch() const;
     void setLastActivityMs(std::int64_t ms) { m_lastActivityMs = ms; }
@@ -673,6 +673,11 @@ public:
     std::int32_t getTopVisiblePlaneScan();
     void updateSkyColour(std::int32_t tileIndex, std::uint64_t nowMs);
     void updateFog(std::int32_t tileIndex, std::uint64_t nowMs);
+    // The region's environment tables at a tile index ((plane x 104) + x) x
+    // 104 + y: the sky colour (0..1, black without environment data) and
+    // the fog start distance (7 without).
+    static std::array<float, 4> environmentSkyColour(bool hasEnvironment, std::int32_t tileIndex);
+    static float environmentFogStart(bool hasEnvironment, std::int32_t tileIndex);
     void setDestination(std::int32_t tileX, std::int32_t tileY);
     void checkSpecialArea();
     static bool isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY);
@@ -693,6 +698,10 @@ public:
     // code 19 sets it); -1 for none.
     void setPriorityPlayer(std::int32_t index) { m_followedPlayerIndex = index; }
     ViewCamera& viewCamera();
+    // Client packet 79: a tile in world coordinates; the free camera's
+    // report carries the last camera-snap value, a teleport click 0.
+    void sendTilePosition(std::int32_t worldX, std::int32_t worldY, std::int32_t plane,
+                          bool cameraReport);
     // The shaken camera of the last drawn frame.
     const CameraView& frameCamera() const { return m_frameCamera; }
 
@@ -738,6 +747,8 @@ public:
     // Everything over one actor, at the camera of the last frame.
     void drawPlayerOverlays(std::int32_t index, const OverlayView& view);
     void drawNpcOverlays(std::int32_t index, const OverlayView& view);
+    // The overhead texts the actors' overlays collected, lifted apart.
+    void drawOverheadTexts(const OverlayView& view);
     // The interface system's side of attached interfaces; the default
     // has none.
     void setAttachedInterfaceHost(std::unique_ptr<AttachedInterfaceHost> host) {
@@ -1449,7 +1460,7 @@ public:
     bool compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
                                    std::int32_t worldB) const;
     void setCameraAngles(std::int32_t pitch, std::int32_t yaw);
-    std::int32_t cameraPitchRate() const { return m_cameraPitchRate; }
+    std::int32_t cameraPitchRate() const;
     // Every active player but the local and the followed one (drawn apart).
     void addPlayersToScene();
 
@@ -2034,7 +2045,6 @@ private:
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
     Archive* m_fontArchive = nullptr;
-    std::int32_t m_cameraPitchRate = 0;
     bool m_oneButtonMode = false;
     std::int32_t m_entityOverlayMode = 0;
     std::int32_t m_componentMenuMode = 0;
@@ -2044,7 +2054,7 @@ private:
     void sendKeysPacket();
     void sendCameraPacket();
     void sendIdlePacket();
-    bool readScriptedCamera(Buffer& body, ScriptedCameraPoint& point);
+    bool readCameraCommand(Buffer& body, CameraCommand& command);
     bool readHintArrow(Buffer& body);
     bool readWorldTransfer(Buffer& body);
     void answerPing(Buffer& body);
@@ -2102,7 +2112,6 @@ private:
     void drawHitsplat(PixToolkit& toolkit, const HitsplatType& type, const HitsplatType* second,
                       std::int32_t amount, std::int32_t amount2, std::int32_t remaining,
                       std::int32_t baseX, std::int32_t baseY, const OverlayView& view);
-    void drawOverheadTexts(const OverlayView& view);
     std::shared_ptr<const Font> overlayFont(std::int32_t id) const;
     std::unique_ptr<AttachedInterfaceHost> m_attachedInterfaces;
 };

@@ -9,6 +9,7 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t FreeCameraExitPacket = 72;
+constexpr std::int32_t AnchoredDragState = 12;
 
 }  // namespace
 
@@ -30,18 +31,29 @@ bool ClientCameraWorld::keyHeld(std::int32_t code) const {
     return m_client->gestureHandler().isKeyHeld(code);
 }
 
+bool ClientCameraWorld::draggingCamera() const {
+    return m_client->gestureHandler().state() == AnchoredDragState;
+}
+
 void ClientCameraWorld::activePointer(std::int32_t& x, std::int32_t& y) const {
-    x = m_client->mouseX();
-    y = m_client->mouseY();
+    const input::TouchGestureHandler& gestures = m_client->gestureHandler();
+    x = gestures.currentX(gestures.activePointer());
+    y = gestures.currentY(gestures.activePointer());
 }
 
 void ClientCameraWorld::firstPointer(std::int32_t& x, std::int32_t& y) const {
-    activePointer(x, y);
+    const input::TouchGestureHandler& gestures = m_client->gestureHandler();
+    x = gestures.currentX(0);
+    y = gestures.currentY(0);
 }
 
 float ClientCameraWorld::cameraSensitivity() const {
     GamePreferences* const preferences = m_client->gamePreferences();
     return preferences ? preferences->cameraSensitivity().value() : 1.0f;
+}
+
+std::int32_t ClientCameraWorld::freeCameraReportLevel() const {
+    return m_client->account().rightsLevel;
 }
 
 std::int32_t ClientCameraWorld::gameCycle() const {
@@ -59,6 +71,11 @@ std::int32_t ClientCameraWorld::regionBaseY() const {
 void ClientCameraWorld::sendFreeCameraExit() {
     const Buffer body;
     (void)m_client->sendClientBody(FreeCameraExitPacket, body);
+}
+
+void ClientCameraWorld::sendTilePosition(std::int32_t x, std::int32_t y, std::int32_t level,
+                                         std::int32_t flag) {
+    m_client->sendTilePosition(x, y, level, flag != 0);
 }
 
 }  // namespace mrth::tarnwick

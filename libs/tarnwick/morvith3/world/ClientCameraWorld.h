@@ -17,20 +17,20 @@ public:
     bool localPlayer(Player& player) const override;
     std::int32_t plane() const override;
     bool keyHeld(std::int32_t code) const override;
-    // No pointer interaction drags the camera until the interface input
-    // has that state.
-    bool draggingCamera() const override { return false; }
+    // The gesture state of an anchored drag.
+    bool draggingCamera() const override;
     void activePointer(std::int32_t& x, std::int32_t& y) const override;
     void firstPointer(std::int32_t& x, std::int32_t& y) const override;
     float cameraSensitivity() const override;
-    // No login reply field carries it yet: the free camera reports nothing.
-    std::int32_t freeCameraReportLevel() const override { return 0; }
+    // The account's rights level from the login reply.
+    std::int32_t freeCameraReportLevel() const override;
     std::int32_t gameCycle() const override;
     std::int32_t regionBaseX() const override;
     std::int32_t regionBaseY() const override;
     void sendFreeCameraExit() override;
-    // Only reached with a report level of 2 or more (see above).
-    void sendTilePosition(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    // Client packet 79 carrying the last camera-snap value.
+    void sendTilePosition(std::int32_t x, std::int32_t y, std::int32_t level,
+                          std::int32_t flag) override;
 
 private:
     Client* m_client;

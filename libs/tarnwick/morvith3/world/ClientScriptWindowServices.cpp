@@ -34,12 +34,6 @@ bool ClientScriptWindowServices::cameraLocked() const {
 
 void ClientScriptWindowServices::setCameraAngles(std::int32_t pitch, std::int32_t yaw) {
     m_client.setCameraAngles(pitch, yaw);
-    // The drawn camera turns there at once and stops turning.
-    CameraState& camera = m_client.viewCamera().state();
-    camera.pitchBase = std::clamp(pitch, ViewCamera::MinPitch, ViewCamera::MaxPitch);
-    camera.yawBase = yaw & 0x7FF;
-    camera.pitchDelta = camera.yawDelta = 0;
-    camera.pitchVelocity = camera.yawVelocity = 0;
 }
 
 std::int32_t ClientScriptWindowServices::cameraPitch() const {

@@ -69,6 +69,7 @@ void Client::applyConfig() {
                                             buildWebsiteUrl(SecureServiceWord, true));
     // The credentials sign in through the services just made.
     m_loginCredentials = std::make_unique<LoginCredentials>(getAppContext()->getPlatformServices());
+    viewCamera().resetCameraShake();
     sendPendingCrashReport();
 }
 

@@ -103,6 +103,10 @@ void Client::runGameCycle() {
         ClickState::clearClickedTile();
         completePendingWalk(tile.x, tile.y, tile.plane);
     }
+    // Scripts set the free camera's speeds through the client flags.
+    CameraState& camera = viewCamera().state();
+    camera.freeSpeed = m_scriptFlags.cameraTurnRate;
+    camera.slowFreeSpeed = m_scriptFlags.cameraTurnRateAlt;
     // The update, the scripted move or look-at, and the shake clocks.
     viewCamera().cycle();
     if (m_persistentClientVars) m_persistentClientVars->saveIfDue();
@@ -292,9 +296,8 @@ void Client::sendCameraPacket() {
     m_cameraPacketCountdown = CameraPacketTicks;
     m_cameraMoved = false;
     Buffer packet(4);
-    const CameraState& camera = viewCamera().state();
-    packet.writeShortLEAdd128(camera.yaw);
-    packet.writeShort(camera.pitch);
+    packet.writeShortLEAdd128(cameraYaw());
+    packet.writeShort(cameraPitch());
     (void)sendClientBody(CameraPacket, packet);
 }
 

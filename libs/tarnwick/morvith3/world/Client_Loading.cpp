@@ -320,6 +320,10 @@ void Client::loadingStageSprites() {
         return;
     }
     subsystems.worldMap->initMinimapDots();
+    // NPC head icons load from the sprite archive when first drawn.
+    m_view.npcHeadIcons.setLoader([this](std::int32_t group, std::int32_t index) {
+        return loadNpcHeadIcon(archive(8), group, index);
+    });
     createMiniMenu();
     setLoadingText("Loaded sprites", 70);
     m_loadingStage = 90;

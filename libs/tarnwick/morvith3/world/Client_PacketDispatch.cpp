@@ -161,64 +161,55 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
             return readLocationAnimation(body) || refuse(body);
 
         // Camera and view.
-        case 76: {
-            if (!readScriptedCamera(body, m_serverView.cameraPosition)) return false;
-            const ScriptedCameraPoint& p = m_serverView.cameraPosition;
-            viewCamera().setPosition(p.x, p.y, p.height, p.speed, p.acceleration);
-            return true;
-        }
+        case 76:
         case 66: {
-            if (!readScriptedCamera(body, m_serverView.cameraTarget)) return false;
-            const ScriptedCameraPoint& p = m_serverView.cameraTarget;
-            viewCamera().setLookAt(p.x, p.y, p.height, p.speed, p.acceleration);
+            CameraCommand command;
+            if (!readCameraCommand(body, command)) return false;
+            ViewCamera& camera = viewCamera();
+            if (type == 76) {
+                camera.setPosition(command.tileX, command.tileY, command.height,
+                                   command.baseSpeed, command.perMille);
+            } else {
+                camera.setLookAt(command.tileX, command.tileY, command.height, command.baseSpeed,
+                                 command.perMille);
+            }
             return true;
         }
-        case 31:
-            // The camera releases itself on arrival: its own flag decides.
-            if (viewCamera().state().scripted == 0) return true;
-            m_serverView.cameraMoving = true;
-            m_serverView.cameraPosition.speed = body.readUnsignedByte();
-            m_serverView.cameraPosition.acceleration = body.readUnsignedByte();
-            m_serverView.cameraTarget.speed = body.readUnsignedByte();
-            m_serverView.cameraTarget.acceleration = body.readUnsignedByte();
+        case 31: {
+            // Outside the scripted mode the four bytes stay unread.
+            ViewCamera& camera = viewCamera();
+            if (camera.state().scripted == 0) return true;
+            const std::int32_t moveBase = body.readUnsignedByte();
+            const std::int32_t movePerMille = body.readUnsignedByte();
+            const std::int32_t angleBase = body.readUnsignedByte();
+            const std::int32_t anglePerMille = body.readUnsignedByte();
             if (body.hasOverrun()) return false;
-            for (CameraShake& shake : m_serverView.shakes) shake.on = false;
-            viewCamera().release(m_serverView.cameraPosition.speed,
-                                 m_serverView.cameraPosition.acceleration,
-                                 m_serverView.cameraTarget.speed,
-                                 m_serverView.cameraTarget.acceleration);
+            camera.release(moveBase, movePerMille, angleBase, anglePerMille);
             return true;
+        }
         case 79:
-            m_serverView.scriptedCamera = false;
-            m_serverView.cameraMoving = false;
-            for (CameraShake& shake : m_serverView.shakes) shake.on = false;
             viewCamera().reset();
             return true;
         case 51: {
             const std::int32_t channel = body.readUnsignedByte();
-            std::array<std::int32_t, 3> values{};
-            for (std::int32_t& value : values) value = body.readUnsignedByte();
+            const std::int32_t intensity = body.readUnsignedByte();
+            const std::int32_t amplitude = body.readUnsignedByte();
+            const std::int32_t speed = body.readUnsignedByte();
             if (body.hasOverrun()) return false;
-            if (channel < static_cast<std::int32_t>(m_serverView.shakes.size())) {
-                CameraShake& shake = m_serverView.shakes[static_cast<std::size_t>(channel)];
-                shake.on = true;
-                shake.values = values;
-                shake.phase = 0;
-                viewCamera().shake(channel, values[0], values[1], values[2]);
-            }
+            viewCamera().shake(channel, intensity, amplitude, speed);
             return true;
         }
-        case 25:
-            m_serverView.cameraMode = body.readUnsignedByte();
+        case 25: {
+            const std::int32_t mode = body.readUnsignedByte();
             if (body.hasOverrun()) return false;
-            viewCamera().state().mode = m_serverView.cameraMode;
+            viewCamera().state().mode = mode;
             return true;
+        }
         case 93: {
             const std::int32_t value = body.readInt();
             if (body.hasOverrun()) return false;
             if (value != m_serverView.cameraSnapValue) {
                 m_serverView.cameraSnapValue = value;
-                ++m_serverView.cameraSnapRequests;
                 viewCamera().requestCameraSnap();
             }
             return true;
@@ -301,17 +292,15 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
     }
 }
 
-bool Client::readScriptedCamera(Buffer& body, ScriptedCameraPoint& point) {
-    ScriptedCameraPoint read;
-    read.x = body.readUnsignedByte();
-    read.y = body.readUnsignedByte();
+bool Client::readCameraCommand(Buffer& body, CameraCommand& command) {
+    CameraCommand read;
+    read.tileX = body.readUnsignedByte();
+    read.tileY = body.readUnsignedByte();
     read.height = body.readUnsignedShort();
-    read.speed = body.readUnsignedByte();
-    read.acceleration = body.readUnsignedByte();
+    read.baseSpeed = body.readUnsignedByte();
+    read.perMille = body.readUnsignedByte();
     if (body.hasOverrun()) return false;
-    m_serverView.scriptedCamera = true;
-    m_serverView.cameraMoving = false;
-    point = read;
+    command = read;
     return true;
 }
 

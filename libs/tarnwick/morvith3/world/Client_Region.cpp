@@ -187,7 +187,6 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     camera.focusY -= dy * FineTile;
 
     m_loadingSubsystems->audio->clearSoundQueue();
-    m_serverView.scriptedCamera = false;
     camera.scripted = 0;
     m_projectiles.clear();
     m_spotAnimations.clear();

@@ -347,19 +347,13 @@ bool Client::compareWorldsCurrentFirst(bool currentFirst, std::int32_t worldA,
     return worldA < worldB;
 }
 
+// The drawn camera turns there at once and stops turning.
 void Client::setCameraAngles(std::int32_t pitch, std::int32_t yaw) {
     CameraState& camera = viewCamera().state();
-    camera.pitch = pitch;
-    camera.yaw = yaw;
-    m_cameraPitchRate = 0;
-}
-
-std::int32_t Client::cameraYaw() const {
-    return m_viewCamera ? m_viewCamera->state().yaw : 0;
-}
-
-std::int32_t Client::cameraPitch() const {
-    return m_viewCamera ? m_viewCamera->state().pitch : ViewCamera::MinPitch;
+    camera.pitchBase = std::clamp(pitch, ViewCamera::MinPitch, ViewCamera::MaxPitch);
+    camera.yawBase = yaw & 0x7FF;
+    camera.pitchDelta = camera.yawDelta = 0;
+    camera.pitchVelocity = camera.yawVelocity = 0;
 }
 
 void Client::addPlayersToScene() {

@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "core/Clock.h"
+#include "core/StartupTables.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/GpuModelRenderer.h"
@@ -43,6 +45,8 @@ constexpr std::int32_t FineRegionEnd = 13311;
 constexpr std::int32_t RoofScanMaxPitch = 310;
 constexpr std::int32_t HighCameraClearance = 800;
 constexpr std::int32_t DestinationTrigger = 47;
+constexpr std::int32_t TilePositionPacket = 79;
+constexpr std::int32_t TilePositionPacketBytes = 9;
 
 // Halves away from zero, in single precision.
 std::int32_t RoundWindow(std::int32_t value, float scale) {
@@ -65,6 +69,28 @@ ViewCamera& Client::viewCamera() {
         m_viewCamera = std::make_unique<ViewCamera>(*m_cameraWorld);
     }
     return *m_viewCamera;
+}
+
+std::int32_t Client::cameraPitch() const {
+    return m_viewCamera ? m_viewCamera->state().pitchBase : CameraState{}.pitchBase;
+}
+
+std::int32_t Client::cameraYaw() const {
+    return m_viewCamera ? m_viewCamera->state().yawBase : CameraState{}.yawBase;
+}
+
+std::int32_t Client::cameraPitchRate() const {
+    return m_viewCamera ? m_viewCamera->state().pitchVelocity : 0;
+}
+
+void Client::sendTilePosition(std::int32_t worldX, std::int32_t worldY, std::int32_t plane,
+                              bool cameraReport) {
+    Buffer packet(TilePositionPacketBytes);
+    packet.writeShort(worldX);
+    packet.writeByte128Minus(plane);
+    packet.writeIntME(cameraReport ? m_serverView.cameraSnapValue : 0);
+    packet.writeShortAdd128(worldY);
+    (void)sendClientBody(TilePositionPacket, packet);
 }
 
 void Client::drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
@@ -520,32 +546,41 @@ std::int32_t Client::getTopVisiblePlaneScan() {
     return result;
 }
 
+std::array<float, 4> Client::environmentSkyColour(bool hasEnvironment, std::int32_t tileIndex) {
+    const std::vector<TileCornerEntry>& colours = TileCornerTable();
+    if (!hasEnvironment || tileIndex < 0 || tileIndex >= RegionPlanes * RegionTiles * RegionTiles ||
+        static_cast<std::size_t>(tileIndex) >= colours.size()) {
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    const TileCornerEntry& colour = colours[static_cast<std::size_t>(tileIndex)];
+    return {colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f};
+}
+
+float Client::environmentFogStart(bool hasEnvironment, std::int32_t tileIndex) {
+    if (!hasEnvironment || tileIndex < 0 || tileIndex >= RegionPlanes * RegionTiles * RegionTiles)
+        return FogTransition::InitialStartDistance;
+    const std::int32_t plane = tileIndex / (RegionTiles * RegionTiles);
+    const std::int32_t x = tileIndex / RegionTiles % RegionTiles;
+    const std::int32_t y = tileIndex % RegionTiles;
+    return static_cast<float>(environmentValues().get(plane, x, y));
+}
+
 void Client::updateSkyColour(std::int32_t tileIndex, std::uint64_t nowMs) {
     SkyColourTransition& sky = m_view.sky;
     if (!sky.enabled) return;
-    std::array<float, 4> target{0.0f, 0.0f, 0.0f, 1.0f};
     const bool environment = !m_region.noEnvironmentData;
-    if (environment) {
-        const std::int32_t plane = tileIndex / (RegionTiles * RegionTiles);
-        const std::int32_t x = tileIndex / RegionTiles % RegionTiles;
-        const std::int32_t y = tileIndex % RegionTiles;
-        const auto colour = static_cast<std::uint32_t>(environmentValues().get(plane, x, y));
-        target = {static_cast<float>(colour >> 16 & 0xFF) / 255.0f,
-                  static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
-                  static_cast<float>(colour & 0xFF) / 255.0f, 1.0f};
-    }
+    const std::array<float, 4> target = environmentSkyColour(environment, tileIndex);
     if (!m_view.skyColourLocked && (!environment || sky.differsFromCurrent(nowMs, target)))
         sky.setTarget(nowMs, target);
     sky.apply(nowMs);
 }
 
-void Client::updateFog(std::int32_t, std::uint64_t nowMs) {
+void Client::updateFog(std::int32_t tileIndex, std::uint64_t nowMs) {
     FogTransition& fog = m_view.fog;
     if (m_view.fogEnabled) {
-        // The region's fog table comes with the environment data; until it
-        // is read the start distance stays at its default.
         if (!m_view.fogStartLocked)
-            fog.setStartDistance(nowMs, FogTransition::InitialStartDistance);
+            fog.setStartDistance(nowMs,
+                                 environmentFogStart(!m_region.noEnvironmentData, tileIndex));
         if (!m_view.fogIntensityLocked)
             fog.setIntensityForDrawDistance(nowMs, Scene::drawDistance());
     } else {

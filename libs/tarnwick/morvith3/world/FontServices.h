@@ -31,6 +31,10 @@ public:
     virtual std::int32_t loadFonts(std::span<const std::int32_t> ids);
     // The client's text fonts become the loaded fonts of these ids, in order.
     virtual void setTextFonts(std::span<const std::int32_t> ids);
+    // Text font i (0..3) becomes font, for tools that draw without a cache.
+    void setTextFont(std::size_t i, std::shared_ptr<const Font> font) {
+        if (i < m_textFonts.size()) m_textFonts[i] = std::move(font);
+    }
     // loadSprite (sprites, group) → true once the sprite is loaded; it is
     // then kept. False while the file is missing or not yet available.
     virtual bool loadSprite(Archive& sprites, std::int32_t group);

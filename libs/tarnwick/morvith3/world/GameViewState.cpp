@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 
 namespace mrth::tarnwick {
@@ -72,6 +73,14 @@ void FogTransition::setIntensityForDrawDistance(std::uint64_t now, std::int32_t 
         start > 0.0 ? -std::log(std::pow(0.95, 1.0 / start)) / (drawDistance + DistanceOffset)
                     : 0.0;
     m_intensity.retarget(now, static_cast<float>(intensity), DurationMs);
+}
+
+std::shared_ptr<const Sprite> loadNpcHeadIcon(Archive* sprites, std::int32_t group,
+                                              std::int32_t index) {
+    if (sprites == nullptr || group < 0 || index < 0) return nullptr;
+    const SpriteArray set = loadSpriteArray(*sprites, group, 0);
+    return static_cast<std::size_t>(index) < set.size() ? set[static_cast<std::size_t>(index)]
+                                                        : nullptr;
 }
 
 void FogTransition::apply(std::uint64_t now) const {

@@ -119,6 +119,13 @@ struct OverheadTexts {
     std::array<std::string, Capacity> text;
 };
 
+class Archive;
+
+// Image index of file 0 of the sprite archive's group; null while the file
+// is missing or not yet available, or without such an image.
+std::shared_ptr<const Sprite> loadNpcHeadIcon(Archive* sprites, std::int32_t group,
+                                              std::int32_t index);
+
 struct GameViewState {
     static constexpr std::int32_t Tiles = 104;
 

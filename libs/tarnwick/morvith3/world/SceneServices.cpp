@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SoftwareIconRenderer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
+#include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
 
@@ -31,7 +32,10 @@ std::unique_ptr<Scene> SceneServices::createScene(std::int32_t planes, std::int3
             m_sceneRenderer->setLowMemory(m_lowMemory);
         }
     }
-    return std::make_unique<Scene>(planes, width, height, drawDistance);
+    // The scene publishes the rasteriser, whose far distance then follows
+    // the draw distance.
+    return std::make_unique<Scene>(planes, width, height, drawDistance, tileHeights(),
+                                   m_rasteriser.get());
 }
 
 void SceneServices::setLowMemory(bool lowMemory) {

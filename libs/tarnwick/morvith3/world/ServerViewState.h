@@ -1,26 +1,20 @@
 #pragma once
-// What the server's camera, minimap, hint-arrow, audio-free view and zone
+// What the server's camera-snap, minimap, hint-arrow, audio-free view and zone
 // packets leave on the client, read by the camera, the minimap and the
 // zone updates each cycle.
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 namespace mrth::tarnwick {
 
-struct CameraShake {
-    bool on = false;
-    std::array<std::int32_t, 3> values{};
-    std::int32_t phase = 0;
-};
-
-struct ScriptedCameraPoint {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
+// The fields of a set-position or set-look-at camera command.
+struct CameraCommand {
+    std::int32_t tileX = 0;
+    std::int32_t tileY = 0;
     std::int32_t height = 0;
-    std::int32_t speed = 0;
-    std::int32_t acceleration = 0;
+    std::int32_t baseSpeed = 0;
+    std::int32_t perMille = 0;
 };
 
 struct HintArrow {
@@ -44,14 +38,9 @@ struct WorldTransfer {
 struct ServerViewState {
     std::int32_t zoneX = 0;
     std::int32_t zoneY = 0;
-    bool scriptedCamera = false;
-    bool cameraMoving = false;
-    ScriptedCameraPoint cameraPosition;
-    ScriptedCameraPoint cameraTarget;
-    std::array<CameraShake, 5> shakes{};
-    std::int32_t cameraMode = 0;
+    // The value of the last camera-snap packet; the free camera's tile
+    // report echoes it. The camera itself is the client's ViewCamera.
     std::int32_t cameraSnapValue = 0;
-    std::int32_t cameraSnapRequests = 0;
     std::int32_t minimapState = 0;
     // The walk destination (region tiles; 0, 0: none), set only by
     // Client::setDestination.

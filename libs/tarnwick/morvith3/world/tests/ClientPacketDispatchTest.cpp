@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "tarnwick/morvith3/world/OverlaySpriteCache.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
 
 namespace mrth::tarnwick {
@@ -193,65 +194,101 @@ TEST_F(PacketDispatch, ZoneCameraAndViewFields) {
     EXPECT_EQ(client.serverView().destinationX, 0);
     EXPECT_EQ(client.serverView().destinationY, 7);
 
+    const CameraState& camera = client.viewCamera().state();
     EXPECT_TRUE(handle(sp::cameraShake(5, 1, 2, 3)));
-    for (const CameraShake& shake : client.serverView().shakes) EXPECT_FALSE(shake.on);
+    for (const CameraShakeChannel& shake : camera.shakes) EXPECT_EQ(shake.enabled, 0);
     EXPECT_TRUE(handle(sp::cameraShake(4, 1, 2, 3)));
-    EXPECT_TRUE(client.serverView().shakes[4].on);
-    EXPECT_EQ(client.serverView().shakes[4].values, (std::array<std::int32_t, 3>{1, 2, 3}));
+    EXPECT_EQ(camera.shakes[4].enabled, 1);
+    EXPECT_EQ(camera.shakes[4].intensity, 1);
+    EXPECT_EQ(camera.shakes[4].amplitude, 2);
+    EXPECT_EQ(camera.shakes[4].speed, 3);
 
-    EXPECT_TRUE(handle(sp::cameraMode(3)));
-    EXPECT_EQ(client.serverView().cameraMode, 3);
+    // A snap acts only in the free mode, and only when the value changes.
+    EXPECT_TRUE(handle(sp::cameraSnap(8)));
+    EXPECT_EQ(camera.snapRequested, 0);
+    EXPECT_TRUE(handle(sp::cameraMode(1)));
+    EXPECT_EQ(camera.mode, 1);
+    EXPECT_TRUE(handle(sp::cameraSnap(8)));
+    EXPECT_EQ(camera.snapRequested, 0);
     EXPECT_TRUE(handle(sp::cameraSnap(9)));
-    EXPECT_TRUE(handle(sp::cameraSnap(9)));
-    EXPECT_EQ(client.serverView().cameraSnapRequests, 1);
+    EXPECT_EQ(camera.snapRequested, 1);
+    EXPECT_EQ(client.serverView().cameraSnapValue, 9);
     EXPECT_TRUE(handle(sp::minimapState(2)));
     EXPECT_EQ(client.serverView().minimapState, 2);
 }
 
 TEST_F(PacketDispatch, ScriptedCamera) {
     // Not scripted yet: the move's bytes are not read and nothing changes.
+    const CameraState& camera = client.viewCamera().state();
     EXPECT_TRUE(handle(sp::cameraMove(1, 2, 3, 4)));
-    EXPECT_FALSE(client.serverView().cameraMoving);
+    EXPECT_EQ(camera.scriptedMoving, 0);
+    EXPECT_EQ(camera.moveBaseSpeed, 0);
 
     EXPECT_TRUE(handle(sp::cameraPosition({10, 10, 0, 5, 100})));
-    EXPECT_TRUE(client.serverView().scriptedCamera);
-    // The view camera is placed at once (acceleration 100).
-    const CameraState& camera = client.viewCamera().state();
     EXPECT_EQ(camera.scripted, 1);
     EXPECT_EQ(camera.x, 10 * 128 + 64);
     EXPECT_EQ(camera.y, 10 * 128 + 64);
+    EXPECT_EQ(camera.positionTileX, 10);
+    EXPECT_EQ(camera.movePerMille, 100);
 
-    const std::int32_t yawBefore = client.cameraYaw();
+    const std::int32_t yawBefore = camera.yaw;
     EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 0, 5, 99})));
-    EXPECT_EQ(client.serverView().cameraTarget.x, 20);
-    EXPECT_EQ(client.cameraYaw(), yawBefore);  // stored, not aimed
+    EXPECT_EQ(camera.lookTileX, 20);
+    EXPECT_EQ(camera.anglePerMille, 99);
+    EXPECT_EQ(camera.yaw, yawBefore);  // stored, not aimed
 
     // Due east and far below the camera: yaw a quarter turn, pitch clamped.
     EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 0, 5, 100})));
     const std::int32_t expectedYaw =
         static_cast<std::int32_t>(std::atan2(1280.0, 0.0) * -325.949) & 0x7FF;
-    EXPECT_EQ(client.cameraYaw(), expectedYaw);
-    EXPECT_EQ(client.cameraPitch(), 128);
+    EXPECT_EQ(camera.yaw, expectedYaw);
+    EXPECT_EQ(camera.pitch, 128);
     EXPECT_TRUE(handle(sp::cameraTarget({20, 10, 60000, 5, 100})));
-    EXPECT_EQ(client.cameraPitch(), 383);
+    EXPECT_EQ(camera.pitch, 383);
 
     EXPECT_TRUE(handle(sp::cameraShake(0, 1, 1, 1)));
     EXPECT_TRUE(handle(sp::cameraMove(1, 2, 3, 4)));
-    EXPECT_TRUE(client.serverView().cameraMoving);
-    EXPECT_EQ(client.serverView().cameraTarget.acceleration, 4);
-    EXPECT_FALSE(client.serverView().shakes[0].on);
     EXPECT_EQ(camera.scriptedMoving, 1);
     EXPECT_EQ(camera.moveBaseSpeed, 1);
+    EXPECT_EQ(camera.movePerMille, 2);
+    EXPECT_EQ(camera.angleBaseSpeed, 3);
     EXPECT_EQ(camera.anglePerMille, 4);
     EXPECT_EQ(camera.shakes[0].enabled, 0);
     EXPECT_TRUE(handle(sp::cameraRelease()));
-    EXPECT_FALSE(client.serverView().scriptedCamera);
-    EXPECT_FALSE(client.serverView().cameraMoving);
     EXPECT_EQ(camera.scripted, 0);
     EXPECT_EQ(camera.scriptedMoving, 0);
-    // Released: a move finds no scripted camera and reads nothing.
-    EXPECT_TRUE(handle(sp::cameraMove(9, 9, 9, 9)));
-    EXPECT_EQ(camera.scriptedMoving, 0);
+}
+
+TEST_F(PacketDispatch, TilePositionEchoesTheSnapValueOnlyForTheCamera) {
+    EXPECT_TRUE(handle(sp::cameraSnap(0x01020304)));
+    log.clear();
+    client.sendTilePosition(3254, 3181, 1, true);
+    client.sendTilePosition(3254, 3181, 3, false);
+    // x short, plane 128 - p, the value in middle-endian order, y + 128 low.
+    EXPECT_EQ(sent(), (std::vector<std::string>{"packet 79: 12 182 127 2 1 4 3 12 237",
+                                                "packet 79: 12 182 125 0 0 0 0 12 237"}));
+}
+
+TEST_F(PacketDispatch, TheCameraReadsTheClientsDragAndAngles) {
+    ClientCameraWorld world(client);
+    client.gestureHandler().setState(12);
+    EXPECT_TRUE(world.draggingCamera());
+    client.gestureHandler().setState(0);
+    EXPECT_FALSE(world.draggingCamera());
+    EXPECT_EQ(world.freeCameraReportLevel(), client.account().rightsLevel);
+
+    // The script setter and the camera packet read the camera's own angles.
+    client.setCameraAngles(500, 2049);
+    EXPECT_EQ(client.viewCamera().state().pitchBase, 383);
+    EXPECT_EQ(client.cameraPitch(), 383);
+    EXPECT_EQ(client.cameraYaw(), 1);
+
+    // Scripts set the free camera's speeds through the client flags.
+    client.scriptFlags().cameraTurnRate = 20;
+    client.scriptFlags().cameraTurnRateAlt = 9;
+    client.tick();
+    EXPECT_EQ(client.viewCamera().state().freeSpeed, 20);
+    EXPECT_EQ(client.viewCamera().state().slowFreeSpeed, 9);
 }
 
 TEST_F(PacketDispatch, CameraPacketsReachTheViewCamera) {

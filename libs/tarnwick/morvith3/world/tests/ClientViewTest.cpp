@@ -4,8 +4,22 @@
 // rules (overhead texts, health bars, hitsplats) over a real scene.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <fstream>
+
 #include "ClientScriptTestSupport.h"
 #include "EntityTestSupport.h"
+#include "cachebuilder/InMemoryArchive.h"
+#include "cachebuilder/FontWriter.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
+#include "pixtestcard/TestCard.h"
+#include "tarnwick/morvith3/pix/FontGlyphs.h"
+#include "tarnwick/morvith3/world/FontServices.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/OverlaySpriteCache.h"
+#include "testsupport/FileBytes.h"
+#include "core/StartupTables.h"
 #include "ServerPacketTestSupport.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
@@ -231,6 +245,83 @@ TEST_F(GameView, RoofScanAlongEachAxis) {
     }
 }
 
+// Head icons come from the image of file 0 of the sprite archive's group;
+// the cache keeps only what loaded.
+TEST(GameViewServices, NpcHeadIconsLoadFromTheSpriteArchive) {
+    mrth::test::SpriteArchiveLayout layout;
+    layout.fullWidth = 3;
+    layout.fullHeight = 3;
+    layout.palette = {0x123456};
+    layout.images.push_back({0, 0, 2, 1, {1, 1}, {}, false, -1});
+    layout.images.push_back({0, 0, 1, 3, {1, 0, 1}, {}, false, -1});
+    mrth::test::InMemoryArchive sprites({{5, 0, mrth::test::EncodeSpriteArchive(layout)}}, 8,
+                                        ArchiveOptions{});
+    struct Case {
+        const char* name;
+        Archive* archive;
+        std::int32_t group;
+        std::int32_t index;
+        std::int32_t width;  // 0: none
+        std::int32_t height;
+    };
+    const Case cases[] = {
+        {"first image", &sprites.archive(), 5, 0, 2, 1},
+        {"second image", &sprites.archive(), 5, 1, 1, 3},
+        {"past the images", &sprites.archive(), 5, 2, 0, 0},
+        {"negative index", &sprites.archive(), 5, -1, 0, 0},
+        {"missing group", &sprites.archive(), 6, 0, 0, 0},
+        {"no archive", nullptr, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<const Sprite> icon = loadNpcHeadIcon(c.archive, c.group, c.index);
+        if (c.width == 0) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->m_width, c.width);
+        EXPECT_EQ(icon->m_height, c.height);
+    }
+
+    OverlaySpriteCache cache;
+    cache.setLoader([&](std::int32_t group, std::int32_t index) {
+        return loadNpcHeadIcon(&sprites.archive(), group, index);
+    });
+    EXPECT_NE(cache.get(5, 1), nullptr);
+    EXPECT_EQ(cache.get(6, 0), nullptr);
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+TEST(GameViewServices, SkyAndFogReadTheTileOfTheEnvironmentTables) {
+    resetTerrainGrids();
+    resetTileCornerTable();
+    const std::int32_t tile = (1 * 104 + 20) * 104 + 30;
+    TileCornerTable()[static_cast<std::size_t>(tile)] = {255.0f, 51.0f, 0.0f, 1.0f};
+    environmentValues().set(1, 20, 30, 12);
+    struct Case {
+        const char* name;
+        bool environment;
+        std::int32_t tile;
+        std::array<float, 4> colour;
+        float fogStart;
+    };
+    const Case cases[] = {
+        {"the tile's own values", true, tile, {1.0f, 0.2f, 0.0f, 1.0f}, 12.0f},
+        {"a tile without values", true, tile + 1, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f},
+        {"no environment data", false, tile, {0.0f, 0.0f, 0.0f, 1.0f}, 7.0f},
+        {"outside the region", true, 4 * 104 * 104, {0.0f, 0.0f, 0.0f, 1.0f}, 7.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<float, 4> colour = Client::environmentSkyColour(c.environment, c.tile);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(colour[i], c.colour[i]);
+        EXPECT_FLOAT_EQ(Client::environmentFogStart(c.environment, c.tile), c.fogStart);
+    }
+    resetTerrainGrids();
+    resetTileCornerTable();
+}
+
 TEST(GameViewServices, TransitionsTakeSixHundredMilliseconds) {
     FogTransition fog;
     fog.setStartDistance(1000, 17.0f);
@@ -435,6 +526,132 @@ TEST_F(GameView, PlainHealthBarPixels) {
     }
     EXPECT_EQ(at(left, top - 1), 0u);
     EXPECT_EQ(at(left, top + 5), 0u);
+}
+
+// The overlay tests' font: each printable glyph a 3 x 7 block with its
+// code's low bits cut out of its middle row, advance 5, base 7.
+std::shared_ptr<const Font> OverlayTestFont() {
+    std::array<std::uint8_t, 256> advances{};
+    advances.fill(5);
+    auto glyphs = std::make_shared<FontGlyphs>();
+    for (std::size_t c = 33; c < 127; ++c) {
+        glyphs->widths[c] = 3;
+        glyphs->heights[c] = 7;
+        glyphs->starts[c] = glyphs->pixels.size();
+        for (std::size_t i = 0; i < 21; ++i)
+            glyphs->pixels.push_back(i / 3 == 3 && ((c >> (i % 3)) & 1) != 0 ? 0 : 1);
+    }
+    return Font::make(mrth::test::EncodeShortFontMetrics(advances, 7), glyphs);
+}
+
+// One frame of every overlay kind at cycle 5, pixel for pixel against the
+// committed golden canvas: names and head icons, overhead effects 0..5, a
+// bar mid-transition and a fading one, four hitsplat slots with
+// secondaries, and the NPC and tile hint arrows. With MRTH_WRITE_GOLDENS
+// set the test writes the golden instead.
+TEST_F(GameView, OverlaysEqualTheirGoldenCanvas) {
+    constexpr std::int32_t Width = 512;
+    constexpr std::int32_t Height = 334;
+    client->setContentSize(Width, Height);
+    client->fitCanvas();
+    client->loadingSubsystems().fonts->setTextFont(1, OverlayTestFont());
+    PixToolkit& toolkit = client->renderContext().GetPixToolkit();
+    const auto square = [](std::int32_t side, std::uint32_t colour) {
+        auto sprite = std::make_shared<Sprite>(side, side);
+        for (std::int32_t i = 0; i < side * side; ++i)
+            sprite->m_pixels.data()[i] = 0xFF000000 | colour;
+        return sprite;
+    };
+    GameViewState& state = client->gameView();
+    state.hintSprites[0] = square(5, 0xFF00FF);
+    state.hintSprites[1] = square(4, 0x00FFFF);
+    state.headIconsFirst = {square(6, 0xFFFF00), square(6, 0x0000FF)};
+    state.headIconsSecond = {square(3, 0x00FF00)};
+
+    player(LocalIndex);
+    // Six talkers in a row, one effect each, named and with icons.
+    for (std::int32_t i = 0; i < 6; ++i) {
+        std::shared_ptr<Player> p = player(2 + i, (46 + 2 * i) * 128 + 64, 53 * 128 + 64);
+        p->m_name = PlayerName("P" + std::to_string(i));
+        p->m_overheadText = "fx" + std::to_string(i);
+        p->m_overheadEffect = i;
+        p->m_overheadColour = i;
+        p->m_overheadCycles = 100 - 10 * i;
+        p->m_headIconA = i % 2;
+        p->m_headIconB = i == 3 ? 0 : -1;
+    }
+    // Bars: one moving from 25 to 5 of 30, one past its fade start.
+    auto moving = std::make_shared<HealthBarType>();
+    auto fading = std::make_shared<HealthBarType>();
+    fading->m_fadeStart = 2;
+    fading->m_duration = 6;
+    std::shared_ptr<Player> hurt = player(10, 48 * 128 + 64, 48 * 128 + 64);
+    auto bar = std::make_shared<HealthBar>(0, moving);
+    bar->put(0, 25, 5, 10);
+    hurt->m_healthBars.push_back(bar);
+    auto faded = std::make_shared<HealthBar>(1, fading);
+    faded->put(0, 12, 12, 0);
+    hurt->m_healthBars.push_back(faded);
+    // Four hitsplats, two with secondaries.
+    for (const auto& [id, colour] : {std::pair{8, 0xFF8000}, std::pair{9, 0x80FF80}}) {
+        auto type = std::make_shared<HitsplatType>();
+        type->m_text = "%1";
+        type->m_textColour = colour;
+        type->m_moveY = 4 * (id - 7);
+        hitsplatTypeStore().cache().insert(std::move(type), definitionKey(id));
+    }
+    std::shared_ptr<Player> hit = player(11, 52 * 128 + 64, 47 * 128 + 64);
+    hit->m_hitsplatType = {8, 9, 8, 9};
+    hit->m_hitsplatValue = {1, 22, 333, 4};
+    hit->m_hitsplatType2 = {9, -1, 8, -1};
+    hit->m_hitsplatValue2 = {5, -1, 66, -1};
+    hit->m_hitsplatEndCycle = {40, 40, 40, 40};
+    // The NPC and tile hint arrows.
+    npc(5, false);
+    ASSERT_TRUE(worldtest::HandlePacket(*client, sp::hintArrow(1, 5)));
+    drawFrame();
+    // Overlays follow the drawn tags, which models leave; these actors have
+    // none, so each is drawn directly.
+    client->setCycleCount(5);
+    toolkit.Clear();
+    state.overheads.count = 0;
+    for (std::int32_t index = 2; index <= 11; ++index) {
+        if (index <= 7 || index >= 10) client->drawPlayerOverlays(index, view());
+    }
+    client->drawNpcOverlays(5, view());
+    client->drawOverheadTexts(view());
+    ASSERT_TRUE(worldtest::HandlePacket(*client, sp::hintArrow(2, BaseX + 51, BaseY + 51, 0)));
+    client->drawTileHintArrow(0, 0);
+
+    const std::int32_t stride = toolkit.Width();
+    ASSERT_GE(stride, Width);
+    ASSERT_GE(toolkit.Height(), Height);
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Width * Height));
+    const std::uint32_t* pixels = toolkit.RasterPixels();
+    for (std::int32_t y = 0; y < Height; ++y) {
+        for (std::int32_t x = 0; x < Width; ++x)
+            canvas[static_cast<std::size_t>(y * Width + x)] = 0xFF000000 | pixels[y * stride + x];
+    }
+    const std::string path = std::string(MRTH_SOURCE_DIR) +
+                             "/libs/tarnwick/morvith3/world/tests/golden/overlays.png";
+    if (std::getenv("MRTH_WRITE_GOLDENS") != nullptr) {
+        const std::vector<std::uint8_t> png = mrth::test::ArgbPng(Width, Height, canvas);
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()),
+                  static_cast<std::streamsize>(png.size()));
+        GTEST_SKIP() << "golden written: " << path;
+    }
+    const std::vector<std::uint32_t> golden =
+        mrth::test::PngArgb(mrth::test::ReadFileBytes(path), Width, Height);
+    ASSERT_EQ(golden.size(), canvas.size()) << path;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < canvas.size(); ++i) {
+        if (canvas[i] != golden[i] && differing++ < 5) {
+            ADD_FAILURE() << "pixel (" << i % Width << ", " << i / Width << ") " << std::hex
+                          << canvas[i] << " where the golden has " << golden[i];
+        }
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 // Hint arrows blink: shown in cycles 0..9 of every 20, hidden in 10..19.

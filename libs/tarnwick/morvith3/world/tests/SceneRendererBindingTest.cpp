@@ -30,6 +30,12 @@ TEST(SceneRendererBinding, TheSceneComesWithARendererRecordingIntoTheProgramsRen
     ASSERT_NE(services.sceneRenderer(), nullptr);
     auto& raster = static_cast<GpuRasteriser3D&>(services.sceneRenderer()->getRasteriser());
     EXPECT_EQ(&raster.renderer(), &renderer);
+    // The scene publishes the rasteriser: the draw distance reaches its far
+    // distance, clamped.
+    EXPECT_EQ(Scene::rasteriser(), &raster);
+    Scene::setDrawDistance(120);
+    EXPECT_EQ(raster.m_farDistance, Scene::MaxDrawDistance * Rasteriser3D::DrawDistanceUnitsPerTile);
+    Scene::setDrawDistance(25);
     renderer.RecordingRecord().commands.clear();
     raster.emitVertices(0, 0, 10, 0, 10, 0, 100, 100, 100, 5, 5, 5);
     ASSERT_FALSE(renderer.RecordingRecord().commands.empty());
