@@ -547,8 +547,8 @@ std::shared_ptr<const Font> OverlayTestFont() {
 // One frame of every overlay kind at cycle 5, pixel for pixel against the
 // committed golden canvas: names and head icons, overhead effects 0..5, a
 // bar mid-transition and a fading one, four hitsplat slots with
-// secondaries, and the NPC and tile hint arrows. With MRTH_WRITE_GOLDENS
-// set the test writes the golden instead.
+// secondaries, and the NPC and tile hint arrows. With MRTH_UPDATE_GOLDEN=1
+// in the environment the test writes the golden instead.
 TEST_F(GameView, OverlaysEqualTheirGoldenCanvas) {
     constexpr std::int32_t Width = 512;
     constexpr std::int32_t Height = 334;
@@ -634,7 +634,7 @@ TEST_F(GameView, OverlaysEqualTheirGoldenCanvas) {
     }
     const std::string path = std::string(MRTH_SOURCE_DIR) +
                              "/libs/tarnwick/morvith3/world/tests/golden/overlays.png";
-    if (std::getenv("MRTH_WRITE_GOLDENS") != nullptr) {
+    if (const char* update = std::getenv("MRTH_UPDATE_GOLDEN"); update && *update == '1') {
         const std::vector<std::uint8_t> png = mrth::test::ArgbPng(Width, Height, canvas);
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(png.data()),
