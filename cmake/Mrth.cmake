@@ -122,9 +122,10 @@ set(MRTH_STD_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring>
     <deque> <functional> <map> <memory> <mutex> <optional> <set> <span> <string>
     <string_view> <thread> <unordered_map> <unordered_set> <utility> <variant> <vector>)
-# The optimised build keeps parsing the headers: with them precompiled, GCC 12
-# at -O2 reports false array bounds inside std::string concatenation.
-if(NOT MRTH_SANITIZER)
+# The release and ThreadSanitizer builds keep parsing the headers: with them
+# precompiled, GCC 12's optimiser there reports false array bounds inside
+# std::string concatenation (the headers no longer count as system headers).
+if(NOT MRTH_SANITIZER STREQUAL "asan" AND NOT MRTH_SANITIZER STREQUAL "fuzz")
     set(MRTH_STD_PCH OFF)
 endif()
 function(_mrth_std_pch_holder holder)

@@ -30,10 +30,11 @@
 #include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
-#include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
+#include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "web/ErrorReporter.h"
 
@@ -57,7 +58,7 @@ struct TrialObserved {
     bool dragArmed = false;  // pressed on a draggable component
     bool dragStarted = false;
     std::vector<std::string> menuRows;  // top to bottom while open
-    std::string seen;  // for a failure's message
+    std::string seen;                   // for a failure's message
     std::vector<std::pair<int, int>> windowPoints;
 };
 
@@ -68,12 +69,9 @@ struct CanvasPoint {
 
 // Button, item and drop target centres in the sample interface (its root
 // at the canvas origin), and a point inside the script-made text field.
-const std::vector<CanvasPoint> TrialTargets{{380, 20},
-                                            {370, 70},
-                                            {440, 80},
-                                            {test::SampleFieldX + 20, test::SampleFieldY + 8},
-                                            {24, 14},
-                                            {600, 400}};
+const std::vector<CanvasPoint> TrialTargets{
+    {380, 20}, {370, 70}, {440, 80}, {test::SampleFieldX + 20, test::SampleFieldY + 8},
+    {24, 14},  {600, 400}};
 constexpr const char* EuroText = "\xC3\xA9\xE2\x82\xAC";  // "é€"
 
 // The window pixel whose canvas pixel is first at or past the target, on
@@ -136,8 +134,9 @@ public:
                                "x" + std::to_string(button->height);
         m_observed.windowPoints.clear();
         for (const CanvasPoint& point : TrialTargets)
-            m_observed.windowPoints.emplace_back(WindowCoordinate(canvasViewport(), point.x, true),
-                                                 WindowCoordinate(canvasViewport(), point.y, false));
+            m_observed.windowPoints.emplace_back(
+                WindowCoordinate(canvasViewport(), point.x, true),
+                WindowCoordinate(canvasViewport(), point.y, false));
     }
 
 private:
@@ -150,30 +149,11 @@ ErrorReporter* s_trialReporter = nullptr;
 TrialObserved* s_trialObserved = nullptr;
 
 bool WaitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + TrialPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::WaitUntil(TrialPatience, done);
 }
 
 void PostEvent(SDL_Event event) {
-    VethraClient* const app = s_trialApp.load();
-    if (app == nullptr) return;
-    app->RunOnMainThread([event](Application& running) {
-        AppWindow* const window = running.GetWindow();
-        if (window == nullptr) return;
-        SDL_Event copy = event;
-        const Uint32 id = window->NativeId();
-        if (copy.type == SDL_WINDOWEVENT) copy.window.windowID = id;
-        if (copy.type == SDL_MOUSEMOTION) copy.motion.windowID = id;
-        if (copy.type == SDL_MOUSEBUTTONDOWN || copy.type == SDL_MOUSEBUTTONUP)
-            copy.button.windowID = id;
-        if (copy.type == SDL_KEYDOWN || copy.type == SDL_KEYUP) copy.key.windowID = id;
-        if (copy.type == SDL_TEXTINPUT) copy.text.windowID = id;
-        test::Push(copy);
-    });
+    test::PostWindowEvent(s_trialApp, event);
 }
 
 TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
@@ -324,11 +304,8 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     });
 
     const std::string settings = world->SettingsFile();
-    std::vector<std::string> arguments{"vethraclient", SettingsOption, settings};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    const int code = RunDeployedProgram(
-        static_cast<int>(argv.size()), argv.data(),
+    const int code = test::RunProgramWithSettings(
+        settings,
         []() -> Application* {
             auto* const app =
                 new VethraClient(std::make_unique<RenderDeviceAdapter>(),

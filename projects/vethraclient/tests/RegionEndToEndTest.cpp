@@ -33,6 +33,7 @@
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
+#include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "web/ErrorReporter.h"
 
@@ -122,24 +123,11 @@ ErrorReporter* s_regionReporter = nullptr;
 RegionObserved* s_regionObserved = nullptr;
 
 bool WaitForRegion(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + RegionPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return test::WaitUntil(RegionPatience, done);
 }
 
 void CloseRegionWindow() {
-    VethraClient* const app = s_regionApp.load();
-    if (app == nullptr) return;
-    app->RunOnMainThread([](Application& running) {
-        AppWindow* const window = running.GetWindow();
-        if (window == nullptr) return;
-        SDL_Event close = test::WindowChange(0, SDL_WINDOWEVENT_CLOSE);
-        close.window.windowID = window->NativeId();
-        test::Push(close);
-    });
+    test::PostWindowEvent(s_regionApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
 }
 
 TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
@@ -175,11 +163,8 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
     });
 
     const std::string settings = world->SettingsFile();
-    std::vector<std::string> arguments{"vethraclient", SettingsOption, settings};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    const int code = RunDeployedProgram(
-        static_cast<int>(argv.size()), argv.data(),
+    const int code = test::RunProgramWithSettings(
+        settings,
         []() -> Application* {
             auto* const app = new VethraClient(
                 std::make_unique<RenderDeviceAdapter>(),

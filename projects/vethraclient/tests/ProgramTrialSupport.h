@@ -1,0 +1,64 @@
+#pragma once
+// What the in-process trials of the whole program share: waiting on what
+// the logic thread reports, pushing SDL events at the running window, and
+// starting the deployed program on the local world's settings file.
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/AppWindow.h"
+#include "platform/tests/SdlTestEvents.h"
+#include "vethraclient/VethraClient.h"
+#include "vethraclient/deployment/DeploymentStart.h"
+
+namespace mrth::test {
+
+// Polls `done` every 10 ms until it answers true or `patience` has passed.
+inline bool WaitUntil(std::chrono::steady_clock::duration patience,
+                      const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Pushes the event at the running program's window from its main thread,
+// addressed to the window as SDL would address it; nothing while no
+// program runs.
+inline void PostWindowEvent(const std::atomic<VethraClient*>& running, SDL_Event event) {
+    VethraClient* const app = running.load();
+    if (app == nullptr) return;
+    app->RunOnMainThread([event](Application& program) {
+        AppWindow* const window = program.GetWindow();
+        if (window == nullptr) return;
+        SDL_Event copy = event;
+        const Uint32 id = window->NativeId();
+        if (copy.type == SDL_WINDOWEVENT) copy.window.windowID = id;
+        if (copy.type == SDL_MOUSEMOTION) copy.motion.windowID = id;
+        if (copy.type == SDL_MOUSEBUTTONDOWN || copy.type == SDL_MOUSEBUTTONUP)
+            copy.button.windowID = id;
+        if (copy.type == SDL_KEYDOWN || copy.type == SDL_KEYUP) copy.key.windowID = id;
+        if (copy.type == SDL_TEXTINPUT) copy.text.windowID = id;
+        Push(copy);
+    });
+}
+
+// Runs the deployed program with the settings file, as `vethraclient
+// --settings FILE` would, until its window closes; its exit code.
+inline int RunProgramWithSettings(const std::string& settings, CreateApplicationFn create,
+                                  DestroyApplicationFn destroy) {
+    std::vector<std::string> arguments{"vethraclient", SettingsOption, settings};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return RunDeployedProgram(static_cast<int>(argv.size()), argv.data(), create, destroy);
+}
+
+}  // namespace mrth::test
