@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
 #include <tuple>
 
 #include "LoginTestSupport.h"
@@ -81,6 +82,39 @@ protected:
         ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
         ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
     }
+    // The fake game server's program streaming its samples, with the extra
+    // option given, logged in to and in game; the typed variables its
+    // samples set are defined first. Null (with a failure) when it did not start.
+    std::unique_ptr<mrth::test::ChildProgram> logInToSampleServer(const std::string& option) {
+        initVarTypeCodecs();
+        initVarTypeDefaults();
+        m_definitions.emplace(
+            std::vector<mrth::test::ConfigFile>{{ConfigGroups::TypedVariable, 1, {1, 0}},
+                                                {ConfigGroups::TypedVariable, 2, {1, 36}}},
+            2, ArchiveOptions{});
+        (void)m_definitions->archive().requestAll();
+        client.setTypedVarDefinitions(std::make_unique<TypedVarDefinitions>(
+            &m_definitions->archive(), ConfigGroups::TypedVariable));
+        client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
+        std::string error;
+        auto program = mrth::test::ChildProgram::Start(
+            {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--samples", option},
+             {},
+             false},
+            error);
+        EXPECT_NE(program, nullptr) << error;
+        if (!program) return nullptr;
+        const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
+        EXPECT_TRUE(line) << program->Output();
+        if (!line) return nullptr;
+        usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
+        client.setServerPacketSource(nullptr);
+        typeLogin("Player One", "open sesame");
+        enter(Client::GameStateLoggingIn);
+        EXPECT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+        EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+        return program;
+    }
     // The reader ends after the socket is shut down; the queue is drained.
     void loseConnection() {
         ServerConnection& connection = client.serverConnection();
@@ -92,6 +126,8 @@ protected:
         }
         ASSERT_EQ(connection.getState(), ServerConnection::Idle);
     }
+
+    std::optional<mrth::test::InMemoryArchive> m_definitions;
 };
 
 TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
@@ -538,7 +574,8 @@ TEST_F(ClientLogin, TheServersRunScriptPacketStartsAScriptThatChats) {
     namespace sp = mrth::test::serverpacket;
     client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
     std::string error;
-    std::shared_ptr<ClientScript> script = ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(.ints 1 1
+    std::shared_ptr<ClientScript> script =
+        ClientScript::decode(mrth::test::AssembleScriptOrDie(R"(.ints 1 1
 .strings 1 1
 push_int 1
 load_int 0
@@ -551,7 +588,7 @@ push_string "Bob"
 push_string "meet at the bank"
 op 5009 0
 return)"),
-                                                                error);
+                             error);
     ASSERT_TRUE(script) << error;
     constexpr std::int32_t Chatty = 9300;
     script->key = Chatty;
@@ -599,30 +636,9 @@ return)"),
 // The server program's sample stream: what the client keeps matches the
 // script the encoders wrote.
 TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
-    initVarTypeCodecs();
-    initVarTypeDefaults();
-    mrth::test::InMemoryArchive definitions(
-        {{ConfigGroups::TypedVariable, 1, {1, 0}}, {ConfigGroups::TypedVariable, 2, {1, 36}}}, 2,
-        ArchiveOptions{});
-    (void)definitions.archive().requestAll();
-    client.setTypedVarDefinitions(
-        std::make_unique<TypedVarDefinitions>(&definitions.archive(), ConfigGroups::TypedVariable));
-    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
     varps().fill(0);
-    std::string error;
-    auto program = mrth::test::ChildProgram::Start(
-        {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--samples", "--quiet"},
-         {},
-         false},
-        error);
-    ASSERT_NE(program, nullptr) << error;
-    const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
-    ASSERT_TRUE(line) << program->Output();
-    usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
-    client.setServerPacketSource(nullptr);
-    typeLogin("Player One", "open sesame");
-    enter(Client::GameStateLoggingIn);
-    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    auto program = logInToSampleServer("--quiet");
+    ASSERT_NE(program, nullptr);
     ASSERT_EQ(client.gameState(), Client::GameStateInGame);
     // The player option is the stream's last packet.
     const auto& options = client.serverValues().playerOptions;
@@ -677,30 +693,8 @@ TEST_F(ClientLogin, TheServerProgramStreamsValuesChatAndTypedVariables) {
 // (and the rest): the client stays in game, answers the ping with 62 and
 // reports the player's input in its telemetry, which the server reads.
 TEST_F(ClientLogin, TheServerProgramHearsThePingAnswerAndTheTelemetry) {
-    initVarTypeCodecs();
-    initVarTypeDefaults();
-    mrth::test::InMemoryArchive definitions(
-        {{ConfigGroups::TypedVariable, 1, {1, 0}}, {ConfigGroups::TypedVariable, 2, {1, 36}}}, 2,
-        ArchiveOptions{});
-    (void)definitions.archive().requestAll();
-    client.setTypedVarDefinitions(
-        std::make_unique<TypedVarDefinitions>(&definitions.archive(), ConfigGroups::TypedVariable));
-    client.setHuffmanCodec(worldtest::PlainHuffmanCodec());
-    std::string error;
-    auto program = mrth::test::ChildProgram::Start(
-        {{std::string(MRTH_BINARY_DIR) + "/tools/gameserver/gameserver", "--samples",
-          "--print-packets"},
-         {},
-         false},
-        error);
-    ASSERT_NE(program, nullptr) << error;
-    const auto line = program->WaitForLine("listening on 127.0.0.1:", std::chrono::seconds(20));
-    ASSERT_TRUE(line) << program->Output();
-    usePort(static_cast<std::uint16_t>(std::stoi(line->substr(line->rfind(':') + 1))));
-    client.setServerPacketSource(nullptr);
-    typeLogin("Player One", "open sesame");
-    enter(Client::GameStateLoggingIn);
-    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    auto program = logInToSampleServer("--print-packets");
+    ASSERT_NE(program, nullptr);
     ASSERT_EQ(client.gameState(), Client::GameStateInGame);
 
     // The window's input of one tick: a move, a click and an arrow key.
@@ -736,8 +730,7 @@ TEST_F(ClientLogin, TheServerProgramHearsThePingAnswerAndTheTelemetry) {
         << program->Output();
     EXPECT_EQ(program->CountLines("client packet 4:"), 1u) << program->Output();
     // The click: its time doubled (no button flag), its position.
-    EXPECT_EQ(program->CountLines("client packet 83: gap=2020 x=40 y=50"), 1u)
-        << program->Output();
+    EXPECT_EQ(program->CountLines("client packet 83: gap=2020 x=40 y=50"), 1u) << program->Output();
     // The held arrow key turns the camera and reports it every 20 ticks.
     EXPECT_GE(program->CountLines("client packet 29: yaw="), 1u) << program->Output();
     varps().fill(0);
