@@ -6,6 +6,7 @@
 
 #include "core/LcgRandom.h"
 #include "iconcard/IconCard.h"
+#include "interfacecard/DrawComponents.h"
 #include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
@@ -80,8 +81,7 @@ public:
     void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool, std::int32_t,
                             std::int32_t, std::int32_t, std::int32_t) override {
         const std::int32_t angle = c.modelAngleX & 0x7FF;
-        const std::int32_t sy =
-            (tarnwick::Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
+        const std::int32_t sy = (tarnwick::Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
         const std::int32_t sz =
             (tarnwick::Rasteriser3D::getCosineTable()[angle] * c.modelZoom) >> 16;
         tarnwick::Rasteriser3D& r = m_models.getRasteriser();
@@ -119,99 +119,78 @@ private:
     tarnwick::SoftwareSceneRenderer m_models;
 };
 
-ComponentHandle Make(std::int32_t id, std::int32_t type, std::int32_t x, std::int32_t y,
-                     std::int32_t w, std::int32_t h, std::int32_t parent = -1) {
-    auto c = std::make_shared<Component>(id);
-    c->newFormat = true;
-    c->type = type;
-    c->x = x;
-    c->y = y;
-    c->width = w;
-    c->height = h;
-    c->parentId = parent;
-    return c;
-}
-
-ComponentHandle Rect(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w,
-                     std::int32_t h, std::int32_t colour, std::int32_t parent = -1) {
-    ComponentHandle c = Make(id, Component::TypeRectangle, x, y, w, h, parent);
-    c->filled = true;
-    c->colour = colour;
-    return c;
-}
-
 std::vector<ComponentHandle> CardComponents() {
     std::vector<ComponentHandle> list;
-    list.push_back(Rect(0, 0, 0, InterfaceCardWidth, InterfaceCardHeight, 0x202830));
-    ComponentHandle blended = Rect(1, 20, 20, 200, 80, 0xCC3300);
+    list.push_back(FilledRect(0, 0, 0, InterfaceCardWidth, InterfaceCardHeight, 0x202830));
+    ComponentHandle blended = FilledRect(1, 20, 20, 200, 80, 0xCC3300);
     blended->transparency = 128;
     list.push_back(blended);
-    ComponentHandle gradient = Rect(2, 240, 20, 200, 80, 0x3366CC);
+    ComponentHandle gradient = FilledRect(2, 240, 20, 200, 80, 0x3366CC);
     gradient->fillMode = 1;
     gradient->activeColour = 0xFFCC00;
     list.push_back(gradient);
-    ComponentHandle outline = Rect(3, 460, 20, 120, 80, 0xFFFFFF);
+    ComponentHandle outline = FilledRect(3, 460, 20, 120, 80, 0xFFFFFF);
     outline->filled = false;
     list.push_back(outline);
 
-    ComponentHandle text = Make(4, Component::TypeText, 20, 120, 300, 40);
+    ComponentHandle text = DrawComponent(4, Component::TypeText, 20, 120, 300, 40);
     text->text = "Interface card<br>second line";
     text->colour = 0xFFFF00;
     text->textShadow = true;
     text->lineHeight = 14;
     list.push_back(text);
-    ComponentHandle centred = Make(5, Component::TypeText, 340, 120, 240, 40);
+    ComponentHandle centred = DrawComponent(5, Component::TypeText, 340, 120, 240, 40);
     centred->text = "centred, 765 x 503";
     centred->colour = 0x80FF80;
     centred->textXAlign = 1;
     centred->textYAlign = 1;
     list.push_back(centred);
 
-    ComponentHandle tiled = Make(6, Component::TypeSprite, 20, 180, 100, 40);
+    ComponentHandle tiled = DrawComponent(6, Component::TypeSprite, 20, 180, 100, 40);
     tiled->tiling = true;
     list.push_back(tiled);
-    list.push_back(Make(7, Component::TypeSprite, 140, 180, 64, 32));
-    ComponentHandle faded = Make(8, Component::TypeSprite, 220, 180, 16, 16);
+    list.push_back(DrawComponent(7, Component::TypeSprite, 140, 180, 64, 32));
+    ComponentHandle faded = DrawComponent(8, Component::TypeSprite, 220, 180, 16, 16);
     faded->transparency = 100;
     list.push_back(faded);
 
-    ComponentHandle line = Make(9, Component::TypeLine, 260, 180, 120, 40);
+    ComponentHandle line = DrawComponent(9, Component::TypeLine, 260, 180, 120, 40);
     line->colour = 0xFFFFFF;
     list.push_back(line);
-    ComponentHandle thick = Make(10, Component::TypeLine, 260, 230, 120, -30);
+    ComponentHandle thick = DrawComponent(10, Component::TypeLine, 260, 230, 120, -30);
     thick->colour = 0xFF8040;
     thick->lineWidth = 5;
     list.push_back(thick);
-    ComponentHandle circle = Make(11, Component::TypeCircle, 400, 180, 41, 41);
+    ComponentHandle circle = DrawComponent(11, Component::TypeCircle, 400, 180, 41, 41);
     circle->filled = true;
     circle->colour = 0x40C0C0;
     list.push_back(circle);
-    ComponentHandle ring = Make(12, Component::TypeCircle, 460, 180, 41, 41);
+    ComponentHandle ring = DrawComponent(12, Component::TypeCircle, 460, 180, 41, 41);
     ring->colour = 0xC040C0;
     ring->lineWidth = 3;
     list.push_back(ring);
 
     // An older layer taller inside than outside: its children scroll and
     // its bar is drawn at its right edge.
-    ComponentHandle layer = Make(13, Component::TypeLayer, 20, 260, 200, 100);
+    ComponentHandle layer = DrawComponent(13, Component::TypeLayer, 20, 260, 200, 100);
     layer->newFormat = false;
     layer->scrollHeight = 400;
     layer->scrollY = 60;
     list.push_back(layer);
     for (std::int32_t row = 0; row < 8; ++row) {
         ComponentHandle stripe =
-            Rect(14 + row, 0, row * 50, 200, 40, row % 2 == 0 ? 0x556677 : 0x776655, 13);
+            FilledRect(14 + row, 0, row * 50, 200, 40, row % 2 == 0 ? 0x556677 : 0x776655, 13);
         stripe->newFormat = false;
         list.push_back(stripe);
     }
 
-    ComponentHandle model = Make(22, Component::TypeModel, 260, 260, 160, 160);
+    ComponentHandle model = DrawComponent(22, Component::TypeModel, 260, 260, 160, 160);
     model->modelAngleX = 300;
     model->modelAngleY = 256;
     model->modelZoom = 600;
     list.push_back(model);
 
-    ComponentHandle overlay = Make(23, Component::TypeLayer, 565, 400, 180, 60);
+    ComponentHandle overlay = DrawComponent(23, Component::TypeLayer, 565, 400, 180, 60);
     overlay->contentType = OverlayContent;
     list.push_back(overlay);
     return list;

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "interfacecard/DrawComponents.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
@@ -103,26 +104,8 @@ public:
     std::int64_t memoryFigure() const override { return 3 << 20; }
 };
 
-ComponentHandle DrawComponent(std::int32_t id, std::int32_t type, std::int32_t x, std::int32_t y,
-                              std::int32_t w, std::int32_t h, std::int32_t parent = -1) {
-    auto c = std::make_shared<Component>(id);
-    c->newFormat = true;
-    c->type = type;
-    c->x = x;
-    c->y = y;
-    c->width = w;
-    c->height = h;
-    c->parentId = parent;
-    return c;
-}
-
-ComponentHandle FilledRect(std::int32_t id, std::int32_t x, std::int32_t y, std::int32_t w,
-                           std::int32_t h, std::int32_t colour, std::int32_t parent = -1) {
-    ComponentHandle c = DrawComponent(id, Component::TypeRectangle, x, y, w, h, parent);
-    c->filled = true;
-    c->colour = colour;
-    return c;
-}
+using mrth::test::DrawComponent;
+using mrth::test::FilledRect;
 
 struct DrawRig {
     DrawFakeHost host;
