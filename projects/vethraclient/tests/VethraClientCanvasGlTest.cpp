@@ -57,12 +57,11 @@ public:
     void tick() override {
         if (s_resizeWanted.exchange(false)) {
             std::string error;
-            std::shared_ptr<tarnwick::ClientScript> script =
-                tarnwick::ClientScript::decode(test::AssembleScriptOrDie(
-                                                   "push_int " + std::to_string(ResizeWidth) +
-                                                   "\npush_int " + std::to_string(ResizeHeight) +
-                                                   "\nop 5311 0\nreturn"),
-                                               error);
+            std::shared_ptr<tarnwick::ClientScript> script = tarnwick::ClientScript::decode(
+                test::AssembleScriptOrDie("push_int " + std::to_string(ResizeWidth) +
+                                          "\npush_int " + std::to_string(ResizeHeight) +
+                                          "\nop 5311 0\nreturn"),
+                error);
             if (script) {
                 script->key = ResizeScript;
                 scriptLoader().cache().put(ResizeScript, std::move(script));
@@ -200,30 +199,38 @@ struct ZoomedShown {
     std::int32_t canvasHeight = 0;
 };
 
+// Captures the window and where the front frame shows the canvas; true once
+// the capture shows the canvas's top half (a resize clears the window until
+// the next frame reaches it), or when there is no window to wait for.
+bool CaptureShownCanvas(Application& running, Shown& shown) {
+    AppWindow* const window = running.GetWindow();
+    if (window == nullptr) {
+        ADD_FAILURE() << "the program has no window";
+        return true;
+    }
+    test::KeepGlDriverLoaded();
+    const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
+    shown.x = frame.originX;
+    shown.y = frame.originY;
+    shown.width = frame.displayWidth;
+    shown.height = frame.displayHeight;
+    shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
+    return shown.captured && shown.width > 0 && shown.height > 0 &&
+           shown.x + shown.width / 2 < shown.image.width &&
+           shown.y + shown.height / 4 < shown.image.height &&
+           Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+}
+
 // Runs the painting program at a UI zoom until the window shows the canvas.
 ZoomedShown ShowAtZoom(float zoom, Watched& watched) {
     s_zoom = zoom;
     ZoomedShown result;
     Shown& shown = result.shown;
     watched = RunPaintingProgramWatched(nullptr, [&](Application& running) {
-        AppWindow* const window = running.GetWindow();
-        if (window == nullptr) {
-            ADD_FAILURE() << "the program has no window";
-            return true;
-        }
-        test::KeepGlDriverLoaded();
         const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
-        shown.x = frame.originX;
-        shown.y = frame.originY;
-        shown.width = frame.displayWidth;
-        shown.height = frame.displayHeight;
         result.canvasWidth = frame.canvasWidth;
         result.canvasHeight = frame.canvasHeight;
-        shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
-        return shown.captured && shown.width > 0 && shown.height > 0 &&
-               shown.x + shown.width / 2 < shown.image.width &&
-               shown.y + shown.height / 4 < shown.image.height &&
-               Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+        return CaptureShownCanvas(running, shown);
     });
     s_zoom = 1.0f;
     return result;
@@ -262,24 +269,8 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
     Shown shown;
     // Captures, and again (a resize clears the window until the next frame
     // reaches it) until the canvas shows or time runs out.
-    const Watched watched = RunPaintingProgramWatched(nullptr, [&shown](Application& running) {
-        AppWindow* const window = running.GetWindow();
-        if (window == nullptr) {
-            ADD_FAILURE() << "the program has no window";
-            return true;
-        }
-        test::KeepGlDriverLoaded();
-        const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
-        shown.x = frame.originX;
-        shown.y = frame.originY;
-        shown.width = frame.displayWidth;
-        shown.height = frame.displayHeight;
-        shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
-        return shown.captured && shown.width > 0 && shown.height > 0 &&
-               shown.x + shown.width / 2 < shown.image.width &&
-               shown.y + shown.height / 4 < shown.image.height &&
-               Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
-    });
+    const Watched watched = RunPaintingProgramWatched(
+        nullptr, [&shown](Application& running) { return CaptureShownCanvas(running, shown); });
 
     EXPECT_EQ(watched.code, 0);
     ASSERT_TRUE(watched.closePosted);
@@ -354,15 +345,14 @@ TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
 TEST(VethraClientCanvas, Op5311ResizesTheWindow) {
     test::ApplicationEnvironment environment;
     Rect shown;
-    const Watched watched = RunPaintingProgramWatched([](VethraClient&) { s_resizeWanted = true; },
-                                                      [&shown](Application& running) {
-                                                          AppWindow* const window =
-                                                              running.GetWindow();
-                                                          if (window == nullptr) return false;
-                                                          shown = window->ClientRect();
-                                                          return shown.width == ResizeWidth &&
-                                                                 shown.height == ResizeHeight;
-                                                      });
+    const Watched watched = RunPaintingProgramWatched(
+        [](VethraClient&) { s_resizeWanted = true; },
+        [&shown](Application& running) {
+            AppWindow* const window = running.GetWindow();
+            if (window == nullptr) return false;
+            shown = window->ClientRect();
+            return shown.width == ResizeWidth && shown.height == ResizeHeight;
+        });
     EXPECT_EQ(watched.code, 0);
     ASSERT_TRUE(watched.closePosted);
     EXPECT_EQ(s_resizeStatus.load(), 0);
