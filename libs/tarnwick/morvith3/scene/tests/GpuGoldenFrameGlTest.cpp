@@ -2,8 +2,11 @@
 // main thread on llvmpipe, against its golden (written by
 //   gpuframecard libs/tarnwick/morvith3/scene/tests/golden/gpuframecard.png
 // under xvfb-run): plain and textured floors, models, a filled and an
-// outline-only highlight.
+// outline-only highlight. The window, captured from the X server after the
+// swap, shows the same frame.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include "hal/render/GlDispatch.h"
 #include "hal/render/tests/GlDrawFixture.h"
 #include "pixtestcard/TestCard.h"
+#include "rendertest/WindowCapture.h"
 #include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
@@ -25,6 +29,9 @@ protected:
     void SetUp() override {
         m_windowSide = test::GpuFrameCardSide;
         GlDrawTest::SetUp();
+        // Mapped before the first swap, so the swap reaches the screen.
+        SDL_ShowWindow(m_window->Handle().Sdl());
+        SDL_PumpEvents();
     }
 };
 
@@ -33,10 +40,10 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
     std::string error;
     ASSERT_TRUE(test::DrawGpuFrameCard(Main(), shown, error)) << error;
     EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const std::string path =
-        std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/scene/tests/golden/gpuframecard.png";
-    const std::vector<std::uint32_t> golden = test::PngArgb(
-        test::ReadFileBytes(path), test::GpuFrameCardSide, test::GpuFrameCardSide);
+    const std::string path = std::string(MRTH_SOURCE_DIR) +
+                             "/libs/tarnwick/morvith3/scene/tests/golden/gpuframecard.png";
+    const std::vector<std::uint32_t> golden =
+        test::PngArgb(test::ReadFileBytes(path), test::GpuFrameCardSide, test::GpuFrameCardSide);
     ASSERT_EQ(golden.size() * 4, shown.pixels.size()) << path;
 
     // Within a few levels a channel: rounding may differ between driver
@@ -62,6 +69,27 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
     // A few edge pixels may fall the other way.
     EXPECT_LE(differing, golden.size() / 200);
     EXPECT_LT(static_cast<double>(total) / (3.0 * static_cast<double>(golden.size())), 1.0);
+
+    // What the window shows after the swap is the frame read back before it.
+    SDL_GL_SwapWindow(m_window->Handle().Sdl());
+    test::RgbaImage window;
+    ASSERT_TRUE(test::CaptureWindow(m_window->Handle(), window, error)) << error;
+    ASSERT_GE(window.width, test::GpuFrameCardSide);
+    ASSERT_GE(window.height, test::GpuFrameCardSide);
+    std::size_t unlike = 0;
+    for (std::int32_t y = 0; y < test::GpuFrameCardSide; ++y) {
+        for (std::int32_t x = 0; x < test::GpuFrameCardSide; ++x) {
+            const std::uint8_t* drawn =
+                &shown.pixels[static_cast<std::size_t>(y * test::GpuFrameCardSide + x) * 4];
+            const std::uint8_t* seen = window.At(x, y);
+            for (int c = 0; c < 3; ++c) {
+                if (drawn[c] != seen[c] && unlike++ < 5) {
+                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") channel " << c << ": "
+                                  << int{seen[c]} << " against " << int{drawn[c]};
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
