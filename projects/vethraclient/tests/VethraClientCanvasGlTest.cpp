@@ -7,12 +7,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -41,12 +44,22 @@ constexpr std::uint32_t TopColour = 0xC03020;
 constexpr std::uint32_t BottomColour = 0x2050D0;
 constexpr std::uint64_t CanvasFramesWanted = 30;
 
-// Set by a test: the next logic tick runs op 5311 with this size.
-std::atomic<bool> s_resizeWanted{false};
-std::atomic<std::int32_t> s_resizeStatus{-1};
+// Set by a test: the next logic tick runs this assembled script and keeps
+// the VM's status code.
+std::mutex s_scriptMutex;
+std::string s_scriptText;
+std::string s_screenshotFolder;  // made the client's screenshot folder first
+std::atomic<std::int32_t> s_scriptStatus{-1};
+constexpr std::int32_t TestScriptKey = 5311;
 constexpr std::int32_t ResizeWidth = 900;
 constexpr std::int32_t ResizeHeight = 640;
-constexpr std::int32_t ResizeScript = 5311;
+
+void RunOnNextTick(const std::string& text, const std::string& screenshotFolder = {}) {
+    s_scriptStatus = -1;
+    const std::lock_guard lock(s_scriptMutex);
+    s_scriptText = text;
+    s_screenshotFolder = screenshotFolder;
+}
 // The UI zoom the painting client sets before each frame.
 std::atomic<float> s_zoom{1.0f};
 constexpr std::int32_t ZoomedMinimumSide = 64;
@@ -55,20 +68,26 @@ class PaintingClient final : public tarnwick::Client {
 public:
     // On the logic thread, where scripts run.
     void tick() override {
-        if (s_resizeWanted.exchange(false)) {
+        std::string text;
+        std::string folder;
+        {
+            const std::lock_guard lock(s_scriptMutex);
+            text.swap(s_scriptText);
+            folder.swap(s_screenshotFolder);
+        }
+        if (!folder.empty() && clientPreferences() != nullptr)
+            clientPreferences()->setScreenshotPath(folder);
+        if (!text.empty()) {
             std::string error;
-            std::shared_ptr<tarnwick::ClientScript> script = tarnwick::ClientScript::decode(
-                test::AssembleScriptOrDie("push_int " + std::to_string(ResizeWidth) +
-                                          "\npush_int " + std::to_string(ResizeHeight) +
-                                          "\nop 5311 0\nreturn"),
-                error);
+            std::shared_ptr<tarnwick::ClientScript> script =
+                tarnwick::ClientScript::decode(test::AssembleScriptOrDie(text), error);
             if (script) {
-                script->key = ResizeScript;
-                scriptLoader().cache().put(ResizeScript, std::move(script));
+                script->key = TestScriptKey;
+                scriptLoader().cache().put(TestScriptKey, std::move(script));
                 tarnwick::ScriptEvent event;
-                event.args.emplace_back(ResizeScript);
+                event.args.emplace_back(TestScriptKey);
                 runScriptEvent(event);
-                s_resizeStatus = scriptVM().status.code;
+                s_scriptStatus = scriptVM().status.code;
             }
         }
         Client::tick();
@@ -346,7 +365,10 @@ TEST(VethraClientCanvas, Op5311ResizesTheWindow) {
     test::ApplicationEnvironment environment;
     Rect shown;
     const Watched watched = RunPaintingProgramWatched(
-        [](VethraClient&) { s_resizeWanted = true; },
+        [](VethraClient&) {
+            RunOnNextTick("push_int " + std::to_string(ResizeWidth) + "\npush_int " +
+                          std::to_string(ResizeHeight) + "\nop 5311 0\nreturn");
+        },
         [&shown](Application& running) {
             AppWindow* const window = running.GetWindow();
             if (window == nullptr) return false;
@@ -355,9 +377,73 @@ TEST(VethraClientCanvas, Op5311ResizesTheWindow) {
         });
     EXPECT_EQ(watched.code, 0);
     ASSERT_TRUE(watched.closePosted);
-    EXPECT_EQ(s_resizeStatus.load(), 0);
+    EXPECT_EQ(s_scriptStatus.load(), 0);
     EXPECT_EQ(shown.width, ResizeWidth);
     EXPECT_EQ(shown.height, ResizeHeight);
+}
+
+// A script's screenshots (op 5350) in both modes into the screenshot
+// folder: at once (1) and with the interface hidden for the capture (0);
+// each file decodes to the presented canvas.
+TEST(VethraClientCanvas, Op5350WritesScreenshotsInBothModes) {
+    test::ApplicationEnvironment environment;
+    const std::filesystem::path pictures = std::filesystem::path(std::getenv("HOME")) / "shots";
+    std::filesystem::create_directories(pictures);
+    const auto shots = [&pictures] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(pictures))
+            found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::int32_t canvasWidth = 0;
+    std::int32_t canvasHeight = 0;
+    const Watched watched = RunPaintingProgramWatched(
+        [&pictures](VethraClient&) {
+            const std::string folder = "push_string \"" + pictures.string() + "\"\n";
+            RunOnNextTick(folder + "push_string \"now\"\npush_int 1\nop 5350 0\n" + folder +
+                              "push_string \"plain\"\npush_int 0\nop 5350 0\nreturn",
+                          pictures.string());
+        },
+        [&](Application&) {
+            const tarnwick::SoftwareFrame& frame =
+                tarnwick::FramePresenter::getInstance().frontFrame();
+            canvasWidth = frame.canvasWidth;
+            canvasHeight = frame.canvasHeight;
+            return shots().size() == 2;
+        });
+
+    EXPECT_EQ(watched.code, 0);
+    ASSERT_TRUE(watched.closePosted);
+    EXPECT_EQ(s_scriptStatus.load(), 0);
+    const std::vector<std::filesystem::path> files = shots();
+    ASSERT_EQ(files.size(), 2u);
+    // Named by the script, then the time stamp.
+    EXPECT_EQ(files[0].filename().string().rfind("now", 0), 0u) << files[0];
+    EXPECT_EQ(files[1].filename().string().rfind("plain", 0), 0u) << files[1];
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                              std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> rgba;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        ASSERT_TRUE(tarnwick::DecodePngRgba(bytes, [&](std::uint32_t w, std::uint32_t h) {
+            width = w;
+            height = h;
+            rgba.resize(std::size_t{w} * h * 4);
+            return rgba.data();
+        }));
+        ASSERT_EQ(static_cast<std::int32_t>(width), canvasWidth);
+        ASSERT_EQ(static_cast<std::int32_t>(height), canvasHeight);
+        const auto at = [&](std::uint32_t x, std::uint32_t y) {
+            const std::uint8_t* const pixel = &rgba[(std::size_t{y} * width + x) * 4];
+            return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+        };
+        EXPECT_EQ(at(0, 0), TopColour);
+        EXPECT_EQ(at(width - 1, height - 1), BottomColour);
+    }
 }
 
 }  // namespace
