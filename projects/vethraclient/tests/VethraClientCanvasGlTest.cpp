@@ -312,6 +312,33 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
     EXPECT_EQ(s_releasesAtDestroy, 1u);
 }
 
+// A screenshot file's pixels; width 0 when it does not decode.
+struct ShotPixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    std::uint32_t at(std::uint32_t x, std::uint32_t y) const {
+        const std::uint8_t* const pixel = &rgba[(std::size_t{y} * width + x) * 4];
+        return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+    }
+};
+
+ShotPixels ReadShot(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    ShotPixels shot;
+    const bool decoded = tarnwick::DecodePngRgba(bytes, [&shot](std::uint32_t w, std::uint32_t h) {
+        shot.width = w;
+        shot.height = h;
+        shot.rgba.resize(std::size_t{w} * h * 4);
+        return shot.rgba.data();
+    });
+    if (!decoded) shot = ShotPixels{};
+    return shot;
+}
+
 // A screenshot queued by the logic side is written by the main thread after
 // a present: the file decodes to the presented canvas.
 TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
@@ -334,29 +361,15 @@ TEST(VethraClientCanvas, AQueuedScreenshotHoldsThePresentedFrame) {
 
     EXPECT_EQ(watched.code, 0);
     ASSERT_TRUE(watched.closePosted);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+    const ShotPixels shot = ReadShot(path);
     std::filesystem::remove(path);
-    std::vector<std::uint8_t> rgba;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    ASSERT_TRUE(tarnwick::DecodePngRgba(bytes, [&](std::uint32_t w, std::uint32_t h) {
-        width = w;
-        height = h;
-        rgba.resize(std::size_t{w} * h * 4);
-        return rgba.data();
-    }));
-    ASSERT_EQ(static_cast<std::int32_t>(width), canvasWidth);
-    ASSERT_EQ(static_cast<std::int32_t>(height), canvasHeight);
-    const auto at = [&](std::uint32_t x, std::uint32_t y) {
-        const std::uint8_t* const pixel = &rgba[(std::size_t{y} * width + x) * 4];
-        return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
-    };
-    EXPECT_EQ(at(0, 0), TopColour);
-    EXPECT_EQ(at(width / 2, height / 2 - 1), TopColour);
-    EXPECT_EQ(at(width / 2, height / 2), BottomColour);
-    EXPECT_EQ(at(width - 1, height - 1), BottomColour);
+    ASSERT_GT(shot.width, 0u);
+    ASSERT_EQ(static_cast<std::int32_t>(shot.width), canvasWidth);
+    ASSERT_EQ(static_cast<std::int32_t>(shot.height), canvasHeight);
+    EXPECT_EQ(shot.at(0, 0), TopColour);
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height / 2 - 1), TopColour);
+    EXPECT_EQ(shot.at(shot.width / 2, shot.height / 2), BottomColour);
+    EXPECT_EQ(shot.at(shot.width - 1, shot.height - 1), BottomColour);
 }
 
 // A script's window size (op 5311) goes from the logic thread through the
@@ -423,26 +436,12 @@ TEST(VethraClientCanvas, Op5350WritesScreenshotsInBothModes) {
     EXPECT_EQ(files[1].filename().string().rfind("plain", 0), 0u) << files[1];
     for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.string());
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                              std::istreambuf_iterator<char>());
-        std::vector<std::uint8_t> rgba;
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        ASSERT_TRUE(tarnwick::DecodePngRgba(bytes, [&](std::uint32_t w, std::uint32_t h) {
-            width = w;
-            height = h;
-            rgba.resize(std::size_t{w} * h * 4);
-            return rgba.data();
-        }));
-        ASSERT_EQ(static_cast<std::int32_t>(width), canvasWidth);
-        ASSERT_EQ(static_cast<std::int32_t>(height), canvasHeight);
-        const auto at = [&](std::uint32_t x, std::uint32_t y) {
-            const std::uint8_t* const pixel = &rgba[(std::size_t{y} * width + x) * 4];
-            return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
-        };
-        EXPECT_EQ(at(0, 0), TopColour);
-        EXPECT_EQ(at(width - 1, height - 1), BottomColour);
+        const ShotPixels shot = ReadShot(file);
+        ASSERT_GT(shot.width, 0u);
+        ASSERT_EQ(static_cast<std::int32_t>(shot.width), canvasWidth);
+        ASSERT_EQ(static_cast<std::int32_t>(shot.height), canvasHeight);
+        EXPECT_EQ(shot.at(0, 0), TopColour);
+        EXPECT_EQ(shot.at(shot.width - 1, shot.height - 1), BottomColour);
     }
 }
 
