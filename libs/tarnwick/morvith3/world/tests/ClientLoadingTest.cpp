@@ -41,26 +41,26 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
 #include "tarnwick/morvith3/interface/tests/TextFieldTestSupport.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
-#include "testsupport/GoldenFile.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
-#include "tarnwick/morvith3/interface/MiniMenu.h"
-#include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/TileBuilder.h"
+#include "testsupport/GoldenFile.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -76,6 +76,16 @@ using Shown = std::pair<std::string, std::int32_t>;
 
 class ClientLoadingTest : public testing::Test {
 protected:
+    // A 640 x 480 window, content and canvas, laid out as the program does.
+    void useCanvas640x480() {
+        m_client.setWindowSize(640, 480);
+        m_client.setContentSize(640, 480);
+        m_client.fitCanvas();
+        m_client.renderContext().SetMinimumSize(640, 480);
+        m_client.renderContext().SetWindowSize(640, 480);
+        m_client.renderContext().ApplyLayout(0, 640, 480);
+    }
+
     explicit ClientLoadingTest(std::vector<std::string> start = StartList({}),
                                test::SampleCache cache = test::BuildLoadingCache())
         : m_provider(std::move(cache)) {
@@ -781,12 +791,7 @@ TEST_F(ClientLoadingTest, SampleInterfaceButtonWritesTextAndTheItemDrops) {
     auto capture = std::make_unique<test::PacketCapture>();
     const test::PacketCapture& packets = *capture;
     m_client.setStateServices(std::move(capture));
-    m_client.setWindowSize(640, 480);
-    m_client.setContentSize(640, 480);
-    m_client.fitCanvas();
-    m_client.renderContext().SetMinimumSize(640, 480);
-    m_client.renderContext().SetWindowSize(640, 480);
-    m_client.renderContext().ApplyLayout(0, 640, 480);
+    useCanvas640x480();
     input::TouchGestureHandler& gestures = m_client.gestureHandler();
     gestures.init();
     m_client.setRootInterfaceFromServer(0);
@@ -843,12 +848,7 @@ TEST_F(ClientLoadingTest, SampleInterfaceButtonWritesTextAndTheItemDrops) {
 // Ctrl+V at the end pastes it again.
 TEST_F(ClientLoadingTest, SampleScriptMadeFieldTakesTypingAndTheClipboard) {
     RunTo(160);
-    m_client.setWindowSize(640, 480);
-    m_client.setContentSize(640, 480);
-    m_client.fitCanvas();
-    m_client.renderContext().SetMinimumSize(640, 480);
-    m_client.renderContext().SetWindowSize(640, 480);
-    m_client.renderContext().ApplyLayout(0, 640, 480);
+    useCanvas640x480();
     input::TouchGestureHandler& gestures = m_client.gestureHandler();
     gestures.init();
     textfieldtest::MemoryClipboard clipboard;
@@ -884,7 +884,8 @@ TEST_F(ClientLoadingTest, SampleScriptMadeFieldTakesTypingAndTheClipboard) {
         press(code);
         release(TextInputFocus::KeyCtrl);
     };
-    for (const char c : std::string("ab")) (void)focus.keyTyped(static_cast<std::uint8_t>(c), timeMs);
+    for (const char c : std::string("ab"))
+        (void)focus.keyTyped(static_cast<std::uint8_t>(c), timeMs);
     clipboard.contents = "\xC3\xA9\xE2\x82\xAC";  // "é€" in UTF-8
     ctrl(TextInputFocus::KeyV);
     EXPECT_EQ(field->textField->textUtf8(), "ab\xC3\xA9\xE2\x82\xAC");
@@ -911,12 +912,7 @@ TEST_F(ClientLoadingTest, SampleScriptBuiltInterfaceEqualsItsGoldenImage) {
     FramePresenter presenter;
     presenter.shutdown();
     m_client.setFramePresenter(presenter);
-    m_client.setWindowSize(640, 480);
-    m_client.setContentSize(640, 480);
-    m_client.fitCanvas();
-    m_client.renderContext().SetMinimumSize(640, 480);
-    m_client.renderContext().SetWindowSize(640, 480);
-    m_client.renderContext().ApplyLayout(0, 640, 480);
+    useCanvas640x480();
     m_client.setRootInterfaceFromServer(0);
     m_client.resizeRootInterface(false, true);
     ASSERT_EQ(m_client.getComponent(0)->children.size(), 3u);
@@ -936,8 +932,8 @@ TEST_F(ClientLoadingTest, SampleScriptBuiltInterfaceEqualsItsGoldenImage) {
                              "/libs/tarnwick/morvith3/world/tests/golden/sample-interface.png";
     const std::string golden = test::GoldenText(path, std::string(png.begin(), png.end()));
     ASSERT_FALSE(golden.empty()) << path;
-    const std::vector<std::uint32_t> expected = test::PngArgb(
-        std::vector<std::uint8_t>(golden.begin(), golden.end()), width, height);
+    const std::vector<std::uint32_t> expected =
+        test::PngArgb(std::vector<std::uint8_t>(golden.begin(), golden.end()), width, height);
     ASSERT_EQ(expected.size(), frame.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < frame.size(); ++i) {
