@@ -93,13 +93,7 @@ public:
     }
     void fillInterfaceTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                                std::int32_t x2, std::int32_t y2, std::uint32_t colour) override {
-        tarnwick::Rasteriser3D& r = m_rasteriser;
-        const std::int32_t left = r.m_clipLeft;
-        const std::int32_t top = r.m_clipTop;
-        r.m_alpha = 0;
-        r.checkClipping(x0 - left, x1 - left, x2 - left);
-        r.fillFlatTriangle(y0 - top, y1 - top, y2 - top, x0 - left, x1 - left, x2 - left,
-                           colour | 0xFF000000U);
+        m_rasteriser.fillClippedTriangle(x0, y0, x1, y1, x2, y2, colour);
     }
     void setInterfaceRasteriserClip(std::int32_t left, std::int32_t top, std::int32_t right,
                                     std::int32_t bottom) override {

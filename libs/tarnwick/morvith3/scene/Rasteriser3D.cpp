@@ -76,6 +76,17 @@ void Rasteriser3D::checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t 
     m_needsClipping = outside(x1) || outside(x2) || outside(x3);
 }
 
+void Rasteriser3D::fillClippedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1,
+                                       std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                                       std::uint32_t rgb) {
+    const std::int32_t left = m_clipLeft;
+    const std::int32_t top = m_clipTop;
+    m_alpha = 0;
+    checkClipping(x0 - left, x1 - left, x2 - left);
+    fillFlatTriangle(y0 - top, y1 - top, y2 - top, x0 - left, x1 - left, x2 - left,
+                     rgb | 0xFF000000U);
+}
+
 bool Rasteriser3D::computePickRay(std::int32_t sinPitch, std::int32_t cosPitch, std::int32_t sinYaw,
                                   std::int32_t cosYaw) const {
     PickRay& ray = PickRay::current();

@@ -88,6 +88,10 @@ public:
     void clearBlockColours() { m_blockColours = false; }
     // Needs clipping = an x left of 0 or right of the viewport width.
     void checkClipping(std::int32_t x1, std::int32_t x2, std::int32_t x3);
+    // An opaque triangle of target pixels, after applyClip: the points are
+    // taken relative to the clip's corner.
+    void fillClippedTriangle(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                             std::int32_t x2, std::int32_t y2, std::uint32_t rgb);
     // The picking pass's ray (PickRay::current) through the picking mouse,
     // for a camera of these pitch and yaw sines and cosines; worked out once
     // a pass. False, and no ray, at zoom 0 or less.
