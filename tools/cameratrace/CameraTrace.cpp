@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <sstream>
+#include <vector>
 
+#include "cameratrace/FakeCameraWorld.h"
 #include "core/LcgRandom.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
@@ -15,57 +16,12 @@ namespace {
 
 using tarnwick::CameraState;
 using tarnwick::CameraView;
-using tarnwick::CameraWorld;
 using tarnwick::ViewCamera;
 
 constexpr std::int32_t TraceSeed = 12345;
 constexpr std::int32_t TraceCycles = 260;
 constexpr std::int32_t ViewHeight = 384;
 constexpr float TickFraction = 0.25f;
-
-class TraceWorld final : public CameraWorld {
-public:
-    bool localPlayer(Player& out) const override {
-        out = player;
-        return true;
-    }
-    std::int32_t plane() const override { return 0; }
-    bool keyHeld(std::int32_t code) const override { return held.count(code) != 0; }
-    bool draggingCamera() const override { return dragging; }
-    void activePointer(std::int32_t& x, std::int32_t& y) const override {
-        x = pointerX;
-        y = pointerY;
-    }
-    void firstPointer(std::int32_t& x, std::int32_t& y) const override {
-        x = pointerX;
-        y = pointerY;
-    }
-    float cameraSensitivity() const override { return 2.0f; }
-    std::int32_t freeCameraReportLevel() const override { return 2; }
-    std::int32_t gameCycle() const override { return cycle; }
-    std::int32_t regionBaseX() const override { return 3200; }
-    std::int32_t regionBaseY() const override { return 3136; }
-    void sendFreeCameraExit() override { out << "exit\n"; }
-    void sendTilePosition(std::int32_t x, std::int32_t y, std::int32_t level,
-                          std::int32_t flag) override {
-        out << "report " << x << ' ' << y << ' ' << level << ' ' << flag << '\n';
-    }
-
-    void placePlayer(std::int32_t fineX, std::int32_t fineY) {
-        player.fineX = fineX;
-        player.fineY = fineY;
-        player.pathX = fineX >> 7;
-        player.pathY = fineY >> 7;
-    }
-
-    std::ostringstream out;
-    Player player;
-    std::set<std::int32_t> held;
-    bool dragging = false;
-    std::int32_t pointerX = 0;
-    std::int32_t pointerY = 0;
-    std::int32_t cycle = 0;
-};
 
 // Ground rising toward high x and y, with a ridge along x = 46, so that the
 // pitch floor has something to climb.
@@ -80,7 +36,7 @@ void fillTerrain() {
 }
 
 // The held keys, the drag and the player's walk of one cycle.
-void driveInput(TraceWorld& world, std::int32_t cycle) {
+void driveInput(FakeCameraWorld& world, std::int32_t cycle) {
     world.held.clear();
     world.dragging = false;
     const auto holdIn = [&](std::int32_t from, std::int32_t to, std::int32_t key) {
@@ -102,6 +58,8 @@ void driveInput(TraceWorld& world, std::int32_t cycle) {
         world.dragging = true;
         world.pointerX = 100 + 3 * (cycle - 60);
         world.pointerY = 200 - (cycle - 60);
+        world.firstX = world.pointerX;
+        world.firstY = world.pointerY;
     }
     // A teleport: the focus jumps.
     if (cycle == 80) world.placePlayer(world.player.fineX + 1024, world.player.fineY);
@@ -155,12 +113,15 @@ void driveCommands(ViewCamera& camera, std::int32_t cycle) {
 std::string cameraTrace() {
     fillTerrain();
     SetLcgSeed(TraceSeed);
-    TraceWorld world;
+    FakeCameraWorld world;
+    world.reportLevel = 2;
+    world.baseY = 3136;
     world.placePlayer(40 * 128 + 64, 40 * 128 + 64);
+    std::ostringstream out;
     ViewCamera camera(world);
     CameraState& s = camera.state();
     s.pitchBase = 256;
-    world.out << "# cycle mode | x height y pitch yaw | focus x height y floor | shaken x height "
+    out << "# cycle mode | x height y pitch yaw | focus x height y floor | shaken x height "
                  "y pitch yaw\n";
     for (std::int32_t cycle = 0; cycle < TraceCycles; ++cycle) {
         world.cycle = cycle;
@@ -176,15 +137,19 @@ std::string cameraTrace() {
                                 ViewHeight);
         CameraView shaken{s.x, s.height, s.y, s.pitch, s.yaw};
         camera.applyShake(shaken);
+        for (; world.exits > 0; --world.exits) out << "exit\n";
+        for (const std::vector<std::int32_t>& r : world.reports)
+            out << "report " << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\n';
+        world.reports.clear();
 
-        world.out << cycle << ' ' << s.mode << " | " << s.x << ' ' << s.height << ' ' << s.y
+        out << cycle << ' ' << s.mode << " | " << s.x << ' ' << s.height << ' ' << s.y
                   << ' ' << s.pitch << ' ' << s.yaw << " | " << s.focusX << ' ' << s.focusHeight
                   << ' ' << s.focusY << ' ' << s.pitchFloor << " | " << shaken.x << ' '
                   << shaken.height << ' ' << shaken.y << ' ' << shaken.pitch << ' ' << shaken.yaw
                   << '\n';
     }
     tarnwick::resetTerrainGrids();
-    return world.out.str();
+    return out.str();
 }
 
 }  // namespace mrth::test
