@@ -839,5 +839,47 @@ return)");
     EXPECT_EQ(decoded[4].text("name"), "Ann");
 }
 
+// The game server as a program hears the friend and channel ops that need
+// no list: 6, then 47 to join an owner's channel and 47 with no name to
+// leave; the kick sends nothing while no channel is joined.
+TEST_F(ClientLogin, TheServerProgramHearsTheFriendAndChannelOps) {
+    auto program = logInToSampleServer("--print-packets");
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(client.gameState(), Client::GameStateInGame);
+    RunClientScript(client, 9102, R"(push_string "Bob"
+push_int 3
+op 3604 0
+push_string "Owner"
+op 3619 0
+push_string "Bob"
+op 3617 0
+op 3620 0
+return)");
+    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    // The writer sends on its own thread: give it time to put the packets
+    // on the wire before the disconnect closes the socket.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until) {
+        (void)client.serverConnection().waitIncoming(20'000'000);
+        client.tick();
+    }
+    client.disconnect();
+    program->CloseInput();
+    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
+    ASSERT_TRUE(program->WaitForOutputEnd(std::chrono::seconds(20)));
+    std::vector<std::string> social;
+    for (const std::string& line : program->Lines()) {
+        for (const char* prefix : {"client packet 6:", "client packet 33:", "client packet 47:"})
+            if (line.rfind(prefix, 0) == 0) social.push_back(line);
+    }
+    EXPECT_EQ(social, (std::vector<std::string>{"client packet 6: rank=3 name=Bob",
+                                                "client packet 47: name=Owner",
+                                                "client packet 47:"}))
+        << program->Output();
+    varps().fill(0);
+    destroyVarTypeDefaults();
+    destroyVarTypeCodecs();
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::logintest

@@ -1,0 +1,435 @@
+// Scripts' player tools as a player meets them, in process under Xvfb: the
+// local world's peers on loopback, the program started with their settings
+// file, a login to the world's game server, then assembled scripts run on
+// the logic thread. A persistent string list and the loot a script records
+// outlive a restart of the program (preferences2.dat and "LootTracker.db"
+// in the account's folder); the platform-stats ops write the Steam
+// stand-in's file; the friend, channel and clan-member ops reach the game
+// server's capture; the highlight ops stop a run as unknown.
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "cachebuilder/ScriptAssembler.h"
+#include "gameserver/ClientPacketFields.h"
+#include "localworld/LocalWorld.h"
+#include "platform/SteamSettings.h"
+#include "platform/graphics/device/RenderDeviceAdapter.h"
+#include "platform/tests/SdlTestEvents.h"
+#include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/LootTrackerDb.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
+#include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "vethraclient/VethraClient.h"
+#include "vethraclient/tests/ProgramTrialSupport.h"
+#include "vethraclient/tests/TestEnvironment.h"
+#include "web/ErrorReporter.h"
+#include "web/PersistentClientVars.h"
+
+namespace mrth {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto ToolsPatience = 60s;
+// The scripts use the sample cache's list definitions: list 2 is the
+// persistent one, list 0 is not.
+constexpr std::int32_t ToolsScriptKey = 9400;
+
+// One script run on the logic thread and what the VM held after it.
+struct ToolsRun {
+    std::int32_t code = -1;
+    std::string message;
+    std::vector<std::int32_t> ints;
+    std::vector<std::string> strings;
+};
+
+// Shared between the test's watcher and the logic thread.
+struct ToolsObserved {
+    std::mutex mutex;
+    bool inGame = false;
+    std::string script;  // waiting to run; taken by the logic thread
+    bool withClanModels = false;
+    bool ran = false;
+    ToolsRun run;
+    std::string preferencesFile;
+    std::string lootFile;
+};
+
+// The channel and settings subsystem 18's decoders would fill, made by the
+// test until they land: one member "Ann", unranked in the channel.
+void FillClanModels(tarnwick::SocialModels& models) {
+    auto settings = std::make_shared<tarnwick::ClanSettings>();
+    settings->name = "Guard";
+    settings->members = {{"Ann", 1, 0, 0, false}};
+    settings->updateOwner();
+    models.listenedClanSettings = settings;
+    auto channel = std::make_shared<tarnwick::ClanChannel>();
+    channel->name = "Chat";
+    channel->members = {{tarnwick::PlayerName("Ann"), -1, 5}};
+    models.listenedClanChannel = channel;
+    models.clanChannelSlots[1] = channel;
+}
+
+class ToolsClient final : public tarnwick::Client {
+public:
+    ToolsClient(ErrorReporter& reporter, ToolsObserved& observed)
+        : Client(reporter), m_observed(observed) {}
+    void tick() override {
+        Client::tick();
+        if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
+            loginCredentials() != nullptr) {
+            loginInput().loginName = "Tools Player";
+            loginInput().password = "tools secret";
+            (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
+                                              "Tools Player", "tools secret");
+            setGameState(GameStateLoggingIn);
+            m_loginStarted = true;
+        }
+        const bool inGame = gameState() == GameStateInGame;
+        std::string text;
+        bool withClanModels = false;
+        {
+            const std::lock_guard lock(m_observed.mutex);
+            m_observed.inGame = inGame;
+            if (inGame) {
+                if (persistentClientVars() != nullptr)
+                    m_observed.preferencesFile = persistentClientVars()->filePath().CStr();
+                m_observed.lootFile = lootTracker().path();
+                text.swap(m_observed.script);
+                withClanModels = m_observed.withClanModels;
+            }
+        }
+        if (text.empty()) return;
+        if (withClanModels) FillClanModels(socialModels());
+        ToolsRun run;
+        std::string error;
+        std::shared_ptr<tarnwick::ClientScript> script =
+            tarnwick::ClientScript::decode(test::AssembleScriptOrDie(text), error);
+        if (script) {
+            script->key = ToolsScriptKey;
+            scriptLoader().cache().put(ToolsScriptKey, std::move(script));
+            tarnwick::ScriptEvent event;
+            event.args.emplace_back(ToolsScriptKey);
+            runScriptEvent(event);
+            const tarnwick::ScriptVM& vm = scriptVM();
+            run.code = vm.status.code;
+            run.message = vm.status.message;
+            run.ints.assign(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize);
+            run.strings.assign(vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize);
+        } else {
+            run.message = error;
+        }
+        const std::lock_guard lock(m_observed.mutex);
+        m_observed.run = std::move(run);
+        m_observed.ran = true;
+    }
+
+private:
+    ToolsObserved& m_observed;
+    bool m_loginStarted = false;
+};
+
+std::atomic<VethraClient*> s_toolsApp{nullptr};
+ErrorReporter* s_toolsReporter = nullptr;
+ToolsObserved* s_toolsObserved = nullptr;
+
+// Runs the program on the world's settings until watch has closed its
+// window; the exit code.
+int RunToolsProgram(test::LocalWorld& world, ToolsObserved& observed,
+                    const std::function<void()>& watch) {
+    ErrorReporter reporter;
+    s_toolsReporter = &reporter;
+    s_toolsObserved = &observed;
+    std::thread watcher([&] {
+        EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.inGame;
+        })) << "never in game";
+        watch();
+        test::PostWindowEvent(s_toolsApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+    });
+    const int code = test::RunProgramWithSettings(
+        world.SettingsFile(),
+        []() -> Application* {
+            auto* const app =
+                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
+                                 std::make_unique<ToolsClient>(*s_toolsReporter, *s_toolsObserved));
+            s_toolsApp = app;
+            return app;
+        },
+        [](Application* made) {
+            s_toolsApp = nullptr;
+            delete made;
+        });
+    watcher.join();
+    return code;
+}
+
+// Hands text to the logic thread and waits for its run.
+ToolsRun RunScript(ToolsObserved& observed, const std::string& text, bool withClanModels = false) {
+    {
+        const std::lock_guard lock(observed.mutex);
+        observed.ran = false;
+        observed.withClanModels = withClanModels;
+        observed.script = text;
+    }
+    EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
+        const std::lock_guard lock(observed.mutex);
+        return observed.ran;
+    })) << "the script never ran";
+    const std::lock_guard lock(observed.mutex);
+    return observed.run;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Each loot row of the file, opened apart, as (source, object, count,
+// the source's kill count), in source and object order.
+std::vector<std::tuple<std::string, int, int, int>> LootRows(const std::string& path) {
+    std::vector<std::tuple<std::string, int, int, int>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open " << path;
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT loot.sourceName, loot.objectId, loot.count, source.count FROM "
+                           "loot JOIN source USING(sourceName) ORDER BY 1, 2",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
+                              sqlite3_column_int(statement, 3));
+        }
+    } else {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// A list filled and loot recorded in one run of the program are there in
+// the next: the persistent list from preferences2.dat, the loot from the
+// tracker's file; the list that is not persistent comes back empty.
+TEST(PlayerToolsTrialEndToEnd, ListsAndLootOutliveARestart) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    ToolsObserved first;
+    EXPECT_EQ(RunToolsProgram(*world, first,
+                              [&] {
+                                  const ToolsRun run = RunScript(first, R"(push_int 2
+push_string "alpha"
+op 7400 0
+push_int 2
+push_string "Beta"
+op 7400 0
+push_int 2
+push_int 0
+push_string "BETA"
+op 7401 0
+push_int 2
+push_int 1
+push_string "gamma"
+op 7402 0
+push_int 0
+push_string "left behind"
+op 7400 0
+push_string "Goblin"
+op 7600 0
+push_string "Goblin"
+op 7615 0
+push_int 995
+push_int 12
+push_string "Goblin"
+op 7616 0
+push_int 1043
+push_int 3
+push_string "Goblin"
+op 7616 0
+push_int 995
+push_int 8
+push_string "Goblin"
+op 7616 0
+push_int 2
+op 7407 0
+op 7602 0
+return)");
+                                  EXPECT_EQ(run.code, 0) << run.message;
+                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{3, 1}));
+                              }),
+              0);
+    std::string preferencesFile;
+    std::string lootFile;
+    {
+        const std::lock_guard lock(first.mutex);
+        preferencesFile = first.preferencesFile;
+        lootFile = first.lootFile;
+    }
+    ASSERT_FALSE(preferencesFile.empty());
+    ASSERT_FALSE(lootFile.empty());
+    EXPECT_NE(ReadText(preferencesFile).find("gamma"), std::string::npos) << preferencesFile;
+    // The tracker's file, opened apart once the program has closed it.
+    EXPECT_EQ(LootRows(lootFile), (std::vector<std::tuple<std::string, int, int, int>>{
+                                      {"Goblin", 995, 20, 1}, {"Goblin", 1043, 3, 1}}));
+
+    ToolsObserved second;
+    EXPECT_EQ(RunToolsProgram(*world, second,
+                              [&] {
+                                  const ToolsRun run = RunScript(second, R"(push_int 2
+op 7407 0
+push_int 2
+push_int 0
+op 7406 0
+push_int 2
+push_int 1
+op 7406 0
+push_int 2
+push_int 2
+op 7406 0
+push_int 0
+op 7407 0
+push_string "Goblin"
+op 7617 0
+push_string "Goblin"
+op 7604 0
+op 7605 0
+return)");
+                                  EXPECT_EQ(run.code, 0) << run.message;
+                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{3, 0, 1, 2}));
+                                  EXPECT_EQ(run.strings,
+                                            (std::vector<std::string>{"alpha", "gamma", "Beta"}));
+                              }),
+              0);
+    {
+        const std::lock_guard lock(second.mutex);
+        EXPECT_EQ(second.preferencesFile, preferencesFile);
+        EXPECT_EQ(second.lootFile, lootFile);
+    }
+}
+
+// The platform-stats ops store in the Steam stand-in's file; the friend and
+// channel ops that need no list send 6 and 47 twice (join, then leave with
+// no name), the kick without a channel sends nothing; over clan models
+// made by the test the member ops send 27, 88 and 89; a highlight op stops
+// the run as unknown.
+TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    ToolsObserved observed;
+    EXPECT_EQ(RunToolsProgram(*world, observed,
+                              [&] {
+                                  const ToolsRun run = RunScript(observed,
+                                                                 R"(push_string "first_catch"
+push_int 1
+push_int 1
+op 3700 0
+push_string "first_catch"
+push_int 1
+push_int 0
+op 3700 0
+push_string "fish_caught"
+push_int 12
+push_int 1
+op 3701 0
+op 3702 0
+op 3600 0
+op 3612 0
+push_string "Bob"
+push_int 3
+op 3604 0
+push_string "Owner"
+op 3619 0
+push_string "Bob"
+op 3617 0
+op 3620 0
+op 3800 0
+op 3850 0
+push_int 0
+op 3859 0
+push_int 0
+push_int 1
+op 3819 0
+push_int 0
+push_int 1
+push_int 1
+op 3821 0
+return)",
+                                                                 true);
+                                  EXPECT_EQ(run.code, 0) << run.message;
+                                  EXPECT_EQ(run.ints,
+                                            (std::vector<std::int32_t>{1, 1, 1, 1, -2, 0, 1, 1}));
+                                  EXPECT_TRUE(world->GameServer().waitForClientPacket(89, 60000));
+
+                                  const ToolsRun highlight = RunScript(observed, R"(push_int 0
+push_int 0
+op 7000 0
+return)");
+                                  EXPECT_EQ(highlight.code, 2) << highlight.message;
+                              }),
+              0);
+
+    os::SteamStandInSettings steam = GetSteamSettings();
+    const std::string statsFile = steam.statsFilePath.empty()
+                                      ? std::string(DefaultSteamStatsFile().View())
+                                      : steam.statsFilePath;
+    const std::string stats = ReadText(statsFile);
+    EXPECT_NE(stats.find("achievement first_catch 1\n"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("stat fish_caught 12\n"), std::string::npos) << stats;
+
+    std::vector<test::DecodedClientPacket> social;
+    for (const test::ClientPacketRecord& packet : world->GameServer().clientPackets()) {
+        if (packet.type == 6 || packet.type == 27 || packet.type == 33 || packet.type == 47 ||
+            packet.type == 88 || packet.type == 89)
+            social.push_back(test::DecodeClientPacket(packet.type, packet.body));
+    }
+    ASSERT_EQ(social.size(), 6u);
+    for (const test::DecodedClientPacket& packet : social) EXPECT_EQ(packet.error, "");
+    EXPECT_EQ(social[0].type, 6);
+    EXPECT_EQ(social[0].number("rank"), 3);
+    EXPECT_EQ(social[0].text("name"), "Bob");
+    EXPECT_EQ(social[1].type, 47);
+    EXPECT_EQ(social[1].text("name"), "Owner");
+    EXPECT_EQ(social[2].type, 47);
+    EXPECT_TRUE(social[2].fields.empty());
+    const std::int64_t memberTypes[] = {27, 88, 89};
+    const std::int64_t memberSlots[] = {255, 1, 1};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(social[3 + i].type, memberTypes[i]);
+        EXPECT_EQ(social[3 + i].number("slot"), memberSlots[i]);
+        EXPECT_EQ(social[3 + i].text("name"), "Ann");
+    }
+}
+
+}  // namespace
+}  // namespace mrth
