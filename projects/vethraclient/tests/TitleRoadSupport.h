@@ -1,0 +1,155 @@
+#pragma once
+// Signing in through the title as a player does, for the program trials:
+// the logic thread publishes the title's state and where its widgets are
+// on the window; the test thread clicks and types there with SDL events.
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/tests/SdlTestEvents.h"
+#include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "vethraclient/tests/ProgramTrialSupport.h"
+
+namespace mrth::test {
+
+// The title's widgets the road clicks.
+enum TitleTarget : std::size_t {
+    SteamButton,      // state 0: "Sign in with Steam"
+    AcceptButton,     // state 12
+    WarningContinue,  // state 1
+    TryAgainButton,   // state 3
+    NameRow,          // state 2
+    PasswordRow,
+    LoginButton,
+    TitleTargetCount
+};
+
+// The window pixel whose canvas pixel is first at or past the target, on
+// each axis (the mapping scales and shifts each axis on its own).
+inline int WindowCoordinate(const tarnwick::CanvasViewport& viewport, std::int32_t target,
+                            bool xAxis) {
+    for (int w = 0; w < 8192; ++w) {
+        std::int32_t cx = 0;
+        std::int32_t cy = 0;
+        viewport.WindowToCanvas(xAxis ? w : 0, xAxis ? 0 : w, cx, cy);
+        if ((xAxis ? cx : cy) >= target) return w;
+    }
+    return -1;
+}
+
+// What the logic thread last saw of the title.
+struct TitleView {
+    std::int32_t gameState = -1;
+    std::int32_t loginState = -1;
+    // The title's images are in, so its widgets have their sizes.
+    bool ready = false;
+    std::array<std::pair<int, int>, TitleTargetCount> window{};
+    std::string lines;  // the message lines, for a failure's message
+};
+
+// On the logic thread, after the client's tick.
+inline void ObserveTitle(tarnwick::Client& client, TitleView& view) {
+    view.gameState = client.gameState();
+    tarnwick::LoginScreen& title = client.loginScreen();
+    view.loginState = title.state;
+    const tarnwick::IndexedSprite* const wide = title.images().wideButton.get();
+    view.ready = view.gameState == tarnwick::Client::GameStateTitleScreen && wide != nullptr;
+    view.lines = title.messageLines[0] + " | " + title.messageLines[1] + " | " +
+                 title.messageLines[2];
+    const std::int32_t x0 = title.boxLeft();
+    const std::int32_t cx = title.centreX();
+    const std::int32_t y0 = tarnwick::LoginScreen::BoxTop;
+    const std::int32_t wideHeight = wide != nullptr ? wide->m_fullHeight : 0;
+    const std::array<std::pair<std::int32_t, std::int32_t>, TitleTargetCount> canvas{{
+        {x0 + 180, y0 + 58 + wideHeight / 2},
+        {cx - 80, y0 + 140},
+        {cx - 80, y0 + 150},
+        {x0 + 180, y0 + 105},
+        {cx, y0 + 77},
+        {cx, y0 + 92},
+        {cx - 80, y0 + 150},
+    }};
+    const tarnwick::CanvasViewport& viewport = client.canvasViewport();
+    for (std::size_t i = 0; i < canvas.size(); ++i) {
+        view.window[i] = {WindowCoordinate(viewport, canvas[i].first, true),
+                          WindowCoordinate(viewport, canvas[i].second, false)};
+    }
+}
+
+// Drives the title from the test thread.
+class TitleRoad {
+public:
+    using Post = std::function<void(SDL_Event)>;
+    using View = std::function<TitleView()>;
+
+    TitleRoad(Post post, View view) : m_post(std::move(post)), m_view(std::move(view)) {}
+
+    // Waits until the title shows the login-screen state.
+    bool WaitForState(std::int32_t state) const {
+        return WaitUntil(Patience, [&] {
+            const TitleView view = m_view();
+            return view.ready && view.loginState == state;
+        });
+    }
+
+    void Click(TitleTarget target) const {
+        const auto [x, y] = m_view().window[target];
+        m_post(MotionEvent(0, x, y));
+        Pause();
+        m_post(ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, x, y));
+        Pause();
+        m_post(ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, x, y));
+        Pause();
+    }
+
+    void Type(const std::string& text) const {
+        m_post(TextEvent(0, text.c_str()));
+        Pause();
+    }
+
+    // From the first screen: "Sign in with Steam", "Accept" on the terms
+    // and "Continue" on a world warning as they show. True once the title
+    // has handed the login on (the game state left the title).
+    bool SignInWithSteam() const {
+        if (!WaitForState(tarnwick::LoginScreen::StartState)) return false;
+        Click(SteamButton);
+        return WaitUntil(Patience, [&] {
+            const TitleView view = m_view();
+            if (view.gameState != tarnwick::Client::GameStateTitleScreen) return true;
+            if (view.loginState == tarnwick::LoginScreen::TermsState) Click(AcceptButton);
+            if (view.loginState == tarnwick::LoginScreen::WorldWarningState) {
+                Click(WarningContinue);
+            }
+            return false;
+        });
+    }
+
+    // On the login form: the name typed, the password row clicked, the
+    // password typed and "Login" clicked.
+    void LogInWithPassword(const std::string& name, const std::string& password) const {
+        Click(NameRow);
+        Type(name);
+        Click(PasswordRow);
+        Type(password);
+        Click(LoginButton);
+    }
+
+private:
+    static constexpr auto Patience = std::chrono::seconds(60);
+    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+    Post m_post;
+    View m_view;
+};
+
+}  // namespace mrth::test
