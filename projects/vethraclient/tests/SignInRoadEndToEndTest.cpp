@@ -20,6 +20,7 @@
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
@@ -37,6 +38,8 @@ struct RoadObserved {
     // Every login-screen state the title passed through, in order.
     std::vector<std::int32_t> states;
     std::int32_t termsAccepted = 0;
+    // The credentials' account value at the last tick.
+    std::int32_t accountValue = 0;
 };
 
 class RoadClient final : public tarnwick::Client {
@@ -52,6 +55,9 @@ public:
             m_observed.states.push_back(state);
         }
         m_observed.termsAccepted = isConfigValueAcknowledged() ? 1 : 0;
+        if (loginCredentials() != nullptr) {
+            m_observed.accountValue = loginCredentials()->getLoginNameHash();
+        }
     }
 
 private:
@@ -119,6 +125,7 @@ TEST(SignInRoadEndToEnd, SteamSignInThroughTheTitleReachesTheGame) {
         }
         EXPECT_EQ(seen, road) << ::testing::PrintToString(observed.states);
         EXPECT_EQ(observed.termsAccepted, 1);
+        EXPECT_EQ(observed.accountValue, tarnwick::LoginScreen::SteamAccountValue);
     }
 
     // Two social-auth posts (the check and the sign-in), each the stand-in's
