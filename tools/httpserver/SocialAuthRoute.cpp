@@ -21,17 +21,16 @@ bool Parse(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) &&
-           root.isObject();
+    return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
 }
 
 bool Matches(const SocialAuthAccount& account, const Json::Value& root) {
     const Json::Value& parameters = root["parameters"];
     return root["socialProvider"].isString() &&
            root["socialProvider"].asString() == account.socialProvider &&
-           root["accountHint"].isString() && root["accountHint"].asString() == account.accountHint &&
-           parameters.isObject() && parameters["appId"].isUInt() &&
-           parameters["appId"].asUInt() == account.appId &&
+           root["accountHint"].isString() &&
+           root["accountHint"].asString() == account.accountHint && parameters.isObject() &&
+           parameters["appId"].isUInt() && parameters["appId"].asUInt() == account.appId &&
            parameters["clientLanguageCode"].isString() &&
            parameters["clientLanguageCode"].asString() == account.languageCode &&
            parameters["sessionTicket"].isString() &&

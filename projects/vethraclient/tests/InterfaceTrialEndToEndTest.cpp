@@ -2,11 +2,12 @@
 // world's peers on loopback, the program started with their settings file,
 // a login to the world's game server through the title's widgets (its
 // platform sign-in refused, the name and password typed and "Login"
-// clicked), then mouse events pushed at the window. The builder's sample interface is open after the login: a click on
-// its button runs the assembled onClick script that writes the status text,
-// its item dragged onto the drop target reaches the server's capture, and
-// the text field its on-load script made takes typing, a Shift+Left
-// selection and a copy and paste of "é€" through the desktop's clipboard.
+// clicked), then mouse events pushed at the window. The builder's sample
+// interface is open after the login: a click on its button runs the
+// assembled onClick script that writes the status text, its item dragged
+// onto the drop target reaches the server's capture, and the text field
+// its on-load script made takes typing, a Shift+Left selection and a copy
+// and paste of "é€" through the desktop's clipboard.
 
 #include <gtest/gtest.h>
 

@@ -89,9 +89,9 @@ TEST(SignInRoadEndToEnd, SteamSignInThroughTheTitleReachesTheGame) {
         // The account check at the first tick ends on the first screen.
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
         EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
-        EXPECT_TRUE(test::WaitUntil(60s, [&] {
-            return view().gameState == tarnwick::Client::GameStateInGame;
-        })) << "game state " << view().gameState << ", title " << view().loginState << ": "
+        EXPECT_TRUE(test::WaitUntil(
+            60s, [&] { return view().gameState == tarnwick::Client::GameStateInGame; }))
+            << "game state " << view().gameState << ", title " << view().loginState << ": "
             << view().lines;
         test::PostWindowEvent(s_roadApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
@@ -115,10 +115,9 @@ TEST(SignInRoadEndToEnd, SteamSignInThroughTheTitleReachesTheGame) {
     // The title's road: the check, the first screen, the terms, connecting.
     {
         const std::lock_guard lock(observed.mutex);
-        const std::vector<std::int32_t> road{tarnwick::LoginScreen::CheckingSteamState,
-                                             tarnwick::LoginScreen::StartState,
-                                             tarnwick::LoginScreen::TermsState,
-                                             tarnwick::LoginScreen::ConnectingSteamState};
+        const std::vector<std::int32_t> road{
+            tarnwick::LoginScreen::CheckingSteamState, tarnwick::LoginScreen::StartState,
+            tarnwick::LoginScreen::TermsState, tarnwick::LoginScreen::ConnectingSteamState};
         std::vector<std::int32_t> seen;
         for (const std::int32_t state : observed.states) {
             if (seen.size() < road.size() && state == road[seen.size()]) seen.push_back(state);

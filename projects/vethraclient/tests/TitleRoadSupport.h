@@ -64,8 +64,8 @@ inline void ObserveTitle(tarnwick::Client& client, TitleView& view) {
     view.loginState = title.state;
     const tarnwick::IndexedSprite* const wide = title.images().wideButton.get();
     view.ready = view.gameState == tarnwick::Client::GameStateTitleScreen && wide != nullptr;
-    view.lines = title.messageLines[0] + " | " + title.messageLines[1] + " | " +
-                 title.messageLines[2];
+    view.lines =
+        title.messageLines[0] + " | " + title.messageLines[1] + " | " + title.messageLines[2];
     const std::int32_t x0 = title.boxLeft();
     const std::int32_t cx = title.centreX();
     const std::int32_t y0 = tarnwick::LoginScreen::BoxTop;

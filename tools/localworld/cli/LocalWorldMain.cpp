@@ -5,8 +5,9 @@
 // --cache serves a builder cache (cachebuilder --out <folder> --loading);
 // without it the loading cache is built into the local world's own folder.
 // Prints "local world ready: --settings <file>" once it serves, and how to
-// sign in, then logs the cache-download requests and the game server. Ends on SIGINT, SIGTERM or when standard
-// input closes (so it ends with whoever started it), removing what it made.
+// sign in, then logs the cache-download requests and the game server. Ends
+// on SIGINT, SIGTERM or when standard input closes (so it ends with whoever
+// started it), removing what it made.
 // --settings-corpus writes the settings decoder's fuzz seeds.
 #include <cstdio>
 #include <string>

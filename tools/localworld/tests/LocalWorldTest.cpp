@@ -137,7 +137,9 @@ TEST(LocalWorld, SocialAuthTradesTheStandInsTicketForTheAuthCode) {
         request.m_state.store(tarnwick::HttpRequest::Running);
         request.m_url = address;
         request.AddHeader("Content-Type", "application/json");
-        if (c.post) request.m_postBody = SteamSignIn::SocialAuthBody(signIn, c.mode, c.ticket, c.appId);
+        if (c.post) {
+            request.m_postBody = SteamSignIn::SocialAuthBody(signIn, c.mode, c.ticket, c.appId);
+        }
         request.Perform();
         EXPECT_EQ(request.m_httpCode, c.status);
         std::string code;
