@@ -156,7 +156,7 @@ bool FakeGameServer::admits(const DecodedLoginBlock& block) const {
     if (m_options.accounts.empty()) return true;
     for (const FakeAccount& account : m_options.accounts) {
         if (block.credentialKind == account.credentialKind && block.hasSecret &&
-            block.secret == account.secret &&
+            (account.secret.empty() || block.secret == account.secret) &&
             (account.loginName.empty() || block.loginName == account.loginName)) {
             return true;
         }

@@ -49,8 +49,8 @@ struct FakeConnectionScript {
     std::vector<std::pair<int, std::vector<std::uint8_t>>> packets;
 };
 
-// Credentials a login block must carry to be let in: the kind byte, the
-// secret (password or token) and, when not empty, the login name.
+// Credentials a login block must carry to be let in: the kind byte and,
+// when not empty, the secret (password or token) and the login name.
 struct FakeAccount {
     int credentialKind = 0;
     std::string secret;

@@ -99,7 +99,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     game.scripts[0].replies[0].fields.accountId = 1;
     // In the world the sample interface is open, its input reaching the server.
     game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
-    game.accounts.push_back({0, AccountPassword, AccountName});
+    game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
     m_gameServer = FakeGameServer::Start(game, error);
     return m_gameServer != nullptr;

@@ -48,7 +48,8 @@ public:
     static constexpr const char* SteamToken = "local world ticket";
     static constexpr const char* AuthCode = "local-world-auth-code";
     static constexpr int ProviderTokenKind = 7;
-    // The account that logs in with a name and password (kind 0).
+    // A name and password to log in with (kind 0): the game server lets in
+    // any, as it did before it checked the platform's code.
     static constexpr const char* AccountName = "Local Player";
     static constexpr const char* AccountPassword = "local secret";
 

@@ -4,10 +4,9 @@
 //   localworld --settings-corpus <folder>
 // --cache serves a builder cache (cachebuilder --out <folder> --loading);
 // without it the loading cache is built into the local world's own folder.
-// Prints "local world ready: --settings <file>" once it serves, and how to
-// sign in, then logs the cache-download requests and the game server. Ends
-// on SIGINT, SIGTERM or when standard input closes (so it ends with whoever
-// started it), removing what it made.
+// Prints "local world ready: --settings <file>" once it serves, then logs
+// the cache-download requests. Ends on SIGINT, SIGTERM or when standard
+// input closes (so it ends with whoever started it), removing what it made.
 // --settings-corpus writes the settings decoder's fuzz seeds.
 #include <cstdio>
 #include <string>
@@ -68,9 +67,6 @@ int main(int argc, char** argv) {
     }
     world->SetEcho(true);
     std::printf("local world ready: --settings %s\n", world->SettingsFile().c_str());
-    // Its accounts are test values of the project's own.
-    std::printf("sign in with Steam, or log in as \"%s\" with \"%s\"\n",
-                mrth::test::LocalWorld::AccountName, mrth::test::LocalWorld::AccountPassword);
     std::fflush(stdout);
     if (!mrth::test::StopSignalled()) mrth::test::WaitForStopRequest(true);
     world.reset();
