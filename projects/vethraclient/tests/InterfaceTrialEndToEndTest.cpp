@@ -178,7 +178,9 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         title.Click(test::TryAgainButton);
         EXPECT_TRUE(title.WaitForState(tarnwick::LoginScreen::LoginFormState))
             << titleView().lines;
-        title.LogInWithPassword(test::LocalWorld::AccountName, test::LocalWorld::AccountPassword);
+        EXPECT_TRUE(title.LogInWithPassword(test::LocalWorld::AccountName,
+                                            test::LocalWorld::AccountPassword))
+            << titleView().lines;
         EXPECT_TRUE(WaitUntil([&] {
             const std::lock_guard lock(observed.mutex);
             return observed.interfaceOpen;

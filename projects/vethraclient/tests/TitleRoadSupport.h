@@ -51,19 +51,34 @@ inline int WindowCoordinate(const tarnwick::CanvasViewport& viewport, std::int32
 struct TitleView {
     std::int32_t gameState = -1;
     std::int32_t loginState = -1;
+    // How often the title has handed a login on (game state 20 entered):
+    // a refusal can bring the title back before the test thread looks.
+    std::int32_t loginAttempts = 0;
     // The title's images are in, so its widgets have their sizes.
     bool ready = false;
     std::array<std::pair<int, int>, TitleTargetCount> window{};
     std::string lines;  // the message lines, for a failure's message
+    // The login form: the focused field (0 name, 1 password) and how many
+    // bytes each field holds.
+    std::int32_t focusedField = 0;
+    std::size_t nameBytes = 0;
+    std::size_t passwordBytes = 0;
 };
 
 // On the logic thread, after the client's tick.
 inline void ObserveTitle(tarnwick::Client& client, TitleView& view) {
-    view.gameState = client.gameState();
+    const std::int32_t gameState = client.gameState();
+    if (gameState == tarnwick::Client::GameStateLoggingIn && view.gameState != gameState) {
+        ++view.loginAttempts;
+    }
+    view.gameState = gameState;
     tarnwick::LoginScreen& title = client.loginScreen();
     view.loginState = title.state;
     const tarnwick::IndexedSprite* const wide = title.images().wideButton.get();
     view.ready = view.gameState == tarnwick::Client::GameStateTitleScreen && wide != nullptr;
+    view.focusedField = title.focusedField;
+    view.nameBytes = title.userName.size();
+    view.passwordBytes = title.password.size();
     view.lines =
         title.messageLines[0] + " | " + title.messageLines[1] + " | " + title.messageLines[2];
     const std::int32_t x0 = title.boxLeft();
@@ -119,33 +134,64 @@ public:
 
     // From the first screen: "Sign in with Steam", "Accept" on the terms
     // and "Continue" on a world warning as they show. True once the title
-    // has handed the login on (the game state left the title).
+    // has handed the login on (game state 20 entered).
     bool SignInWithSteam() const {
         if (!WaitForState(tarnwick::LoginScreen::StartState)) return false;
-        Click(SteamButton);
-        return WaitUntil(Patience, [&] {
-            const TitleView view = m_view();
-            if (view.gameState != tarnwick::Client::GameStateTitleScreen) return true;
-            if (view.loginState == tarnwick::LoginScreen::TermsState) Click(AcceptButton);
-            if (view.loginState == tarnwick::LoginScreen::WorldWarningState) {
-                Click(WarningContinue);
+        const std::int32_t attempts = m_view().loginAttempts;
+        ClickAndWaitToLeave(SteamButton, tarnwick::LoginScreen::StartState);
+        return WaitFor([&](const TitleView& view) {
+            if (view.loginAttempts > attempts) return true;
+            if (!view.ready) return false;
+            if (view.loginState == tarnwick::LoginScreen::TermsState) {
+                ClickAndWaitToLeave(AcceptButton, view.loginState);
+            } else if (view.loginState == tarnwick::LoginScreen::WorldWarningState) {
+                ClickAndWaitToLeave(WarningContinue, view.loginState);
             }
             return false;
         });
     }
 
     // On the login form: the name typed, the password row clicked, the
-    // password typed and "Login" clicked.
-    void LogInWithPassword(const std::string& name, const std::string& password) const {
+    // password typed and "Login" clicked (ASCII texts). Each step waits
+    // until a tick has taken the last: typed characters go to the field
+    // focused when they arrive, while a click moves the focus at the next
+    // tick. False when a step is never taken.
+    bool LogInWithPassword(const std::string& name, const std::string& password) const {
         Click(NameRow);
+        if (!WaitFor([](const TitleView& view) { return view.focusedField == 0; })) return false;
         Type(name);
+        if (!WaitFor([&](const TitleView& view) { return view.nameBytes == name.size(); })) {
+            return false;
+        }
         Click(PasswordRow);
+        if (!WaitFor([](const TitleView& view) { return view.focusedField == 1; })) return false;
         Type(password);
+        if (!WaitFor(
+                [&](const TitleView& view) { return view.passwordBytes == password.size(); })) {
+            return false;
+        }
         Click(LoginButton);
+        return true;
     }
 
 private:
     static constexpr auto Patience = std::chrono::seconds(60);
+
+    bool WaitFor(const std::function<bool(const TitleView&)>& done) const {
+        return WaitUntil(Patience, [&] { return done(m_view()); });
+    }
+
+    // Clicks once, then gives the logic thread time to take the click
+    // before anything is clicked again: a click queued twice could land on
+    // the next screen.
+    void ClickAndWaitToLeave(TitleTarget target, std::int32_t state) const {
+        Click(target);
+        (void)WaitUntil(std::chrono::seconds(10), [&] {
+            const TitleView view = m_view();
+            return !view.ready || view.loginState != state;
+        });
+    }
+
     static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
 
     Post m_post;
