@@ -49,7 +49,7 @@ public:
     static constexpr const char* AuthCode = "local-world-auth-code";
     static constexpr int ProviderTokenKind = 7;
     // A name and password to log in with (kind 0): the game server lets in
-    // any, as it did before it checked the platform's code.
+    // any: the local world keeps no passwords.
     static constexpr const char* AccountName = "Local Player";
     static constexpr const char* AccountPassword = "local secret";
 
