@@ -93,6 +93,12 @@ bool FakeGameServer::serve(PeerSession& session) {
          std::to_string(block.type) + ", revision " + std::to_string(block.revision) + ", name \"" +
          block.loginName + "\", secret " + (block.hasSecret ? "(masked)" : "(none)"));
     record(block);
+    if (!admits(block)) {
+        echo("connection " + std::to_string(session.index()) + ": credentials kind " +
+             std::to_string(block.credentialKind) + " refused");
+        (void)session.send({&InvalidCredentialsReply, 1});
+        return true;
+    }
 
     bool loggedIn = false;
     std::optional<std::int32_t> sampleLocalIndex;
@@ -141,6 +147,18 @@ bool FakeGameServer::serve(PeerSession& session) {
         }
         for (const auto& [type, body] : due) {
             if (!session.sendPacket(type, body)) return false;
+        }
+    }
+    return false;
+}
+
+bool FakeGameServer::admits(const DecodedLoginBlock& block) const {
+    if (m_options.accounts.empty()) return true;
+    for (const FakeAccount& account : m_options.accounts) {
+        if (block.credentialKind == account.credentialKind && block.hasSecret &&
+            (account.secret.empty() || block.secret == account.secret) &&
+            (account.loginName.empty() || block.loginName == account.loginName)) {
+            return true;
         }
     }
     return false;

@@ -49,6 +49,14 @@ struct FakeConnectionScript {
     std::vector<std::pair<int, std::vector<std::uint8_t>>> packets;
 };
 
+// Credentials a login block must carry to be let in: the kind byte and,
+// when not empty, the secret (password or token) and the login name.
+struct FakeAccount {
+    int credentialKind = 0;
+    std::string secret;
+    std::string loginName;
+};
+
 struct ClientPacketRecord {
     int type = 0;
     std::vector<std::uint8_t> body;
@@ -69,7 +77,13 @@ public:
         // After a login into the sample region, the local player's
         // appearance (packet 36) before the scripted packets.
         bool sampleAppearance = false;
+        // Empty: every block is let in. Otherwise a block matching none of
+        // these is answered 3 (invalid credentials) instead of its script.
+        std::vector<FakeAccount> accounts;
     };
+
+    // The one-byte reply to credentials no account holds.
+    static constexpr std::uint8_t InvalidCredentialsReply = 3;
 
     // Null, with the reason in error, when it cannot listen.
     static std::unique_ptr<FakeGameServer> Start(Options options, std::string& error);
@@ -108,6 +122,7 @@ private:
     void record(DecodedLoginBlock block);
     void recordPacket(ClientPacketRecord packet);
     void echo(const std::string& line) const;
+    bool admits(const DecodedLoginBlock& block) const;
 
     const Options m_options;
     std::atomic<bool> m_echo;

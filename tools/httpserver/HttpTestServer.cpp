@@ -142,6 +142,11 @@ void HttpTestServer::SetRoute(const std::string& path, HttpRoute route) {
     m_routes[path] = std::move(route);
 }
 
+void HttpTestServer::SetHandler(const std::string& path, Handler handler) {
+    std::lock_guard lock(m_mutex);
+    m_handlers[path] = std::move(handler);
+}
+
 std::vector<RecordedHttpRequest> HttpTestServer::Requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
@@ -195,6 +200,14 @@ std::string HttpTestServer::QueryValue(const std::string& target, const std::str
 }
 
 HttpRoute HttpTestServer::RouteFor(const RecordedHttpRequest& request) const {
+    Handler handler;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_handlers.find(request.path);
+        if (found != m_handlers.end()) handler = found->second;
+    }
+    // Outside the lock: a handler may take its time or ask the server.
+    if (handler) return handler(request);
     std::lock_guard lock(m_mutex);
     const auto found = m_routes.find(request.path);
     if (found != m_routes.end()) return found->second;

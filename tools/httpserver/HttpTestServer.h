@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,10 @@ public:
 
     // Scripts the answer for a path (the target without its query).
     void SetRoute(const std::string& path, HttpRoute route);
+    // The answer for a path made from each request as it arrives (on the
+    // connection's thread); a handler takes precedence over a route.
+    using Handler = std::function<HttpRoute(const RecordedHttpRequest&)>;
+    void SetHandler(const std::string& path, Handler handler);
     // The cache worker's group download: "/group" without a route of its
     // own answers the group named by the query's a and g with its bytes as
     // "application/octet-stream", or as the fallback when the catalogue
@@ -87,6 +92,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_requestArrived;
     std::map<std::string, HttpRoute> m_routes;
+    std::map<std::string, Handler> m_handlers;
     std::map<std::pair<std::int64_t, std::int64_t>, std::string> m_groups;
     std::vector<RecordedHttpRequest> m_requests;
 

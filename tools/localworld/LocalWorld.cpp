@@ -5,6 +5,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
+#include "httpserver/SocialAuthRoute.h"
 #include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
@@ -52,15 +53,10 @@ std::unique_ptr<LocalWorld> LocalWorld::Start(const Options& options, std::strin
         error = "cannot sign the master index";
         return nullptr;
     }
-    if (!world->StartCacheServer(0, error) || !world->StartWebServer(error)) return nullptr;
-    FakeGameServer::Options game;
-    game.scripts[0].replies[0].fields.localPlayerIndex = 1;
-    game.scripts[0].replies[0].fields.accountId = 1;
-    // In the world the sample interface is open, its input reaching the server.
-    game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
-    world->m_gameServer = FakeGameServer::Start(game, error);
-    if (!world->m_gameServer) return nullptr;
-    if (!world->WriteSettings(error)) return nullptr;
+    if (!world->StartCacheServer(0, error) || !world->StartWebServer(error) ||
+        !world->StartGameServer(options, error) || !world->WriteSettings(error)) {
+        return nullptr;
+    }
     return world;
 }
 
@@ -97,11 +93,33 @@ bool LocalWorld::StartCacheServer(std::uint16_t port, std::string& error) {
     return true;
 }
 
+bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
+    FakeGameServer::Options game;
+    game.scripts[0].replies[0].fields.localPlayerIndex = 1;
+    game.scripts[0].replies[0].fields.accountId = 1;
+    // In the world the sample interface is open, its input reaching the server.
+    game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
+    game.accounts.push_back({0, "", ""});
+    if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
+    m_gameServer = FakeGameServer::Start(game, error);
+    return m_gameServer != nullptr;
+}
+
 bool LocalWorld::StartWebServer(std::string& error) {
     m_web = HttpTestServer::Start({}, error);
     if (!m_web) return false;
-    m_web->SetRoute(ConfigPath, HttpRoute::Text(std::string("codebase=http://") + LocalHost +
-                                                "/\nparam=17=" + m_web->Url(WorldListPath) + "\n"));
+    m_web->SetRoute(ConfigPath,
+                    HttpRoute::Text(std::string("codebase=http://") + LocalHost +
+                                    "/\nparam=17=" + m_web->Url(WorldListPath) +
+                                    "\nparam=20=" + m_web->Url("/") +
+                                    "\nparam=21=" + std::to_string(TermsVersion) + "\n"));
+    SocialAuthAccount account;
+    account.appId = SteamAppId;
+    account.ticketHex = TicketHex(SteamToken);
+    account.authCode = AuthCode;
+    m_web->SetHandler(SocialAuthPath, [account](const RecordedHttpRequest& request) {
+        return SocialAuthReply(account, request);
+    });
     const std::vector<std::uint8_t> worlds =
         EncodeWorldList(SampleWorldList(SampleWorldCount, LocalHost));
     m_web->SetRoute(WorldListPath, HttpRoute::Text(std::string(worlds.begin(), worlds.end()),
@@ -131,6 +149,10 @@ bool LocalWorld::WriteSettings(std::string& error) {
     // The live worlds log in at the game server.
     const auto gamePort = static_cast<std::int32_t>(m_gameServer->port());
     settings.webService.liveGamePorts = {gamePort, gamePort};
+    // The platform stand-in signs in with the account the web server knows.
+    settings.steam.present = true;
+    settings.steam.appId = SteamAppId;
+    settings.steam.token = SteamToken;
     m_settings = settings;
     m_settingsFile = m_work / SettingsFileName;
     return WritePrivateFile(m_settingsFile, EncodeDeploymentSettings(m_settings), error);

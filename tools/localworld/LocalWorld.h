@@ -36,12 +36,32 @@ public:
     // The interface the game server opens as root after a login: the
     // builder's sample (a button, a status text, an item and a drop target).
     static constexpr int SampleInterface = 0;
+    // The sign-in service's social-auth endpoint (configuration parameter
+    // 20 is the web server's own address, to which the path is joined).
+    static constexpr const char* SocialAuthPath = "/v1/social/auth";
+    // The terms version the configuration asks for (parameter 21).
+    static constexpr std::int32_t TermsVersion = 1;
+    // The platform stand-in's account: its app id and the bytes of its
+    // tickets, which the social-auth endpoint exchanges for AuthCode; the
+    // game server lets in a login block of credentials kind 7 carrying it.
+    static constexpr std::uint32_t SteamAppId = 4100;
+    static constexpr const char* SteamToken = "local world ticket";
+    static constexpr const char* AuthCode = "local-world-auth-code";
+    static constexpr int ProviderTokenKind = 7;
+    // A name and password to log in with (kind 0): the game server lets in
+    // any: the local world keeps no passwords.
+    static constexpr const char* AccountName = "Local Player";
+    static constexpr const char* AccountPassword = "local secret";
 
     struct Options {
         // A builder cache folder (cachebuilder --out); empty: build one.
         std::string cacheFolder;
         // The revision the cache-download server accepts.
         std::uint32_t revision = tarnwick::GameServiceSettings{}.clientRevision;
+        // False: the game server does not know the platform account, so
+        // its sign-in ends as invalid credentials and the player logs in
+        // with the name and password instead.
+        bool steamAccountLinked = true;
     };
 
     // Null, with the reason in error, when something cannot be made.
@@ -82,6 +102,7 @@ private:
     [[nodiscard]] bool LoadCache(const Options& options, std::string& error);
     [[nodiscard]] bool StartCacheServer(std::uint16_t port, std::string& error);
     [[nodiscard]] bool StartWebServer(std::string& error);
+    [[nodiscard]] bool StartGameServer(const Options& options, std::string& error);
     [[nodiscard]] bool WriteSettings(std::string& error);
 
     TempDir m_work;

@@ -98,6 +98,7 @@ public:
                         const std::string&) override {}
     void setProviderSignIn(bool) override {}
     void clearProviderAccount() override {}
+    void setProviderAccount(std::int32_t) override {}
     void resetProviderSignIn() override {}
     void chooseAuthenticatorKind(bool) override {}
     void setAuthenticatorCode(std::int32_t, bool) override {}

@@ -1,11 +1,13 @@
 // The interface trial as a player meets it, in process under Xvfb: the local
 // world's peers on loopback, the program started with their settings file,
-// a login to the world's game server, then mouse events pushed at the
-// window. The builder's sample interface is open after the login: a click on
-// its button runs the assembled onClick script that writes the status text,
-// its item dragged onto the drop target reaches the server's capture, and
-// the text field its on-load script made takes typing, a Shift+Left
-// selection and a copy and paste of "é€" through the desktop's clipboard.
+// a login to the world's game server through the title's widgets (its
+// platform sign-in refused, the name and password typed and "Login"
+// clicked), then mouse events pushed at the window. The builder's sample
+// interface is open after the login: a click on its button runs the
+// assembled onClick script that writes the status text, its item dragged
+// onto the drop target reaches the server's capture, and the text field
+// its on-load script made takes typing, a Shift+Left selection and a copy
+// and paste of "é€" through the desktop's clipboard.
 
 #include <gtest/gtest.h>
 
@@ -31,11 +33,11 @@
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
-#include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
+#include "vethraclient/tests/TitleRoadSupport.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth {
@@ -60,6 +62,7 @@ struct TrialObserved {
     std::vector<std::string> menuRows;  // top to bottom while open
     std::string seen;                   // for a failure's message
     std::vector<std::pair<int, int>> windowPoints;
+    test::TitleView title;
 };
 
 struct CanvasPoint {
@@ -74,17 +77,7 @@ const std::vector<CanvasPoint> TrialTargets{
     {24, 14},  {600, 400}};
 constexpr const char* EuroText = "\xC3\xA9\xE2\x82\xAC";  // "é€"
 
-// The window pixel whose canvas pixel is first at or past the target, on
-// each axis (the mapping scales and shifts each axis on its own).
-int WindowCoordinate(const tarnwick::CanvasViewport& viewport, std::int32_t target, bool xAxis) {
-    for (int w = 0; w < 8192; ++w) {
-        std::int32_t cx = 0;
-        std::int32_t cy = 0;
-        viewport.WindowToCanvas(xAxis ? w : 0, xAxis ? 0 : w, cx, cy);
-        if ((xAxis ? cx : cy) >= target) return w;
-    }
-    return -1;
-}
+using test::WindowCoordinate;
 
 class TrialClient final : public tarnwick::Client {
 public:
@@ -92,17 +85,8 @@ public:
         : Client(reporter), m_observed(observed) {}
     void tick() override {
         Client::tick();
-        // The login screen's fields as a player fills them, then the login.
-        if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
-            loginCredentials() != nullptr) {
-            loginInput().loginName = "Trial Player";
-            loginInput().password = "trial secret";
-            (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
-                                              "Trial Player", "trial secret");
-            setGameState(GameStateLoggingIn);
-            m_loginStarted = true;
-        }
         const std::lock_guard lock(m_observed.mutex);
+        test::ObserveTitle(*this, m_observed.title);
         m_observed.inGame = gameState() == GameStateInGame;
         const tarnwick::ComponentHandle& status = getComponent(test::SampleStatusFile);
         m_observed.interfaceOpen =
@@ -141,7 +125,6 @@ public:
 
 private:
     TrialObserved& m_observed;
-    bool m_loginStarted = false;
 };
 
 std::atomic<VethraClient*> s_trialApp{nullptr};
@@ -159,7 +142,11 @@ void PostEvent(SDL_Event event) {
 TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     test::ApplicationEnvironment environment;
     std::string error;
-    auto world = test::LocalWorld::Start({}, error);
+    // The game server does not know the platform account: the player
+    // signs in with the name and password instead.
+    test::LocalWorld::Options options;
+    options.steamAccountLinked = false;
+    auto world = test::LocalWorld::Start(options, error);
     ASSERT_NE(world, nullptr) << error;
 
     ErrorReporter reporter;
@@ -176,7 +163,24 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     };
     const auto pause = [] { std::this_thread::sleep_for(200ms); };
 
+    const auto titleView = [&] {
+        const std::lock_guard lock(observed.mutex);
+        return observed.title;
+    };
+    const test::TitleRoad title(PostEvent, titleView);
+
     std::thread watcher([&] {
+        // Through the title: the platform sign-in ends as invalid
+        // credentials, "Try again" opens the form, the player types.
+        EXPECT_TRUE(title.SignInWithSteam()) << titleView().lines;
+        EXPECT_TRUE(title.WaitForState(tarnwick::LoginScreen::InvalidCredentialsState))
+            << titleView().lines;
+        title.Click(test::TryAgainButton);
+        EXPECT_TRUE(title.WaitForState(tarnwick::LoginScreen::LoginFormState))
+            << titleView().lines;
+        EXPECT_TRUE(title.LogInWithPassword(test::LocalWorld::AccountName,
+                                            test::LocalWorld::AccountPassword))
+            << titleView().lines;
         EXPECT_TRUE(WaitUntil([&] {
             const std::lock_guard lock(observed.mutex);
             return observed.interfaceOpen;
@@ -319,6 +323,14 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         });
     watcher.join();
     EXPECT_EQ(code, 0);
+
+    // The server read the platform's token first, then what was typed.
+    const std::vector<test::DecodedLoginBlock> blocks = world->GameServer().blocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].credentialKind, test::LocalWorld::ProviderTokenKind);
+    EXPECT_EQ(blocks[1].credentialKind, 0);
+    EXPECT_EQ(blocks[1].loginName, test::LocalWorld::AccountName);
+    EXPECT_EQ(blocks[1].secret, test::LocalWorld::AccountPassword);
 
     // The server's capture: exactly one drop, naming both components.
     std::vector<test::ClientPacketRecord> drops;

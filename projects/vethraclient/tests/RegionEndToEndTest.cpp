@@ -70,10 +70,11 @@ public:
         Client::tick();
         if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
             loginCredentials() != nullptr) {
-            loginInput().loginName = "Region Player";
-            loginInput().password = "region secret";
+            loginInput().loginName = test::LocalWorld::AccountName;
+            loginInput().password = test::LocalWorld::AccountPassword;
             (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
-                                              "Region Player", "region secret");
+                                              test::LocalWorld::AccountName,
+                                              test::LocalWorld::AccountPassword);
             setGameState(GameStateLoggingIn);
             m_loginStarted = true;
         }

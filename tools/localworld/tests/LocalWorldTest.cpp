@@ -5,7 +5,9 @@
 
 #include "cachebuilder/SignedMasterIndex.h"
 #include "localworld/LocalWorld.h"
+#include "httpserver/SocialAuthRoute.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
+#include "tarnwick/morvith3/login/SteamSignIn.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "vethraclient/deployment/DeploymentSettingsFile.h"
@@ -45,7 +47,8 @@ TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
     const std::vector<std::uint8_t> document = Fetch(read.webService.defaultConfigUrl);
     EXPECT_EQ(std::string(document.begin(), document.end()),
               "codebase=http://127.0.0.1/\nparam=17=" +
-                  world->WebServer().Url(LocalWorld::WorldListPath) + "\n");
+                  world->WebServer().Url(LocalWorld::WorldListPath) +
+                  "\nparam=20=" + world->WebServer().Url("/") + "\nparam=21=1\n");
     // The world list it names: the sample worlds on the local game server.
     tarnwick::WorldList worlds;
     ASSERT_TRUE(worlds.applyBody(Fetch(world->WebServer().Url(LocalWorld::WorldListPath))));
@@ -87,6 +90,63 @@ TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
     EXPECT_TRUE(fs::exists(world->CacheFolder()));
     world.reset();
     EXPECT_FALSE(fs::exists(folder));
+}
+
+// The sign-in road's peers: the social-auth endpoint the configuration
+// names trades the stand-in's ticket, and only that ticket, for the code
+// the game server lets in.
+TEST(LocalWorld, SocialAuthTradesTheStandInsTicketForTheAuthCode) {
+    std::string error;
+    auto world = LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    const DeploymentSettings& settings = world->Settings();
+    EXPECT_TRUE(settings.steam.present);
+    const std::string ticket = TicketHex(settings.steam.token);
+    const std::uint32_t appId = settings.steam.appId;
+    using tarnwick::SteamSignIn;
+    struct Case {
+        const char* name;
+        std::int32_t mode;
+        std::string ticket;
+        std::uint32_t appId;
+        std::string language;
+        bool post;
+        std::int32_t status;
+        SteamSignIn::State state;
+    };
+    const Case cases[] = {
+        {"the stand-in's own check", SteamSignIn::Check, ticket, appId, "en", true, 200,
+         SteamSignIn::AuthCodeReceived},
+        {"another ticket", SteamSignIn::Check, TicketHex("other"), appId, "en", true, 422,
+         SteamSignIn::Refused},
+        {"another hint", SteamSignIn::NewAccount, ticket, appId, "en", true, 422,
+         SteamSignIn::Refused},
+        {"another app", SteamSignIn::Check, ticket, appId + 1, "en", true, 422,
+         SteamSignIn::Refused},
+        {"another language", SteamSignIn::Check, ticket, appId, "de", true, 422,
+         SteamSignIn::Refused},
+        {"a GET", SteamSignIn::Check, ticket, appId, "en", false, 405,
+         SteamSignIn::TransferFailed},
+    };
+    const std::string address = world->WebServer().Url(LocalWorld::SocialAuthPath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tarnwick::SignInSettings signIn;
+        signIn.languageCode = c.language;
+        tarnwick::HttpRequest request;
+        request.m_state.store(tarnwick::HttpRequest::Running);
+        request.m_url = address;
+        request.AddHeader("Content-Type", "application/json");
+        if (c.post) {
+            request.m_postBody = SteamSignIn::SocialAuthBody(signIn, c.mode, c.ticket, c.appId);
+        }
+        request.Perform();
+        EXPECT_EQ(request.m_httpCode, c.status);
+        std::string code;
+        const std::string body(request.m_body.begin(), request.m_body.end());
+        EXPECT_EQ(SteamSignIn::StateForReply(request.m_httpCode, body, code), c.state) << body;
+        EXPECT_EQ(code, c.state == SteamSignIn::AuthCodeReceived ? LocalWorld::AuthCode : "");
+    }
 }
 
 }  // namespace

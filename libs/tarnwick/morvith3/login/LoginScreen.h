@@ -117,6 +117,8 @@ public:
     static constexpr std::int32_t NoAction = -1;
     static constexpr std::int32_t SteamSignInAction = 5;
     static constexpr std::int32_t SteamTimeoutSeconds = 10;
+    // The credentials' account value after a Steam sign-in.
+    static constexpr std::int32_t SteamAccountValue = -1000;
     static constexpr std::int32_t MethodPassword = 1;
     static constexpr std::int32_t MethodSteam = 2;
     static constexpr std::int32_t TitleWidth = 765;

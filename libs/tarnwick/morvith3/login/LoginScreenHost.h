@@ -99,6 +99,9 @@ public:
     // Sign-in through the provider's session; resume continues the last.
     virtual void setProviderSignIn(bool resume) = 0;
     virtual void clearProviderAccount() = 0;
+    // The account value of a platform sign-in (it keys the authenticator's
+    // trust store as a name's hash would).
+    virtual void setProviderAccount(std::int32_t value) = 0;
     virtual void resetProviderSignIn() = 0;
     // The authenticator kind of the next login block.
     virtual void chooseAuthenticatorKind(bool codeEntered) = 0;

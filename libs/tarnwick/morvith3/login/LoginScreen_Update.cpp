@@ -448,6 +448,9 @@ void LoginScreen::updateState(const TitleScreenInput::Taken& in) {
                 setMessage(logintext::Connecting);
                 state = MessageOkState;
                 m_host.setCredentials(LoginCredentialKind::ProviderToken, userName, "");
+                // The platform's key store keeps nothing here, so the value
+                // lives in the credentials alone.
+                m_host.setProviderAccount(SteamAccountValue);
                 m_host.chooseAuthenticatorKind(false);
                 m_host.setGameState(m_host.gameState() == GameStateWorldHop
                                         ? GameStateWorldTransfer

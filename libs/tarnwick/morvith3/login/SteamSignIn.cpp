@@ -2,12 +2,15 @@
 
 #include <json/json.h>
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "platform/ShellServices.h"
 #include "platform/SteamBridge.h"
 #include "platform/SteamPlatformServices.h"
 #include "tarnwick/morvith3/login/SignInReplyJson.h"
+#include "web/ConfigHost.h"
 #include "web/HttpRequest.h"
 
 namespace mrth::tarnwick {
@@ -48,6 +51,21 @@ std::string SteamSignIn::SocialAuthBody(const SignInSettings& settings, std::int
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "";
     return Json::writeString(writer, body);
+}
+
+bool SteamSignIn::MayCarryTicket(std::string_view address) {
+    constexpr std::string_view Secure = "https://";
+    const bool secure =
+        address.size() > Secure.size() &&
+        std::equal(Secure.begin(), Secure.end(), address.begin(), [](char wanted, char c) {
+            return wanted == std::tolower(static_cast<unsigned char>(c));
+        });
+    if (secure) return true;
+    if (!address.starts_with("http://")) return false;
+    // The host as the transfer will parse it, so user information or a
+    // port cannot pass another host off as this machine.
+    const std::string host = HostFromUrl(address);
+    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host == "[::1]";
 }
 
 SteamSignIn::State SteamSignIn::StateForReply(std::int32_t status, std::string_view body,
@@ -113,6 +131,13 @@ void SteamSignIn::stepTicket(SteamBridge* bridge) {
             if (!ticket->Request()) m_state = TicketFailed;
             break;
         case SteamSessionTicket::Ready:
+            // The configuration names the address: a plain-http one would
+            // show the ticket and the auth code to anyone on the way.
+            if (!MayCarryTicket(m_serviceBase + m_settings.socialAuthPath)) {
+                ticket->Cancel();
+                m_state = TransferFailed;
+                break;
+            }
             sendSocialAuth(ticket->ticketHex(), bridge->appId());
             break;
         case SteamSessionTicket::Failed:

@@ -54,6 +54,9 @@ public:
     // The state a finished reply other than a redirect leads to: its status
     // and body (code page 1252). authCode is set for AuthCodeReceived.
     static State StateForReply(std::int32_t status, std::string_view body, std::string& authCode);
+    // Whether the ticket may go to the address: over https, or to a peer
+    // on this machine (a loopback host); never in clear across a network.
+    static bool MayCarryTicket(std::string_view address);
 
 private:
     void stepTicket(SteamBridge* bridge);

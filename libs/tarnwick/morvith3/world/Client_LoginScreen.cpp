@@ -149,6 +149,9 @@ public:
     void clearProviderAccount() override {
         if (m_client.m_loginCredentials) m_client.m_loginCredentials->clearProvider();
     }
+    void setProviderAccount(std::int32_t value) override {
+        if (m_client.m_loginCredentials) m_client.m_loginCredentials->setLoginNameHash(value);
+    }
     void resetProviderSignIn() override {
         if (m_client.m_loginCredentials) m_client.m_loginCredentials->resetProvider();
     }

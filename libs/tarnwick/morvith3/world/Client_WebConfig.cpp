@@ -192,10 +192,12 @@ void Client::applyWebParam(std::int32_t id, const std::string& value) {
         case 15: m_webEnvironment = readDecimal(value); break;
         case 17: setWorldListUrl(value); break;
         case 21:
+            // Only the player's "Accept" stores the version: taken from the
+            // document, it would mark terms accepted that nobody saw, and
+            // the title's terms gate could never show.
             if (m_clientPreferences) {
-                const std::int32_t terms = readDecimal(value);
-                m_termsChanged = m_clientPreferences->termsAndPrivacy().value() != terms;
-                (void)m_clientPreferences->termsAndPrivacy().set(terms, Notify::Yes);
+                m_termsChanged =
+                    m_clientPreferences->termsAndPrivacy().value() != readDecimal(value);
             }
             break;
         case 23: m_buildBranch = value; break;

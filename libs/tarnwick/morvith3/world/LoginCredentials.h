@@ -48,6 +48,8 @@ public:
     void reset();
     // Hash 0; the provider's session starts over.
     void clearProvider();
+    // The account value a platform sign-in gives in place of a name's hash.
+    void setLoginNameHash(std::int32_t hash) { m_loginNameHash = hash; }
     void resetProvider();
 
     bool isSessionKind() const {

@@ -297,6 +297,7 @@ TEST_F(LoginScreenStates, ConnectingToSteam) {
         EXPECT_EQ(host.currentGameState, c.gameState);
         if (c.status == 20) {
             EXPECT_EQ(host.credentialKind, 7);
+            EXPECT_EQ(host.providerAccount, LoginScreen::SteamAccountValue);
         }
         if (c.status == 25) {
             EXPECT_EQ(Line(0), "Unable to connect to Steam.");

@@ -92,6 +92,7 @@ public:
         providerResume = resume;
     }
     void clearProviderAccount() override { ++providerClears; }
+    void setProviderAccount(std::int32_t value) override { providerAccount = value; }
     void resetProviderSignIn() override { ++providerResets; }
     void chooseAuthenticatorKind(bool codeEntered) override {
         authenticatorChoices.push_back(codeEntered);
@@ -158,6 +159,7 @@ public:
     std::string credentialSecret;
     bool providerResume = false;
     std::int32_t providerClears = 0;
+    std::int32_t providerAccount = 0;
     std::int32_t providerResets = 0;
     std::vector<bool> authenticatorChoices;
     std::int32_t authenticatorCode = -1;

@@ -224,6 +224,40 @@ TEST_F(SteamSignInTest, FailedTransferFails) {
     EXPECT_EQ(Services().getSignInToken().code, -1);
 }
 
+TEST_F(SteamSignInTest, PlainHttpAcrossTheNetworkGetsNoTicket) {
+    // Named by the configuration, a plain-http address elsewhere would show
+    // the ticket and the code to the path: refused before anything is sent.
+    m_context.createPlatformServices("http://signin.example.test/", "second", "", "");
+    Services().beginSignIn(SteamSignIn::Check, 10);
+    EXPECT_EQ(RunUntilSettled(), SteamSignIn::TransferFailed);
+    EXPECT_EQ(Services().getSignInToken().code, -1);
+    EXPECT_EQ(Ticket().state(), SteamSessionTicket::Idle);
+}
+
+TEST(SteamSignInAddress, TheTicketGoesOverHttpsOrToThisMachine) {
+    const struct {
+        const char* address;
+        bool allowed;
+    } cases[] = {
+        {"https://signin.example.test/v1/social/auth", true},
+        {"HTTPS://signin.example.test/v1/social/auth", true},
+        {"http://127.0.0.1:8080/v1/social/auth", true},
+        {"http://localhost/v1/social/auth", true},
+        {"http://[::1]:80/v1/social/auth", true},
+        {"http://signin.example.test/v1/social/auth", false},
+        {"http://127.0.0.1.example.test/v1/social/auth", false},
+        {"http://127.0.0.1@signin.example.test/v1/social/auth", false},
+        {"http://10.0.0.2/v1/social/auth", false},
+        {"v1/social/auth", false},  // no base configured
+        {"ftp://127.0.0.1/v1/social/auth", false},
+        {"https://", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(SteamSignIn::MayCarryTicket(c.address), c.allowed);
+    }
+}
+
 TEST_F(SteamSignInTest, MembershipPageUsesTheObtainedAuthCodeOnce) {
     m_server->SetRoute(AuthPath, JsonReply(200, R"({"authCode":"otl-9"})"));
     Services().beginSignIn(SteamSignIn::Check, 10);

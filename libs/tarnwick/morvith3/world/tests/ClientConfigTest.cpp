@@ -79,10 +79,13 @@ TEST_F(ClientConfig, SignInSettingsReachThePlatformServices) {
 TEST_F(ClientConfig, TermsVersion) {
     (void)client.clientPreferences()->termsAndPrivacy().set(3, Notify::No);
     client.setWebParam(21, "5");
-    // The landed reading of parameter 21 takes the version into the
-    // preference as well; the requirement is kept beside it.
+    // Reading the document notes the change but accepts nothing: the
+    // preference keeps what the player last accepted.
     ASSERT_TRUE(client.readConfigParams());
     EXPECT_EQ(client.termsVersionRequired(), 5);
+    EXPECT_TRUE(client.termsChanged());
+    EXPECT_EQ(client.clientPreferences()->termsAndPrivacy().value(), 3);
+    EXPECT_FALSE(client.isConfigValueAcknowledged());
     (void)client.clientPreferences()->termsAndPrivacy().set(4, Notify::No);
     EXPECT_FALSE(client.isConfigValueAcknowledged());
     client.acknowledgeConfigValue();
