@@ -350,6 +350,13 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
     drop.rawHeight = 40;
     drop.colour = 0x20c0c0;
     drop.flags = 1 << 20;  // a drop target
+
+    // The debug overlay at the game view's top right: "Fps:" and "Mem:"
+    // while the player has "DisplayFps" on.
+    InterfaceRecord& overlay = files.emplace_back(Child(TypeLayer, 412, 128));
+    overlay.rawWidth = 100;
+    overlay.rawHeight = 40;
+    overlay.contentType = 1336;
     return files;
 }
 

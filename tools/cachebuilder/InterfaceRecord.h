@@ -123,6 +123,8 @@ constexpr std::int32_t SampleTextFontGroup = 200;
 constexpr std::int32_t SampleStatusFile = 12;
 constexpr std::int32_t SampleDraggedFile = 13;
 constexpr std::int32_t SampleDropTargetFile = 14;
+// The debug overlay (content type 1336) over the game view's top right.
+constexpr std::int32_t SampleOverlayFile = 15;
 constexpr std::int32_t SampleButtonScript = 1205;
 [[nodiscard]] std::vector<InterfaceRecord> SampleOlderInterface();
 

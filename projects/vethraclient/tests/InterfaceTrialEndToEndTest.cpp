@@ -8,6 +8,8 @@
 // onto the drop target reaches the server's capture, and the text field
 // its on-load script made takes typing, a Shift+Left selection and a copy
 // and paste of "é€" through the desktop's clipboard.
+// With the player's "DisplayFps" on, the window shows the world's view and
+// the debug overlay's yellow "Fps:" and "Mem:" lines over it.
 
 #include <gtest/gtest.h>
 
@@ -30,9 +32,13 @@
 #include "platform/AppWindow.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
+#include "rendertest/GlDriverPin.h"
+#include "rendertest/WindowCapture.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
@@ -61,6 +67,14 @@ struct TrialObserved {
     bool dragStarted = false;
     std::vector<std::string> menuRows;  // top to bottom while open
     std::string seen;                   // for a failure's message
+    // Where the last frame drew the game view (-1 none), and the debug
+    // overlay's canvas rectangle.
+    std::int32_t gameViewX = -1;
+    std::int32_t gameViewY = -1;
+    std::int32_t overlayX = 0;
+    std::int32_t overlayY = 0;
+    std::int32_t overlayWidth = 0;
+    std::int32_t overlayHeight = 0;
     std::vector<std::pair<int, int>> windowPoints;
     test::TitleView title;
 };
@@ -85,6 +99,11 @@ public:
         : Client(reporter), m_observed(observed) {}
     void tick() override {
         Client::tick();
+        // The player's "DisplayFps" preference, on once in game.
+        if (!m_fpsOn && gameState() == GameStateInGame && clientPreferences() != nullptr) {
+            (void)clientPreferences()->displayFps().set(true, tarnwick::Notify::Yes);
+            m_fpsOn = true;
+        }
         const std::lock_guard lock(m_observed.mutex);
         test::ObserveTitle(*this, m_observed.title);
         m_observed.inGame = gameState() == GameStateInGame;
@@ -92,6 +111,14 @@ public:
         m_observed.interfaceOpen =
             m_observed.inGame && rootInterface() == test::LocalWorld::SampleInterface && status;
         if (status) m_observed.statusText = status->text;
+        m_observed.gameViewX = interfaceFrameState().gameViewX;
+        m_observed.gameViewY = interfaceFrameState().gameViewY;
+        if (const tarnwick::ComponentHandle& overlay = getComponent(test::SampleOverlayFile)) {
+            m_observed.overlayX = overlay->x;
+            m_observed.overlayY = overlay->y;
+            m_observed.overlayWidth = overlay->width;
+            m_observed.overlayHeight = overlay->height;
+        }
         const tarnwick::ComponentHandle& root =
             getComponent(test::LocalWorld::SampleInterface << 16);
         if (m_observed.interfaceOpen && root &&
@@ -125,7 +152,39 @@ public:
 
 private:
     TrialObserved& m_observed;
+    bool m_fpsOn = false;
 };
+
+// Pixels of the debug text's yellow inside the canvas rectangle as the
+// window shows it (main thread only); -1 when the window cannot be read.
+int ShownYellowPixels(Application& running, int x, int y, int width, int height,
+                      std::string& error) {
+    AppWindow* const window = running.GetWindow();
+    if (window == nullptr) {
+        error = "no window";
+        return -1;
+    }
+    test::KeepGlDriverLoaded();
+    const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
+    if (frame.canvasWidth <= 0 || frame.canvasHeight <= 0) return 0;
+    test::RgbaImage image;
+    if (!test::CaptureWindow(window->GlWindow(), image, error)) return -1;
+    const double scaleX = static_cast<double>(frame.displayWidth) / frame.canvasWidth;
+    const double scaleY = static_cast<double>(frame.displayHeight) / frame.canvasHeight;
+    const int left = frame.originX + static_cast<int>(x * scaleX);
+    const int top = frame.originY + static_cast<int>(y * scaleY);
+    const int right = std::min(image.width, frame.originX + static_cast<int>((x + width) * scaleX));
+    const int bottom =
+        std::min(image.height, frame.originY + static_cast<int>((y + height) * scaleY));
+    int count = 0;
+    for (int py = std::max(top, 0); py < bottom; ++py) {
+        for (int px = std::max(left, 0); px < right; ++px) {
+            const std::uint8_t* const pixel = image.At(px, py);
+            if (pixel[0] > 0xE0 && pixel[1] > 0xE0 && pixel[2] < 0x40) ++count;
+        }
+    }
+    return count;
+}
 
 std::atomic<VethraClient*> s_trialApp{nullptr};
 ErrorReporter* s_trialReporter = nullptr;
@@ -303,6 +362,44 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
             const std::lock_guard lock(observed.mutex);
             return !observed.menuOpen;
         })) << "the menu stayed open";
+
+        // With "DisplayFps" on, the world's view and the debug overlay's
+        // "Fps:" and "Mem:" lines in yellow over it, as the window shows them.
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.gameViewX >= 0 && observed.gameViewY >= 0;
+        })) << "the game view was never drawn";
+        int overlayX = 0;
+        int overlayY = 0;
+        int overlayWidth = 0;
+        int overlayHeight = 0;
+        {
+            const std::lock_guard lock(observed.mutex);
+            overlayX = observed.overlayX;
+            overlayY = observed.overlayY;
+            overlayWidth = observed.overlayWidth;
+            overlayHeight = observed.overlayHeight;
+        }
+        EXPECT_GT(overlayWidth, 0);
+        std::string captureError;
+        int yellow = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            VethraClient* const app = s_trialApp.load();
+            if (app == nullptr) return false;
+            auto counted = std::make_shared<std::atomic<int>>(-2);
+            auto reason = std::make_shared<std::string>();
+            app->RunOnMainThread([=](Application& running) {
+                std::string why;
+                const int n =
+                    ShownYellowPixels(running, overlayX, overlayY, overlayWidth, overlayHeight, why);
+                *reason = why;
+                *counted = n;
+            });
+            if (!test::WaitUntil(5s, [&] { return counted->load() != -2; })) return false;
+            yellow = counted->load();
+            captureError = *reason;
+            return yellow > 10;
+        })) << "yellow pixels " << yellow << " " << captureError;
 
         PostEvent(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });

@@ -123,8 +123,12 @@ void InterfaceInput::handleOverlayTreeInput(std::int32_t clipX1, std::int32_t cl
                                             std::int32_t offsetX, std::int32_t offsetY) {
     const Clip clip{clipX1, clipY1, clipX2, clipY2};
     const std::vector<std::int32_t> drawn = m_host.drawnOverlaySlots();
-    // The topmost drawn first.
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) walkSlot(*it, clip, offsetX, offsetY);
+    // The topmost drawn first; a tree drawn twice (on two anchors) takes
+    // its input once, where it lies on top.
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+        const ComponentHandle root = m_host.liveSlotRoot(*it);
+        if (root && root->inputCycle != m_cycle) walkSlot(*it, clip, offsetX, offsetY);
+    }
     for (const std::int32_t slot : m_host.liveOverlaySlots()) {
         const ComponentHandle root = m_host.liveSlotRoot(slot);
         if (root && root->inputCycle != m_cycle) walkSlot(slot, clip, offsetX, offsetY);

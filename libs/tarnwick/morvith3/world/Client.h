@@ -107,6 +107,7 @@ class Projectile;
 class SpotAnimation;
 class SeqType;
 class Component;
+class Model;
 class ConsoleServices;
 class DesignedAppearance;
 class InterfaceStore;
@@ -1214,6 +1215,14 @@ public:
                         std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::int32_t offsetX, std::int32_t offsetY,
                         std::int32_t slot);
+    // A model component drawn with the world (modelInScene): through the
+    // game view's scene renderer, clipped to the component's outer clip
+    // (canvas pixels) and lifted by lift. Nothing while the world is not
+    // drawn or has no scene renderer.
+    void drawComponentModelInScene(const std::shared_ptr<const Model>& model,
+                                   const Component& component, std::int32_t lift,
+                                   std::int32_t clipLeft, std::int32_t clipTop,
+                                   std::int32_t clipRight, std::int32_t clipBottom);
     // The interface tree as layout and drawing walk it: an interface's
     // components (loaded on first use, null when it cannot be), the
     // interface open in a component (-1 none), a live slot's root.

@@ -2,6 +2,7 @@
 // interface store, open sub-interfaces, slot table, fonts and objects, into
 // the render context's toolkit.
 #include <algorithm>
+#include <cmath>
 
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -14,10 +15,12 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
+#include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
@@ -28,6 +31,15 @@ namespace {
 
 // Model type 5 shows the design (model id 0) or the local player.
 constexpr std::int32_t DesignerModelType = 5;
+// The projection of models drawn with the world: the zoom at a UI scale of
+// 1, and the second value the scene's rasteriser takes with it.
+constexpr std::int32_t InSceneZoom = 512;
+constexpr std::int32_t InSceneSecondZoom = 60;
+
+// A canvas edge in display pixels, halves away from zero.
+std::int32_t RoundScaled(std::int32_t value, float scale) {
+    return static_cast<std::int32_t>(std::lround(static_cast<float>(value) * scale));
+}
 
 // The height above the model's origin, as its cylinder bounds give it,
 // without changing a model others share.
@@ -124,8 +136,9 @@ public:
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())
             flame->draw(x, cycle, m_toolkit);
     }
-    void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool active, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t) override {
+    void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool active,
+                            std::int32_t clipLeft, std::int32_t clipTop, std::int32_t clipRight,
+                            std::int32_t clipBottom) override {
         if (m_models == nullptr) return;
         const std::int32_t sequenceId = active ? c.activeSequenceId : c.sequenceId;
         const std::shared_ptr<const SeqType> sequence =
@@ -158,6 +171,11 @@ public:
                 if (!ready) m_client.invalidateComponent(c);
                 return;
             }
+        }
+        if (c.modelInScene) {
+            m_client.drawComponentModelInScene(model, c, lift, clipLeft, clipTop, clipRight,
+                                               clipBottom);
+            return;
         }
         const std::int32_t angle = c.modelAngleX & 0x7FF;
         const std::int32_t sy = (Rasteriser3D::getSineTable()[angle] * c.modelZoom) >> 16;
@@ -247,6 +265,51 @@ void Client::drawInterfaceFrame() {
     }
     frame.lastDrawCycle = m_cycleCount;
     frame.drawnBefore = true;
+}
+
+void Client::drawComponentModelInScene(const std::shared_ptr<const Model>& model,
+                                        const Component& c, std::int32_t lift,
+                                        std::int32_t clipLeft, std::int32_t clipTop,
+                                        std::int32_t clipRight, std::int32_t clipBottom) {
+    if (!model || !m_view.sceneDrawingEnabled || !m_renderContext) return;
+    GpuSceneRenderer* const renderer = m_loadingSubsystems->scene->sceneRenderer();
+    if (renderer == nullptr) return;
+    // The scene's rasteriser works in display pixels.
+    const float scale = m_renderContext->Viewport().Scale();
+    const std::int32_t left = RoundScaled(clipLeft, scale);
+    const std::int32_t top = RoundScaled(clipTop, scale);
+    const std::int32_t right = RoundScaled(clipRight, scale);
+    const std::int32_t bottom = RoundScaled(clipBottom, scale);
+    Rasteriser3D& r = renderer->getRasteriser();
+    r.setClip(left, top, right, bottom);
+    r.applyClip();
+    r.setCentre((left + right) / 2, (top + bottom) / 2);
+    r.setZoom(static_cast<std::int32_t>(scale * static_cast<float>(InSceneZoom)),
+              InSceneSecondZoom);
+
+    // The interface's rotations as the scene sees them: the model's turn is
+    // its orientation, the tilt and the remaining angle the view's pitch
+    // and yaw.
+    const std::int32_t pitch = c.modelAngleX & 0x7FF;
+    const std::int32_t yaw = c.newFormat ? c.modelAngleY & 0x7FF : 0;
+    const std::int32_t* const sine = Rasteriser3D::getSineTable();
+    const std::int32_t* const cosine = Rasteriser3D::getCosineTable();
+    const auto sy = static_cast<std::int32_t>((std::int64_t{sine[pitch]} * c.modelZoom) >> 16);
+    const auto sz = static_cast<std::int32_t>((std::int64_t{cosine[pitch]} * c.modelZoom) >> 16);
+    std::int32_t x = 0;
+    std::int32_t y = sy;
+    std::int32_t z = sz;
+    if (c.newFormat) {
+        x = c.modelOffsetX;
+        y = lift + c.modelOffsetY + sy;
+        z = c.modelOffsetY + sz;
+    }
+    // The renderer writes only its cache bookkeeping and the bounds into
+    // the model; its geometry stays as shared.
+    Model& drawn = const_cast<Model&>(*model);
+    renderer->getModelRenderer().drawRenderable(drawn, c.modelAngleZ & 0x7FF, sine[pitch],
+                                                cosine[pitch], sine[yaw], cosine[yaw], x, y, z,
+                                                0, m_cycleCount, nullptr, false);
 }
 
 void Client::drawComponents(const std::vector<ComponentHandle>& list, std::int32_t parentId,

@@ -155,6 +155,10 @@ public:
     void worldMapDrag(bool pressedNow, bool held) override {
         m_client.m_loadingSubsystems->worldMap->worldMapDrag(pressedNow, held);
     }
+    // The trees the last frame's overlay pass drew, in its order.
+    std::vector<std::int32_t> drawnOverlaySlots() const override {
+        return m_client.m_view.drawnAttachments;
+    }
     // Every live tree of the grid; those the walk met already are skipped.
     std::vector<std::int32_t> liveOverlaySlots() const override {
         std::vector<std::int32_t> live;

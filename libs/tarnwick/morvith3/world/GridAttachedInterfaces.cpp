@@ -35,8 +35,10 @@ void GridAttachedInterfaces::draw(std::int32_t id, std::int32_t x, std::int32_t 
     root->y = y;
     const std::vector<ComponentHandle>& list = slots.components(id);
     m_client.layoutChildren(&list, *root, false);
-    m_client.drawComponents(list, -1, view.x, view.y, view.x + view.width, view.y + view.height, 0,
-                            0, -1);
+    // (x, y) is in the view: the view's corner is the parent origin, as the
+    // input walk offsets the trees by the game view's corner.
+    m_client.drawComponents(list, -1, view.x, view.y, view.x + view.width, view.y + view.height,
+                            view.x, view.y, -1);
 }
 
 bool GridAttachedInterfaces::tileHasAny(std::int32_t plane, std::int32_t x, std::int32_t y) const {

@@ -5,6 +5,12 @@
 #include <utility>
 
 #include "InterfaceTestClient.h"
+#include "platform/Application.h"
+#include "tarnwick/morvith3/gpu/DrawCommand.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/world/GameViewState.h"
+#include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/MiniMenuHost.h"
@@ -147,6 +153,123 @@ TEST(ClientInterfaceDraw, TheDesignersModelComponentShowsTheDesign) {
     ASSERT_TRUE(drawn);
     EXPECT_EQ(drawn->modelType, 5);
     EXPECT_EQ(drawn->modelId, 0);
+}
+
+class IdleApplication final : public Application {
+public:
+    void OnFrame() override {}
+};
+
+// A model component drawn with the world goes to the game view's scene
+// renderer as one scene model, clipped to its layer scaled to the display,
+// with the interface's projection; the canvas under it stays empty. With
+// the world switched off, nothing is drawn at all.
+TEST(ClientInterfaceDraw, AModelInTheSceneIsRecordedWithTheWorld) {
+    InterfaceRecord gameView;
+    gameView.parent = InterfaceRecord::Root;
+    gameView.type = Component::TypeLayer;
+    gameView.contentType = 1337;
+    gameView.rawWidth = 765;
+    gameView.rawHeight = 503;
+    InterfaceRecord layer;
+    layer.parent = InterfaceRecord::Root;
+    layer.type = Component::TypeLayer;
+    layer.rawX = 50;
+    layer.rawY = 40;
+    layer.rawWidth = 300;
+    layer.rawHeight = 200;
+    InterfaceRecord model;
+    model.parent = 1;
+    model.type = Component::TypeModel;
+    model.contentType = 327;  // the design, turned by the cycle
+    model.rawX = 10;
+    model.rawY = 20;
+    model.rawWidth = 200;
+    model.rawHeight = 150;
+    model.modelZoom = 2000;
+    InterfaceTestClient t(EncodedInterfaces({{DrawnRoot, {gameView, layer, model}}}));
+    Client& client = t.client;
+    auto design = Model::create();
+    for (const auto& [x, y] : {std::pair{-300, -300}, std::pair{300, -300}, std::pair{0, 300}}) {
+        design->m_vertexX.push_back(x);
+        design->m_vertexY.push_back(y);
+        design->m_vertexZ.push_back(0);
+        ++design->m_vertexCount;
+    }
+    design->m_faceA.push_back(0);
+    design->m_faceB.push_back(1);
+    design->m_faceC.push_back(2);
+    design->m_faceColourA.push_back(0x2A50);
+    design->m_faceColourB.push_back(0);
+    design->m_faceColourC.push_back(-1);
+    design->m_faceCount = 1;
+    static_cast<RecordingAppearance*>(&client.designedAppearance())->model = design;
+
+    IdleApplication application;
+    GpuRenderer renderer(application);
+    client.setScene(client.loadingSubsystems().scene->createScene(4, 104, 104, 25));
+    ASSERT_NE(client.loadingSubsystems().scene->sceneRenderer(), nullptr);
+    // The scene's rasteriser draws into the program's presenter's frames.
+    client.setFramePresenter(FramePresenter::getInstance());
+    client.setWindowSize(765, 503);
+    client.setFrameSize();
+    (void)client.renderContext();
+    client.setRootInterface(DrawnRoot);
+    client.resizeRootInterface(false, true);
+    // The canvas shown twice as large: display pixels are twice canvas ones.
+    SoftwareRenderContext& context = client.renderContext();
+    context.SetMinimumSize(765, 503);
+    context.ApplyLayout(0, 1530, 1006);
+    context.SetZoom(2.0f);
+    context.ApplyLayout(0, 1530, 1006);
+    ASSERT_FLOAT_EQ(context.Viewport().Scale(), 2.0f);
+    const ComponentHandle drawn = client.getComponent((DrawnRoot << 16) + 2);
+    ASSERT_TRUE(drawn);
+    drawn->modelInScene = true;
+
+    std::vector<DrawCommand>& commands = renderer.RecordingRecord().commands;
+    commands.clear();
+    client.drawInterfaceFrame();
+    // The last model command is the component's, after its viewport.
+    std::size_t at = commands.size();
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        if (commands[i].kind == DrawCommandKind::Model) at = i;
+    ASSERT_LT(at, commands.size()) << "no scene model recorded";
+    ASSERT_GE(at, 1u);
+    ASSERT_EQ(commands[at - 1].kind, DrawCommandKind::Viewport);
+    const ViewportChange& viewport = commands[at - 1].viewport;
+    EXPECT_EQ(viewport.clipX, 100);
+    EXPECT_EQ(viewport.clipY, 80);
+    EXPECT_EQ(viewport.clipWidth, 600);
+    EXPECT_EQ(viewport.clipHeight, 400);
+    EXPECT_EQ(viewport.zoom, 1024);
+    EXPECT_EQ(viewport.zoom2, 60);
+    const ModelPlacement& placed = commands[at].model;
+    EXPECT_EQ(placed.modelId, design->m_id);
+    const std::int32_t* const sine = Rasteriser3D::getSineTable();
+    const std::int32_t* const cosine = Rasteriser3D::getCosineTable();
+    EXPECT_EQ(placed.sinPitch, sine[150]);
+    EXPECT_EQ(placed.cosPitch, cosine[150]);
+    EXPECT_EQ(placed.sinYaw, 0);
+    EXPECT_EQ(placed.cosYaw, 65536);
+    EXPECT_EQ(placed.sinOrientation, sine[drawn->modelAngleZ & 0x7FF]);
+    EXPECT_EQ(placed.x, 0);
+    EXPECT_EQ(placed.y, (sine[150] * 2000) >> 16);
+    EXPECT_EQ(placed.z, (cosine[150] * 2000) >> 16);
+    EXPECT_EQ(placed.tagLow, 0u);
+    EXPECT_EQ(placed.tagHigh, 0u);
+    // Not drawn by the interface's own rasteriser.
+    const PixToolkit& toolkit = context.GetPixToolkit();
+    for (const auto& [x, y] : {std::pair{160, 135}, std::pair{60, 60}, std::pair{259, 209}})
+        EXPECT_EQ(toolkit.Raster()[static_cast<std::size_t>(y * toolkit.Width() + x)] & 0xFFFFFF,
+                  0u)
+            << x << "," << y;
+
+    client.gameView().sceneDrawingEnabled = 0;
+    commands.clear();
+    client.drawInterfaceFrame();
+    for (const DrawCommand& command : commands)
+        EXPECT_NE(command.kind, DrawCommandKind::Model);
 }
 
 // A menu host over the whole canvas.
