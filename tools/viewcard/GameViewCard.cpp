@@ -170,7 +170,7 @@ bool RecordFrame(tarnwick::GpuRenderer& renderer) {
     tarnwick::SoftwareRenderContext& context = client.renderContext();
     client.loadingSubsystems().fonts->setTextFont(1, SampleOverlayFont());
     client.setScene(client.loadingSubsystems().scene->createScene(4, 104, 104, 25));
-    bool built = BuildSampleRegion(*client.scene(), SampleLocations::Place);
+    const bool built = BuildSampleRegion(*client.scene(), SampleLocations::Place);
     if (built) {
         auto splat = std::make_shared<tarnwick::HitsplatType>();
         splat->m_text = "%1";
