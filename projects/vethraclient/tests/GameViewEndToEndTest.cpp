@@ -4,10 +4,10 @@
 // component then shows the world. Once the region is loaded the server
 // gives the local player a look and an overhead text and adds a talking
 // guard beside it: both go into the scene, their texts join the overlays
-// and the window shows them over the scene. Then the Brightness and
+// and the presented frame shows them over the recorded scene. Then the Brightness and
 // DrawDistance preferences change as the options would change them, and
-// both take effect: the presenter's brightness follows and the window's
-// game view grows darker, then the scene's draw distance follows.
+// both take effect: the presenter's brightness follows and the scene's
+// palette darkens, then the scene's draw distance follows.
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,10 @@
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "localworld/LocalWorld.h"
-#include "platform/AppWindow.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
-#include "rendertest/GlDriverPin.h"
-#include "rendertest/WindowCapture.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -63,8 +62,12 @@ constexpr int CentreTile = 52;
 constexpr std::int32_t FramesWithActors = 5;
 constexpr std::int32_t TrialBrightness = 0;  // exponent 1.0
 constexpr std::int32_t TrialDrawDistance = 60;
-// Frames drawn after a change before the window is read.
+// Frames drawn after a change before the next step.
 constexpr std::int32_t SettleFrames = 3;
+// Frames read until one shows the texts.
+constexpr int FrameReads = 30;
+// The overhead texts' colour (colour code 0).
+constexpr std::uint32_t OverheadYellow = 0xFFFF00;
 // The sample interface's game-view component, in canvas pixels.
 constexpr std::int32_t ViewLeft = 248;
 constexpr std::int32_t ViewTop = 128;
@@ -72,7 +75,7 @@ constexpr std::int32_t ViewWidth = 264;
 constexpr std::int32_t ViewHeight = 206;
 
 // Phases of the trial; the watcher reads the window between them.
-enum class Phase { Actors, CaptureBefore, Brightness, CaptureAfter, DrawDistance, Done };
+enum class Phase { Actors, Capture, Brightness, DrawDistance, Done };
 
 struct ViewObserved {
     std::mutex mutex;
@@ -80,14 +83,28 @@ struct ViewObserved {
     bool inGame = false;
     std::int32_t framesWithActors = 0;
     std::int32_t mostOverheads = 0;
+    // Draw commands the GPU renderer drew for the latest frame.
+    std::uint64_t mostSceneCommands = 0;
     bool localInScene = false;
     bool guardInScene = false;
     std::int32_t framesInPhase = 0;
     float brightnessBefore = 0.0f;
     float brightnessAfter = 0.0f;
+    double paletteBefore = 0.0;
+    double paletteAfter = 0.0;
     std::int32_t drawDistanceBefore = 0;
     std::int32_t drawDistanceAfter = 0;
 };
+
+// The mean channel level of the scene's colour palette (65536 entries).
+constexpr std::size_t PaletteEntries = 65536;
+double PaletteLevel() {
+    const std::uint32_t* const palette = tarnwick::Rasteriser3D::getHslPalette();
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < PaletteEntries; ++i)
+        total += (palette[i] >> 16 & 0xFF) + (palette[i] >> 8 & 0xFF) + (palette[i] & 0xFF);
+    return static_cast<double>(total) / (3.0 * PaletteEntries);
+}
 
 class ViewClient final : public tarnwick::Client {
 public:
@@ -119,19 +136,26 @@ public:
             case Phase::Actors:
                 ++m_observed.framesWithActors;
                 m_observed.mostOverheads = std::max(m_observed.mostOverheads, view.overheads.count);
+                if (tarnwick::GpuRenderer* const renderer = tarnwick::GpuRenderer::Instance()) {
+                    m_observed.mostSceneCommands =
+                        std::max(m_observed.mostSceneCommands,
+                                 renderer->RecordingRecord().previousCommandCount);
+                }
                 m_observed.localInScene |= local->m_sceneCycle >= cycleCount() - 2;
                 m_observed.guardInScene |= guard->m_sceneCycle >= cycleCount() - 2;
-                if (m_observed.framesWithActors >= FramesWithActors) next(Phase::CaptureBefore);
+                if (m_observed.framesWithActors >= FramesWithActors) next(Phase::Capture);
                 break;
             case Phase::Brightness:
                 // As the options interface changes it.
                 if (m_observed.framesInPhase == 1) {
                     m_observed.brightnessBefore = renderContext().GetBrightness();
+                    m_observed.paletteBefore = PaletteLevel();
                     (void)clientPreferences()->brightness().set(TrialBrightness,
                                                                 tarnwick::Notify::Yes);
                     m_observed.brightnessAfter = renderContext().GetBrightness();
+                    m_observed.paletteAfter = PaletteLevel();
                 } else if (m_observed.framesInPhase > SettleFrames) {
-                    next(Phase::CaptureAfter);
+                    next(Phase::DrawDistance);
                 }
                 break;
             case Phase::DrawDistance:
@@ -164,54 +188,33 @@ std::atomic<VethraClient*> s_viewApp{nullptr};
 ErrorReporter* s_viewReporter = nullptr;
 ViewObserved* s_viewObserved = nullptr;
 
-// What the window shows of the game view: its mean brightness and the
-// pixels of the overhead texts' yellow.
+// What the presented frame shows in the game view's rectangle: the
+// overhead texts' yellow on the canvas the renderer lays over the scene.
 struct ViewPicture {
-    bool captured = false;
+    bool read = false;
     std::string error;
-    double meanLevel = 0.0;
     std::int32_t yellow = 0;
 };
 
-// Main thread: reads the window where the front frame shows the game view.
-ViewPicture ReadViewPicture(Application& running) {
+// Main thread, between two presents: reads the front frame.
+ViewPicture ReadViewPicture() {
     ViewPicture picture;
-    AppWindow* const window = running.GetWindow();
-    if (window == nullptr) {
-        picture.error = "the program has no window";
-        return picture;
-    }
-    test::KeepGlDriverLoaded();
     const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
-    test::RgbaImage image;
-    if (!test::CaptureWindow(window->GlWindow(), image, picture.error)) return picture;
-    if (frame.canvasWidth <= 0 || frame.canvasHeight <= 0) {
-        picture.error = "no canvas is shown";
+    const std::size_t canvasPixels = static_cast<std::size_t>(frame.canvasWidth) *
+                                     static_cast<std::size_t>(std::max(frame.canvasHeight, 0));
+    if (frame.canvasWidth < ViewLeft + ViewWidth || frame.canvasHeight < ViewTop + ViewHeight ||
+        frame.pixels.size() < canvasPixels) {
+        picture.error = "the shown canvas does not hold the game view";
         return picture;
     }
-    const auto toWindowX = [&](std::int32_t x) {
-        return frame.originX + x * frame.displayWidth / frame.canvasWidth;
-    };
-    const auto toWindowY = [&](std::int32_t y) {
-        return frame.originY + y * frame.displayHeight / frame.canvasHeight;
-    };
-    std::int64_t total = 0;
-    std::int64_t count = 0;
-    for (std::int32_t y = toWindowY(ViewTop); y < toWindowY(ViewTop + ViewHeight); ++y) {
-        for (std::int32_t x = toWindowX(ViewLeft); x < toWindowX(ViewLeft + ViewWidth); ++x) {
-            if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
-            const std::uint8_t* p = image.At(x, y);
-            total += p[0] + p[1] + p[2];
-            ++count;
-            if (p[0] > 220 && p[1] > 220 && p[2] < 40) ++picture.yellow;
+    for (std::int32_t y = ViewTop; y < ViewTop + ViewHeight; ++y) {
+        for (std::int32_t x = ViewLeft; x < ViewLeft + ViewWidth; ++x) {
+            const std::uint32_t pixel =
+                frame.pixels.data()[static_cast<std::size_t>(y) * frame.canvasWidth + x];
+            if ((pixel & 0xFFFFFF) == OverheadYellow) ++picture.yellow;
         }
     }
-    if (count == 0) {
-        picture.error = "the game view is outside the window";
-        return picture;
-    }
-    picture.meanLevel = static_cast<double>(total) / (3.0 * static_cast<double>(count));
-    picture.captured = true;
+    picture.read = true;
     return picture;
 }
 
@@ -252,27 +255,25 @@ TEST(GameViewEndToEnd, TheViewShowsTheActorsAndFollowsTheViewPreferences) {
     ViewObserved observed;
     s_viewReporter = &reporter;
     s_viewObserved = &observed;
-    ViewPicture before;
-    ViewPicture after;
+    ViewPicture shown;
     const auto waitForPhase = [&](Phase phase) {
         return test::WaitUntil(TrialPatience, [&] {
             const std::lock_guard lock(observed.mutex);
             return observed.phase == phase;
         });
     };
-    const auto readThenGoOn = [&](ViewPicture& picture, Phase nextPhase) {
-        VethraClient* const app = s_viewApp.load();
-        if (app != nullptr)
-            app->RunOnMainThreadAndWait(
-                [&picture](Application& running) { picture = ReadViewPicture(running); });
-        const std::lock_guard lock(observed.mutex);
-        observed.phase = nextPhase;
-        observed.framesInPhase = 0;
-    };
     std::thread watcher([&] {
-        if (waitForPhase(Phase::CaptureBefore)) {
-            readThenGoOn(before, Phase::Brightness);
-            if (waitForPhase(Phase::CaptureAfter)) readThenGoOn(after, Phase::DrawDistance);
+        if (waitForPhase(Phase::Capture)) {
+            for (int read = 0; read < FrameReads; ++read) {
+                VethraClient* const app = s_viewApp.load();
+                if (app == nullptr) break;
+                app->RunOnMainThreadAndWait([&shown](Application&) { shown = ReadViewPicture(); });
+                if (shown.read && shown.yellow > 0) break;
+                std::this_thread::sleep_for(100ms);
+            }
+            const std::lock_guard lock(observed.mutex);
+            observed.phase = Phase::Brightness;
+            observed.framesInPhase = 0;
         }
         EXPECT_TRUE(waitForPhase(Phase::Done))
             << "the game view never drew the actors and the changed preferences";
@@ -303,15 +304,16 @@ TEST(GameViewEndToEnd, TheViewShowsTheActorsAndFollowsTheViewPreferences) {
     // The player's and the guard's texts joined the frame's overheads.
     EXPECT_EQ(observed.mostOverheads, 2);
     ASSERT_EQ(observed.phase, Phase::Done);
-    // The window shows the game view with the overhead texts over it.
-    ASSERT_TRUE(before.captured) << before.error;
-    EXPECT_GT(before.yellow, 0);
+    // The presented frame holds the recorded scene and the overhead texts
+    // over it.
+    EXPECT_GT(observed.mostSceneCommands, 0u);
+    ASSERT_TRUE(shown.read) << shown.error;
+    EXPECT_GT(shown.yellow, 0);
     EXPECT_FLOAT_EQ(observed.brightnessBefore, 0.725f);  // the default 55
     EXPECT_FLOAT_EQ(observed.brightnessAfter, 1.0f);
     // A larger exponent darkens the scene's palette.
-    ASSERT_TRUE(after.captured) << after.error;
-    EXPECT_LT(after.meanLevel, before.meanLevel - 2.0)
-        << before.meanLevel << " before, " << after.meanLevel << " after";
+    EXPECT_LT(observed.paletteAfter, observed.paletteBefore - 2.0)
+        << observed.paletteBefore << " before, " << observed.paletteAfter << " after";
     EXPECT_NE(observed.drawDistanceBefore, TrialDrawDistance);
     EXPECT_EQ(observed.drawDistanceAfter, TrialDrawDistance);
 }

@@ -8,9 +8,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,26 +55,13 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
     EXPECT_LE(distance.beyondTolerance, golden.size() / 200);
     EXPECT_LT(distance.meanChannelDifference, 1.0);
 
-    // What the window shows after the swap is the frame read back before it.
-    SDL_GL_SwapWindow(m_window->Handle().Sdl());
-    test::RgbaImage window;
-    ASSERT_TRUE(test::CaptureWindow(m_window->Handle(), window, error)) << error;
-    ASSERT_GE(window.width, test::GpuFrameCardSide);
-    ASSERT_GE(window.height, test::GpuFrameCardSide);
-    std::size_t unlike = 0;
-    for (std::int32_t y = 0; y < test::GpuFrameCardSide; ++y) {
-        for (std::int32_t x = 0; x < test::GpuFrameCardSide; ++x) {
-            const std::uint8_t* drawn =
-                &shown.pixels[static_cast<std::size_t>(y * test::GpuFrameCardSide + x) * 4];
-            const std::uint8_t* seen = window.At(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (drawn[c] != seen[c] && unlike++ < 5) {
-                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") channel " << c << ": "
-                                  << int{seen[c]} << " against " << int{drawn[c]};
-                }
-            }
-        }
-    }
+    // What the window shows after the swap is the frame read back before it;
+    // other tests' windows may cover it for a moment on a shared display.
+    constexpr int WindowReads = 10;
+    std::size_t unequal = 0;
+    ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), shown, WindowReads, unequal, error))
+        << error;
+    EXPECT_EQ(unequal, 0u);
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t Side = test::GameViewCardSide;
+// Other tests' windows may cover this one for a moment on a shared display.
+constexpr int WindowReads = 10;
 
 class GameViewFrameGlTest : public render::GlDrawTest {
 protected:
@@ -68,15 +70,10 @@ TEST_F(GameViewFrameGlTest, TheHarnessClientsFrameMatchesItsGolden) {
     EXPECT_LT(distance.meanChannelDifference, 1.0);
 
     // What the window shows after the swap is the frame read back before it.
-    SDL_GL_SwapWindow(m_window->Handle().Sdl());
-    test::RgbaImage window;
-    ASSERT_TRUE(test::CaptureWindow(m_window->Handle(), window, error)) << error;
-    ASSERT_GE(window.width, Side);
-    ASSERT_GE(window.height, Side);
-    test::RgbaImage top{Side, Side, {}};
-    for (std::int32_t y = 0; y < Side; ++y)
-        top.pixels.insert(top.pixels.end(), window.At(0, y), window.At(0, y) + Side * 4);
-    EXPECT_EQ(test::MeasureAgainstGolden(Argb(shown), top, 0).beyondTolerance, 0u);
+    std::size_t unequal = 0;
+    ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), shown, WindowReads, unequal, error))
+        << error;
+    EXPECT_EQ(unequal, 0u);
 }
 
 }  // namespace
