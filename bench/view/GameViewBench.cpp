@@ -1,21 +1,33 @@
-// One game-view frame with 200 players and 100 NPCs in view: the entities
-// put into the scene with their tile-centre stamps, the camera placed and
-// shaken, picking begun, the scene prepared and the overlays walked. No
-// window: nothing is recorded for a GPU. Beside it, in the same run, the
-// bare scene part of the same frame (the same 300 entities added to the
-// scene, the frame prepared, the entities cleared).
+// One game-view frame with 200 players and 100 NPCs in view over the
+// builder's sample region, recording only (no GL: the commands go into the
+// GPU renderer's recording record, which each iteration empties as the
+// swap would): the entities put into the scene with their tile-centre
+// stamps, the camera placed and shaken, picking begun, the scene drawn
+// through the GPU-recording scene renderer and the overlays painted on the
+// canvas. Beside it, in the same run, the bare Scene::draw of the same
+// frame: the same 300 entities added, the scene prepared and drawn through
+// the same renderer from the camera drawScene recorded, the entities
+// cleared.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
+#include "platform/Application.h"
+#include "regionminimap/RegionMinimap.h"
 #include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/FontServices.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
-#include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/SceneServices.h"
+#include "viewcard/GameViewCard.h"
 #include "web/ErrorReporter.h"
 
 namespace {
@@ -24,35 +36,51 @@ using namespace mrth::tarnwick;
 
 constexpr std::int32_t Players = 200;
 constexpr std::int32_t Npcs = 100;
-constexpr std::int32_t FocusFine = 52 * 128 + 64;
+constexpr std::int32_t FocusTile = 30;
+constexpr std::int32_t FocusFine = FocusTile * 128 + 64;
+constexpr std::int32_t ViewWidth = 765;
+constexpr std::int32_t ViewHeight = 503;
+constexpr std::int32_t Cycle = 1000;
 
-// Actors on a 20 x 15 grid around the focus, one a tile, half of them
-// off the tile centre.
+class IdleApplication final : public mrth::Application {
+public:
+    void OnFrame() override {}
+};
+
+// Actors on a 20 x 15 grid around the focus, one a tile, half of them off
+// the tile centre.
 void Place(Actor& actor, std::int32_t i) {
-    actor.m_fineX = (42 + i % 20) * 128 + (i % 2 == 0 ? 64 : 30);
-    actor.m_fineY = (45 + i / 20) * 128 + 64;
+    actor.m_fineX = (FocusTile - 10 + i % 20) * 128 + (i % 2 == 0 ? 64 : 30);
+    actor.m_fineY = (FocusTile - 7 + i / 20) * 128 + 64;
     actor.m_pathX[0] = actor.m_fineX >> 7;
     actor.m_pathY[0] = actor.m_fineY >> 7;
 }
 
 struct ViewFixture {
-    ViewFixture() : client(reporter) {
-        resetTerrainGrids();
-        client.setScene(std::make_unique<Scene>(4, 104, 104, 25));
+    ViewFixture() : renderer(application), client(reporter) {
+        client.setWindowSize(ViewWidth, ViewHeight);
+        client.setFrameDimensions(ViewWidth, ViewHeight);
+        client.setContentSize(ViewWidth, ViewHeight);
+        client.fitCanvas();
+        client.loadingSubsystems().fonts->setTextFont(1, mrth::test::SampleOverlayFont());
+        client.setScene(client.loadingSubsystems().scene->createScene(4, 104, 104, 25));
+        (void)mrth::test::BuildSampleRegion(*client.scene(), mrth::test::SampleLocations::Place);
+        client.setCycleCount(Cycle);
         client.setLocalPlayerIndex(1);
         std::vector<std::int32_t> active;
         for (std::int32_t i = 1; i <= Players; ++i) {
             std::shared_ptr<Player> player = client.createPlayer(i);
-            player->m_appearance = std::make_shared<PlayerAppearance>();
+            player->m_appearance = mrth::test::SampleAppearance();
             Place(*player, i);
             player->m_overheadText = i % 10 == 0 ? "hello" : "";
+            player->m_overheadCycles = 100;
             active.push_back(i);
         }
         client.setActivePlayers(active);
-        auto type = std::make_shared<const NpcType>();
+        const std::shared_ptr<const NpcType> guard = getNpcType(0);
         for (std::int32_t i = 0; i < Npcs; ++i) {
             std::shared_ptr<Npc> npc = client.addActiveNpc(i);
-            npc->m_type = type;
+            npc->m_type = guard;
             Place(*npc, Players + i);
         }
         CameraState& camera = client.viewCamera().state();
@@ -60,23 +88,50 @@ struct ViewFixture {
         camera.focusY = FocusFine;
         camera.pitchBase = 300;
     }
+    // What the swap does to the recording record; the commands of the frame
+    // are counted first.
+    void emptyRecord() {
+        GpuFrameRecord& record = renderer.RecordingRecord();
+        commands = record.commands.size();
+        record.commands.clear();
+        record.modelUploads.clear();
+        record.modelReleases.clear();
+    }
+
+    mrth::test::SampleActorArchives archives;
+    IdleApplication application;
+    GpuRenderer renderer;
     mrth::ErrorReporter reporter;
     Client client;
+    std::size_t commands = 0;
 };
 
 void BM_DrawScene(benchmark::State& state) {
     ViewFixture fixture;
     for (auto _ : state) {
-        fixture.client.drawScene(0, 0, 765, 503, nullptr);
+        fixture.client.drawScene(0, 0, ViewWidth, ViewHeight, nullptr);
+        fixture.emptyRecord();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * (Players + Npcs));
+    state.counters["commands"] = static_cast<double>(fixture.commands);
 }
 BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
 
-void BM_BareSceneFrame(benchmark::State& state) {
+void BM_BareSceneDraw(benchmark::State& state) {
     ViewFixture fixture;
+    // The camera drawScene placed, as it wrote it into the record.
+    fixture.client.drawScene(0, 0, ViewWidth, ViewHeight, nullptr);
+    const GpuFrameRecord& record = fixture.renderer.RecordingRecord();
+    const std::int32_t x = record.cameraX;
+    const std::int32_t height = record.cameraHeight;
+    const std::int32_t y = record.cameraY;
+    const std::int32_t pitch = record.cameraPitch;
+    const std::int32_t yaw = record.cameraYaw;
+    const std::int32_t topPlane = record.cameraTopPlane;
+    fixture.emptyRecord();
     Scene& scene = *fixture.client.scene();
+    GpuSceneRenderer& renderer = *fixture.client.loadingSubsystems().scene->sceneRenderer();
     std::vector<std::shared_ptr<Actor>> actors;
     for (std::int32_t i = 1; i <= Players; ++i) actors.push_back(fixture.client.getPlayer(i));
     for (std::int32_t i = 0; i < Npcs; ++i) actors.push_back(fixture.client.getNpc(i));
@@ -84,13 +139,19 @@ void BM_BareSceneFrame(benchmark::State& state) {
         for (const std::shared_ptr<Actor>& actor : actors)
             scene.addEntitySized(0, actor->m_fineX, actor->m_fineY, 0, 60, actor, 0, 1, false,
                                  SceneHighlight{}, SceneAnchor{});
-        scene.prepareDraw(FocusFine, -1000, FocusFine - 1000, 300, 0, 3);
+        renderer.getRasteriser().beginFrame();
+        renderer.beginScene(Cycle, false);
+        scene.prepareDraw(x, height, y, pitch, yaw, topPlane);
+        scene.draw(renderer, height, topPlane, Cycle);
+        scene.drawDeferred(Cycle);
         scene.clearEntities();
+        fixture.emptyRecord();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * (Players + Npcs));
+    state.counters["commands"] = static_cast<double>(fixture.commands);
 }
-BENCHMARK(BM_BareSceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSceneDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -98,17 +98,24 @@ std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex) {
 
 std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
                                                        const std::string& name) {
-    tarnwick::test::PlayerInfoEncoder players;
-    (void)SampleLoginPlayers(players, localIndex);
     tarnwick::test::AppearanceRecord appearance;
     // Identity kits are sent as 0x100 + kit id.
     appearance.slots[4] = 0x100 + 1;
     appearance.slots[8] = 0x100 + 0;
     appearance.name = name;
+    tarnwick::test::PlayerBlocks blocks;
+    blocks.appearance = appearance;
+    return EncodeSampleLocalPlayerUpdate(localIndex, blocks);
+}
+
+std::vector<std::uint8_t> EncodeSampleLocalPlayerUpdate(
+    std::int32_t localIndex, const tarnwick::test::PlayerBlocks& blocks) {
+    tarnwick::test::PlayerInfoEncoder players;
+    (void)SampleLoginPlayers(players, localIndex);
     tarnwick::test::PlayerRecord record;
     record.kind = tarnwick::test::PlayerRecord::Kind::Stay;
     record.update = true;
-    record.blocks.appearance = appearance;
+    record.blocks = blocks;
     return players.encode({{localIndex, record}});
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "entityupdates/PlayerInfoEncoder.h"
+
 namespace mrth::test {
 
 using RegionKey = std::array<std::uint32_t, 4>;
@@ -40,5 +42,9 @@ using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 
 // the sample identity kits, the name given).
 [[nodiscard]] std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
                                                                      const std::string& name);
+// Packet 36 right after that stream: the local player stays, with the
+// update blocks given.
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleLocalPlayerUpdate(
+    std::int32_t localIndex, const tarnwick::test::PlayerBlocks& blocks);
 
 }  // namespace mrth::test

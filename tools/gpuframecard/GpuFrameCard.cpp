@@ -143,26 +143,45 @@ void DrawCardScene(tarnwick::GpuSceneRenderer& scene) {
 
 }  // namespace
 
+namespace {
+
+std::vector<ConfigFile> SampleTextureFiles() {
+    std::vector<ConfigFile> files;
+    std::int32_t id = 0;
+    for (const TextureRecord& record : SampleTextures())
+        files.push_back({0, id++, EncodeTextureRecord(record)});
+    return files;
+}
+
+std::vector<ConfigFile> SampleTextureSpriteFiles() {
+    std::vector<ConfigFile> files;
+    std::int32_t spriteId = SampleTextureSpriteFirstId;
+    for (const SpriteArchiveLayout& layout : SampleTextureSprites())
+        files.push_back({spriteId++, 0, EncodeSpriteArchive(layout)});
+    return files;
+}
+
+}  // namespace
+
+SampleTextureSource::SampleTextureSource()
+    : m_textures(SampleTextureFiles(), 9, {}),
+      m_sprites(SampleTextureSpriteFiles(), 8, {}),
+      m_provider(std::make_shared<tarnwick::TextureProvider>(m_textures.archive(),
+                                                              m_sprites.archive(), 20, 1.0, 128)) {
+    tarnwick::Rasteriser3D::setTextureProvider(m_provider);
+}
+
+SampleTextureSource::~SampleTextureSource() {
+    if (tarnwick::Rasteriser3D::getTextureProvider() == m_provider)
+        tarnwick::Rasteriser3D::setTextureProvider(nullptr);
+}
+
 bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
                       std::string& error) {
     tarnwick::Rasteriser3D::initTables();
     tarnwick::Rasteriser3D::setBrightness(0.8);
     // The builder's sample textures: the sync puts them in the atlas.
-    std::vector<std::vector<std::uint8_t>> textureFiles;
-    for (const TextureRecord& record : SampleTextures())
-        textureFiles.push_back(EncodeTextureRecord(record));
-    std::vector<ConfigFile> textures;
-    for (std::size_t i = 0; i < textureFiles.size(); ++i)
-        textures.push_back({0, static_cast<std::int32_t>(i), textureFiles[i]});
-    std::vector<ConfigFile> sprites;
-    std::int32_t spriteId = SampleTextureSpriteFirstId;
-    for (const SpriteArchiveLayout& layout : SampleTextureSprites())
-        sprites.push_back({spriteId++, 0, EncodeSpriteArchive(layout)});
-    InMemoryArchive textureArchive(textures, 9, {});
-    InMemoryArchive spriteArchive(sprites, 8, {});
-    auto provider = std::make_shared<tarnwick::TextureProvider>(
-        textureArchive.archive(), spriteArchive.archive(), 20, 1.0, 128);
-    tarnwick::Rasteriser3D::setTextureProvider(provider);
+    const SampleTextureSource textures;
 
     CardApplication application;
     tarnwick::GpuRenderer renderer(application);
@@ -214,7 +233,6 @@ bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
     }
     renderer.DestroyResources();
     presenter.setRenderer(nullptr);
-    tarnwick::Rasteriser3D::setTextureProvider(nullptr);
     if (!began) {
         error = "the main context did not begin a frame";
         return false;

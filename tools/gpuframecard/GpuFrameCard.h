@@ -3,12 +3,33 @@
 // the GPU-recording rasteriser, model and scene renderers on a drawing
 // thread, handed over by the frame presenter and drawn by the main thread.
 
+#include <memory>
 #include <string>
 
+#include "cachebuilder/InMemoryArchive.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "rendertest/PngWriter.h"
 
+namespace mrth::tarnwick {
+class TextureProvider;
+}
+
 namespace mrth::test {
+
+// The builder's sample textures in a provider published as the process's
+// texture source while this lives, with the archives it reads.
+class SampleTextureSource {
+public:
+    SampleTextureSource();
+    ~SampleTextureSource();
+    SampleTextureSource(const SampleTextureSource&) = delete;
+    SampleTextureSource& operator=(const SampleTextureSource&) = delete;
+
+private:
+    InMemoryArchive m_textures;
+    InMemoryArchive m_sprites;
+    std::shared_ptr<tarnwick::TextureProvider> m_provider;
+};
 
 // The card's window and view are GpuFrameCardSide square.
 inline constexpr int GpuFrameCardSide = 160;

@@ -70,4 +70,30 @@ bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& err
     return true;
 }
 
+bool SwapUntilShown(os::GlWindowHandle window, const RgbaImage& expected, int attempts,
+                    std::size_t& unequal, std::string& error) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        // Raised only when covered: raising takes the top from other tests.
+        if (attempt > 0) SDL_RaiseWindow(window.Sdl());
+        SDL_GL_SwapWindow(window.Sdl());
+        RgbaImage shown;
+        if (!CaptureWindow(window, shown, error)) return false;
+        if (shown.width < expected.width || shown.height < expected.height) {
+            error = "the window is smaller than the frame";
+            return false;
+        }
+        unequal = 0;
+        for (int y = 0; y < expected.height; ++y) {
+            for (int x = 0; x < expected.width; ++x) {
+                const std::uint8_t* const drawn = expected.At(x, y);
+                const std::uint8_t* const seen = shown.At(x, y);
+                for (int c = 0; c < 3; ++c) unequal += drawn[c] != seen[c] ? 1 : 0;
+            }
+        }
+        if (unequal == 0) return true;
+        SDL_Delay(50);
+    }
+    return true;
+}
+
 }  // namespace mrth::test

@@ -228,6 +228,8 @@ bool CaptureShownCanvas(Application& running, Shown& shown) {
         return true;
     }
     test::KeepGlDriverLoaded();
+    // Other programs' windows on the shared display may cover this one.
+    SDL_RaiseWindow(window->GlWindow().Sdl());
     const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
     shown.x = frame.originX;
     shown.y = frame.originY;

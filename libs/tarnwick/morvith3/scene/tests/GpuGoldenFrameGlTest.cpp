@@ -8,9 +8,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "hal/render/GlDispatch.h"
 #include "hal/render/tests/GlDrawFixture.h"
 #include "pixtestcard/TestCard.h"
+#include "rendertest/ImageDistance.h"
 #include "rendertest/WindowCapture.h"
 #include "testsupport/FileBytes.h"
 
@@ -49,47 +48,20 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
     // Within a few levels a channel: rounding may differ between driver
     // builds, a misplaced triangle or a wrong colour does not stay this close.
     constexpr int ChannelTolerance = 6;
-    std::size_t differing = 0;
-    std::int64_t total = 0;
-    for (std::size_t i = 0; i < golden.size(); ++i) {
-        const std::uint8_t* p = &shown.pixels[i * 4];
-        const int drawn[3] = {p[0], p[1], p[2]};
-        int worst = 0;
-        for (int c = 0; c < 3; ++c) {
-            const int expected = static_cast<int>(golden[i] >> (16 - 8 * c) & 0xFF);
-            const int difference = std::abs(expected - drawn[c]);
-            total += difference;
-            worst = std::max(worst, difference);
-        }
-        if (worst > ChannelTolerance && differing++ < 5) {
-            ADD_FAILURE() << "pixel (" << i % test::GpuFrameCardSide << ", "
-                          << i / test::GpuFrameCardSide << ") differs by " << worst;
-        }
-    }
+    const test::ImageDistance distance =
+        test::MeasureAgainstGolden(golden, shown, ChannelTolerance);
+    for (const std::string& fault : distance.firstFaults) ADD_FAILURE() << fault;
     // A few edge pixels may fall the other way.
-    EXPECT_LE(differing, golden.size() / 200);
-    EXPECT_LT(static_cast<double>(total) / (3.0 * static_cast<double>(golden.size())), 1.0);
+    EXPECT_LE(distance.beyondTolerance, golden.size() / 200);
+    EXPECT_LT(distance.meanChannelDifference, 1.0);
 
-    // What the window shows after the swap is the frame read back before it.
-    SDL_GL_SwapWindow(m_window->Handle().Sdl());
-    test::RgbaImage window;
-    ASSERT_TRUE(test::CaptureWindow(m_window->Handle(), window, error)) << error;
-    ASSERT_GE(window.width, test::GpuFrameCardSide);
-    ASSERT_GE(window.height, test::GpuFrameCardSide);
-    std::size_t unlike = 0;
-    for (std::int32_t y = 0; y < test::GpuFrameCardSide; ++y) {
-        for (std::int32_t x = 0; x < test::GpuFrameCardSide; ++x) {
-            const std::uint8_t* drawn =
-                &shown.pixels[static_cast<std::size_t>(y * test::GpuFrameCardSide + x) * 4];
-            const std::uint8_t* seen = window.At(x, y);
-            for (int c = 0; c < 3; ++c) {
-                if (drawn[c] != seen[c] && unlike++ < 5) {
-                    ADD_FAILURE() << "window pixel (" << x << ", " << y << ") channel " << c << ": "
-                                  << int{seen[c]} << " against " << int{drawn[c]};
-                }
-            }
-        }
-    }
+    // What the window shows after the swap is the frame read back before it;
+    // other tests' windows may cover it for a moment on a shared display.
+    constexpr int WindowReads = 10;
+    std::size_t unequal = 0;
+    ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), shown, WindowReads, unequal, error))
+        << error;
+    EXPECT_EQ(unequal, 0u);
 }
 
 }  // namespace
