@@ -9,6 +9,7 @@
 #include "localworld/DeploymentSettingsWriter.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "testsupport/TestRsaKey.h"
+#include "zoneupdates/SampleNeighbours.h"
 
 namespace mrth::test {
 namespace {
@@ -58,6 +59,9 @@ std::unique_ptr<LocalWorld> LocalWorld::Start(const Options& options, std::strin
     game.scripts[0].replies[0].fields.accountId = 1;
     // In the world the sample interface is open, its input reaching the server.
     game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
+    // A guard and a coin beside the player, to talk to and to take.
+    for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
+        game.afterRegionLoaded.push_back(std::move(packet));
     world->m_gameServer = FakeGameServer::Start(game, error);
     if (!world->m_gameServer) return nullptr;
     if (!world->WriteSettings(error)) return nullptr;
