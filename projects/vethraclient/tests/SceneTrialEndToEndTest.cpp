@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -202,11 +203,13 @@ private:
     }
 
     void observeProbes(const tarnwick::Npc* npc) {
-        m_observed.npcProbes.clear();
-        m_observed.itemProbes.clear();
         if (npc == nullptr || m_observed.menuOpen ||
-            region().centreZoneX != test::SampleRegionCentreZoneX)
+            region().centreZoneX != test::SampleRegionCentreZoneX) {
+            m_observed.npcProbes.clear();
+            m_observed.itemProbes.clear();
+            m_probeKey = {};
             return;
+        }
         const WindowMapping window(canvasViewport());
         const tarnwick::GameViewState& view = gameView();
         const tarnwick::EntityAnchors npcAnchors = getActorAnchors(*npc);
@@ -222,6 +225,13 @@ private:
                       Ids::ItemY * 128 + 64 + box.centreZ, -box.centreY);
         const std::int32_t itemX = projectedX();
         const std::int32_t itemY = projectedY();
+        // The mapping is slow to invert: only again when something moved.
+        const std::array<std::int32_t, 6> key{npcAnchors.middleX, npcAnchors.middleY, itemX, itemY,
+                                              view.viewX,         view.viewY};
+        if (key == m_probeKey) return;
+        m_probeKey = key;
+        m_observed.npcProbes.clear();
+        m_observed.itemProbes.clear();
         if (npcAnchors.middleX < 0 || itemX < 0) return;
         const auto probes = [&](std::int32_t x, std::int32_t y, std::vector<WindowPoint>& out) {
             for (const auto& [dx, dy] : m_offsets) {
@@ -262,6 +272,7 @@ private:
     std::int32_t m_hoverX = -1;
     std::int32_t m_hoverY = -1;
     std::int32_t m_hoverCycles = 0;
+    std::array<std::int32_t, 6> m_probeKey{};
 };
 
 std::atomic<VethraClient*> s_sceneApp{nullptr};
