@@ -131,6 +131,27 @@ load_string 0
 load_int 0
 op 2112 0
 return)"},
+        {SampleAttachScript, "", R"(.name sample_attach
+.ints 2 2
+load_int 0
+op 6758 0
+pop_int
+push_int 1
+push_int 0
+push_int 40
+push_int 20
+push_int 0
+op 7200 0
+pop_int
+load_int 1
+push_int 2
+push_int 0
+push_int 40
+push_int 20
+push_int 0
+op 7204 0
+pop_int
+return)"},
     };
     return scripts;
 }

@@ -34,5 +34,13 @@ constexpr std::int32_t SampleOnLoadScript = 1200;
 constexpr std::int32_t SampleFieldChild = 2;
 constexpr std::int32_t SampleFieldX = 260;
 constexpr std::int32_t SampleFieldY = 104;
+// Hangs components on the world (the server starts it with run-script):
+// its first int argument names an NPC by uid (type << 16 | index), which
+// gets a 40 x 20 root under key SampleAttachNpcKey; its second is a packed
+// tile (plane << 28 | x << 14 | y), whose tile gets one under
+// SampleAttachTileKey.
+constexpr std::int32_t SampleAttachScript = 1206;
+constexpr std::int32_t SampleAttachNpcKey = 1;
+constexpr std::int32_t SampleAttachTileKey = 2;
 
 }  // namespace mrth::test

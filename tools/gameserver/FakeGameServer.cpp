@@ -14,6 +14,7 @@ namespace mrth::test {
 namespace {
 
 constexpr int PlayerInfoPacket = 36;
+constexpr int RegionLoadedPacket = 15;
 
 std::string HexOfDecimal(const char* decimal) {
     mp_int value;
@@ -129,21 +130,31 @@ bool FakeGameServer::serve(PeerSession& session) {
         if (!session.sendPacket(type, body)) return false;
     }
     ClientPacketRecord packet;
-    // How far this connection's client is through the trigger types.
+    // How far this connection's client is through the trigger steps.
+    std::size_t step = 0;
     std::size_t triggerSeen = 0;
-    bool triggered = false;
+    bool regionLoaded = false;
     while (session.readClientPacket(packet.type, packet.body)) {
         echo("connection " + std::to_string(session.index()) + ": client packet " +
              std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
+        if (!regionLoaded && packet.type == RegionLoadedPacket) {
+            regionLoaded = true;
+            for (const auto& [type, body] : m_options.afterRegionLoaded) {
+                if (!session.sendPacket(type, body)) return false;
+            }
+        }
         std::vector<std::pair<int, std::vector<std::uint8_t>>> due;
         {
             const std::lock_guard lock(m_mutex);
-            if (triggered || m_triggerTypes.empty()) continue;
-            if (packet.type == m_triggerTypes[triggerSeen]) ++triggerSeen;
-            if (triggerSeen < m_triggerTypes.size()) continue;
-            triggered = true;
-            due = m_triggeredPackets;
+            if (step >= m_triggerSteps.size()) continue;
+            const TriggerStep& current = m_triggerSteps[step];
+            if (triggerSeen < current.types.size() && packet.type == current.types[triggerSeen])
+                ++triggerSeen;
+            if (triggerSeen < current.types.size()) continue;
+            due = current.packets;
+            ++step;
+            triggerSeen = 0;
         }
         for (const auto& [type, body] : due) {
             if (!session.sendPacket(type, body)) return false;
@@ -197,8 +208,7 @@ bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
 void FakeGameServer::sendAfterClientPackets(
     std::vector<int> types, std::vector<std::pair<int, std::vector<std::uint8_t>>> packets) {
     const std::lock_guard lock(m_mutex);
-    m_triggerTypes = std::move(types);
-    m_triggeredPackets = std::move(packets);
+    m_triggerSteps.push_back({std::move(types), std::move(packets)});
 }
 
 void FakeGameServer::record(DecodedLoginBlock block) {

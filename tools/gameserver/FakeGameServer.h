@@ -80,6 +80,10 @@ public:
         // Empty: every block is let in. Otherwise a block matching none of
         // these is answered 3 (invalid credentials) instead of its script.
         std::vector<FakeAccount> accounts;
+        // Sent on every connection once its client has loaded its first
+        // region (client packet 15), as a server tells what lies around
+        // the player: a region build drops zone updates that came before.
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> afterRegionLoaded;
     };
 
     // The one-byte reply to credentials no account holds.
@@ -109,7 +113,8 @@ public:
     void setEcho(bool on) { m_echo = on; }
     // Server packets (type, body) a connection sends once, as soon as its
     // client has sent client packets of the given types in that order
-    // (others may come between them).
+    // (others may come between them). Each further call adds a step whose
+    // types are counted from the packet after the previous step was sent.
     void sendAfterClientPackets(std::vector<int> types,
                                 std::vector<std::pair<int, std::vector<std::uint8_t>>> packets);
     void stop();
@@ -127,8 +132,11 @@ private:
     const Options m_options;
     std::atomic<bool> m_echo;
     mutable std::mutex m_mutex;
-    std::vector<int> m_triggerTypes;
-    std::vector<std::pair<int, std::vector<std::uint8_t>>> m_triggeredPackets;
+    struct TriggerStep {
+        std::vector<int> types;
+        std::vector<std::pair<int, std::vector<std::uint8_t>>> packets;
+    };
+    std::vector<TriggerStep> m_triggerSteps;
     std::condition_variable m_changed;
     std::vector<DecodedLoginBlock> m_blocks;
     std::vector<ClientPacketRecord> m_packets;

@@ -10,6 +10,7 @@
 #include "localworld/DeploymentSettingsWriter.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "testsupport/TestRsaKey.h"
+#include "zoneupdates/SampleNeighbours.h"
 
 namespace mrth::test {
 namespace {
@@ -101,6 +102,9 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
     game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
+    // A guard and a coin beside the player, to talk to and to take.
+    for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
+        game.afterRegionLoaded.push_back(std::move(packet));
     m_gameServer = FakeGameServer::Start(game, error);
     return m_gameServer != nullptr;
 }

@@ -1,12 +1,13 @@
 // The fake game server as a program:
-//   gameserver [--reply CODE]... [--samples] [--quiet] [--print-packets]
+//   gameserver [--reply CODE]... [--samples] [--neighbours] [--quiet] [--print-packets]
 // listens on 127.0.0.1 (a port the system picks), prints its address and the
 // test public key the client's settings need, and answers every login with
 // the replies given (default: 2, logged in); with --samples it then sends
 // one of each logged-in packet its encoders make (camera, audio, ping,
 // inventories, variables, stats, chat, social lists ...), then drops,
 // stacks and takes ground items, changes locations and fires a projectile
-// around the client.
+// around the client; with --neighbours it puts the sample guard and a coin
+// beside the player of the sample region.
 // Ends on end of input; with --print-packets it first prints every client
 // packet it received, read into its fields ("client packet 9: value=-7").
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "zoneupdates/SampleNeighbours.h"
 #include "zoneupdates/ZoneSamples.h"
 
 int main(int argc, char** argv) {
@@ -53,14 +55,17 @@ int main(int argc, char** argv) {
             mrth::tarnwick::HuffmanCodec codec(file);
             for (auto& packet : mrth::test::serverpacket::interfaceSampleSet(codec))
                 script.packets.push_back(std::move(packet));
+        } else if (std::strcmp(argv[i], "--neighbours") == 0) {
+            for (auto& packet : mrth::tarnwick::test::sampleNeighbours())
+                options.afterRegionLoaded.push_back(std::move(packet));
         } else if (std::strcmp(argv[i], "--quiet") == 0) {
             options.echo = false;
         } else if (std::strcmp(argv[i], "--print-packets") == 0) {
             printPackets = true;
         } else {
             std::fprintf(stderr,
-                         "usage: gameserver [--reply CODE]... [--samples] [--quiet] "
-                         "[--print-packets]\n");
+                         "usage: gameserver [--reply CODE]... [--samples] [--neighbours] "
+                         "[--quiet] [--print-packets]\n");
             return 2;
         }
     }

@@ -1,5 +1,9 @@
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
 
+#include "tarnwick/morvith3/config/ObjType.h"
+#include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
@@ -23,6 +27,54 @@ void ClientWorldChanges::setScriptActiveCoord(std::int32_t coord) {
 void ClientWorldChanges::runTriggerScript(std::int32_t trigger, std::int32_t id,
                                           std::int32_t category) {
     (void)m_client.runTriggerScript(trigger, id, category);
+}
+
+namespace {
+
+// An item of a pile as the scene draws it: its object's lit model for its
+// quantity, asked for at each draw, so that a model still loading when the
+// pile was made appears once it has arrived.
+class ItemPileModel final : public Renderable {
+public:
+    ItemPileModel(std::int32_t id, std::int32_t quantity) : m_id(id), m_quantity(quantity) {}
+    std::shared_ptr<Model> getModel() override {
+        const std::shared_ptr<const ObjType> type = getObjType(m_id);
+        if (!type) return nullptr;
+        // The cached lit model is shared; drawing only reads it and fills
+        // its bounds, the same for every holder.
+        std::shared_ptr<Model> model =
+            std::const_pointer_cast<Model>(type->getLitModel(m_quantity));
+        if (model) m_modelHeight = model->m_modelHeight;
+        return model;
+    }
+    bool isModel() const override { return false; }
+    bool isModelData() const override { return false; }
+    bool isDynamicObject() const override { return false; }
+
+private:
+    std::int32_t m_id;
+    std::int32_t m_quantity;
+};
+
+std::shared_ptr<Renderable> ItemModel(const std::shared_ptr<GroundItem>& item) {
+    if (!item) return nullptr;
+    return std::make_shared<ItemPileModel>(item->id, item->quantity);
+}
+
+}  // namespace
+
+void ClientWorldChanges::addItemPile(const GroundItemPile& pile) {
+    Scene* const scene = m_client.scene();
+    if (scene == nullptr) return;
+    const std::uint64_t tag =
+        SceneObjectTag::make(pile.x, pile.y, pile.plane, SceneObjectTag::GroundItems, false, 0);
+    // The highlight store that styles piles is not part of this client yet.
+    scene->addItemPile(pile.plane, pile.x, pile.y, pile.height, ItemModel(pile.top), tag,
+                       ItemModel(pile.middle), ItemModel(pile.bottom), SceneHighlight{});
+}
+
+void ClientWorldChanges::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    if (Scene* const scene = m_client.scene()) scene->removeItemPile(plane, x, y);
 }
 
 void ClientEntityTriggers::setScriptActivePlayer(std::int32_t index) {

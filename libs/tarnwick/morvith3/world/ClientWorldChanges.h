@@ -26,6 +26,10 @@ public:
                                    const std::shared_ptr<GroundItem>& item) override;
     void setScriptActiveCoord(std::int32_t coord) override;
     void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override;
+    // The scene's pile of the tile: each item drawn as its object's lit
+    // model for its quantity.
+    void addItemPile(const GroundItemPile& pile) override;
+    void removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) override;
 
 private:
     Client& m_client;

@@ -189,6 +189,9 @@ void Client::dispatchInput() {
     if (m_inputAttached) m_wheelSteps = m_mouseListener.takeWheelSteps();
     m_gestureHandler.beginTick();
     if (m_inputQueue.dispatchPending()) resetActivityTime();
+    // The pointer the scene's picking, the menu's hover row and the scripts
+    // read: where the mouse (or the first touch) now is, in canvas pixels.
+    setPointer(m_gestureHandler.currentX(0), m_gestureHandler.currentY(0));
 }
 
 void Client::resetActivityTime() {

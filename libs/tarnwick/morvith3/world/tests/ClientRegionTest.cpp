@@ -20,12 +20,15 @@
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/GroundItem.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
@@ -482,6 +485,35 @@ TEST_F(ClientRegion, ScriptAttachmentsFollowLocationChangesRegionsAndDisconnect)
     m_client.disconnect();
     EXPECT_TRUE(grid.empty());
     EXPECT_FALSE(overlays.tileHasAny(2, 50, 50));
+}
+
+// The running client's piles reach the scene: a renderable per distinct
+// item, tagged as the tile's ground items; an emptied tile loses its pile.
+TEST_F(ClientRegion, GroundItemPilesReachTheScene) {
+    ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
+    loadUntilBuilt();
+    ASSERT_NE(m_client.scene(), nullptr);
+    const auto item = [](std::int32_t id) {
+        auto made = std::make_shared<GroundItem>();
+        made->id = id;
+        made->quantity = 1;
+        return made;
+    };
+    m_client.groundItems(0, 30, 40).push_back(item(4));
+    m_client.groundItems(0, 30, 40).push_back(item(0));
+    m_client.updateGroundItemPile(30, 40);
+    const std::shared_ptr<ItemPile> pile = m_client.scene()->getItemPile(0, 30, 40);
+    ASSERT_NE(pile, nullptr);
+    EXPECT_NE(pile->first, nullptr);
+    EXPECT_NE(pile->second, nullptr);
+    EXPECT_EQ(pile->third, nullptr);
+    EXPECT_EQ(SceneObjectTag::getKind(pile->tag), SceneObjectTag::GroundItems);
+    EXPECT_EQ(SceneObjectTag::getX(pile->tag), 30);
+    EXPECT_EQ(SceneObjectTag::getY(pile->tag), 40);
+
+    m_client.groundItems(0, 30, 40).clear();
+    m_client.updateGroundItemPile(30, 40);
+    EXPECT_EQ(m_client.scene()->getItemPile(0, 30, 40), nullptr);
 }
 
 TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {

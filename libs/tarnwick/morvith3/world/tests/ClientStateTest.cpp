@@ -282,6 +282,34 @@ TEST(ClientLifeCycle, InitTwiceReplacesAndAttachesOnce) {
     client.shutdown();
 }
 
+// The scene's picking, the open menu's hover row and the scripts read the
+// client's pointer: a mouse move reaches it with the tick's input, and it
+// stays where the mouse stopped.
+TEST(ClientLifeCycle, ThePointerFollowsTheMouseWithEachTicksInput) {
+    FramePresenter presenter;
+    presenter.shutdown();
+    WindowInput input;
+    ErrorReporter reporter;
+    Client client(reporter);
+    client.setFramePresenter(presenter);
+    ASSERT_TRUE(client.parseStartupArguments(worldtest::StartList({"1", "local"})));
+    client.init(input);
+    EXPECT_EQ(client.mouseX(), -1);
+    client.inputQueue().RemoveListener(2);
+    client.inputQueue().mouseMoved(30, 40, 1);
+    EXPECT_EQ(client.mouseX(), -1);  // queued until the tick takes it
+    client.dispatchInput();
+    const std::int32_t x = client.gestureHandler().currentX(0);
+    const std::int32_t y = client.gestureHandler().currentY(0);
+    ASSERT_NE(x, -1);
+    EXPECT_EQ(client.mouseX(), x);
+    EXPECT_EQ(client.mouseY(), y);
+    client.dispatchInput();
+    EXPECT_EQ(client.mouseX(), x);
+    EXPECT_EQ(client.mouseY(), y);
+    client.shutdown();
+}
+
 TEST(ClientLifeCycle, StopAndShutdownWithNothingMade) {
     ErrorReporter reporter;
     {
