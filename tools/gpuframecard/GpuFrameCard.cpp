@@ -11,7 +11,7 @@
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
-#include "hal/render/GlDispatch.h"
+#include "rendertest/FramebufferRead.h"
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/model/Model.h"
@@ -221,14 +221,7 @@ bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
     if (began) (void)presenter.present(true);
     drawer.join();
     if (began) {
-        shown.width = Side;
-        shown.height = Side;
-        shown.pixels.assign(static_cast<std::size_t>(Side) * Side * 4, 0);
-        std::vector<std::uint8_t> rows(shown.pixels.size());
-        render::gl.ReadPixels(0, 0, Side, Side, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (std::int32_t y = 0; y < Side; ++y)
-            std::copy_n(&rows[static_cast<std::size_t>(Side - 1 - y) * Side * 4], Side * 4,
-                        &shown.pixels[static_cast<std::size_t>(y) * Side * 4]);
+        ReadFramebuffer(Side, Side, shown);
         main.EndFrame({});
     }
     renderer.DestroyResources();

@@ -34,4 +34,18 @@ ImageDistance MeasureAgainstGolden(const std::vector<std::uint32_t>& golden,
     return distance;
 }
 
+std::vector<std::string> GpuGoldenFaults(const std::vector<std::uint32_t>& golden,
+                                         const RgbaImage& shown) {
+    constexpr int ChannelTolerance = 6;
+    const ImageDistance distance = MeasureAgainstGolden(golden, shown, ChannelTolerance);
+    std::vector<std::string> faults = distance.firstFaults;
+    // A few edge pixels may fall the other way.
+    if (distance.beyondTolerance > golden.size() / 200)
+        faults.push_back(std::to_string(distance.beyondTolerance) + " pixels beyond the tolerance");
+    if (distance.meanChannelDifference >= 1.0)
+        faults.push_back("mean channel difference " +
+                         std::to_string(distance.meanChannelDifference));
+    return faults;
+}
+
 }  // namespace mrth::test

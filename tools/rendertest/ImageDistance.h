@@ -26,4 +26,10 @@ struct ImageDistance {
 ImageDistance MeasureAgainstGolden(const std::vector<std::uint32_t>& golden,
                                    const RgbaImage& shown, int channelTolerance);
 
+// What keeps a GPU frame from matching its golden within 6 levels a
+// channel: each pixel beyond that, more than one pixel in 200 beyond it, a
+// mean difference of a level or more. Empty when it matches.
+std::vector<std::string> GpuGoldenFaults(const std::vector<std::uint32_t>& golden,
+                                         const RgbaImage& shown);
+
 }  // namespace mrth::test

@@ -13,7 +13,7 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "gpuframecard/GpuFrameCard.h"
-#include "hal/render/GlDispatch.h"
+#include "rendertest/FramebufferRead.h"
 #include "platform/Application.h"
 #include "regionminimap/RegionMinimap.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
@@ -236,14 +236,7 @@ bool DrawGameViewCard(render::ImmediateRenderContext& main, RgbaImage& shown,
     if (began) (void)presenter.present(true);
     drawer.join();
     if (began) {
-        shown.width = Width;
-        shown.height = Height;
-        shown.pixels.assign(static_cast<std::size_t>(Width) * Height * 4, 0);
-        std::vector<std::uint8_t> rows(shown.pixels.size());
-        render::gl.ReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-        for (std::int32_t y = 0; y < Height; ++y)
-            std::copy_n(&rows[static_cast<std::size_t>(Height - 1 - y) * Width * 4], Width * 4,
-                        &shown.pixels[static_cast<std::size_t>(y) * Width * 4]);
+        ReadFramebuffer(Width, Height, shown);
         main.EndFrame({});
     }
     renderer.DestroyResources();

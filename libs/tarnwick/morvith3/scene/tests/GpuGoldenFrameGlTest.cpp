@@ -45,15 +45,7 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
         test::PngArgb(test::ReadFileBytes(path), test::GpuFrameCardSide, test::GpuFrameCardSide);
     ASSERT_EQ(golden.size() * 4, shown.pixels.size()) << path;
 
-    // Within a few levels a channel: rounding may differ between driver
-    // builds, a misplaced triangle or a wrong colour does not stay this close.
-    constexpr int ChannelTolerance = 6;
-    const test::ImageDistance distance =
-        test::MeasureAgainstGolden(golden, shown, ChannelTolerance);
-    for (const std::string& fault : distance.firstFaults) ADD_FAILURE() << fault;
-    // A few edge pixels may fall the other way.
-    EXPECT_LE(distance.beyondTolerance, golden.size() / 200);
-    EXPECT_LT(distance.meanChannelDifference, 1.0);
+    for (const std::string& fault : test::GpuGoldenFaults(golden, shown)) ADD_FAILURE() << fault;
 
     // What the window shows after the swap is the frame read back before it;
     // other tests' windows may cover it for a moment on a shared display.

@@ -115,6 +115,20 @@ protected:
         EXPECT_EQ(client.gameState(), Client::GameStateInGame);
         return program;
     }
+    // Lets the writer's thread put the last packets on the wire, then
+    // disconnects and waits for the server program to end; false when its
+    // output did not.
+    bool disconnectFromSampleServer(mrth::test::ChildProgram& program) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < until) {
+            (void)client.serverConnection().waitIncoming(20'000'000);
+            client.tick();
+        }
+        client.disconnect();
+        program.CloseInput();
+        EXPECT_EQ(program.WaitForExit(std::chrono::seconds(20)), 0);
+        return program.WaitForOutputEnd(std::chrono::seconds(20));
+    }
     // The reader ends after the socket is shut down; the queue is drained.
     void loseConnection() {
         ServerConnection& connection = client.serverConnection();
@@ -714,17 +728,7 @@ TEST_F(ClientLogin, TheServerProgramHearsThePingAnswerAndTheTelemetry) {
     ASSERT_EQ(client.gameState(), Client::GameStateInGame);
     // The camera packets moved the view camera's mode to free.
     EXPECT_EQ(client.viewCamera().state().mode, 1);
-    // The writer sends on its own thread: give it time to put the last
-    // packets on the wire before the disconnect closes the socket.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until) {
-        (void)client.serverConnection().waitIncoming(20'000'000);
-        client.tick();
-    }
-    client.disconnect();
-    program->CloseInput();
-    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
-    ASSERT_TRUE(program->WaitForOutputEnd(std::chrono::seconds(20)));
+    ASSERT_TRUE(disconnectFromSampleServer(*program));
     // ping(0x01020304, -5): both ints back, then 0 and the frame rate.
     EXPECT_EQ(program->CountLines("client packet 62: first=16909060 second=-5 zero=0 fps="), 1u)
         << program->Output();
@@ -856,17 +860,7 @@ op 3617 0
 op 3620 0
 return)");
     ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
-    // The writer sends on its own thread: give it time to put the packets
-    // on the wire before the disconnect closes the socket.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < until) {
-        (void)client.serverConnection().waitIncoming(20'000'000);
-        client.tick();
-    }
-    client.disconnect();
-    program->CloseInput();
-    EXPECT_EQ(program->WaitForExit(std::chrono::seconds(20)), 0);
-    ASSERT_TRUE(program->WaitForOutputEnd(std::chrono::seconds(20)));
+    ASSERT_TRUE(disconnectFromSampleServer(*program));
     std::vector<std::string> social;
     for (const std::string& line : program->Lines()) {
         for (const char* prefix : {"client packet 6:", "client packet 33:", "client packet 47:"})

@@ -62,12 +62,7 @@ TEST_F(GameViewFrameGlTest, TheHarnessClientsFrameMatchesItsGolden) {
         test::PngArgb(std::vector<std::uint8_t>(file.begin(), file.end()), Side, Side);
     ASSERT_EQ(golden.size() * 4, shown.pixels.size()) << path;
 
-    constexpr int ChannelTolerance = 6;
-    const test::ImageDistance distance = test::MeasureAgainstGolden(golden, shown, ChannelTolerance);
-    for (const std::string& fault : distance.firstFaults) ADD_FAILURE() << fault;
-    // A few edge pixels may fall the other way.
-    EXPECT_LE(distance.beyondTolerance, golden.size() / 200);
-    EXPECT_LT(distance.meanChannelDifference, 1.0);
+    for (const std::string& fault : test::GpuGoldenFaults(golden, shown)) ADD_FAILURE() << fault;
 
     // What the window shows after the swap is the frame read back before it.
     std::size_t unequal = 0;
