@@ -340,12 +340,14 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         PostEvent(test::MotionEvent(0, leverX, leverY));
         pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, leverX, leverY));
-        pause();
-        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_RIGHT, leverX, leverY));
+        // The menu opens while the button is held. Under load a press and
+        // its release could land in one cycle, which is no press at all.
         EXPECT_TRUE(WaitUntil([&] {
             const std::lock_guard lock(observed.mutex);
             return observed.menuOpen;
         })) << "no menu after a right click";
+        PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_RIGHT, leverX, leverY));
+        pause();
         {
             const std::lock_guard lock(observed.mutex);
             const std::vector<std::string>& rows = observed.menuRows;
