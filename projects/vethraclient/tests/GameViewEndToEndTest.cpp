@@ -188,6 +188,10 @@ std::atomic<VethraClient*> s_viewApp{nullptr};
 ErrorReporter* s_viewReporter = nullptr;
 ViewObserved* s_viewObserved = nullptr;
 
+std::unique_ptr<tarnwick::Client> MakeViewClient() {
+    return std::make_unique<ViewClient>(*s_viewReporter, *s_viewObserved);
+}
+
 // What the presented frame shows in the game view's rectangle: the
 // overhead texts' yellow on the canvas the renderer lays over the scene.
 struct ViewPicture {
@@ -280,19 +284,7 @@ TEST(GameViewEndToEnd, TheViewShowsTheActorsAndFollowsTheViewPreferences) {
         test::PostWindowEvent(s_viewApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
 
-    const int code = test::RunProgramWithSettings(
-        world->SettingsFile(),
-        []() -> Application* {
-            auto* const app =
-                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                 std::make_unique<ViewClient>(*s_viewReporter, *s_viewObserved));
-            s_viewApp = app;
-            return app;
-        },
-        [](Application* made) {
-            s_viewApp = nullptr;
-            delete made;
-        });
+    const int code = test::RunTrialProgram<s_viewApp, MakeViewClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
 

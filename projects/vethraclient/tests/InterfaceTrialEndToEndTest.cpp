@@ -190,6 +190,10 @@ std::atomic<VethraClient*> s_trialApp{nullptr};
 ErrorReporter* s_trialReporter = nullptr;
 TrialObserved* s_trialObserved = nullptr;
 
+std::unique_ptr<tarnwick::Client> MakeTrialClient() {
+    return std::make_unique<TrialClient>(*s_trialReporter, *s_trialObserved);
+}
+
 bool WaitUntil(const std::function<bool()>& done) {
     return test::WaitUntil(TrialPatience, done);
 }
@@ -407,19 +411,7 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     });
 
     const std::string settings = world->SettingsFile();
-    const int code = test::RunProgramWithSettings(
-        settings,
-        []() -> Application* {
-            auto* const app =
-                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                 std::make_unique<TrialClient>(*s_trialReporter, *s_trialObserved));
-            s_trialApp = app;
-            return app;
-        },
-        [](Application* made) {
-            s_trialApp = nullptr;
-            delete made;
-        });
+    const int code = test::RunTrialProgram<s_trialApp, MakeTrialClient>(settings);
     watcher.join();
     EXPECT_EQ(code, 0);
 

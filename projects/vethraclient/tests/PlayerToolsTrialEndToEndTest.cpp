@@ -149,6 +149,10 @@ std::atomic<VethraClient*> s_toolsApp{nullptr};
 ErrorReporter* s_toolsReporter = nullptr;
 ToolsObserved* s_toolsObserved = nullptr;
 
+std::unique_ptr<tarnwick::Client> MakeToolsClient() {
+    return std::make_unique<ToolsClient>(*s_toolsReporter, *s_toolsObserved);
+}
+
 // Runs the program on the world's settings until watch has closed its
 // window; the exit code.
 int RunToolsProgram(test::LocalWorld& world, ToolsObserved& observed,
@@ -164,19 +168,7 @@ int RunToolsProgram(test::LocalWorld& world, ToolsObserved& observed,
         watch();
         test::PostWindowEvent(s_toolsApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunProgramWithSettings(
-        world.SettingsFile(),
-        []() -> Application* {
-            auto* const app =
-                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                 std::make_unique<ToolsClient>(*s_toolsReporter, *s_toolsObserved));
-            s_toolsApp = app;
-            return app;
-        },
-        [](Application* made) {
-            s_toolsApp = nullptr;
-            delete made;
-        });
+    const int code = test::RunTrialProgram<s_toolsApp, MakeToolsClient>(world.SettingsFile());
     watcher.join();
     return code;
 }

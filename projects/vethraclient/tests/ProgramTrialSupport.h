@@ -8,11 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/AppWindow.h"
+#include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
@@ -59,6 +61,25 @@ inline int RunProgramWithSettings(const std::string& settings, CreateApplication
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     return RunDeployedProgram(static_cast<int>(argv.size()), argv.data(), create, destroy);
+}
+
+// Runs the program with the settings file over the client MakeClient makes,
+// App naming the running program while it lives. The program's entry takes
+// plain functions, so what the client needs comes through statics.
+template <std::atomic<VethraClient*>& App, std::unique_ptr<tarnwick::Client> (*MakeClient)()>
+int RunTrialProgram(const std::string& settings) {
+    return RunProgramWithSettings(
+        settings,
+        []() -> Application* {
+            auto* const app =
+                new VethraClient(std::make_unique<RenderDeviceAdapter>(), MakeClient());
+            App = app;
+            return app;
+        },
+        [](Application* made) {
+            App = nullptr;
+            delete made;
+        });
 }
 
 }  // namespace mrth::test

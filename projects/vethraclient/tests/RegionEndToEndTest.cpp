@@ -123,6 +123,10 @@ std::atomic<VethraClient*> s_regionApp{nullptr};
 ErrorReporter* s_regionReporter = nullptr;
 RegionObserved* s_regionObserved = nullptr;
 
+std::unique_ptr<tarnwick::Client> MakeRegionClient() {
+    return std::make_unique<RegionClient>(*s_regionReporter, *s_regionObserved);
+}
+
 bool WaitForRegion(const std::function<bool()>& done) {
     return test::WaitUntil(RegionPatience, done);
 }
@@ -164,19 +168,7 @@ TEST(RegionEndToEnd, TheLoginsRegionIsDownloadedBuiltAndEntered) {
     });
 
     const std::string settings = world->SettingsFile();
-    const int code = test::RunProgramWithSettings(
-        settings,
-        []() -> Application* {
-            auto* const app = new VethraClient(
-                std::make_unique<RenderDeviceAdapter>(),
-                std::make_unique<RegionClient>(*s_regionReporter, *s_regionObserved));
-            s_regionApp = app;
-            return app;
-        },
-        [](Application* made) {
-            s_regionApp = nullptr;
-            delete made;
-        });
+    const int code = test::RunTrialProgram<s_regionApp, MakeRegionClient>(settings);
     watcher.join();
     EXPECT_EQ(code, 0);
 

@@ -68,6 +68,10 @@ std::atomic<VethraClient*> s_roadApp{nullptr};
 ErrorReporter* s_roadReporter = nullptr;
 RoadObserved* s_roadObserved = nullptr;
 
+std::unique_ptr<tarnwick::Client> MakeRoadClient() {
+    return std::make_unique<RoadClient>(*s_roadReporter, *s_roadObserved);
+}
+
 TEST(SignInRoadEndToEnd, SteamSignInThroughTheTitleReachesTheGame) {
     test::ApplicationEnvironment environment;
     std::string error;
@@ -96,19 +100,7 @@ TEST(SignInRoadEndToEnd, SteamSignInThroughTheTitleReachesTheGame) {
         test::PostWindowEvent(s_roadApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
 
-    const int code = test::RunProgramWithSettings(
-        world->SettingsFile(),
-        []() -> Application* {
-            auto* const app =
-                new VethraClient(std::make_unique<RenderDeviceAdapter>(),
-                                 std::make_unique<RoadClient>(*s_roadReporter, *s_roadObserved));
-            s_roadApp = app;
-            return app;
-        },
-        [](Application* made) {
-            s_roadApp = nullptr;
-            delete made;
-        });
+    const int code = test::RunTrialProgram<s_roadApp, MakeRoadClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
 
