@@ -219,8 +219,9 @@ struct ZoomedShown {
 };
 
 // Captures the window and where the front frame shows the canvas; true once
-// the capture shows the canvas's top half (a resize clears the window until
-// the next frame reaches it), or when there is no window to wait for.
+// the capture shows the canvas's top colour (a resize clears the window until
+// the next frame reaches it, and other tests' windows may cover it), or when
+// there is no window to wait for.
 bool CaptureShownCanvas(Application& running, Shown& shown) {
     AppWindow* const window = running.GetWindow();
     if (window == nullptr) {
@@ -239,7 +240,7 @@ bool CaptureShownCanvas(Application& running, Shown& shown) {
     return shown.captured && shown.width > 0 && shown.height > 0 &&
            shown.x + shown.width / 2 < shown.image.width &&
            shown.y + shown.height / 4 < shown.image.height &&
-           Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) != 0;
+           Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) == TopColour;
 }
 
 // Runs the painting program at a UI zoom until the window shows the canvas.
