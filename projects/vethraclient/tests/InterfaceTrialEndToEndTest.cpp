@@ -345,19 +345,20 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         pause();
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_RIGHT, leverX, leverY));
         // The menu opens while the button is held. Under load a press and
-        // its release could land in one cycle, which is no press at all.
+        // its release could land in one cycle, which is no press at all. Its
+        // rows are read as it opens: on a display shared with other tests,
+        // a window raised elsewhere can move the desktop's own pointer over
+        // this one, far from the menu, which closes it.
+        std::vector<std::string> rows;
         EXPECT_TRUE(WaitUntil([&] {
             const std::lock_guard lock(observed.mutex);
+            rows = observed.menuRows;
             return observed.menuOpen;
         })) << "no menu after a right click";
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Pull <col=ff9040>Lever"), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Cancel"), rows.end());
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_RIGHT, leverX, leverY));
         pause();
-        {
-            const std::lock_guard lock(observed.mutex);
-            const std::vector<std::string>& rows = observed.menuRows;
-            EXPECT_NE(std::find(rows.begin(), rows.end(), "Pull <col=ff9040>Lever"), rows.end());
-            EXPECT_NE(std::find(rows.begin(), rows.end(), "Cancel"), rows.end());
-        }
         const auto [awayX, awayY] = windowPoint(5);
         PostEvent(test::MotionEvent(0, awayX, awayY));
         pause();
