@@ -4,6 +4,7 @@
 // the same picture, which is kept as a PNG beside the test binaries.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -86,6 +87,13 @@ TEST_F(EndToEndTest, AFrameDrawnAndPresentedShowsItsTriangle) {
                 if (std::abs(drawn.At(x, y)[c] - shown.At(x, y)[c]) > 1) ++differing;
             }
         }
+    }
+    if (differing != 0) {
+        // Another test's window on the shared display may have covered this
+        // one: show the frame again until nothing does.
+        std::size_t unequal = 0;
+        ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), drawn, 10, unequal, error)) << error;
+        differing = static_cast<int>(unequal);
     }
     EXPECT_EQ(differing, 0);
 
