@@ -244,7 +244,14 @@ TEST(DornWorkerThread, WaitForDiskEndsWhenTheStoreKnowsTheGroupMissing) {
     const ArchiveDescriptor descriptor = DescriptorOf(2);
     std::shared_ptr<Buffer> out;
     EXPECT_EQ(worker.getFile(out, descriptor, 2, 0, 3, false, false, true), CacheResult::Pending);
-    EXPECT_EQ(worker.getFile(out, descriptor, 2, 0, 3, false, false, true), CacheResult::Pending);
+    // The disk's answer is taken at the start of a later call, whenever the store's thread
+    // has given it.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            EXPECT_EQ(worker.getFile(out, descriptor, 2, 0, 3, false, false, true),
+                      CacheResult::Pending);
+        },
+        [&] { return worker.lookupsInProgress(3) == 0; }));
     EXPECT_EQ(worker.store()->groupState(2, 2), DornSqlCache::Missing);
     EXPECT_EQ(worker.lookupsInProgress(3), 0);
     EXPECT_EQ(worker.queuedRequests(3), 1u);
