@@ -20,6 +20,7 @@
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/GpuSceneRenderer.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 
@@ -33,11 +34,6 @@ constexpr std::int32_t Zoom = 200;
 constexpr std::int32_t Pitch = 300;     // of the 2048-step circle: looking down
 constexpr std::int32_t TextureId = 2;   // one of the builder's sample textures
 constexpr std::int32_t TileSize = 128;  // world units
-
-class CardApplication final : public Application {
-public:
-    void OnFrame() override {}
-};
 
 class CardTargets final : public tarnwick::RenderTargetSource {
 public:
@@ -176,6 +172,46 @@ SampleTextureSource::~SampleTextureSource() {
         tarnwick::Rasteriser3D::setTextureProvider(nullptr);
 }
 
+struct CardRenderer::Parts {
+    class CardApplication final : public Application {
+    public:
+        void OnFrame() override {}
+    };
+    CardApplication application;
+    tarnwick::GpuRenderer renderer{application};
+};
+
+CardRenderer::CardRenderer(tarnwick::FramePresenter& presenter)
+    : m_parts(std::make_unique<Parts>()), m_renderer(&m_parts->renderer), m_presenter(presenter) {
+    m_presenter.setRenderer(m_renderer);
+    m_renderer->CreateResources();
+    m_renderer->SetReady(true);
+    const std::uint32_t* palette = tarnwick::Rasteriser3D::getHslPalette();
+    m_presenter.drawingPalette().assign(palette,
+                                        palette + tarnwick::GpuRenderer::PaletteEntries);
+}
+
+CardRenderer::~CardRenderer() {
+    m_renderer->DestroyResources();
+    m_presenter.setRenderer(nullptr);
+}
+
+bool CardRenderer::RecordAndShow(render::ImmediateRenderContext& main, int width, int height,
+                                 const std::function<void()>& record, RgbaImage& shown,
+                                 std::string& error) {
+    std::thread drawer(record);
+    const bool began = main.BeginFrame(false);
+    if (began) (void)m_presenter.present(true);
+    drawer.join();
+    if (!began) {
+        error = "the main context did not begin a frame";
+        return false;
+    }
+    ReadFramebuffer(width, height, shown);
+    main.EndFrame({});
+    return true;
+}
+
 bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
                       std::string& error) {
     tarnwick::Rasteriser3D::initTables();
@@ -183,23 +219,15 @@ bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
     // The builder's sample textures: the sync puts them in the atlas.
     const SampleTextureSource textures;
 
-    CardApplication application;
-    tarnwick::GpuRenderer renderer(application);
     tarnwick::FramePresenter presenter;
-    presenter.setRenderer(&renderer);
-    renderer.CreateResources();
-    renderer.SetReady(true);
-    renderer.RecordingRecord().windowDrawable = 1;
-    const std::uint32_t* palette = tarnwick::Rasteriser3D::getHslPalette();
-    presenter.drawingPalette().assign(palette, palette + tarnwick::GpuRenderer::PaletteEntries);
+    CardRenderer card(presenter);
+    card.renderer().RecordingRecord().windowDrawable = 1;
     tarnwick::PickedTags::begin(-1, -1, false);
 
-    // The drawing thread records one frame and meets the main thread at
-    // the presenter's barrier.
     bool texturesReady = false;
-    std::thread drawer([&] {
+    const auto record = [&] {
         CardTargets targets(presenter);
-        tarnwick::GpuRasteriser3D raster(renderer, targets, presenter);
+        tarnwick::GpuRasteriser3D raster(card.renderer(), targets, presenter);
         tarnwick::GpuSceneRenderer scene(raster);
         tarnwick::SoftwareFrame& frame = presenter.backFrame();
         frame.canvasWidth = Side;
@@ -216,20 +244,8 @@ bool DrawGpuFrameCard(render::ImmediateRenderContext& main, RgbaImage& shown,
         scene.beginScene(1, false);
         DrawCardScene(scene);
         (void)presenter.endFrame();
-    });
-    const bool began = main.BeginFrame(false);
-    if (began) (void)presenter.present(true);
-    drawer.join();
-    if (began) {
-        ReadFramebuffer(Side, Side, shown);
-        main.EndFrame({});
-    }
-    renderer.DestroyResources();
-    presenter.setRenderer(nullptr);
-    if (!began) {
-        error = "the main context did not begin a frame";
-        return false;
-    }
+    };
+    if (!card.RecordAndShow(main, Side, Side, record, shown, error)) return false;
     if (!texturesReady) {
         error = "the textures did not reach the atlas";
         return false;

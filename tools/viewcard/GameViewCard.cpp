@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,8 +12,6 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "gpuframecard/GpuFrameCard.h"
-#include "rendertest/FramebufferRead.h"
-#include "platform/Application.h"
 #include "regionminimap/RegionMinimap.h"
 #include "tarnwick/morvith3/config/HealthBarType.h"
 #include "tarnwick/morvith3/config/HitsplatType.h"
@@ -66,11 +63,6 @@ constexpr std::int32_t FocusTileY = 48;
 std::int32_t TileCentre(std::int32_t tile) {
     return tile * 128 + 64;
 }
-
-class CardApplication final : public Application {
-public:
-    void OnFrame() override {}
-};
 
 std::vector<ConfigFile> SampleModelFiles() {
     std::vector<ConfigFile> files;
@@ -221,30 +213,12 @@ bool DrawGameViewCard(render::ImmediateRenderContext& main, RgbaImage& shown,
     const SampleTextureSource textures;
     const SampleActorArchives actors;
 
-    CardApplication application;
-    tarnwick::GpuRenderer renderer(application);
     tarnwick::FramePresenter& presenter = tarnwick::FramePresenter::getInstance();
-    presenter.setRenderer(&renderer);
-    renderer.CreateResources();
-    renderer.SetReady(true);
-    const std::uint32_t* palette = tarnwick::Rasteriser3D::getHslPalette();
-    presenter.drawingPalette().assign(palette, palette + tarnwick::GpuRenderer::PaletteEntries);
-
+    CardRenderer card(presenter);
     bool built = false;
-    std::thread drawer([&] { built = RecordFrame(renderer); });
-    const bool began = main.BeginFrame(false);
-    if (began) (void)presenter.present(true);
-    drawer.join();
-    if (began) {
-        ReadFramebuffer(Width, Height, shown);
-        main.EndFrame({});
-    }
-    renderer.DestroyResources();
-    presenter.setRenderer(nullptr);
-    if (!began) {
-        error = "the main context did not begin a frame";
+    if (!card.RecordAndShow(
+            main, Width, Height, [&] { built = RecordFrame(card.renderer()); }, shown, error))
         return false;
-    }
     if (!built) {
         error = "the sample region did not build";
         return false;
