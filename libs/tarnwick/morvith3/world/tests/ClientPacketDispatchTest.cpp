@@ -174,7 +174,7 @@ TEST_F(PacketDispatch, ABodyTooShortIsRefused) {
     EXPECT_EQ(client.serverView().hintArrow.npcIndex, 77);
 }
 
-TEST_F(PacketDispatch, ZoneCameraAndViewFields) {
+TEST_F(PacketDispatch, ZoneAndViewFields) {
     queue(58, {0x80, 0x7F});
     EXPECT_TRUE(client.processServerPacket());
     EXPECT_EQ(client.serverView().zoneY, 0);
@@ -194,25 +194,6 @@ TEST_F(PacketDispatch, ZoneCameraAndViewFields) {
     EXPECT_EQ(client.serverView().destinationX, 0);
     EXPECT_EQ(client.serverView().destinationY, 7);
 
-    const CameraState& camera = client.viewCamera().state();
-    EXPECT_TRUE(handle(sp::cameraShake(5, 1, 2, 3)));
-    for (const CameraShakeChannel& shake : camera.shakes) EXPECT_EQ(shake.enabled, 0);
-    EXPECT_TRUE(handle(sp::cameraShake(4, 1, 2, 3)));
-    EXPECT_EQ(camera.shakes[4].enabled, 1);
-    EXPECT_EQ(camera.shakes[4].intensity, 1);
-    EXPECT_EQ(camera.shakes[4].amplitude, 2);
-    EXPECT_EQ(camera.shakes[4].speed, 3);
-
-    // A snap acts only in the free mode, and only when the value changes.
-    EXPECT_TRUE(handle(sp::cameraSnap(8)));
-    EXPECT_EQ(camera.snapRequested, 0);
-    EXPECT_TRUE(handle(sp::cameraMode(1)));
-    EXPECT_EQ(camera.mode, 1);
-    EXPECT_TRUE(handle(sp::cameraSnap(8)));
-    EXPECT_EQ(camera.snapRequested, 0);
-    EXPECT_TRUE(handle(sp::cameraSnap(9)));
-    EXPECT_EQ(camera.snapRequested, 1);
-    EXPECT_EQ(client.serverView().cameraSnapValue, 9);
     EXPECT_TRUE(handle(sp::minimapState(2)));
     EXPECT_EQ(client.serverView().minimapState, 2);
 }
@@ -301,13 +282,17 @@ TEST_F(PacketDispatch, CameraPacketsReachTheViewCamera) {
     EXPECT_EQ(camera.shakes[4].amplitude, 8);
     EXPECT_EQ(camera.shakes[4].speed, 9);
 
-    // A snap is asked for only in the free mode the mode packet selects.
+    // A snap is asked for only in the free mode the mode packet selects, and
+    // only when the value changes.
     EXPECT_TRUE(handle(sp::cameraSnap(5)));
     EXPECT_EQ(camera.snapRequested, 0);
     EXPECT_TRUE(handle(sp::cameraMode(1)));
     EXPECT_EQ(camera.mode, 1);
+    EXPECT_TRUE(handle(sp::cameraSnap(5)));
+    EXPECT_EQ(camera.snapRequested, 0);
     EXPECT_TRUE(handle(sp::cameraSnap(6)));
     EXPECT_EQ(camera.snapRequested, 1);
+    EXPECT_EQ(client.serverView().cameraSnapValue, 6);
 
     // Packet 29 reports the angles the camera has, as scripts set them.
     client.setCameraAngles(300, 1000);

@@ -255,16 +255,24 @@ TEST_F(ClientStates, ResizeDeadlineActsOnlyInTitleLoginAndGameStates) {
     }
 }
 
-TEST(ClientLifeCycle, InitTwiceReplacesAndAttachesOnce) {
-    worldtest::CallLog log;
+// A client over a shut-down presenter, started as for the local world.
+class StartedClient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        presenter.shutdown();
+        client.setFramePresenter(presenter);
+        ASSERT_TRUE(client.parseStartupArguments(worldtest::StartList({"1", "local"})));
+        client.init(input);
+    }
+    void TearDown() override { client.shutdown(); }
+
     FramePresenter presenter;
-    presenter.shutdown();
     WindowInput input;
     ErrorReporter reporter;
-    Client client(reporter);
-    client.setFramePresenter(presenter);
-    ASSERT_TRUE(client.parseStartupArguments(worldtest::StartList({"1", "local"})));
-    client.init(input);
+    Client client{reporter};
+};
+
+TEST_F(StartedClient, InitTwiceReplacesAndAttachesOnce) {
     client.init(input);
     ASSERT_NE(client.clientPreferences(), nullptr);
     ASSERT_NE(client.gamePreferences(), nullptr);
@@ -279,21 +287,12 @@ TEST(ClientLifeCycle, InitTwiceReplacesAndAttachesOnce) {
     EXPECT_TRUE(client.gestureHandler().isKeyHeld(code));
     EXPECT_EQ(client.gestureHandler().pressedKeys(), (std::vector<std::int32_t>{code}));
     EXPECT_GT(client.lastActivityMs(), 0);
-    client.shutdown();
 }
 
 // The scene's picking, the open menu's hover row and the scripts read the
 // client's pointer: a mouse move reaches it with the tick's input, and it
 // stays where the mouse stopped.
-TEST(ClientLifeCycle, ThePointerFollowsTheMouseWithEachTicksInput) {
-    FramePresenter presenter;
-    presenter.shutdown();
-    WindowInput input;
-    ErrorReporter reporter;
-    Client client(reporter);
-    client.setFramePresenter(presenter);
-    ASSERT_TRUE(client.parseStartupArguments(worldtest::StartList({"1", "local"})));
-    client.init(input);
+TEST_F(StartedClient, ThePointerFollowsTheMouseWithEachTicksInput) {
     EXPECT_EQ(client.mouseX(), -1);
     client.inputQueue().RemoveListener(2);
     client.inputQueue().mouseMoved(30, 40, 1);
@@ -307,7 +306,6 @@ TEST(ClientLifeCycle, ThePointerFollowsTheMouseWithEachTicksInput) {
     client.dispatchInput();
     EXPECT_EQ(client.mouseX(), x);
     EXPECT_EQ(client.mouseY(), y);
-    client.shutdown();
 }
 
 TEST(ClientLifeCycle, StopAndShutdownWithNothingMade) {
