@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/os/OsLibraries.h"
+
 namespace mrth::os {
 namespace {
 
@@ -24,6 +26,9 @@ std::unique_ptr<OsGamepads> OsGamepads::Start(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
+    // SDL finds devices through the udev library it loads here.
+    static constexpr const char* DeviceLibraries[] = {"libudev"};
+    KeepLibrariesResident(DeviceLibraries);
     return std::unique_ptr<OsGamepads>(new OsGamepads());
 }
 

@@ -2,28 +2,13 @@
 
 #include <GL/glx.h>
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
-#include <cstring>
 #include <mutex>
+
+#include "platform/os/OsLibraries.h"
 
 namespace mrth::os {
 namespace {
-
-bool IsGlDriverLibrary(const char* path) {
-    return std::strstr(path, "/dri/") != nullptr || std::strstr(path, "libLLVM") != nullptr ||
-           std::strstr(path, "libgallium") != nullptr || std::strstr(path, "libbsd") != nullptr;
-}
-
-int PinGlDriverLibrary(dl_phdr_info* info, std::size_t, void*) {
-    const char* const path = info->dlpi_name;
-    if (path != nullptr && path[0] != '\0' && IsGlDriverLibrary(path)) {
-        // A reference that is never given back.
-        (void)dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-    return 0;
-}
 
 class SdlLayer final : public OsGlContextLayer {
 public:
@@ -161,7 +146,8 @@ thread_local std::string SdlLayer::t_lastError;
 void KeepGlDriverResident() {
     // Loaded with the first context; pinned again later in case a driver
     // library arrived after it (the calls are cheap and change nothing then).
-    dl_iterate_phdr(&PinGlDriverLibrary, nullptr);
+    static constexpr const char* DriverLibraries[] = {"/dri/", "libLLVM", "libgallium", "libbsd"};
+    KeepLibrariesResident(DriverLibraries);
 }
 
 OsGlContextLayer& SdlGlContextLayer() {
