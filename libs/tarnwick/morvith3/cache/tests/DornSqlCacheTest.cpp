@@ -22,16 +22,17 @@ TEST_F(SqlStoreTest, UrgentReadsGoFirstAndLessUrgentJobsYield) {
     Read(*store, *index, 1, 1, 3);
     Read(*store, *index, 1, 2, 2);
     Read(*store, *index, 1, 3, 0, true);
-    store->mergeIncoming();
-    // Arrives after the others were taken in: the next round yields to it.
-    Read(*store, *index, 1, 4, 0, true);
-    store->runRound();  // merges nothing new: the list was not empty
-    store->runRound();
+    store->runRound();  // the work list was empty: takes the three in and reads group 3
     RecordingListener listener;
     store->takeResults(listener);
     EXPECT_EQ(GroupsOf(listener.found), (std::vector<std::int32_t>{3}));
-    store->runRound();  // the job of priority 2 meets group 4 waiting and yields
+    // Arrives after the others were taken in. The list is not empty and the
+    // sizes were just computed, so the round takes nothing in: its job of
+    // priority 2 meets group 4 waiting, yields and ends the round.
+    Read(*store, *index, 1, 4, 0, true);
     store->runRound();
+    store->takeResults(listener);
+    EXPECT_EQ(GroupsOf(listener.found), (std::vector<std::int32_t>{3}));
     Drain(*store);
     store->takeResults(listener);
     EXPECT_EQ(GroupsOf(listener.found), (std::vector<std::int32_t>{3, 4, 2, 1}));
