@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/os/OsDisplayLoss.h"
+
 namespace mrth::os {
 
 bool StartVideo(std::string& error) {
@@ -11,7 +13,11 @@ bool StartVideo(std::string& error) {
     // a second try a moment later gets through.
     constexpr int Attempts = 3;
     for (int attempt = 1;; ++attempt) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // After SDL's start, which may set a handler of its own.
+            EndOnDisplayLoss();
+            return true;
+        }
         if (attempt == Attempts) break;
         SDL_Delay(100);
     }

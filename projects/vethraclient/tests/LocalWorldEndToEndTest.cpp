@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,38 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
         << printed->Output();
     EXPECT_TRUE(printed->WaitForLine("gameService.masterKeyModulus: 1024 bits, sha256 ", LocalWorldPatience));
     EXPECT_EQ(printed->Output().find(world->MasterKey().modulus), std::string::npos);
+}
+
+// The display going away ends the client at once and says why; Xlib's own
+// ending ran the at-exit teardown, which waited on threads blocked behind
+// the main thread's drawing, and the client hung.
+TEST_F(LocalWorldEndToEnd, LosingTheDisplayEndsTheClient) {
+    // A display server of the test's own: it names its display on output.
+    auto server = Start({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                         "-nolisten", "tcp"});
+    ASSERT_NE(server, nullptr);
+    std::string display;
+    const auto deadline = std::chrono::steady_clock::now() + LocalWorldPatience;
+    while (display.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& line : server->Lines()) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                display = ":" + line;
+        }
+        if (display.empty()) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_FALSE(display.empty()) << server->Output();
+
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    auto client = Start({VETHRACLIENT_PROGRAM, "--settings", world->SettingsFile()},
+                        {{"DISPLAY", display}});
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+    ASSERT_TRUE(server->Signal(SIGKILL));
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 1) << client->Output();
+    EXPECT_TRUE(client->WaitForLine("display connection lost: the program ends", LocalWorldPatience))
+        << client->Output();
 }
 
 // scripts/run-client with no arguments, on programs already built: the
