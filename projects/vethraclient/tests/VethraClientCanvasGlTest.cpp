@@ -219,9 +219,10 @@ struct ZoomedShown {
 };
 
 // Captures the window and where the front frame shows the canvas; true once
-// the capture shows the canvas's top colour (a resize clears the window until
-// the next frame reaches it, and other tests' windows may cover it), or when
-// there is no window to wait for.
+// the capture shows the whole canvas, both halves to their corners and the
+// cleared window left of it (a resize clears the window until the next frame
+// reaches it, and other tests' windows may cover it), or when there is no
+// window to wait for.
 bool CaptureShownCanvas(Application& running, Shown& shown) {
     AppWindow* const window = running.GetWindow();
     if (window == nullptr) {
@@ -237,10 +238,17 @@ bool CaptureShownCanvas(Application& running, Shown& shown) {
     shown.width = frame.displayWidth;
     shown.height = frame.displayHeight;
     shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
-    return shown.captured && shown.width > 0 && shown.height > 0 &&
-           shown.x + shown.width / 2 < shown.image.width &&
-           shown.y + shown.height / 4 < shown.image.height &&
-           Rgb(shown.image, shown.x + shown.width / 2, shown.y + shown.height / 4) == TopColour;
+    if (!shown.captured || shown.width <= 2 || shown.height <= 2 || shown.x < 0 || shown.y < 0 ||
+        shown.x + shown.width > shown.image.width || shown.y + shown.height > shown.image.height)
+        return false;
+    // All of it, not one pixel: another window may still cover a part.
+    const test::RgbaImage& image = shown.image;
+    const int middle = shown.x + shown.width / 2;
+    return Rgb(image, middle, shown.y + shown.height / 4) == TopColour &&
+           Rgb(image, middle, shown.y + shown.height * 3 / 4) == BottomColour &&
+           Rgb(image, shown.x + 1, shown.y + 1) == TopColour &&
+           Rgb(image, shown.x + shown.width - 2, shown.y + shown.height - 2) == BottomColour &&
+           (shown.x == 0 || Rgb(image, shown.x - 1, shown.y + 1) == 0u);
 }
 
 // Runs the painting program at a UI zoom until the window shows the canvas.
