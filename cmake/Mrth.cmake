@@ -88,8 +88,12 @@ endif()
 
 # Sanitizer settings every test process gets; suppressions cover system
 # libraries only (Mesa, X11, SDL, D-Bus), never our own code.
+# intercept_tls_get_addr=0: the leak checker's record of dynamically loaded
+# libraries' thread-local blocks sometimes holds a garbage range on this C
+# library, and its tracer crashes reading it at exit. The record holds no
+# valid range in our processes otherwise, so nothing it scanned is lost.
 set(MRTH_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0:check_initialization_order=1:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1:second_deadlock_stack=1"
