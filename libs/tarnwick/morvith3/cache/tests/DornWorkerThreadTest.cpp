@@ -346,6 +346,10 @@ protected:
         return count;
     }
 
+    // Installed before the worker and removed after it: the worker's store
+    // thread reads the process clock until the worker is gone.
+    test::FakeClock m_clock;
+    ScopedProcessClock m_scopedClock{m_clock};
     test::TempDir m_dir;
     RecordingWorker m_worker{{DescriptorOf(2)}, KeyedSettings(m_dir)};
     ArchiveDescriptor m_descriptor = DescriptorOf(5);
@@ -421,8 +425,6 @@ TEST_F(NetworkOnlyWorker, AHigherPriorityDuplicateReplacesTheQueuedRequest) {
 // A group or index whose answers keep failing their checks is asked for
 // again after 100 ms, 200 ms, 400 ms ... up to 10 s, not on every call.
 TEST_F(NetworkOnlyWorker, AnswersThatKeepFailingTheirCheckAreAskedForLessAndLessOften) {
-    test::FakeClock clock;
-    const ScopedProcessClock scoped(clock);
     load(4);
     const std::uint64_t delays[] = {100, 200, 400, 800, 1600, 3200, 6400, 10000, 10000};
     std::size_t sends = 0;
@@ -433,11 +435,11 @@ TEST_F(NetworkOnlyWorker, AnswersThatKeepFailingTheirCheckAreAskedForLessAndLess
         ASSERT_EQ(sent(true), ++sends);
         Feed(m_worker, GroupReply(5, 1, true, DornWorkerTask::StatusCrc));
         // Asked for on every frame meanwhile: nothing goes out.
-        clock.AdvanceMilliseconds(delay - 1);
+        m_clock.AdvanceMilliseconds(delay - 1);
         EXPECT_EQ(ask(1, 1, true), CacheResult::Pending);
         m_worker.update();
         EXPECT_EQ(sent(true), sends);
-        clock.AdvanceMilliseconds(1);
+        m_clock.AdvanceMilliseconds(1);
     }
     // Another group is not held back.
     ASSERT_EQ(ask(2, 1, true), CacheResult::Pending);
