@@ -220,8 +220,7 @@ TEST_F(ClientStates, MessageBoxesOfTheWaitingStates) {
 }
 
 TEST_F(ClientStates, SuspendedPassSleepsAndFinishesAnEmptyFrame) {
-    test::FakeClock clock;
-    const ScopedProcessClock scoped(clock);
+    test::FakeClock& clock = useFakeClock();
     enter(10);
     surface.SetSuspended(true);
     client.tick();
@@ -238,8 +237,7 @@ TEST_F(ClientStates, SuspendedPassSleepsAndFinishesAnEmptyFrame) {
 }
 
 TEST_F(ClientStates, ResizeDeadlineActsOnlyInTitleLoginAndGameStates) {
-    test::FakeClock clock;
-    const ScopedProcessClock scoped(clock);
+    test::FakeClock& clock = useFakeClock();
     for (const std::int32_t state : {0, 2, 5, 10, 11, 20, 25, 30, 40, 45, 50, 1000}) {
         SCOPED_TRACE(state);
         enter(state);

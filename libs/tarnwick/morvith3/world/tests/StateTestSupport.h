@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "QuietTitleScreen.h"
 #include "WorldTestSupport.h"
+#include "core/Clock.h"
 #include "platform/MainSurfaceState.h"
 #include "platform/WindowInput.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
@@ -24,6 +26,7 @@
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
+#include "testsupport/FakeClock.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick::worldtest {
@@ -118,6 +121,14 @@ protected:
         client.setGameState(state);
         log.clear();
     }
+    // A fake process clock from now until the client is gone: its threads
+    // read the clock until it shuts down, after the test's own scope.
+    mrth::test::FakeClock& useFakeClock() {
+        m_clockScope.reset();
+        m_clock.emplace();
+        m_clockScope.emplace(*m_clock);
+        return *m_clock;
+    }
     bool logged(const std::string& entry) const {
         return std::find(log.begin(), log.end(), entry) != log.end();
     }
@@ -132,6 +143,8 @@ protected:
     WindowInput input;
     ErrorReporter reporter;
     InProcessPacketQueue packets;
+    std::optional<mrth::test::FakeClock> m_clock;
+    std::optional<ScopedProcessClock> m_clockScope;
     Client client{reporter};
 };
 
