@@ -4,21 +4,17 @@
 #include <link.h>
 
 #include <cstring>
+#include <span>
 
 namespace mrth::os {
 namespace {
 
-struct Wanted {
-    const char* const* names;
-    int count;
-};
-
 int PinLibrary(dl_phdr_info* info, std::size_t, void* data) {
     const char* const path = info->dlpi_name;
     if (path == nullptr || path[0] == '\0') return 0;
-    const Wanted& wanted = *static_cast<const Wanted*>(data);
-    for (int i = 0; i < wanted.count; ++i) {
-        if (std::strstr(path, wanted.names[i]) != nullptr) {
+    const auto& wanted = *static_cast<const std::span<const char* const>*>(data);
+    for (const char* const name : wanted) {
+        if (std::strstr(path, name) != nullptr) {
             // A reference that is never given back.
             (void)dlopen(path, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             break;
@@ -29,9 +25,8 @@ int PinLibrary(dl_phdr_info* info, std::size_t, void* data) {
 
 }  // namespace
 
-void KeepLibrariesResident(const char* const* names, int count) {
-    Wanted wanted{names, count};
-    dl_iterate_phdr(&PinLibrary, &wanted);
+void KeepLibrariesResident(std::span<const char* const> names) {
+    dl_iterate_phdr(&PinLibrary, &names);
 }
 
 }  // namespace mrth::os
