@@ -212,6 +212,29 @@ std::uint32_t Rgb(const test::RgbaImage& image, int x, int y) {
     return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
 }
 
+// What the capture shows wrong, empty when it shows the whole canvas: both
+// halves fill their half of the display area to its corners, and left of it
+// the window shows the cleared scene.
+std::string CanvasFaults(const Shown& shown) {
+    const test::RgbaImage& image = shown.image;
+    if (shown.width <= 8 || shown.height <= 8 || shown.x < 0 || shown.y < 0 ||
+        shown.x + shown.width > image.width || shown.y + shown.height > image.height)
+        return "the display area " + std::to_string(shown.width) + "x" +
+               std::to_string(shown.height) + " at " + std::to_string(shown.x) + "," +
+               std::to_string(shown.y) + " is not inside the window";
+    std::string faults;
+    const auto expect = [&](const char* where, int x, int y, std::uint32_t colour) {
+        if (Rgb(image, x, y) != colour) faults += std::string(where) + " ";
+    };
+    const int middle = shown.x + shown.width / 2;
+    expect("top-half", middle, shown.y + shown.height / 4, TopColour);
+    expect("bottom-half", middle, shown.y + shown.height * 3 / 4, BottomColour);
+    expect("top-left", shown.x + 1, shown.y + 1, TopColour);
+    expect("bottom-right", shown.x + shown.width - 2, shown.y + shown.height - 2, BottomColour);
+    if (shown.x > 0) expect("left-of-canvas", shown.x - 1, shown.y + 1, 0u);
+    return faults;
+}
+
 struct ZoomedShown {
     Shown shown;
     std::int32_t canvasWidth = 0;
@@ -238,17 +261,8 @@ bool CaptureShownCanvas(Application& running, Shown& shown) {
     shown.width = frame.displayWidth;
     shown.height = frame.displayHeight;
     shown.captured = test::CaptureWindow(window->GlWindow(), shown.image, shown.error);
-    if (!shown.captured || shown.width <= 2 || shown.height <= 2 || shown.x < 0 || shown.y < 0 ||
-        shown.x + shown.width > shown.image.width || shown.y + shown.height > shown.image.height)
-        return false;
     // All of it, not one pixel: another window may still cover a part.
-    const test::RgbaImage& image = shown.image;
-    const int middle = shown.x + shown.width / 2;
-    return Rgb(image, middle, shown.y + shown.height / 4) == TopColour &&
-           Rgb(image, middle, shown.y + shown.height * 3 / 4) == BottomColour &&
-           Rgb(image, shown.x + 1, shown.y + 1) == TopColour &&
-           Rgb(image, shown.x + shown.width - 2, shown.y + shown.height - 2) == BottomColour &&
-           (shown.x == 0 || Rgb(image, shown.x - 1, shown.y + 1) == 0u);
+    return shown.captured && CanvasFaults(shown).empty();
 }
 
 // Runs the painting program at a UI zoom until the window shows the canvas.
@@ -278,19 +292,9 @@ TEST(VethraClientCanvas, AZoomedCanvasIsScaledToTheDisplayArea) {
         EXPECT_EQ(watched.code, 0);
         ASSERT_TRUE(watched.closePosted);
         ASSERT_TRUE(shown.captured) << shown.error;
-        ASSERT_GT(shown.width, 8);
-        ASSERT_GT(shown.height, 8);
-        ASSERT_LE(shown.x + shown.width, shown.image.width);
-        ASSERT_LE(shown.y + shown.height, shown.image.height);
         EXPECT_NEAR(zoomed.canvasWidth * zoom, shown.width, zoom);
         EXPECT_NEAR(zoomed.canvasHeight * zoom, shown.height, zoom);
-        // Both halves fill their half of the display area, to its corners.
-        const int middle = shown.x + shown.width / 2;
-        EXPECT_EQ(Rgb(shown.image, middle, shown.y + shown.height / 4), TopColour);
-        EXPECT_EQ(Rgb(shown.image, middle, shown.y + shown.height * 3 / 4), BottomColour);
-        EXPECT_EQ(Rgb(shown.image, shown.x + 1, shown.y + 1), TopColour);
-        EXPECT_EQ(Rgb(shown.image, shown.x + shown.width - 2, shown.y + shown.height - 2),
-                  BottomColour);
+        EXPECT_EQ(CanvasFaults(shown), "");
     }
 }
 
@@ -305,21 +309,9 @@ TEST(VethraClientCanvas, ThePaintedCanvasIsWhatTheWindowShows) {
     EXPECT_EQ(watched.code, 0);
     ASSERT_TRUE(watched.closePosted);
     ASSERT_TRUE(shown.captured) << shown.error;
-    const test::RgbaImage& image = shown.image;
     // The canvas fills the display area, scaled to it; the window around
     // it shows the cleared scene.
-    ASSERT_GT(shown.width, 8);
-    ASSERT_GT(shown.height, 8);
-    ASSERT_LE(shown.x + shown.width, image.width);
-    ASSERT_LE(shown.y + shown.height, image.height);
-    const int middle = shown.x + shown.width / 2;
-    EXPECT_EQ(Rgb(image, middle, shown.y + shown.height / 4), TopColour);
-    EXPECT_EQ(Rgb(image, middle, shown.y + shown.height * 3 / 4), BottomColour);
-    EXPECT_EQ(Rgb(image, shown.x + 1, shown.y + 1), TopColour);
-    EXPECT_EQ(Rgb(image, shown.x + shown.width - 2, shown.y + shown.height - 2), BottomColour);
-    if (shown.x > 0) {
-        EXPECT_EQ(Rgb(image, shown.x - 1, shown.y + 1), 0u);
-    }
+    EXPECT_EQ(CanvasFaults(shown), "");
     EXPECT_EQ(s_releasesAtDestroy, 1u);
 }
 
