@@ -124,10 +124,10 @@ protected:
     // A fake process clock from now until the client is gone: its threads
     // read the clock until it shuts down, after the test's own scope.
     mrth::test::FakeClock& useFakeClock() {
-        m_clockScope.reset();
-        m_clock.emplace();
-        m_clockScope.emplace(*m_clock);
-        return *m_clock;
+        fakeClockScope.reset();
+        fakeClock.emplace();
+        fakeClockScope.emplace(*fakeClock);
+        return *fakeClock;
     }
     bool logged(const std::string& entry) const {
         return std::find(log.begin(), log.end(), entry) != log.end();
@@ -143,8 +143,8 @@ protected:
     WindowInput input;
     ErrorReporter reporter;
     InProcessPacketQueue packets;
-    std::optional<mrth::test::FakeClock> m_clock;
-    std::optional<ScopedProcessClock> m_clockScope;
+    std::optional<mrth::test::FakeClock> fakeClock;
+    std::optional<ScopedProcessClock> fakeClockScope;
     Client client{reporter};
 };
 
