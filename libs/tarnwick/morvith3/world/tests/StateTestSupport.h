@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "QuietTitleScreen.h"
 #include "WorldTestSupport.h"
 #include "core/Clock.h"
+#include "platform/FileLocations.h"
 #include "platform/MainSurfaceState.h"
 #include "platform/WindowInput.h"
 #include "tarnwick/morvith3/cache/ArchiveProvider.h"
@@ -99,6 +101,8 @@ public:
 class StateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A new install: no preferences left by an earlier test of the process.
+        std::filesystem::remove_all(GetProductDataFolder().View());
         presenter.shutdown();
         client.setFramePresenter(presenter);
         client.setSurfaceState(&surface);
