@@ -13,6 +13,12 @@ option(MRTH_FUZZ "Build the libFuzzer targets" OFF)
 # average case's time. The test command turns it on; per-case entries stay
 # the default for picking single cases with ctest -R.
 option(MRTH_TESTS_BY_SUITE "Register one ctest entry per GoogleTest suite" OFF)
+# With MRTH_TESTS_BY_SUITE, consecutive suites of a program share one entry
+# until it holds this many cases: most suites take milliseconds, and the
+# process around them (start-up, leak check) costs far more. Programs with
+# GL tests keep a process a suite (their cases take seconds), and so do the
+# suites a test declares OWN_PROCESS.
+set(MRTH_SUITE_PACK 1 CACHE STRING "Cases per ctest entry of packed GoogleTest suites")
 set(MRTH_FUZZ_LIST "${CMAKE_BINARY_DIR}/fuzzers.txt")
 
 set(CMAKE_CXX_STANDARD 20)
@@ -249,11 +255,14 @@ endif()
 
 # mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN]
-#               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE])
+#               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE]
+#               [OWN_PROCESS <suite>...])
 # GoogleTest tests, discovered when ctest runs, each case (or with
 # MRTH_TESTS_BY_SUITE each suite) in its own process.
 # TSAN marks them for the ThreadSanitizer build as well. gl tests also fail
 # any test that makes a GL call on a thread with no context current.
+# OWN_PROCESS names suites that test what a process does the first time
+# (process-wide state): they never share a packed entry.
 #
 # The sets of one directory that share an environment and the gl hook are
 # built as one program: most sets are one or two files, and compiling each
@@ -262,7 +271,7 @@ endif()
 # program, or a target configured after this call), stay programs of their own.
 function(mrth_add_test name)
     cmake_parse_arguments(A "TSAN;NO_MAIN;ALONE" "TIMEOUT"
-        "LABEL;SOURCES;DEPS;ENVIRONMENT;BUILD_DEPENDS;DEFINITIONS" ${ARGN})
+        "LABEL;SOURCES;DEPS;ENVIRONMENT;BUILD_DEPENDS;DEFINITIONS;OWN_PROCESS" ${ARGN})
     if(NOT A_LABEL)
         message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
     endif()
@@ -288,7 +297,7 @@ function(mrth_add_test name)
     endforeach()
     if(A_NO_MAIN OR A_ALONE)
         _mrth_make_test(${name} "${A_NO_MAIN}" "${A_TIMEOUT}" "${A_LABEL}" "${sources}" "${A_DEPS}"
-            "${A_ENVIRONMENT}" "${A_BUILD_DEPENDS}" "${A_DEFINITIONS}")
+            "${A_ENVIRONMENT}" "${A_BUILD_DEPENDS}" "${A_DEFINITIONS}" "${A_OWN_PROCESS}")
         return()
     endif()
 
@@ -314,6 +323,7 @@ function(mrth_add_test name)
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_LABELS ${A_LABEL})
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_BUILD_DEPENDS ${A_BUILD_DEPENDS})
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_DEFINITIONS ${A_DEFINITIONS})
+    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_OWN_PROCESS ${A_OWN_PROCESS})
     get_property(timeout DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT)
     if(A_TIMEOUT GREATER timeout)
         set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT ${A_TIMEOUT})
@@ -329,7 +339,7 @@ function(_mrth_make_test_groups)
     set(plain 0)
     set(gl_count 0)
     foreach(key IN LISTS groups)
-        foreach(field SOURCES DEPS LABELS ENVIRONMENT TIMEOUT GL BUILD_DEPENDS DEFINITIONS)
+        foreach(field SOURCES DEPS LABELS ENVIRONMENT TIMEOUT GL BUILD_DEPENDS DEFINITIONS OWN_PROCESS)
             get_property(${field} DIRECTORY PROPERTY MRTH_TEST_${key}_${field})
         endforeach()
         list(REMOVE_DUPLICATES SOURCES)
@@ -350,12 +360,12 @@ function(_mrth_make_test_groups)
             endif()
         endif()
         _mrth_make_test(${name} "" "${TIMEOUT}" "${LABELS}" "${SOURCES}" "${DEPS}"
-            "${ENVIRONMENT}" "${BUILD_DEPENDS}" "${DEFINITIONS}")
+            "${ENVIRONMENT}" "${BUILD_DEPENDS}" "${DEFINITIONS}" "${OWN_PROCESS}")
     endforeach()
 endfunction()
 
 function(_mrth_make_test name no_main timeout labels sources deps environment build_depends
-         definitions)
+         definitions own_process)
     if("gl" IN_LIST labels)
         # Every GL test fails on a GL call from a thread with no context.
         list(APPEND sources "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
@@ -387,13 +397,17 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
     endif()
     set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
     if(MRTH_TESTS_BY_SUITE)
+        set(pack ${MRTH_SUITE_PACK})
+        if("gl" IN_LIST labels)
+            set(pack 1)
+        endif()
         # Read when ctest runs, like the discovery below: the program lists
         # its suites once after each build.
         string(CONCAT content
             "include([==[${PROJECT_SOURCE_DIR}/cmake/MrthSuites.cmake]==])\n"
             "mrth_add_suites([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]\n"
             "    [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==] [==[${timeout}]==]\n"
-            "    [==[${environment}]==] [==[${labels}]==])\n")
+            "    [==[${environment}]==] [==[${labels}]==] [==[${pack}]==] [==[${own_process}]==])\n")
         file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
             "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")

@@ -1,7 +1,10 @@
-# Included by ctest: registers one test per GoogleTest suite of a program.
-# The suite list is read from the program after each build and kept beside it.
+# Included by ctest: registers the GoogleTest suites of a program, one entry
+# per suite or, with pack above 1, consecutive suites in one entry until it
+# holds pack cases (own_process: suites that always get an entry of their
+# own). The suite list is read from the program after each build and kept
+# beside it.
 
-function(mrth_add_suites name program list timeout environment labels)
+function(mrth_add_suites name program list timeout environment labels pack own_process)
     if(NOT EXISTS "${program}")
         # As the per-case discovery does: a program not built is a failure.
         add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
@@ -38,6 +41,8 @@ function(mrth_add_suites name program list timeout environment labels)
         file(WRITE "${list}" "${suites}")
     endif()
     file(READ "${list}" suites)
+    set(names "")
+    set(total 0)
     foreach(entry IN LISTS suites)
         string(REPLACE "|" ";" entry "${entry}")
         list(GET entry 0 suite)
@@ -45,9 +50,41 @@ function(mrth_add_suites name program list timeout environment labels)
         if(cases EQUAL 0)
             continue()
         endif()
-        math(EXPR bound "${timeout} * ${cases}")
-        add_test("${name}:${suite}" "${program}" "--gtest_filter=${suite}.*")
-        set_tests_properties("${name}:${suite}" PROPERTIES
-            ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT "${bound}")
+        # (ctest reads this file without the policies that allow IN_LIST.)
+        list(FIND own_process "${suite}" alone)
+        if(alone GREATER_EQUAL 0)
+            _mrth_add_suite_entry("${suite}" "${cases}")
+            continue()
+        endif()
+        list(APPEND names "${suite}")
+        math(EXPR total "${total} + ${cases}")
+        if(total GREATER_EQUAL pack)
+            _mrth_add_suite_entry("${names}" "${total}")
+            set(names "")
+            set(total 0)
+        endif()
     endforeach()
+    if(total GREATER 0)
+        _mrth_add_suite_entry("${names}" "${total}")
+    endif()
+endfunction()
+
+# One ctest entry running the given suites, each case with its own time bound.
+function(_mrth_add_suite_entry suites cases)
+    list(JOIN suites "," joined)
+    list(TRANSFORM suites APPEND ".*")
+    list(JOIN suites ":" filter)
+    math(EXPR bound "${timeout} * ${cases}")
+    # Until ctest has timed a run, it starts the entries of highest cost
+    # first: GL cases take seconds, loopback ones tenths, the rest less.
+    set(weight 1)
+    if("${labels}" MATCHES "(^|;)gl(;|$)")
+        set(weight 20)
+    elseif("${labels}" MATCHES "(^|;)net(;|$)")
+        set(weight 4)
+    endif()
+    math(EXPR cost "${weight} * ${cases}")
+    add_test("${name}:${joined}" "${program}" "--gtest_filter=${filter}")
+    set_tests_properties("${name}:${joined}" PROPERTIES
+        ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT "${bound}" COST "${cost}")
 endfunction()
