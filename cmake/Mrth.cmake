@@ -221,10 +221,13 @@ elseif(MRTH_SANITIZER STREQUAL "fuzz")
 endif()
 # Test tools (fixture builders, fake peers) are test code too: in the
 # sanitizer build they compile like test bodies, which halves the time of a
-# cache-builder unit. The release build still optimises them.
+# cache-builder unit. The release build optimises them at -O1 (a quarter
+# less time than -O2; the benchmarks' measured code is not in them).
 set(MRTH_TOOL_OPTIONS ${MRTH_ASAN_CALL_CHECKS})
 if(MRTH_SANITIZER STREQUAL "asan")
     set(MRTH_TOOL_OPTIONS ${MRTH_TEST_OPTIONS})
+elseif(NOT MRTH_SANITIZER)
+    set(MRTH_TOOL_OPTIONS -O1)
 endif()
 
 if(MRTH_STD_PCH)
