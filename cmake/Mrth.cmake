@@ -261,7 +261,7 @@ endif()
 #               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE]
 #               [OWN_PROCESS <suite>...])
 # GoogleTest tests, discovered when ctest runs, each case (or with
-# MRTH_TESTS_BY_SUITE each suite) in its own process.
+# MRTH_TESTS_BY_SUITE each suite, or pack of suites) in its own process.
 # TSAN marks them for the ThreadSanitizer build as well. gl tests also fail
 # any test that makes a GL call on a thread with no context current.
 # OWN_PROCESS names suites that test what a process does the first time
