@@ -138,9 +138,15 @@ set(MRTH_STD_PCH_HEADERS
 if(NOT MRTH_SANITIZER STREQUAL "asan" AND NOT MRTH_SANITIZER STREQUAL "fuzz")
     set(MRTH_STD_PCH OFF)
 endif()
-function(_mrth_std_pch_holder holder)
+# An empty object library that only compiles a precompiled header for other
+# targets to reuse; the caller gives it exactly their flags.
+function(_mrth_pch_holder holder)
     file(WRITE "${CMAKE_BINARY_DIR}/${holder}.cpp" "// precompiled header holder\n")
     add_library(${holder} OBJECT "${CMAKE_BINARY_DIR}/${holder}.cpp")
+endfunction()
+
+function(_mrth_std_pch_holder holder)
+    _mrth_pch_holder(${holder})
     target_include_directories(${holder} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
     target_compile_options(${holder} PRIVATE ${MRTH_WARNINGS} ${ARGN})
     target_precompile_headers(${holder} PRIVATE ${MRTH_STD_PCH_HEADERS})
@@ -247,8 +253,7 @@ endfunction()
 # GoogleTest and the standard headers most tests include, compiled once for
 # every test program.
 if(NOT MRTH_FUZZ)
-    file(WRITE "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp" "// precompiled header holder\n")
-    add_library(mrth_test_pch OBJECT "${CMAKE_BINARY_DIR}/mrth_test_pch.cpp")
+    _mrth_pch_holder(mrth_test_pch)
     _mrth_test_flags(mrth_test_pch)
     target_link_libraries(mrth_test_pch PRIVATE GTest::gtest)
     target_precompile_headers(mrth_test_pch PRIVATE
@@ -400,9 +405,16 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
     endif()
     set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
     if(MRTH_TESTS_BY_SUITE)
+        # Until ctest has timed a run, it starts the entries of highest cost
+        # (weight times cases) first: GL cases take seconds, loopback ones
+        # tenths, the rest less.
         set(pack ${MRTH_SUITE_PACK})
+        set(weight 1)
         if("gl" IN_LIST labels)
             set(pack 1)
+            set(weight 20)
+        elseif("net" IN_LIST labels)
+            set(weight 4)
         endif()
         # Read when ctest runs, like the discovery below: the program lists
         # its suites once after each build.
@@ -410,7 +422,8 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
             "include([==[${PROJECT_SOURCE_DIR}/cmake/MrthSuites.cmake]==])\n"
             "mrth_add_suites([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]\n"
             "    [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==] [==[${timeout}]==]\n"
-            "    [==[${environment}]==] [==[${labels}]==] [==[${pack}]==] [==[${own_process}]==])\n")
+            "    [==[${environment}]==] [==[${labels}]==] [==[${pack}]==] [==[${weight}]==]\n"
+            "    [==[${own_process}]==])\n")
         file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
             "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
@@ -445,8 +458,7 @@ function(mrth_add_benchmark name)
     # Google Benchmark's header and the standard headers, compiled once for
     # every benchmark (about a third of a benchmark unit's time).
     if(NOT TARGET mrth_bench_pch)
-        file(WRITE "${CMAKE_BINARY_DIR}/mrth_bench_pch.cpp" "// precompiled header holder\n")
-        add_library(mrth_bench_pch OBJECT "${CMAKE_BINARY_DIR}/mrth_bench_pch.cpp")
+        _mrth_pch_holder(mrth_bench_pch)
         target_include_directories(mrth_bench_pch PRIVATE "${PROJECT_SOURCE_DIR}/libs")
         target_compile_options(mrth_bench_pch PRIVATE ${MRTH_WARNINGS})
         target_link_libraries(mrth_bench_pch PRIVATE benchmark::benchmark)

@@ -1,10 +1,10 @@
 # Included by ctest: registers the GoogleTest suites of a program, one entry
 # per suite or, with pack above 1, consecutive suites in one entry until it
 # holds pack cases (own_process: suites that always get an entry of their
-# own). The suite list is read from the program after each build and kept
-# beside it.
+# own). An entry's cost is weight times its cases. The suite list is read
+# from the program after each build and kept beside it.
 
-function(mrth_add_suites name program list timeout environment labels pack own_process)
+function(mrth_add_suites name program list timeout environment labels pack weight own_process)
     if(NOT EXISTS "${program}")
         # As the per-case discovery does: a program not built is a failure.
         add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
@@ -75,14 +75,6 @@ function(_mrth_add_suite_entry suites cases)
     list(TRANSFORM suites APPEND ".*")
     list(JOIN suites ":" filter)
     math(EXPR bound "${timeout} * ${cases}")
-    # Until ctest has timed a run, it starts the entries of highest cost
-    # first: GL cases take seconds, loopback ones tenths, the rest less.
-    set(weight 1)
-    if("${labels}" MATCHES "(^|;)gl(;|$)")
-        set(weight 20)
-    elseif("${labels}" MATCHES "(^|;)net(;|$)")
-        set(weight 4)
-    endif()
     math(EXPR cost "${weight} * ${cases}")
     add_test("${name}:${joined}" "${program}" "--gtest_filter=${filter}")
     set_tests_properties("${name}:${joined}" PROPERTIES
