@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace mrth::test {
 
@@ -22,10 +21,12 @@ std::uint32_t GetMedium(const std::uint8_t* at) {
 }
 
 bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(in);
 }
 
 }  // namespace
@@ -121,19 +122,25 @@ StoredGroup ReadStoredGroup(const std::string& folder, std::int32_t archive, std
     const std::uint32_t size = GetMedium(index.data() + at);
     std::uint32_t sector = GetMedium(index.data() + at + 3);
     if (size == 0 && sector == 0) return StoredGroup::Absent;
-    std::vector<std::uint8_t> data;
-    if (!ReadWhole(fs::path(folder) / "content_cache.dat2", data)) {
+    // Only the chain's sectors are read: a check of every group of a store
+    // would otherwise read the whole data file once per group.
+    std::ifstream data(fs::path(folder) / "content_cache.dat2", std::ios::binary | std::ios::ate);
+    if (!data) {
         error = "no data file";
         return StoredGroup::Damaged;
     }
+    const auto dataSize = static_cast<std::uint64_t>(data.tellg());
+    std::uint8_t sectorBytes[StoreImage::SectorBytes];
     for (std::uint32_t part = 0; container.size() < size; ++part) {
         const std::uint64_t start = std::uint64_t{sector} * StoreImage::SectorBytes;
-        if (sector == 0 || start + StoreImage::SectorBytes > data.size()) {
+        if (sector == 0 || start + StoreImage::SectorBytes > dataSize ||
+            !data.seekg(static_cast<std::streamoff>(start)) ||
+            !data.read(reinterpret_cast<char*>(sectorBytes), StoreImage::SectorBytes)) {
             error = "sector " + std::to_string(sector) + " of part " + std::to_string(part) +
                     " is outside the data file";
             return StoredGroup::Damaged;
         }
-        const std::uint8_t* header = data.data() + start;
+        const std::uint8_t* header = sectorBytes;
         const std::int32_t headerGroup = header[0] << 8 | header[1];
         const std::uint32_t headerPart = std::uint32_t{header[2]} << 8 | header[3];
         if (headerGroup != group || headerPart != part || header[7] != archive) {
