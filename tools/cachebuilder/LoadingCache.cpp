@@ -1,7 +1,9 @@
 #include "cachebuilder/LoadingCache.h"
 
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "cachebuilder/AnimFileWriter.h"
 #include "cachebuilder/FontWriter.h"
@@ -354,7 +356,9 @@ std::vector<std::uint8_t> LoadingCacheOptions::DefaultGraphicsDefaultsFile() {
     return file;
 }
 
-SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
+namespace {
+
+SampleCache Build(const LoadingCacheOptions& options) {
     SampleCache cache;
     cache.seed = options.seed;
     SeededRandom random(options.seed);
@@ -421,6 +425,21 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
     }
     cache.masterIndex = BuildMasterIndex(master);
     return cache;
+}
+
+}  // namespace
+
+SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
+    // Tests build the same few caches over and over (a fixture each), and the
+    // compression and images are most of a test program's time under the
+    // sanitizers: each distinct cache is built once per process.
+    static std::mutex mutex;
+    static std::vector<std::pair<LoadingCacheOptions, SampleCache>> built;
+    const std::lock_guard lock(mutex);
+    for (const auto& [key, cache] : built) {
+        if (key == options) return cache;
+    }
+    return built.emplace_back(options, Build(options)).second;
 }
 
 }  // namespace mrth::test

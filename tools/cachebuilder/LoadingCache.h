@@ -37,6 +37,7 @@ struct LoadingCacheOptions {
     std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 
     static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
+    bool operator==(const LoadingCacheOptions&) const = default;
 };
 
 [[nodiscard]] SampleCache BuildLoadingCache(const LoadingCacheOptions& options = {});
