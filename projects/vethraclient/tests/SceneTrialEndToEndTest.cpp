@@ -320,12 +320,21 @@ protected:
         });
     }
 
-    void click(WindowPoint point, Uint8 button) {
+    // With heldUntil the button stays down until the client shows it (false
+    // when it never did): a press and release that reach the client in one
+    // cycle (a loaded machine) end the gesture before the menu sees the press.
+    bool click(WindowPoint point, Uint8 button,
+               const std::function<bool(const SceneObserved&)>& heldUntil = {}) {
         PostEvent(test::MotionEvent(0, point.x, point.y));
         std::this_thread::sleep_for(200ms);
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, button, point.x, point.y));
-        std::this_thread::sleep_for(200ms);
+        bool shown = true;
+        if (heldUntil)
+            shown = waitFor(heldUntil);
+        else
+            std::this_thread::sleep_for(200ms);
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, button, point.x, point.y));
+        return shown;
     }
 
     // Rests the pointer on each probe in turn until the hover entries hold
@@ -359,9 +368,9 @@ protected:
     // Opens the menu at the point, checks the rows and chooses the row
     // starting with option; the rows seen.
     std::vector<std::string> chooseRow(WindowPoint point, const std::string& option) {
-        click(point, SDL_BUTTON_RIGHT);
+        // The rows are read as the menu opens.
         std::vector<MenuRow> rows;
-        EXPECT_TRUE(waitFor([&](const SceneObserved& o) {
+        EXPECT_TRUE(click(point, SDL_BUTTON_RIGHT, [&](const SceneObserved& o) {
             rows = o.rows;
             return o.menuOpen && !rows.empty();
         })) << "no menu after a right click";
