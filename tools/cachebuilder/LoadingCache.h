@@ -40,6 +40,8 @@ struct LoadingCacheOptions {
     bool operator==(const LoadingCacheOptions&) const = default;
 };
 
+// Each distinct set of options is built once per process; every call gets
+// its own copy.
 [[nodiscard]] SampleCache BuildLoadingCache(const LoadingCacheOptions& options = {});
 
 }  // namespace mrth::test

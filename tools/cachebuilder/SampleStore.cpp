@@ -22,8 +22,9 @@ std::uint32_t GetMedium(const std::uint8_t* at) {
 
 bool ReadWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    const std::streamoff size = in.tellg();
+    if (!in || size < 0) return false;
+    bytes.resize(static_cast<std::size_t>(size));
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(in);
