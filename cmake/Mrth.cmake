@@ -458,11 +458,9 @@ function(mrth_add_benchmark name)
     # Google Benchmark's header and the standard headers, compiled once for
     # every benchmark (about a third of a benchmark unit's time).
     if(NOT TARGET mrth_bench_pch)
-        _mrth_pch_holder(mrth_bench_pch)
-        target_include_directories(mrth_bench_pch PRIVATE "${PROJECT_SOURCE_DIR}/libs")
-        target_compile_options(mrth_bench_pch PRIVATE ${MRTH_WARNINGS})
+        _mrth_std_pch_holder(mrth_bench_pch)
         target_link_libraries(mrth_bench_pch PRIVATE benchmark::benchmark)
-        target_precompile_headers(mrth_bench_pch PRIVATE <benchmark/benchmark.h> ${MRTH_STD_PCH_HEADERS})
+        target_precompile_headers(mrth_bench_pch PRIVATE <benchmark/benchmark.h>)
     endif()
     add_executable(${name} ${A_SOURCES})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/libs")
