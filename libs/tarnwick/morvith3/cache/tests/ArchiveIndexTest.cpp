@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
+#include "tarnwick/morvith3/net/tests/PingWorkers.h"
 #include "testsupport/CountingAllocator.h"
 
 namespace mrth::tarnwick {
@@ -230,6 +231,7 @@ TEST_F(ArchiveIndexTest, HugeIdsAllocateNothingLarge) {
         plan.protocol = 7;
         plan.groups = {Group(id, {0})};
         const auto container = test::BuildContainer(Compression::None, test::EncodeIndex(plan));
+        ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd());
         test::CountingAllocator counting;
         {
             ScopedAllocator scope(counting);
@@ -240,6 +242,7 @@ TEST_F(ArchiveIndexTest, HugeIdsAllocateNothingLarge) {
     IndexPlan files;
     files.protocol = 7;
     files.groups = {Group(0, {0xFFFF, 0x7FFFFFFE})};
+    ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd());
     test::CountingAllocator counting;
     {
         ScopedAllocator scope(counting);

@@ -8,6 +8,7 @@
 #include "heap/AllocatorStack.h"
 #include "tarnwick/morvith3/cache/Container.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
+#include "tarnwick/morvith3/net/tests/PingWorkers.h"
 #include "testsupport/CountingAllocator.h"
 
 namespace mrth::tarnwick {
@@ -169,6 +170,7 @@ TEST(Container, BrokenContainersFailWithoutLargeAllocations) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakeBufferPoolNow();
+        ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd());
         test::CountingAllocator counting;
         std::shared_ptr<Buffer> out;
         ContainerStatus status;

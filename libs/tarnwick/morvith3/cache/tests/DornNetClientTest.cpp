@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
+#include "tarnwick/morvith3/net/tests/PingWorkers.h"
 #include "testsupport/CountingAllocator.h"
 #include "testsupport/FakeClock.h"
 
@@ -174,6 +175,7 @@ TEST(DornNetClient, ConnectionFaults) {
 
 TEST(DornNetClient, OversizedLengthIsRefusedWithoutAllocatingIt) {
     const auto container = FramedContainer(0, 900, 21);
+    ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd());
     test::CountingAllocator counting;
     {
         // Pushed before any thread starts and popped after all have ended.
@@ -196,6 +198,7 @@ TEST(DornNetClient, OversizedLengthIsRefusedWithoutAllocatingIt) {
         }
         server->Stop();
         EXPECT_EQ(server->ConnectionCount(), 2u);
+        EXPECT_TRUE(mrth::test::WaitForPingWorkersToEnd());
     }
     EXPECT_LT(counting.LargestRequest(), 16u << 20) << "nothing sized from the announced length";
 }

@@ -16,6 +16,7 @@
 #include "tarnwick/morvith3/cache/GroupFiles.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/tests/PingWorkers.h"
 #include "testsupport/CountingAllocator.h"
 
 namespace mrth::tarnwick {
@@ -136,6 +137,7 @@ TEST(GroupFiles, AllocationsDoNotGrowWithTheFileCount) {
                 Decoded(test::BuildGroupData(expected, chunks, 9));
             std::vector<std::shared_ptr<Buffer>> files;
             files.reserve(counts[i]);
+            ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd());
             test::CountingAllocator counting;
             {
                 ScopedAllocator scoped(counting);

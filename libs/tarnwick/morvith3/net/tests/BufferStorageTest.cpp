@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "BufferTestUtil.h"
+#include "PingWorkers.h"
 #include "heap/AllocatorStack.h"
 #include "testsupport/CountingAllocator.h"
 
@@ -51,6 +52,7 @@ Counts Count(const BufferAllocator& allocator, const std::function<void()>& step
         step();
         return {g_poolAllocations - allocations, g_poolReleases - releases};
     }
+    EXPECT_TRUE(mrth::test::WaitForPingWorkersToEnd());
     mrth::test::CountingAllocator counting;
     {
         ScopedAllocator scoped(counting);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "PacketTestUtil.h"
+#include "PingWorkers.h"
 #include "heap/AllocatorStack.h"
 #include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
@@ -23,6 +24,8 @@ using test::ShortLengthType;
 
 class PacketPoolTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(mrth::test::WaitForPingWorkersToEnd()); }
+
     PacketBufferPools m_pools;
     mrth::test::CountingAllocator m_counting;
 };

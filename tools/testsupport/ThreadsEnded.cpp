@@ -1,0 +1,42 @@
+#include "testsupport/ThreadsEnded.h"
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "platform/os/OsThread.h"
+
+namespace mrth::test {
+namespace {
+
+bool AnyThreadNamed(std::string_view namePrefix) {
+    std::vector<std::uint64_t> ids(256);
+    for (;;) {
+        const std::size_t count = os::ListProcessThreads(ids.data(), ids.size());
+        if (count < ids.size()) {
+            ids.resize(count);
+            break;
+        }
+        ids.resize(ids.size() * 2);
+    }
+    char name[os::MaxOsThreadNameChars + 1];
+    for (const std::uint64_t id : ids) {
+        if (os::ThreadOsName(id, name, sizeof name) && std::string_view(name).starts_with(namePrefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WaitForThreadsToEnd(std::string_view namePrefix, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (AnyThreadNamed(namePrefix)) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace mrth::test
