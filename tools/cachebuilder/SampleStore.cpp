@@ -126,11 +126,12 @@ StoredGroup ReadStoredGroup(const std::string& folder, std::int32_t archive, std
     // Only the chain's sectors are read: a check of every group of a store
     // would otherwise read the whole data file once per group.
     std::ifstream data(fs::path(folder) / "content_cache.dat2", std::ios::binary | std::ios::ate);
-    if (!data) {
+    const std::streamoff end = data.tellg();
+    if (!data || end < 0) {
         error = "no data file";
         return StoredGroup::Damaged;
     }
-    const auto dataSize = static_cast<std::uint64_t>(data.tellg());
+    const auto dataSize = static_cast<std::uint64_t>(end);
     std::uint8_t sectorBytes[StoreImage::SectorBytes];
     for (std::uint32_t part = 0; container.size() < size; ++part) {
         const std::uint64_t start = std::uint64_t{sector} * StoreImage::SectorBytes;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/FolderPicker.h"
+#include "testsupport/ProcessThreads.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
 
@@ -114,14 +115,7 @@ TEST_F(FolderPickerTest, StateChangesOnceAfterTheDialogCloses) {
     AddHelper("zenity", "read answer < \"$DIR/answer\"\nprintf '%s\\n' \"$answer\"");
     const std::shared_ptr<FolderPick> pick = FolderPicker::Start();
 
-    bool named = false;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        named = named || name == "Folder Browser ";
-    }
-    EXPECT_TRUE(named);
+    EXPECT_TRUE(test::AnyThreadNamed("Folder Browser "));
     EXPECT_EQ(pick->State(), FolderPick::Open);
     EXPECT_EQ(pick->Folder(), "");
 

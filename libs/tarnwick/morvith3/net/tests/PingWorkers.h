@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "testsupport/ThreadsEnded.h"
+#include "testsupport/ProcessThreads.h"
 
 namespace mrth::test {
 

@@ -1,4 +1,4 @@
-#include "testsupport/ThreadsEnded.h"
+#include "testsupport/ProcessThreads.h"
 
 #include <cstdint>
 #include <thread>
@@ -7,7 +7,6 @@
 #include "platform/os/OsThread.h"
 
 namespace mrth::test {
-namespace {
 
 bool AnyThreadNamed(std::string_view namePrefix) {
     std::vector<std::uint64_t> ids(256);
@@ -27,8 +26,6 @@ bool AnyThreadNamed(std::string_view namePrefix) {
     }
     return false;
 }
-
-}  // namespace
 
 bool WaitForThreadsToEnd(std::string_view namePrefix, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
