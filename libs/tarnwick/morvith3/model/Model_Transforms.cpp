@@ -24,12 +24,22 @@ FramePivot& framePivot() {
     return pivot;
 }
 
+// Frames come from the cache and may move vertices past the 32-bit range:
+// coordinates wrap, as they do in the rotations.
+std::int32_t wrapped(std::int64_t value) {
+    return static_cast<std::int32_t>(value);
+}
+
 std::int32_t shifted(std::int64_t product) {
     return static_cast<std::int32_t>(product >> 16);
 }
 
 std::int32_t scaled(std::int32_t factor, std::int32_t value) {
     return static_cast<std::int32_t>(std::int64_t{factor} * value / 128);
+}
+
+std::int32_t scaledAbout(std::int32_t factor, std::int32_t value, std::int32_t pivot) {
+    return wrapped(std::int64_t{scaled(factor, wrapped(std::int64_t{value} - pivot))} + pivot);
 }
 
 }  // namespace
@@ -75,9 +85,9 @@ void Model::applyTransform(std::int32_t type, std::span<const std::int32_t> labe
         }
         case TransformTranslate:
             eachListed([&](std::size_t v) {
-                m_vertexX[v] += a;
-                m_vertexY[v] += b;
-                m_vertexZ[v] += c;
+                m_vertexX[v] = wrapped(std::int64_t{m_vertexX[v]} + a);
+                m_vertexY[v] = wrapped(std::int64_t{m_vertexY[v]} + b);
+                m_vertexZ[v] = wrapped(std::int64_t{m_vertexZ[v]} + c);
             });
             return;
         case TransformRotate: {
@@ -111,17 +121,17 @@ void Model::applyTransform(std::int32_t type, std::span<const std::int32_t> labe
                     z = shifted(z * k - x * s);
                     x = turned;
                 }
-                m_vertexX[v] = static_cast<std::int32_t>(x + pivot.x);
-                m_vertexY[v] = static_cast<std::int32_t>(y + pivot.y);
-                m_vertexZ[v] = static_cast<std::int32_t>(z + pivot.z);
+                m_vertexX[v] = wrapped(x + pivot.x);
+                m_vertexY[v] = wrapped(y + pivot.y);
+                m_vertexZ[v] = wrapped(z + pivot.z);
             });
             return;
         }
         case TransformScale:
             eachListed([&](std::size_t v) {
-                m_vertexX[v] = scaled(a, m_vertexX[v] - pivot.x) + pivot.x;
-                m_vertexY[v] = scaled(b, m_vertexY[v] - pivot.y) + pivot.y;
-                m_vertexZ[v] = scaled(c, m_vertexZ[v] - pivot.z) + pivot.z;
+                m_vertexX[v] = scaledAbout(a, m_vertexX[v], pivot.x);
+                m_vertexY[v] = scaledAbout(b, m_vertexY[v], pivot.y);
+                m_vertexZ[v] = scaledAbout(c, m_vertexZ[v], pivot.z);
             });
             return;
         case TransformAlpha: {
@@ -142,15 +152,15 @@ void Model::rotateY90() {
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
         const std::int32_t x = m_vertexX[v];
         m_vertexX[v] = m_vertexZ[v];
-        m_vertexZ[v] = -x;
+        m_vertexZ[v] = wrapped(-std::int64_t{x});
     }
     resetBounds();
 }
 
 void Model::rotateY180() {
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
-        m_vertexX[v] = -m_vertexX[v];
-        m_vertexZ[v] = -m_vertexZ[v];
+        m_vertexX[v] = wrapped(-std::int64_t{m_vertexX[v]});
+        m_vertexZ[v] = wrapped(-std::int64_t{m_vertexZ[v]});
     }
     resetBounds();
 }
@@ -159,7 +169,7 @@ void Model::rotateY270() {
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
         const std::int32_t z = m_vertexZ[v];
         m_vertexZ[v] = m_vertexX[v];
-        m_vertexX[v] = -z;
+        m_vertexX[v] = wrapped(-std::int64_t{z});
     }
     resetBounds();
 }
@@ -178,9 +188,9 @@ void Model::rotateX(std::int32_t angle) {
 
 void Model::translate(std::int32_t dx, std::int32_t dy, std::int32_t dz) {
     for (std::size_t v = 0; v < static_cast<std::size_t>(m_vertexCount); ++v) {
-        m_vertexX[v] += dx;
-        m_vertexY[v] += dy;
-        m_vertexZ[v] += dz;
+        m_vertexX[v] = wrapped(std::int64_t{m_vertexX[v]} + dx);
+        m_vertexY[v] = wrapped(std::int64_t{m_vertexY[v]} + dy);
+        m_vertexZ[v] = wrapped(std::int64_t{m_vertexZ[v]} + dz);
     }
     resetBounds();
 }

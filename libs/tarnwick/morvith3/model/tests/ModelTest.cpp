@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "heap/AllocatorStack.h"
@@ -229,6 +230,16 @@ TEST(ModelTransforms, EachTypeOnItsGroups) {
              EXPECT_EQ(VertexOf(m, 3), (V{1, 2, 3}));
              EXPECT_EQ(VertexOf(m, 1), (V{-3, 6, 9}));
          }},
+        {"translation past the coordinate range wraps",
+         {{1, {0}, INT32_MAX, INT32_MIN, 0}},
+         [](const Model& m) {
+             EXPECT_EQ(VertexOf(m, 0), (V{INT32_MIN + 9, INT32_MIN, 0}));
+         }},
+        {"scale 128 about a far origin wraps back to the vertex",
+         {{0, {2}, INT32_MAX, INT32_MIN, 0}, {3, {1}, 128, 128, 128}},
+         [](const Model& m) {
+             EXPECT_EQ(VertexOf(m, 1), (V{-3, 6, 9}));
+         }},
         {"alpha clamps at both ends",
          {{5, {0}, -32, 0, 0}, {5, {1}, 20, 0, 0}},
          [](const Model& m) {
@@ -282,6 +293,13 @@ TEST(ModelTransforms, FixedRotationsTranslationAndScaleResetTheBounds) {
     EXPECT_EQ(model->m_changed, 1);
     model->translate(1, 2, 3);
     EXPECT_EQ(VertexOf(*model, 1), (std::array<std::int32_t, 3>{0, 7, -11}));
+
+    // Coordinates wrap past the 32-bit range.
+    const auto far = MakeModel({{INT32_MIN, 0, INT32_MIN}});
+    far->rotateY180();
+    EXPECT_EQ(VertexOf(*far, 0), (std::array<std::int32_t, 3>{INT32_MIN, 0, INT32_MIN}));
+    far->translate(-1, INT32_MAX, 0);
+    EXPECT_EQ(VertexOf(*far, 0), (std::array<std::int32_t, 3>{INT32_MAX, INT32_MAX, INT32_MIN}));
 }
 
 // The terrain of these tests: plane 0 slopes down 10 units a tile east.
