@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/login/SignInReplyJson.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,12 @@ bool ParseSignInReply(std::string_view body, Json::Value& root) {
     builder["stackLimit"] = 64;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) return false;
+    // The reader throws past its nesting limit: that body is as broken as any other.
+    try {
+        if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, &errors)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     return root.isObject();
 }
 

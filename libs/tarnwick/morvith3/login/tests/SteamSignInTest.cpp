@@ -335,6 +335,12 @@ TEST(SteamSignInReply, BodiesOfEveryStatus) {
         EXPECT_EQ(SteamSignIn::StateForReply(c.status, c.body, authCode), c.state);
         EXPECT_EQ(authCode, c.authCode);
     }
+    // Nesting past the reader's limit is refused like any other broken body.
+    const std::string deep = "{\"a\":" + std::string(100, '[') + std::string(100, ']') +
+                             ",\"authCode\":\"x\"}";
+    std::string authCode;
+    EXPECT_EQ(SteamSignIn::StateForReply(200, deep, authCode), SteamSignIn::TransferFailed);
+    EXPECT_EQ(authCode, "");
 }
 
 }  // namespace
