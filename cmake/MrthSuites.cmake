@@ -1,10 +1,13 @@
 # Included by ctest: registers the GoogleTest suites of a program, one entry
 # per suite or, with pack above 1, consecutive suites in one entry until it
 # holds pack cases (own_process: suites that always get an entry of their
-# own). An entry's cost is weight times its cases. The suite list is read
+# own; clipboard: suites that use the display's clipboard, each alone in an
+# entry that holds the clipboard's lock). An entry's cost is weight times its
+# cases. The suite list is read
 # from the program after each build and kept beside it.
 
-function(mrth_add_suites name program list timeout environment labels pack weight own_process)
+function(mrth_add_suites name program list timeout environment labels pack weight own_process
+         clipboard)
     if(NOT EXISTS "${program}")
         # As the per-case discovery does: a program not built is a failure.
         add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
@@ -51,6 +54,12 @@ function(mrth_add_suites name program list timeout environment labels pack weigh
             continue()
         endif()
         # (ctest reads this file without the policies that allow IN_LIST.)
+        list(FIND clipboard "${suite}" shares)
+        if(shares GREATER_EQUAL 0)
+            _mrth_add_suite_entry("${suite}" "${cases}")
+            set_tests_properties("${name}:${suite}" PROPERTIES RESOURCE_LOCK desktop_clipboard)
+            continue()
+        endif()
         list(FIND own_process "${suite}" alone)
         if(alone GREATER_EQUAL 0)
             _mrth_add_suite_entry("${suite}" "${cases}")

@@ -53,6 +53,8 @@ using namespace std::chrono_literals;
 
 constexpr auto TrialPatience = 60s;
 constexpr std::int32_t DropPacket = 53;
+// The overlay's lines cover more pixels than this when shown.
+constexpr int ShownYellow = 10;
 
 // A window point for each canvas point the test aims at, and what the
 // logic thread saw, published at each tick.
@@ -183,6 +185,9 @@ int ShownYellowPixels(Application& running, int x, int y, int width, int height,
             if (pixel[0] > 0xE0 && pixel[1] > 0xE0 && pixel[2] < 0x40) ++count;
         }
     }
+    // Another test's window on the shared display may cover this one, and a
+    // covered part reads as that window: raised, the next frame shows here.
+    if (count <= ShownYellow) SDL_RaiseWindow(window->GlWindow().Sdl());
     return count;
 }
 
@@ -405,7 +410,7 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
             if (!test::WaitUntil(5s, [&] { return counted->load() != -2; })) return false;
             yellow = counted->load();
             captureError = *reason;
-            return yellow > 10;
+            return yellow > ShownYellow;
         })) << "yellow pixels " << yellow << " " << captureError;
 
         PostEvent(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
