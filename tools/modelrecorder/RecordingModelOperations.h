@@ -45,6 +45,12 @@ public:
 
     const std::vector<std::string>& log() const { return m_log; }
     void clearLog() { m_log.clear(); }
+    // Lets go of the records it made and their names (a long run would keep
+    // them all); later records still get new names.
+    void forgetRecords() {
+        m_names.clear();
+        m_kept.clear();
+    }
     // Lines that start with prefix.
     std::size_t count(const std::string& prefix) const;
     // The name the recorder gave the record, or "?".

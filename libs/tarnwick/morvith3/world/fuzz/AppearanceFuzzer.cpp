@@ -40,6 +40,7 @@ struct AppearanceWorld {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static AppearanceWorld world;
     world.recorder.clearLog();
+    world.recorder.forgetRecords();
     // An exact-size block, so a read past it is a read past its storage.
     Buffer block(size);
     if (size > 0) std::memcpy(block.data(), data, size);

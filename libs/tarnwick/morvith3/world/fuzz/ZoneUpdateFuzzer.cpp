@@ -28,21 +28,32 @@ namespace {
 
 constexpr std::array<std::int32_t, 3> TilePackets{21, 71, 34};
 
-Client& zoneFuzzClient() {
-    static mrth::ErrorReporter reporter;
-    static const std::unique_ptr<Client> client = [] {
-        auto made = std::make_unique<Client>(reporter);
-        made->setRegionBase(3200, 3200);
-        made->setLocalPlayerIndex(1);
-        auto player = made->createPlayer(1);
+// One client for the whole run; its recorders' logs are emptied after each
+// input, or a long run would keep every line.
+struct ZoneFuzzWorld {
+    mrth::ErrorReporter reporter;
+    Client client{reporter};
+    mrth::tarnwick::test::RecordingPlacement* placement = nullptr;
+    mrth::tarnwick::test::RecordingWorldChanges* changes = nullptr;
+
+    ZoneFuzzWorld() {
+        client.setRegionBase(3200, 3200);
+        client.setLocalPlayerIndex(1);
+        auto player = client.createPlayer(1);
         player->m_pathX[0] = 12;
         player->m_pathY[0] = 20;
-        made->setLocationPlacement(std::make_unique<mrth::tarnwick::test::RecordingPlacement>());
-        made->setWorldChangeServices(
-            std::make_unique<mrth::tarnwick::test::RecordingWorldChanges>());
-        return made;
-    }();
-    return *client;
+        auto madePlacement = std::make_unique<mrth::tarnwick::test::RecordingPlacement>();
+        placement = madePlacement.get();
+        client.setLocationPlacement(std::move(madePlacement));
+        auto madeChanges = std::make_unique<mrth::tarnwick::test::RecordingWorldChanges>();
+        changes = madeChanges.get();
+        client.setWorldChangeServices(std::move(madeChanges));
+    }
+};
+
+ZoneFuzzWorld& zoneFuzzWorld() {
+    static ZoneFuzzWorld world;
+    return world;
 }
 
 Buffer bodyOf(const std::uint8_t* data, std::size_t size) {
@@ -53,7 +64,8 @@ Buffer bodyOf(const std::uint8_t* data, std::size_t size) {
 }
 
 void applyToClient(std::uint8_t selector, const std::uint8_t* data, std::size_t size) {
-    Client& client = zoneFuzzClient();
+    ZoneFuzzWorld& world = zoneFuzzWorld();
+    Client& client = world.client;
     std::int32_t type = 0;
     if (selector < ZoneUpdate::KindCount) {
         type = ZoneUpdate::SinglePackets[selector];
@@ -81,6 +93,8 @@ void applyToClient(std::uint8_t selector, const std::uint8_t* data, std::size_t 
     client.spotAnimations().clear();
     client.clearGroundItems();
     client.resetPendingLocationChanges();
+    world.placement->log.clear();
+    world.changes->triggers.clear();
 }
 
 }  // namespace
