@@ -3,8 +3,8 @@
 # holds pack cases (own_process: suites that always get an entry of their
 # own; clipboard: suites that use the display's clipboard, each alone in an
 # entry that holds the clipboard's lock). An entry's cost is weight times its
-# cases. The suite list is read
-# from the program after each build and kept beside it.
+# cases. The suite list is read from the program after each build and kept
+# beside it.
 
 function(mrth_add_suites name program list timeout environment labels pack weight own_process
          clipboard)
@@ -54,15 +54,13 @@ function(mrth_add_suites name program list timeout environment labels pack weigh
             continue()
         endif()
         # (ctest reads this file without the policies that allow IN_LIST.)
-        list(FIND clipboard "${suite}" shares)
-        if(shares GREATER_EQUAL 0)
-            _mrth_add_suite_entry("${suite}" "${cases}")
-            set_tests_properties("${name}:${suite}" PROPERTIES RESOURCE_LOCK desktop_clipboard)
-            continue()
-        endif()
         list(FIND own_process "${suite}" alone)
-        if(alone GREATER_EQUAL 0)
+        list(FIND clipboard "${suite}" shares)
+        if(alone GREATER_EQUAL 0 OR shares GREATER_EQUAL 0)
             _mrth_add_suite_entry("${suite}" "${cases}")
+            if(shares GREATER_EQUAL 0)
+                set_tests_properties("${name}:${suite}" PROPERTIES RESOURCE_LOCK desktop_clipboard)
+            endif()
             continue()
         endif()
         list(APPEND names "${suite}")
