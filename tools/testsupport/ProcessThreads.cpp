@@ -1,10 +1,10 @@
 #include "testsupport/ProcessThreads.h"
 
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "platform/os/OsThread.h"
+#include "testsupport/WaitUntil.h"
 
 namespace mrth::test {
 
@@ -28,12 +28,8 @@ bool AnyThreadNamed(std::string_view namePrefix) {
 }
 
 bool WaitForThreadsToEnd(std::string_view namePrefix, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (AnyThreadNamed(namePrefix)) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil(limit, [namePrefix] { return !AnyThreadNamed(namePrefix); },
+                     std::chrono::milliseconds(1));
 }
 
 }  // namespace mrth::test

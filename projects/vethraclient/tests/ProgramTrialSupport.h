@@ -6,31 +6,18 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/AppWindow.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
+#include "testsupport/WaitUntil.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
 
 namespace mrth::test {
-
-// Polls `done` every 10 ms until it answers true or `patience` has passed.
-inline bool WaitUntil(std::chrono::steady_clock::duration patience,
-                      const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
 
 // Pushes the event at the running program's window from its main thread,
 // addressed to the window as SDL would address it; nothing while no
