@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "web/WebImage.h"
 #include "web/WebMessage.h"
 
 namespace mrth::tarnwick {

@@ -9,8 +9,6 @@ namespace {
 
 using tarnwick::Buffer;
 
-constexpr int DateOfBirthByte = 4;
-
 Buffer BufferOf(std::span<const std::uint8_t> bytes) {
     Buffer buffer(bytes.size());
     buffer.appendBytes(bytes.data(), bytes.size());

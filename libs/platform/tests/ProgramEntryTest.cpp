@@ -217,7 +217,7 @@ public:
     bool Init(const AppParams&) override {
         std::atomic<bool> helperDone{false};
         std::thread helper([&] {
-            RunOnMainThreadAndWait([this](Application&) { ranOnMain = IsMainThread(); });
+            RunOnMainThreadAndWait([](Application&) { ranOnMain = IsMainThread(); });
             helperDone.store(true);
         });
         finished = WaitOnMainThread([&] { return helperDone.load(); }, 1'000'000,

@@ -3,6 +3,8 @@
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Coord.h"
+#include "tarnwick/morvith3/world/Npc.h"
+#include "tarnwick/morvith3/world/Player.h"
 
 namespace mrth::tarnwick {
 

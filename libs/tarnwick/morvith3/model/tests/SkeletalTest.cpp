@@ -7,6 +7,7 @@
 
 #include "SkeletalTestSupport.h"
 #include "core/Matrix4.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/model/ModelSkinning.h"
 
 namespace mrth::tarnwick {
