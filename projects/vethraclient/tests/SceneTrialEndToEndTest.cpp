@@ -30,6 +30,7 @@
 #include "gameserver/RegionPacketEncoder.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
+#include "platform/WindowInputRouter.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -37,6 +38,7 @@
 #include "tarnwick/morvith3/interface/TileSlotGrid.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
+#include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
@@ -65,14 +67,22 @@ constexpr std::int32_t InstanceCentreZone = 900;
 // Pointer positions tried around a target, canvas pixels from its anchor.
 constexpr std::int32_t ProbeStep = 3;
 constexpr std::int32_t ProbeReach = 24;
-// Cycles the pointer rests before its hover entries count: one to draw the
-// scene's picking there, one to build the entries from it.
-constexpr std::int32_t RestCycles = 3;
+// Menus opened for one choice: a target that moved away from the pointer is
+// found again.
+constexpr int MenuAttempts = 3;
+// Moves of the pointer back to where the trial put it: the display's own
+// pointer moves ours when another test's window comes or goes over it.
+constexpr int PointerMoves = 5;
 
 struct WindowPoint {
     int x = -1;
     int y = -1;
+    bool operator==(const WindowPoint&) const = default;
 };
+
+// Where the guard's middle and the coin lie on the canvas, and the view's
+// corner: the probes are made from it.
+using Placement = std::array<std::int32_t, 6>;
 
 struct MenuRow {
     std::string text;
@@ -89,10 +99,20 @@ struct SceneObserved {
     // first; empty while either is off the view.
     std::vector<WindowPoint> npcProbes;
     std::vector<WindowPoint> itemProbes;
+    Placement placement{};
+    // The pointer and the hover point. hoverPicked: the hover entries came
+    // from a picking drawn at the hover point; a loaded client runs several
+    // ticks to a draw, and until that draw the entries are those of the
+    // point the pointer left.
+    WindowPoint pointer;
     WindowPoint hover;
-    std::int32_t hoverCycles = 0;
+    bool hoverPicked = false;
     std::vector<std::int32_t> hoverKinds;  // target kinds of the entries
     bool menuOpen = false;
+    // When the menu opened: the pointer, and whether its scene entries came
+    // from a picking at the hover point.
+    WindowPoint openedAt;
+    bool openedPicked = false;
     std::vector<MenuRow> rows;  // top to bottom while open
     bool coordActive = false;
     // The attach script's slots: on the guard and on the coin's tile.
@@ -173,21 +193,39 @@ public:
     }
 
 private:
+    // A canvas point in window pixels, mapped again only when it moved.
+    struct Mapped {
+        std::int32_t canvasX = -1;
+        std::int32_t canvasY = -1;
+        WindowPoint window;
+    };
+    static WindowPoint mapped(const WindowMapping& window, std::int32_t x, std::int32_t y,
+                              Mapped& last) {
+        if (x != last.canvasX || y != last.canvasY)
+            last = {x, y, x < 0 || y < 0 ? WindowPoint{} : window(x, y)};
+        return last.window;
+    }
+
     void observeMenu() {
         const WindowMapping window(canvasViewport());
-        const std::int32_t hoverX = gestureHandler().hoverX();
-        const std::int32_t hoverY = gestureHandler().hoverY();
-        if (hoverX != m_hoverX || hoverY != m_hoverY) {
-            m_hoverX = hoverX;
-            m_hoverY = hoverY;
-            m_hoverCycles = 0;
-        } else {
-            ++m_hoverCycles;
-        }
-        m_observed.hover = {hoverX, hoverY};
-        m_observed.hoverCycles = m_hoverCycles;
+        const tarnwick::input::TouchGestureHandler& gestures = gestureHandler();
+        const std::int32_t hoverX = gestures.hoverX();
+        const std::int32_t hoverY = gestures.hoverY();
+        m_observed.pointer = mapped(window, gestures.currentX(0), gestures.currentY(0), m_pointer);
+        m_observed.hover = mapped(window, hoverX, hoverY, m_hover);
+        // As the client judges its picking for a press (addSceneEntries).
+        std::int32_t sceneX = 0;
+        std::int32_t sceneY = 0;
+        canvasToSceneClick(hoverX, hoverY, sceneX, sceneY);
+        m_observed.hoverPicked = hoverX != -1 && tarnwick::PickedTags::getFlag() &&
+                                 tarnwick::PickedTags::isMouseAt(sceneX, sceneY);
         const tarnwick::MiniMenu* const menu = miniMenu();
+        const bool wasOpen = m_observed.menuOpen;
         m_observed.menuOpen = menu != nullptr && menu->isOpen();
+        if (m_observed.menuOpen && !wasOpen) {
+            m_observed.openedAt = m_observed.pointer;
+            m_observed.openedPicked = m_observed.hoverPicked;
+        }
         m_observed.hoverKinds.clear();
         m_observed.rows.clear();
         if (menu == nullptr) return;
@@ -203,10 +241,10 @@ private:
     }
 
     void observeProbes(const tarnwick::Npc* npc) {
-        if (npc == nullptr || m_observed.menuOpen ||
-            region().centreZoneX != test::SampleRegionCentreZoneX) {
+        if (npc == nullptr || region().centreZoneX != test::SampleRegionCentreZoneX) {
             m_observed.npcProbes.clear();
             m_observed.itemProbes.clear();
+            m_observed.placement = {};
             m_probeKey = {};
             return;
         }
@@ -225,9 +263,16 @@ private:
                       Ids::ItemY * 128 + 64 + box.centreZ, -box.centreY);
         const std::int32_t itemX = projectedX();
         const std::int32_t itemY = projectedY();
+        const Placement key{npcAnchors.middleX, npcAnchors.middleY, itemX, itemY,
+                            view.viewX,         view.viewY};
+        m_observed.placement = key;
+        if (m_observed.menuOpen) {
+            m_observed.npcProbes.clear();
+            m_observed.itemProbes.clear();
+            m_probeKey = {};
+            return;
+        }
         // The mapping is slow to invert: only again when something moved.
-        const std::array<std::int32_t, 6> key{npcAnchors.middleX, npcAnchors.middleY, itemX, itemY,
-                                              view.viewX,         view.viewY};
         if (key == m_probeKey) return;
         m_probeKey = key;
         m_observed.npcProbes.clear();
@@ -269,10 +314,9 @@ private:
     const std::vector<std::pair<std::int32_t, std::int32_t>> m_offsets;
     std::atomic<int> m_cues{0};
     bool m_loginStarted = false;
-    std::int32_t m_hoverX = -1;
-    std::int32_t m_hoverY = -1;
-    std::int32_t m_hoverCycles = 0;
-    std::array<std::int32_t, 6> m_probeKey{};
+    Mapped m_pointer;
+    Mapped m_hover;
+    Placement m_probeKey{};
 };
 
 std::atomic<VethraClient*> s_sceneApp{nullptr};
@@ -293,6 +337,11 @@ int RunSceneProgram(test::LocalWorld& world) {
             s_sceneClient = client.get();
             auto* const app =
                 new VethraClient(std::make_unique<RenderDeviceAdapter>(), std::move(client));
+            // No pointer grab on a press: the events are pushed, the display's
+            // own pointer stays where it is, and a grab taken while it lies over
+            // another test's window reports it as a move of ours.
+            if (auto* const router = dynamic_cast<WindowInputRouter*>(app->GetInput()))
+                router->SetCaptureSeam([](bool) {});
             s_sceneApp = app;
             return app;
         },
@@ -320,74 +369,135 @@ protected:
         });
     }
 
-    // With heldUntil the button stays down until the client shows it (false
+    // The pointer rests at the point and the hover entries there are built.
+    static bool RestsAt(const SceneObserved& o, WindowPoint point) {
+        return !o.menuOpen && o.hover == point && o.hoverPicked;
+    }
+
+    // Moves the pointer to the point until it rests there; the hover
+    // entries' target kinds. A move elsewhere that was not the trial's is
+    // undone.
+    bool restAt(WindowPoint point, std::vector<std::int32_t>& kinds) {
+        WindowPoint seen;
+        {
+            const std::lock_guard lock(observed.mutex);
+            seen = observed.hover;
+        }
+        for (int move = 0; move < PointerMoves; ++move) {
+            PostEvent(test::MotionEvent(0, point.x, point.y));
+            bool rests = false;
+            if (!waitFor([&](const SceneObserved& o) {
+                    kinds = o.hoverKinds;
+                    rests = RestsAt(o, point);
+                    const bool elsewhere = o.hover != point && o.hover != seen;
+                    seen = o.hover;
+                    return rests || elsewhere;
+                }))
+                return false;
+            if (rests) return true;
+        }
+        return false;
+    }
+
+    // Presses at the point and holds the button until heldUntil holds (false
     // when it never did): a press and release that reach the client in one
     // cycle (a loaded machine) end the gesture before the menu sees the press.
-    bool click(WindowPoint point, Uint8 button,
-               const std::function<bool(const SceneObserved&)>& heldUntil = {}) {
-        PostEvent(test::MotionEvent(0, point.x, point.y));
-        std::this_thread::sleep_for(200ms);
+    bool press(WindowPoint point, Uint8 button,
+               const std::function<bool(const SceneObserved&)>& heldUntil) {
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, button, point.x, point.y));
-        bool shown = true;
-        if (heldUntil)
-            shown = waitFor(heldUntil);
-        else
-            std::this_thread::sleep_for(200ms);
+        const bool shown = waitFor(heldUntil);
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, button, point.x, point.y));
         return shown;
     }
 
+    struct Target {
+        WindowPoint point;
+        Placement placement{};  // when it was found
+    };
+
     // Rests the pointer on each probe in turn until the hover entries hold
     // one of the kind; that point, or (-1, -1).
-    WindowPoint findTarget(std::vector<WindowPoint> SceneObserved::*probes, std::int32_t kind) {
+    Target findTarget(std::vector<WindowPoint> SceneObserved::*probes, std::int32_t kind) {
         std::vector<WindowPoint> points;
+        Placement placement{};
         if (!waitFor([&](const SceneObserved& o) {
                 points = o.*probes;
+                placement = o.placement;
                 return !points.empty();
             }))
             return {};
         for (const WindowPoint point : points) {
-            WindowPoint before;
-            {
-                const std::lock_guard lock(observed.mutex);
-                before = observed.hover;
-            }
-            PostEvent(test::MotionEvent(0, point.x, point.y));
             std::vector<std::int32_t> kinds;
-            if (!waitFor([&](const SceneObserved& o) {
-                    kinds = o.hoverKinds;
-                    return (o.hover.x != before.x || o.hover.y != before.y) &&
-                           o.hoverCycles >= RestCycles;
-                }))
-                return {};
-            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return point;
+            if (!restAt(point, kinds)) return {};
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end())
+                return {point, placement};
         }
         return {};
     }
 
-    // Opens the menu at the point, checks the rows and chooses the row
-    // starting with option; the rows seen.
-    std::vector<std::string> chooseRow(WindowPoint point, const std::string& option) {
-        // The rows are read as the menu opens.
-        std::vector<MenuRow> rows;
-        EXPECT_TRUE(click(point, SDL_BUTTON_RIGHT, [&](const SceneObserved& o) {
-            rows = o.rows;
-            return o.menuOpen && !rows.empty();
-        })) << "no menu after a right click";
-        std::vector<std::string> texts;
-        for (const MenuRow& row : rows) texts.push_back(row.text);
-        const auto chosen = std::find_if(rows.begin(), rows.end(), [&](const MenuRow& row) {
-            return row.text.rfind(option + " ", 0) == 0;
-        });
-        if (chosen == rows.end()) {
-            ADD_FAILURE() << "no \"" << option << "\" row";
-            click({rows.empty() ? 0 : rows.front().point.x + 400, 5}, SDL_BUTTON_LEFT);
-            return texts;
-        }
-        click(chosen->point, SDL_BUTTON_LEFT);
+    // Moves the pointer well clear of the menu, which closes it.
+    void closeMenu(const std::vector<MenuRow>& rows) {
+        PostEvent(test::MotionEvent(0, rows.empty() ? 0 : rows.front().point.x + 400, 5));
         EXPECT_TRUE(waitFor([](const SceneObserved& o) { return !o.menuOpen; }))
             << "the menu stayed open";
-        return texts;
+    }
+
+    // Opens the menu over the target, checks the rows and chooses the row
+    // starting with option; the rows seen. When the pointer or the target
+    // moved between finding and choosing (the menu opened elsewhere, from
+    // another point's picking, or closed early), the target is found again,
+    // a few times at most.
+    std::vector<std::string> chooseRow(Target target,
+                                       std::vector<WindowPoint> SceneObserved::*probes,
+                                       std::int32_t kind, const std::string& option) {
+        for (int attempt = 1;; ++attempt) {
+            const WindowPoint point = target.point;
+            std::vector<std::int32_t> kinds;
+            EXPECT_TRUE(restAt(point, kinds)) << "the pointer never rested over the target";
+            // The rows are read as the menu opens.
+            std::vector<MenuRow> rows;
+            bool moved = false;
+            EXPECT_TRUE(press(point, SDL_BUTTON_RIGHT, [&](const SceneObserved& o) {
+                rows = o.rows;
+                moved = o.openedAt != point || !o.openedPicked || o.placement != target.placement;
+                return o.menuOpen && !rows.empty();
+            })) << "no menu after a right click";
+            std::vector<std::string> texts;
+            for (const MenuRow& row : rows) texts.push_back(row.text);
+            const auto chosen = std::find_if(rows.begin(), rows.end(), [&](const MenuRow& row) {
+                return row.text.rfind(option + " ", 0) == 0;
+            });
+            if (chosen == rows.end()) {
+                closeMenu(rows);
+                if (rows.empty() || !moved || attempt == MenuAttempts) {
+                    ADD_FAILURE() << "no \"" << option << "\" row";
+                    return texts;
+                }
+            } else {
+                const WindowPoint row = chosen->point;
+                PostEvent(test::MotionEvent(0, row.x, row.y));
+                bool open = false;
+                EXPECT_TRUE(waitFor([&](const SceneObserved& o) {
+                    open = o.menuOpen;
+                    return !open || o.pointer == row;
+                })) << "the pointer never reached the row";
+                if (open) {
+                    EXPECT_TRUE(press(row, SDL_BUTTON_LEFT, [](const SceneObserved& o) {
+                        return !o.menuOpen;
+                    })) << "the menu stayed open";
+                    return texts;
+                }
+                if (attempt == MenuAttempts) {
+                    ADD_FAILURE() << "the menu closed before its row was chosen";
+                    return texts;
+                }
+            }
+            target = findTarget(probes, kind);
+            if (target.point.x < 0) {
+                ADD_FAILURE() << "the pointer lost the target";
+                return texts;
+            }
+        }
     }
 
     void close() { PostEvent(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE)); }
@@ -411,18 +521,18 @@ TEST_F(SceneTrial, TheGuardAndTheCoinOfferTheirEntriesAndChoosingSendsTheirPacke
     std::thread watcher([&] {
         EXPECT_TRUE(waitFor([](const SceneObserved& o) { return o.inGame && o.npcPresent; }))
             << "never in game beside the guard";
-        const WindowPoint npc =
-            findTarget(&SceneObserved::npcProbes, tarnwick::MiniMenuTarget::Npc);
-        EXPECT_GE(npc.x, 0) << "the pointer never found the guard";
-        if (npc.x >= 0) {
-            npcRows = chooseRow(npc, "Talk-to");
+        constexpr std::int32_t NpcKind = tarnwick::MiniMenuTarget::Npc;
+        const Target npc = findTarget(&SceneObserved::npcProbes, NpcKind);
+        EXPECT_GE(npc.point.x, 0) << "the pointer never found the guard";
+        if (npc.point.x >= 0) {
+            npcRows = chooseRow(npc, &SceneObserved::npcProbes, NpcKind, "Talk-to");
             EXPECT_TRUE(world->GameServer().waitForClientPacket(NpcFirstOptionPacket, 60000));
         }
-        const WindowPoint item =
-            findTarget(&SceneObserved::itemProbes, tarnwick::MiniMenuTarget::GroundItem);
-        EXPECT_GE(item.x, 0) << "the pointer never found the coin";
-        if (item.x >= 0) {
-            itemRows = chooseRow(item, "Take");
+        constexpr std::int32_t ItemKind = tarnwick::MiniMenuTarget::GroundItem;
+        const Target item = findTarget(&SceneObserved::itemProbes, ItemKind);
+        EXPECT_GE(item.point.x, 0) << "the pointer never found the coin";
+        if (item.point.x >= 0) {
+            itemRows = chooseRow(item, &SceneObserved::itemProbes, ItemKind, "Take");
             EXPECT_TRUE(
                 world->GameServer().waitForClientPacket(GroundItemThirdOptionPacket, 60000));
         }
