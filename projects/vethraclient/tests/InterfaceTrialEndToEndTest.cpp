@@ -30,6 +30,7 @@
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
+#include "platform/WindowInputRouter.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/GlDriverPin.h"
@@ -67,6 +68,8 @@ struct TrialObserved {
     bool menuOpen = false;
     bool dragArmed = false;  // pressed on a draggable component
     bool dragStarted = false;
+    std::int32_t dropTarget = -1;  // under the pointer while dragging, -1 none
+    std::uint64_t ticks = 0;
     std::vector<std::string> menuRows;  // top to bottom while open
     std::string seen;                   // for a failure's message
     // Where the last frame drew the game view (-1 none), and the debug
@@ -131,6 +134,9 @@ public:
         }
         m_observed.dragArmed = interfaceDrag().dragged != nullptr;
         m_observed.dragStarted = interfaceDrag().started;
+        const tarnwick::ComponentHandle& dropTarget = interfaceDrag().dropTarget;
+        m_observed.dropTarget = dropTarget ? dropTarget->id : -1;
+        m_observed.ticks = tickCount();
         const tarnwick::MiniMenu* const menu = miniMenu();
         m_observed.menuOpen = menu != nullptr && menu->isOpen();
         m_observed.menuRows.clear();
@@ -238,6 +244,16 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     const test::TitleRoad title(PostEvent, titleView);
 
     std::thread watcher([&] {
+        // No pointer grab on a press, set before the first event: the events
+        // are pushed, the display's own pointer stays where it is, and a grab
+        // taken while it lies over another test's window reports it as a move
+        // of ours.
+        (void)test::WaitUntil(TrialPatience, [] { return s_trialApp.load() != nullptr; });
+        if (VethraClient* const app = s_trialApp.load())
+            app->RunOnMainThread([](Application& running) {
+                if (auto* const router = dynamic_cast<WindowInputRouter*>(running.GetInput()))
+                    router->SetCaptureSeam([](bool) {});
+            });
         // Through the title: the platform sign-in ends as invalid
         // credentials, "Try again" opens the form, the player types.
         EXPECT_TRUE(title.SignInWithSteam()) << titleView().lines;
@@ -278,17 +294,38 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
             const std::lock_guard lock(observed.mutex);
             return observed.dragArmed;
         })) << "the press never took the item";
-        pause();
         PostEvent(test::MotionEvent(0, (itemX + dropX) / 2, (itemY + dropY) / 2));
-        pause();
-        PostEvent(test::MotionEvent(0, dropX, dropY));
         // Held past the item's dead time: on a loaded machine the logic
-        // thread may take the moves late, so wait until it has seen them.
+        // thread may take the move late, so wait until it has seen it.
         EXPECT_TRUE(WaitUntil([&] {
             const std::lock_guard lock(observed.mutex);
             return observed.dragStarted;
         })) << "the item never started to drag";
-        pause();
+        // The drop lands where the pointer is in the release's cycle. Other
+        // tests' windows coming and going over the shared display's own
+        // pointer report it as a move of ours, which the drag follows: the
+        // move is posted again each tick until the logic thread finds the
+        // drop target under the pointer, and once more with the release.
+        std::uint64_t movedAt = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            std::uint64_t ticks = 0;
+            {
+                const std::lock_guard lock(observed.mutex);
+                if (observed.dragArmed && observed.dropTarget == test::SampleDropTargetFile)
+                    return true;
+                ticks = observed.ticks;
+            }
+            if (ticks != movedAt) {
+                movedAt = ticks;
+                PostEvent(test::MotionEvent(0, dropX, dropY));
+            }
+            return false;
+        })) << "the drop target never came under the pointer; "
+            << [&] {
+                   const std::lock_guard lock(observed.mutex);
+                   return observed.seen;
+               }();
+        PostEvent(test::MotionEvent(0, dropX, dropY));
         PostEvent(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, dropX, dropY));
         EXPECT_TRUE(world->GameServer().waitForClientPacket(DropPacket, 60000));
 
