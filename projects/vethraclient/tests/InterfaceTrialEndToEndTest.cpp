@@ -30,7 +30,6 @@
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
-#include "platform/WindowInputRouter.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/GlDriverPin.h"
@@ -244,16 +243,6 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     const test::TitleRoad title(PostEvent, titleView);
 
     std::thread watcher([&] {
-        // No pointer grab on a press, set before the first event: the events
-        // are pushed, the display's own pointer stays where it is, and a grab
-        // taken while it lies over another test's window reports it as a move
-        // of ours.
-        (void)test::WaitUntil(TrialPatience, [] { return s_trialApp.load() != nullptr; });
-        if (VethraClient* const app = s_trialApp.load())
-            app->RunOnMainThread([](Application& running) {
-                if (auto* const router = dynamic_cast<WindowInputRouter*>(running.GetInput()))
-                    router->SetCaptureSeam([](bool) {});
-            });
         // Through the title: the platform sign-in ends as invalid
         // credentials, "Try again" opens the form, the player types.
         EXPECT_TRUE(title.SignInWithSteam()) << titleView().lines;

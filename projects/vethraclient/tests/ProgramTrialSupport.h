@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AppWindow.h"
+#include "platform/WindowInputRouter.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "testsupport/WaitUntil.h"
@@ -40,6 +41,14 @@ inline void PostWindowEvent(const std::atomic<VethraClient*>& running, SDL_Event
     });
 }
 
+// Trials push their pointer events and the display's own pointer stays where
+// it is: a pointer grab on a press would report that pointer as a move of
+// ours whenever another test's window lies under it, so trials take none.
+inline void TakeNoPointerGrab(Application& app) {
+    if (auto* const router = dynamic_cast<WindowInputRouter*>(app.GetInput()))
+        router->SetCaptureSeam([](bool) {});
+}
+
 // Runs the deployed program with the settings file, as `vethraclient
 // --settings FILE` would, until its window closes; its exit code.
 inline int RunProgramWithSettings(const std::string& settings, CreateApplicationFn create,
@@ -51,7 +60,7 @@ inline int RunProgramWithSettings(const std::string& settings, CreateApplication
 }
 
 // Runs the program with the settings file over the client MakeClient makes,
-// App naming the running program while it lives. The program's entry takes
+// taking no pointer grab, App naming the running program while it lives. The program's entry takes
 // plain functions, so what the client needs comes through statics.
 template <std::atomic<VethraClient*>& App, std::unique_ptr<tarnwick::Client> (*MakeClient)()>
 int RunTrialProgram(const std::string& settings) {
@@ -60,6 +69,7 @@ int RunTrialProgram(const std::string& settings) {
         []() -> Application* {
             auto* const app =
                 new VethraClient(std::make_unique<RenderDeviceAdapter>(), MakeClient());
+            TakeNoPointerGrab(*app);
             App = app;
             return app;
         },

@@ -30,7 +30,6 @@
 #include "gameserver/RegionPacketEncoder.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
-#include "platform/WindowInputRouter.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -337,11 +336,7 @@ int RunSceneProgram(test::LocalWorld& world) {
             s_sceneClient = client.get();
             auto* const app =
                 new VethraClient(std::make_unique<RenderDeviceAdapter>(), std::move(client));
-            // No pointer grab on a press: the events are pushed, the display's
-            // own pointer stays where it is, and a grab taken while it lies over
-            // another test's window reports it as a move of ours.
-            if (auto* const router = dynamic_cast<WindowInputRouter*>(app->GetInput()))
-                router->SetCaptureSeam([](bool) {});
+            test::TakeNoPointerGrab(*app);
             s_sceneApp = app;
             return app;
         },
