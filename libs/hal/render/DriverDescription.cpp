@@ -10,17 +10,12 @@
 namespace mrth::render {
 namespace {
 
-void ClearErrors() {
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
-}
-
 // A limit, or fallback where the driver refuses the query.
 std::int32_t ReadLimit(GLenum name, std::int32_t fallback = 0) {
     GLint value = fallback;
     gl.GetIntegerv(name, &value);
     if (gl.GetError() != GL_NO_ERROR) {
-        ClearErrors();
+        DrainGlErrors();
         return fallback;
     }
     return value;
@@ -51,7 +46,7 @@ std::vector<std::string> ReadGlExtensions(std::int32_t glMajor) {
             at = end + 1;
         }
     }
-    ClearErrors();
+    DrainGlErrors();
     return names;
 }
 
@@ -95,7 +90,7 @@ bool DriverDescription::HasExtension(const char* name) const {
 DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedContexts,
                                         std::int32_t describedDriverYear) {
     DriverDescription driver;
-    ClearErrors();
+    DrainGlErrors();
     driver.renderer = ReadText(GL_RENDERER);
     driver.vendor = ReadText(GL_VENDOR);
     driver.version = ReadText(GL_VERSION);
@@ -116,7 +111,7 @@ DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedCo
     GLfloat anisotropy = 1.0f;
     gl.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
     limits.maxAnisotropy = gl.GetError() == GL_NO_ERROR ? anisotropy : 1.0f;
-    ClearErrors();
+    DrainGlErrors();
     limits.maxTextureSize = ReadLimit(GL_MAX_TEXTURE_SIZE);
     limits.maxCubeMapSize = ReadLimit(GL_MAX_CUBE_MAP_TEXTURE_SIZE);
     limits.maxFragmentTextureUnits = ReadLimit(GL_MAX_TEXTURE_IMAGE_UNITS);
@@ -137,7 +132,7 @@ DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedCo
     limits.maxUniformBlockSize = ReadLimit(GL_MAX_UNIFORM_BLOCK_SIZE);
     GLint viewport[2] = {};
     gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    ClearErrors();
+    DrainGlErrors();
     limits.maxViewportWidth = viewport[0];
     limits.maxViewportHeight = viewport[1];
     limits.maxVertexStorageBlocks = ReadLimit(GL_MAX_VERTEX_SHADER_STORAGE_BLOCKS);
@@ -150,7 +145,7 @@ DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedCo
     srgb = true;
     uploads.etc2 = cache.ProbeEtc2Support(srgb, uploads.etc2WideSubImage);
     uploads.etc2Srgb = srgb;
-    ClearErrors();
+    DrainGlErrors();
     return driver;
 }
 

@@ -56,6 +56,11 @@ void SetGlDispatchFilledHook(GlDispatchFilledHook hook) {
     if (s_loaded && hook != nullptr) hook();
 }
 
+void DrainGlErrors() {
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+}
+
 const char* GlewErrorText(unsigned code) {
     return reinterpret_cast<const char*>(glewGetErrorString(code > 4 ? 4 : code));
 }

@@ -50,6 +50,9 @@ unsigned LoadGlEntryPointsWithGlew();
 using GlDispatchFilledHook = void (*)();
 void SetGlDispatchFilledHook(GlDispatchFilledHook hook);
 
+// Reads and drops every error the driver has queued (through the table).
+void DrainGlErrors();
+
 // GLEW's text for an error code; codes above 4 read as code 4.
 const char* GlewErrorText(unsigned code);
 

@@ -11,11 +11,6 @@
 namespace mrth::render {
 namespace {
 
-void ClearErrors() {
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
-}
-
 void AppendTokens(const char* text, std::vector<std::string>& out) {
     const char* p = text;
     while (*p != '\0') {
@@ -38,7 +33,7 @@ bool TryCompressedImage(GLenum format, GLsizei width, GLsizei height, GLsizei by
     const bool ok = gl.GetError() == GL_NO_ERROR;
     gl.BindTexture(GL_TEXTURE_2D, 0);
     gl.DeleteTextures(1, &texture);
-    ClearErrors();
+    DrainGlErrors();
     return ok;
 }
 
@@ -56,7 +51,7 @@ bool TryCompressedSubImage(GLenum format, GLsizei subBytes) {
     }
     gl.BindTexture(GL_TEXTURE_2D, 0);
     gl.DeleteTextures(1, &texture);
-    ClearErrors();
+    DrainGlErrors();
     return ok;
 }
 
@@ -67,7 +62,7 @@ void GlStateCache::GetGlVersion(std::int32_t& major, std::int32_t& minor) {
     GLint queriedMinor = 0;
     gl.GetIntegerv(GL_MAJOR_VERSION, &queriedMajor);
     gl.GetIntegerv(GL_MINOR_VERSION, &queriedMinor);
-    ClearErrors();  // contexts before 3.0 do not know the queries
+    DrainGlErrors();  // contexts before 3.0 do not know the queries
     if (queriedMajor == 0) {
         const auto* const text = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
         if (text == nullptr || std::sscanf(text, "%d.%d", &queriedMajor, &queriedMinor) != 2) {
@@ -94,7 +89,7 @@ std::vector<std::string> GlStateCache::ListExtensions(std::int32_t glMajor) {
         const auto* const text = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
         AppendTokens(text != nullptr ? text : "<unknown>", names);
     }
-    ClearErrors();
+    DrainGlErrors();
     AppendTokens(CurrentContextLayer().PlatformExtensions().c_str(), names);
     return names;
 }
@@ -112,7 +107,7 @@ bool GlStateCache::IsExtensionSupported(const char* name, std::int32_t glMajor) 
         const auto* const text = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
         if (text != nullptr && ListHasToken(text, name)) return true;
     }
-    ClearErrors();
+    DrainGlErrors();
     return IsWglExtensionSupported(name);
 }
 
@@ -125,7 +120,7 @@ bool GlStateCache::IsWglExtensionSupported(const char* name) {
 }
 
 bool GlStateCache::ProbeS3tcSupport(bool& srgb) {
-    ClearErrors();
+    DrainGlErrors();
     gl.ActiveTexture(GL_TEXTURE0);
     const bool dxt1 = TryCompressedImage(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 4, 4, 8);
     const bool dxt5 = TryCompressedImage(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 4, 4, 16);
@@ -138,7 +133,7 @@ bool GlStateCache::ProbeS3tcSupport(bool& srgb) {
 }
 
 bool GlStateCache::ProbeEtc2Support(bool& srgb, bool& wideSubImage) {
-    ClearErrors();
+    DrainGlErrors();
     gl.ActiveTexture(GL_TEXTURE0);
     if (!TryCompressedImage(GL_COMPRESSED_RGBA8_ETC2_EAC, 4, 4, 16)) return false;
     if (!TryCompressedSubImage(GL_COMPRESSED_RGBA8_ETC2_EAC, 16)) {

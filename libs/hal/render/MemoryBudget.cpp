@@ -65,8 +65,7 @@ std::uint32_t ReadGpuMemoryKilobytes(std::int32_t vendorClass, bool hasNvxMemory
         kilobytes += FirstValue(GL_RENDERBUFFER_FREE_MEMORY_ATI);
     }
     // The queries are optional; a driver without them leaves an error.
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    DrainGlErrors();
     return kilobytes;
 }
 

@@ -1,4 +1,5 @@
 // The capability probe and the memory budget.
+#include "hal/render/GlDispatch.h"
 #include "hal/render/GlStateCache.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
@@ -66,8 +67,7 @@ void RenderDevice::TestRenderTargetFormats() {
         target->Destroy();
     }
     // Refused formats leave errors behind; the probe leaves none.
-    while (gl.GetError() != GL_NO_ERROR) {
-    }
+    DrainGlErrors();
     m_renderTargetsTested = true;
 }
 
