@@ -101,8 +101,10 @@ std::unique_ptr<FakeNotificationService> FakeNotificationService::Start(const st
     ok = ok && dbus_bus_request_name(connection->bus, Name, DBUS_NAME_FLAG_DO_NOT_QUEUE,
                                      &busError) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
     if (!ok) {
-        error = std::string("cannot serve ") + Name + ": " +
-                (dbus_error_is_set(&busError) ? busError.message : "name taken");
+        error = "cannot serve ";
+        error += Name;
+        error += ": ";
+        error += dbus_error_is_set(&busError) ? busError.message : "name taken";
         dbus_error_free(&busError);
         return nullptr;
     }

@@ -343,9 +343,10 @@ private:
 };
 
 bool SubscribeSignal(DBusConnection* connection, const char* member) {
-    const std::string rule = std::string("type='signal',sender='") + ServiceName + "',path='" +
-                             ServicePath + "',interface='" + ServiceInterface + "',member='" +
-                             member + "'";
+    std::string rule = "type='signal',sender='";
+    for (const char* part : {ServiceName, "',path='", ServicePath, "',interface='", ServiceInterface,
+                             "',member='", member, "'"})
+        rule += part;
     ScopedError error;
     dbus_bus_add_match(connection, rule.c_str(), error.Get());
     return !dbus_error_is_set(error.Get());
