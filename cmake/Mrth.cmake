@@ -71,15 +71,17 @@ elseif(MRTH_SANITIZER STREQUAL "tsan")
 endif()
 
 # Unity builds: each library, tool and test target compiles its sources in
-# batches (16 files; 8 for tests), so the shared headers are parsed and their
-# inline code generated once a batch (about half the compile time of a
-# library, over a third for tests). Names in anonymous namespaces, static
-# functions and file-level aliases must therefore be unique within a target,
-# test targets included; a file that cannot join a batch sets
-# SKIP_UNITY_BUILD_INCLUSION with its reason.
+# batches of 32 files, so the shared headers are parsed and their inline code
+# and template instances generated once a batch (about half the compile time
+# of a library, over a third for tests). 32 rather than 16 takes another fifth
+# off a large test program and up to a quarter off a large library; the
+# largest batch (world tests, unoptimised) needs about 2.2 GB. Names in
+# anonymous namespaces, static functions and file-level aliases must
+# therefore be unique within a target, test targets included; a file that
+# cannot join a batch sets SKIP_UNITY_BUILD_INCLUSION with its reason.
 option(MRTH_UNITY "Compile targets in unity batches" ON)
 set(CMAKE_UNITY_BUILD ${MRTH_UNITY})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 
 set(MRTH_WARNINGS -Wall -Wextra -Werror)
 # SDL's pkg-config flags define _REENTRANT; defining it everywhere keeps the
@@ -132,12 +134,11 @@ set(MRTH_STD_PCH_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring>
     <deque> <functional> <map> <memory> <mutex> <optional> <set> <span> <string>
     <string_view> <thread> <unordered_map> <unordered_set> <utility> <variant> <vector>)
-# The release and ThreadSanitizer builds keep parsing the headers: with them
-# precompiled, GCC 12's optimiser there reports false array bounds inside
-# std::string concatenation (the headers no longer count as system headers).
-if(NOT MRTH_SANITIZER STREQUAL "asan" AND NOT MRTH_SANITIZER STREQUAL "fuzz")
-    set(MRTH_STD_PCH OFF)
-endif()
+# With the headers precompiled, GCC 12's optimiser (release and
+# ThreadSanitizer builds) no longer treats their inlined code as system code:
+# a long chain of std::string temporaries joined by + (string(a) + b + c ...)
+# then draws a false -Warray-bounds from char_traits.h. Append the parts to
+# one string instead.
 # An empty object library that only compiles a precompiled header for other
 # targets to reuse; the caller gives it exactly their flags.
 function(_mrth_pch_holder holder)
@@ -388,7 +389,7 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
     # Test sources compile in unity batches too: each file alone would parse
     # and instantiate the same headers and gtest templates again. Names in
     # test files' anonymous namespaces must be unique per test target.
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY} UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ${MRTH_UNITY})
     _mrth_test_flags(${name})
     target_precompile_headers(${name} REUSE_FROM mrth_test_pch)
     set(main GTest::gtest_main)

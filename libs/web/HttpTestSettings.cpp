@@ -1,27 +1,25 @@
 #include "web/HttpTestSettings.h"
 
-#include <mutex>
 #include <utility>
+
+#include "core/GuardedValue.h"
 
 namespace mrth::tarnwick {
 namespace {
 
-std::mutex s_mutex;
-HttpTestSettings& Stored() {
-    static HttpTestSettings settings;
+GuardedValue<HttpTestSettings>& StoredHttpTestSettings() {
+    static GuardedValue<HttpTestSettings> settings;
     return settings;
 }
 
 }  // namespace
 
 void SetHttpTestSettings(HttpTestSettings settings) {
-    std::lock_guard lock(s_mutex);
-    Stored() = std::move(settings);
+    StoredHttpTestSettings().Set(std::move(settings));
 }
 
 HttpTestSettings CurrentHttpTestSettings() {
-    std::lock_guard lock(s_mutex);
-    return Stored();
+    return StoredHttpTestSettings().Get();
 }
 
 }  // namespace mrth::tarnwick

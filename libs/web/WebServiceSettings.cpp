@@ -7,7 +7,7 @@
 namespace mrth::tarnwick {
 namespace {
 
-GuardedValue<WebServiceSettings>& Stored() {
+GuardedValue<WebServiceSettings>& StoredWebServiceSettings() {
     static GuardedValue<WebServiceSettings> settings;
     return settings;
 }
@@ -15,11 +15,11 @@ GuardedValue<WebServiceSettings>& Stored() {
 }  // namespace
 
 void SetWebServiceSettings(WebServiceSettings settings) {
-    Stored().Set(std::move(settings));
+    StoredWebServiceSettings().Set(std::move(settings));
 }
 
 WebServiceSettings GetWebServiceSettings() {
-    return Stored().Get();
+    return StoredWebServiceSettings().Get();
 }
 
 }  // namespace mrth::tarnwick

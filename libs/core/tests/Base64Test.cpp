@@ -8,7 +8,7 @@
 namespace mrth {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
+std::vector<std::uint8_t> BytesOf(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
@@ -42,7 +42,7 @@ TEST(Base64, DecodesAsStoredTextsExpect) {
         std::vector<std::uint8_t> bytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
         EXPECT_EQ(Base64::DecodeBytes(codec, bytes, c.text.data(), c.text.data() + c.text.size()),
                   c.ok);
-        EXPECT_EQ(bytes, Bytes(c.bytes));
+        EXPECT_EQ(bytes, BytesOf(c.bytes));
         std::string text = "leftover";
         EXPECT_EQ(Base64::Decode(codec, text, c.text.data(), c.text.data() + c.text.size()), c.ok);
         EXPECT_EQ(text, c.bytes);

@@ -11,8 +11,8 @@ namespace mrth::os {
 namespace {
 
 // Set and read on the main thread only.
-WindowEventHandler s_handler = nullptr;
-void* s_handlerContext = nullptr;
+WindowEventHandler s_windowHandler = nullptr;
+void* s_windowHandlerContext = nullptr;
 
 // A user event number of our own, reserved once for the process.
 Uint32 CursorEventType() {
@@ -86,8 +86,8 @@ void TranslateFinger(const SDL_TouchFingerEvent& finger, WindowEventKind kind, W
 
 void Dispatch(const SDL_Event& event, void*) {
     WindowEvent translated;
-    if (s_handler != nullptr && TranslateWindowEvent(event, translated)) {
-        s_handler(translated, s_handlerContext);
+    if (s_windowHandler != nullptr && TranslateWindowEvent(event, translated)) {
+        s_windowHandler(translated, s_windowHandlerContext);
     }
 }
 
@@ -166,8 +166,8 @@ bool TranslateWindowEvent(const SDL_Event& event, WindowEvent& out) {
 }
 
 void SetWindowEventHandler(WindowEventHandler handler, void* context) {
-    s_handler = handler;
-    s_handlerContext = context;
+    s_windowHandler = handler;
+    s_windowHandlerContext = context;
     SetHostEventHandler(handler != nullptr ? &Dispatch : nullptr, nullptr);
 }
 

@@ -16,7 +16,7 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::uint32_t Black = 0x000000;
-constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t TextWhite = 0xFFFFFF;
 constexpr std::uint32_t Red = 0xFF0000;
 constexpr std::uint32_t TooltipFill = 0xFFFFA0;
 constexpr std::int32_t BlackShadow = 0;
@@ -68,10 +68,10 @@ void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& 
 
     if (const IndexedSprite* members = ImageAt(m_images.stars, 1))
         toolkit.DrawIndexedSprite(*members, left + 140, 1);
-    fonts.plain11.drawLeft("Members only world", left + 152, 10, White, BlackShadow, toolkit);
+    fonts.plain11.drawLeft("Members only world", left + 152, 10, TextWhite, BlackShadow, toolkit);
     if (const IndexedSprite* free = ImageAt(m_images.stars, 0))
         toolkit.DrawIndexedSprite(*free, left + 140, 12);
-    fonts.plain11.drawLeft("Free world", left + 152, 21, White, BlackShadow, toolkit);
+    fonts.plain11.drawLeft("Free world", left + 152, 21, TextWhite, BlackShadow, toolkit);
 
     const std::int32_t sortColumn = m_list.sortColumns()[0];
     const std::int32_t sortAscending = m_list.sortAscending()[0];
@@ -84,11 +84,11 @@ void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& 
         if (const IndexedSprite* up = ImageAt(m_images.sortArrows,
                                               sorted && sortAscending == 1 ? 3 : 1))
             toolkit.DrawIndexedSprite(*up, x + 15, 4);
-        fonts.bold12.drawLeft(ColumnLabels[column], x + 32, 17, White, BlackShadow, toolkit);
+        fonts.bold12.drawLeft(ColumnLabels[column], x + 32, 17, TextWhite, BlackShadow, toolkit);
     }
 
     if (frame.defaultWorldId < 1) {
-        fonts.plain11.drawLeft("No default world currently set", left + 280, 525, White,
+        fonts.plain11.drawLeft("No default world currently set", left + 280, 525, TextWhite,
                                BlackShadow, toolkit);
     } else {
         // The line and the number side by side in one buffer, without a
@@ -100,11 +100,11 @@ void WorldSelectScreen::drawHeader(PixToolkit& toolkit, const WorldSelectFonts& 
         const std::string_view number = numberText(frame.defaultWorldId, digits);
         number.copy(line.data() + Prefix.size(), number.size());
         fonts.plain11.drawLeft(std::string_view(line.data(), Prefix.size() + number.size()),
-                               left + 280, 525, White, BlackShadow, toolkit);
+                               left + 280, 525, TextWhite, BlackShadow, toolkit);
     }
 
     toolkit.FillRect(left + 708, 4, 50, 16, Black);
-    fonts.plain11.drawCentered("Cancel", left + 733, 16, White, BlackShadow, toolkit);
+    fonts.plain11.drawCentered("Cancel", left + 733, 16, TextWhite, BlackShadow, toolkit);
 }
 
 void WorldSelectScreen::drawCells(PixToolkit& toolkit, const WorldSelectFonts& fonts,
@@ -139,7 +139,7 @@ void WorldSelectScreen::drawCells(PixToolkit& toolkit, const WorldSelectFonts& f
         fonts.bold12.drawCentered(numberText(world->id, digits), cell.x + 15, baseline,
                                   world->isHazard() ? Red : Black, NoShadow, toolkit);
         fonts.plain11.drawCentered(populationText(world->playerCount, digits), cell.x + 60,
-                                   baseline, White, NoShadow, toolkit);
+                                   baseline, TextWhite, NoShadow, toolkit);
     }
 }
 

@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int32_t MiB = 1 << 20;
 
 // Groups 1 (one file), 2 (files 0, 1, 3) and 5, 6 (one file each).
-ArchiveIndex MakeIndex(std::int32_t versionOfGroup2 = 12) {
+ArchiveIndex MakeCacheIndex(std::int32_t versionOfGroup2 = 12) {
     test::WorkerIndexPlan plan;
     for (const std::uint32_t id : {1u, 2u, 5u, 6u}) {
         test::WorkerIndexGroup group;
@@ -37,20 +37,20 @@ ArchiveIndex MakeIndex(std::int32_t versionOfGroup2 = 12) {
     return index;
 }
 
-std::shared_ptr<Buffer> BufferOf(std::uint64_t size) {
+std::shared_ptr<Buffer> PooledBufferOf(std::uint64_t size) {
     return allocatePooledBuffer(size);
 }
 
 TEST(GroupMemoryCache, BudgetEvictsLeastRecentAndChargesOnlyTheLastPut) {
     GroupMemoryCache cache;
-    cache.insert(3, 5, 15, 0x105, BufferOf(40 * MiB));
+    cache.insert(3, 5, 15, 0x105, PooledBufferOf(40 * MiB));
     EXPECT_EQ(cache.remaining(), 24 * MiB);
-    cache.insert(3, 6, 16, 0x106, BufferOf(30 * MiB));
+    cache.insert(3, 6, 16, 0x106, PooledBufferOf(30 * MiB));
     EXPECT_FALSE(cache.contains(GroupMemoryCache::keyOf(3, 5)));
     EXPECT_TRUE(cache.contains(GroupMemoryCache::keyOf(3, 6)));
     EXPECT_EQ(cache.remaining(), 34 * MiB);
 
-    cache.insert(3, 6, 16, 0x106, BufferOf(10 * MiB));
+    cache.insert(3, 6, 16, 0x106, PooledBufferOf(10 * MiB));
     EXPECT_EQ(cache.entryCount(), 1u);
     EXPECT_EQ(cache.remaining(), 54 * MiB);
 
@@ -61,39 +61,39 @@ TEST(GroupMemoryCache, BudgetEvictsLeastRecentAndChargesOnlyTheLastPut) {
 
 TEST(GroupMemoryCache, EntryLargerThanTheBudgetIsNotCached) {
     GroupMemoryCache cache(1000);
-    cache.insert(1, 1, 11, 0x101, BufferOf(100));
-    cache.insert(1, 2, 12, 0x102, BufferOf(100));
-    cache.insert(1, 2, 12, 0x102, BufferOf(1001));  // replaces, and is too large to keep
+    cache.insert(1, 1, 11, 0x101, PooledBufferOf(100));
+    cache.insert(1, 2, 12, 0x102, PooledBufferOf(100));
+    cache.insert(1, 2, 12, 0x102, PooledBufferOf(1001));  // replaces, and is too large to keep
     EXPECT_FALSE(cache.contains(GroupMemoryCache::keyOf(1, 2)));
     EXPECT_TRUE(cache.contains(GroupMemoryCache::keyOf(1, 1)));
     EXPECT_EQ(cache.remaining(), 900);
-    cache.insert(1, 5, 15, 0x105, BufferOf(1000));  // exactly the budget: everything else goes
+    cache.insert(1, 5, 15, 0x105, PooledBufferOf(1000));  // exactly the budget: everything else goes
     EXPECT_EQ(cache.entryCount(), 1u);
     EXPECT_EQ(cache.remaining(), 0);
 }
 
 TEST(GroupMemoryCache, FindDropsEntriesTheIndexNoLongerMatches) {
     GroupMemoryCache cache;
-    const ArchiveIndex index = MakeIndex();
-    cache.insert(4, 2, 12, 0x102, BufferOf(8));
-    cache.insert(4, 5, 15, 0x999, BufferOf(8));  // wrong CRC
+    const ArchiveIndex index = MakeCacheIndex();
+    cache.insert(4, 2, 12, 0x102, PooledBufferOf(8));
+    cache.insert(4, 5, 15, 0x999, PooledBufferOf(8));  // wrong CRC
     EXPECT_TRUE(cache.find(4, 2, index));
     EXPECT_FALSE(cache.find(4, 5, index));
     EXPECT_FALSE(cache.contains(GroupMemoryCache::keyOf(4, 5)));
 
-    const ArchiveIndex changed = MakeIndex(13);
+    const ArchiveIndex changed = MakeCacheIndex(13);
     EXPECT_FALSE(cache.find(4, 2, changed));
     EXPECT_EQ(cache.entryCount(), 0u);
 
     ArchiveIndex single;
     single.makeSingle(0x77, 4);
-    cache.insert(4, -1, 4, 0x77, BufferOf(8));
+    cache.insert(4, -1, 4, 0x77, PooledBufferOf(8));
     EXPECT_TRUE(cache.find(4, -1, single));
 }
 
 TEST(GroupMemoryCache, GetFileHandsOutSingleFilesAndCopiesFromLayouts) {
     GroupMemoryCache cache;
-    const ArchiveIndex index = MakeIndex();
+    const ArchiveIndex index = MakeCacheIndex();
     auto single = test::MakeBuffer({9, 8, 7});
     single->setPosition(2);
     cache.insert(0, 1, 11, 0x101, single);

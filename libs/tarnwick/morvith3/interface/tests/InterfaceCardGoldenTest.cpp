@@ -18,21 +18,21 @@ namespace {
 TEST(InterfaceCardGolden, TheFrameEqualsItsGolden) {
     const std::string path = std::string(MRTH_SOURCE_DIR) +
                              "/libs/tarnwick/morvith3/interface/tests/golden/interface-card.png";
-    const std::vector<std::uint32_t> golden = test::PngArgb(
-        test::ReadFileBytes(path), test::InterfaceCardWidth, test::InterfaceCardHeight);
-    const std::vector<std::uint32_t> card = test::InterfaceCardPixels();
+    const std::vector<std::uint32_t> golden = mrth::test::PngArgb(
+        mrth::test::ReadFileBytes(path), mrth::test::InterfaceCardWidth, mrth::test::InterfaceCardHeight);
+    const std::vector<std::uint32_t> card = mrth::test::InterfaceCardPixels();
     ASSERT_EQ(golden.size(), card.size()) << path;
     std::size_t differing = 0;
     for (std::size_t i = 0; i < card.size(); ++i) {
         if (card[i] != golden[i] && differing++ < 5) {
-            ADD_FAILURE() << "pixel (" << i % test::InterfaceCardWidth << ", "
-                          << i / test::InterfaceCardWidth << ") " << std::hex << card[i]
+            ADD_FAILURE() << "pixel (" << i % mrth::test::InterfaceCardWidth << ", "
+                          << i / mrth::test::InterfaceCardWidth << ") " << std::hex << card[i]
                           << " where the golden has " << golden[i];
         }
     }
     EXPECT_EQ(differing, 0u);
     // Nothing in the card depends on what ran before it.
-    EXPECT_EQ(test::InterfaceCardPixels(), card);
+    EXPECT_EQ(mrth::test::InterfaceCardPixels(), card);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using mrth::test::HttpRoute;
 using mrth::test::HttpTestServer;
 using namespace std::chrono_literals;
 
-constexpr std::int32_t Named = (9 << 16) | 1;
+constexpr std::int32_t NamedComponent = (9 << 16) | 1;
 constexpr std::uint64_t Account = 4242;
 
 // Ends the worker pool after the last test, while the TLS library can still
@@ -80,7 +80,7 @@ TEST(ScriptWebMessageNetTest, ValuesOfAServedMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ComponentHandle component = rig.make(Named, Component::TypeSpecial);
+        const ComponentHandle component = rig.make(NamedComponent, Component::TypeSpecial);
         rig.runOn("push_string \"" + server->Url(c.path) + "\"\nop 1130 0", component);
         ASSERT_EQ(rig.vm.status.code, 0);
         ASSERT_TRUE(component->webMessage);
