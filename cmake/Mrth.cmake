@@ -265,15 +265,15 @@ endif()
 # mrth_add_test(<name> LABEL unit|gl|net... SOURCES <file>... [DEPS <target>...]
 #               [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>] [TSAN] [NO_MAIN]
 #               [BUILD_DEPENDS <target>...] [DEFINITIONS <NAME=value>...] [ALONE]
-#               [OWN_PROCESS <suite>...] [CLIPBOARD <suite>...])
+#               [OWN_PROCESS <suite>...])
 # GoogleTest tests, discovered when ctest runs, each case (or with
 # MRTH_TESTS_BY_SUITE each suite, or pack of suites) in its own process.
-# TSAN marks them for the ThreadSanitizer build as well. gl tests also fail
-# any test that makes a GL call on a thread with no context current.
+# TSAN marks them for the ThreadSanitizer build as well. gl tests run on a
+# virtual X display of their own process (tools/testsupport/own-display.sh),
+# so that no other test moves their focus, pointer or clipboard; they also
+# fail any test that makes a GL call on a thread with no context current.
 # OWN_PROCESS names suites that test what a process does the first time
 # (process-wide state): they never share a packed entry.
-# CLIPBOARD names suites that use the X display's clipboard, which every test
-# on the display shares: no two of them run at the same time.
 #
 # The sets of one directory that share an environment and the gl hook are
 # built as one program: most sets are one or two files, and compiling each
@@ -282,7 +282,7 @@ endif()
 # program, or a target configured after this call), stay programs of their own.
 function(mrth_add_test name)
     cmake_parse_arguments(A "TSAN;NO_MAIN;ALONE" "TIMEOUT"
-        "LABEL;SOURCES;DEPS;ENVIRONMENT;BUILD_DEPENDS;DEFINITIONS;OWN_PROCESS;CLIPBOARD" ${ARGN})
+        "LABEL;SOURCES;DEPS;ENVIRONMENT;BUILD_DEPENDS;DEFINITIONS;OWN_PROCESS" ${ARGN})
     if(NOT A_LABEL)
         message(FATAL_ERROR "mrth_add_test(${name}): LABEL must be unit, gl or net")
     endif()
@@ -308,8 +308,7 @@ function(mrth_add_test name)
     endforeach()
     if(A_NO_MAIN OR A_ALONE)
         _mrth_make_test(${name} "${A_NO_MAIN}" "${A_TIMEOUT}" "${A_LABEL}" "${sources}" "${A_DEPS}"
-            "${A_ENVIRONMENT}" "${A_BUILD_DEPENDS}" "${A_DEFINITIONS}" "${A_OWN_PROCESS}"
-            "${A_CLIPBOARD}")
+            "${A_ENVIRONMENT}" "${A_BUILD_DEPENDS}" "${A_DEFINITIONS}" "${A_OWN_PROCESS}")
         return()
     endif()
 
@@ -336,7 +335,6 @@ function(mrth_add_test name)
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_BUILD_DEPENDS ${A_BUILD_DEPENDS})
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_DEFINITIONS ${A_DEFINITIONS})
     set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_OWN_PROCESS ${A_OWN_PROCESS})
-    set_property(DIRECTORY APPEND PROPERTY MRTH_TEST_${key}_CLIPBOARD ${A_CLIPBOARD})
     get_property(timeout DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT)
     if(A_TIMEOUT GREATER timeout)
         set_property(DIRECTORY PROPERTY MRTH_TEST_${key}_TIMEOUT ${A_TIMEOUT})
@@ -352,8 +350,7 @@ function(_mrth_make_test_groups)
     set(plain 0)
     set(gl_count 0)
     foreach(key IN LISTS groups)
-        foreach(field SOURCES DEPS LABELS ENVIRONMENT TIMEOUT GL BUILD_DEPENDS DEFINITIONS OWN_PROCESS
-                      CLIPBOARD)
+        foreach(field SOURCES DEPS LABELS ENVIRONMENT TIMEOUT GL BUILD_DEPENDS DEFINITIONS OWN_PROCESS)
             get_property(${field} DIRECTORY PROPERTY MRTH_TEST_${key}_${field})
         endforeach()
         list(REMOVE_DUPLICATES SOURCES)
@@ -374,16 +371,18 @@ function(_mrth_make_test_groups)
             endif()
         endif()
         _mrth_make_test(${name} "" "${TIMEOUT}" "${LABELS}" "${SOURCES}" "${DEPS}"
-            "${ENVIRONMENT}" "${BUILD_DEPENDS}" "${DEFINITIONS}" "${OWN_PROCESS}" "${CLIPBOARD}")
+            "${ENVIRONMENT}" "${BUILD_DEPENDS}" "${DEFINITIONS}" "${OWN_PROCESS}")
     endforeach()
 endfunction()
 
 function(_mrth_make_test name no_main timeout labels sources deps environment build_depends
-         definitions own_process clipboard)
+         definitions own_process)
+    set(launcher "")
     if("gl" IN_LIST labels)
         # Every GL test fails on a GL call from a thread with no context.
         list(APPEND sources "${PROJECT_SOURCE_DIR}/tools/rendertest/testhook/GlContextCheckTestHook.cpp")
         list(APPEND deps mrth_rendertest)
+        set(launcher "${PROJECT_SOURCE_DIR}/tools/testsupport/own-display.sh")
     endif()
     add_executable(${name} ${sources})
     # Test sources compile in unity batches too: each file alone would parse
@@ -429,11 +428,16 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
             "mrth_add_suites([==[${name}]==] [==[$<TARGET_FILE:${name}>]==]\n"
             "    [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.txt]==] [==[${timeout}]==]\n"
             "    [==[${environment}]==] [==[${labels}]==] [==[${pack}]==] [==[${weight}]==]\n"
-            "    [==[${own_process}]==] [==[${clipboard}]==])\n")
+            "    [==[${own_process}]==] [==[${launcher}]==])\n")
         file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake" CONTENT "${content}")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
             "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
         return()
+    endif()
+    # gtest_discover_tests runs the program and its cases through the
+    # target's emulator.
+    if(launcher)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
@@ -449,13 +453,6 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
         "if(DEFINED ${name}_TESTS)\n"
         "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]\n"
         "    LABELS [==[${labels}]==])\n"
-        "  foreach(test IN LISTS ${name}_TESTS)\n"
-        "    foreach(suite IN ITEMS ${clipboard})\n"
-        "      if(test MATCHES \"^\${suite}\\\\.\")\n"
-        "        set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK desktop_clipboard)\n"
-        "      endif()\n"
-        "    endforeach()\n"
-        "  endforeach()\n"
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_file}")
 endfunction()

@@ -1,20 +1,19 @@
 # Included by ctest: registers the GoogleTest suites of a program, one entry
 # per suite or, with pack above 1, consecutive suites in one entry until it
 # holds pack cases (own_process: suites that always get an entry of their
-# own; clipboard: suites that use the display's clipboard, each alone in an
-# entry that holds the clipboard's lock). An entry's cost is weight times its
-# cases. The suite list is read from the program after each build and kept
-# beside it.
+# own). An entry's cost is weight times its cases; a launcher, when given,
+# runs each entry's program (and the listing of its suites). The suite list is
+# read from the program after each build and kept beside it.
 
 function(mrth_add_suites name program list timeout environment labels pack weight own_process
-         clipboard)
+         launcher)
     if(NOT EXISTS "${program}")
         # As the per-case discovery does: a program not built is a failure.
         add_test("${name}_NOT_BUILT" "${name}_NOT_BUILT")
         return()
     endif()
     if(NOT EXISTS "${list}" OR "${program}" IS_NEWER_THAN "${list}")
-        execute_process(COMMAND "${program}" --gtest_list_tests
+        execute_process(COMMAND ${launcher} "${program}" --gtest_list_tests
             OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
         if(NOT result EQUAL 0)
             message(FATAL_ERROR "${program} --gtest_list_tests failed (${result}):\n${output}${errors}")
@@ -55,12 +54,8 @@ function(mrth_add_suites name program list timeout environment labels pack weigh
         endif()
         # (ctest reads this file without the policies that allow IN_LIST.)
         list(FIND own_process "${suite}" alone)
-        list(FIND clipboard "${suite}" shares)
-        if(alone GREATER_EQUAL 0 OR shares GREATER_EQUAL 0)
+        if(alone GREATER_EQUAL 0)
             _mrth_add_suite_entry("${suite}" "${cases}")
-            if(shares GREATER_EQUAL 0)
-                set_tests_properties("${name}:${suite}" PROPERTIES RESOURCE_LOCK desktop_clipboard)
-            endif()
             continue()
         endif()
         list(APPEND names "${suite}")
@@ -83,7 +78,7 @@ function(_mrth_add_suite_entry suites cases)
     list(JOIN suites ":" filter)
     math(EXPR bound "${timeout} * ${cases}")
     math(EXPR cost "${weight} * ${cases}")
-    add_test("${name}:${joined}" "${program}" "--gtest_filter=${filter}")
+    add_test("${name}:${joined}" ${launcher} "${program}" "--gtest_filter=${filter}")
     set_tests_properties("${name}:${joined}" PROPERTIES
         ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT "${bound}" COST "${cost}")
 endfunction()
