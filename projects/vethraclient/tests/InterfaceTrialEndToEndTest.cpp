@@ -190,8 +190,8 @@ int ShownYellowPixels(Application& running, int x, int y, int width, int height,
             if (pixel[0] > 0xE0 && pixel[1] > 0xE0 && pixel[2] < 0x40) ++count;
         }
     }
-    // Another test's window on the shared display may cover this one, and a
-    // covered part reads as that window: raised, the next frame shows here.
+    // Another window may cover this one, and a covered part reads as that
+    // window: raised, the next frame shows here.
     if (count <= ShownYellow) SDL_RaiseWindow(window->GlWindow().Sdl());
     return count;
 }
@@ -290,11 +290,11 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
             const std::lock_guard lock(observed.mutex);
             return observed.dragStarted;
         })) << "the item never started to drag";
-        // The drop lands where the pointer is in the release's cycle. Other
-        // tests' windows coming and going over the shared display's own
-        // pointer report it as a move of ours, which the drag follows: the
-        // move is posted again each tick until the logic thread finds the
-        // drop target under the pointer, and once more with the release.
+        // The drop lands where the pointer is in the release's cycle. A window
+        // coming or going over the display's own pointer reports it as a move
+        // of ours, which the drag follows: the move is posted again each tick
+        // until the logic thread finds the drop target under the pointer, and
+        // once more with the release.
         std::uint64_t movedAt = 0;
         EXPECT_TRUE(WaitUntil([&] {
             std::uint64_t ticks = 0;

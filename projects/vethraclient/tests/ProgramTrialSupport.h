@@ -43,7 +43,7 @@ inline void PostWindowEvent(const std::atomic<VethraClient*>& running, SDL_Event
 
 // Trials push their pointer events and the display's own pointer stays where
 // it is: a pointer grab on a press would report that pointer as a move of
-// ours whenever another test's window lies under it, so trials take none.
+// ours whenever another window lies under it, so trials take none.
 inline void TakeNoPointerGrab(Application& app) {
     if (auto* const router = dynamic_cast<WindowInputRouter*>(app.GetInput()))
         router->SetCaptureSeam([](bool) {});

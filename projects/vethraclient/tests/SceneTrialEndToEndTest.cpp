@@ -70,7 +70,7 @@ constexpr std::int32_t ProbeReach = 24;
 // found again.
 constexpr int MenuAttempts = 3;
 // Moves of the pointer back to where the trial put it: the display's own
-// pointer moves ours when another test's window comes or goes over it.
+// pointer moves ours when a window comes or goes over it.
 constexpr int PointerMoves = 5;
 
 struct WindowPoint {

@@ -244,7 +244,7 @@ struct ZoomedShown {
 // Captures the window and where the front frame shows the canvas; true once
 // the capture shows the whole canvas, both halves to their corners and the
 // cleared window left of it (a resize clears the window until the next frame
-// reaches it, and other tests' windows may cover it), or when there is no
+// reaches it, and another window may cover it), or when there is no
 // window to wait for.
 bool CaptureShownCanvas(Application& running, Shown& shown) {
     AppWindow* const window = running.GetWindow();
@@ -253,7 +253,7 @@ bool CaptureShownCanvas(Application& running, Shown& shown) {
         return true;
     }
     test::KeepGlDriverLoaded();
-    // Other programs' windows on the shared display may cover this one.
+    // Another window may cover this one.
     SDL_RaiseWindow(window->GlWindow().Sdl());
     const tarnwick::SoftwareFrame& frame = tarnwick::FramePresenter::getInstance().frontFrame();
     shown.x = frame.originX;

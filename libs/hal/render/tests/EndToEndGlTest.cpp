@@ -89,8 +89,8 @@ TEST_F(EndToEndTest, AFrameDrawnAndPresentedShowsItsTriangle) {
         }
     }
     if (differing != 0) {
-        // Another test's window on the shared display may have covered this
-        // one: show the frame again until nothing does.
+        // Another window may have covered this one: show the frame again
+        // until nothing does.
         std::size_t unequal = 0;
         ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), drawn, 10, unequal, error)) << error;
         differing = static_cast<int>(unequal);

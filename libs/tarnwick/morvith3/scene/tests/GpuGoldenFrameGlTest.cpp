@@ -48,7 +48,7 @@ TEST_F(GpuGoldenFrameGlTest, TheRecordedFrameMatchesItsGolden) {
     for (const std::string& fault : test::GpuGoldenFaults(golden, shown)) ADD_FAILURE() << fault;
 
     // What the window shows after the swap is the frame read back before it;
-    // other tests' windows may cover it for a moment on a shared display.
+    // another window may cover it for a moment.
     constexpr int WindowReads = 10;
     std::size_t unequal = 0;
     ASSERT_TRUE(test::SwapUntilShown(m_window->Handle(), shown, WindowReads, unequal, error))

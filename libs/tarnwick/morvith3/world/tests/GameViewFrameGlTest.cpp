@@ -25,7 +25,7 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t Side = test::GameViewCardSide;
-// Other tests' windows may cover this one for a moment on a shared display.
+// Another window may cover this one for a moment.
 constexpr int WindowReads = 10;
 
 class GameViewFrameGlTest : public render::GlDrawTest {
