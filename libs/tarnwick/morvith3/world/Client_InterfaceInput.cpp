@@ -230,6 +230,12 @@ void Client::runInterfaceSteps() {
     MiniMenu* menu = miniMenu();
     if (menu != nullptr && m_gestureHandler.hoverX() != -1 && !menu->isOpen())
         menu->resetToCancel();
+    // A right press wants the scene's entries picked at its own point, not at
+    // the one the last draw picked for.
+    if (menu != nullptr && m_gestureFields.menuOpenRequested) {
+        menu->setScenePressRequested(true);
+        m_gestureFields.menuOpenRequested = false;
+    }
     if (m_gestureHandler.pressHandled()) m_textInputFocus.clearFocus();
 
     m_interfaceInput.pointerContentType = -1;

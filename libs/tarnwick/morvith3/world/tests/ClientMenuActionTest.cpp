@@ -445,6 +445,24 @@ TEST_F(ClientMenuActionTest, SceneEntriesForPilesAndSharedTiles) {
     EXPECT_EQ(menu.entryCount(), 1);  // the walk only
 }
 
+// A right press asks for the scene's entries at its own point: picked for
+// another one, they wait for the next cycle.
+TEST_F(ClientMenuActionTest, ARightPressWaitsForThePickingAtItsPoint) {
+    input::TouchGestureHandler& gestures = client->gestureHandler();
+    gestures.init();
+    gestures.beginTick();
+    ASSERT_TRUE(gestures.pointerPressed(0, 2, 100, 80, 1000));
+    client->runInterfaceSteps();
+    MiniMenu& menu = *client->miniMenu();
+    EXPECT_TRUE(menu.scenePressRequested());
+
+    PickedTags::begin(50 - 4, 50 - 4, true);
+    PickedTags::add(NpcTag);
+    client->addSceneEntries(100, 80, 4, 4);
+    EXPECT_TRUE(menu.scenePending());
+    EXPECT_FALSE(menu.scenePressRequested());
+}
+
 class StubRenderable final : public Renderable {
 public:
     std::shared_ptr<Model> getModel() override { return nullptr; }
