@@ -273,7 +273,7 @@ std::uint32_t DornSqlCache::pendingJobs() const {
         count += m_incoming.size();
     }
     std::lock_guard lock(m_workMutex);
-    return count + m_work.size();
+    return count + m_work.size() + (m_jobTaken ? 1 : 0);
 }
 
 // Claims ---------------------------------------------------------------------
@@ -393,6 +393,8 @@ void DornSqlCache::runRound() {
     if (pick == JobPick::Taken) {
         runJob(job);
         releaseClaim(job.archive);
+        std::lock_guard lock(m_workMutex);
+        m_jobTaken = false;
     }
     // A database that stays busy, or jobs whose archives other threads hold,
     // are tried again after a short pause, not in a tight loop.
@@ -430,6 +432,7 @@ DornSqlCache::JobPick DornSqlCache::takeNextJob(SqlCacheJob& job) {
         } else {
             static_cast<void>(tryClaimLocked(chosen->job.archive));
             job = m_work.take(chosen);
+            m_jobTaken = true;
             if (job.retry) m_retries.fetch_sub(1);
             m_vacuumDue.store(GetMonotonicTimeMs() + VacuumPeriodMilliseconds);
             recordClaim(job.archive);

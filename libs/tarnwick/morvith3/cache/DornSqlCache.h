@@ -134,6 +134,7 @@ public:
     [[nodiscard]] std::uint32_t queuedRetries() const { return m_retries.load(); }
     [[nodiscard]] std::uint32_t openDatabases() const { return m_openDatabases.load(); }
     [[nodiscard]] std::uint64_t totalBytes() const { return m_totalBytes.load(); }
+    // Jobs queued or being run: 0 only once the last one has run to its end.
     [[nodiscard]] std::uint32_t pendingJobs() const;
     [[nodiscard]] bool vacuumEnabled() const { return m_vacuumEnabled.load(); }
     [[nodiscard]] SqlArchiveDb& database(std::int32_t archive) { return m_writable[archive]; }
@@ -233,6 +234,7 @@ private:
     SqlJobList m_incoming;  // under m_incomingMutex
     mutable std::mutex m_workMutex;
     SqlJobList m_work;               // under m_workMutex
+    bool m_jobTaken = false;         // under m_workMutex: taken, not yet run to its end
     std::condition_variable m_wake;  // producers broadcast under m_incomingMutex
     std::mutex m_resultsMutex;
     std::vector<SqlReadResult> m_results;  // under m_resultsMutex

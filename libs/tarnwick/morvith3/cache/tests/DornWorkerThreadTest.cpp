@@ -172,8 +172,8 @@ TEST(DornWorkerThread, GroupsComeFromTheNetworkThenMemoryThenDisk) {
     std::shared_ptr<Buffer> out;
     // The first call starts the disk lookup; the second waits for it.
     EXPECT_EQ(again.getFile(out, descriptor, 1, 0, 1, true, false, true), CacheResult::Pending);
-    // Seen once under load: the wait ended without the group. What the
-    // store and the worker held before it says which way it went.
+    // On a failure, what the store and the worker held before the wait says
+    // which way it went.
     const int stateBefore = again.store()->groupState(2, 1);
     const std::int32_t lookupsBefore = again.lookupsInProgress(1);
     ASSERT_EQ(again.getFile(out, descriptor, 1, 0, 1, true, false, true), CacheResult::Ready)
