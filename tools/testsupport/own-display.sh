@@ -7,7 +7,9 @@
 # and the clipboard is one for all.
 set -u
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/own-display.XXXXXX") || exit 1
-# Xvfb picks a free display number and writes it once it takes connections.
+# Xvfb picks a free display number and writes it once it takes connections;
+# the read ends then, or at once when Xvfb ends without writing it.
+mkfifo "$scratch/display" || exit 1
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/log" 2>&1 &
 server=$!
 stop() {
@@ -17,16 +19,13 @@ stop() {
 }
 trap stop EXIT
 trap 'exit 143' TERM INT
-for _ in $(seq 1 1000); do
-    [[ -s "$scratch/display" ]] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.01
-done
-if [[ ! -s "$scratch/display" ]]; then
+number=
+read -r -t 10 number <"$scratch/display"
+if [[ -z $number ]]; then
     echo "own-display.sh: Xvfb did not start:" >&2
     cat "$scratch/log" >&2
     exit 1
 fi
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+export DISPLAY=":$number"
 unset XAUTHORITY
 "$@"

@@ -60,8 +60,9 @@ inline int RunProgramWithSettings(const std::string& settings, CreateApplication
 }
 
 // Runs the program with the settings file over the client MakeClient makes,
-// taking no pointer grab, App naming the running program while it lives. The program's entry takes
-// plain functions, so what the client needs comes through statics.
+// taking no pointer grab, App naming the running program while it lives. The
+// program's entry takes plain functions, so what the client needs comes
+// through statics.
 template <std::atomic<VethraClient*>& App, std::unique_ptr<tarnwick::Client> (*MakeClient)()>
 int RunTrialProgram(const std::string& settings) {
     return RunProgramWithSettings(

@@ -13,7 +13,6 @@ namespace mrth::tarnwick {
 
 namespace {
 
-constexpr std::size_t WhirlpoolBytes = Whirlpool::DigestBytes;
 constexpr std::size_t VersionBytes = 2;
 
 // Index payload: CRC (int), digest flag (byte), digest.
@@ -43,7 +42,7 @@ bool DigestMatches(std::span<const std::uint8_t> bytes, const std::uint8_t* expe
     Whirlpool::Update(bytes.data(), std::uint64_t{bytes.size()} * 8, state);
     std::uint8_t digest[Whirlpool::DigestBytes];
     Whirlpool::Finalize(state, digest);
-    return std::memcmp(digest, expected, WhirlpoolBytes) == 0;
+    return std::memcmp(digest, expected, Whirlpool::DigestBytes) == 0;
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ std::vector<std::uint8_t> DornWorkerTask::makeIndexPayload(std::int32_t crc,
                                                            std::span<const std::uint8_t> digest) {
     std::vector<std::uint8_t> payload;
     PutInt(payload, crc);
-    const bool hasDigest = digest.size() == WhirlpoolBytes;
+    const bool hasDigest = digest.size() == Whirlpool::DigestBytes;
     payload.push_back(hasDigest ? 1 : 0);
     if (hasDigest) payload.insert(payload.end(), digest.begin(), digest.end());
     return payload;
@@ -67,7 +66,7 @@ std::vector<std::uint8_t> DornWorkerTask::makeGroupPayload(std::int32_t fileCoun
     payload.push_back(kind);
     payload.push_back(http ? 1 : 0);
     PutInt(payload, crc);
-    const bool hasDigest = digest.size() == WhirlpoolBytes;
+    const bool hasDigest = digest.size() == Whirlpool::DigestBytes;
     payload.push_back(static_cast<std::uint8_t>((keepPacked ? PayloadKeepPacked : 0) |
                                                 (hasDigest ? PayloadDigest : 0)));
     if (hasDigest) payload.insert(payload.end(), digest.begin(), digest.end());
@@ -86,7 +85,7 @@ void DornWorkerTask::onIndexReceived(std::int32_t archive, const std::shared_ptr
         return;
     }
     m_indexBytes += static_cast<std::int32_t>(bytes.size());
-    if (payload[4] == 1 && payload.size() >= IndexHead + WhirlpoolBytes &&
+    if (payload[4] == 1 && payload.size() >= IndexHead + Whirlpool::DigestBytes &&
         !DigestMatches(bytes, payload.data() + IndexHead)) {
         replyIndex(archive, StatusDigest, {});
         return;
@@ -140,7 +139,7 @@ void DornWorkerTask::onGroupReceived(std::int32_t archive, std::int32_t group,
         return;
     }
     m_groupBytes += static_cast<std::int32_t>(received.size());
-    if ((flags & PayloadDigest) != 0 && payload.size() >= GroupHead + WhirlpoolBytes &&
+    if ((flags & PayloadDigest) != 0 && payload.size() >= GroupHead + Whirlpool::DigestBytes &&
         !DigestMatches(container, payload.data() + GroupHead)) {
         replyGroup(archive, group, urgent, StatusDigest);
         return;
