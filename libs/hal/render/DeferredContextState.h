@@ -71,6 +71,10 @@ struct DeferredContextState {
     CommandStream sideCommands;
     std::atomic<bool> sideWaiting{false};
     CommandStream ownCommands;
+    // From the frame's opening until the work recorded between frames has
+    // moved into it: other threads' records join that work, not the side
+    // stream, which the opening steps would take first.
+    bool takingOwnCommands = false;
     FrameResourceMap ownResources;
     std::vector<const void*> pendingObjects;
     // GL objects left for the owner thread: moved into the next frame with a

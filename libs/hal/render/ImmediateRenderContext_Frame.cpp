@@ -52,6 +52,7 @@ bool ImmediateRenderContext::BeginFrame(bool force) {
         DeferredContextState& state = *m_deferred;
         FrameCommandList* const list = scope.OpenList();
         list->Commands().TakeAll(state.ownCommands);
+        state.takingOwnCommands = false;
         for (auto& [address, entry] : state.ownResources) {
             list->AddObject(address);
             list->AddResource(std::move(entry.reference), entry.key);

@@ -74,6 +74,7 @@ CommandStream& ImmediateRenderContext::RecordingScope::Commands() {
     DeferredContextState& state = *m_context.m_deferred;
     if (state.openList == nullptr) return state.ownCommands;
     if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed)) {
+        if (state.takingOwnCommands) return state.ownCommands;
         // The frame thread takes this lock before it moves them over.
         state.sideWaiting.store(true, std::memory_order_release);
         return state.sideCommands;
@@ -283,6 +284,7 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     list.Reset();
     state.frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
     state.openList = &list;
+    state.takingOwnCommands = true;
 }
 
 }  // namespace mrth::render

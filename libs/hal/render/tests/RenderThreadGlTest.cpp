@@ -2,6 +2,7 @@
 // recorded frames on Mesa under Xvfb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -342,6 +343,33 @@ TEST_F(RenderThreadTest, AWorkerRecordsBufferUpdatesWhileMainRecordsFrames) {
     });
     EXPECT_EQ(last, 300u);
     BufferInterface::Destroy(buffer, GL_ARRAY_BUFFER);
+    Main().Finish();
+}
+
+TEST_F(RenderThreadTest, AnotherThreadsRecordsReplayInTheirOrderAcrossFrameOpenings) {
+    // Records made between frames and ones made while the next frame opens
+    // must not change places.
+    constexpr std::uint32_t Count = 20000;
+    std::vector<std::uint32_t> replayed;
+    replayed.reserve(Count);
+    std::atomic<bool> workerDone{false};
+    std::thread worker([&] {
+        for (std::uint32_t i = 0; i < Count; ++i) {
+            Main().RunOrRecord([&replayed, i](ImmediateRenderContext&) { replayed.push_back(i); });
+        }
+        workerDone = true;
+    });
+    while (!workerDone.load()) {
+        ASSERT_TRUE(Main().BeginFrame(false));
+        EndFrameAndWait();
+    }
+    worker.join();
+    ASSERT_TRUE(Main().BeginFrame(false));
+    EndFrameAndWait();
+    ASSERT_EQ(replayed.size(), Count);
+    const auto at = std::is_sorted_until(replayed.begin(), replayed.end()) - replayed.begin();
+    EXPECT_EQ(static_cast<std::size_t>(at), replayed.size())
+        << "record " << replayed[at] << " replayed after " << replayed[at - 1];
     Main().Finish();
 }
 
