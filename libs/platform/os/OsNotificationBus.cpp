@@ -344,8 +344,8 @@ private:
 
 bool SubscribeSignal(DBusConnection* connection, const char* member) {
     std::string rule = "type='signal',sender='";
-    for (const char* part : {ServiceName, "',path='", ServicePath, "',interface='", ServiceInterface,
-                             "',member='", member, "'"})
+    for (const char* part : {ServiceName, "',path='", ServicePath, "',interface='",
+                             ServiceInterface, "',member='", member, "'"})
         rule += part;
     ScopedError error;
     dbus_bus_add_match(connection, rule.c_str(), error.Get());

@@ -239,12 +239,17 @@ private:
                  window(menu->x() + menu->width() / 2, menu->rowTop(i) + menu->rowHeight() / 2)});
     }
 
+    // No probes until they are made again.
+    void dropProbes() {
+        m_observed.npcProbes.clear();
+        m_observed.itemProbes.clear();
+        m_probeKey = {};
+    }
+
     void observeProbes(const tarnwick::Npc* npc) {
         if (npc == nullptr || region().centreZoneX != test::SampleRegionCentreZoneX) {
-            m_observed.npcProbes.clear();
-            m_observed.itemProbes.clear();
+            dropProbes();
             m_observed.placement = {};
-            m_probeKey = {};
             return;
         }
         const WindowMapping window(canvasViewport());
@@ -266,16 +271,13 @@ private:
                             view.viewX,         view.viewY};
         m_observed.placement = key;
         if (m_observed.menuOpen) {
-            m_observed.npcProbes.clear();
-            m_observed.itemProbes.clear();
-            m_probeKey = {};
+            dropProbes();
             return;
         }
         // The mapping is slow to invert: only again when something moved.
         if (key == m_probeKey) return;
+        dropProbes();
         m_probeKey = key;
-        m_observed.npcProbes.clear();
-        m_observed.itemProbes.clear();
         if (npcAnchors.middleX < 0 || itemX < 0) return;
         const auto probes = [&](std::int32_t x, std::int32_t y, std::vector<WindowPoint>& out) {
             for (const auto& [dx, dy] : m_offsets) {

@@ -67,7 +67,8 @@ TEST(GroupMemoryCache, EntryLargerThanTheBudgetIsNotCached) {
     EXPECT_FALSE(cache.contains(GroupMemoryCache::keyOf(1, 2)));
     EXPECT_TRUE(cache.contains(GroupMemoryCache::keyOf(1, 1)));
     EXPECT_EQ(cache.remaining(), 900);
-    cache.insert(1, 5, 15, 0x105, PooledBufferOf(1000));  // exactly the budget: everything else goes
+    // Exactly the budget: everything else goes.
+    cache.insert(1, 5, 15, 0x105, PooledBufferOf(1000));
     EXPECT_EQ(cache.entryCount(), 1u);
     EXPECT_EQ(cache.remaining(), 0);
 }

@@ -18,8 +18,9 @@ namespace {
 TEST(InterfaceCardGolden, TheFrameEqualsItsGolden) {
     const std::string path = std::string(MRTH_SOURCE_DIR) +
                              "/libs/tarnwick/morvith3/interface/tests/golden/interface-card.png";
-    const std::vector<std::uint32_t> golden = mrth::test::PngArgb(
-        mrth::test::ReadFileBytes(path), mrth::test::InterfaceCardWidth, mrth::test::InterfaceCardHeight);
+    const std::vector<std::uint32_t> golden =
+        mrth::test::PngArgb(mrth::test::ReadFileBytes(path), mrth::test::InterfaceCardWidth,
+                            mrth::test::InterfaceCardHeight);
     const std::vector<std::uint32_t> card = mrth::test::InterfaceCardPixels();
     ASSERT_EQ(golden.size(), card.size()) << path;
     std::size_t differing = 0;
