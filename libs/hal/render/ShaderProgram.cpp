@@ -1,7 +1,9 @@
 // Creation, building, waiting and release of programs.
 #include "hal/render/ShaderProgram.h"
 
+#include <array>
 #include <chrono>
+#include <mutex>
 #include <utility>
 
 #include "core/TPSingleton.h"
@@ -119,7 +121,18 @@ bool ShaderProgram::Build() {
 
     m_glName = gl.CreateProgram();
     if (m_glName == 0) return fail();
-    Link();
+    {
+        // Taken in stage order (vertex, fragment, compute), so no two
+        // programs hold them crosswise; let go before a failed link
+        // releases the stages.
+        std::array<std::unique_lock<std::mutex>, 3> linking;
+        std::size_t held = 0;
+        for (const Stage* const stage : {&m_vertex, &m_fragment, &m_compute}) {
+            if (stage->shader != nullptr)
+                linking[held++] = std::unique_lock(stage->shader->LinkMutex());
+        }
+        Link();
+    }
     return FinishLink();
 }
 

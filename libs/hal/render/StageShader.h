@@ -51,6 +51,11 @@ public:
     void DeleteShader();
     // The next WaitCompiled compiles the stage again (after a context loss).
     void MarkForRecompile() { m_glName.store(RecompileName, std::memory_order_release); }
+    // Held by a program while it links with this stage: the driver may
+    // compile a stage again as it links it (when its disk cache kept the
+    // stage but not the program), so links that share a stage, on any
+    // context, run one at a time.
+    std::mutex& LinkMutex() { return m_linkMutex; }
 
     StageKind Kind() const { return m_kind; }
     const std::string& Source() const { return m_source; }
@@ -68,6 +73,7 @@ private:
     std::uint8_t m_flags = 0;
     std::atomic<std::uint32_t> m_glName{0};
     std::mutex m_mutex;
+    std::mutex m_linkMutex;
     const StageKind m_kind;
 };
 

@@ -1,9 +1,11 @@
 // Programs built on workers with contexts of their own: a text two workers
-// need at once compiles once, and a program built there draws on the main
-// context once waited for.
+// need at once compiles once and the two links of it run one after the
+// other, and a program built there draws on the main context once waited
+// for.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -38,6 +40,22 @@ void GLAPIENTRY SlowCountingCompile(GLuint shader) {
     g_compileShader(shader);
 }
 
+// Links running now and the most that ever ran at once; each link is
+// slowed down so that two that may overlap do.
+std::atomic<int> g_linking{0};
+std::atomic<int> g_mostLinking{0};
+decltype(GlDispatch::LinkProgram) g_linkProgram = nullptr;
+
+void GLAPIENTRY SlowCountingLink(GLuint program) {
+    const int now = ++g_linking;
+    int most = g_mostLinking.load();
+    while (now > most && !g_mostLinking.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_linkProgram(program);
+    --g_linking;
+}
+
 class AsyncProgramTest : public WorkerContextTest {
 protected:
     void SetUp() override {
@@ -49,11 +67,16 @@ protected:
         g_compileThreads.clear();
         g_compileShader = gl.CompileShader;
         gl.CompileShader = &SlowCountingCompile;
+        g_mostLinking = 0;
+        g_linkProgram = gl.LinkProgram;
+        gl.LinkProgram = &SlowCountingLink;
     }
 
     void TearDown() override {
         if (g_compileShader != nullptr) gl.CompileShader = g_compileShader;
         g_compileShader = nullptr;
+        if (g_linkProgram != nullptr) gl.LinkProgram = g_linkProgram;
+        g_linkProgram = nullptr;
         WorkerContextTest::TearDown();
     }
 
@@ -83,6 +106,8 @@ TEST_F(AsyncProgramTest, OneTextBuiltAtOnceOnTwoWorkersCompilesOnce) {
     const std::vector<std::uint64_t> threads = CompileThreads();
     EXPECT_EQ(threads.size(), 2u);
     for (const std::uint64_t thread : threads) EXPECT_NE(thread, CurrentThreadId());
+    // The driver may compile a shared stage again while linking it.
+    EXPECT_EQ(g_mostLinking.load(), 1);
 }
 
 TEST_F(AsyncProgramTest, AProgramBuiltOnAWorkerDrawsOnTheMainContextOnceReady) {
