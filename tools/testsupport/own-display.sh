@@ -12,7 +12,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/own-display.XXXXXX") || exit 1
 mkfifo "$scratch/display" || exit 1
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" >"$scratch/log" 2>&1 &
 server=$!
+program=
+watchdog=
 stop() {
+    [[ -n $watchdog ]] && kill "$watchdog" 2>/dev/null
+    [[ -n $program ]] && kill -KILL "$program" 2>/dev/null
     kill "$server" 2>/dev/null
     wait "$server" 2>/dev/null
     rm -rf "$scratch"
@@ -28,4 +32,33 @@ if [[ -z $number ]]; then
 fi
 export DISPLAY=":$number"
 unset XAUTHORITY
-"$@"
+# Started in the background so that a watchdog can look at it, with the
+# interrupt and quit signals a background job would ignore left as they are.
+(
+    trap - INT QUIT
+    exec "$@"
+) &
+program=$!
+# A command still running after MRTH_HANG_SECONDS (set under the test's own
+# time limit) has its threads' stacks printed, then is aborted: a hang in CI
+# can be read from the log instead of ending as a bare timeout.
+if [[ -n ${MRTH_HANG_SECONDS:-} ]]; then
+    (
+        trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+        sleep "$MRTH_HANG_SECONDS" </dev/null >/dev/null 2>&1 &
+        nap=$!
+        wait "$nap"
+        kill -0 "$program" 2>/dev/null || exit 0
+        echo "own-display.sh: still running after $MRTH_HANG_SECONDS s; its threads:" >&2
+        if command -v gdb >/dev/null; then
+            gdb -p "$program" -batch -nx -ex "set pagination off" -ex "thread apply all bt" \
+                </dev/null >&2 2>&1
+        fi
+        kill -ABRT "$program" 2>/dev/null
+    ) &
+    watchdog=$!
+fi
+wait "$program"
+status=$?
+program=
+exit "$status"
