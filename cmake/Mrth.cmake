@@ -409,11 +409,6 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
         target_compile_definitions(${name} PRIVATE ${definitions})
     endif()
     set(environment ${MRTH_TEST_ENVIRONMENT} ${environment})
-    if(launcher)
-        # The launcher prints a hung program's stacks before ctest's limit.
-        math(EXPR hang "${timeout} - ${timeout} / 10")
-        list(APPEND environment "MRTH_HANG_SECONDS=${hang}")
-    endif()
     if(MRTH_TESTS_BY_SUITE)
         # Until ctest has timed a run, it starts the entries of highest cost
         # (weight times cases) first: GL cases take seconds, loopback ones
@@ -440,9 +435,11 @@ function(_mrth_make_test name no_main timeout labels sources deps environment bu
         return()
     endif()
     # gtest_discover_tests runs the program and its cases through the
-    # target's emulator.
+    # target's emulator, which prints a hung case's stacks before its limit.
     if(launcher)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+        math(EXPR hang "${timeout} - ${timeout} / 10")
+        list(APPEND environment "MRTH_HANG_SECONDS=${hang}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

@@ -2,7 +2,8 @@
 # per suite or, with pack above 1, consecutive suites in one entry until it
 # holds pack cases (own_process: suites that always get an entry of their
 # own). An entry's cost is weight times its cases; a launcher, when given,
-# runs each entry's program (and the listing of its suites). The suite list is
+# runs each entry's program (and the listing of its suites) and is told when
+# to print a hung entry's stacks (MRTH_HANG_SECONDS). The suite list is
 # read from the program after each build and kept beside it.
 
 function(mrth_add_suites name program list timeout environment labels pack weight own_process
@@ -78,7 +79,13 @@ function(_mrth_add_suite_entry suites cases)
     list(JOIN suites ":" filter)
     math(EXPR bound "${timeout} * ${cases}")
     math(EXPR cost "${weight} * ${cases}")
+    set(entry_environment "${environment}")
+    if(launcher)
+        # The launcher prints a hung entry's stacks before the entry's limit.
+        math(EXPR hang "${bound} - ${bound} / 10")
+        list(APPEND entry_environment "MRTH_HANG_SECONDS=${hang}")
+    endif()
     add_test("${name}:${joined}" ${launcher} "${program}" "--gtest_filter=${filter}")
     set_tests_properties("${name}:${joined}" PROPERTIES
-        ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT "${bound}" COST "${cost}")
+        ENVIRONMENT "${entry_environment}" LABELS "${labels}" TIMEOUT "${bound}" COST "${cost}")
 endfunction()

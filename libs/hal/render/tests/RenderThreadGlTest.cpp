@@ -359,11 +359,14 @@ TEST_F(RenderThreadTest, AnotherThreadsRecordsReplayInTheirOrderAcrossFrameOpeni
         }
         workerDone = true;
     });
-    while (!workerDone.load()) {
-        ASSERT_TRUE(Main().BeginFrame(false));
-        EndFrameAndWait();
+    // The worker is joined before any assertion can leave the test.
+    bool opened = true;
+    while (opened && !workerDone.load()) {
+        opened = Main().BeginFrame(false);
+        if (opened) EndFrameAndWait();
     }
     worker.join();
+    ASSERT_TRUE(opened);
     ASSERT_TRUE(Main().BeginFrame(false));
     EndFrameAndWait();
     ASSERT_EQ(replayed.size(), Count);
