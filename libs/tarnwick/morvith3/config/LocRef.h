@@ -31,6 +31,11 @@ struct LocRef {
           m_layer(layer),
           m_type(std::move(type)) {}
 
+    // The location a scene object's tag names (ObjectTagLayout), with no
+    // rotation and the definition of the tag's id read as 32 bits; no
+    // definition when the id has none.
+    static LocRef fromTag(std::uint64_t tag);
+
     bool empty() const { return m_type == nullptr; }
 };
 

@@ -1,10 +1,11 @@
 #pragma once
 // The 64-bit tag every scene object carries: what it is, where it is and
-// which one. Bits 0-6 local x, 7-13 local y, 14-15 plane, 16-18 kind,
-// 19 not interactable, 20-51 id, 52-53 location layer. 0 is no tag; an
-// object that is drawn but never picked carries all ones.
+// which one (the bits are ObjectTagLayout's). 0 is no tag; an object that
+// is drawn but never picked carries all ones.
 
 #include <cstdint>
+
+#include "tarnwick/morvith3/config/ObjectTagLayout.h"
 
 namespace mrth::tarnwick {
 
@@ -18,42 +19,54 @@ public:
 
     static constexpr SceneTagValue make(std::int32_t x, std::int32_t y, std::int32_t plane,
                                         std::int32_t kind, bool notInteractable, std::uint32_t id) {
-        return (static_cast<SceneTagValue>(x) & 127) | (static_cast<SceneTagValue>(y) & 127) << 7 |
-               (static_cast<SceneTagValue>(plane) & 3) << 14 |
-               (static_cast<SceneTagValue>(kind) & 7) << 16 |
-               static_cast<SceneTagValue>(notInteractable ? 1 : 0) << 19 |
-               static_cast<SceneTagValue>(id) << 20;
+        using namespace ObjectTagLayout;
+        return (static_cast<SceneTagValue>(x) & XMask) << XShift |
+               (static_cast<SceneTagValue>(y) & YMask) << YShift |
+               (static_cast<SceneTagValue>(plane) & PlaneMask) << PlaneShift |
+               (static_cast<SceneTagValue>(kind) & KindMask) << KindShift |
+               static_cast<SceneTagValue>(notInteractable ? 1 : 0) << NotInteractableShift |
+               static_cast<SceneTagValue>(id) << IdShift;
     }
     static constexpr SceneTagValue makeLocation(std::int32_t x, std::int32_t y, std::int32_t plane,
                                                 bool notInteractable, std::uint32_t id,
                                                 std::int32_t layer) {
         return make(x, y, plane, Location, notInteractable, id) |
-               (static_cast<SceneTagValue>(layer) & 3) << 52;
+               (static_cast<SceneTagValue>(layer) & ObjectTagLayout::LayerMask)
+                   << ObjectTagLayout::LayerShift;
     }
     // Callers pass plane 0..3 and x, y 0..103: the position is not masked.
     static constexpr SceneTagValue setPosition(SceneTagValue tag, std::int32_t plane,
                                                std::int32_t x, std::int32_t y) {
-        const auto position = static_cast<SceneTagValue>(static_cast<std::int64_t>(plane) << 14 |
-                                                         static_cast<std::int64_t>(y) << 7 | x);
+        using namespace ObjectTagLayout;
+        const auto position =
+            static_cast<SceneTagValue>(static_cast<std::int64_t>(plane) << PlaneShift |
+                                       static_cast<std::int64_t>(y) << YShift | x << XShift);
         return (tag & ~SceneTagValue{0xFFFF}) | position;
     }
     static constexpr std::int32_t getX(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag & 127);
+        return static_cast<std::int32_t>(tag >> ObjectTagLayout::XShift & ObjectTagLayout::XMask);
     }
     static constexpr std::int32_t getY(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> 7 & 127);
+        return static_cast<std::int32_t>(tag >> ObjectTagLayout::YShift & ObjectTagLayout::YMask);
     }
     static constexpr std::int32_t getPlane(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> 14 & 3);
+        return static_cast<std::int32_t>(tag >> ObjectTagLayout::PlaneShift &
+                                         ObjectTagLayout::PlaneMask);
     }
     static constexpr std::int32_t getKind(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> 16 & 7);
+        return static_cast<std::int32_t>(tag >> ObjectTagLayout::KindShift &
+                                         ObjectTagLayout::KindMask);
     }
-    static constexpr bool isNotInteractable(SceneTagValue tag) { return (tag >> 19 & 1) != 0; }
+    static constexpr bool isNotInteractable(SceneTagValue tag) {
+        return (tag >> ObjectTagLayout::NotInteractableShift & 1) != 0;
+    }
     // The layer stays above the id's 32 bits.
-    static constexpr SceneTagValue getId(SceneTagValue tag) { return tag >> 20; }
+    static constexpr SceneTagValue getId(SceneTagValue tag) {
+        return tag >> ObjectTagLayout::IdShift;
+    }
     static constexpr std::int32_t getLocationLayer(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> 52 & 3);
+        return static_cast<std::int32_t>(tag >> ObjectTagLayout::LayerShift &
+                                         ObjectTagLayout::LayerMask);
     }
     static constexpr bool isLocation(SceneTagValue tag) { return getKind(tag) == Location; }
     static constexpr bool isInteractable(SceneTagValue tag) {

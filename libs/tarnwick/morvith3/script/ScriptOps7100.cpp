@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
@@ -32,14 +32,12 @@ struct EntryTag {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t plane = 0;
-    std::int32_t layer = 0;
     std::int32_t id = 0;
 };
 
 EntryTag ReadTag(const MiniMenuTarget& target) {
     const auto tag = static_cast<SceneTagValue>(target.tag);
     return {SceneObjectTag::getX(tag), SceneObjectTag::getY(tag), SceneObjectTag::getPlane(tag),
-            SceneObjectTag::getLocationLayer(tag),
             static_cast<std::int32_t>(SceneObjectTag::getId(tag) & 0xFFFFFFFFu)};
 }
 
@@ -113,11 +111,7 @@ std::int32_t PickEntryTarget(ScriptVM& vm, EntryOp op, const MiniMenuEntry& entr
         }
         case EntryOp::PickLocation: {
             if (kind != MiniMenuTarget::Location || !tagged) return 0;
-            const EntryTag tag = ReadTag(entry.target);
-            vm.activeLoc =
-                LocRef(static_cast<std::uint8_t>(tag.plane), static_cast<std::uint8_t>(tag.x),
-                       static_cast<std::uint8_t>(tag.y), 0, static_cast<std::uint8_t>(tag.layer),
-                       getLocType(tag.id));
+            vm.activeLoc = LocRef::fromTag(static_cast<SceneTagValue>(entry.target.tag));
             return 1;
         }
         case EntryOp::PickPlayer:

@@ -89,15 +89,6 @@ SceneOp SceneOpOf(std::int32_t opcode) {
     }
 }
 
-// The placed location a menu tag names.
-LocRef MenuLocationRef(SceneTagValue tag, std::shared_ptr<const LocType> type) {
-    return LocRef(static_cast<std::uint8_t>(SceneObjectTag::getPlane(tag)),
-                  static_cast<std::uint8_t>(SceneObjectTag::getX(tag)),
-                  static_cast<std::uint8_t>(SceneObjectTag::getY(tag)), 0,
-                  static_cast<std::uint8_t>(SceneObjectTag::getLocationLayer(tag)),
-                  std::move(type));
-}
-
 }  // namespace
 
 void Client::executeMenuAction(std::int32_t param1, std::int32_t param2, std::int32_t opcode,
@@ -265,8 +256,7 @@ void Client::applyButtonVarp(const Component& component, bool toggle) {
 
 void Client::runLocationTrigger(std::int32_t locationId, std::int64_t tag) {
     const std::shared_ptr<const LocType> type = getLocType(locationId);
-    if (tag != -1 && type)
-        scriptVM().setActiveLoc(MenuLocationRef(static_cast<SceneTagValue>(tag), type));
+    if (tag != -1 && type) scriptVM().setActiveLoc(LocRef::fromTag(static_cast<SceneTagValue>(tag)));
     (void)runTriggerScript(LocationTrigger, locationId, type ? type->m_category : -1);
 }
 
@@ -321,10 +311,8 @@ void Client::runCustomEntry(std::int32_t opcode, std::int32_t scriptId, std::int
             break;
         case MiniMenu::OpCustomLocation: {
             if (target.tag == -1) break;
-            const auto tag = static_cast<SceneTagValue>(target.tag);
-            const auto id = static_cast<std::int32_t>(SceneObjectTag::getId(tag) & 0xffffffffu);
-            if (std::shared_ptr<const LocType> type = getLocType(id))
-                vm.setActiveLoc(MenuLocationRef(tag, std::move(type)));
+            LocRef location = LocRef::fromTag(static_cast<SceneTagValue>(target.tag));
+            if (!location.empty()) vm.setActiveLoc(std::move(location));
             break;
         }
         case MiniMenu::OpCustomGroundItem:

@@ -440,5 +440,40 @@ TEST(LocRef, SharesItsDefinition) {
     EXPECT_TRUE(watched.expired());
 }
 
+TEST_F(MultiLocTest, AReferenceFromASceneTagReadsItsFields) {
+    // Bits 0-6 x, 7-13 z, 14-15 level, 20-51 id, 52-53 layer.
+    const auto tag = [](std::uint64_t x, std::uint64_t z, std::uint64_t level, std::uint64_t id,
+                        std::uint64_t layer) {
+        return x | z << 7 | level << 14 | id << 20 | layer << 52;
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t tag;
+        std::uint8_t level, x, z, layer;
+        std::int32_t location;
+    };
+    const Case cases[] = {
+        {"plane 2 at (50, 60), layer 2", tag(50, 60, 2, 11, 2), 2, 50, 60, 2, 11},
+        {"the largest fields", tag(127, 127, 3, 10, 3), 3, 127, 127, 3, 10},
+        // Kind and interactable bits sit between the level and the id.
+        {"kind bits ignored", tag(1, 2, 0, 10, 0) | 2u << 16 | 1u << 19, 0, 1, 2, 0, 10},
+        // An id with no record is built from the defaults under that id.
+        {"an id above 2^31 is a negative id", tag(5, 6, 1, 0x8000000Bu, 1), 1, 5, 6, 1,
+         -0x7FFFFFF5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocRef ref = LocRef::fromTag(c.tag);
+        EXPECT_EQ(ref.m_plane, c.level);
+        EXPECT_EQ(ref.m_x, c.x);
+        EXPECT_EQ(ref.m_y, c.z);
+        EXPECT_EQ(ref.m_rotation, 0);
+        EXPECT_EQ(ref.m_layer, c.layer);
+        EXPECT_EQ(IdOf(ref.m_type), c.location);
+    }
+    EXPECT_EQ(LocRef().m_layer, LocRef::NoLayer);
+    EXPECT_TRUE(LocRef().empty());
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

@@ -45,6 +45,14 @@ public:
     bool shift = false;
 };
 
+class StubRenderable final : public Renderable {
+public:
+    std::shared_ptr<Model> getModel() override { return nullptr; }
+    bool isModel() const override { return false; }
+    bool isModelData() const override { return false; }
+    bool isDynamicObject() const override { return true; }
+};
+
 class ClientMenuActionTest : public PlayerInfoFixture {
 protected:
     void SetUp() override {
@@ -99,6 +107,29 @@ protected:
         for (const SceneTagValue tag : tags) PickedTags::add(tag);
         client->miniMenu()->setScenePressRequested(true);
         client->addSceneEntries(100, 80, 4, 4);
+    }
+    // A gate as the ground decoration of tile (10, 20), layer 3: its tag.
+    static constexpr std::int32_t GateX = 10;
+    static constexpr std::int32_t GateY = 20;
+    static constexpr std::int32_t GateLayer = 3;
+    SceneTagValue placeGate() {
+        auto gate = std::make_shared<LocType>();
+        gate->m_id = MenuLocation;
+        gate->m_name = "Gate";
+        gate->m_actions = {"Open", "Close", "Knock", "Climb", "Bash"};
+        locTypeStore().cache().insert(gate, definitionKey(MenuLocation));
+        const SceneTagValue tag =
+            SceneObjectTag::makeLocation(GateX, GateY, 0, false, MenuLocation, GateLayer);
+        auto scene = std::make_unique<Scene>(4, 104, 104, 25);
+        ScenePlacement at;
+        at.x = GateX;
+        at.y = GateY;
+        at.tag = tag;
+        at.placement = 10;
+        EXPECT_TRUE(scene->addGroundDecoration(at, std::make_shared<StubRenderable>()));
+        client->setScene(std::move(scene));
+        client->setLocationPlacement(nullptr);
+        return tag;
     }
     static constexpr SceneTagValue PileTag =
         SceneObjectTag::make(12, 22, 0, SceneObjectTag::GroundItems, false, 995);
@@ -463,36 +494,10 @@ TEST_F(ClientMenuActionTest, ARightPressWaitsForThePickingAtItsPoint) {
     EXPECT_FALSE(menu.scenePressRequested());
 }
 
-class StubRenderable final : public Renderable {
-public:
-    std::shared_ptr<Model> getModel() override { return nullptr; }
-    bool isModel() const override { return false; }
-    bool isModelData() const override { return false; }
-    bool isDynamicObject() const override { return true; }
-};
-
 // A location the server placed offers only the options of its mask; one it
 // did not place (or placed with another id) offers all five.
 TEST_F(ClientMenuActionTest, LocationOptionsFollowTheServerMask) {
-    auto gate = std::make_shared<LocType>();
-    gate->m_id = MenuLocation;
-    gate->m_name = "Gate";
-    gate->m_actions = {"Open", "Close", "Knock", "Climb", "Bash"};
-    locTypeStore().cache().insert(gate, definitionKey(MenuLocation));
-    constexpr std::int32_t TileX = 10;
-    constexpr std::int32_t TileY = 20;
-    constexpr std::int32_t Layer = 3;
-    const SceneTagValue tag =
-        SceneObjectTag::makeLocation(TileX, TileY, 0, false, MenuLocation, Layer);
-    auto scene = std::make_unique<Scene>(4, 104, 104, 25);
-    ScenePlacement at;
-    at.x = TileX;
-    at.y = TileY;
-    at.tag = tag;
-    at.placement = 10;
-    ASSERT_TRUE(scene->addGroundDecoration(at, std::make_shared<StubRenderable>()));
-    client->setScene(std::move(scene));
-    client->setLocationPlacement(nullptr);
+    const SceneTagValue tag = placeGate();
 
     struct Case {
         const char* name;
@@ -512,8 +517,8 @@ TEST_F(ClientMenuActionTest, LocationOptionsFollowTheServerMask) {
         SCOPED_TRACE(c.name);
         // One entry per tile and layer: each case rewrites the last one's.
         if (c.changedId != -1) {
-            client->addPendingLocationChange(0, TileX, TileY, Layer, c.changedId, 22, 0, c.mask, 0,
-                                             -1);
+            client->addPendingLocationChange(0, GateX, GateY, GateLayer, c.changedId, 22, 0, c.mask,
+                                             0, -1);
         }
         MiniMenu& menu = *client->miniMenu();
         menu.reset();
@@ -524,6 +529,37 @@ TEST_F(ClientMenuActionTest, LocationOptionsFollowTheServerMask) {
         }
         EXPECT_EQ(options, c.options);
     }
+}
+
+TEST_F(ClientMenuActionTest, AMenuActionAndAScriptPickTheSameLocation) {
+    const SceneTagValue tag = placeGate();
+    MiniMenu& menu = *client->miniMenu();
+    menu.reset();
+    buildSceneEntries({tag});
+    std::int32_t entry = -1;
+    for (std::int32_t i = 0; i < menu.entryCount(); ++i) {
+        if (menu.entry(i).target.kind == MiniMenuTarget::Location) entry = i;
+    }
+    ASSERT_GE(entry, 0);
+    const MiniMenuTarget target = menu.entry(entry).target;
+
+    run(MiniMenu::OpCustomLocation, MenuLocation, GateX, GateY, target);
+    const LocRef byAction = client->scriptVM().activeLoc;
+    client->scriptVM().activeLoc = {};
+    RunClientScript(*client, 902, "push_int " + std::to_string(entry) + "\nop 7454 0\nreturn");
+    ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+    const LocRef byScript = client->scriptVM().activeLoc;
+
+    for (const LocRef* ref : {&byAction, &byScript}) {
+        EXPECT_EQ(ref->m_plane, 0);
+        EXPECT_EQ(ref->m_x, GateX);
+        EXPECT_EQ(ref->m_y, GateY);
+        EXPECT_EQ(ref->m_rotation, 0);
+        EXPECT_EQ(ref->m_layer, GateLayer);
+        ASSERT_NE(ref->m_type, nullptr);
+        EXPECT_EQ(ref->m_type->m_id, MenuLocation);
+    }
+    EXPECT_EQ(byAction.m_type, byScript.m_type);
 }
 
 TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
