@@ -12,6 +12,7 @@
 #include "core/Report.h"
 #include "testsupport/ForkedProcess.h"
 #include "web/ErrorReporter.h"
+#include "web/ReportClientError.h"
 #include "web/UrlEncode.h"
 
 namespace mrth {
@@ -88,6 +89,22 @@ TEST(ErrorReporter, SendsNothingBeforeABaseIsSet) {
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].target,
               "/path/clienterror.ws?cv=212&cs=1&u=J%E9+Doe&v1=Morvith&v2=1.0&ct=4&e=boom");
+}
+
+TEST(ReportClientError, SendsOnlyWhileEnabledWithABase) {
+    const auto server = StartServer();
+    ASSERT_NE(server, nullptr);
+    ErrorReporter reporter;
+    // Enabled but without a base address: nothing.
+    ReportClientError(reporter, "no base");
+    reporter.SetBaseUrl(server->Url("/errors/"));
+    // Disabled (the process's reporter torn down): nothing.
+    ReportClientError(reporter, false, "disabled");
+    EXPECT_TRUE(server->Requests().empty());
+    ReportClientError(reporter, "sent");
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(ErrorArgument(requests[0].target), "sent");
 }
 
 void* const ThisModuleAddress = reinterpret_cast<void*>(&ErrorArgument);

@@ -24,7 +24,7 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
-#include "web/ErrorReporter.h"
+#include "web/ReportClientError.h"
 #include "web/PersistentClientVars.h"
 
 namespace mrth::tarnwick {
@@ -258,10 +258,8 @@ void Client::loadingStageFetch() {
         if (progress != 0) setLoadingText(WithPercent("Fetching content - ", progress), 30);
         return;
     }
-    (void)m_graphicsDefaults.decode(*defaults, [this](const std::string& text) {
-        if (ErrorReporter::IsEnabled() && !m_reporter.BaseUrl().empty())
-            m_reporter.Report(text.c_str(), {});
-    });
+    (void)m_graphicsDefaults.decode(
+        *defaults, [this](const std::string& text) { ReportClientError(m_reporter, text); });
     setLoadingText("Loaded content list", 30);
     m_loadingStage = 45;
 }

@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "web/ErrorReporter.h"
+#include "web/ReportClientError.h"
 
 namespace mrth::tarnwick {
 
@@ -93,7 +94,7 @@ bool ClientScriptHost::errorReportingEnabled() const {
 }
 
 void ClientScriptHost::reportError(const std::string& text) {
-    m_reporter.Report(text.c_str(), {});
+    ReportClientError(m_reporter, text);
 }
 
 WorldList* ClientScriptHost::worldList() {
