@@ -10,6 +10,7 @@
 #include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
@@ -400,6 +401,8 @@ void Client::disconnect() {
     m_pendingDragEntry.reset();
     m_interfaceInput.hoveredComponent.reset();
     m_interfaceInput.tooltipComponent.reset();
+    // A later session builds bodies from the definitions it loads then.
+    PlayerAppearance::clearModelCache();
     setGameState(GameStateTitleScreen);
 }
 

@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -128,6 +129,7 @@ void Client::shutdown() {
     m_archiveAdapter.reset();
     m_dornClient.reset();
     m_connection.reset();
+    PlayerAppearance::clearModelCache();
     withdrawInstance(this);
     m_mouseListener.detach();
     m_keyboardListener.detach();

@@ -25,9 +25,11 @@
 #include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
+#include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -293,6 +295,34 @@ TEST_F(PlayerAppearanceTest, BodyIsBuiltOnceAndAnimatedAsACopy) {
     const std::uint64_t old = look.m_appearanceKey;
     look.changeColour(0, true);
     EXPECT_FALSE(PlayerAppearance::isModelCached(old));
+}
+
+TEST_F(PlayerAppearanceTest, ANewSessionBuildsBodiesFromItsOwnKits) {
+    PlayerAppearance look;
+    PlayerAppearance::Slots slots{};
+    slots[8] = Kit + 0;
+    look.update(&slots, {}, 0, -1);
+    ASSERT_NE(look.getModel(nullptr, 0, nullptr, 0), nullptr);
+    EXPECT_EQ(count("load 100"), 1u);
+
+    // Back to the title: the bodies of the session go with it.
+    {
+        ErrorReporter reporter;
+        Client client(reporter);
+        client.disconnect();
+    }
+    EXPECT_EQ(PlayerAppearance::cachedModelCount(), 0u);
+
+    // The next session's kit 0 is another model; the same look is built
+    // from it, not found in the cache.
+    mrth::test::InMemoryConfigArchive next({KitFile(0, 0, 109)});
+    setIdentKitTypeArchives(&next.archive(), &m_models.archive());
+    identKitTypeStore().cache().clear();
+    ASSERT_NE(look.getModel(nullptr, 0, nullptr, 0), nullptr);
+    EXPECT_EQ(count("load 109"), 1u);
+    EXPECT_EQ(count("load 100"), 1u);
+    setIdentKitTypeArchives(&m_config.archive(), &m_models.archive());
+    identKitTypeStore().cache().clear();
 }
 
 TEST_F(PlayerAppearanceTest, HeadOfKitsAndItemsMergedAndRecoloured) {
