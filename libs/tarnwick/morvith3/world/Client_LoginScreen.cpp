@@ -65,7 +65,9 @@ public:
         return m_client.m_surfaceState == nullptr || m_client.m_surfaceState->HasFocus();
     }
     void fixTitleFrame() override { m_client.fixTitleFrame(); }
-    bool middleButtonClicks() const override { return true; }
+    // A middle press pans the view while mask-4 drags do; only otherwise
+    // does it click.
+    bool middleButtonClicks() const override { return !m_client.m_gestureFields.dragWithMask4; }
 
     std::int32_t preference(LoginPreference which) const override {
         ClientPreferences* prefs = m_client.m_clientPreferences.get();

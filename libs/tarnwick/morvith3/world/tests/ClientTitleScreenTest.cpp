@@ -53,6 +53,25 @@ TEST(ClientTitleScreen, GameStatesLoadTheLoginScreenAndItsInput) {
     EXPECT_FALSE(screen.input().take().keys[TitleScreenInput::Enter]);
 }
 
+TEST(ClientTitleScreen, AMiddleClickCountsUnlessMask4DragsPan) {
+    ErrorReporter reporter;
+    Client client(reporter);
+    client.setGameState(Client::GameStateTitleScreen);
+    TitleScreenInput& input = client.loginScreen().input();
+    const auto clicked = [&](std::int32_t mask) {
+        (void)input.take();
+        (void)input.pointerPressed(0, mask, 10, 10, 0);
+        (void)input.pointerReleased(0, mask, 10, 10, 0);
+        return input.take().clicked;
+    };
+    EXPECT_TRUE(clicked(4));
+    EXPECT_FALSE(clicked(2));
+    client.gestureFields().dragWithMask4 = true;
+    EXPECT_FALSE(clicked(4));
+    EXPECT_FALSE(clicked(2));
+    EXPECT_TRUE(clicked(1));
+}
+
 TEST(ClientTitleScreen, TickDrivesTheLoginScreen) {
     ErrorReporter reporter;
     Client client(reporter);
