@@ -8,6 +8,8 @@
 
 #include "cachebuilder/Corruptions.h"
 #include "cachebuilder/InterfaceRecord.h"
+#include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/interface/tests/InterfaceTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -165,6 +167,47 @@ InterfaceRecord Row(std::int32_t type) {
     r.arcStart = 100;
     r.arcEnd = 200;
     return r;
+}
+
+TEST(Component, StartsFromItsDefaults) {
+    const Component c(327683);  // interface 5, index 3
+    struct Field {
+        const char* name;
+        std::int32_t value;
+        std::int32_t expected;
+    };
+    const Field fields[] = {
+        {"id", c.id, 327683},
+        {"child index", c.childIndex, -1},
+        {"type", c.type, 0},
+        {"aspect width", c.aspectWidth, 1},
+        {"aspect height", c.aspectHeight, 1},
+        {"parent", c.parentId, -1},
+        {"line width", c.lineWidth, 1},
+        {"sprite", c.spriteId, -1},
+        {"active sprite", c.activeSpriteId, -1},
+        {"model type", c.modelType, 1},
+        {"model", c.modelId, -1},
+        {"active model type", c.activeModelType, 1},
+        {"active model", c.activeModelId, -1},
+        {"sequence", c.sequenceId, -1},
+        {"active sequence", c.activeSequenceId, -1},
+        {"zoom", c.modelZoom, 100},
+        {"font", c.fontId, -1},
+        {"colour", c.colour, 0},
+        {"transparency", c.transparency, 0},
+        {"flags", c.flags, 0},
+        {"hidden", c.hidden, 0},
+        {"format", c.newFormat, 0},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(field.value, field.expected);
+    }
+    EXPECT_EQ(c.tooltip, "Ok");
+    EXPECT_EQ(c.textField, nullptr);
+    EXPECT_TRUE(c.text.empty());
+    EXPECT_TRUE(c.options.empty());
 }
 
 TEST(NewerFormat, DecodesEveryTypeAsEncoded) {
