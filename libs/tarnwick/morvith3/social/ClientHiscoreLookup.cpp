@@ -215,10 +215,11 @@ bool ClientHiscoreLookup::readEntries(Buffer& body, std::uint32_t count, bool sk
 }
 
 void ClientHiscoreLookup::failFromServer(const std::string& text) {
-    if (text == UnknownReplyText)
-        fail(text);
-    else
-        failKeepingResults(text);
+    failKeepingResults(text);
+}
+
+void ClientHiscoreLookup::unknownServerReply() {
+    fail(std::string(UnknownReplyText));
 }
 
 void ClientHiscoreLookup::connectionLost() {

@@ -62,8 +62,11 @@ public:
     // A reply's results record, read from body's position. A malformed
     // record leaves the tables empty and the lookup failed.
     void readServerResults(Buffer& body);
-    // A reply's failure text: the tables stay, except for an unknown outcome.
+    // A reply of outcome 1: failed with its text, the tables kept.
     void failFromServer(const std::string& text);
+    // A reply of any other outcome: the tables emptied, failed with
+    // "Unknown server response".
+    void unknownServerReply();
     // The game connection is gone: a server request still waiting can no
     // longer be answered, so it fails instead of showing busy for ever.
     void connectionLost();

@@ -73,6 +73,10 @@ void ClientSocialServices::failHiscoreLookup(const std::string& text) {
     m_hiscores.failFromServer(text);
 }
 
+void ClientSocialServices::unknownHiscoreReply() {
+    m_hiscores.unknownServerReply();
+}
+
 void ClientSocialServices::replaceOfferList(Buffer* body) {
     if (body == nullptr)
         m_models.offerList = std::make_unique<StockMarketOfferList>();

@@ -30,6 +30,7 @@ public:
     void cancelHiscoreTimeout() override;
     void readHiscoreResults(Buffer& body) override;
     void failHiscoreLookup(const std::string& text) override;
+    void unknownHiscoreReply() override;
 
     void replaceOfferList(Buffer* body) override;
     void setEmptyOffer(std::int32_t slot) override;

@@ -215,7 +215,7 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
                 if (body.hasOverrun()) return true;
                 social.failHiscoreLookup(error);
             } else {
-                social.failHiscoreLookup("Unknown server response");
+                social.unknownHiscoreReply();
             }
             return true;
         }

@@ -44,7 +44,9 @@ public:
     virtual std::int32_t hiscoreLookupNumber() { return -1; }
     virtual void cancelHiscoreTimeout() {}
     virtual void readHiscoreResults(Buffer&) {}
+    // Outcome 1: the reply's failure text. Other outcomes: unknown.
     virtual void failHiscoreLookup(const std::string&) {}
+    virtual void unknownHiscoreReply() {}
 
     // Null body: the list is empty.
     virtual void replaceOfferList(Buffer*) {}

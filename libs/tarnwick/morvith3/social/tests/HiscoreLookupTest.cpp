@@ -167,7 +167,10 @@ TEST_F(HiscoreLookupTest, AFailureTextKeepsTheTablesAnUnknownOutcomeDoesNot) {
     EXPECT_EQ(lookup.getState(), HiscoreLookup::Failed);
     EXPECT_EQ(lookup.message(), "No such player");
     EXPECT_EQ(lookup.skill(0).rank, 12);
+    // A failure text that reads like the unknown outcome's is still a text.
     lookup.failFromServer(std::string(ClientHiscoreLookup::UnknownReplyText));
+    EXPECT_EQ(lookup.skill(0).rank, 12);
+    lookup.unknownServerReply();
     EXPECT_EQ(lookup.message(), "Unknown server response");
     EXPECT_EQ(lookup.skill(0), HiscoreEntry{});
     lookup.reset();

@@ -63,6 +63,7 @@ public:
     std::int32_t hiscoreLookupNumber() override { return 3; }
     void cancelHiscoreTimeout() override { m_log.push_back("hiscore cancel"); }
     void readHiscoreResults(Buffer&) override { m_log.push_back("hiscore results"); }
+    void unknownHiscoreReply() override { m_log.push_back("hiscore unknown"); }
     void failHiscoreLookup(const std::string& text) override {
         m_log.push_back("hiscore fail " + text);
     }
@@ -222,7 +223,7 @@ TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {
     ASSERT_TRUE(handle(sp::hiscoreReply(3, 2, {})));
     EXPECT_EQ(social, (SocialLog{"hiscore cancel", "hiscore results", "hiscore cancel",
                                  "hiscore fail No such player", "hiscore cancel",
-                                 "hiscore fail Unknown server response"}));
+                                 "hiscore unknown"}));
     social.clear();
 
     const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -85,6 +85,53 @@ TEST_F(ClientHiscoreTest, AServerLookupSendsPacket95AndReadsTheReply) {
     EXPECT_EQ(run("op 7809 0"), Ints{3});
 }
 
+TEST_F(ClientHiscoreTest, EachOutcomeOfTheReplyAsTheDispatcherHandsItOn) {
+    mrth::test::HiscoreResultsRecord record;
+    record.skills = {{0, 12, 99}};
+    record.overallRank = 7;
+    record.overallValue = 5;
+    const std::vector<std::uint8_t> results = mrth::test::EncodeHiscoreResults(record);
+    struct Case {
+        const char* name;
+        std::int32_t outcome;
+        const char* text;
+        Ints read;  // state, skill 0's rank, then the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a failure text keeps the tables", 1, "No such player", {3, 12}, "No such player"},
+        {"even one that reads like the unknown outcome's", 1, "Unknown server response", {3, 12},
+         "Unknown server response"},
+        {"any other outcome empties them", 7, "", {3, -1}, "Unknown server response"},
+    };
+    std::int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(run("push_int 0\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+        ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(++number, 0, results)));
+        ASSERT_EQ(run("op 7809 0"), Ints{2});
+        ASSERT_EQ(run("push_int 0\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+        // A late reply to the previous request leaves the new one waiting.
+        ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(number, 0, results)));
+        ASSERT_EQ(run("op 7809 0"), Ints{1});
+        ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(++number, c.outcome, {}, c.text)));
+        EXPECT_EQ(run("op 7809 0\npush_int 0\nop 7803 0\nop 7811 0"), c.read);
+        EXPECT_EQ(lastString(), c.message);
+    }
+}
+
+TEST_F(ClientHiscoreTest, TheRequestNumberWrapsAsAByte) {
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(run("push_int 1\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{1});
+    const std::vector<PacketCapture::Packet>& packets = test.packets->packets();
+    ASSERT_EQ(packets.size(), 256u);
+    EXPECT_EQ(packets[254].payload[0], 255);
+    EXPECT_EQ(packets[255].payload[0], 0);
+    EXPECT_EQ(packets[255].payload[1], 1);  // table 1 is code 1
+    ASSERT_TRUE(HandlePacket(client(), sp::hiscoreReply(0, 1, {}, "wrapped")));
+    EXPECT_EQ(run("op 7809 0"), Ints{3});
+}
+
 TEST_F(ClientHiscoreTest, AnUnknownTableSendsNothing) {
     EXPECT_EQ(run("push_int 10\npush_string \"Zed\"\nop 7800 0\nop 7809 0"), Ints{0});
     EXPECT_TRUE(test.packets->packets().empty());
