@@ -1,10 +1,11 @@
 // Seeds of fuzz_hiscore: server results records from the fake game server's
-// encoder (full, empty, another version, cut) and website answers from
-// theirs (whole, and one with Windows line ends).
+// encoder (full, empty, another version, cut, the sample server's answers)
+// and website answers from theirs (whole, and one with Windows line ends).
 #include <string>
 
 #include "fuzzseeds/SeedSet.h"
 #include "gameserver/HiscoreResultsRecord.h"
+#include "gameserver/SampleHiscores.h"
 #include "httpserver/HiscoreCsvBody.h"
 
 namespace mrth::test {
@@ -25,6 +26,9 @@ SeedSet HiscoreSeeds() {
     std::vector<std::uint8_t> cut = EncodeHiscoreResults(full);
     cut.resize(cut.size() / 2);
     seeds.AddRaw(std::move(cut));
+    // The sample game server's answers.
+    seeds.AddRaw(EncodeHiscoreResults(SampleHiscoreResults(0)));
+    seeds.AddRaw(EncodeHiscoreResults(SampleHiscoreResults(3)));
 
     HiscoreCsvBody answer;
     for (std::int32_t skill = 0; skill < 23; ++skill)

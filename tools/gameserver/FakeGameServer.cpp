@@ -138,6 +138,13 @@ bool FakeGameServer::serve(PeerSession& session) {
         echo("connection " + std::to_string(session.index()) + ": client packet " +
              std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
+        for (const ClientPacketAnswer& answer : m_options.answers) {
+            for (const auto& [type, body] : answer(packet, block)) {
+                echo("connection " + std::to_string(session.index()) + ": answer packet " +
+                     std::to_string(type) + " (" + std::to_string(body.size()) + " bytes)");
+                if (!session.sendPacket(type, body)) return false;
+            }
+        }
         if (!regionLoaded && packet.type == RegionLoadedPacket) {
             regionLoaded = true;
             for (const auto& [type, body] : m_options.afterRegionLoaded) {

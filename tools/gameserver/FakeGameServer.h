@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,6 +63,14 @@ struct ClientPacketRecord {
     std::vector<std::uint8_t> body;
 };
 
+// Server packets (type, body) a server sends back.
+using ServerPackets = std::vector<std::pair<int, std::vector<std::uint8_t>>>;
+// What the server sends back for one client packet of a logged-in
+// connection, given the connection's login block; nothing for most. Runs
+// on the connection's thread.
+using ClientPacketAnswer =
+    std::function<ServerPackets(const ClientPacketRecord&, const DecodedLoginBlock&)>;
+
 class FakeGameServer {
 public:
     static constexpr std::uint64_t DefaultServerKey = 0x1122334455667788ULL;
@@ -84,6 +93,8 @@ public:
         // region (client packet 15), as a server tells what lies around
         // the player: a region build drops zone updates that came before.
         std::vector<std::pair<int, std::vector<std::uint8_t>>> afterRegionLoaded;
+        // Asked in order for every client packet; all their packets are sent.
+        std::vector<ClientPacketAnswer> answers;
     };
 
     // The one-byte reply to credentials no account holds.

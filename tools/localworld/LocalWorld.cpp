@@ -5,6 +5,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/SampleHiscores.h"
 #include "httpserver/SocialAuthRoute.h"
 #include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
@@ -105,6 +106,8 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     // A guard and a coin beside the player, to talk to and to take.
     for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
         game.afterRegionLoaded.push_back(std::move(packet));
+    // Hiscore lookups of the player who logged in get a sample table.
+    game.answers.push_back(SampleHiscoreAnswer(AccountName));
     m_gameServer = FakeGameServer::Start(game, error);
     return m_gameServer != nullptr;
 }

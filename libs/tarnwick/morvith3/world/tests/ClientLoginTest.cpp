@@ -17,6 +17,7 @@
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/RegionPacketEncoder.h"
+#include "gameserver/SampleHiscores.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -873,6 +874,58 @@ return)");
     varps().fill(0);
     destroyVarTypeDefaults();
     destroyVarTypeCodecs();
+}
+
+// The sample server's hiscores: the logged-in player's table by the code
+// the client sends, and its failure text for a name it does not know.
+TEST_F(ClientLogin, TheSampleServerAnswersHiscoreLookups) {
+    FakeGameServer::Options options;
+    options.scripts = {{false, {LoggedInReply()}, {}}};
+    options.answers.push_back(mrth::test::SampleHiscoreAnswer("Local Player"));
+    std::string error;
+    auto server = FakeGameServer::Start(options, error);
+    ASSERT_NE(server, nullptr) << error;
+    client.setServerPacketSource(nullptr);  // the game connection
+    logIn(*server);
+    // Starts a lookup and ticks until it is no longer busy: the state, the
+    // overall rank, skill 0's rank, then the message on the string stack.
+    const auto lookUp = [&](std::int32_t table, const std::string& name) {
+        RunClientScript(client, 9103,
+                        "push_int " + std::to_string(table) + "\npush_string \"" + name +
+                            "\"\nop 7800 0\nreturn");
+        std::vector<std::int32_t> read;
+        for (int i = 0; i < 500; ++i) {
+            (void)client.serverConnection().waitIncoming(10'000'000);
+            client.tick();
+            RunClientScript(client, 9104, "op 7809 0\nop 7807 0\npush_int 0\nop 7803 0\nop 7811 0\nreturn");
+            const ScriptVM& vm = client.scriptVM();
+            read.assign(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize);
+            if (read[0] != 1) break;
+        }
+        return read;
+    };
+    const auto message = [&] {
+        const ScriptVM& vm = client.scriptVM();
+        return vm.stringStackSize > 0 ? vm.stringStack[vm.stringStackSize - 1] : std::string();
+    };
+    const mrth::test::HiscoreResultsRecord table3 = mrth::test::SampleHiscoreResults(3);
+    const mrth::test::HiscoreResultsRecord table1 = mrth::test::SampleHiscoreResults(1);
+    EXPECT_EQ(lookUp(2, "player one"),
+              (std::vector<std::int32_t>{2, table3.overallRank, table3.skills[0].rank}));
+    EXPECT_EQ(lookUp(1, "Player One"),
+              (std::vector<std::int32_t>{2, table1.overallRank, table1.skills[0].rank}));
+    EXPECT_EQ(lookUp(0, "Nobody"), (std::vector<std::int32_t>{3, table1.overallRank,
+                                                              table1.skills[0].rank}));
+    EXPECT_EQ(message(), mrth::test::UnknownPlayerText);
+
+    std::vector<std::int64_t> codes;
+    for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
+        if (p.type != 95) continue;
+        const mrth::test::DecodedClientPacket lookup = mrth::test::DecodeClientPacket(p.type, p.body);
+        EXPECT_EQ(lookup.error, "");
+        codes.push_back(lookup.number("table"));
+    }
+    EXPECT_EQ(codes, (std::vector<std::int64_t>{3, 1, 0}));
 }
 
 }  // namespace
