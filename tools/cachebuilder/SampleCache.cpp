@@ -35,13 +35,14 @@ const ArchivePlan Plans[] = {
 };
 
 std::string GroupName(std::int32_t archive, std::int32_t group) {
-    // Accented letters exercise the code page 1252 case table.
-    return (group % 3 == 0 ? "Élan_" : "group_") + std::to_string(archive) + "_" +
+    // Accented letters exercise the code page 1252 case table, spaces the
+    // manifest's name field.
+    return (group % 3 == 0 ? "Élan " : "group_") + std::to_string(archive) + "_" +
            std::to_string(group);
 }
 
 std::string FileName(std::int32_t group, std::int32_t file) {
-    return (file % 2 == 0 ? "File" : "ŠTEP") + std::to_string(group) + "." + std::to_string(file);
+    return (file % 2 == 0 ? "File " : "ŠTEP") + std::to_string(group) + "." + std::to_string(file);
 }
 
 std::string Hex(std::uint32_t value) {
@@ -71,6 +72,14 @@ bool ReadFile(const std::filesystem::path& path, std::vector<std::uint8_t>& byte
     }
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
+}
+
+// A manifest line's name: the rest of the line after one space, spaces and
+// all ("-" for none).
+void ReadName(std::istringstream& fields, std::string& name) {
+    if (fields.get() != ' ') fields.setstate(std::ios::failbit);
+    std::getline(fields, name);
+    if (name == "-") name.clear();
 }
 
 }  // namespace
@@ -183,8 +192,8 @@ bool WriteSampleCache(const SampleCache& cache, const std::string& folder, std::
         }
     }
     for (const SampleGroup& group : cache.groups) {
-        manifest << "group " << group.archive << ' ' << group.group << ' '
-                 << (group.name.empty() ? "-" : group.name) << ' ' << group.fileCount << "\n";
+        manifest << "group " << group.archive << ' ' << group.group << ' ' << group.fileCount << ' '
+                 << (group.name.empty() ? "-" : group.name) << "\n";
     }
     for (const SampleFile& file : cache.files) {
         manifest << "file " << file.archive << ' ' << file.group << ' ' << file.file << ' '
@@ -227,16 +236,16 @@ bool ReadSampleCache(const std::string& folder, SampleCache& cache, std::string&
             }
         } else if (kind == "group") {
             SampleGroup& group = cache.groups.emplace_back();
-            fields >> group.archive >> group.group >> group.name >> group.fileCount;
-            if (group.name == "-") group.name.clear();
+            fields >> group.archive >> group.group >> group.fileCount;
+            ReadName(fields, group.name);
         } else if (kind == "file") {
             SampleFile& file = cache.files.emplace_back();
             std::string crc;
-            fields >> file.archive >> file.group >> file.file >> file.length >> crc >> file.name;
+            fields >> file.archive >> file.group >> file.file >> file.length >> crc;
             const auto parsed = std::from_chars(crc.data(), crc.data() + crc.size(), file.crc, 16);
             if (parsed.ec != std::errc() || parsed.ptr != crc.data() + crc.size())
                 fields.setstate(std::ios::failbit);
-            if (file.name == "-") file.name.clear();
+            ReadName(fields, file.name);
         } else {
             error = "unknown manifest line: " + line;
             return false;

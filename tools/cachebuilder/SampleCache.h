@@ -12,9 +12,10 @@
 //   <archive>/<group>.dat each group's container as delivered (enciphered where keyed)
 // Manifest lines:
 //   archive <id> <protocol> <named 0|1>
-//   group <archive> <group> <name or -> <file count>
+//   group <archive> <group> <file count> <name or ->
 //   key <archive> <group> <k0> <k1> <k2> <k3>
 //   file <archive> <group> <file> <length> <crc32 hex> <name or ->
+// A name runs to the line's end (names may hold spaces).
 
 #include <cstdint>
 #include <map>
