@@ -15,6 +15,7 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/SampleSongs.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
@@ -293,6 +294,17 @@ std::optional<tarnwick::XteaKey> MapGroupKey(const std::string& name) {
     return std::nullopt;
 }
 
+// The music-track archive: the sample songs' groups, by name. Their files
+// take the place of random ones (see Build).
+std::vector<PlannedGroup> MusicTrackGroups() {
+    std::vector<PlannedGroup> groups;
+    for (const SampleSong& song : SampleSongs()) {
+        if (song.archive != MusicTrackArchive) continue;
+        groups.push_back({static_cast<std::uint32_t>(song.group), song.groupName, {""}, {}, {}});
+    }
+    return groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptions& options) {
@@ -309,6 +321,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptio
             return SpriteGroups(options.withOptionalTitleLogo);
         case 5:
             return MapGroups();
+        case MusicTrackArchive:
+            return MusicTrackGroups();
         case 7:
             return ModelGroups();
         case 9:
@@ -334,8 +348,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptio
 }
 
 bool IsNamed(std::int32_t archive) {
-    return archive == 5 || archive == 8 || archive == 10 || archive == 12 || archive == 13 ||
-           archive == 19;
+    return archive == 5 || archive == MusicTrackArchive || archive == 8 || archive == 10 ||
+           archive == 12 || archive == 13 || archive == 19;
 }
 
 // Every container type and index protocol turns up: the client reads them
@@ -398,8 +412,10 @@ SampleCache Build(const LoadingCacheOptions& options) {
                     sample.data = options.graphicsDefaults;
                 } else {
                     sample.data = random.payload(1 + random.below(64));
-                    // The table is drawn too, so the other files stay the same.
+                    // The table and the songs are drawn too, so the other files stay the same.
                     if (id == 10 && planned.name == "huffman") sample.data = options.huffmanLengths;
+                    const SampleSong* song = FindSampleSong(id, static_cast<std::int32_t>(planned.id));
+                    if (song != nullptr && fileId == 0) sample.data = EncodeSongRecord(song->song);
                 }
                 sample.length = static_cast<std::uint32_t>(sample.data.size());
                 sample.crc = Crc32(sample.data.data(), sample.data.size());

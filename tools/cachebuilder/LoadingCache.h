@@ -10,7 +10,9 @@
 // SampleConfig.h, the sample scripts of SampleScripts.h (archive 12), the
 // models those definitions name in the models archive
 // (7), the sample interfaces of InterfaceRecord.h (groups 0 and 1 of archive
-// 3) and the sample table's indexes (archive 21). Its groups use every
+// 3), the sample table's indexes (archive 21) and the sample songs of
+// SampleSongs.h (the title's "valdrenn main" and group 1 of the named
+// music-track archive 6, and group 1 of the jingle archive 11). Its groups use every
 // container type in turn
 // and its indexes every protocol, so one download reads every format. The
 // local world serves it: a new format's encoder adds its records here. The
