@@ -20,6 +20,13 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+# A reference MIDI player for tests and benchmarks only: the client never
+# links it. Its library alone: the package's flags define feature macros
+# that would set its users apart from the shared precompiled headers, and
+# its header needs neither them nor the include folders.
+pkg_check_modules(FLUIDSYNTH REQUIRED fluidsynth)
+add_library(mrth_fluidsynth INTERFACE)
+target_link_libraries(mrth_fluidsynth INTERFACE ${FLUIDSYNTH_LINK_LIBRARIES})
 
 # The LZMA SDK's decoder ships as source (Debian's lzma-dev) and is compiled
 # here as a small C library, without our warning flags: it is not our code.
