@@ -45,6 +45,8 @@ constexpr Target Targets[] = {
     {"fuzz_zone_updates", mrth::test::ZoneUpdateSeeds},
     {"fuzz_world_list", mrth::test::WorldListSeeds},
     {"fuzz_hiscore", mrth::test::HiscoreSeeds},
+    {"fuzz_song", mrth::test::SongSeeds},
+    {"fuzz_midi", mrth::test::MidiSeeds},
 };
 
 }  // namespace

@@ -53,5 +53,7 @@ SeedSet LocationSeeds();
 SeedSet RegionPacketSeeds();
 SeedSet WorldListSeeds();
 SeedSet HiscoreSeeds();
+SeedSet SongSeeds();
+SeedSet MidiSeeds();
 
 }  // namespace mrth::test
