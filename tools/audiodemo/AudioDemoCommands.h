@@ -1,0 +1,15 @@
+#pragma once
+// The sub-commands of audiodemo: each takes the arguments after its name
+// and returns the process's exit code (2 for a usage error).
+
+#include <string>
+#include <vector>
+
+namespace mrth::test {
+
+// midi [--cache FOLDER] SONG FILE: writes the MIDI file the client makes
+// of a song of the cache.
+int RunMidiCommand(const std::vector<std::string>& args);
+extern const char* const MidiUsage;
+
+}  // namespace mrth::test
