@@ -8,6 +8,9 @@
 #include <fluidsynth.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "tarnwick/morvith3/sound/midi2/MidiParser.h"
 #include "tarnwick/morvith3/sound/tests/MidiReading.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
+#include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -117,6 +121,26 @@ TEST(CacheSongs, PlayInAReferencePlayerForTheirTempoMapsLength) {
         EXPECT_NEAR(play.secondsToLastTick * 1e6, static_cast<double>(expected),
                     LengthToleranceMicroseconds);
     }
+}
+
+// As a user would: the demo program writes the title's song as a file,
+// the one the client makes of the cache's record.
+TEST(CacheSongs, TheDemoWritesTheTitlesSongAsAMidiFile) {
+    test::TempDir folder;
+    const std::string path = folder / "title.mid";
+    const std::string command = std::string(AUDIODEMO_PROGRAM) + " midi '" +
+                                AudioServices::TitleSongGroup + "' '" + path + "' >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file), {}};
+
+    ErrorStatus status;
+    const std::unique_ptr<Song> song = Song::decode(
+        test::EncodeSongRecord(
+            test::FindSampleSong(test::MusicTrackArchive, test::TitleSongGroupId)->song),
+        status);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(written, std::vector<std::uint8_t>(song->midiFile().begin(), song->midiFile().end()));
 }
 
 }  // namespace
