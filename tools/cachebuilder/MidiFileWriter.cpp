@@ -1,18 +1,14 @@
 #include "cachebuilder/MidiFileWriter.h"
 
 #include "cachebuilder/ByteWriter.h"
+#include "tarnwick/morvith3/sound/midi2/MidiVariableLength.h"
 
 namespace mrth::test {
 
 void AppendMidiVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    std::uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = value & 0x7F;
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1) out.push_back(groups[--count] | 0x80);
-    out.push_back(groups[0]);
+    std::uint8_t bytes[tarnwick::midi2::MaxVariableLengthBytes];
+    const int count = tarnwick::midi2::EncodeVariableLength(value, bytes);
+    out.insert(out.end(), bytes, bytes + count);
 }
 
 std::vector<std::uint8_t> EncodeMidiTrack(const std::vector<MidiTrackEvent>& events) {

@@ -28,7 +28,7 @@ struct MidiFileRecord {
     std::vector<MidiChunk> chunks;
 };
 
-// The MIDI form: 7 bits a byte, most significant first, bit 7 on all but the last.
+// The MIDI variable-length form, shortest.
 void AppendMidiVariableLength(std::vector<std::uint8_t>& out, std::uint32_t value);
 
 [[nodiscard]] std::vector<std::uint8_t> EncodeMidiTrack(const std::vector<MidiTrackEvent>& events);

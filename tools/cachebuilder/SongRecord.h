@@ -8,16 +8,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "tarnwick/morvith3/sound/SongRecordLayout.h"
+
 namespace mrth::test {
 
+// The channel kinds are the record's opcode kinds.
 enum class SongEventKind : std::uint8_t {
-    NoteOn,
-    NoteOff,
-    Controller,
-    PitchBend,
-    ChannelPressure,
-    KeyPressure,
-    ProgramChange,
+    NoteOn = tarnwick::songrecord::NoteOn,
+    NoteOff = tarnwick::songrecord::NoteOff,
+    Controller = tarnwick::songrecord::Controller,
+    PitchBend = tarnwick::songrecord::PitchBend,
+    ChannelPressure = tarnwick::songrecord::ChannelPressure,
+    KeyPressure = tarnwick::songrecord::KeyPressure,
+    ProgramChange = tarnwick::songrecord::ProgramChange,
     Tempo,
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/sound/SongRecordLayout.h"
+#include "tarnwick/morvith3/sound/midi2/MidiVariableLength.h"
 
 // The converter's helpers sit beside the layout they read.
 namespace mrth::tarnwick::songrecord {
@@ -150,14 +151,9 @@ bool PlaceSections(std::span<const std::uint8_t> body, Layout& layout,
 }
 
 void WriteVariableLength(Buffer& out, std::uint32_t value) {
-    std::uint8_t groups[5];
-    int count = 0;
-    do {
-        groups[count++] = value & 0x7F;
-        value >>= 7;
-    } while (value != 0);
-    while (count > 1) out.writeByte(groups[--count] | 0x80);
-    out.writeByte(groups[0]);
+    std::uint8_t bytes[midi2::MaxVariableLengthBytes];
+    const int count = midi2::EncodeVariableLength(value, bytes);
+    for (int i = 0; i < count; ++i) out.writeByte(bytes[i]);
 }
 
 class Converter {
