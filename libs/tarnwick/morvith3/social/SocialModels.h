@@ -1,8 +1,9 @@
 #pragma once
-// The clan and trading-post objects the client holds: the listened clan
-// settings and channel, the four slotted ones of each, the eight own offer
-// slots and the current offer list. Empty until the packets that fill them
-// are decoded; the script ops read them.
+// The social objects the client holds: the friend system with the friend
+// and ignore lists, the friend channel while the player is in one, the
+// listened clan settings and channel, the four slotted ones of each, the
+// eight own offer slots and the current offer list. Empty until the
+// packets that fill them are decoded; the script ops read them.
 //
 // Logic thread only.
 
@@ -13,6 +14,8 @@
 
 #include "tarnwick/morvith3/social/ClanChannel.h"
 #include "tarnwick/morvith3/social/ClanSettings.h"
+#include "tarnwick/morvith3/social/FriendChannel.h"
+#include "tarnwick/morvith3/social/FriendSystem.h"
 #include "tarnwick/morvith3/social/StockMarketOffer.h"
 #include "tarnwick/morvith3/social/StockMarketOfferList.h"
 
@@ -20,6 +23,11 @@ namespace mrth::tarnwick {
 
 struct SocialModels {
     static constexpr std::int32_t ClanSlotCount = 4;
+
+    // Made by the client with its name kind; never null there.
+    std::unique_ptr<FriendSystem> friendSystem;
+    // Null while the player is in no friend channel.
+    std::unique_ptr<FriendChannel> friendChannel;
 
     std::shared_ptr<ClanSettings> listenedClanSettings;
     std::shared_ptr<ClanChannel> listenedClanChannel;

@@ -37,6 +37,10 @@ TEST(PlayerName, CanonicalKeys) {
         {"abcdefghijklm", 5, "abcdefghijklm"},
         {"abcdefghijklmnopqrstu", 5, ""},
         {"ab!!!!!!!!!!!", 0, "ab"},  // dropped characters do not count
+        {"\xC2\xA0"
+         "Ann\xC2\xA0"
+         "Lee\xC2\xA0",
+         0, "ann_lee"},  // no-break spaces trim at the ends and fold inside
         {" -_ ", 0, ""},
         {"", 0, ""},
         {"\xF0\x9F\x98\x80x", 0,
