@@ -129,6 +129,11 @@ bool FakeGameServer::serve(PeerSession& session) {
     for (const auto& [type, body] : script.packets) {
         if (!session.sendPacket(type, body)) return false;
     }
+    if (m_options.afterLogin) {
+        for (const auto& [type, body] : m_options.afterLogin(block)) {
+            if (!session.sendPacket(type, body)) return false;
+        }
+    }
     ClientPacketRecord packet;
     // How far this connection's client is through the trigger steps.
     std::size_t step = 0;

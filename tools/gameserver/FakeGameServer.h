@@ -95,6 +95,10 @@ public:
         std::vector<std::pair<int, std::vector<std::uint8_t>>> afterRegionLoaded;
         // Asked in order for every client packet; all their packets are sent.
         std::vector<ClientPacketAnswer> answers;
+        // Made for the connection's login block (its name) and sent after
+        // the scripted packets of a successful login: what the server keeps
+        // of the player (its lists, ...).
+        std::function<ServerPackets(const DecodedLoginBlock&)> afterLogin;
     };
 
     // The one-byte reply to credentials no account holds.

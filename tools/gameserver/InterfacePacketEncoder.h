@@ -91,7 +91,8 @@ ServerPacket droppedText(const std::string& text);  // 20
 // A lengths file in which every byte has an 8-bit code.
 std::vector<std::uint8_t> plainHuffmanLengths();
 
-// Social lists and the trading post: the decoders' bytes as given.
+// Social lists and the trading post: the decoders' bytes as given (the
+// lists' bodies from gameserver/SocialListRecords.h).
 ServerPacket friendList(const std::vector<std::uint8_t>& entries);  // 90
 ServerPacket friendListLoading();                                   // 49
 ServerPacket ignoreList(const std::vector<std::uint8_t>& entries);  // 23
@@ -135,7 +136,8 @@ ServerPacket componentClearSlots(std::int32_t component);                       
 ServerPacket playerOption(const std::string& text, int slot, int flag);                // 54
 
 // A mix of the types above with plain values (no session end): seeds and
-// the fake server's stream after the sample set.
+// the fake server's stream after the sample set. The social lists name the
+// player, so they come apart (SampleSocialLists).
 std::vector<ServerPacket> interfaceSampleSet(tarnwick::HuffmanCodec& codec);
 
 }  // namespace serverpacket

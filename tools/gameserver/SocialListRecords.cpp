@@ -118,7 +118,7 @@ std::vector<ServerPacket> SampleSocialLists(const std::string& playerName, int f
     channel.channelName = NameCodec::encode(Names::Channel);
     channel.kickRank = Names::KickRank;
     channel.members = {{Names::OnlineFriend, friendWorld, Names::OwnerRank, worldText},
-                       {playerName, friendWorld, 0, worldText}};
+                       {playerName, friendWorld, Names::PlayerRank, worldText}};
     return {serverpacket::friendListLoading(),
             serverpacket::friendList(EncodeFriendRecords({online, offline})),
             serverpacket::ignoreList(EncodeIgnoreRecords({ignored})),

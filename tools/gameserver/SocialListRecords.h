@@ -72,6 +72,7 @@ struct SampleSocialNames {
     static constexpr const char* Channel = "millpond";
     static constexpr int KickRank = 2;
     static constexpr int OwnerRank = 7;
+    static constexpr int PlayerRank = 1;
     // The first world of the sample world list.
     static constexpr int FriendWorld = 301;
 };

@@ -6,6 +6,7 @@
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/SampleHiscores.h"
+#include "gameserver/SocialListRecords.h"
 #include "httpserver/SocialAuthRoute.h"
 #include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
@@ -103,6 +104,12 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
     game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
+    // The player's friends, ignored name and channel, named for who logged
+    // in (the account's name when the block carries none).
+    game.afterLogin = [](const DecodedLoginBlock& block) {
+        return SampleSocialLists(block.loginName.empty() ? AccountName : block.loginName,
+                                 FriendWorld);
+    };
     // A guard and a coin beside the player, to talk to and to take.
     for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
         game.afterRegionLoaded.push_back(std::move(packet));

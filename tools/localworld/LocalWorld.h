@@ -17,6 +17,7 @@
 #include "cachebuilder/SampleCache.h"
 #include "dornserver/DornTestServer.h"
 #include "gameserver/FakeGameServer.h"
+#include "gameserver/SocialListRecords.h"
 #include "httpserver/HttpTestServer.h"
 #include "localworld/RsaKeyPair.h"
 #include "testsupport/TempDir.h"
@@ -52,6 +53,8 @@ public:
     // any: the local world keeps no passwords.
     static constexpr const char* AccountName = "Local Player";
     static constexpr const char* AccountPassword = "local secret";
+    // The world of the online friend the game server lists after a login.
+    static constexpr std::int32_t FriendWorld = SampleSocialNames::FriendWorld;
 
     struct Options {
         // A builder cache folder (cachebuilder --out); empty: build one.

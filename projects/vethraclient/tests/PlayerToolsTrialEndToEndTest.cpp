@@ -5,7 +5,8 @@
 // outlive a restart of the program (preferences2.dat and "LootTracker.db"
 // in the account's folder); the platform-stats ops write the Steam
 // stand-in's file; the friend, channel and clan-member ops reach the game
-// server's capture; the highlight ops stop a run as unknown.
+// server's capture over the lists it sent; the highlight ops stop a run as
+// unknown.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ struct ToolsRun {
 struct ToolsObserved {
     std::mutex mutex;
     bool inGame = false;
+    // The game server's friend list and friend channel have come.
+    bool socialLists = false;
     std::string script;  // waiting to run; taken by the logic thread
     bool withClanModels = false;
     bool ran = false;
@@ -107,6 +110,9 @@ public:
         {
             const std::lock_guard lock(m_observed.mutex);
             m_observed.inGame = inGame;
+            m_observed.socialLists =
+                inGame && friendSystem().friendListState() == tarnwick::FriendSystem::Loaded &&
+                friendChannel() != nullptr;
             if (inGame) {
                 if (persistentClientVars() != nullptr)
                     m_observed.preferencesFile = persistentClientVars()->filePath().CStr();
@@ -326,11 +332,11 @@ return)");
     }
 }
 
-// The platform-stats ops store in the Steam stand-in's file; the friend and
-// channel ops that need no list send 6 and 47 twice (join, then leave with
-// no name), the kick without a channel sends nothing; over clan models
-// made by the test the member ops send 27, 88 and 89; a highlight op stops
-// the run as unknown.
+// The platform-stats ops store in the Steam stand-in's file; once the game
+// server's lists have come (two friends, a channel of two) the friend and
+// channel ops send 6, 47 to join, 33 to kick and 47 with no name to leave;
+// over clan models made by the test the member ops send 27, 88 and 89; a
+// highlight op stops the run as unknown.
 TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
     test::ApplicationEnvironment environment;
     std::string error;
@@ -340,6 +346,10 @@ TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
     ToolsObserved observed;
     EXPECT_EQ(RunToolsProgram(*world, observed,
                               [&] {
+                                  EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
+                                      const std::lock_guard lock(observed.mutex);
+                                      return observed.socialLists;
+                                  })) << "the social lists never came";
                                   const ToolsRun run = RunScript(observed,
                                                                  R"(push_string "first_catch"
 push_int 1
@@ -379,7 +389,7 @@ return)",
                                                                  true);
                                   EXPECT_EQ(run.code, 0) << run.message;
                                   EXPECT_EQ(run.ints,
-                                            (std::vector<std::int32_t>{1, 1, 1, 1, -2, 0, 1, 1}));
+                                            (std::vector<std::int32_t>{1, 1, 1, 1, 2, 2, 1, 1}));
                                   EXPECT_TRUE(world->GameServer().waitForClientPacket(89, 60000));
 
                                   const ToolsRun highlight = RunScript(observed, R"(push_int 0
@@ -404,22 +414,24 @@ return)");
             packet.type == 88 || packet.type == 89)
             social.push_back(test::DecodeClientPacket(packet.type, packet.body));
     }
-    ASSERT_EQ(social.size(), 6u);
+    ASSERT_EQ(social.size(), 7u);
     for (const test::DecodedClientPacket& packet : social) EXPECT_EQ(packet.error, "");
     EXPECT_EQ(social[0].type, 6);
     EXPECT_EQ(social[0].number("rank"), 3);
     EXPECT_EQ(social[0].text("name"), "Bob");
     EXPECT_EQ(social[1].type, 47);
     EXPECT_EQ(social[1].text("name"), "Owner");
-    EXPECT_EQ(social[2].type, 47);
-    EXPECT_TRUE(social[2].fields.empty());
+    EXPECT_EQ(social[2].type, 33);
+    EXPECT_EQ(social[2].text("name"), "Bob");
+    EXPECT_EQ(social[3].type, 47);
+    EXPECT_TRUE(social[3].fields.empty());
     const std::int64_t memberTypes[] = {27, 88, 89};
     const std::int64_t memberSlots[] = {255, 1, 1};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(social[3 + i].type, memberTypes[i]);
-        EXPECT_EQ(social[3 + i].number("slot"), memberSlots[i]);
-        EXPECT_EQ(social[3 + i].text("name"), "Ann");
+        EXPECT_EQ(social[4 + i].type, memberTypes[i]);
+        EXPECT_EQ(social[4 + i].number("slot"), memberSlots[i]);
+        EXPECT_EQ(social[4 + i].text("name"), "Ann");
     }
 }
 

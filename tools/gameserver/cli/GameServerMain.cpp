@@ -4,10 +4,11 @@
 // test public key the client's settings need, and answers every login with
 // the replies given (default: 2, logged in); with --samples it then sends
 // one of each logged-in packet its encoders make (camera, audio, ping,
-// inventories, variables, stats, chat, social lists ...), then drops,
-// stacks and takes ground items, changes locations and fires a projectile
-// around the client; with --neighbours it puts the sample guard and a coin
-// beside the player of the sample region.
+// inventories, variables, stats, chat, social lists that name the player
+// who logged in ...), then drops, stacks and takes ground items, changes
+// locations and fires a projectile around the client; with --neighbours
+// it puts the sample guard and a coin beside the player of the sample
+// region.
 // Ends on end of input; with --print-packets it first prints every client
 // packet it received, read into its fields ("client packet 9: value=-7").
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "gameserver/SocialListRecords.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "zoneupdates/SampleNeighbours.h"
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
             mrth::tarnwick::HuffmanCodec codec(file);
             for (auto& packet : mrth::test::serverpacket::interfaceSampleSet(codec))
                 script.packets.push_back(std::move(packet));
+            options.afterLogin = [](const mrth::test::DecodedLoginBlock& block) {
+                return mrth::test::SampleSocialLists(block.loginName,
+                                                     mrth::test::SampleSocialNames::FriendWorld);
+            };
         } else if (std::strcmp(argv[i], "--neighbours") == 0) {
             for (auto& packet : mrth::tarnwick::test::sampleNeighbours())
                 options.afterRegionLoaded.push_back(std::move(packet));

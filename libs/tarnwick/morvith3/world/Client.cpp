@@ -47,6 +47,7 @@
 #include "tarnwick/morvith3/world/ScriptedInterfaceUpdates.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/ClientSocialListHost.h"
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
@@ -101,6 +102,8 @@ Client::Client(ErrorReporter& reporter)
     m_inventories = std::make_unique<ClientInventory>();
     m_serverValueState = std::make_unique<ServerValueState>();
     m_socialServices = std::make_unique<ClientSocialServices>(m_hiscoreLookup, m_socialModels);
+    m_socialListHost = std::make_unique<ClientSocialListHost>(*this, reporter);
+    makeFriendSystem();
     createLoginScreen();
     publishInstance(this);
 }
@@ -116,6 +119,11 @@ Client::~Client() {
     for (auto& source : m_preloadSources) source.reset();
     if (m_archiveAdapter) m_archiveAdapter->stopStore();
     m_archiveAdapter.reset();
+}
+
+void Client::makeFriendSystem() {
+    m_socialModels.friendSystem =
+        std::make_unique<FriendSystem>(*m_socialListHost, m_packetSender, m_otherGameFlag);
 }
 
 void Client::publishInstance(Client* client) {

@@ -149,6 +149,7 @@ class HuffmanCodec;
 class PersistentClientVars;
 struct LoadingSubsystems;
 class ClientScriptHost;
+class ClientSocialListHost;
 class ScriptLoader;
 class ScriptVM;
 class SoftwareRasteriser3D;
@@ -359,8 +360,9 @@ public:
     // refused the document.
     [[nodiscard]] bool readConfigParams();
     // What follows from the configuration, once at the end of state 0: the
-    // loading stage, the ports, the cache (TCP through the network factory)
-    // and the platform services. When the data folders cannot be set up the
+    // loading stage, the ports, the cache (TCP through the network factory),
+    // the platform services and the friend system, made with the client's
+    // name kind (the other-game flag). When the data folders cannot be set up the
     // process ends with DataFolderFailureExitCode. Then the report a crash
     // left behind goes out.
     void applyConfig();
@@ -1494,8 +1496,13 @@ public:
     // The seam of the social code; never null.
     SocialServices& socialServices() { return *m_socialServices; }
     void setSocialServices(std::unique_ptr<SocialServices> services);
-    // The clan and trading-post objects the script ops read.
+    // The friend system, the friend channel, the clan and trading-post
+    // objects the packets fill and the script ops read.
     SocialModels& socialModels() { return m_socialModels; }
+    const SocialModels& socialModels() const { return m_socialModels; }
+    FriendSystem& friendSystem() const { return *m_socialModels.friendSystem; }
+    // Null while the player is in no friend channel.
+    FriendChannel* friendChannel() const { return m_socialModels.friendChannel.get(); }
     // The logged-in cycle count the change stamps take.
     std::int32_t loggedInCycle() const { return m_interfaceCycle; }
     // Start of a logged-in cycle, before its packets: the typed values whose
@@ -1580,6 +1587,8 @@ private:
     std::int32_t takeWebConfig();
     void sendPendingCrashReport();
     void applyGameParam(const std::string& value);
+    // A new friend system with the client's name kind.
+    void makeFriendSystem();
     void tickState();
     void tickLoading();
     void logState(std::int32_t state) const;
@@ -1917,6 +1926,8 @@ private:
     std::unique_ptr<TypedVarStore> m_typedVars;
     std::unique_ptr<TypedVarDefinitions> m_typedVarDefinitions;
     std::unique_ptr<SocialServices> m_socialServices;
+    // Outlives the friend system and channel of the models, which call it.
+    std::unique_ptr<ClientSocialListHost> m_socialListHost;
     SocialModels m_socialModels;
     std::unique_ptr<ScriptLoader> m_scriptLoader;
     std::unique_ptr<ClientScriptHost> m_scriptHost;

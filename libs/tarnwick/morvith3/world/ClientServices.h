@@ -1,7 +1,7 @@
 #pragma once
 // What the client's small services and the effects of player variables call
 // of subsystems that are not built yet: the area sounds, the menu, the
-// minimap, the scene and the friend-channel list.
+// minimap and the scene.
 // The bodies here are the program's until those subsystems land (a menu,
 // minimap that keep nothing); the clipboard, the frame-set
 // readiness and the haptic request are real. Tests record the calls.
@@ -32,10 +32,6 @@ public:
     virtual void rebaseMinimapFlag(std::int32_t /*dx*/, std::int32_t /*dy*/) {}
     // Pixels per tile, clamped to 2..8; the map is redrawn when it changed.
     virtual void setMinimapZoom(Scene*, std::int32_t /*plane*/, std::int32_t /*zoom*/) {}
-
-    // The friend-channel list's members forget their friend or ignore mark.
-    virtual void clearFriendChannelFriendMarks() {}
-    virtual void clearFriendChannelIgnoreMarks() {}
 
     // Whether frame set id is still downloading (the animation frames
     // archive answers Pending for its group).

@@ -3,12 +3,25 @@
 #include <array>
 #include <memory>
 
+#include "core/ErrorStatus.h"
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 
 namespace mrth::tarnwick {
 namespace {
+
+// A list update the social code refused stops there; what it applied
+// before stays.
+void logRefused(const ErrorStatus& status) {
+    if (!status.Failed()) return;
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "Social list packet dropped: %s", status.Message().c_str());
+}
+
+std::uint64_t lengthOf(std::int32_t length) {
+    return length > 0 ? static_cast<std::uint64_t>(length) : 0;
+}
 
 // Once per kind: a server sends these often.
 void logNotDecoded(bool& logged, const char* what) {
@@ -28,6 +41,52 @@ std::shared_ptr<Model>* slotOf(std::array<std::shared_ptr<Model>, SocialModels::
 }
 
 }  // namespace
+
+void ClientSocialServices::readFriendListUpdate(Buffer& body, std::int32_t length) {
+    ErrorStatus status(ErrorDetails::Capture);
+    m_models.friendSystem->readFriendListUpdate(body, lengthOf(length), status);
+    logRefused(status);
+}
+
+void ClientSocialServices::setFriendListLoading() {
+    m_models.friendSystem->setFriendListLoading();
+}
+
+void ClientSocialServices::readIgnoreListUpdate(Buffer& body, std::int32_t length) {
+    ErrorStatus status(ErrorDetails::Capture);
+    m_models.friendSystem->readIgnoreListUpdate(body, lengthOf(length), status);
+    logRefused(status);
+}
+
+bool ClientSocialServices::updateFriendChannel(Buffer& body, std::int32_t version, bool leave) {
+    if (leave) {
+        m_models.friendChannel.reset();
+        return true;
+    }
+    if (!m_models.friendChannel) {
+        const FriendSystem& friends = *m_models.friendSystem;
+        m_models.friendChannel = std::make_unique<FriendChannel>(friends.host(), friends.nameKind());
+    }
+    ErrorStatus status(ErrorDetails::Capture);
+    const bool handled = m_models.friendChannel->processFullUpdate(body, version, status);
+    logRefused(status);
+    return handled;
+}
+
+void ClientSocialServices::processFriendChannelUpdate(Buffer& body) {
+    if (!m_models.friendChannel) return;
+    ErrorStatus status(ErrorDetails::Capture);
+    (void)m_models.friendChannel->processUpdate(body, status);
+    logRefused(status);
+}
+
+void ClientSocialServices::sortFriendChannelUsers() {
+    if (m_models.friendChannel) m_models.friendChannel->sort();
+}
+
+void ClientSocialServices::processLoginNotifications() {
+    m_models.friendSystem->processLoginNotifications();
+}
 
 void ClientSocialServices::setClanChannel(std::int32_t slot, Buffer* body) {
     std::shared_ptr<ClanChannel>* held =

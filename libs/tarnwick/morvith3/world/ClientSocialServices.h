@@ -1,9 +1,13 @@
 #pragma once
 // The client's social services: what of the social code exists so far.
-// The hiscore replies go to the client's lookup; the clan slots, offer
-// slots and offer list are the client's social models, which the packets
-// empty and name here. Filling them needs the clan and trading-post
-// decoders: until those exist a body that carries one is logged and left.
+// The friend and ignore updates go to the client's friend system, the
+// friend-channel updates to its channel (made by the first full update
+// with a body, dropped by one without); a packet a list refuses is dropped
+// with a log line. The hiscore replies go to the client's lookup; the clan
+// slots, offer slots and offer list are the client's social models, which
+// the packets empty and name here. Filling them needs the clan and
+// trading-post decoders: until those exist a body that carries one is
+// logged and left.
 //
 // Logic thread only.
 
@@ -21,6 +25,14 @@ class ClientSocialServices final : public SocialServices {
 public:
     ClientSocialServices(ClientHiscoreLookup& hiscores, SocialModels& models)
         : m_hiscores(hiscores), m_models(models) {}
+
+    void readFriendListUpdate(Buffer& body, std::int32_t length) override;
+    void setFriendListLoading() override;
+    void readIgnoreListUpdate(Buffer& body, std::int32_t length) override;
+    bool updateFriendChannel(Buffer& body, std::int32_t version, bool leave) override;
+    void processFriendChannelUpdate(Buffer& body) override;
+    void sortFriendChannelUsers() override;
+    void processLoginNotifications() override;
 
     void setClanChannel(std::int32_t slot, Buffer* body) override;
     void setClanSettings(std::int32_t slot, Buffer* body) override;

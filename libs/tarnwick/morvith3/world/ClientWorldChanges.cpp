@@ -98,4 +98,18 @@ void ClientEntityTriggers::runTriggerScript(std::int32_t trigger, std::int32_t i
     (void)m_client.runTriggerScript(trigger, id, category);
 }
 
+bool ClientEntityTriggers::isIgnored(const PlayerName& name) {
+    return m_client.friendSystem().ignores().contains(name);
+}
+
+bool ClientEntityTriggers::isFriend(const PlayerName& name) {
+    return m_client.friendSystem().friends().contains(name);
+}
+
+std::int32_t ClientEntityTriggers::friendChannelRank(const PlayerName& name) {
+    const FriendChannel* const channel = m_client.friendChannel();
+    const ChannelMember* const member = channel != nullptr ? channel->find(name) : nullptr;
+    return member != nullptr ? member->rank : 0;
+}
+
 }  // namespace mrth::tarnwick

@@ -2,7 +2,8 @@
 // The client's answers to the world-change and entity hooks on the script
 // side: a zone change or an entity update names the location, ground item,
 // tile, player or NPC its trigger script reads through the script VM, and
-// runs that script. The other hooks keep the seams' bodies until their code
+// runs that script. The friend, ignore and channel-rank tests ask the
+// client's lists. The other hooks keep the seams' bodies until their code
 // lands.
 //
 // Logic thread only.
@@ -43,6 +44,10 @@ public:
     void setScriptActiveNpc(std::int32_t index) override;
     void setScriptActiveCoord(const Coord& coord) override;
     void runTriggerScript(std::int32_t trigger, std::int32_t id, std::int32_t category) override;
+    // By name or former name.
+    bool isIgnored(const PlayerName& name) override;
+    bool isFriend(const PlayerName& name) override;
+    std::int32_t friendChannelRank(const PlayerName& name) override;
 
 private:
     Client& m_client;

@@ -69,6 +69,8 @@ void Client::applyConfig() {
                                             buildWebsiteUrl(SecureServiceWord, true));
     // The credentials sign in through the services just made.
     m_loginCredentials = std::make_unique<LoginCredentials>(getAppContext()->getPlatformServices());
+    // The game of the configuration chose the name kind.
+    makeFriendSystem();
     viewCamera().resetCameraShake();
     sendPendingCrashReport();
 }

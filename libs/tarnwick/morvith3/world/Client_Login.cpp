@@ -275,6 +275,9 @@ void Client::onLoginCompleted() {
     }
     // The client variables of the new user, with this session's cleared.
     if (m_persistentClientVars) m_persistentClientVars->loginCompleted();
+    // The server sends this session's lists and channel anew.
+    m_socialModels.friendSystem->clear();
+    m_socialModels.friendChannel.reset();
     if (!m_lootTracker.open(FilePath::Combine(userFolder, LootTrackerDb::FileName).CStr())) {
         LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
                                    "Cannot open the loot tracker in %s", userFolder.CStr());

@@ -351,7 +351,7 @@ bool Client::showsOverheadText(const Actor& actor, bool isPlayer) const {
     if (mode == 4) return true;
     if (actor.m_overheadAutoChat) return false;
     if (mode == 0 || mode == 3) return true;
-    return mode == 1 && m_entityServices->isFriend(static_cast<const Player&>(actor).m_name);
+    return mode == 1 && static_cast<const Player&>(actor).isFriend(friendSystem().friends());
 }
 
 void Client::addOverheadText(const Actor& actor, std::int32_t x, std::int32_t y) {
@@ -530,8 +530,8 @@ bool Client::getNameDisplayOptions(const Player& player) const {
     if (options == 0) return false;
     if (&player == m_localPlayerHandle.get()) return (options & 8) != 0;
     if (options & 4) return true;
-    if ((options & 1) && m_entityServices->isFriend(player.m_name)) return true;
-    return (options & 2) && m_entityServices->friendChannelRank(player.m_name) != 0;
+    if ((options & 1) && player.isFriend(friendSystem().friends())) return true;
+    return (options & 2) && player.isFriendChannelMember(friendChannel());
 }
 
 void Client::drawHitsplats(Actor& actor, EntityAnchors& anchors, const OverlayView& view) {

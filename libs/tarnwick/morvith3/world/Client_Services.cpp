@@ -245,12 +245,12 @@ void Client::forEachActivePlayer(Visit visit) {
 void Client::onFriendListChanged() {
     forEachActivePlayer([](Player& player) { player.clearFriendCache(); });
     m_chatHistory.resetFriendCaches();
-    m_clientServices->clearFriendChannelFriendMarks();
+    if (FriendChannel* const channel = friendChannel()) channel->clearFriendFlags();
 }
 
 void Client::onIgnoreListChanged() {
     m_chatHistory.resetIgnoreCaches();
-    m_clientServices->clearFriendChannelIgnoreMarks();
+    if (FriendChannel* const channel = friendChannel()) channel->clearIgnoreFlags();
 }
 
 void Client::markSocialListUpdated() {

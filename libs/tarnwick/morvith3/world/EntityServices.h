@@ -6,7 +6,8 @@
 //
 // The bodies here are the seam until those parts exist: nobody is ignored,
 // no sound plays. The client's own answer (ClientEntityTriggers) runs the
-// trigger scripts; tests record them.
+// trigger scripts and asks its friend, ignore and channel lists; tests
+// record the calls and answer for the lists they need.
 
 #include <cstdint>
 #include <string_view>

@@ -44,6 +44,23 @@ void Player::teleport(std::int32_t x, std::int32_t y) {
     m_fineY = (2 * y + size) * 64;
 }
 
+bool Player::isFriend(const FriendList& friends) const {
+    if (m_friendState == SocialUnknown) {
+        const FriendEntry* const entry = friends.find(m_name);
+        m_friendState = entry != nullptr && entry->world > 0 ? SocialYes : SocialNo;
+    }
+    return m_friendState == SocialYes;
+}
+
+bool Player::isFriendChannelMember(const FriendChannel* channel) const {
+    if (m_friendChannelState == SocialUnknown) {
+        const bool member =
+            channel != nullptr && !m_name.displayText().empty() && channel->contains(m_name);
+        m_friendChannelState = member ? SocialYes : SocialNo;
+    }
+    return m_friendChannelState == SocialYes;
+}
+
 std::int32_t Player::getSize() const {
     if (!m_appearance || m_appearance->m_npcTransformId == -1) return 1;
     return getNpcType(m_appearance->m_npcTransformId)->m_size;

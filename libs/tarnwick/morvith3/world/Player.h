@@ -13,6 +13,8 @@ namespace mrth::tarnwick {
 
 class Buffer;
 class Client;
+class FriendChannel;
+class FriendList;
 
 class Player final : public Actor {
 public:
@@ -45,6 +47,11 @@ public:
     // when the block is cut short.
     bool decodeAppearance(Buffer& block, const AppearanceContext& context);
     bool hasNameAndAppearance() const { return !m_name.displayText().empty() && m_appearance; }
+    // Cached answers, computed on first use: the name (or a former name) is
+    // a friend online on some world; the name is in the joined channel
+    // (none: no).
+    bool isFriend(const FriendList& friends) const;
+    bool isFriendChannelMember(const FriendChannel* channel) const;
     void clearFriendCache() { m_friendState = SocialUnknown; }
     void clearFriendChannelCache() { m_friendChannelState = SocialUnknown; }
     void clearClanCache() { m_clanState = SocialUnknown; }
@@ -77,8 +84,8 @@ public:
     bool m_lowDetail = false;
     std::int32_t m_teamId = 0;
     bool m_hidden = false;
-    std::uint8_t m_friendState = SocialUnknown;
-    std::uint8_t m_friendChannelState = SocialUnknown;
+    mutable std::uint8_t m_friendState = SocialUnknown;
+    mutable std::uint8_t m_friendChannelState = SocialUnknown;
     std::uint8_t m_clanState = SocialUnknown;
 };
 

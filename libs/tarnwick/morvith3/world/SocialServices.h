@@ -4,8 +4,9 @@
 // lookup and the trading-post offers. Each decoder reads from the packet's
 // position; reading less than the rest of the body is allowed.
 //
-// The bodies here are the seam until that code exists: nothing is decoded
-// or kept, no clan slot holds a channel, no lookup is waiting.
+// The client's answer is ClientSocialServices. The bodies here keep
+// nothing (no list, no channel, no clan slot, no lookup): tests override
+// the calls they record.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ public:
     virtual void setFriendListLoading() {}
     // Ignore list entries of length bytes, then the ignore-list listeners.
     virtual void readIgnoreListUpdate(Buffer&, std::int32_t) {}
-    // A full friend channel of the version; an empty body leaves it.
+    // A full friend channel of the version (true when handled); leave
+    // (an empty body) leaves the channel.
     virtual bool updateFriendChannel(Buffer&, std::int32_t, bool) { return true; }
     // One member change when a channel exists.
     virtual void processFriendChannelUpdate(Buffer&) {}

@@ -9,6 +9,7 @@
 
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
+#include "gameserver/SocialListRecords.h"
 #include "tarnwick/morvith3/social/PlayerName.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
@@ -214,6 +215,45 @@ TEST_F(ChatPackets, SocialListsAndStamps) {
     EXPECT_EQ(values.clanChannelStamp, 4);
     EXPECT_EQ(values.clanStamp, 4);
     EXPECT_TRUE(values.clanChanged);
+}
+
+// The client's own social services and entity answers: the sample lists
+// fill the friend system and the channel, chat from the ignored name is
+// not shown, a channel member's chat carries its rank, and leaving the
+// channel then joining again starts a fresh one.
+TEST_F(ChatPackets, TheClientsListsFromTheirPackets) {
+    client().setSocialServices(nullptr);
+    client().setEntityServices(nullptr);
+    using Names = mrth::test::SampleSocialNames;
+    for (const mrth::test::ServerPacket& packet : mrth::test::SampleSocialLists("Player", 301))
+        ASSERT_TRUE(handle(packet));
+    const FriendSystem& friends = client().friendSystem();
+    EXPECT_EQ(friends.friendListState(), FriendSystem::Loaded);
+    EXPECT_EQ(friends.friends().count(), 2);
+    EXPECT_TRUE(friends.ignores().contains(PlayerName(Names::Ignored)));
+    ASSERT_NE(client().friendChannel(), nullptr);
+    EXPECT_EQ(client().friendChannel()->count(), 2);
+
+    ASSERT_TRUE(handle(sp::gameMessage(4, std::string(Names::Ignored), "not shown")));
+    ASSERT_TRUE(handle(sp::privateMessage(*codec, Names::Ignored, 1, 40, 0, "nor this")));
+    EXPECT_EQ(shown(), 0);
+    ASSERT_TRUE(handle(sp::gameMessage(4, std::string(Names::OnlineFriend), "trade")));
+    const auto message = client().chatHistory().getMessage(4, 0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->m_senderChannelRank, Names::OwnerRank);
+
+    // A change needs a channel; leaving drops it, a new one counts from 1.
+    ASSERT_TRUE(handle(sp::friendChannel(2, {})));
+    EXPECT_EQ(client().friendChannel(), nullptr);
+    ASSERT_TRUE(handle(sp::friendChannelChange(
+        mrth::test::EncodeChannelMemberChange({"Late", 301, 0, "World 301"}))));
+    EXPECT_EQ(client().friendChannel(), nullptr);
+    mrth::test::FriendChannelRecord channel;
+    channel.ownerName = "Late";
+    channel.members = {{"Late", 301, 0, "World 301"}};
+    ASSERT_TRUE(handle(sp::friendChannel(1, mrth::test::EncodeFriendChannel(channel, 1))));
+    ASSERT_NE(client().friendChannel(), nullptr);
+    EXPECT_EQ(client().friendChannel()->entry(0)->order, 1);
 }
 
 TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {

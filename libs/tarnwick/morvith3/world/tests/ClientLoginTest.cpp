@@ -19,6 +19,7 @@
 #include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/SampleHiscores.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "gameserver/SocialListRecords.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/TypedVarDefinitions.h"
@@ -82,6 +83,17 @@ protected:
         enter(Client::GameStateLoggingIn);
         ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
         ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
+    }
+    // Ticks until the server's friend list and friend channel have come.
+    bool waitForSocialLists() {
+        for (int i = 0; i < 3000 && client.gameState() == Client::GameStateInGame; ++i) {
+            if (client.friendSystem().friendListState() == FriendSystem::Loaded &&
+                client.friendChannel() != nullptr)
+                return true;
+            (void)client.serverConnection().waitIncoming(1'000'000);
+            client.tick();
+        }
+        return false;
     }
     // The fake game server's program streaming its samples, with the extra
     // option given, logged in to and in game; the typed variables its
@@ -790,14 +802,16 @@ return)");
     sqlite3_close(db);
 }
 
-// Once logged in, the friend ops' requests and channel packets reach the
-// server; the lists read as not loaded and no channel is joined, so the
-// kick sends nothing and the sorting ops change nothing.
+// Once logged in and the server's lists have come, the friend ops'
+// requests and channel packets reach the server: the kick goes out while
+// a channel is joined, and removing a listed friend sends its name.
 TEST_F(ClientLogin, FriendOpsSendTheirPacketsToTheServer) {
-    FakeConnectionScript stream{false, {LoggedInReply()}, {}};
+    FakeConnectionScript stream{false, {LoggedInReply()},
+                                mrth::test::SampleSocialLists("Player One", 301)};
     auto server = StartServer({stream});
     client.setServerPacketSource(nullptr);  // the game connection
     logIn(*server);
+    ASSERT_TRUE(waitForSocialLists());
 
     RunClientScript(client, 9101, R"(op 3600 0
 op 3612 0
@@ -814,14 +828,14 @@ push_int 1
 op 3629 0
 op 3639 0
 op 3620 0
-push_string "Ann"
+push_string "Rowan"
 op 3606 0
 op 3702 0
 return)");
     const ScriptVM& vm = client.scriptVM();
     ASSERT_EQ(vm.status.code, 0) << vm.status.message;
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
-              (std::vector<std::int32_t>{-2, 0, 0}));
+              (std::vector<std::int32_t>{2, 2, 0}));
 
     ASSERT_TRUE(server->waitForClientPacket(28));
     std::vector<mrth::test::DecodedClientPacket> decoded;
@@ -829,7 +843,7 @@ return)");
         if (p.type == 6 || p.type == 28 || p.type == 33 || p.type == 47 || p.type == 82)
             decoded.push_back(mrth::test::DecodeClientPacket(p.type, p.body));
     }
-    ASSERT_EQ(decoded.size(), 5u);
+    ASSERT_EQ(decoded.size(), 6u);
     for (const auto& d : decoded) EXPECT_EQ(d.error, "");
     EXPECT_EQ(decoded[0].type, 6);
     EXPECT_EQ(decoded[0].number("rank"), 3);
@@ -838,20 +852,77 @@ return)");
     EXPECT_EQ(decoded[1].text("name"), "Dee");
     EXPECT_EQ(decoded[2].type, 47);
     EXPECT_EQ(decoded[2].text("name"), "Owner");
-    EXPECT_EQ(decoded[3].type, 47);
-    EXPECT_TRUE(decoded[3].fields.empty());
-    EXPECT_EQ(decoded[4].type, 28);
-    EXPECT_EQ(decoded[4].text("name"), "Ann");
+    EXPECT_EQ(decoded[3].type, 33);
+    EXPECT_EQ(decoded[3].text("name"), "Bob");
+    EXPECT_EQ(decoded[4].type, 47);
+    EXPECT_TRUE(decoded[4].fields.empty());
+    EXPECT_EQ(decoded[5].type, 28);
+    EXPECT_EQ(decoded[5].text("name"), "Rowan");
+    EXPECT_FALSE(client.friendSystem().friends().contains(PlayerName("Rowan")));
 }
 
-// The game server as a program hears the friend and channel ops that need
-// no list: 6, then 47 to join an owner's channel and 47 with no name to
-// leave; the kick sends nothing while no channel is joined.
+// The game server as a program sends the player's lists after the login
+// (two friends, one ignored name, a channel with the player and its
+// owner): a script reads them, sorts them by chains and by their default
+// orders, then ranks a friend (6), joins an owner's channel (47), kicks a
+// member (33) and leaves (47 with no name), which the server prints.
 TEST_F(ClientLogin, TheServerProgramHearsTheFriendAndChannelOps) {
     auto program = logInToSampleServer("--print-packets");
     ASSERT_NE(program, nullptr);
     ASSERT_EQ(client.gameState(), Client::GameStateInGame);
-    RunClientScript(client, 9102, R"(push_string "Bob"
+    ASSERT_TRUE(waitForSocialLists());
+    RunClientScript(client, 9102, R"(op 3600 0
+push_int 0
+op 3601 0
+push_int 0
+op 3602 0
+op 3621 0
+push_int 0
+op 3622 0
+push_string "thistle"
+op 3623 0
+push_string "Rowan"
+op 3609 0
+op 3611 0
+op 3625 0
+op 3612 0
+op 3616 0
+op 3618 0
+push_int 1
+op 3630 0
+op 3639 0
+push_int 0
+op 3601 0
+op 3628 0
+op 3639 0
+push_int 0
+op 3601 0
+push_int 0
+op 3645 0
+op 3655 0
+push_int 0
+op 3613 0
+push_int 1
+op 3624 0
+push_int 0
+op 3626 0
+push_int 1
+op 3627 0
+op 3644 0
+op 3655 0
+push_int 0
+op 3613 0
+push_int 1
+op 3641 0
+op 3643 0
+push_int 1
+op 3657 0
+op 3655 0
+push_int 0
+op 3614 0
+push_int 0
+op 3615 0
+push_string "Bob"
 push_int 3
 op 3604 0
 push_string "Owner"
@@ -860,7 +931,14 @@ push_string "Bob"
 op 3617 0
 op 3620 0
 return)");
-    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    const ScriptVM& vm = client.scriptVM();
+    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
+              (std::vector<std::int32_t>{2, 301, 1, 1, 1, 2, 2, 1, 1, 1, 0, 301, 1}));
+    EXPECT_EQ(
+        std::vector<std::string>(vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize),
+        (std::vector<std::string>{"Rowan", "", "Thistle", "", "Millpond", "Rowan", "Hazel", "",
+                                  "Rowan", "", "Rowan", "Player One"}));
     ASSERT_TRUE(disconnectFromSampleServer(*program));
     std::vector<std::string> social;
     for (const std::string& line : program->Lines()) {
@@ -869,6 +947,7 @@ return)");
     }
     EXPECT_EQ(social, (std::vector<std::string>{"client packet 6: rank=3 name=Bob",
                                                 "client packet 47: name=Owner",
+                                                "client packet 33: name=Bob",
                                                 "client packet 47:"}))
         << program->Output();
     varps().fill(0);

@@ -9,12 +9,15 @@
 
 #include "ClientScriptTestSupport.h"
 #include "ServicesTestSupport.h"
+#include "ServerPacketTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "core/Clock.h"
 #include "gameserver/ClientPacketFields.h"
+#include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/SocialListRecords.h"
 #include "platform/SteamBridge.h"
 #include "platform/os/OsSteamStandIn.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -200,15 +203,21 @@ op 4211 0)");
     setObjTypeContext(nullptr, nullptr, true);
 }
 
-// The friend and ignore tests the entity services answer, by key.
-class FriendTestEntityServices final : public EntityServices {
-public:
-    bool isFriend(const PlayerName& name) override { return name.getCanonical() == "ann"; }
-    bool isIgnored(const PlayerName& name) override { return name.getCanonical() == "cy"; }
-};
+// The server's lists as packets 90 and 23 bring them: Ann a friend (on
+// another world), Cy ignored.
+void ReceiveSocialLists(Client& client) {
+    mrth::test::FriendRecord ann;
+    ann.name = "Ann";
+    ann.world = 7;
+    mrth::test::IgnoreRecord cy;
+    cy.name = "Cy";
+    namespace sp = mrth::test::serverpacket;
+    EXPECT_TRUE(worldtest::HandlePacket(client, sp::friendList(mrth::test::EncodeFriendRecords({ann}))));
+    EXPECT_TRUE(worldtest::HandlePacket(client, sp::ignoreList(mrth::test::EncodeIgnoreRecords({cy}))));
+}
 
 TEST_F(ClientScriptOpsTest, FriendRequestsAreCheckedThenSent) {
-    client.setEntityServices(std::make_unique<FriendTestEntityServices>());
+    ReceiveSocialLists(client);
     struct RequestCase {
         int op;
         std::string name;
@@ -247,6 +256,7 @@ TEST_F(ClientScriptOpsTest, FriendRequestsAreCheckedThenSent) {
 
     // The icons are the rank table's; without a local player the name
     // with the empty key is the player's own.
+    ReceiveSocialLists(client);
     run(R"(push_string "<img=1>ann"
 op 3609 0
 push_string "<img=4>ann"

@@ -45,8 +45,6 @@ public:
     void setMinimapZoom(Scene*, std::int32_t plane, std::int32_t zoom) override {
         zooms.push_back({plane, zoom});
     }
-    void clearFriendChannelFriendMarks() override { ++friendMarkClears; }
-    void clearFriendChannelIgnoreMarks() override { ++ignoreMarkClears; }
     bool isFrameSetPending(std::int32_t id) override { return pending.contains(id); }
     void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
     void postHapticFeedback(std::int32_t kind) override { haptics.push_back(kind); }
@@ -54,8 +52,6 @@ public:
     std::int32_t areaSoundRefreshes = 0;
     std::int32_t flagClears = 0;
     std::vector<std::vector<std::int32_t>> zooms;
-    std::int32_t friendMarkClears = 0;
-    std::int32_t ignoreMarkClears = 0;
     std::set<std::int32_t> pending;
     std::vector<std::string> clipboard;
     std::vector<std::int32_t> haptics;
@@ -330,12 +326,19 @@ TEST_F(PlayerServicesTest, SocialMarksReachPlayersChatAndChannel) {
     brannoc->m_friendState = Player::SocialYes;
     brannoc->m_friendChannelState = Player::SocialNo;
     brannoc->m_clanState = Player::SocialYes;
+    const FriendSystem& friends = client->friendSystem();
+    client->socialModels().friendChannel =
+        std::make_unique<FriendChannel>(friends.host(), friends.nameKind());
+    ChannelMember& member = *client->friendChannel()->addName(PlayerName("Brannoc"));
+    member.friendFlag = 1;
+    member.ignoreFlag = 2;
     client->onFriendListChanged();
     EXPECT_EQ(brannoc->m_friendState, Player::SocialUnknown);
     EXPECT_EQ(brannoc->m_friendChannelState, Player::SocialNo);
-    EXPECT_EQ(services->friendMarkClears, 1);
+    EXPECT_EQ(member.friendFlag, 0);
+    EXPECT_EQ(member.ignoreFlag, 2);
     client->onIgnoreListChanged();
-    EXPECT_EQ(services->ignoreMarkClears, 1);
+    EXPECT_EQ(member.ignoreFlag, 0);
     client->clearPlayerFriendChannelFlags();
     EXPECT_EQ(brannoc->m_friendChannelState, Player::SocialUnknown);
     EXPECT_EQ(brannoc->m_clanState, Player::SocialYes);
