@@ -47,6 +47,7 @@ constexpr Target Targets[] = {
     {"fuzz_hiscore", mrth::test::HiscoreSeeds},
     {"fuzz_song", mrth::test::SongSeeds},
     {"fuzz_midi", mrth::test::MidiSeeds},
+    {"fuzz_social_lists", mrth::test::SocialListSeeds},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mrth::test {
@@ -21,6 +22,11 @@ public:
 private:
     std::vector<std::vector<std::uint8_t>> m_seeds;
 };
+
+// A server packet as the packet targets read their input: the type byte,
+// the body's length in 16 bits big-endian, the body.
+void AppendPacketRecord(std::vector<std::uint8_t>& out,
+                        const std::pair<int, std::vector<std::uint8_t>>& packet);
 
 // One builder per fuzz target (the target's selector layout is in its source).
 SeedSet CacheRecordSeeds();
@@ -55,5 +61,6 @@ SeedSet WorldListSeeds();
 SeedSet HiscoreSeeds();
 SeedSet SongSeeds();
 SeedSet MidiSeeds();
+SeedSet SocialListSeeds();
 
 }  // namespace mrth::test

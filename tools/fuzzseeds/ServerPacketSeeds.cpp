@@ -1,31 +1,22 @@
-// Seeds of fuzz_server_packets: the fake game server's sample packets, each
-// alone and all in one stream, as records of type, 16-bit length and body.
+// Seeds of fuzz_server_packets: the fake game server's sample packets and
+// the player's social lists, each alone and all in one stream, as records
+// of type, 16-bit length and body.
 #include "fuzzseeds/SeedSet.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
+#include "gameserver/SocialListRecords.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 
 namespace mrth::test {
-namespace {
-
-void appendRecord(std::vector<std::uint8_t>& out, const ServerPacket& packet) {
-    out.push_back(static_cast<std::uint8_t>(packet.first));
-    out.push_back(static_cast<std::uint8_t>(packet.second.size() >> 8));
-    out.push_back(static_cast<std::uint8_t>(packet.second.size()));
-    out.insert(out.end(), packet.second.begin(), packet.second.end());
-}
-
-}  // namespace
-
 SeedSet ServerPacketSeeds() {
     SeedSet seeds;
     std::vector<std::uint8_t> stream;
     for (const ServerPacket& packet : serverpacket::sampleSet()) {
         std::vector<std::uint8_t> one;
-        appendRecord(one, packet);
+        AppendPacketRecord(one, packet);
         seeds.AddRaw(one);
-        appendRecord(stream, packet);
+        AppendPacketRecord(stream, packet);
     }
     const std::vector<std::uint8_t> lengths = serverpacket::plainHuffmanLengths();
     tarnwick::Buffer file(lengths.size());
@@ -34,14 +25,25 @@ SeedSet ServerPacketSeeds() {
     tarnwick::HuffmanCodec codec(file);
     for (const ServerPacket& packet : serverpacket::interfaceSampleSet(codec)) {
         std::vector<std::uint8_t> one;
-        appendRecord(one, packet);
+        AppendPacketRecord(one, packet);
         seeds.AddRaw(one);
-        appendRecord(stream, packet);
+        AppendPacketRecord(stream, packet);
+    }
+    // The social lists name the player: they come apart from the sample set.
+    std::vector<ServerPacket> social = SampleSocialLists("Sample Player", SampleSocialNames::FriendWorld);
+    social.push_back(serverpacket::friendChannelChange(
+        EncodeChannelMemberChange({"Sample Player", 302, 3, "World 302"})));
+    social.push_back(serverpacket::friendChannel(2, {}));
+    for (const ServerPacket& packet : social) {
+        std::vector<std::uint8_t> one;
+        AppendPacketRecord(one, packet);
+        seeds.AddRaw(one);
+        AppendPacketRecord(stream, packet);
     }
     seeds.AddRaw(stream);
     std::vector<std::uint8_t> ending;
-    appendRecord(ending, serverpacket::worldTransfer("w1.vethra.test", 1, 0));
-    appendRecord(ending, serverpacket::logout(1));
+    AppendPacketRecord(ending, serverpacket::worldTransfer("w1.vethra.test", 1, 0));
+    AppendPacketRecord(ending, serverpacket::logout(1));
     seeds.AddRaw(ending);
     return seeds;
 }

@@ -3,7 +3,8 @@
 // only itself; the maths, text, object, chat, database and client groups,
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
 // fresh hiscore lookup whose packets are dropped and that has no website, a
-// loaded friend list and joined channel of two entries, clan settings and
+// fresh friend list, ignore list and joined channel of the social code with
+// two entries each, clan settings and
 // channels and an offer list of two entries each, the component ops over
 // a small fresh interface, and the world-object and menu-entry ops over a small world; a small
 // budget). Every read, stack, local, array, jump and component
@@ -14,15 +15,19 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/FriendListScriptServices.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
@@ -31,8 +36,9 @@
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
-#include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
+#include "tarnwick/morvith3/social/SocialListHost.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
 
@@ -152,25 +158,45 @@ public:
     MiniMenu menu;
 };
 
-// A loaded friend list, ignore list and joined channel of two entries
-// each; an entry read outside them throws, which the fuzzer reports.
-class FuzzFriends final : public ScriptFriendServices {
+// The social code's own friend list, ignore list and channel, loaded and
+// joined with two entries each (the local player and an offline friend):
+// the ops read, change and sort them as in the client. The requests'
+// packets are dropped.
+class FuzzFriendLists final : public SocialListHost {
 public:
-    std::int32_t friendListState() const override { return FriendListLoaded; }
-    bool channelJoined() const override { return true; }
-    std::int32_t count(ScriptUserList) const override { return 2; }
-    std::string entryName(ScriptUserList, std::int32_t i) const override { return names.at(i); }
-    std::string entryPreviousName(ScriptUserList, std::int32_t i) const override {
-        return names.at(i);
-    }
-    std::int32_t entryWorld(ScriptUserList, std::int32_t i) const override { return worlds.at(i); }
-    std::int32_t entryRank(ScriptUserList, std::int32_t i) const override { return worlds.at(i); }
-    bool memberIsLocalPlayer(std::int32_t i) const override { return names.at(i) == "Me"; }
-    bool memberIsFriend(std::int32_t i) override { return worlds.at(i) != 0; }
-    bool memberIsIgnored(std::int32_t i) override { return worlds.at(i) == 0; }
+    const PlayerName& getLocalPlayerName() const override { return m_local; }
+    std::int32_t currentWorld() const override { return 3; }
+    bool isMember() const override { return false; }
+    void addNotice(std::int32_t, const std::string&) override {}
+    void onFriendListChanged() override {}
+    void onIgnoreListChanged() override {}
+    void markSocialListUpdated() override {}
+    std::uint64_t monotonicMs() const override { return 4000000; }
+    bool errorReportingEnabled() const override { return false; }
+    void reportError(const std::string&) override {}
 
-    std::vector<std::string> names{"Me", "Bob"};
-    std::vector<std::int32_t> worlds{3, 0};
+    // Fresh each run: the ops remove entries and chain comparators.
+    void rebuild(ClientPacketSender& sender) {
+        models.friendSystem = std::make_unique<FriendSystem>(*this, sender, 0);
+        FriendSystem& friends = *models.friendSystem;
+        Buffer none;
+        mrth::ErrorStatus status;
+        friends.readFriendListUpdate(none, 0, status);
+        models.friendChannel = std::make_unique<FriendChannel>(*this, 0);
+        for (const auto& [name, world] : {std::pair{"Me", 3}, std::pair{"Bob", 0}}) {
+            FriendEntry* const entry = friends.friends().addName(PlayerName(name));
+            entry->world = world;
+            entry->rank = world;
+            friends.ignores().addUser(PlayerName(name), PlayerName("Old " + std::string(name)));
+            ChannelMember* const member = models.friendChannel->addName(PlayerName(name));
+            member->world = world;
+            member->rank = world - 1;
+        }
+    }
+    SocialModels models;
+
+private:
+    PlayerName m_local{"Me"};
 };
 
 // Listened and slot-1 clan settings and channels of two members, offer
@@ -235,7 +261,7 @@ public:
 
 class FuzzHost final : public NullScriptHost {
 public:
-    ScriptFriendServices& friendServices() override { return friends; }
+    ScriptFriendServices& friendServices() override { return friendOps; }
     ScriptClanServices& clanServices() override { return clans; }
     ScriptTradingPostServices& tradingPostServices() override { return trading; }
     const ComponentHandle& getComponentChild(std::int32_t id, std::int32_t child) override {
@@ -259,10 +285,10 @@ public:
         hiscores.cancel();
         hiscores.reset();
         hiscores.setRoute(HiscoreLookup::ServerRoute);
+        friends.rebuild(sender);
     }
     FuzzComponents components;
     FuzzWorld world;
-    FuzzFriends friends;
     FuzzClans clans;
     FuzzTradingPost trading;
     std::unique_ptr<PersistentClientVars> vars;
@@ -271,6 +297,8 @@ public:
     ClientPacketSender sender{packets};
     // No website: a website lookup fails without leaving the process.
     ClientHiscoreLookup hiscores{sender, nullptr};
+    FuzzFriendLists friends;
+    FriendListScriptServices friendOps{friends.models, sender};
 };
 
 }  // namespace

@@ -377,6 +377,45 @@ TEST_F(GameView, OverheadTextRules) {
     }
 }
 
+// Chat mode 1 shows friends' texts and the name options pick friends and
+// channel members, from the lists; each answer is kept until it is cleared.
+TEST_F(GameView, FriendsAndChannelMembersByTheirLists) {
+    player(LocalIndex);
+    drawFrame();
+    std::shared_ptr<Player> tamsin = player(2);
+    tamsin->m_name = PlayerName("Tamsin");
+    tamsin->m_overheadText = "hello";
+    GameViewState& state = client->gameView();
+    const auto overheadShown = [&] {
+        state.overheads.count = 0;
+        client->drawPlayerOverlays(2, view());
+        return state.overheads.count == 1;
+    };
+    state.publicChatMode = 1;
+    EXPECT_FALSE(overheadShown());
+    FriendEntry* const entry = client->friendSystem().friends().addName(PlayerName("tamsin"));
+    entry->world = 7;
+    EXPECT_FALSE(overheadShown()) << "the answer was kept";
+    tamsin->clearFriendCache();
+    EXPECT_TRUE(overheadShown());
+    entry->world = 0;
+    tamsin->clearFriendCache();
+    EXPECT_FALSE(overheadShown()) << "an offline friend";
+
+    state.nameDisplayOptions = 2;
+    EXPECT_FALSE(client->getNameDisplayOptions(*tamsin));
+    const FriendSystem& friends = client->friendSystem();
+    client->socialModels().friendChannel =
+        std::make_unique<FriendChannel>(friends.host(), friends.nameKind());
+    client->friendChannel()->addName(PlayerName("TAMSIN"));
+    tamsin->clearFriendChannelCache();
+    EXPECT_TRUE(client->getNameDisplayOptions(*tamsin));
+    state.nameDisplayOptions = 1;
+    entry->world = 9;
+    tamsin->clearFriendCache();
+    EXPECT_TRUE(client->getNameDisplayOptions(*tamsin));
+}
+
 TEST(GameViewOverlays, OverheadTextsLiftByTheLineHeight) {
     ErrorReporter reporter;
     Client client(reporter);
