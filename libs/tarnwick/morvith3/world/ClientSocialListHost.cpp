@@ -3,6 +3,7 @@
 #include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ErrorReporter.h"
+#include "web/ReportClientError.h"
 
 namespace mrth::tarnwick {
 
@@ -43,7 +44,7 @@ bool ClientSocialListHost::errorReportingEnabled() const {
 }
 
 void ClientSocialListHost::reportError(const std::string& text) {
-    m_reporter.Report(text.c_str(), {});
+    ReportClientError(m_reporter, text);
 }
 
 }  // namespace mrth::tarnwick
