@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace mrth::os {
 
@@ -114,6 +116,42 @@ int OpenFile(const char* path, std::uint32_t flags, int& fd) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return errno;
     if (flags & OpenRandomAccess) ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return 0;
+}
+
+int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd) {
+    fd = -1;
+    if (relative[0] == '/') return EACCES;
+    const auto resolve = [](const char* path, std::string& out) {
+        const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path, nullptr), &::free);
+        if (!resolved) return errno;
+        out = resolved.get();
+        return 0;
+    };
+    std::string base;
+    if (const int result = resolve(folder, base); result != 0) return result;
+    std::string target;
+    if (const int result = resolve((base + '/' + relative).c_str(), target); result != 0)
+        return result;
+    const std::string inside = base == "/" ? base : base + '/';
+    if (target.size() <= inside.size() || target.compare(0, inside.size(), inside) != 0)
+        return EACCES;
+    // Without waiting, so that a FIFO put there cannot hold the caller.
+    int opened = -1;
+    do {
+        opened = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) return errno;
+    struct stat st {};
+    int result = ::fstat(opened, &st) == 0 ? 0 : errno;
+    if (result == 0 && !S_ISREG(st.st_mode)) result = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    if (result == 0 && ::fcntl(opened, F_SETFL, ::fcntl(opened, F_GETFL) & ~O_NONBLOCK) != 0)
+        result = errno;
+    if (result != 0) {
+        ::close(opened);
+        return result;
+    }
+    fd = opened;
     return 0;
 }
 

@@ -59,6 +59,11 @@ enum OpenFlag : std::uint32_t {
 // 0 and a descriptor, or errno. Files are created with PrivateFileMode.
 int OpenFile(const char* path, std::uint32_t flags, int& fd);
 int CloseFile(int fd);
+// Opens folder/relative read-only when, with every link resolved, it is a
+// regular file inside folder. 0 and a descriptor, or errno: EACCES for an
+// absolute path, a file outside the folder or one that is neither a regular
+// file nor a folder, EISDIR for a folder.
+int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd);
 // Bytes done, or -errno. Retries interrupted and short transfers.
 std::int64_t ReadFile(int fd, void* buffer, std::uint64_t bytes);
 std::int64_t WriteFile(int fd, const void* buffer, std::uint64_t bytes);

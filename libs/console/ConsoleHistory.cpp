@@ -1,0 +1,95 @@
+#include "console/ConsoleHistory.h"
+
+#include <algorithm>
+
+#include "platform/File.h"
+
+namespace mrth {
+
+void ConsoleHistory::Add(const std::string& line) {
+    const auto found = std::find(m_entries.begin(), m_entries.end(), line);
+    if (found != m_entries.end()) m_entries.erase(found);
+    m_entries.push_back(line);
+    m_index = NotBrowsing;
+}
+
+void ConsoleHistory::Recall(std::int32_t n, ConsoleInputLine& input) {
+    m_index = n;
+    input.Clear();
+    input.SetText(FromNewest(n));
+    input.End();
+}
+
+bool ConsoleHistory::StartsWithPrefix(std::int32_t n) const {
+    return std::string_view(FromNewest(n)).starts_with(m_prefix);
+}
+
+void ConsoleHistory::Older(ConsoleInputLine& input) {
+    const bool starting = m_index == NotBrowsing;
+    if (starting) {
+        m_prefix = input.Text();
+        input.SwapWith(m_draft);
+    }
+    std::int32_t next = m_index + 1;
+    if (!m_prefix.empty()) {
+        while (next < Count() && !StartsWithPrefix(next)) ++next;
+    }
+    if (next < Count()) {
+        Recall(next, input);
+    } else if (starting) {
+        // Nothing to show: the typed line comes back as it was.
+        input.SwapWith(m_draft);
+    }
+}
+
+void ConsoleHistory::Newer(ConsoleInputLine& input) {
+    if (m_index == NotBrowsing) return;
+    std::int32_t next = m_index - 1;
+    if (!m_prefix.empty()) {
+        while (next >= 0 && !StartsWithPrefix(next)) --next;
+    }
+    if (next >= 0) {
+        Recall(next, input);
+        return;
+    }
+    m_index = NotBrowsing;
+    input.SwapWith(m_draft);
+}
+
+void ConsoleHistory::Load(const FilePath& folder, std::string_view fileName) {
+    if (folder.IsEmpty() || fileName.empty()) return;
+    FileError error;
+    File file(FilePath::Combine(folder, std::string(fileName).c_str()), FileOpenRead, error);
+    std::uint64_t size = 0;
+    if (!file.IsOpen() || !file.Size(size)) return;
+    m_entries.clear();
+    while (true) {
+        const std::int64_t position = file.Position();
+        if (position < 0 || static_cast<std::uint64_t>(position) >= size) break;
+        std::string line = file.ReadLine();
+        // A read that moved nothing (an error) would repeat for ever.
+        if (file.Position() <= position) break;
+        m_entries.push_back(std::move(line));
+    }
+    m_index = NotBrowsing;
+}
+
+void ConsoleHistory::Save(std::int32_t count, const FilePath& folder,
+                          std::string_view fileName) const {
+    if (folder.IsEmpty() || fileName.empty() || count <= 0) return;
+    FileError error;
+    if (!folder.IsDirectory() && !folder.CreateDirectories(error)) return;
+    File file(FilePath::Combine(folder, std::string(fileName).c_str()),
+              FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
+    if (!file.IsOpen()) return;
+    const std::size_t kept = std::min(static_cast<std::size_t>(count), m_entries.size());
+    std::string text;
+    for (std::size_t i = m_entries.size() - kept; i < m_entries.size(); ++i) {
+        text += m_entries[i];
+        text += '\n';
+    }
+    // One write: a failure leaves the file short, which the next save mends.
+    (void)file.Write(text.data(), text.size());
+}
+
+}  // namespace mrth

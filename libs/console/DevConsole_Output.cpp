@@ -1,0 +1,111 @@
+// The output lines with their totals and scroll, and the clipboard.
+#include <algorithm>
+
+#include "console/ConsoleClipboard.h"
+#include "console/ConsoleText.h"
+#include "console/DevConsole.h"
+
+namespace mrth {
+
+void DevConsole::AddOutputLine(std::string text, ConsoleLevel level) {
+    ConsoleOutputLine line;
+    line.level = level;
+    line.rows = UnmeasuredRows;
+    line.height = UnmeasuredHeight;
+    MeasureText(text, line.rows, line.height);
+    line.text = std::move(text);
+    m_totalRows += line.rows;
+    m_totalHeight += line.height;
+    m_totalText += line.text.size();
+    const std::int32_t rows = line.rows;
+    m_output.push_front(std::move(line));
+    // Looking at older output: the same lines stay in view.
+    if (m_scroll > 0) ScrollBy(rows);
+    while (m_totalText > OutputBudgetBytes && !m_output.empty()) RemoveOldestOutput();
+}
+
+void DevConsole::RemoveOldestOutput() {
+    const ConsoleOutputLine& oldest = m_output.back();
+    m_totalRows -= oldest.rows;
+    m_totalHeight -= oldest.height;
+    m_totalText -= oldest.text.size();
+    m_output.pop_back();
+}
+
+void DevConsole::ClearOutput() {
+    m_output.clear();
+    m_totalRows = 0;
+    m_totalHeight = 0;
+    m_totalText = 0;
+}
+
+void DevConsole::RemeasureOutput() {
+    m_totalRows = 0;
+    m_totalHeight = 0;
+    for (ConsoleOutputLine& line : m_output) {
+        line.rows = UnmeasuredRows;
+        line.height = UnmeasuredHeight;
+        MeasureText(line.text, line.rows, line.height);
+        m_totalRows += line.rows;
+        m_totalHeight += line.height;
+    }
+}
+
+std::int32_t DevConsole::VisibleRows() const {
+    // A view without a line height shows one row a pixel rather than
+    // dividing by zero.
+    const std::int32_t lineHeight = std::max(GetLineHeight(), 1);
+    return (GetOutputViewHeight() - GetInputViewHeight()) / lineHeight;
+}
+
+void DevConsole::SetScroll(std::int64_t rows) {
+    const std::int64_t most = m_totalRows - VisibleRows();
+    const auto scroll = static_cast<std::int32_t>(std::min(std::max<std::int64_t>(rows, 0), most));
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    OnScrollChanged();
+}
+
+void DevConsole::ScrollToNewest() {
+    const auto scroll = static_cast<std::int32_t>(
+        std::min<std::int64_t>(m_totalRows - VisibleRows(), 0));
+    if (scroll == m_scroll) return;
+    m_scroll = scroll;
+    OnScrollChanged();
+}
+
+void DevConsole::CopyOutputToClipboard() {
+    std::string text;
+    for (auto line = m_output.rbegin(); line != m_output.rend(); ++line) {
+        const std::string& from = line->text;
+        for (std::size_t at = 0; at < from.size(); ++at) {
+            const char c = from[at];
+            if (c == '<') {
+                const std::size_t close = from.find('>', at + 1);
+                if (close != std::string::npos) {
+                    at = close;
+                    continue;
+                }
+            }
+            text += c == '\b' ? '\n' : c;
+        }
+        text += '\n';
+    }
+    if (!text.empty()) (void)m_clipboard->SetText(text);
+}
+
+void DevConsole::PasteFromClipboard() {
+    std::string text = m_clipboard->Text();
+    if (text.empty()) return;
+    if (text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    if (text.find_first_of("\r\n") == std::string::npos) {
+        m_inputLine.InsertText(text);
+        return;
+    }
+    const std::vector<std::string_view> lines = SplitConsoleLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        QueueLine(lines[i], ClipboardSource, static_cast<std::int32_t>(i + 1));
+}
+
+}  // namespace mrth

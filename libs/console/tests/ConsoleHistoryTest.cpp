@@ -1,0 +1,146 @@
+// The history: browsing with and without a prefix, the draft kept aside,
+// and the file of the 20 newest lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleHistory.h"
+#include "consoletest/BareConsole.h"
+#include "testsupport/TempDir.h"
+
+namespace mrth {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ConsoleHistory HistoryOf(const Lines& lines) {
+    ConsoleHistory history;
+    for (const std::string& line : lines) history.Add(line);
+    return history;
+}
+
+TEST(ConsoleHistory, BrowsesEveryEntryAndGivesTheDraftBack) {
+    ConsoleHistory history = HistoryOf({"one", "two", "three"});
+    ConsoleInputLine line;
+    history.Older(line);
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "two");
+    EXPECT_EQ(line.Cursor(), 3);
+    history.Older(line);
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "one");
+    EXPECT_EQ(history.Index(), 2);
+    history.Newer(line);
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "three");
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "");
+    EXPECT_EQ(history.Index(), ConsoleHistory::NotBrowsing);
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "");
+}
+
+TEST(ConsoleHistory, BrowsesOnlyEntriesStartingWithWhatWasTyped) {
+    ConsoleHistory history = HistoryOf({"give coins", "tele 1", "give sword", "getvar 5", "g"});
+    ConsoleInputLine line;
+    line.SetText("gi");
+    line.End();
+    line.MoveLeft();
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "give sword");
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "give coins");
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "give coins");
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "give sword");
+    // Past the newest match the two typed letters come back, cursor too.
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "gi");
+    EXPECT_EQ(line.Cursor(), 1);
+    EXPECT_EQ(history.Index(), ConsoleHistory::NotBrowsing);
+
+    line.SetText("zz");
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "zz");
+    EXPECT_EQ(history.Index(), ConsoleHistory::NotBrowsing);
+}
+
+TEST(ConsoleHistory, AnEmptyHistoryKeepsTheLine) {
+    ConsoleHistory history;
+    ConsoleInputLine line;
+    history.Older(line);
+    EXPECT_EQ(line.Text(), "");
+    line.SetText("typed");
+    history.Older(line);
+    history.Newer(line);
+    EXPECT_EQ(line.Text(), "typed");
+}
+
+TEST(ConsoleHistory, ARepeatedLineMovesToTheNewestPlace) {
+    ConsoleHistory history = HistoryOf({"a", "b", "c", "a"});
+    EXPECT_EQ(history.Entries(), (Lines{"b", "c", "a"}));
+    ConsoleInputLine line;
+    history.Older(line);
+    EXPECT_EQ(history.Index(), 0);
+    history.Add("b");
+    EXPECT_EQ(history.Entries(), (Lines{"c", "a", "b"}));
+    EXPECT_EQ(history.Index(), ConsoleHistory::NotBrowsing);
+}
+
+TEST(ConsoleHistory, TheFileKeepsTheTwentyNewestOldestFirst) {
+    test::TempDir temp;
+    const FilePath folder(temp / "product/data");
+    test::BareConsole console;
+    console.historySaveCount = 20;
+    console.SetHistoryFile(folder, "commandhistory.txt");
+    for (int i = 0; i < 25; ++i) {
+        console.QueueLine("line " + std::to_string(i));
+        console.Update();
+    }
+    console.QueueLine("line 10");
+    console.Update();
+    std::string expected;
+    for (int i = 5; i < 25; ++i)
+        if (i != 10) expected += "line " + std::to_string(i) + "\n";
+    expected += "line 10\n";
+    EXPECT_EQ(ReadAll(temp / "product/data/commandhistory.txt"), expected);
+
+    test::BareConsole reloaded;
+    reloaded.LoadHistory(folder, "commandhistory.txt");
+    EXPECT_EQ(reloaded.History().Entries().size(), 20u);
+    EXPECT_EQ(reloaded.History().Entries().back(), "line 10");
+
+    // The base console saves nothing.
+    test::BareConsole base;
+    base.SetHistoryFile(FilePath(temp / "other"), "commandhistory.txt");
+    base.QueueLine("kept in memory");
+    base.Update();
+    EXPECT_FALSE(std::filesystem::exists(temp / "other"));
+}
+
+TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
+    test::TempDir temp;
+    const std::string long1500(1500, 'L');
+    std::ofstream(temp / "h.txt", std::ios::binary) << "first\r\n" << long1500 << "\n\nlast";
+    ConsoleHistory history;
+    history.Load(FilePath(temp.Path()), "h.txt");
+    EXPECT_EQ(history.Entries(),
+              (Lines{"first", long1500.substr(0, 1024), long1500.substr(1024), "", "last"}));
+    history.Load(FilePath(temp.Path()), "missing.txt");
+    EXPECT_EQ(history.Entries().size(), 5u);
+}
+
+}  // namespace
+}  // namespace mrth
