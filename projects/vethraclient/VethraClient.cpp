@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "console/client/VethraClientConsole.h"
 #include "core/CrashListener.h"
 #include "core/LcgRandom.h"
 #include "core/LogManager.h"
@@ -37,6 +38,7 @@ VethraClient::VethraClient(std::unique_ptr<GraphicsDevice> device,
     tarnwick::DornNetSettings network;
     network.clientRevision = tarnwick::GetGameServiceSettings().clientRevision;
     m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory(network));
+    m_client->setConsole(std::make_unique<VethraClientConsole>(*m_client));
     SetCrashListener(&m_crashListener);
     // The renderer's start-up tables, and a set of tile shapes on every
     // thread from here on (the main thread's now).

@@ -1,8 +1,8 @@
 #pragma once
 // The program's application object: a GraphicsApp holding the game client,
 // the GPU renderer record, the window input and its router and the Steam
-// bridge. Init starts Steam, hands the start parameters to the client,
-// sets up input, the render-target pool, the random seeds and the worker
+// bridge; the constructor installs the client console in the client. Init
+// starts Steam, hands the start parameters to the client, sets up input, the render-target pool, the random seeds and the worker
 // pool, and opens the window; OnStart starts the renderer side and the
 // "Logic thread", which runs the client under the game shell's loop. Each
 // pass of the frame loop presents exactly once through the frame presenter.

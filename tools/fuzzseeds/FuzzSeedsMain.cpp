@@ -48,6 +48,7 @@ constexpr Target Targets[] = {
     {"fuzz_song", mrth::test::SongSeeds},
     {"fuzz_midi", mrth::test::MidiSeeds},
     {"fuzz_social_lists", mrth::test::SocialListSeeds},
+    {"fuzz_console", mrth::test::ConsoleSeeds},
 };
 
 }  // namespace

@@ -62,5 +62,6 @@ SeedSet HiscoreSeeds();
 SeedSet SongSeeds();
 SeedSet MidiSeeds();
 SeedSet SocialListSeeds();
+SeedSet ConsoleSeeds();
 
 }  // namespace mrth::test

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "core/Cp1252.h"
+#include "gameserver/ClientPacketFields.h"
+#include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/RegionPacketEncoder.h"
 
 #include "testsupport/TestRsaKey.h"
@@ -15,6 +18,12 @@ namespace {
 
 constexpr int PlayerInfoPacket = 36;
 constexpr int RegionLoadedPacket = 15;
+constexpr int ConsoleLinePacket = 41;
+// The game messages a client also prints on its console.
+constexpr int ConsoleMessageType = 99;
+// What a game message (a one-byte length) holds after its type and flag
+// bytes and before the text's terminator.
+constexpr std::size_t MaxGameMessageTextBytes = 252;
 
 std::string HexOfDecimal(const char* decimal) {
     mp_int value;
@@ -150,6 +159,7 @@ bool FakeGameServer::serve(PeerSession& session) {
                 if (!session.sendPacket(type, body)) return false;
             }
         }
+        if (packet.type == ConsoleLinePacket && !answerConsoleLine(session, packet)) return false;
         if (!regionLoaded && packet.type == RegionLoadedPacket) {
             regionLoaded = true;
             for (const auto& [type, body] : m_options.afterRegionLoaded) {
@@ -173,6 +183,17 @@ bool FakeGameServer::serve(PeerSession& session) {
         }
     }
     return false;
+}
+
+bool FakeGameServer::answerConsoleLine(PeerSession& session, const ClientPacketRecord& packet) {
+    const DecodedClientPacket decoded = DecodeClientPacket(packet.type, packet.body);
+    if (!decoded.error.empty()) return true;
+    // The text comes in code page 1252; the message encoder takes UTF-8.
+    std::string line;
+    (void)Cp1252ToUtf8(decoded.text("text").substr(0, MaxGameMessageTextBytes), line);
+    echo("connection " + std::to_string(session.index()) + ": console line \"" + line + "\"");
+    const ServerPacket answer = serverpacket::gameMessage(ConsoleMessageType, std::nullopt, line);
+    return session.sendPacket(answer.first, answer.second);
 }
 
 bool FakeGameServer::admits(const DecodedLoginBlock& block) const {

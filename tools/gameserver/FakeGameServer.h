@@ -6,7 +6,9 @@
 // script n, later ones the last): any reply code with scripted fields. A
 // login that succeeds then streams the scripted server packets, enciphered
 // with the server's stream and framed by the server table, and records the
-// client's packets, deciphered and split by the client table.
+// client's packets, deciphered and split by the client table. Console
+// lines (client packet 41) are answered with a game message of type 99
+// holding the line (its first 252 bytes: what the message carries).
 //
 // Secrets of the blocks stay in the records; the echo masks them.
 
@@ -139,6 +141,10 @@ private:
         : m_options(std::move(options)), m_echo(m_options.echo) {}
     bool serve(PeerSession& session);
     bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
+    // A console line the client could not run is a server command: the
+    // answer is a game message of type 99 holding the line. False when the
+    // answer could not be sent.
+    bool answerConsoleLine(PeerSession& session, const ClientPacketRecord& packet);
     void record(DecodedLoginBlock block);
     void recordPacket(ClientPacketRecord packet);
     void echo(const std::string& line) const;

@@ -1,6 +1,7 @@
 // The queue: one line a tick, the pauses, and the console scripts with
 // their size limit, nesting, line numbers and the folder they must stay in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -141,9 +142,12 @@ TEST_F(ConsoleQueue, ReadsNothingOutsideTheScriptFolder) {
     write(scripts + "/inside.txt", "run inside");
     std::filesystem::create_symlink(temp / "outside.txt", scripts + "/out.txt");
     std::filesystem::create_symlink("../inside.txt", scripts + "/sub/in.txt");
+    // A FIFO with no writer would hold an open that waits.
+    ASSERT_EQ(::mkfifo((scripts + "/fifo").c_str(), 0600), 0);
     const char* refused[] = {
         "include /etc/passwd", "include ../outside.txt", "include sub/../../outside.txt",
-        "include out.txt",     "include sub",            "include missing.txt",
+        "include out.txt",     "include sub",            "include fifo",
+        "include missing.txt",
     };
     for (const char* line : refused) console.QueueLine(line);
     console.QueueLine("include sub/in.txt");
@@ -157,6 +161,7 @@ TEST_F(ConsoleQueue, ReadsNothingOutsideTheScriptFolder) {
                   "Error reading sub/../../outside.txt: Permission denied",
                   "Error reading out.txt: Permission denied",
                   "Error reading sub: Is a directory",
+                  "Error reading fifo: Permission denied",
                   "Error reading missing.txt: No such file or directory",
               }));
 }

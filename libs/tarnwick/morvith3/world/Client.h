@@ -218,6 +218,7 @@ public:
     static constexpr std::uint64_t SizeOrMoveSettleMs = 100;
     static constexpr std::int32_t InputListenerPriority = 3;
     static constexpr std::int32_t TextFocusPriority = 1;
+    static constexpr std::int32_t ConsoleListenerPriority = 0;
     static constexpr std::int32_t MaxSidePanels = 8;
     static constexpr std::int32_t MaxContentWidth = 7680;
     static constexpr std::int32_t MaxContentHeight = 2160;
@@ -824,7 +825,18 @@ public:
     // The seams of parts not built yet; replaced by their parts, and by
     // recording fakes in tests. Never null.
     ConsoleServices& console() { return *m_console; }
+    // Installed before init, whose input queue then offers the console's
+    // listener every event first; a later one takes its place there.
     void setConsole(std::unique_ptr<ConsoleServices> console);
+    static constexpr const char* ConsoleHistoryFileName = "commandhistory.txt";
+    // The longest line client packet 41 carries, in code page 1252 bytes.
+    static constexpr std::uint64_t MaxConsoleLineBytes = 254;
+    enum class ConsoleSendResult { Sent, NotInGame, TooLong, NotSent };
+    // Queues a command line (UTF-8) on the console, to run in its turn.
+    void runConsoleCommand(const std::string& line);
+    // In game state 30 sends the line (UTF-8) to the server in client
+    // packet 41; in any other state drops it.
+    ConsoleSendResult sendConsoleCommand(const std::string& line);
     GameStateServices& stateServices() { return *m_stateServices; }
     void setStateServices(std::unique_ptr<GameStateServices> services);
     PointerEventServices& pointerEventServices() { return *m_pointerEventServices; }
@@ -1576,6 +1588,8 @@ private:
     class TitleScreen;
     void createLoginScreen();
     void installTitleScreen();
+    // The console's listener, if it has one, first in the input queue.
+    void attachConsoleListener();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close

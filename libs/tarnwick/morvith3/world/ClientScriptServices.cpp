@@ -13,8 +13,8 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr int PublicChatPacketType = 16;
-// Script prints are plain console lines.
-constexpr std::int32_t ScriptPrintLevel = 0;
+// Script prints are plain console lines (Info).
+constexpr std::int32_t ScriptPrintLevel = 1;
 
 }  // namespace
 

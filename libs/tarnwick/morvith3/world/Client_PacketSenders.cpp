@@ -35,6 +35,13 @@ bool Client::sendClientPacket(OutboundPacket& packet) {
     return true;
 }
 
+Client::ConsoleSendResult Client::sendConsoleCommand(const std::string& line) {
+    if (m_gameState != GameStateInGame) return ConsoleSendResult::NotInGame;
+    // The length byte counts the terminator: a longer line cannot be framed.
+    if (Buffer::stringBytes(line) - 1 > MaxConsoleLineBytes) return ConsoleSendResult::TooLong;
+    return m_packetSender.consoleText(line) ? ConsoleSendResult::Sent : ConsoleSendResult::NotSent;
+}
+
 bool Client::sendClientBody(std::int32_t type, const Buffer& body) {
     OutboundPacket packet(type);
     Buffer& out = packet.buffer();

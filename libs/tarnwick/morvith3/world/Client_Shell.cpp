@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/AppContext.h"
+#include "platform/FileLocations.h"
 #include "tarnwick/morvith3/cache/DornArchiveAdapter.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/GroupPreloadSource.h"
@@ -35,7 +36,19 @@ const PlayerName& Client::getLocalPlayerName() const {
 }
 
 void Client::setConsole(std::unique_ptr<ConsoleServices> console) {
+    // The queue must not keep the listener of the console that goes.
+    m_inputQueue.RemoveListener(ConsoleListenerPriority);
     m_console = console ? std::move(console) : std::make_unique<ConsoleServices>();
+    if (m_inputAttached) attachConsoleListener();
+}
+
+void Client::attachConsoleListener() {
+    if (input::InputListener* listener = m_console->inputListener())
+        m_inputQueue.AddListener(listener, ConsoleListenerPriority);
+}
+
+void Client::runConsoleCommand(const std::string& line) {
+    m_console->queueLine(line);
 }
 
 void Client::setStateServices(std::unique_ptr<GameStateServices> services) {
@@ -61,8 +74,8 @@ void Client::init(WindowInput& input) {
     if (!m_signInSteps) m_signInSteps = std::make_unique<SignInServices>();
     m_signInInstall = std::make_unique<ScopedSignInSteps>(*m_signInSteps);
     m_gestureHandler.init();
-    // The console (0) registers with its subsystem; the title screen
-    // registers itself at 2.
+    // The title screen registers itself at 2.
+    attachConsoleListener();
     m_inputQueue.AddListener(&m_textInputFocus, TextFocusPriority);
     m_inputQueue.AddListener(&m_gestureHandler, InputListenerPriority);
 
@@ -78,6 +91,7 @@ void Client::init(WindowInput& input) {
     m_clientPreferences->bindCallbacks(*this);
     m_gamePreferences = std::make_unique<GamePreferences>(m_preferenceOptions.mobileMode);
     m_gamePreferences->bindCallbacks(*this);
+    m_console->loadHistory(GetProductDataFolder(), ConsoleHistoryFileName);
 }
 
 void Client::attach() {
@@ -119,6 +133,7 @@ void Client::shutdown() {
     m_persistentClientVars.reset();
     m_totpTrustStore.reset();
     m_signInInstall.reset();
+    m_inputQueue.RemoveListener(ConsoleListenerPriority);
     m_console = std::make_unique<ConsoleServices>();
     m_clientPreferences.reset();
     m_gamePreferences.reset();

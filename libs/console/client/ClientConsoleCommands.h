@@ -1,0 +1,20 @@
+#pragma once
+// The client console's command tables: the commands every player has, and
+// the staff commands (among them the help entries of the commands the game
+// server runs), with the "?" usage guide.
+
+#include "console/NamedFunctionMap.h"
+
+namespace mrth {
+
+class ConsoleCommandRegistry;
+class VethraClientConsole;
+
+void RegisterConsoleCommands(ConsoleCommandRegistry& registry);
+void RegisterStaffCommands(ConsoleCommandRegistry& registry);
+
+// "?": the guide with the names of every help entry, or with an argument
+// the usage and help of that command (nothing for a name without an entry).
+void ShowUsageGuide(VethraClientConsole& console, const NamedFunctionMap::Arguments& arguments);
+
+}  // namespace mrth
