@@ -8,17 +8,13 @@
 namespace mrth {
 
 void DevConsole::AddOutputLine(std::string text, ConsoleLevel level) {
-    ConsoleOutputLine line;
-    line.level = level;
-    line.rows = UnmeasuredRows;
-    line.height = UnmeasuredHeight;
-    MeasureText(text, line.rows, line.height);
-    line.text = std::move(text);
-    m_totalRows += line.rows;
-    m_totalHeight += line.height;
-    m_totalText += line.text.size();
-    const std::int32_t rows = line.rows;
-    m_output.push_front(std::move(line));
+    std::int32_t rows = UnmeasuredRows;
+    std::int32_t height = UnmeasuredHeight;
+    MeasureText(text, rows, height);
+    m_totalRows += rows;
+    m_totalHeight += height;
+    m_totalText += text.size();
+    m_output.emplace_front(std::move(text), level, rows, height);
     // Looking at older output: the same lines stay in view.
     if (m_scroll > 0) ScrollBy(rows);
     while (m_totalText > OutputBudgetBytes && !m_output.empty()) RemoveOldestOutput();
