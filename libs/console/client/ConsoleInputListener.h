@@ -3,20 +3,20 @@
 // the Alt, Ctrl and Shift state whether the console is open or not, Alt
 // with the backquote to open and close it, and, while it is open and has
 // the keyboard, the editing, history and scrolling keys and the typed
-// characters. Keys it does not bind pass on to the game. The pointer slots
-// pass everything on until the console's view takes the mouse.
+// characters. Keys it does not bind pass on to the game, and so does every
+// pointer event until the console's view takes the mouse.
 //
 // Logic thread: the queue replays the events there.
 
 #include <cstdint>
 
-#include "tarnwick/clientlib/input/InputListener.h"
+#include "tarnwick/clientlib/input/PassingInputListener.h"
 
 namespace mrth {
 
 class VethraClientConsole;
 
-class ConsoleInputListener final : public tarnwick::input::InputListener {
+class ConsoleInputListener final : public tarnwick::input::PassingInputListener {
 public:
     // Game key codes.
     static constexpr std::int32_t KeyEscape = 13;
@@ -53,26 +53,6 @@ public:
     bool keyRepeated(std::int32_t code, std::uint64_t timeMs) override;
     bool keyReleased(std::int32_t code, std::uint64_t timeMs) override;
     bool keyTyped(std::uint16_t character, std::uint64_t timeMs) override;
-    bool pointerPressed(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                        std::uint64_t) override {
-        return false;
-    }
-    bool pointerReleased(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                         std::uint64_t) override {
-        return false;
-    }
-    bool pointerDragged(std::int32_t, std::int32_t, std::int32_t, std::uint64_t) override {
-        return false;
-    }
-    bool mouseMoved(std::int32_t, std::int32_t, std::uint64_t) override { return false; }
-    bool pointerLost(std::int32_t, std::int32_t, std::uint64_t) override { return false; }
-    bool auxiliaryEvent(std::int32_t, std::uint64_t) override { return false; }
-    bool textEntryMode(std::int32_t, std::uint64_t) override { return false; }
-    bool textCommand(TextCommand, std::uint64_t) override { return false; }
-    void reset() override {}
-    bool globalMouseButton(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {
-        return false;
-    }
 
 private:
     // A press or a repeat; true when the console took it.

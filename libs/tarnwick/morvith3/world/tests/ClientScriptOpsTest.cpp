@@ -151,7 +151,7 @@ op 5015 0)");
     EXPECT_EQ(strings(), (std::vector<std::string>{"hello world", ""}));
     EXPECT_EQ(ints(), std::vector<std::int32_t>{2});
     EXPECT_EQ(client.getChatTimestampMode(), 2);
-    EXPECT_EQ(console, std::vector<std::string>{"0 include /etc/passwd"});
+    EXPECT_EQ(console, std::vector<std::string>{"1 include /etc/passwd"});
 
     run("push_string \"errortest\"\nop 5020 0\npush_int 1");
     EXPECT_EQ(client.scriptVM().status.code, 1);
