@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/ConsoleHistory.h"
@@ -32,6 +33,11 @@ namespace mrth {
 class ConsoleClipboard;
 
 struct ConsoleOutputLine {
+    ConsoleOutputLine() = default;
+    ConsoleOutputLine(std::string text_, ConsoleLevel level_, std::int32_t rows_,
+                      std::int32_t height_)
+        : text(std::move(text_)), level(level_), rows(rows_), height(height_) {}
+
     std::string text;  // may hold markup tags
     ConsoleLevel level = ConsoleLevel::Info;
     std::int32_t rows = 1;     // lines the text wraps into
