@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/PixClip.h"
 #include "tarnwick/morvith3/pix/PixelFill.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
@@ -120,6 +121,57 @@ void PixToolkit::DrawSpanMask(std::int32_t x, std::int32_t y, std::span<const st
         if (from >= to) continue;
         FillPixels(Row(static_cast<std::int32_t>(row)) + from, static_cast<std::size_t>(to - from),
                    0xFF000000u);
+    }
+}
+
+namespace {
+
+// One colour of the two by mask byte, stored, skipped or blended by its alpha.
+void BlendMaskedPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::size_t count,
+                       std::uint32_t colour0, std::uint32_t colour1) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t colour = mask[i] == 0 ? colour0 : colour1;
+        const std::uint32_t alpha = colour >> 24;
+        if (alpha == 255) {
+            pixels[i] = colour;
+        } else if (alpha != 0) {
+            pixels[i] = BlendOver(pixels[i], colour, alpha);
+        }
+    }
+}
+
+}  // namespace
+
+void PixToolkit::FillMaskedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                                std::uint32_t colour0, std::uint32_t colour1,
+                                std::span<const std::uint8_t> mask, std::int32_t maskWidth) {
+    // A mask shorter than one row has no rows to repeat.
+    if (maskWidth <= 0) return;
+    const auto width = static_cast<std::size_t>(maskWidth);
+    const std::size_t maskRows = mask.size() / width;
+    if (maskRows == 0) return;
+    PixClip area;
+    if (!ClipToRect(x, y, w, h, m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, area)) return;
+    const bool opaque = (colour0 >> 24) == 255 && (colour1 >> 24) == 255;
+    // The mask keeps its phase at the rectangle's own corner.
+    const auto firstColumn = static_cast<std::size_t>(std::int64_t{area.x} - x) % width;
+    const auto firstRow = static_cast<std::size_t>(std::int64_t{area.y} - y) % maskRows;
+    for (std::int32_t row = 0; row < area.rows; ++row) {
+        const std::uint8_t* const bytes =
+            mask.data() + (firstRow + static_cast<std::size_t>(row)) % maskRows * width;
+        std::uint32_t* pixels = Row(area.y + row) + area.x;
+        auto left = static_cast<std::size_t>(area.columns);
+        // Runs of the mask row, the first from the phase, the rest whole.
+        for (std::size_t column = firstColumn; left > 0; column = 0) {
+            const std::size_t run = std::min(left, width - column);
+            if (opaque) {
+                SelectPixels(pixels, bytes + column, run, colour0, colour1);
+            } else {
+                BlendMaskedPixels(pixels, bytes + column, run, colour0, colour1);
+            }
+            pixels += run;
+            left -= run;
+        }
     }
 }
 

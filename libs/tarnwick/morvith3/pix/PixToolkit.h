@@ -74,6 +74,13 @@ public:
                                   std::int32_t angle, std::int32_t scale);
     void DrawSpanMask(std::int32_t x, std::int32_t y, std::span<const std::int32_t> starts,
                       std::span<const std::int32_t> lengths);
+    // Two ARGB colours by mask byte (0 selects colour0), within the clip.
+    // The mask is maskWidth bytes a row, as many rows as it holds, repeated
+    // across the rectangle from its corner (x, y). Alpha 255 writes the
+    // colour, 0 leaves the pixel, anything between blends over it.
+    void FillMaskedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                        std::uint32_t colour0, std::uint32_t colour1,
+                        std::span<const std::uint8_t> mask, std::int32_t maskWidth);
 
     // The virtual operations, in their slot order.
     virtual void BeginFrame() = 0;  // once per interface frame, before Clear

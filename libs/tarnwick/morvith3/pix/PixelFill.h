@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,6 +26,29 @@ inline void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t v
 #else
     std::fill_n(pixels, count, value);
 #endif
+}
+
+// Each pixel takes colour0 where its mask byte is 0 and colour1 elsewhere,
+// four at a time.
+inline void SelectPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::size_t count,
+                         std::uint32_t colour0, std::uint32_t colour1) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi32(static_cast<int>(colour0));
+    const __m128i second = _mm_set1_epi32(static_cast<int>(colour1));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        std::int32_t four = 0;
+        std::memcpy(&four, mask + i, sizeof four);
+        const __m128i bytes = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i takesFirst = _mm_cmpeq_epi32(bytes, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                         _mm_or_si128(_mm_and_si128(takesFirst, first),
+                                      _mm_andnot_si128(takesFirst, second)));
+    }
+#endif
+    for (; i < count; ++i) pixels[i] = mask[i] == 0 ? colour0 : colour1;
 }
 
 }  // namespace mrth::tarnwick

@@ -243,5 +243,60 @@ TEST(PixToolkitSpanMask, SpansCutToTheRasterWithoutTheClip) {
     EXPECT_EQ(r.at(4, 1), 0xFF000000u);
 }
 
+// A 3 x 2 mask repeated from the rectangle's corner, cut by a clip on each
+// side in turn: every pixel left keeps the phase of (x, y).
+TEST(PixToolkitMaskedRect, RepeatsTheMaskFromTheCornerWithinTheClip) {
+    const std::array<std::uint8_t, 6> mask = {0, 255, 0, 7, 0, 0};
+    constexpr std::uint32_t Under = 0xFF102030;
+    constexpr std::uint32_t Over = 0xFFE0D0C0;
+    struct Case {
+        ClipRect clip;
+        std::int32_t x, y, w, h;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 8}, 1, 1, 7, 5},  // inside
+        {{3, 0, 10, 8}, 1, 1, 7, 5},  // left
+        {{0, 0, 5, 8}, 1, 1, 7, 5},   // right
+        {{0, 2, 10, 8}, 1, 1, 7, 5},  // top
+        {{0, 0, 10, 4}, 1, 1, 7, 5},  // bottom
+        {{0, 0, 10, 8}, -4, -3, 9, 7},  // off the raster's corner
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        SmallRaster r(10, 8);
+        r.toolkit().SetClip(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+        r.toolkit().FillMaskedRect(c.x, c.y, c.w, c.h, Under, Over, mask, 3);
+        for (std::int32_t py = 0; py < 8; ++py) {
+            for (std::int32_t px = 0; px < 10; ++px) {
+                const bool inside = px >= std::max(c.x, c.clip.left) &&
+                                    px < std::min(c.x + c.w, c.clip.right) &&
+                                    py >= std::max(c.y, c.clip.top) &&
+                                    py < std::min(c.y + c.h, c.clip.bottom);
+                std::uint32_t expected = 0;
+                if (inside) {
+                    const std::size_t byte =
+                        static_cast<std::size_t>((py - c.y) % 2 * 3 + (px - c.x) % 3);
+                    expected = mask[byte] == 0 ? Under : Over;
+                }
+                ASSERT_EQ(r.at(px, py), expected) << px << ", " << py;
+            }
+        }
+    }
+}
+
+TEST(PixToolkitMaskedRect, AlphaZeroLeavesThePixelAndPartAlphaBlends) {
+    const std::array<std::uint8_t, 2> mask = {0, 255};
+    SmallRaster r(4, 1, 0xFF204060);
+    r.toolkit().FillMaskedRect(0, 0, 4, 1, 0, 0x80FFFFFF, mask, 2);
+    EXPECT_EQ(r.at(0, 0), 0xFF204060u);
+    EXPECT_EQ(r.at(1, 0), BlendOver(0xFF204060, 0xFFFFFF, 0x80));
+    EXPECT_EQ(r.at(2, 0), 0xFF204060u);
+    // A mask shorter than a row, or of no width, draws nothing.
+    r.toolkit().FillMaskedRect(0, 0, 4, 1, 0xFF000000, 0xFF000000, mask, 3);
+    r.toolkit().FillMaskedRect(0, 0, 4, 1, 0xFF000000, 0xFF000000, mask, 0);
+    EXPECT_EQ(r.at(0, 0), 0xFF204060u);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

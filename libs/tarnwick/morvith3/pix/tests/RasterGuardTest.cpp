@@ -348,6 +348,14 @@ std::vector<Case> Cases() {
              t.DrawRectAlpha(Min, Min, Max, Max, 0xFF, 40);
              t.DrawRectAlpha(Max, Max, Max, Max, 0xFF, 40);
          }},
+        {"FillMaskedRect",
+         [](PixToolkit& t) {
+             static constexpr std::uint8_t mask[] = {0, 255, 255, 0, 9, 0};
+             t.FillMaskedRect(-10, -10, 100, 100, 0xFF0000FF, 0x80FF0000, mask, 3);
+             t.FillMaskedRect(Min, Min, Max, Max, 0xFF0000FF, 0xFFFF0000, mask, 2);
+             t.FillMaskedRect(Max, Max, Max, Max, 0xFF0000FF, 0xFFFF0000, mask, 2);
+             t.FillMaskedRect(-3, 40, Max, 7, 0x400000FF, 0xFFFF0000, mask, 1);
+         }},
         {"DrawSpanMask",
          [](PixToolkit& t) {
              t.DrawSpanMask(40, 47, starts, lengths);
