@@ -40,12 +40,12 @@ inline void SelectPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::s
     for (; i + 4 <= count; i += 4) {
         std::int32_t four = 0;
         std::memcpy(&four, mask + i, sizeof four);
-        const __m128i bytes = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        const __m128i bytes =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
         const __m128i takesFirst = _mm_cmpeq_epi32(bytes, zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
-                         _mm_or_si128(_mm_and_si128(takesFirst, first),
-                                      _mm_andnot_si128(takesFirst, second)));
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(pixels + i),
+            _mm_or_si128(_mm_and_si128(takesFirst, first), _mm_andnot_si128(takesFirst, second)));
     }
 #endif
     for (; i < count; ++i) pixels[i] = mask[i] == 0 ? colour0 : colour1;

@@ -254,11 +254,11 @@ TEST(PixToolkitMaskedRect, RepeatsTheMaskFromTheCornerWithinTheClip) {
         std::int32_t x, y, w, h;
     };
     const Case cases[] = {
-        {{0, 0, 10, 8}, 1, 1, 7, 5},  // inside
-        {{3, 0, 10, 8}, 1, 1, 7, 5},  // left
-        {{0, 0, 5, 8}, 1, 1, 7, 5},   // right
-        {{0, 2, 10, 8}, 1, 1, 7, 5},  // top
-        {{0, 0, 10, 4}, 1, 1, 7, 5},  // bottom
+        {{0, 0, 10, 8}, 1, 1, 7, 5},    // inside
+        {{3, 0, 10, 8}, 1, 1, 7, 5},    // left
+        {{0, 0, 5, 8}, 1, 1, 7, 5},     // right
+        {{0, 2, 10, 8}, 1, 1, 7, 5},    // top
+        {{0, 0, 10, 4}, 1, 1, 7, 5},    // bottom
         {{0, 0, 10, 8}, -4, -3, 9, 7},  // off the raster's corner
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -269,10 +269,9 @@ TEST(PixToolkitMaskedRect, RepeatsTheMaskFromTheCornerWithinTheClip) {
         r.toolkit().FillMaskedRect(c.x, c.y, c.w, c.h, Under, Over, mask, 3);
         for (std::int32_t py = 0; py < 8; ++py) {
             for (std::int32_t px = 0; px < 10; ++px) {
-                const bool inside = px >= std::max(c.x, c.clip.left) &&
-                                    px < std::min(c.x + c.w, c.clip.right) &&
-                                    py >= std::max(c.y, c.clip.top) &&
-                                    py < std::min(c.y + c.h, c.clip.bottom);
+                const bool inside =
+                    px >= std::max(c.x, c.clip.left) && px < std::min(c.x + c.w, c.clip.right) &&
+                    py >= std::max(c.y, c.clip.top) && py < std::min(c.y + c.h, c.clip.bottom);
                 std::uint32_t expected = 0;
                 if (inside) {
                     const std::size_t byte =

@@ -1,0 +1,194 @@
+#include "tarnwick/morvith3/worldmap/MapSquareData.h"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+
+#include "core/ErrorStatus.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t SquareTileFileType = 0;
+
+// Tile record flags.
+constexpr std::int32_t TileShortForm = 0x1;
+constexpr std::int32_t TileHasOverlays = 0x2;
+constexpr std::int32_t TileHasLocations = 0x4;
+
+template <class T>
+void clearTileArray(std::vector<T>& array, std::size_t size) {
+    array.assign(size, T{});
+}
+
+template <class T>
+void freeTileArray(std::vector<T>& array) {
+    std::vector<T>().swap(array);
+}
+
+}  // namespace
+
+void MapSquareData::unpackPlanesAndSource(Buffer& buffer) {
+    m_minPlane = buffer.readUnsignedByte();
+    m_planeCount = buffer.readUnsignedByte();
+    m_sourceSquareX = buffer.readUnsignedShort();
+    m_sourceSquareY = buffer.readUnsignedShort();
+}
+
+void MapSquareData::unpack(Buffer& buffer, ErrorStatus& status) {
+    if (buffer.readUnsignedByte() != SquareTileFileType) {
+        status.Fail("MapSquareData.unpack - composite map entry is not for a map square!");
+        return;
+    }
+    unpackPlanesAndSource(buffer);
+    m_targetSquareX = buffer.readUnsignedShort();
+    m_targetSquareY = buffer.readUnsignedShort();
+    m_groupId = buffer.readSmartInt();
+    m_fileId = buffer.readSmartInt();
+    if (buffer.hasOverrun())
+        status.Fail("MapSquareData.unpack - composite map entry is truncated!");
+}
+
+void MapSquareData::unpackArea(Buffer& buffer, ErrorStatus& status) {
+    resetTiles();
+    buffer.clearOverrun();
+    const std::int32_t type = buffer.readUnsignedByte();
+    const std::int32_t targetX = buffer.readUnsignedByte();
+    const std::int32_t targetY = buffer.readUnsignedByte();
+    if (buffer.hasOverrun()) {
+        status.Fail("MapSquareData.unpack - area entry is truncated!");
+    } else if (type != SquareTileFileType) {
+        status.Fail("MapSquareData.unpack - area entry is not for a map square!");
+    } else if (targetX != m_targetSquareX || targetY != m_targetSquareY) {
+        status.Fail(
+            "MapSquareData.unpack - area entry is not for the same target as the composite map "
+            "entry!");
+    } else if (!readTiles(buffer, 0, 0, SquareSide)) {
+        status.Fail("MapSquareData.unpack - area entry is truncated!");
+    }
+}
+
+void MapSquareData::loadTiles(Archive& archive, ErrorStatus& status) {
+    if (m_loaded) return;
+    std::shared_ptr<Buffer> file;
+    if (archive.getFile(file, m_groupId, m_fileId, nullptr, false) != CacheResult::Ready || !file)
+        return;
+    unpackArea(*file, status);
+    m_loaded = true;
+}
+
+void MapSquareData::unloadTiles() {
+    freeTileArray(m_underlays);
+    freeTileArray(m_overlays);
+    freeTileArray(m_overlayShapes);
+    freeTileArray(m_overlayRotations);
+    freeTileArray(m_locationRuns);
+    freeTileArray(m_locationPool);
+    m_loaded = false;
+}
+
+void MapSquareData::resetTiles() {
+    m_planeCount = std::min(m_planeCount, MaxPlanes);
+    const auto tiles = static_cast<std::size_t>(m_planeCount) * TilesPerPlane;
+    clearTileArray(m_underlays, TilesPerPlane);
+    clearTileArray(m_overlays, tiles);
+    clearTileArray(m_overlayShapes, tiles);
+    clearTileArray(m_overlayRotations, tiles);
+    clearTileArray(m_locationRuns, tiles);
+    m_locationPool.clear();
+}
+
+bool MapSquareData::readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side) {
+    assert(x0 >= 0 && y0 >= 0 && x0 + side <= SquareSide && y0 + side <= SquareSide);
+    for (std::int32_t x = x0; x < x0 + side && !buffer.hasOverrun(); ++x) {
+        for (std::int32_t y = y0; y < y0 + side && !buffer.hasOverrun(); ++y)
+            readTile(buffer, x, y);
+    }
+    if (!buffer.hasOverrun()) return true;
+    resetTiles();
+    return false;
+}
+
+void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
+    const std::int32_t flags = buffer.readUnsignedByte();
+    if (flags == 0) return;
+    const auto tile = static_cast<std::size_t>(x * SquareSide + y);
+    const auto planes = static_cast<std::size_t>(m_planeCount);
+    if (flags & TileShortForm) {
+        if (flags & TileHasOverlays) {
+            const auto overlay = static_cast<std::uint16_t>(buffer.readUnsignedShort());
+            if (planes > 0) m_overlays[tile] = overlay;
+        }
+        m_underlays[tile] = static_cast<std::uint16_t>(buffer.readUnsignedShort());
+        return;
+    }
+    m_underlays[tile] = static_cast<std::uint16_t>(buffer.readUnsignedShort());
+    if (flags & TileHasOverlays) {
+        const std::size_t layers = static_cast<std::size_t>(buffer.readUnsignedByte());
+        for (std::size_t layer = 0; layer < layers && !buffer.hasOverrun(); ++layer) {
+            const auto overlay = static_cast<std::uint16_t>(buffer.readUnsignedShort());
+            if (overlay == 0) continue;
+            const std::int32_t packed = buffer.readUnsignedByte();
+            if (layer >= planes) continue;
+            const std::size_t at = layer * TilesPerPlane + tile;
+            m_overlays[at] = overlay;
+            m_overlayShapes[at] = static_cast<std::uint8_t>(packed >> 2);
+            m_overlayRotations[at] = static_cast<std::uint8_t>(packed & 3);
+        }
+    }
+    if (flags & TileHasLocations) {
+        const auto layers = static_cast<std::size_t>(((flags >> 3) & 3) + 1);
+        for (std::size_t layer = 0; layer < layers && !buffer.hasOverrun(); ++layer) {
+            const std::int32_t count = buffer.readUnsignedByte();
+            const auto first = static_cast<std::uint32_t>(m_locationPool.size());
+            for (std::int32_t i = 0; i < count && !buffer.hasOverrun(); ++i) {
+                const std::int32_t id = buffer.readSmartInt();
+                const std::int32_t packed = buffer.readUnsignedByte();
+                if (layer < planes) m_locationPool.push_back({id, packed >> 2, packed & 3});
+            }
+            if (layer < planes) {
+                m_locationRuns[layer * TilesPerPlane + tile] = {
+                    first, static_cast<std::uint32_t>(m_locationPool.size()) - first};
+            }
+        }
+    }
+}
+
+std::int64_t MapSquareData::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+    if (plane < 0 || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return -1;
+    const std::int64_t index = std::int64_t{plane} * TilesPerPlane + x * SquareSide + y;
+    return index < static_cast<std::int64_t>(m_overlays.size()) ? index : -1;
+}
+
+std::int32_t MapSquareData::underlay(std::int32_t x, std::int32_t y) const {
+    if (m_underlays.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return 0;
+    return m_underlays[static_cast<std::size_t>(x * SquareSide + y)];
+}
+
+std::int32_t MapSquareData::overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+    const std::int64_t index = tileIndex(plane, x, y);
+    return index < 0 ? 0 : m_overlays[static_cast<std::size_t>(index)];
+}
+
+std::int32_t MapSquareData::overlayShape(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+    const std::int64_t index = tileIndex(plane, x, y);
+    return index < 0 ? 0 : m_overlayShapes[static_cast<std::size_t>(index)];
+}
+
+std::int32_t MapSquareData::overlayRotation(std::int32_t plane, std::int32_t x,
+                                            std::int32_t y) const {
+    const std::int64_t index = tileIndex(plane, x, y);
+    return index < 0 ? 0 : m_overlayRotations[static_cast<std::size_t>(index)];
+}
+
+std::span<const MapLocation> MapSquareData::locations(std::int32_t plane, std::int32_t x,
+                                                      std::int32_t y) const {
+    const std::int64_t index = tileIndex(plane, x, y);
+    if (index < 0) return {};
+    const LocationRun run = m_locationRuns[static_cast<std::size_t>(index)];
+    return std::span<const MapLocation>(m_locationPool).subspan(run.first, run.count);
+}
+
+}  // namespace mrth::tarnwick

@@ -1,0 +1,141 @@
+#pragma once
+// One entry of a world-map area's composite map: a whole 64 x 64-tile
+// square of the world copied from its source square onto a target square
+// of the area's display plane (MapZoneData: a single 8 x 8-tile zone), and
+// where its tile file is. The tile file, fetched and decoded on demand
+// (loadTiles) and freed again (unloadTiles), gives per tile the floor
+// underlay, the overlay of each level with its shape and rotation, and the
+// locations that show on the map. Logic thread only; the composite and the
+// square renderers share an entry.
+//
+// Composite-map entry (big-endian): type 0 (1), minPlane (1), planeCount
+// (1), sourceSquareX, sourceSquareY, targetSquareX, targetSquareY (2 each),
+// groupId, fileId (smart ids: 0x7FFF in two bytes is -1).
+//
+// Tile file: type 0 (1), target square x, y (1 each), then 64 x 64 tile
+// records, x outer, y inner. A tile record's flags byte: bit 0 short form,
+// bit 1 overlays, bit 2 locations, bits 3-4 location layers - 1; 0 is an
+// empty tile. Short form: [overlay (2) when bit 1] underlay (2). Full form:
+// underlay (2); with bit 1 a layer count (1) and per layer an overlay (2)
+// and, when it is not 0, shape << 2 | rotation (1); with bit 2 per layer a
+// count (1) and per location its id (smart) and shape << 2 | rotation (1).
+// Layers past the entry's planes are read and ignored.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace mrth {
+class ErrorStatus;
+}
+
+namespace mrth::tarnwick {
+
+class Archive;
+class Buffer;
+
+// A location that shows on the map: its definition id (-1 none), shape
+// (0..63) and rotation (0..3).
+struct MapLocation {
+    std::int32_t id = -1;
+    std::int32_t shape = 0;
+    std::int32_t rotation = 0;
+
+    constexpr bool operator==(const MapLocation&) const = default;
+};
+
+class MapSquareData {
+public:
+    static constexpr std::int32_t SquareSide = 64;
+    static constexpr std::int32_t TilesPerPlane = SquareSide * SquareSide;
+    // Tile files hold at most this many levels.
+    static constexpr std::int32_t MaxPlanes = 4;
+
+    MapSquareData() = default;
+    virtual ~MapSquareData() = default;
+    MapSquareData(const MapSquareData&) = delete;
+    MapSquareData& operator=(const MapSquareData&) = delete;
+
+    // One composite-map entry from the buffer's position. A wrong type or
+    // an entry that ends early fails the status (the caller drops it).
+    virtual void unpack(Buffer& buffer, ErrorStatus& status);
+    // The tile file: the planes are capped at 4 and the arrays sized and
+    // cleared first. A wrong type or target, or a file that ends early,
+    // fails the status and leaves them cleared.
+    virtual void unpackArea(Buffer& buffer, ErrorStatus& status);
+    // -1 for a whole square; the source zone inside its square for a zone.
+    [[nodiscard]] virtual std::int32_t getZoneX() const { return -1; }
+    [[nodiscard]] virtual std::int32_t getZoneY() const { return -1; }
+
+    // Once not loaded: asks the archive for file (groupId, fileId); only a
+    // Ready answer decodes it, after which the entry counts as loaded even
+    // when the status failed (the caller looks at the status first).
+    // Pending and NotFound leave it not loaded, to be asked again later.
+    void loadTiles(Archive& archive, ErrorStatus& status);
+    [[nodiscard]] bool isLoaded() const { return m_loaded; }
+    // Frees the tile arrays; the next loadTiles fetches the file again.
+    void unloadTiles();
+
+    std::int32_t minPlane() const { return m_minPlane; }
+    // At most 4 once a tile file has been decoded.
+    std::int32_t planeCount() const { return m_planeCount; }
+    std::int32_t sourceSquareX() const { return m_sourceSquareX; }
+    std::int32_t sourceSquareY() const { return m_sourceSquareY; }
+    std::int32_t targetSquareX() const { return m_targetSquareX; }
+    std::int32_t targetSquareY() const { return m_targetSquareY; }
+    std::int32_t groupId() const { return m_groupId; }
+    std::int32_t fileId() const { return m_fileId; }
+
+    // The decoded tiles, x and y inside the square (0..63); 0, or no
+    // locations, outside the arrays (before decoding, past the planes).
+    // Underlay and overlay values are definition id + 1, 0 for none.
+    [[nodiscard]] std::int32_t underlay(std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::int32_t overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::int32_t overlayShape(std::int32_t plane, std::int32_t x,
+                                            std::int32_t y) const;
+    [[nodiscard]] std::int32_t overlayRotation(std::int32_t plane, std::int32_t x,
+                                               std::int32_t y) const;
+    [[nodiscard]] std::span<const MapLocation> locations(std::int32_t plane, std::int32_t x,
+                                                         std::int32_t y) const;
+    // The arrays hold a decoded tile file's planes.
+    [[nodiscard]] bool hasTiles() const { return !m_underlays.empty(); }
+
+protected:
+    // Where one tile's locations of one level sit in the shared pool.
+    struct LocationRun {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+
+    // The fields after the type byte that both kinds share.
+    void unpackPlanesAndSource(Buffer& buffer);
+    // Sized to the capped plane count, all cleared.
+    void resetTiles();
+    // side x side tile records from tile (x0, y0); false when the file ends
+    // first (the arrays are then cleared).
+    bool readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side);
+    // The index of tile (x, y) of the plane, or -1 outside the arrays.
+    [[nodiscard]] std::int64_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+
+    std::int32_t m_minPlane = 0;
+    std::int32_t m_planeCount = 0;
+    std::int32_t m_sourceSquareX = 0;
+    std::int32_t m_sourceSquareY = 0;
+    std::int32_t m_targetSquareX = 0;
+    std::int32_t m_targetSquareY = 0;
+    std::int32_t m_groupId = -1;
+    std::int32_t m_fileId = -1;
+    bool m_loaded = false;
+
+private:
+    void readTile(Buffer& buffer, std::int32_t x, std::int32_t y);
+
+    std::vector<std::uint16_t> m_underlays;        // one plane
+    std::vector<std::uint16_t> m_overlays;         // planeCount planes
+    std::vector<std::uint8_t> m_overlayShapes;     // planeCount planes
+    std::vector<std::uint8_t> m_overlayRotations;  // planeCount planes
+    std::vector<LocationRun> m_locationRuns;       // planeCount planes
+    std::vector<MapLocation> m_locationPool;
+};
+
+}  // namespace mrth::tarnwick

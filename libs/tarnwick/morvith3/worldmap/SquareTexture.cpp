@@ -1,0 +1,30 @@
+#include "tarnwick/morvith3/worldmap/SquareTexture.h"
+
+#include <cassert>
+
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/pix/PngSprite.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
+
+namespace mrth::tarnwick {
+
+std::uint32_t SquareTexture::getPixel(std::int32_t x, std::int32_t y) const {
+    assert(m_sprite && x >= 0 && x < Side && y >= 0 && y < Side);
+    // By the image's own row length: a wider image keeps its rows apart.
+    return m_sprite->pixel(x, y) | 0xFF000000u;
+}
+
+SquareTexture loadSquareTexture(std::span<const std::uint8_t> file) {
+    std::shared_ptr<Sprite> sprite = decodePngSprite(file);
+    if (!sprite || sprite->m_width < SquareTexture::Side || sprite->m_height < SquareTexture::Side)
+        return {};
+    return SquareTexture(std::move(sprite));
+}
+
+SquareTexture loadSquareTexture(const Buffer& file) {
+    if (file.data() == nullptr || file.remaining() == 0) return {};
+    return loadSquareTexture(
+        std::span<const std::uint8_t>(file.data() + file.position(), file.remaining()));
+}
+
+}  // namespace mrth::tarnwick
