@@ -21,6 +21,7 @@
 #include "cachebuilder/SkeletalRecords.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TitleSprites.h"
+#include "cachebuilder/WorldMapContent.h"
 #include "cachebuilder/WorldSelectSprites.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
@@ -305,6 +306,23 @@ std::vector<PlannedGroup> MusicTrackGroups() {
     return groups;
 }
 
+// The world map's groups of one of its three archives, from the sample
+// world map (WorldMapContent.h).
+std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& groups) {
+    std::vector<PlannedGroup> planned;
+    for (const WorldMapGroup& group : groups) {
+        PlannedGroup& out = planned.emplace_back();
+        out.id = static_cast<std::uint32_t>(group.id);
+        out.name = group.name;
+        for (const WorldMapFile& file : group.files) {
+            out.fileNames.push_back(file.name);
+            out.fileIds.push_back(static_cast<std::uint32_t>(file.id));
+            out.contents.push_back(file.data);
+        }
+    }
+    return planned;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptions& options) {
@@ -338,8 +356,12 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptio
                     {1, "", {""}, {}, {}},
                     {2, "", {""}, {}, {}},
                     {3, "", {""}, {}, {}}};
-        case 19:
-            return {{0, "details", {""}, {}, {}}, {1, "overlay", {""}, {}, {}}};
+        case WorldMapArchives::GeographyArchive:
+            return WorldMapGroups(SampleWorldMapArchives().geography);
+        case WorldMapArchives::WorldMapArchive:
+            return WorldMapGroups(SampleWorldMapArchives().worldMap);
+        case WorldMapArchives::GroundArchive:
+            return WorldMapGroups(SampleWorldMapArchives().ground);
         case 21:
             return DbIndexGroups();
         default:

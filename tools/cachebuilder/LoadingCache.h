@@ -5,7 +5,7 @@
 // the word-pack table (file "" of group "huffman" in archive 10), a sprite
 // file in each group of archive 8 that the graphics defaults name, the
 // client's fonts 0 to 5 by name (glyphs in archive 8, metrics in 13), the world
-// map's "details" group (archive 19), groups 47 and 54 of the
+// map of WorldMapContent.h (archives 18, 19 and 20), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
 // SampleConfig.h, the sample scripts of SampleScripts.h (archive 12), the
 // models those definitions name in the models archive

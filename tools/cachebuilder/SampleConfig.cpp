@@ -75,7 +75,7 @@ void AddLocations(SampleDefinitions& samples) {
     marker.accessMask = 0x0F;
     marker.flag73 = true;
     marker.tagBit = 0;
-    marker.mapElementId = 40;
+    marker.mapElementId = SampleWaymarkElement;
     marker.noAnimationStart = true;
     marker.actions[4] = "Examine";
     marker.params = {{0, 25}, {1, std::string("marker")}};
@@ -299,6 +299,13 @@ void AddTables(SampleDefinitions& samples) {
     label.opcode30Value = 2;
     label.spriteId = 0x12345;
     samples.mapElements[2] = {};
+    // The world map's icon of the marker location: shown on the world map
+    // only (flags unset), a small label under it.
+    MapElementRecord& waymark = samples.mapElements[SampleWaymarkElement];
+    waymark.spriteId = 101;
+    waymark.name = "Waymark";
+    waymark.textColour = 0xFFFFFF;
+    waymark.textSize = 0;
 }
 
 // Body kits with one and two models, head models (one by opcode 62), an

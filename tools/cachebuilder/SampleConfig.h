@@ -66,4 +66,9 @@ constexpr std::int32_t SampleDbTable = 1;
 [[nodiscard]] std::vector<std::int32_t> SampleModelIds();
 constexpr std::int32_t SampleMissingModel = 110;
 
+// Map elements: the market's label (placed by the world map itself) and
+// the waymark, the map element of the marker location (12).
+constexpr std::int32_t SampleMarketElement = 1;
+constexpr std::int32_t SampleWaymarkElement = 3;
+
 }  // namespace mrth::test

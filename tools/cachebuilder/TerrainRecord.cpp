@@ -79,12 +79,19 @@ std::vector<std::pair<int, int>> SampleMapSquares() {
     return {{50, 50}, {50, 51}, {51, 50}};
 }
 
+std::vector<SampleSquareTerrain> SampleTerrainSquares() {
+    std::vector<SampleSquareTerrain> squares;
+    std::uint64_t seed = 5050;
+    for (const auto& [x, y] : SampleMapSquares())
+        squares.push_back({x, y, SampleTerrainSquare(seed++)});
+    return squares;
+}
+
 std::vector<MapSquareFile> SampleMapSquareFiles() {
     std::vector<MapSquareFile> files;
-    std::uint64_t seed = 5050;
-    for (const auto& [x, y] : SampleMapSquares()) {
-        const std::string suffix = std::to_string(x) + "_" + std::to_string(y);
-        files.push_back({"m" + suffix, EncodeTerrainSquare(SampleTerrainSquare(seed++))});
+    for (const SampleSquareTerrain& square : SampleTerrainSquares()) {
+        const std::string suffix = std::to_string(square.x) + "_" + std::to_string(square.y);
+        files.push_back({"m" + suffix, EncodeTerrainSquare(square.terrain)});
     }
     // Environments: uniform in the short form, coloured in the long form;
     // the third square has none.

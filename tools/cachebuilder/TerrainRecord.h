@@ -65,5 +65,13 @@ struct MapSquareFile {
 [[nodiscard]] std::vector<MapSquareFile> SampleMapSquareFiles();
 // The squares the sample files cover, as (square x, square y).
 [[nodiscard]] std::vector<std::pair<int, int>> SampleMapSquares();
+// Their terrain, as the sample files hold it (the world map's sample is
+// built from the same).
+struct SampleSquareTerrain {
+    int x = 0;
+    int y = 0;
+    TerrainSquare terrain;
+};
+[[nodiscard]] std::vector<SampleSquareTerrain> SampleTerrainSquares();
 
 }  // namespace mrth::test

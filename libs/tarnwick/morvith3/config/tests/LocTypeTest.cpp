@@ -412,7 +412,7 @@ TEST(LocType, TheGetterReadsGroupSixAndKeepsTheIdOfAMissingFile) {
     EXPECT_EQ(marker->getIntParam(0, -1), 25);
     EXPECT_EQ(marker->getStringParam(1, "none"), "marker");
     EXPECT_EQ(marker->getIntParam(7, -1), -1);
-    EXPECT_EQ(marker->m_mapElementId, 40);
+    EXPECT_EQ(marker->m_mapElementId, test::SampleWaymarkElement);
     EXPECT_FALSE(marker->m_animationStartFlag);
     EXPECT_EQ(marker->m_tagBit, 0);
     const auto missing = getLocType(13);
