@@ -1,0 +1,62 @@
+// Reads the world map of a builder cache folder (the one the local world
+// serves: cachebuilder --out FOLDER --loading, then localworld --cache
+// FOLDER) with the client's decoders and prints what each area holds; with
+// --atlas writes the overlay shape masks of one tile size as a PNG file.
+//   worldmapinfo FOLDER [--atlas FILE] [--tile-size N]
+// N is 1..8 (the world map's pixels per tile), 8 by default.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "cachebuilder/SampleCache.h"
+#include "pixtestcard/TestCard.h"
+#include "worldmapinfo/MaskAtlas.h"
+#include "worldmapinfo/WorldMapReport.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: worldmapinfo FOLDER [--atlas FILE] [--tile-size 1..8]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string folder = argv[1];
+    std::string atlas;
+    int tileSize = 8;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc) return Usage();
+        if (arg == "--atlas") {
+            atlas = argv[++i];
+        } else if (arg == "--tile-size") {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || value < 1 || value > 8) return Usage();
+            tileSize = static_cast<int>(value);
+        } else {
+            return Usage();
+        }
+    }
+
+    mrth::test::SampleCache cache;
+    std::string error;
+    std::string report;
+    if (!mrth::test::ReadSampleCache(folder, cache, error) ||
+        !mrth::test::ReportWorldMap(cache, report, error)) {
+        std::fprintf(stderr, "worldmapinfo: %s: %s\n", folder.c_str(), error.c_str());
+        return 1;
+    }
+    std::fputs(report.c_str(), stdout);
+    if (atlas.empty()) return 0;
+    if (mrth::test::WriteCardFile(atlas.c_str(), mrth::test::MaskAtlasPng(tileSize),
+                                  "worldmapinfo") != 0) {
+        return 1;
+    }
+    std::printf("wrote the %d-pixel mask atlas to %s\n", tileSize, atlas.c_str());
+    return 0;
+}
