@@ -49,6 +49,7 @@ constexpr Target Targets[] = {
     {"fuzz_midi", mrth::test::MidiSeeds},
     {"fuzz_social_lists", mrth::test::SocialListSeeds},
     {"fuzz_console", mrth::test::ConsoleSeeds},
+    {"fuzz_worldmap", mrth::test::WorldMapSeeds},
 };
 
 }  // namespace

@@ -63,5 +63,6 @@ SeedSet SongSeeds();
 SeedSet MidiSeeds();
 SeedSet SocialListSeeds();
 SeedSet ConsoleSeeds();
+SeedSet WorldMapSeeds();
 
 }  // namespace mrth::test
