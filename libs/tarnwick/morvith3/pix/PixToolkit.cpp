@@ -145,30 +145,43 @@ void BlendMaskedPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::siz
 void PixToolkit::FillMaskedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                                 std::uint32_t colour0, std::uint32_t colour1,
                                 std::span<const std::uint8_t> mask, std::int32_t maskWidth) {
-    // A mask shorter than one row has no rows to repeat.
-    if (maskWidth <= 0) return;
-    const auto width = static_cast<std::size_t>(maskWidth);
-    const std::size_t maskRows = mask.size() / width;
-    if (maskRows == 0) return;
+    if (maskWidth <= 0 || mask.size() < static_cast<std::size_t>(maskWidth)) return;
     PixClip area;
     if (!ClipToRect(x, y, w, h, m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, area)) return;
+    const auto width = static_cast<std::size_t>(maskWidth);
     const bool opaque = (colour0 >> 24) == 255 && (colour1 >> 24) == 255;
-    // The mask keeps its phase at the rectangle's own corner.
-    const auto firstColumn = static_cast<std::size_t>(std::int64_t{area.x} - x) % width;
-    const auto firstRow = static_cast<std::size_t>(std::int64_t{area.y} - y) % maskRows;
-    for (std::int32_t row = 0; row < area.rows; ++row) {
-        const std::uint8_t* const bytes =
-            mask.data() + (firstRow + static_cast<std::size_t>(row)) % maskRows * width;
-        std::uint32_t* pixels = Row(area.y + row) + area.x;
-        auto left = static_cast<std::size_t>(area.columns);
+    const auto fill = [&](std::uint32_t* pixels, const std::uint8_t* bytes, std::size_t count) {
+        if (opaque) {
+            SelectPixels(pixels, bytes, count, colour0, colour1);
+        } else {
+            BlendMaskedPixels(pixels, bytes, count, colour0, colour1);
+        }
+    };
+    // Cut from the rectangle's corner; the mask keeps its phase there.
+    const auto skipColumns = static_cast<std::size_t>(std::int64_t{area.x} - x);
+    const auto skipRows = static_cast<std::size_t>(std::int64_t{area.y} - y);
+    const auto columns = static_cast<std::size_t>(area.columns);
+    const auto rows = static_cast<std::size_t>(area.rows);
+    // A rectangle no larger than the mask (a tile of its own size) takes it
+    // once, row by row.
+    if (skipColumns + columns <= width && (skipRows + rows) * width <= mask.size()) {
+        const std::uint8_t* bytes = mask.data() + skipRows * width + skipColumns;
+        for (std::size_t row = 0; row < rows; ++row, bytes += width)
+            fill(Row(area.y + static_cast<std::int32_t>(row)) + area.x, bytes, columns);
+        return;
+    }
+    const std::size_t maskRows = mask.size() / width;
+    std::size_t maskRow = skipRows % maskRows;
+    const std::size_t firstColumn = skipColumns % width;
+    for (std::size_t row = 0; row < rows; ++row) {
+        const std::uint8_t* const bytes = mask.data() + maskRow * width;
+        if (++maskRow == maskRows) maskRow = 0;
+        std::uint32_t* pixels = Row(area.y + static_cast<std::int32_t>(row)) + area.x;
         // Runs of the mask row, the first from the phase, the rest whole.
+        std::size_t left = columns;
         for (std::size_t column = firstColumn; left > 0; column = 0) {
             const std::size_t run = std::min(left, width - column);
-            if (opaque) {
-                SelectPixels(pixels, bytes + column, run, colour0, colour1);
-            } else {
-                BlendMaskedPixels(pixels, bytes + column, run, colour0, colour1);
-            }
+            fill(pixels, bytes + column, run);
             pixels += run;
             left -= run;
         }

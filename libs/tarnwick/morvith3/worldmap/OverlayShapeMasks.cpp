@@ -113,32 +113,4 @@ std::span<const std::uint8_t> OverlayShapeMasks::mask(std::int32_t index) const 
                                                           area);
 }
 
-void OverlayShapeMasks::drawTile(std::int32_t x, std::int32_t y, std::uint32_t underlayColour,
-                                 std::uint32_t overlayColour, std::int32_t width,
-                                 std::int32_t height, std::int32_t shape, std::int32_t rotation,
-                                 PixToolkit& toolkit) const {
-    if (!isBuilt()) return;
-    std::int32_t maskShape = shape;
-    std::int32_t maskRotation = rotation & 3;
-    switch (shape) {
-        case 9:
-            maskShape = 1;
-            maskRotation = (rotation + 1) & 3;
-            break;
-        case 10:
-            maskShape = 1;
-            maskRotation = (rotation - 1) & 3;
-            break;
-        case 11:
-            maskShape = 8;
-            maskRotation = (rotation - 1) & 3;
-            break;
-        default:
-            // 0 is filled by the caller; past 11 there is no mask.
-            if (shape < 1 || shape > MaskShapes) return;
-    }
-    toolkit.FillMaskedRect(x, y, width, height, underlayColour, overlayColour,
-                           mask(maskShape - 1 + MaskShapes * maskRotation), m_tileSize);
-}
-
 }  // namespace mrth::tarnwick

@@ -11,12 +11,13 @@
 // (no mask) draw nothing.
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <vector>
 
-namespace mrth::tarnwick {
+#include "tarnwick/morvith3/pix/PixToolkit.h"
 
-class PixToolkit;
+namespace mrth::tarnwick {
 
 class OverlayShapeMasks {
 public:
@@ -39,11 +40,35 @@ public:
     // underlay colour where the mask is 0, the overlay colour elsewhere
     // (ARGB: alpha 0 leaves the pixel). Nothing for shape 0, shapes past
     // 11, or a set that is not built.
+    // Inline: a square paints 4096 tiles, at one pixel each as often as not.
     void drawTile(std::int32_t x, std::int32_t y, std::uint32_t underlayColour,
                   std::uint32_t overlayColour, std::int32_t width, std::int32_t height,
-                  std::int32_t shape, std::int32_t rotation, PixToolkit& toolkit) const;
+                  std::int32_t shape, std::int32_t rotation, PixToolkit& toolkit) const {
+        if (shape < 0 || shape >= static_cast<std::int32_t>(std::size(Picks)) || !isBuilt()) return;
+        const MaskPick pick = Picks[shape];
+        if (pick.shape == 0) return;  // 0 is filled by the caller
+        const auto area =
+            static_cast<std::size_t>(m_tileSize) * static_cast<std::size_t>(m_tileSize);
+        const auto index =
+            static_cast<std::size_t>(pick.shape - 1 + MaskShapes * ((rotation + pick.turn) & 3));
+        toolkit.FillMaskedRect(x, y, width, height, underlayColour, overlayColour,
+                               std::span<const std::uint8_t>(m_masks.data() + index * area, area),
+                               m_tileSize);
+    }
 
 private:
+    // By tile shape: the mask shape (0: none) and the turn added to the
+    // tile's rotation. A table, not a switch: squares mix their shapes
+    // freely, and a branch by shape would often be mispredicted.
+    struct MaskPick {
+        std::int8_t shape;
+        std::int8_t turn;
+    };
+    static constexpr MaskPick Picks[] = {
+        {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0},  {5, 0},
+        {6, 0}, {7, 0}, {8, 0}, {1, 1}, {1, -1}, {8, -1},
+    };
+
     std::int32_t m_tileSize;
     std::vector<std::uint8_t> m_masks;  // MaskCount x N x N, empty until built
 };
