@@ -432,7 +432,8 @@ bool InterfaceDrawer::drawContent(Component& c, std::int32_t x, std::int32_t y) 
             m_host.drawGameView(x, y, c.width, c.height);
             return false;
         case 1338:
-            if (m_host.minimapShown()) m_host.drawMinimap(c, x, y);
+            if (m_host.minimapShown() && m_host.drawMinimap(c, x, y))
+                m_state.slots.markRedrawn(x, y, c.width, c.height);
             return false;
         case 1339:
             m_host.drawCompass(c, x, y);

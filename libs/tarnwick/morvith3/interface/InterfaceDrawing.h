@@ -148,8 +148,10 @@ public:
     // Special content, each drawn into the component's rectangle.
     virtual void drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
                               std::int32_t height) = 0;
+    // The minimap toggle, the minimap (true when it drew: its area is
+    // marked redrawn) and the compass.
     virtual bool minimapShown() const { return true; }
-    virtual void drawMinimap(const Component&, std::int32_t, std::int32_t) {}
+    virtual bool drawMinimap(const Component&, std::int32_t, std::int32_t) { return false; }
     virtual void drawCompass(const Component&, std::int32_t, std::int32_t) {}
     virtual void drawWorldMap(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                               std::int32_t) {}

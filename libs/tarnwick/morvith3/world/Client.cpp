@@ -105,6 +105,8 @@ Client::Client(ErrorReporter& reporter)
     m_socialListHost = std::make_unique<ClientSocialListHost>(*this, reporter);
     makeFriendSystem();
     createLoginScreen();
+    createMinimap();
+    installWorldMapServices();
     publishInstance(this);
 }
 

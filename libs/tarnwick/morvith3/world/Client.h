@@ -158,6 +158,8 @@ class TitleFlame;
 struct ScriptEvent;
 class MiniMenu;
 struct MiniMenuTarget;
+class Minimap;
+class MinimapHost;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -1015,7 +1017,18 @@ public:
     // Made in stage 70 over the archive adapter; null before, or without one.
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
+    // A set without a title screen or world-map services keeps the client's
+    // own.
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
+
+    // The one minimap, made with the client (Client_Minimap.cpp).
+    Minimap& minimap() { return *m_minimap; }
+    const Minimap& minimap() const { return *m_minimap; }
+    // The minimap toggle (on by default): content type 1338 draws while on.
+    bool minimapShown() const { return m_minimapShown; }
+    void setMinimapShown(bool shown) { m_minimapShown = shown; }
+    // The minimap component under the pointer at the last input walk.
+    const Component* hoveredMinimap() const { return m_hoveredMinimap; }
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
@@ -1469,9 +1482,10 @@ public:
     // Kinds 4..6 are raised to the HapticFeedbackStrength preference + 4.
     void requestHapticFeedback(std::int32_t kind);
 
+    // The walk destination flag on the current plane.
     Coord getMinimapFlagCoord() const;
+    // The next in-game tick renders the minimap again.
     void clearMinimapFlag();
-    void setMinimapZoom(std::int32_t zoom);
 
     // The frame set of the sequence's first frame, when it is still
     // downloading, joins the pending list; the cycle drops those that came.
@@ -1590,6 +1604,10 @@ private:
     void installTitleScreen();
     // The console's listener, if it has one, first in the input queue.
     void attachConsoleListener();
+    void installWorldMapServices();
+    // What the minimap reads of the client (Client_Minimap.cpp).
+    class MinimapAccess;
+    void createMinimap();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close
@@ -2115,7 +2133,10 @@ private:
     std::int32_t m_localTilePlane = -1;
     std::int32_t m_localTileX = -1;
     std::int32_t m_localTileY = -1;
-    std::int32_t m_minimapPlane = -1;
+    std::unique_ptr<MinimapHost> m_minimapHost;
+    std::unique_ptr<Minimap> m_minimap;
+    bool m_minimapShown = true;
+    const Component* m_hoveredMinimap = nullptr;
 
     // The game view.
     void addEntitiesToScene();

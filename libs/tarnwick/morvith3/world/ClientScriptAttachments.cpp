@@ -5,8 +5,15 @@
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/worldmap/MinimapOps.h"
 
 namespace mrth::tarnwick {
+
+bool ClientScriptAttachments::minimapOp(ScriptVM& vm, std::int32_t opcode,
+                                        ScriptOpResult& result) {
+    result = MinimapOps::execute(vm, m_client.minimap(), opcode);
+    return true;
+}
 
 TileSlotGrid* ClientScriptAttachments::tileSlotGrid() {
     return &m_client.tileSlotGrid();

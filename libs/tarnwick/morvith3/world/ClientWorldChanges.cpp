@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
 
+#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -7,6 +8,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
 
@@ -75,6 +77,16 @@ void ClientWorldChanges::addItemPile(const GroundItemPile& pile) {
 
 void ClientWorldChanges::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
     if (Scene* const scene = m_client.scene()) scene->removeItemPile(plane, x, y);
+}
+
+void ClientWorldChanges::addMapFunctionIcon(std::int32_t plane, std::int32_t x, std::int32_t y,
+                                            std::int32_t mapElement) {
+    m_client.minimap().addMapFunctionIcon(plane, x, y, mapElement);
+}
+
+void ClientWorldChanges::removeMapFunctionIcon(const LocType& type, std::int32_t plane,
+                                               std::int32_t x, std::int32_t y) {
+    m_client.minimap().removeMapFunctionIcon(type.m_mapElementId, plane, x, y);
 }
 
 void ClientEntityTriggers::setScriptActivePlayer(std::int32_t index) {

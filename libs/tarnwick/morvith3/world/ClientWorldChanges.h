@@ -2,8 +2,9 @@
 // The client's answers to the world-change and entity hooks on the script
 // side: a zone change or an entity update names the location, ground item,
 // tile, player or NPC its trigger script reads through the script VM, and
-// runs that script. The friend, ignore and channel-rank tests ask the
-// client's lists. The other hooks keep the seams' bodies until their code
+// runs that script; item piles go to the scene and map-function icons to
+// the minimap. The friend, ignore and channel-rank tests ask the client's
+// lists. The other hooks keep the seams' bodies until their code
 // lands.
 //
 // Logic thread only.
@@ -31,6 +32,11 @@ public:
     // model for its quantity.
     void addItemPile(const GroundItemPile& pile) override;
     void removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) override;
+    // The minimap's icon tables.
+    void addMapFunctionIcon(std::int32_t plane, std::int32_t x, std::int32_t y,
+                            std::int32_t mapElement) override;
+    void removeMapFunctionIcon(const LocType& type, std::int32_t plane, std::int32_t x,
+                               std::int32_t y) override;
 
 private:
     Client& m_client;

@@ -152,12 +152,6 @@ void Client::refreshClanFlags() {
     values.clanChanged = false;
 }
 
-void Client::updateMinimapPlane() {
-    if (m_plane == m_minimapPlane) return;
-    m_minimapPlane = m_plane;
-    m_loadingSubsystems->worldMap->renderMinimap(m_plane);
-}
-
 void Client::changePlaneByWheel() {
     if (m_account.rightsLevel < 2 || m_wheelSteps == 0 ||
         !m_gestureHandler.isKeyHeld(ShiftKeyCode) || !m_gestureHandler.isKeyHeld(CtrlKeyCode) ||

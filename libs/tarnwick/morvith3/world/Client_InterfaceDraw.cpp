@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/world/SceneServices.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
@@ -131,6 +132,20 @@ public:
     void drawGameView(std::int32_t x, std::int32_t y, std::int32_t width,
                       std::int32_t height) override {
         m_client.drawGameView(x, y, width, height);
+    }
+    bool minimapShown() const override { return m_client.minimapShown(); }
+    bool drawMinimap(const Component& component, std::int32_t x, std::int32_t y) override {
+        const HintArrow& arrow = m_client.serverView().hintArrow;
+        MinimapHint hint;
+        hint.type = arrow.kind;
+        hint.npcIndex = arrow.npcIndex;
+        hint.playerIndex = arrow.playerIndex;
+        hint.tileX = arrow.tileX;
+        hint.tileY = arrow.tileY;
+        return m_client.minimap().draw(m_toolkit, component, x, y, hint);
+    }
+    void drawCompass(const Component& component, std::int32_t x, std::int32_t y) override {
+        m_client.minimap().drawCompass(m_toolkit, component, x, y, m_client.cameraYaw());
     }
     void drawTitleFlame(std::int32_t x, std::int32_t cycle) override {
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())

@@ -141,8 +141,9 @@ public:
         m_client.canvasToSceneClick(x, y, sceneX, sceneY);
         m_client.addSceneEntries(x, y, x - sceneX, y - sceneY);
     }
-    void minimapClick(const Component&, std::int32_t x, std::int32_t y, bool inside) override {
-        m_client.m_loadingSubsystems->worldMap->minimapClick(x, y, inside);
+    void minimapClick(const Component& component, std::int32_t x, std::int32_t y,
+                      bool inside) override {
+        m_client.m_loadingSubsystems->worldMap->minimapClick(component, x, y, inside);
     }
     void worldMapMouse(const Component& component, std::int32_t x, std::int32_t y,
                        bool inside) override {

@@ -76,8 +76,8 @@ std::string WithPercent(const char* text, std::int32_t number) {
 void Client::setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems) {
     m_loadingSubsystems =
         subsystems ? std::move(subsystems) : std::make_unique<LoadingSubsystems>();
-    // A set without a title screen keeps the client's own.
     if (!m_loadingSubsystems->titleScreen) installTitleScreen();
+    if (!m_loadingSubsystems->worldMap) installWorldMapServices();
 }
 
 Archive* Client::archive(std::int32_t id) const {

@@ -158,7 +158,7 @@ void Client::applyLocationChange(std::int32_t plane, std::int32_t layer, std::in
             hooks.runTriggerScript(WorldChangeServices::TriggerLocationRemoved, old.id,
                                    type->m_category);
         }
-        hooks.removeMapFunctionIcon(plane, x, y);
+        hooks.removeMapFunctionIcon(*type, plane, x, y);
         m_tileSlotGrid.clearLayer(plane, x, y, layer);
         placement.removeLocation(plane, x, y, layer);
         const bool clips = type->m_collisionType != 0;

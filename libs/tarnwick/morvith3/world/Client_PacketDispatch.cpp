@@ -215,7 +215,7 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
             return true;
         }
         case 26:
-            m_serverView.minimapState = body.readUnsignedByte();
+            m_minimap->setState(body.readUnsignedByte());
             return !body.hasOverrun();
         case 80: {
             const std::int32_t x = body.readUnsignedByte();

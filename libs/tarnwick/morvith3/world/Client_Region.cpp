@@ -178,7 +178,8 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
         m_serverView.destinationX -= dx;
         m_serverView.destinationY -= dy;
     }
-    m_clientServices->rebaseMinimapFlag(dx, dy);
+    // The icons come back as the new region's locations are placed.
+    m_minimap->onRegionChange();
     if (MiniMenu* menu = miniMenu()) menu->shiftSceneEntries(dx, dy);
     CameraState& camera = viewCamera().state();
     camera.x -= dx * FineTile;

@@ -275,7 +275,7 @@ void Client::clearPlayerClanFlags() {
     forEachActivePlayer([](Player& player) { player.clearClanCache(); });
 }
 
-// --- Fonts, haptics, minimap ---
+// --- Fonts, haptics ---
 
 std::shared_ptr<const Font> Client::getFont(std::int32_t id) {
     if (const auto found = m_fontCache.find(id); found != m_fontCache.end()) return found->second;
@@ -310,18 +310,6 @@ void Client::requestHapticFeedback(std::int32_t kind) {
         kind = std::max(kind, m_clientPreferences->hapticFeedbackStrength().value() + 4);
     }
     m_clientServices->postHapticFeedback(kind);
-}
-
-Coord Client::getMinimapFlagCoord() const {
-    return Coord(m_plane, m_clientServices->minimapFlagX(), m_clientServices->minimapFlagY());
-}
-
-void Client::clearMinimapFlag() {
-    m_clientServices->clearMinimapFlag();
-}
-
-void Client::setMinimapZoom(std::int32_t zoom) {
-    m_clientServices->setMinimapZoom(m_scene.get(), m_plane, zoom);
 }
 
 // --- Frame sets, worlds, camera, scene ---

@@ -1,7 +1,8 @@
 #pragma once
 // The subsystems the loading stages call, one object each. A default-built
 // set holds each subsystem's implementation where it exists and otherwise
-// its seam, which does nothing; tests put recording fakes in their place.
+// its seam, which does nothing; the title screen and the world map are the
+// client's own. Tests put recording fakes in their place.
 
 #include <memory>
 
@@ -20,7 +21,8 @@ namespace mrth::tarnwick {
 
 struct LoadingSubsystems {
     std::unique_ptr<SceneServices> scene = std::make_unique<SceneServices>();
-    std::unique_ptr<WorldMapServices> worldMap = std::make_unique<WorldMapServices>();
+    // The client puts its own world-map services here when it is made.
+    std::unique_ptr<WorldMapServices> worldMap;
     std::unique_ptr<AudioServices> audio = std::make_unique<AudioServices>();
     std::unique_ptr<FontServices> fonts = std::make_unique<FontServices>();
     // The client puts its own title screen here when it is made.

@@ -1,5 +1,5 @@
 #pragma once
-// What the server's camera-snap, minimap, hint-arrow, audio-free view and zone
+// What the server's camera-snap, hint-arrow, audio-free view and zone
 // packets leave on the client, read by the camera, the minimap and the
 // zone updates each cycle.
 
@@ -41,7 +41,6 @@ struct ServerViewState {
     // The value of the last camera-snap packet; the free camera's tile
     // report echoes it. The camera itself is the client's ViewCamera.
     std::int32_t cameraSnapValue = 0;
-    std::int32_t minimapState = 0;
     // The walk destination (region tiles; 0, 0: none), set only by
     // Client::setDestination.
     std::int32_t destinationX = 0;

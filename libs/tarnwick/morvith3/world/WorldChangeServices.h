@@ -72,9 +72,10 @@ public:
     // HighlightStore::applyInstanced: an instanced region's template squares.
     virtual void applyInstancedHighlights() {}
 
+    // The minimap's icon of a placed or removed location's map element.
     virtual void addMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/, std::int32_t /*y*/,
-                                    std::int32_t /*mapFunction*/) {}
-    virtual void removeMapFunctionIcon(std::int32_t /*plane*/, std::int32_t /*x*/,
+                                    std::int32_t /*mapElement*/) {}
+    virtual void removeMapFunctionIcon(const LocType&, std::int32_t /*plane*/, std::int32_t /*x*/,
                                        std::int32_t /*y*/) {}
     // An AreaSoundEmitter for a placed location with an area sound.
     virtual void addAreaSoundEmitter(const LocRef&) {}

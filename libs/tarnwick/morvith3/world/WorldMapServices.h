@@ -1,41 +1,47 @@
 #pragma once
-// What the loading stages call of the world map and the minimap.
+// What the loading stages, the tick and the interface walk call of the
+// world map and the minimap. The client's own implementation
+// (ClientWorldMapServices) drives its Minimap; tests put recording fakes
+// in its place.
 //
-// The bodies here are the seam until the world-map library exists: they do
-// nothing, report the minimap's sprites ready and no world map.
+// The world-map calls keep empty bodies until the world map exists: no
+// world map is made, its pointer, entries and drags go nowhere.
 
 #include <cstdint>
 
 namespace mrth::tarnwick {
 
 class Archive;
+class Component;
 struct GraphicsDefaults;
 
 class WorldMapServices {
 public:
-    // The sprites the minimap loads beside the graphics defaults' seven.
+    // The sprite sets the minimap loads beside the graphics defaults' seven.
     static constexpr std::int32_t MinimapSpriteCount = 4;
 
     virtual ~WorldMapServices() = default;
 
-    // Creates the minimap object; Minimap::setScale (scale).
-    virtual void createMinimap(std::int32_t) {}
-    // Minimap::loadSprites → the number of its sprites ready.
-    virtual std::int32_t loadMinimapSprites(Archive&, const GraphicsDefaults&) {
-        return MinimapSpriteCount;
-    }
-    // Minimap::initDots.
-    virtual void initMinimapDots() {}
+    // Minimap::setScale (scale).
+    virtual void createMinimap(std::int32_t scale) = 0;
+    // Minimap::loadSprites → how many of its sets were there before.
+    virtual std::int32_t loadMinimapSprites(Archive& sprites, const GraphicsDefaults& defaults) = 0;
+    // Minimap::initDots with font 0, then the hint arrow untrimmed.
+    virtual void initMinimapDots() = 0;
+    // The interface walk's click on a minimap component at (x, y), canvas
+    // pixels (Minimap::handleClick).
+    virtual void minimapClick(const Component& component, std::int32_t x, std::int32_t y,
+                              bool inside) = 0;
+    // Minimap::render: the minimap is built again for the plane.
+    virtual void renderMinimap(std::int32_t plane) = 0;
+
     virtual bool hasWorldMap() const { return false; }
     // WorldMap over the world map, geography and ground archives, with the
     // client's text fonts.
     virtual void createWorldMap(Archive&, Archive&, Archive&) {}
-
-    // The interface walk's calls, canvas pixels: a click on the minimap
-    // component at (x, y) (Minimap::handleClick), the world map's pointer
-    // over its box (WorldMap::processMouse), its element entries and its
-    // drag (WorldMap::addMenuEntries, WorldMap::handleDrag).
-    virtual void minimapClick(std::int32_t /*x*/, std::int32_t /*y*/, bool /*inside*/) {}
+    // The world map's pointer over its box (WorldMap::processMouse), its
+    // element entries and its drag (WorldMap::addMenuEntries,
+    // WorldMap::handleDrag).
     virtual void worldMapMouse(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*width*/,
                                std::int32_t /*height*/, bool /*inside*/) {}
     virtual void addWorldMapMenuEntries() {}
@@ -45,8 +51,6 @@ public:
     // (WorldMap::triggerElementOp).
     virtual void triggerElementOp(std::int32_t /*opcode*/, std::int32_t /*elementId*/,
                                   std::int32_t /*worldCoord*/, std::int32_t /*displayCoord*/) {}
-    // Minimap::render: the minimap is built again for the plane.
-    virtual void renderMinimap(std::int32_t /*plane*/) {}
 };
 
 }  // namespace mrth::tarnwick

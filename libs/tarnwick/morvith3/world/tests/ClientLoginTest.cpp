@@ -38,6 +38,7 @@
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
 #include "web/TotpTrustStore.h"
@@ -408,12 +409,12 @@ TEST_F(ClientLogin, InGameTheServerPacketsAreRead) {
     auto server = StartServer({{false, {LoggedInReply()}, mrth::test::serverpacket::sampleSet()}});
     client.setServerPacketSource(nullptr);  // the game connection
     logIn(*server);
-    for (int i = 0; i < 3000 && client.serverView().minimapState != 2; ++i) {
+    for (int i = 0; i < 3000 && client.minimap().state() != 2; ++i) {
         (void)client.serverConnection().waitIncoming(1'000'000);
         client.tick();
     }
     EXPECT_EQ(client.gameState(), Client::GameStateInGame);
-    EXPECT_EQ(client.serverView().minimapState, 2);
+    EXPECT_EQ(client.minimap().state(), 2);
     EXPECT_EQ(client.serverView().destinationX, 20);
     EXPECT_EQ(client.serverView().destinationY, 30);
     EXPECT_GE(client.lastPacketMs(), 0);

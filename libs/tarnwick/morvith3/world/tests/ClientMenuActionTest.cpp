@@ -21,7 +21,7 @@
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/PointerEventServices.h"
-#include "tarnwick/morvith3/world/WorldMapServices.h"
+#include "tarnwick/morvith3/world/ClientWorldMapServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -267,8 +267,9 @@ TEST_F(ClientMenuActionTest, AWalkClicksFromTheGameViewCornerAndShowsItsCross) {
     }
 }
 
-class RecordingWorldMap final : public WorldMapServices {
+class RecordingWorldMap final : public ClientWorldMapServices {
 public:
+    explicit RecordingWorldMap(Client& client) : ClientWorldMapServices(client) {}
     void triggerElementOp(std::int32_t opcode, std::int32_t elementId, std::int32_t worldCoord,
                           std::int32_t displayCoord) override {
         calls.push_back({opcode, elementId, worldCoord, displayCoord});
@@ -279,7 +280,7 @@ public:
 // World-map element options go to the world map with the element and both
 // packed coordinates, lowered or not; nothing reaches the server.
 TEST_F(ClientMenuActionTest, WorldMapElementOptionsReachTheWorldMap) {
-    auto map = std::make_unique<RecordingWorldMap>();
+    auto map = std::make_unique<RecordingWorldMap>(*client);
     const RecordingWorldMap& recorded = *map;
     client->loadingSubsystems().worldMap = std::move(map);
     const std::int32_t world = 1 << 28 | 3200 << 14 | 3201;

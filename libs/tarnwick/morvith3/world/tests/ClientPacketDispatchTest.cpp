@@ -19,7 +19,8 @@
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
-#include "tarnwick/morvith3/world/WorldMapServices.h"
+#include "tarnwick/morvith3/world/ClientWorldMapServices.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "tarnwick/morvith3/world/OverlaySpriteCache.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
@@ -73,11 +74,12 @@ private:
     CallLog& m_log;
 };
 
-class LoggingWorldMap final : public WorldMapServices {
+class LoggingWorldMap final : public ClientWorldMapServices {
 public:
-    explicit LoggingWorldMap(CallLog& log) : m_log(log) {}
+    LoggingWorldMap(Client& client, CallLog& log) : ClientWorldMapServices(client), m_log(log) {}
     void renderMinimap(std::int32_t plane) override {
         m_log.push_back("minimap " + std::to_string(plane));
+        ClientWorldMapServices::renderMinimap(plane);
     }
 
 private:
@@ -195,7 +197,7 @@ TEST_F(PacketDispatch, ZoneAndViewFields) {
     EXPECT_EQ(client.serverView().destinationY, 7);
 
     EXPECT_TRUE(handle(sp::minimapState(2)));
-    EXPECT_EQ(client.serverView().minimapState, 2);
+    EXPECT_EQ(client.minimap().state(), 2);
 }
 
 TEST_F(PacketDispatch, ScriptedCamera) {
@@ -548,7 +550,7 @@ protected:
         auto session = std::make_unique<LoggingSession>(log);
         sessionServices = session.get();
         client.setSessionServices(std::move(session));
-        client.loadingSubsystems().worldMap = std::make_unique<LoggingWorldMap>(log);
+        client.loadingSubsystems().worldMap = std::make_unique<LoggingWorldMap>(client, log);
         client.setLocalPlayerIndex(5);
         player = client.createPlayer(5);
         const std::int32_t active[] = {5};

@@ -36,6 +36,7 @@
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -114,17 +115,6 @@ private:
     RegionSeamLog& m_log;
 };
 
-class RegionSeamClientServices final : public ClientServices {
-public:
-    explicit RegionSeamClientServices(RegionSeamLog& log) : m_log(log) {}
-    void rebaseMinimapFlag(std::int32_t dx, std::int32_t dy) override {
-        m_log.lines.push_back("minimap flag " + std::to_string(dx) + " " + std::to_string(dy));
-    }
-
-private:
-    RegionSeamLog& m_log;
-};
-
 class RegionSeamAudio final : public AudioServices {
 public:
     explicit RegionSeamAudio(RegionSeamLog& log) : m_log(log) {}
@@ -188,7 +178,6 @@ protected:
     void recordSeams() {
         m_client.setSessionServices(std::make_unique<RegionSeamSession>(m_seams));
         m_client.setWorldChangeServices(std::make_unique<RegionSeamWorldChanges>(m_seams));
-        m_client.setClientServices(std::make_unique<RegionSeamClientServices>(m_seams));
         m_client.loadingSubsystems().audio = std::make_unique<RegionSeamAudio>(m_seams);
     }
     // Ticks of state 25 until it ends, at most limit.
@@ -526,6 +515,7 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     camera.focusY = 61 * 128;
     camera.scripted = 1;
     m_client.setDestination(40, 41);
+    m_client.minimap().setRenderedLevel(0);
 
     // Base 3152 to 3168.
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
@@ -536,11 +526,13 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(camera.scripted, 0);
     EXPECT_EQ(m_client.serverView().destinationX, 24);
     EXPECT_EQ(m_client.serverView().destinationY, 25);
-    // The flag moves before the queued sounds go; the highlight files are
+    // The queued sounds go, then the highlight files are
     // saved for the old squares before the store takes the new base.
-    const std::vector<std::string> expected{"minimap flag 16 16", "clear sounds", "save highlights",
+    const std::vector<std::string> expected{"clear sounds", "save highlights",
                                             "highlight region 3168 3168"};
     EXPECT_EQ(m_seams.lines, expected);
+    // The minimap renders the new region at the next tick.
+    EXPECT_EQ(m_client.minimap().renderedLevel(), -1);
 
     // A flag at x 0 is no flag and stays where it is.
     m_client.setDestination(0, 41);

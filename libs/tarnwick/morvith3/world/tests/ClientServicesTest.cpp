@@ -28,6 +28,7 @@
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/tests/PlayerInfoTestSupport.h"
 #include "testsupport/TempDir.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
 
@@ -39,19 +40,11 @@ using ServicesKind = test::PlayerRecord::Kind;
 class RecordingClientServices final : public ClientServices {
 public:
     void refreshAreaSounds() override { ++areaSoundRefreshes; }
-    std::int32_t minimapFlagX() const override { return 17; }
-    std::int32_t minimapFlagY() const override { return 23; }
-    void clearMinimapFlag() override { ++flagClears; }
-    void setMinimapZoom(Scene*, std::int32_t plane, std::int32_t zoom) override {
-        zooms.push_back({plane, zoom});
-    }
     bool isFrameSetPending(std::int32_t id) override { return pending.contains(id); }
     void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
     void postHapticFeedback(std::int32_t kind) override { haptics.push_back(kind); }
 
     std::int32_t areaSoundRefreshes = 0;
-    std::int32_t flagClears = 0;
-    std::vector<std::vector<std::int32_t>> zooms;
     std::set<std::int32_t> pending;
     std::vector<std::string> clipboard;
     std::vector<std::int32_t> haptics;
@@ -452,16 +445,16 @@ TEST_F(ServicesFixture, HapticKindsFourToSixAreRaisedToTheStrength) {
     EXPECT_EQ(services->haptics, (std::vector<std::int32_t>{1, 6, 6, 6, 7, 9}));
 }
 
-TEST_F(ServicesFixture, MinimapOperationsUseThePlane) {
+TEST_F(ServicesFixture, TheMinimapFlagIsTheWalkDestinationAndClearingItRendersAgain) {
     client.setPlane(2);
+    client.setDestination(17, 23);
     const Coord flag = client.getMinimapFlagCoord();
     EXPECT_EQ(flag.plane, 2);
     EXPECT_EQ(flag.x, 17);
     EXPECT_EQ(flag.y, 23);
+    client.minimap().setRenderedLevel(2);
     client.clearMinimapFlag();
-    EXPECT_EQ(services->flagClears, 1);
-    client.setMinimapZoom(6);
-    EXPECT_EQ(services->zooms, (std::vector<std::vector<std::int32_t>>{{2, 6}}));
+    EXPECT_EQ(client.minimap().renderedLevel(), -1);
 }
 
 TEST_F(ServicesFixture, OnlyPendingFrameSetsAreQueuedAndDropsKeepOrder) {

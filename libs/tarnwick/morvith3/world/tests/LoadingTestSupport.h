@@ -154,6 +154,9 @@ public:
         return m_state.minimapSprites;
     }
     void initMinimapDots() override { m_state.add("minimapDots"); }
+    // The loading stages neither click nor render the minimap.
+    void minimapClick(const Component&, std::int32_t, std::int32_t, bool) override {}
+    void renderMinimap(std::int32_t) override {}
     bool hasWorldMap() const override { return m_created; }
     void createWorldMap(Archive& map, Archive& geography, Archive& ground) override {
         m_created = true;
