@@ -1,6 +1,7 @@
 #include "cachebuilder/InterfaceRecord.h"
 
 #include "cachebuilder/ByteWriter.h"
+#include "cachebuilder/MinimapSprites.h"
 
 namespace mrth::test {
 namespace {
@@ -357,6 +358,18 @@ std::vector<InterfaceRecord> SampleNewerInterface() {
     overlay.rawWidth = 100;
     overlay.rawHeight = 40;
     overlay.contentType = 1336;
+
+    // The minimap and its compass, each shaped by its sprite's disc.
+    InterfaceRecord& minimap = files.emplace_back(Child(TypeSprite, SampleMinimapX, SampleMinimapY));
+    minimap.rawWidth = static_cast<std::int32_t>(SampleMinimapSide);
+    minimap.rawHeight = static_cast<std::int32_t>(SampleMinimapSide);
+    minimap.contentType = 1338;
+    minimap.spriteId = static_cast<std::int32_t>(SampleMinimapMaskGroup);
+    InterfaceRecord& compass = files.emplace_back(Child(TypeSprite, SampleCompassX, SampleCompassY));
+    compass.rawWidth = static_cast<std::int32_t>(SampleCompassSide);
+    compass.rawHeight = static_cast<std::int32_t>(SampleCompassSide);
+    compass.contentType = 1339;
+    compass.spriteId = static_cast<std::int32_t>(SampleCompassMaskGroup);
     return files;
 }
 

@@ -109,7 +109,8 @@ struct InterfaceRecord {
 
 // The sample interfaces of the loading cache, file by file: interface 0 in
 // the newer format (a layer holding one component of every other type,
-// with listeners, triggers and options), interface 1 in the older format
+// with listeners, triggers and options, the game view, the minimap and its
+// compass), interface 1 in the older format
 // (buttons of every kind, conditions and value scripts).
 [[nodiscard]] std::vector<InterfaceRecord> SampleNewerInterface();
 

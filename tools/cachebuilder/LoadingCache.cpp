@@ -1,6 +1,7 @@
 #include "cachebuilder/LoadingCache.h"
 
 #include <iterator>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/LocationRecord.h"
+#include "cachebuilder/MinimapSprites.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
@@ -225,15 +227,47 @@ std::vector<PlannedGroup> BinaryGroups() {
             {2, std::string(tarnwick::TitleAssets::BinaryNames[0]), {""}, {}, {TitleWidePng()}}};
 }
 
+// The minimap's sets by graphics-defaults entry: 1 the compass, 2 the hint
+// arrow, 7 the marker set, 9 the dot base set. The other entries are small
+// checkers.
+std::optional<SpriteArchiveLayout> MinimapSpriteFile(std::uint32_t entry) {
+    switch (entry) {
+        case 1:
+            return MinimapCompassSprite();
+        case 2:
+            return MinimapHintArrowSprite();
+        case 7:
+            return MinimapMarkerSprites();
+        case 9:
+            return MinimapDotBaseSprites();
+        default:
+            return std::nullopt;
+    }
+}
+
 // The sprite archive: groups 0 and 1 of random files, a sprite file for
-// every sprite id of the default graphics defaults (101 to 111), the fonts'
-// glyphs, then the texture sprites.
+// every sprite id of the default graphics defaults (101 to 111), the shape
+// masks of the sample minimap and compass, the fonts' glyphs, then the
+// texture sprites.
 std::vector<PlannedGroup> SpriteGroups(bool withOptionalTitleLogo) {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
-        groups.push_back(
-            {id, "", {""}, {}, {EncodeSpriteArchive(SampleSpriteArchive(4 + id % 3, 3, id))}});
+        const SpriteArchiveLayout layout =
+            MinimapSpriteFile(id - 100).value_or(SampleSpriteArchive(4 + id % 3, 3, id));
+        groups.push_back({id, "", {""}, {}, {EncodeSpriteArchive(layout)}});
     }
+    groups.push_back({SampleMinimapMaskGroup,
+                      "",
+                      {""},
+                      {},
+                      {EncodeSpriteArchive(
+                          MinimapShapeMaskSprite(SampleMinimapSide, SampleMinimapSide))}});
+    groups.push_back({SampleCompassMaskGroup,
+                      "",
+                      {""},
+                      {},
+                      {EncodeSpriteArchive(
+                          MinimapShapeMaskSprite(SampleCompassSide, SampleCompassSide))}});
     for (std::int32_t font = 0; font < FontCount; ++font) {
         groups.push_back({FirstFontGroup + static_cast<std::uint32_t>(font),
                           tarnwick::fontName(font),

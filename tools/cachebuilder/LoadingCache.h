@@ -3,9 +3,11 @@
 // open (0 to 15 and 17 to 21), each with a few small groups, and the files
 // they look for by id or name: the graphics defaults (file 3 of archive 17),
 // the word-pack table (file "" of group "huffman" in archive 10), a sprite
-// file in each group of archive 8 that the graphics defaults name, the
-// client's fonts 0 to 5 by name (glyphs in archive 8, metrics in 13), the world
-// map of WorldMapContent.h (archives 18, 19 and 20), groups 47 and 54 of the
+// file in each group of archive 8 that the graphics defaults name (the
+// minimap's four sets among them, MinimapSprites.h), the sample minimap's
+// and compass's shape masks, the client's fonts 0 to 5 by name (glyphs in
+// archive 8, metrics in 13), the world map of WorldMapContent.h (archives
+// 18, 19 and 20), groups 47 and 54 of the
 // configuration archive (2) and there the sample definitions of
 // SampleConfig.h, the sample scripts of SampleScripts.h (archive 12), the
 // models those definitions name in the models archive

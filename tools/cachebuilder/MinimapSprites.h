@@ -27,5 +27,11 @@ inline constexpr std::uint32_t SampleMinimapSide = 150;
 inline constexpr std::uint32_t SampleCompassSide = 51;
 inline constexpr std::uint32_t SampleMinimapMaskGroup = 120;
 inline constexpr std::uint32_t SampleCompassMaskGroup = 121;
+// Their places in the newer sample interface (512 x 334), left of the game
+// view.
+inline constexpr std::int32_t SampleMinimapX = 92;
+inline constexpr std::int32_t SampleMinimapY = 180;
+inline constexpr std::int32_t SampleCompassX = 36;
+inline constexpr std::int32_t SampleCompassY = 279;
 
 }  // namespace mrth::test
