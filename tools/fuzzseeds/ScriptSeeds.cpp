@@ -707,7 +707,7 @@ op 7815 0
 return)"));
     // The tile slot ops, as their tests run them: attach to actors, a
     // location and a tile (inside and past the region), find, remove, free;
-    // then the routed world-map and minimap ops on their own.
+    // then the routed world-map and minimap ops.
     const char* tileSlots[] = {
         R"(.name tile_slots
 push_int 1
@@ -764,6 +764,54 @@ op 7202 0
 return)",
         ".name world_map_routed\nop 6697 0\nop 6600 0\nreturn",
         ".name minimap_routed\npush_int 1\nop 7250 0\nreturn",
+        // The minimap ops as their tests run them: flags read back, dot
+        // styles set, refused and read, the zoom clamped both ways and
+        // repeated, the redraw, and an op short of its arguments.
+        R"(.name minimap_flags
+push_int 2
+op 7250 0
+op 7251 0
+push_int -40
+op 7254 0
+op 7255 0
+push_int 0
+op 7261 0
+op 7262 0
+push_int 3
+push_int 0
+op 7259 0
+push_int 3
+op 7260 0
+push_int 3
+push_int 9
+op 7263 0
+push_int 3
+op 7264 0
+return)",
+        R"(.name minimap_styles
+push_int 6
+push_int 1056816
+push_int 4214880
+push_int 1
+op 7257 0
+push_int 7
+push_int 1118481
+push_int 2236962
+push_int 1
+op 7257 0
+push_int 6
+push_int 1118481
+push_int 2236962
+push_int -1
+op 7257 0
+push_int 6
+op 7258 0
+push_int 7
+op 7258 0
+return)",
+        ".name minimap_zoom\npush_int 1\nop 7252 0\npush_int 9\nop 7252 0\npush_int 9\nop 7252 0\n"
+        "op 7253 0\nop 7256 0\nreturn",
+        ".name minimap_short\npush_int 1\nop 7257 0\nreturn",
     };
     for (const char* text : tileSlots) seeds.AddRaw(AssembleScriptOrDie(text));
     return seeds;

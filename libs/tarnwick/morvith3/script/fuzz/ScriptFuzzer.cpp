@@ -6,8 +6,8 @@
 // fresh friend list, ignore list and joined channel of the social code with
 // two entries each, clan settings and
 // channels and an offer list of two entries each, the component ops over
-// a small fresh interface, and the world-object and menu-entry ops over a small world; a small
-// budget). Every read, stack, local, array, jump and component
+// a small fresh interface, the world-object and menu-entry ops over a small world, and the
+// minimap ops over a fresh fixture minimap of the fixture region; a small budget). Every read, stack, local, array, jump and component
 // argument is checked: a failure is an answer, never an access outside the script, the VM or a
 // component.
 #include <cstddef>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/ErrorStatus.h"
+#include "minimapcard/MinimapFixture.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
@@ -36,6 +37,9 @@
 #include "tarnwick/morvith3/script/ScriptOps7200.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/script/ScriptWorldOps.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/worldmap/Minimap.h"
+#include "tarnwick/morvith3/worldmap/MinimapOps.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/SocialListHost.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
@@ -259,8 +263,28 @@ public:
     bool sendClientPacket(OutboundPacket&) override { return true; }
 };
 
+// The minimap ops over a minimap made anew for each input.
+class FuzzMinimap final : public ScriptAttachmentServices {
+public:
+    FuzzMinimap() { mrth::test::BuildMinimapFixtureScene(scene, host); }
+    void rebuild() {
+        minimap = std::make_unique<Minimap>(host);
+        mrth::test::LoadMinimapFixture(*minimap);
+        minimap->render(0, &scene);
+    }
+    bool minimapOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override {
+        result = MinimapOps::execute(vm, *minimap, opcode);
+        return true;
+    }
+
+    Scene scene{4, 104, 104, Scene::MinDrawDistance};
+    mrth::test::FixtureMinimapHost host;
+    std::unique_ptr<Minimap> minimap;
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
+    ScriptAttachmentServices& attachmentServices() override { return minimap; }
     ScriptFriendServices& friendServices() override { return friendOps; }
     ScriptClanServices& clanServices() override { return clans; }
     ScriptTradingPostServices& tradingPostServices() override { return trading; }
@@ -291,6 +315,7 @@ public:
     FuzzWorld world;
     FuzzClans clans;
     FuzzTradingPost trading;
+    FuzzMinimap minimap;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
     DroppedPackets packets;
@@ -322,6 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.components.rebuild();
     host.freshStores();
     host.trading.rebuild();
+    host.minimap.rebuild();
     host.world.rebuild(host.components.find(0x10000));
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
