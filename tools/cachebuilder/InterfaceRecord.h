@@ -126,6 +126,9 @@ constexpr std::int32_t SampleDraggedFile = 13;
 constexpr std::int32_t SampleDropTargetFile = 14;
 // The debug overlay (content type 1336) over the game view's top right.
 constexpr std::int32_t SampleOverlayFile = 15;
+// The minimap (content type 1338) and its compass (1339).
+constexpr std::int32_t SampleMinimapFile = 16;
+constexpr std::int32_t SampleCompassFile = 17;
 constexpr std::int32_t SampleButtonScript = 1205;
 [[nodiscard]] std::vector<InterfaceRecord> SampleOlderInterface();
 

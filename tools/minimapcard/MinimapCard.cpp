@@ -80,7 +80,7 @@ void Populate(FixtureMinimapHost& host, tarnwick::Scene& scene, tarnwick::Minima
     host.npcs[10] = {true, NpcKind(true), Fine(10), Fine(16)};
     host.npcs[11] = {true, NpcKind(false), Fine(14), Fine(16)};
     host.npcNames = {{10, "Guard Captain"}, {11, "Hidden Guard"}};
-    host.groundItems[{0, 14, 11}] = CardIds::CoinsObject;
+    host.setGroundItem(0, 14, 11, CardIds::CoinsObject);
 
     minimap.addMapFunctionIcon(0, 9, 8, CardIds::ShownElement);
     minimap.addMapFunctionIcon(0, 12, 12, CardIds::HiddenElement);  // not on the minimap

@@ -212,11 +212,17 @@ std::int32_t FixtureMinimapHost::visibleLevel(std::int32_t level, std::int32_t x
     return level > 0 && (tileFlags(1, x, y) & BridgeFlag) != 0 ? level - 1 : level;
 }
 
+void FixtureMinimapHost::setGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
+                                       std::int32_t objectId) {
+    groundItems[static_cast<std::size_t>((level * Tiles + x) * Tiles + y)] = objectId;
+}
+
 bool FixtureMinimapHost::topGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
                                        std::int32_t& objectId) const {
-    const auto found = groundItems.find({level, x, y});
-    if (found == groundItems.end()) return false;
-    objectId = found->second;
+    if (level < 0 || level > 3 || x < 0 || x >= Tiles || y < 0 || y >= Tiles) return false;
+    const std::int32_t id = groundItems[static_cast<std::size_t>((level * Tiles + x) * Tiles + y)];
+    if (id < 0) return false;
+    objectId = id;
     return true;
 }
 
@@ -250,10 +256,14 @@ void InstallMinimapFixture() {
         tarnwick::setLocTypeArchives(&archives.config.archive(), nullptr, false);
         tarnwick::setObjTypeContext(&archives.config.archive(), nullptr, false);
         tarnwick::loadMapElementTypes(archives.config.archive(), archives.sprites.archive());
-        tarnwick::setComponentGraphicsArchives(nullptr, &archives.sprites.archive(), nullptr);
         return true;
     }();
     (void)installed;
+    InstallMinimapFixtureSprites();
+}
+
+void InstallMinimapFixtureSprites() {
+    tarnwick::setComponentGraphicsArchives(nullptr, &Archives().sprites.archive(), nullptr);
 }
 
 tarnwick::Archive& MinimapFixtureSpriteArchive() {
@@ -298,7 +308,7 @@ std::shared_ptr<const tarnwick::Font> MinimapFixtureFont() {
 }
 
 tarnwick::ComponentHandle MinimapFixtureComponent(std::int32_t maskGroup) {
-    InstallMinimapFixture();
+    InstallMinimapFixtureSprites();
     auto component = std::make_shared<tarnwick::Component>(0x10000 + (maskGroup & 0xFFFF));
     component->type = tarnwick::Component::TypeSprite;
     component->spriteId = maskGroup;
@@ -306,7 +316,6 @@ tarnwick::ComponentHandle MinimapFixtureComponent(std::int32_t maskGroup) {
 }
 
 void LoadMinimapFixture(tarnwick::Minimap& minimap) {
-    InstallMinimapFixture();
     minimap.setScale(tarnwick::Minimap::DefaultScale);
     const tarnwick::GraphicsDefaults defaults = MinimapFixtureDefaults();
     for (int step = 0; step < 2; ++step)

@@ -11,7 +11,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,8 +68,6 @@ public:
 
 class FixtureMinimapHost final : public tarnwick::MinimapHost {
 public:
-    using Tile = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
-
     tarnwick::MinimapView view() const override { return viewState; }
     tarnwick::Scene* scene() const override { return sceneHandle; }
     std::uint8_t tileFlags(std::int32_t level, std::int32_t x, std::int32_t y) const override;
@@ -107,11 +104,15 @@ public:
     }
 
     void setFlags(std::int32_t level, std::int32_t x, std::int32_t y, std::uint8_t value);
+    // The tile's top ground item (-1: none).
+    void setGroundItem(std::int32_t level, std::int32_t x, std::int32_t y, std::int32_t objectId);
 
     tarnwick::MinimapView viewState;
     tarnwick::Scene* sceneHandle = nullptr;
     std::vector<std::uint8_t> flags = std::vector<std::uint8_t>(4 * 104 * 104);
-    std::map<Tile, std::int32_t> groundItems;
+    // The top object id of each tile's ground items, -1 for none, indexed
+    // as the flags.
+    std::vector<std::int32_t> groundItems = std::vector<std::int32_t>(4 * 104 * 104, -1);
     std::vector<std::int32_t> npcList;
     std::vector<std::int32_t> playerList;
     std::map<std::int32_t, tarnwick::MinimapNpc> npcs;
@@ -137,13 +138,16 @@ public:
 // archive), and its sprite archive for the map elements and the component
 // graphics. Once per process; the archives stay.
 void InstallMinimapFixture();
+// Only the component graphics' sprite archive (other definitions stay).
+void InstallMinimapFixtureSprites();
 tarnwick::Archive& MinimapFixtureSpriteArchive();
 // Entries 1, 2, 7 and 9 name the four sets.
 tarnwick::GraphicsDefaults MinimapFixtureDefaults();
 // Three palette images: 8 x 8, 4 x 4 and 12 x 10.
 std::vector<std::shared_ptr<tarnwick::IndexedSprite>> MinimapFixtureMapScenes();
 std::shared_ptr<const tarnwick::Font> MinimapFixtureFont();
-// A component whose sprite is the mask group (or none for -1).
+// A component whose sprite is the mask group (or none for -1); installs
+// the fixture's sprites for the component graphics.
 tarnwick::ComponentHandle MinimapFixtureComponent(std::int32_t maskGroup);
 
 // Scale 4, the four sets and the map scenes loaded, the dots initialised

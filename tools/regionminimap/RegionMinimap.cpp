@@ -8,10 +8,12 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/TerrainRecord.h"
+#include "core/LcgRandom.h"
 #include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
 #include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
@@ -75,7 +77,7 @@ private:
 
 // The sample definitions and models, as the client's config and models
 // archives hold them; they stay installed for the drawing that follows.
-void InstallSampleLocTypes() {
+void InstallSampleDefinitions() {
     static InMemoryConfigArchive config{SampleConfigFiles()};
     static const std::vector<ConfigFile> modelFiles = [] {
         std::vector<ConfigFile> files;
@@ -84,10 +86,11 @@ void InstallSampleLocTypes() {
     }();
     static InMemoryConfigArchive models{modelFiles, 7};
     tarnwick::setLocTypeArchives(&config.archive(), &models.archive(), false);
+    tarnwick::setNpcTypeArchives(&config.archive(), &models.archive());
 }
 
 bool PlaceSampleLocations(tarnwick::Scene& scene, tarnwick::CollisionMaps& maps) {
-    InstallSampleLocTypes();
+    InstallSampleDefinitions();
     const std::vector<RegionGroupFile> files = SampleRegionLocationFiles();
     for (std::size_t i = 0; i < files.size() && i < SampleRegionSquares.size(); ++i) {
         const std::int32_t localX = SampleRegionSquares[i].x * 64 - SampleRegionBaseX;
@@ -99,11 +102,27 @@ bool PlaceSampleLocations(tarnwick::Scene& scene, tarnwick::CollisionMaps& maps)
     return true;
 }
 
+// A seed whose next two draws leave a tint where it is: each step adds
+// ((draw x 5) >> 15) - 2.
+std::int32_t SeedOfAStillTint() {
+    const auto still = [](std::int32_t state) { return ((state >> 15) * 5 >> 15) == 2; };
+    for (std::int32_t seed = 1;; ++seed) {
+        const std::int32_t first = LcgStep(seed, LcgMultiplier);
+        if (still(first) && still(LcgStep(first, LcgMultiplier))) return seed;
+    }
+}
+
 }  // namespace
 
-bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations) {
+bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations,
+                       const SampleRegionColours* colours) {
     tarnwick::Rasteriser3D::initTables();
-    tarnwick::Rasteriser3D::buildHslPalette(0.8);
+    if (colours != nullptr) {
+        SetLcgSeed(colours->paletteSeed);
+        tarnwick::Rasteriser3D::setBrightness(colours->brightness);
+    } else {
+        tarnwick::Rasteriser3D::buildHslPalette(0.8);
+    }
     scene.clear();
     tarnwick::resetTerrainGrids();
     tarnwick::CollisionMaps maps;
@@ -120,6 +139,10 @@ bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations) {
     }
     if (locations == SampleLocations::Place && !PlaceSampleLocations(scene, maps)) return false;
     const SampleFloors floors;
+    if (colours != nullptr) {
+        tarnwick::floorTint() = colours->tint;
+        SetLcgSeed(SeedOfAStillTint());
+    }
     tarnwick::buildTiles(scene, maps, floors, nullptr);
     scene.initPlane(0);
     return true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tarnwick/morvith3/world/TileBuilder.h"
+
 namespace mrth::tarnwick {
 class Scene;
 }
@@ -16,8 +18,21 @@ enum class SampleLocations { Skip, Place };
 // Clears the scene and the region's grids, then decodes and builds the
 // sample squares into them, with their locations when asked (the sample
 // definitions and models then stay installed). False when a square does
-// not decode.
-bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations = SampleLocations::Skip);
+// not decode. The colour palette is built at brightness 0.8 unless colours
+// are given.
+//
+// A client's palette and floor tint take steps of the shared generator: a
+// program trial sets the palette from a seed and reads the tint its build
+// took, and passes both here. The palette is then built at the brightness
+// from the seed, and the floors with the tint (the generator seeded so that
+// the build's step of the tint is zero).
+struct SampleRegionColours {
+    double brightness = 0.8;
+    std::int32_t paletteSeed = 1;
+    tarnwick::FloorTint tint{0, 0};
+};
+bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations = SampleLocations::Skip,
+                       const SampleRegionColours* colours = nullptr);
 
 // The plane's minimap, block x block pixels a tile, north up: tile (x, y)
 // at column x x block and row (103 - y) x block. Unpainted pixels stay 0.

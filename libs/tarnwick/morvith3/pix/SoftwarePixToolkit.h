@@ -135,6 +135,16 @@ private:
                 std::int32_t zoom, std::span<const std::int32_t> starts,
                 std::span<const std::int32_t> lengths);
 
+    // The samples [first, end) of a turned row of count samples from
+    // (sx, sy), stepping (dx, -dy), that lie inside the sprite; empty where
+    // the row's steps could wrap.
+    struct InsideRun {
+        std::int64_t first = 0;
+        std::int64_t end = 0;
+    };
+    static InsideRun insideRun(std::uint64_t sx, std::uint64_t sy, std::uint64_t dx,
+                               std::uint64_t dy, std::int64_t count, const Sprite& sprite);
+
     // Lines worked in 64 bits: a line's length may exceed 32 bits.
     void hLine(std::int64_t x, std::int64_t y, std::int64_t w, std::uint32_t argb);
     void hLineBlend(std::int64_t x, std::int64_t y, std::int64_t w, std::uint32_t rgb,

@@ -462,16 +462,81 @@ void SoftwarePixToolkit::rotate(const Sprite& sprite, std::int32_t x, std::int32
         const auto v = static_cast<std::uint64_t>(j - h / 2);
         std::uint64_t sx = static_cast<std::uint64_t>(anchorX) * 65536 + u * cz + v * sz;
         std::uint64_t sy = static_cast<std::uint64_t>(anchorY) * 65536 - u * sz + v * cz;
-        for (std::int64_t i = skipped; i < end; ++i, sx += cz, sy -= sz) {
+        const auto sample = [&](std::int64_t i) {
             const __int128 element =
                 static_cast<__int128>(static_cast<std::int64_t>(sy) >> 16) * sprite.m_width +
                 (static_cast<std::int64_t>(sx) >> 16);
-            if (element < 0 || element >= stored) continue;
-            const std::uint32_t sample = pixels[static_cast<std::size_t>(element)];
-            if (!Masked && sample == 0) continue;
-            out[rowStart + i] = sample;
+            sx += cz;
+            sy -= sz;
+            if (element < 0 || element >= stored) return;
+            const std::uint32_t value = pixels[static_cast<std::size_t>(element)];
+            if (!Masked && value == 0) return;
+            out[rowStart + i] = value;
+        };
+        // The run whose samples all lie inside the sprite needs no check;
+        // the samples before and after it are taken one by one.
+        const InsideRun run = insideRun(sx, sy, cz, sz, end - skipped, sprite);
+        std::int64_t i = skipped;
+        for (; i < skipped + run.first; ++i) sample(i);
+        if (run.first < run.end) {
+            auto x = static_cast<std::int64_t>(sx);
+            auto y = static_cast<std::int64_t>(sy);
+            const auto dx = static_cast<std::int64_t>(cz);
+            const auto dy = static_cast<std::int64_t>(sz);
+            std::uint32_t* const target = out + rowStart;
+            const std::int64_t width = sprite.m_width;
+            for (const std::int64_t stop = skipped + run.end; i < stop; ++i, x += dx, y -= dy) {
+                const std::uint32_t value = pixels[(y >> 16) * width + (x >> 16)];
+                if (Masked || value != 0) target[i] = value;
+            }
+            sx = static_cast<std::uint64_t>(x);
+            sy = static_cast<std::uint64_t>(y);
         }
+        for (; i < end; ++i) sample(i);
     }
+}
+
+SoftwarePixToolkit::InsideRun SoftwarePixToolkit::insideRun(std::uint64_t sx, std::uint64_t sy,
+                                                            std::uint64_t dx, std::uint64_t dy,
+                                                            std::int64_t count,
+                                                            const Sprite& sprite) {
+    InsideRun run;
+    if (count <= 0) return run;
+    // Only where no step of the row wraps: both ends and with them every
+    // sample between lie well inside 64 bits.
+    constexpr __int128 Bound = __int128{1} << 62;
+    const __int128 x0 = static_cast<std::int64_t>(sx);
+    const __int128 y0 = static_cast<std::int64_t>(sy);
+    const __int128 stepX = static_cast<std::int64_t>(dx);
+    const __int128 stepY = static_cast<std::int64_t>(dy);
+    const __int128 x1 = x0 + stepX * (count - 1);
+    const __int128 y1 = y0 - stepY * (count - 1);
+    for (const __int128 value : {x0, y0, x1, y1}) {
+        if (value <= -Bound || value >= Bound) return run;
+    }
+    // Samples n with 0 <= start + n x step < limit, by division, per axis.
+    std::int64_t first = 0;
+    std::int64_t end = count;
+    const std::int64_t limitX = std::int64_t{sprite.m_width} << 16;
+    const std::int64_t limitY = std::int64_t{sprite.m_height} << 16;
+    const auto clamp = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
+        if (step == 0) {
+            if (start < 0 || start >= limit) end = 0;
+        } else if (step > 0) {
+            first = std::max(first, CeilDivide(-start, step));
+            end = std::min(end, FloorDivide(limit - 1 - start, step) + 1);
+        } else {
+            first = std::max(first, CeilDivide(start - (limit - 1), -step));
+            end = std::min(end, FloorDivide(start, -step) + 1);
+        }
+    };
+    clamp(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(stepX), limitX);
+    clamp(static_cast<std::int64_t>(y0), -static_cast<std::int64_t>(stepY), limitY);
+    if (first < end) {
+        run.first = first;
+        run.end = end;
+    }
+    return run;
 }
 
 void SoftwarePixToolkit::DrawSpriteRotatedMasked(const Sprite& sprite, std::int32_t x,

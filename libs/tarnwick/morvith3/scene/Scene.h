@@ -272,6 +272,16 @@ private:
                    static_cast<std::size_t>(m_height) +
                static_cast<std::size_t>(y);
     }
+    // The tile without a reference taken: the drawing, the minimap's render
+    // and the per-tile getters ask for every tile of the region. Null when
+    // none.
+    SceneTile* tileAt(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return inGrid(plane, x, y) ? m_tiles[tileIndex(plane, x, y)].get() : nullptr;
+    }
+    // The first location object whose south-west tile is (x, y); null when
+    // none.
+    const SceneGameObject* firstLocationObject(std::int32_t plane, std::int32_t x,
+                                               std::int32_t y) const;
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
     // Normal merging (Scene_Models.cpp).
     void mergeObject(ModelData& model, std::int32_t plane, std::int32_t x0, std::int32_t y0,
@@ -306,7 +316,6 @@ private:
     // Drawing.
     static constexpr std::size_t DeferredReserved = 1024;
     SceneRenderer::CameraAngles angles() const;
-    SceneTile* tileAt(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     void pushIfPending(std::int32_t plane, std::int32_t x, std::int32_t y);
     bool heldBackByNeighbour(const SceneTile& tile, bool pendingOnly) const;
     void drawWalk(bool checkFirst, std::int32_t cycle);

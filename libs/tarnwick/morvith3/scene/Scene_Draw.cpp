@@ -49,11 +49,6 @@ SceneRenderer::CameraAngles Scene::angles() const {
     return {m_frame.sinPitch, m_frame.cosPitch, m_frame.sinYaw, m_frame.cosYaw};
 }
 
-SceneTile* Scene::tileAt(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    if (!inGrid(plane, x, y)) return nullptr;
-    return m_tiles[tileIndex(plane, x, y)].get();
-}
-
 void Scene::pushIfPending(std::int32_t plane, std::int32_t x, std::int32_t y) {
     if (!inGrid(plane, x, y)) return;
     const std::shared_ptr<SceneTile>& tile = m_tiles[tileIndex(plane, x, y)];

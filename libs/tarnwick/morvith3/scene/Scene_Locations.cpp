@@ -147,20 +147,20 @@ std::shared_ptr<ItemPile> Scene::getItemPile(std::int32_t plane, std::int32_t x,
 }
 
 std::uint64_t Scene::getWallTag(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    return tile && tile->wall ? tile->wall->tag : 0;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    return tile != nullptr && tile->wall ? tile->wall->tag : 0;
 }
 
 std::uint64_t Scene::getWallDecorationTag(std::int32_t plane, std::int32_t x,
                                           std::int32_t y) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    return tile && tile->wallDecoration ? tile->wallDecoration->tag : 0;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    return tile != nullptr && tile->wallDecoration ? tile->wallDecoration->tag : 0;
 }
 
 std::uint64_t Scene::getGroundDecorationTag(std::int32_t plane, std::int32_t x,
                                             std::int32_t y) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    return tile && tile->groundDecoration ? tile->groundDecoration->tag : 0;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    return tile != nullptr && tile->groundDecoration ? tile->groundDecoration->tag : 0;
 }
 
 std::shared_ptr<SceneGameObject> Scene::getGameObject(std::int32_t plane, std::int32_t x,
@@ -176,15 +176,27 @@ std::shared_ptr<SceneGameObject> Scene::getGameObject(std::int32_t plane, std::i
     return nullptr;
 }
 
+const SceneGameObject* Scene::firstLocationObject(std::int32_t plane, std::int32_t x,
+                                                  std::int32_t y) const {
+    const SceneTile* const tile = tileAt(plane, x, y);
+    if (tile == nullptr) return nullptr;
+    for (std::int32_t i = 0; i < tile->objectCount; ++i) {
+        const SceneGameObject& object = *tile->objects[static_cast<std::size_t>(i)];
+        if (SceneObjectTag::isLocation(object.tag) && object.minX == x && object.minY == y)
+            return &object;
+    }
+    return nullptr;
+}
+
 std::uint64_t Scene::getGameObjectTag(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    const std::shared_ptr<SceneGameObject> object = getGameObject(plane, x, y);
-    return object ? object->tag : 0;
+    const SceneGameObject* const object = firstLocationObject(plane, x, y);
+    return object != nullptr ? object->tag : 0;
 }
 
 std::int32_t Scene::getObjectPlacement(std::int32_t plane, std::int32_t x, std::int32_t y,
                                        std::uint64_t tag) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    if (!tile) return -1;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    if (tile == nullptr) return -1;
     if (tile->wall && tile->wall->tag == tag) return tile->wall->placement;
     if (tile->wallDecoration && tile->wallDecoration->tag == tag) {
         return tile->wallDecoration->placement;
@@ -216,8 +228,8 @@ std::optional<std::int32_t> Scene::findLocationLayer(std::int32_t plane, std::in
 
 std::optional<SceneHighlight> Scene::getTileMarker(std::int32_t plane, std::int32_t x,
                                                    std::int32_t y) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    if (!tile) return std::nullopt;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    if (tile == nullptr) return std::nullopt;
     const SceneHighlight* highlight = tile->getHighlight();
     if (highlight == nullptr) return std::nullopt;
     return *highlight;

@@ -129,11 +129,45 @@ void Scene::mergeGroundDecoration(ModelData& model, std::int32_t plane, std::int
     }
 }
 
+namespace {
+
+// The 4 x 4 mask cell that pixel (i, j) of a size x size block shows. The
+// index is worked in single precision: a sum that rounds up to the next
+// cell does so here too.
+std::int32_t MinimapCell(std::int32_t size, std::int32_t i, std::int32_t j) {
+    const float step = 4.0f / static_cast<float>(size);
+    const float rowCells = std::floor(static_cast<float>(i) * step) * 4.0f;
+    const auto cell = static_cast<std::int32_t>(rowCells + static_cast<float>(j) * step);
+    return std::min(cell, 15);
+}
+
+// The cells of every pixel of the blocks the minimap's scales paint, worked
+// once; null for a larger block.
+constexpr std::int32_t MaxTabledBlock = 8;
+const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
+    static const auto tables = [] {
+        std::array<std::array<std::uint8_t, MaxTabledBlock * MaxTabledBlock>, MaxTabledBlock + 1>
+            cells{};
+        for (std::int32_t s = 1; s <= MaxTabledBlock; ++s) {
+            for (std::int32_t i = 0; i < s; ++i) {
+                for (std::int32_t j = 0; j < s; ++j) {
+                    cells[static_cast<std::size_t>(s)][static_cast<std::size_t>(i * s + j)] =
+                        static_cast<std::uint8_t>(MinimapCell(s, i, j));
+                }
+            }
+        }
+        return cells;
+    }();
+    return size <= MaxTabledBlock ? tables[static_cast<std::size_t>(size)].data() : nullptr;
+}
+
+}  // namespace
+
 void Scene::drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
                             std::int32_t stride, std::int32_t size, std::int32_t plane,
                             std::int32_t x, std::int32_t y) const {
-    const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
-    if (!tile || size <= 0 || first < 0 || stride < 0) return;
+    const SceneTile* const tile = tileAt(plane, x, y);
+    if (tile == nullptr || size <= 0 || first < 0 || stride < 0) return;
     const std::int64_t last = static_cast<std::int64_t>(first) +
                               static_cast<std::int64_t>(size - 1) * stride + (size - 1);
     if (last >= static_cast<std::int64_t>(pixels.size())) return;
@@ -151,16 +185,13 @@ void Scene::drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
     const std::uint32_t overlay = floor->m_overlayArgb;
     const std::uint32_t underlay = floor->m_underlayArgb;
     const bool paintUnderlay = (underlay & 0xFFFFFF) != 0;
-    // The cell index is worked in single precision: a sum that rounds up
-    // to the next cell does so here too.
-    const float step = 4.0f / static_cast<float>(size);
+    const std::uint32_t cells = floor->m_minimapCells;
+    const std::uint8_t* const cellOf = MinimapCellsOfSize(size);
     for (std::int32_t i = 0; i < size; ++i) {
         std::uint32_t* out = row(i);
-        const float rowCells = std::floor(static_cast<float>(i) * step) * 4.0f;
         for (std::int32_t j = 0; j < size; ++j) {
-            const auto cell = static_cast<std::int32_t>(rowCells + static_cast<float>(j) * step);
-            const std::int32_t masked = TileModel::remapCell(floor->m_rotation, std::min(cell, 15));
-            if (TileModel::maskCell(floor->m_shape, masked)) {
+            const std::int32_t cell = cellOf != nullptr ? cellOf[i * size + j] : MinimapCell(size, i, j);
+            if ((cells >> cell & 1) != 0) {
                 out[j] = overlay;
             } else if (paintUnderlay) {
                 out[j] = underlay;

@@ -141,6 +141,10 @@ TileModel::TileModel(const TileFloor& floor)
       m_shape(floor.shape),
       m_rotation(floor.rotation) {
     if (!validShape(floor.shape)) return;
+    for (std::int32_t cell = 0; cell < 16; ++cell) {
+        if (maskCell(floor.shape, remapCell(floor.rotation, cell)))
+            m_minimapCells = static_cast<std::uint16_t>(m_minimapCells | 1u << cell);
+    }
     const Shape& shape = Shapes[static_cast<std::size_t>(floor.shape)];
     const std::int32_t rotation = floor.rotation & 3;
     const std::size_t vertices = shape.vertexCount;

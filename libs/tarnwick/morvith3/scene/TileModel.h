@@ -56,6 +56,9 @@ public:
     std::uint32_t m_overlayArgb = 0;
     std::int32_t m_shape = 0;
     std::int32_t m_rotation = 0;
+    // Bit k set when minimap cell k (row-major 0..15) shows the overlay at
+    // this shape and rotation.
+    std::uint16_t m_minimapCells = 0;
 };
 
 }  // namespace mrth::tarnwick

@@ -69,27 +69,49 @@ void Minimap::render(std::int32_t level, const Scene* scene) {
     if (m_image.size() == 0) return;
     std::fill(m_image.begin(), m_image.end(), RenderBlack);
     if (scene == nullptr || !validLevel(level)) return;
-    const auto aboveSeenFromBelow = [&](std::int32_t x, std::int32_t y) {
-        return level < TopLevel && (m_host.tileFlags(level + 1, x, y) & SeenFromBelow) != 0;
-    };
-    const auto ownTileShown = [&](std::int32_t x, std::int32_t y) {
-        return (m_host.tileFlags(level, x, y) & (SeenFromBelow | HiddenFromMinimap)) == 0;
-    };
-    for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
-        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-            if (ownTileShown(x, y)) paintTile(*scene, level, x, y);
-            // A bridge's deck over the tile below it.
-            if (aboveSeenFromBelow(x, y)) paintTile(*scene, level + 1, x, y);
-        }
-    }
     const LineColours colours = LineColoursAt(m_scale);
     m_wallColour = colours.wall;
     m_doorColour = colours.door;
-    for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
+    // Whether the tile's own level shows, and whether the level above has a
+    // bridge's deck there, seen from this one.
+    struct Shown {
+        bool own;
+        bool deck;
+    };
+    const auto shown = [&](std::int32_t x, std::int32_t y) {
+        return Shown{
+            (m_host.tileFlags(level, x, y) & (SeenFromBelow | HiddenFromMinimap)) == 0,
+            level < TopLevel && (m_host.tileFlags(level + 1, x, y) & SeenFromBelow) != 0};
+    };
+    const auto floors = [&](std::int32_t x, std::int32_t y, Shown tile) {
+        if (tile.own) paintTile(*scene, level, x, y);
+        if (tile.deck) paintTile(*scene, level + 1, x, y);
+    };
+    const auto locations = [&](std::int32_t x, std::int32_t y, Shown tile) {
+        if (tile.own) renderTileLocations(*scene, level, x, y);
+        if (tile.deck) renderTileLocations(*scene, level + 1, x, y);
+    };
+    if (m_mapScenes.empty()) {
+        // Without map scenes everything paints inside its own tile's block:
+        // one visit a tile, in the scene's memory order (y fastest), gives
+        // the same image as the two passes.
         for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-            if (ownTileShown(x, y)) renderTileLocations(*scene, level, x, y);
-            if (aboveSeenFromBelow(x, y)) renderTileLocations(*scene, level + 1, x, y);
+            for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
+                const Shown tile = shown(x, y);
+                floors(x, y, tile);
+                locations(x, y, tile);
+            }
         }
+        return;
+    }
+    // Map scenes reach past their tile: all floors first, then the
+    // locations row by row.
+    for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
+        for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) floors(x, y, shown(x, y));
+    }
+    for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
+        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x)
+            locations(x, y, shown(x, y));
     }
 }
 
