@@ -263,23 +263,33 @@ public:
     bool sendClientPacket(OutboundPacket&) override { return true; }
 };
 
-// The minimap ops over a minimap made anew for each input.
+// The minimap ops over the fixture minimap, loaded once and put back to its
+// defaults for each input (its image is rendered again only when an input
+// changed the scale).
 class FuzzMinimap final : public ScriptAttachmentServices {
 public:
-    FuzzMinimap() { mrth::test::BuildMinimapFixtureScene(scene, host); }
+    FuzzMinimap() {
+        mrth::test::BuildMinimapFixtureScene(scene, host);
+        mrth::test::LoadMinimapFixture(minimap);
+        minimap.render(0, &scene);
+    }
     void rebuild() {
-        minimap = std::make_unique<Minimap>(host);
-        mrth::test::LoadMinimapFixture(*minimap);
-        minimap->render(0, &scene);
+        minimap.setZoom(&scene, Minimap::DefaultScale, 0);
+        minimap.setRenderedLevel(0);
+        minimap.setState(0);
+        minimap.setWheelZoom(true);
+        minimap.setIconMinScale(Minimap::DefaultIconMinScale);
+        minimap.setShowIgnoredPlayers(true);
+        minimap.initDots(mrth::test::MinimapFixtureFont());
     }
     bool minimapOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override {
-        result = MinimapOps::execute(vm, *minimap, opcode);
+        result = MinimapOps::execute(vm, minimap, opcode);
         return true;
     }
 
     Scene scene{4, 104, 104, Scene::MinDrawDistance};
     mrth::test::FixtureMinimapHost host;
-    std::unique_ptr<Minimap> minimap;
+    Minimap minimap{host};
 };
 
 class FuzzHost final : public NullScriptHost {

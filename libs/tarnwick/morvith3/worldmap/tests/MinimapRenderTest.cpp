@@ -81,6 +81,22 @@ TEST_F(MinimapRender, AMapSceneTheSetDoesNotHoldDrawsNothing) {
     EXPECT_TRUE(blockIs(10, 9, FixtureGrass));
 }
 
+TEST_F(MinimapRender, OneVisitATileWithoutMapScenesGivesTheTwoPassImage) {
+    // A set of one empty entry draws no map scene either, but takes the
+    // two passes.
+    for (const std::int32_t scale : {2, 3, 8}) {
+        SCOPED_TRACE(scale);
+        minimap.setScale(scale);
+        minimap.loadSprites({nullptr}, test::MinimapFixtureSpriteArchive(),
+                            test::MinimapFixtureDefaults());
+        minimap.render(0, &scene);
+        const std::vector<std::uint32_t> twoPasses(minimap.image().begin(), minimap.image().end());
+        minimap.loadSprites({}, test::MinimapFixtureSpriteArchive(), test::MinimapFixtureDefaults());
+        minimap.render(0, &scene);
+        EXPECT_TRUE(std::equal(twoPasses.begin(), twoPasses.end(), minimap.image().begin()));
+    }
+}
+
 TEST_F(MinimapRender, WithoutASceneOrAValidLevelTheImageIsBlack) {
     minimap.render(0, nullptr);
     EXPECT_TRUE(blockIs(5, 5, Black));
