@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/LcgRandom.h"
 #include "minimapcard/MinimapFixture.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
@@ -18,6 +19,9 @@ using CardIds = MinimapFixtureIds;
 
 constexpr std::int32_t CardTiles = 104;
 constexpr double CardBrightness = 0.8;
+// The palette's brightness is jittered by a step of the shared generator:
+// the cards seed it first.
+constexpr std::int32_t CardPaletteSeed = 4242;
 constexpr std::uint32_t CardBackground = 0xFF101018;
 constexpr std::int32_t LocalSlot = 1;
 constexpr std::int32_t Team = 5;
@@ -120,6 +124,7 @@ tarnwick::MinimapHint HintOf(bool farHint) {
 }  // namespace
 
 std::vector<std::uint32_t> MinimapRenderCard(std::int32_t scale) {
+    SetLcgSeed(CardPaletteSeed);
     tarnwick::Rasteriser3D::setBrightness(CardBrightness);
     tarnwick::Scene scene(4, CardTiles, CardTiles, tarnwick::Scene::MinDrawDistance);
     FixtureMinimapHost host;
@@ -132,6 +137,7 @@ std::vector<std::uint32_t> MinimapRenderCard(std::int32_t scale) {
 }
 
 std::vector<std::uint32_t> MinimapDrawCard(std::int32_t yaw) {
+    SetLcgSeed(CardPaletteSeed);
     tarnwick::Rasteriser3D::setBrightness(CardBrightness);
     tarnwick::Scene scene(4, CardTiles, CardTiles, tarnwick::Scene::MinDrawDistance);
     FixtureMinimapHost host;

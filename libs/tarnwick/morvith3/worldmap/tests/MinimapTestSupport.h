@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LcgRandom.h"
 #include "minimapcard/MinimapFixture.h"
 #include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/cache/GraphicsDefaults.h"
@@ -27,6 +28,7 @@ inline constexpr std::int32_t FineCentre(std::int32_t tile) {
 class MinimapRig : public ::testing::Test {
 protected:
     MinimapRig() {
+        SetLcgSeed(4242);  // the palette's jitter
         Rasteriser3D::setBrightness(0.8);
         test::BuildMinimapFixtureScene(scene, host);
         test::LoadMinimapFixture(minimap);
