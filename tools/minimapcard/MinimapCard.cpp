@@ -121,29 +121,33 @@ tarnwick::MinimapHint HintOf(bool farHint) {
     return hint;
 }
 
+// The fixture region and a loaded minimap over it, with the cards' palette.
+struct CardRig {
+    CardRig() {
+        SetLcgSeed(CardPaletteSeed);
+        tarnwick::Rasteriser3D::setBrightness(CardBrightness);
+        BuildMinimapFixtureScene(scene, host);
+        LoadMinimapFixture(minimap);
+    }
+    tarnwick::Scene scene{4, CardTiles, CardTiles, tarnwick::Scene::MinDrawDistance};
+    FixtureMinimapHost host;
+    tarnwick::Minimap minimap{host};
+};
+
 }  // namespace
 
 std::vector<std::uint32_t> MinimapRenderCard(std::int32_t scale) {
-    SetLcgSeed(CardPaletteSeed);
-    tarnwick::Rasteriser3D::setBrightness(CardBrightness);
-    tarnwick::Scene scene(4, CardTiles, CardTiles, tarnwick::Scene::MinDrawDistance);
-    FixtureMinimapHost host;
-    BuildMinimapFixtureScene(scene, host);
-    tarnwick::Minimap minimap(host);
-    LoadMinimapFixture(minimap);
-    minimap.setScale(scale);
-    minimap.render(0, &scene);
-    return {minimap.image().begin(), minimap.image().end()};
+    CardRig rig;
+    rig.minimap.setScale(scale);
+    rig.minimap.render(0, &rig.scene);
+    return {rig.minimap.image().begin(), rig.minimap.image().end()};
 }
 
 std::vector<std::uint32_t> MinimapDrawCard(std::int32_t yaw) {
-    SetLcgSeed(CardPaletteSeed);
-    tarnwick::Rasteriser3D::setBrightness(CardBrightness);
-    tarnwick::Scene scene(4, CardTiles, CardTiles, tarnwick::Scene::MinDrawDistance);
-    FixtureMinimapHost host;
-    BuildMinimapFixtureScene(scene, host);
-    tarnwick::Minimap minimap(host);
-    LoadMinimapFixture(minimap);
+    CardRig rig;
+    tarnwick::Scene& scene = rig.scene;
+    FixtureMinimapHost& host = rig.host;
+    tarnwick::Minimap& minimap = rig.minimap;
     minimap.render(0, &scene);
     minimap.setRenderedLevel(0);
     const bool farHint = yaw != 0;

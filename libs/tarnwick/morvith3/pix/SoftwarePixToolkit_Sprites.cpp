@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <tuple>
 
 #include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
@@ -26,6 +25,21 @@ std::int64_t FloorDivide(std::int64_t a, std::int64_t b) {
 }
 std::int64_t CeilDivide(std::int64_t a, std::int64_t b) {
     return -FloorDivide(-a, b);
+}
+
+// Narrows [first, end) to the samples n with 0 <= start + n x step < limit,
+// by division.
+void NarrowRun(std::int64_t start, std::int64_t step, std::int64_t limit, std::int64_t& first,
+               std::int64_t& end) {
+    if (step == 0) {
+        if (start < 0 || start >= limit) end = 0;
+    } else if (step > 0) {
+        first = std::max(first, CeilDivide(-start, step));
+        end = std::min(end, FloorDivide(limit - 1 - start, step) + 1);
+    } else {
+        first = std::max(first, CeilDivide(start - (limit - 1), -step));
+        end = std::min(end, FloorDivide(start, -step) + 1);
+    }
 }
 
 // Non-zero source pixels replace the destination, four at a time.
@@ -514,24 +528,12 @@ SoftwarePixToolkit::InsideRun SoftwarePixToolkit::insideRun(std::uint64_t sx, st
     for (const __int128 value : {x0, y0, x1, y1}) {
         if (value <= -Bound || value >= Bound) return run;
     }
-    // Samples n with 0 <= start + n x step < limit, by division, per axis.
     std::int64_t first = 0;
     std::int64_t end = count;
-    const std::int64_t limitX = std::int64_t{sprite.m_width} << 16;
-    const std::int64_t limitY = std::int64_t{sprite.m_height} << 16;
-    const auto clamp = [&](std::int64_t start, std::int64_t step, std::int64_t limit) {
-        if (step == 0) {
-            if (start < 0 || start >= limit) end = 0;
-        } else if (step > 0) {
-            first = std::max(first, CeilDivide(-start, step));
-            end = std::min(end, FloorDivide(limit - 1 - start, step) + 1);
-        } else {
-            first = std::max(first, CeilDivide(start - (limit - 1), -step));
-            end = std::min(end, FloorDivide(start, -step) + 1);
-        }
-    };
-    clamp(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(stepX), limitX);
-    clamp(static_cast<std::int64_t>(y0), -static_cast<std::int64_t>(stepY), limitY);
+    NarrowRun(static_cast<std::int64_t>(x0), static_cast<std::int64_t>(stepX),
+              std::int64_t{sprite.m_width} << 16, first, end);
+    NarrowRun(static_cast<std::int64_t>(y0), -static_cast<std::int64_t>(stepY),
+              std::int64_t{sprite.m_height} << 16, first, end);
     if (first < end) {
         run.first = first;
         run.end = end;
@@ -612,22 +614,11 @@ void SoftwarePixToolkit::DrawSpriteRotatedScaled(const Sprite& sprite, std::int3
         const std::int64_t Y16 = j * 16 + 8 - dy;
         const std::int64_t sx0 = ax * 256 + ((X16 * cI) >> 4) - ((Y16 * sI) >> 4);
         const std::int64_t sy0 = ay * 256 + ((X16 * sI) >> 4) + ((Y16 * cI) >> 4);
-        // The run of columns n with 0 <= start + n x step < limit, by
-        // division, for each axis.
+        // The run of columns inside the stored pixels on both axes.
         std::int64_t first = 0;
         std::int64_t end = count;
-        for (const auto& [start, step, limit] :
-             {std::tuple{sx0, cI, limitX}, std::tuple{sy0, sI, limitY}}) {
-            if (step == 0) {
-                if (start < 0 || start >= limit) end = 0;
-            } else if (step > 0) {
-                first = std::max(first, CeilDivide(-start, step));
-                end = std::min(end, FloorDivide(limit - 1 - start, step) + 1);
-            } else {
-                first = std::max(first, CeilDivide(start - (limit - 1), -step));
-                end = std::min(end, FloorDivide(start, -step) + 1);
-            }
-        }
+        NarrowRun(sx0, cI, limitX, first, end);
+        NarrowRun(sy0, sI, limitY, first, end);
         if (first >= end) continue;
         std::uint32_t* target = Row(static_cast<std::int32_t>(j)) + left;
         std::int64_t sx = sx0 + first * cI;
