@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientScriptTestSupport.h"
 #include "StateTestSupport.h"
 #include "core/Report.h"
 #include "gameserver/ServerPacketEncoder.h"
@@ -601,6 +602,22 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
     EXPECT_EQ(stepsOf(log), (CallLog{"sound effects", "login notices"}));
     EXPECT_FALSE(client.clanChanged());
     EXPECT_EQ(player->m_clanState, Player::SocialUnknown);
+}
+
+// The minimap's ops run on the client's own minimap; the redraw op leaves
+// the render to the next tick, which renders once.
+TEST_F(GameCycleSteps, TheMinimapRedrawOpRendersAtTheNextTick) {
+    RunClientScript(client, 7300, "push_int 6\nop 7252 0\nop 7253 0\nop 7256 0\nreturn");
+    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(ClientScriptInts(client), std::vector<std::int32_t>{6});
+    EXPECT_EQ(client.minimap().scale(), 6);
+    EXPECT_EQ(client.minimap().renderedLevel(), -1);
+    client.tick();
+    EXPECT_EQ(client.minimap().renderedLevel(), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "minimap 0"), 1);
+    log.clear();
+    client.tick();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "minimap 0"), 0);
 }
 
 TEST_F(GameCycleSteps, WheelChangesThePlaneOnlyWithRightsShiftAndCtrl) {
