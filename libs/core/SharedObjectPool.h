@@ -199,13 +199,14 @@ struct CacheRecordPool {  // cache worker records
     static constexpr std::uint32_t Capacity = 768;
     static constexpr std::size_t CellBytes = 104;
 };
+// A shared Buffer as the cache pool's: the bytes are a block of their own.
 struct StreamJobBufferPool {  // audio stream jobs (start and continue)
     static constexpr std::uint32_t Capacity = 8;
-    static constexpr std::size_t CellBytes = 64;
+    static constexpr std::size_t CellBytes = 80;
 };
 struct StreamReplyBufferPool {  // decoded audio stream replies
     static constexpr std::uint32_t Capacity = 2048;
-    static constexpr std::size_t CellBytes = 64;
+    static constexpr std::size_t CellBytes = 80;
 };
 // The developer console's view keeps a plain ObjectPool<32, 1000> member.
 

@@ -104,6 +104,12 @@ void TaskScheduler::Post(std::shared_ptr<WorkerTaskBase> task, std::shared_ptr<v
 }
 
 std::size_t TaskScheduler::DrainPostedJobs(const WorkerTaskBase* onlyTask) {
+    {
+        // Polled every millisecond by the audio mixer: an empty queue costs
+        // no allocation (a deque allocates when it is made).
+        std::lock_guard lock(m_postedMutex);
+        if (m_posted.empty()) return 0;
+    }
     std::deque<Posted> taken;
     {
         std::lock_guard lock(m_postedMutex);

@@ -1,0 +1,116 @@
+// AudioBuffer::MixResampled: the one mix every source goes through.
+#include <algorithm>
+#include <cmath>
+
+#include "tarnwick/morvith3/sound/AudioBuffer.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+// The quarter turn of the pan law, as a float.
+constexpr float QuarterPi = 0.7853982f;
+
+// dst[w + i] += src[i] × gain for i < n, the destination wrapping once at
+// capacity. Plain loops over contiguous runs: the compiler vectorises them.
+void AddScaled(float* dst, std::uint32_t w, std::uint32_t capacity, const float* src,
+               std::uint32_t n, float gain) {
+    const std::uint32_t first = std::min(n, capacity - w);
+    float* const out = dst + w;
+    for (std::uint32_t i = 0; i < first; ++i) out[i] += src[i] * gain;
+    for (std::uint32_t i = first; i < n; ++i) dst[i - first] += src[i] * gain;
+}
+
+// Every source sample twice.
+void AddDoubled(float* dst, std::uint32_t w, std::uint32_t capacity, const float* src,
+                std::uint32_t n, float gain) {
+    std::uint32_t k = w;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        dst[k] += src[i / 2] * gain;
+        if (++k == capacity) k = 0;
+    }
+}
+
+// Linear interpolation at output i from x = i / rateD × rateS source
+// frames after r, the indices clamped to the source's capacity.
+void AddInterpolated(float* dst, std::uint32_t w, std::uint32_t capacity, const float* src,
+                     std::uint32_t r, std::uint32_t sourceCapacity, std::uint32_t n, float rateD,
+                     float rateS, float gain) {
+    const std::uint32_t last = sourceCapacity - 1;
+    std::uint32_t k = w;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i) / rateD * rateS;
+        // x is never negative: truncation is the floor.
+        const auto step = static_cast<std::uint32_t>(x);
+        const auto whole = static_cast<float>(step);
+        const std::uint32_t i0 = std::min(r + step, last);
+        std::uint32_t i1 = r + step + (x > whole ? 1u : 0u);
+        if (i1 > last) i1 = i0;
+        float t = x - whole;
+        if (!(t >= 0.0f && t <= 1.0f)) t = 1.0f;
+        const float a = src[i0];
+        dst[k] += (a + (src[i1] - a) * t) * gain;
+        if (++k == capacity) k = 0;
+    }
+}
+
+}  // namespace
+
+AudioBuffer::MixCounts AudioBuffer::MixResampled(AudioReader& source, std::uint32_t s,
+                                                 std::uint32_t d, bool skip, float gain,
+                                                 float pan) {
+    if (s >= source.Channels() || d >= m_channels) return {};
+    if (m_format->kind != SampleKind::Float32 || m_format->interleaved) return {};
+    const std::span<float> src = source.ChannelData(s);
+    const std::uint32_t sourceCapacity =
+        std::min<std::uint32_t>(source.CapacityFrames(), static_cast<std::uint32_t>(src.size()));
+    const std::uint32_t r = source.ReadPosition(s);
+    const std::uint32_t room = FreeFrames(d);
+    // Never past the source's storage: a reader presents its frames without
+    // a wrap, so this keeps every frame of a well-formed one.
+    const std::uint32_t avail =
+        r < sourceCapacity ? std::min(source.Readable(s), sourceCapacity - r) : 0;
+
+    const auto rateD = static_cast<float>(Rate());
+    const auto rateS = static_cast<float>(source.Rate());
+    const bool equalRates = rateD == rateS;
+    float ratio = 1.0f;
+    std::uint32_t n = 0;
+    if (equalRates) {
+        n = std::min(avail, room);
+    } else {
+        ratio = rateD / rateS;
+        const float product = static_cast<float>(avail) * ratio;
+        n = product >= static_cast<float>(room) ? room : static_cast<std::uint32_t>(product);
+    }
+    if (avail == 0 || room == 0) return {};
+    // The few source frames left would yield no output frame: dropped.
+    if (n == 0 && ratio != 1.0f) return {avail, 0};
+
+    if (!skip) {
+        const float angle = (pan + 1.0f) * QuarterPi;
+        const float channelGain = (d % 2 == 0 ? std::cos(angle) : std::sin(angle)) * gain;
+        float* const dst = reinterpret_cast<float*>(m_rings[d].bytes);
+        const std::uint32_t w = m_rings[d].writePos >> m_format->sizeShift;
+        if (equalRates) {
+            AddScaled(dst, w, m_capacityFrames, src.data() + r, n, channelGain);
+        } else if (ratio == 2.0f) {
+            AddDoubled(dst, w, m_capacityFrames, src.data() + r, n, channelGain);
+        } else {
+            AddInterpolated(dst, w, m_capacityFrames, src.data(), r, sourceCapacity, n, rateD,
+                            rateS, channelGain);
+        }
+    }
+
+    MixCounts counts;
+    counts.written = n;
+    if (equalRates) {
+        counts.used = n;
+    } else {
+        // Rounded half away from zero.
+        const float used = rateS / rateD * static_cast<float>(n);
+        counts.used = std::min(avail, static_cast<std::uint32_t>(used + 0.5f));
+    }
+    return counts;
+}
+
+}  // namespace mrth::tarnwick
