@@ -108,6 +108,9 @@ set(MRTH_TEST_ENVIRONMENT
     # Tests run on the virtual X display: a refused connection must fail
     # (and be retried), not fall through to a windowless video driver.
     "SDL_VIDEODRIVER=x11"
+    # No test needs a sound card: the audio output plays into SDL's dummy
+    # driver unless a trial asks for its disk driver.
+    "SDL_AUDIODRIVER=dummy"
     "MRTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "MRTH_BINARY_DIR=${CMAKE_BINARY_DIR}")
 # llvmpipe rasterises on the calling thread: ThreadSanitizer then sees our

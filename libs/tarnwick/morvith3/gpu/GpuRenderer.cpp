@@ -100,6 +100,9 @@ void GpuRenderer::StartCacheWorker(const GameProfile& profile) {
 }
 
 GpuRenderer::~GpuRenderer() {
+    // The device goes with the handle: its MixerWorker and stream decoders
+    // are joined here.
+    m_audioOutput.Stop();
     GpuRenderer* self = this;
     s_instance.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }

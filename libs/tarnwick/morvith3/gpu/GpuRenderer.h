@@ -30,6 +30,8 @@
 #include "tarnwick/morvith3/gpu/GpuViewportState.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
 #include "tarnwick/morvith3/gpu/shaderlib/ShaderProgramTable.h"
+#include "tarnwick/morvith3/sound/AudioDeviceHandle.h"
+#include "tarnwick/morvith3/sound/AudioOutput.h"
 
 namespace mrth {
 class Application;
@@ -62,7 +64,8 @@ public:
     static constexpr std::size_t UiVertexCapacity = UiVertexBufferBytes / 8;
     static constexpr std::uint32_t SceneVertexBufferBytes = 2'097'152;
 
-    // Publishes itself as the instance until destruction.
+    // Publishes itself as the instance until destruction, which also stops
+    // the process's audio output.
     explicit GpuRenderer(Application& application);
     ~GpuRenderer();
     GpuRenderer(const GpuRenderer&) = delete;
@@ -196,6 +199,9 @@ public:
     void SetStartFlag(bool on) { m_startFlag = on; }
 
     Application& Owner() const { return m_application; }
+    // The process's audio output and the handle of its device.
+    AudioOutput& Audio() { return m_audioOutput; }
+    AudioDeviceHandle& AudioHandle() { return m_audioDeviceHandle; }
     // The shader library's program table, filled before main and torn down
     // after it; the frame never asks it for a program.
     const ShaderProgramTable& ShaderLibrary() const { return m_shaderLibrary; }
@@ -220,6 +226,9 @@ private:
     render::ShaderProgram& UiProgramFor(std::int32_t mode);
 
     Application& m_application;
+    // The handle before the output, which reaches the device through it.
+    AudioDeviceHandle m_audioDeviceHandle;
+    AudioOutput m_audioOutput{m_audioDeviceHandle};
     std::atomic<std::uint64_t> m_mainThreadId{0};
     std::atomic<std::uint64_t> m_logicThreadId{0};
     bool m_mappedBuffers = false;
