@@ -12,4 +12,9 @@ namespace mrth::test {
 int RunMidiCommand(const std::vector<std::string>& args);
 extern const char* const MidiUsage;
 
+// tone [--wav FILE]: 2 s of 1 kHz through the audio output, on the default
+// device or into a WAV file through the pretend device.
+int RunToneCommand(const std::vector<std::string>& args);
+extern const char* const ToneUsage;
+
 }  // namespace mrth::test

@@ -1,5 +1,6 @@
 // Audio of the client from the command line, for trying it by hand:
 //   audiodemo midi [--cache FOLDER] SONG FILE
+//   audiodemo tone [--wav FILE]
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ struct Command {
 
 constexpr Command Commands[] = {
     {"midi", &mrth::test::MidiUsage, mrth::test::RunMidiCommand},
+    {"tone", &mrth::test::ToneUsage, mrth::test::RunToneCommand},
 };
 
 int Usage() {
