@@ -30,22 +30,47 @@ void AddDoubled(float* dst, std::uint32_t w, std::uint32_t capacity, const float
     }
 }
 
-// Linear interpolation at output i from x = i / rateD × rateS source
-// frames after r, the indices clamped to the source's capacity.
+// Linear interpolation at output i from x = i × rateS / rateD source frames
+// after r, the indices clamped to the source's capacity.
 void AddInterpolated(float* dst, std::uint32_t w, std::uint32_t capacity, const float* src,
                      std::uint32_t r, std::uint32_t sourceCapacity, std::uint32_t n, float rateD,
                      float rateS, float gain) {
+    const float step = rateS / rateD;
     const std::uint32_t last = sourceCapacity - 1;
-    std::uint32_t k = w;
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const float x = static_cast<float>(i) / rateD * rateS;
-        // x is never negative: truncation is the floor.
-        const auto step = static_cast<std::uint32_t>(x);
-        const auto whole = static_cast<float>(step);
-        const std::uint32_t i0 = std::min(r + step, last);
-        std::uint32_t i1 = r + step + (x > whole ? 1u : 0u);
+    // The outputs whose two taps both lie inside the source need no clamp:
+    // those below (last - r) / step, checked in float as the loop computes.
+    std::uint32_t safe = 0;
+    if (last > r && step > 0.0f) {
+        safe = static_cast<std::uint32_t>(
+            std::min<double>(n, std::floor(static_cast<double>(last - r) / step)));
+        while (safe > 0 &&
+               r + static_cast<std::uint32_t>(static_cast<float>(safe - 1) * step) + 1 > last)
+            --safe;
+    }
+    std::uint32_t i = 0;
+    std::uint32_t k = w;  // the destination frame of output i
+    while (i < safe) {
+        // Up to the destination's end at most: then it wraps.
+        const std::uint32_t run = std::min(safe - i, capacity - k);
+        float* const out = dst + k;
+        for (std::uint32_t j = 0; j < run; ++j) {
+            const float x = static_cast<float>(i + j) * step;
+            const auto whole = static_cast<std::uint32_t>(x);  // x is never negative
+            const float t = x - static_cast<float>(whole);
+            const float a = src[r + whole];
+            out[j] += (a + (src[r + whole + 1] - a) * t) * gain;
+        }
+        i += run;
+        k += run;
+        if (k == capacity) k = 0;
+    }
+    for (; i < n; ++i) {
+        const float x = static_cast<float>(i) * step;
+        const auto whole = static_cast<std::uint32_t>(x);
+        const std::uint32_t i0 = std::min(r + whole, last);
+        std::uint32_t i1 = r + whole + (x > static_cast<float>(whole) ? 1u : 0u);
         if (i1 > last) i1 = i0;
-        float t = x - whole;
+        float t = x - static_cast<float>(whole);
         if (!(t >= 0.0f && t <= 1.0f)) t = 1.0f;
         const float a = src[i0];
         dst[k] += (a + (src[i1] - a) * t) * gain;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mrth::tarnwick {
 namespace {
 
@@ -13,25 +17,51 @@ inline std::int16_t ToSigned16(float x) {
 }
 
 // count frames of the bus channels from read position r (wrapping at
-// capacity) into an interleaved 16-bit view of stride channels.
-void ConvertToSigned16(const float* const* in, std::uint32_t channels, std::uint32_t r,
-                       std::uint32_t capacity, std::uint32_t count, std::int16_t* out,
-                       std::uint32_t stride) {
+// capacity) into an interleaved 16-bit view of stride channels, zeroing
+// each bus sample as it is taken (one pass over the ring, not two).
+void TakeAsSigned16(float* const* in, std::uint32_t channels, std::uint32_t r,
+                    std::uint32_t capacity, std::uint32_t count, std::int16_t* out,
+                    std::uint32_t stride) {
     std::uint32_t done = 0;
     while (done < count) {
         const std::uint32_t run = std::min(count - done, capacity - r);
         if (channels == 2 && stride == 2) {
-            const float* const left = in[0] + r;
-            const float* const right = in[1] + r;
+            float* const left = in[0] + r;
+            float* const right = in[1] + r;
             std::int16_t* const at = out + 2 * std::size_t{done};
-            for (std::uint32_t j = 0; j < run; ++j) {
+            std::uint32_t j = 0;
+#if defined(__SSE2__)
+            // Four frames a step: clamped in float (a NaN gives the low
+            // end, as below), truncated, interleaved and packed.
+            const __m128 scale = _mm_set1_ps(32767.0f);
+            const __m128 low = _mm_set1_ps(-32768.0f);
+            const __m128 high = _mm_set1_ps(32767.0f);
+            const __m128 zero = _mm_setzero_ps();
+            for (; j + 4 <= run; j += 4) {
+                const __m128 l =
+                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(left + j), scale), low), high);
+                const __m128 rr =
+                    _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(right + j), scale), low), high);
+                const __m128i li = _mm_cvttps_epi32(l);
+                const __m128i ri = _mm_cvttps_epi32(rr);
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(at + 2 * j),
+                    _mm_packs_epi32(_mm_unpacklo_epi32(li, ri), _mm_unpackhi_epi32(li, ri)));
+                _mm_storeu_ps(left + j, zero);
+                _mm_storeu_ps(right + j, zero);
+            }
+#endif
+            for (; j < run; ++j) {
                 at[2 * j] = ToSigned16(left[j]);
                 at[2 * j + 1] = ToSigned16(right[j]);
+                left[j] = 0.0f;
+                right[j] = 0.0f;
             }
         } else {
             for (std::uint32_t c = 0; c < channels; ++c) {
                 for (std::uint32_t j = 0; j < run; ++j) {
                     out[(std::size_t{done} + j) * stride + c] = ToSigned16(in[c][r + j]);
+                    in[c][r + j] = 0.0f;
                 }
             }
         }
@@ -108,14 +138,16 @@ void MixerBus::RenderTo(AudioBuffer& output) {
         count = avail;
     }
     const std::uint32_t channels = std::min(bus.Channels(), output.Channels());
+    bool takenAsSigned16 = false;
     if (count > 0 && channels > 0) {
         const SampleFormat& format = output.Format();
         const std::uint32_t capacity = bus.CapacityFrames();
         if (format.kind == SampleKind::Signed16 && format.interleaved) {
-            const float* in[AudioBuffer::MaxPlanarChannels] = {};
+            float* in[AudioBuffer::MaxPlanarChannels] = {};
             for (std::uint32_t c = 0; c < channels; ++c) in[c] = bus.ChannelData(c).data();
-            ConvertToSigned16(in, channels, bus.ReadPosition(0), capacity, count,
-                              output.Samples16(0).data(), output.Channels());
+            TakeAsSigned16(in, channels, bus.ReadPosition(0), capacity, count,
+                           output.Samples16(0).data(), output.Channels());
+            takenAsSigned16 = channels == bus.Channels();
         } else if (format.kind == SampleKind::Float32) {
             for (std::uint32_t c = 0; c < channels; ++c) {
                 const float* const in = bus.ChannelData(c).data();
@@ -138,8 +170,11 @@ void MixerBus::RenderTo(AudioBuffer& output) {
         }
     }
     output.Commit(output.CapacityFrames());
-    for (std::uint32_t c = 0; c < bus.Channels(); ++c)
-        bus.ClearRange(bus.ReadPosition(c), count, c);
+    // The 16-bit path zeroed what it took as it went.
+    if (!takenAsSigned16) {
+        for (std::uint32_t c = 0; c < bus.Channels(); ++c)
+            bus.ClearRange(bus.ReadPosition(c), count, c);
+    }
     bus.Consume(count);
 }
 
