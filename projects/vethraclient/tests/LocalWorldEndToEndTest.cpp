@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "audiocapture/AudioAnalysis.h"
+#include "audiocapture/AudioFiles.h"
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleStore.h"
 #include "localworld/DeploymentSettingsWriter.h"
@@ -36,6 +38,9 @@ constexpr const char* LastStage = "Loading stage 160";
 constexpr const char* ErrorState = "Game state 1000";
 constexpr const char* RequestLine = " request archive ";
 constexpr const char* MasterRequestLine = " request archive 255 group 255";
+constexpr const char* AudioLine = "audio output: ";
+// 22050 frames a second of 16-bit stereo.
+constexpr double OutputBytesPerSecond = 88200.0;
 
 using Environment = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
@@ -220,6 +225,47 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
         << printed->Output();
     EXPECT_TRUE(printed->WaitForLine("gameService.masterKeyModulus: 1024 bits, sha256 ", LocalWorldPatience));
     EXPECT_EQ(printed->Output().find(world->MasterKey().modulus), std::string::npos);
+}
+
+// The audio output as a new user meets it. With SDL's disk driver as the
+// default device the client plays into the driver's file from stage 45 on:
+// silence (nothing sounds yet) at the output's rate. With no driver at all
+// it says so once and reaches the title all the same.
+TEST_F(LocalWorldEndToEnd, AudioOutputPlaysSilenceOrSaysOnceThatThereIsNone) {
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    const std::string recording = m_home / "output.raw";
+    {
+        auto client = Start({VETHRACLIENT_PROGRAM, "--settings", world->SettingsFile()},
+                            {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+        // The rate over three seconds at the title.
+        const auto firstTime = std::chrono::steady_clock::now();
+        const std::uintmax_t firstSize = fs::file_size(recording);
+        std::this_thread::sleep_for(3s);
+        const std::uintmax_t lastSize = fs::file_size(recording);
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - firstTime;
+        const double rate = static_cast<double>(lastSize - firstSize) / seconds.count();
+        RecordProperty("output_bytes_per_second", static_cast<int>(rate));
+        EXPECT_NEAR(rate, OutputBytesPerSecond, OutputBytesPerSecond * 0.05);
+        ASSERT_TRUE(client->Signal(SIGTERM));
+        EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
+        EXPECT_EQ(client->CountLines(AudioLine), 0u) << client->Output();
+        test::PcmRecording played;
+        ASSERT_TRUE(test::ReadRawS16(recording, 22050, 2, played, error)) << error;
+        EXPECT_GT(played.Frames(), 3u * 22050u);
+        EXPECT_TRUE(test::AllZero(played));
+    }
+    auto client = Start({VETHRACLIENT_PROGRAM, "--settings", world->SettingsFile()},
+                        {{"SDL_AUDIODRIVER", "absent"}});
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+    ASSERT_TRUE(client->Signal(SIGTERM));
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
+    EXPECT_EQ(client->CountLines(AudioLine), 1u) << client->Output();
+    EXPECT_EQ(client->CountLines("audio output: no device (Audio target 'absent' not available)"), 1u);
 }
 
 // The display going away ends the client at once and says why; Xlib's own
