@@ -12,6 +12,9 @@ namespace mrth::test {
 // True when a thread of the process has a name that starts with namePrefix.
 [[nodiscard]] bool AnyThreadNamed(std::string_view namePrefix);
 
+// The same for another process, found by its id (false when it is gone).
+[[nodiscard]] bool AnyThreadNamed(long processId, std::string_view namePrefix);
+
 // Waits up to limit until no thread of the process has a name that starts
 // with namePrefix; true when none is left.
 [[nodiscard]] bool WaitForThreadsToEnd(std::string_view namePrefix,

@@ -23,6 +23,7 @@
 #include "localworld/LocalWorld.h"
 #include "platform/UserFiles.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/ProcessThreads.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth {
@@ -228,8 +229,8 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
 }
 
 // The audio output as a new user meets it. With SDL's disk driver as the
-// default device the client plays into the driver's file from stage 45 on:
-// silence (nothing sounds yet) at the output's rate. With no driver at all
+// default device the client plays into the driver's file from stage 45 on,
+// through its PCM player: silence (nothing sounds yet) at the output's rate. With no driver at all
 // it says so once and reaches the title all the same.
 TEST_F(LocalWorldEndToEnd, AudioOutputPlaysSilenceOrSaysOnceThatThereIsNone) {
     std::string error;
@@ -241,6 +242,10 @@ TEST_F(LocalWorldEndToEnd, AudioOutputPlaysSilenceOrSaysOnceThatThereIsNone) {
                             {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", recording}});
         ASSERT_NE(client, nullptr);
         ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+        // Stage 45 has run: the PCM player's task (the OS keeps 15
+        // characters of its name) beside the output's.
+        EXPECT_TRUE(test::AnyThreadNamed(client->Pid(), "PCMPlayer::Play"));
+        EXPECT_TRUE(test::AnyThreadNamed(client->Pid(), "MixerWorker"));
         // The rate over three seconds at the title.
         const auto firstTime = std::chrono::steady_clock::now();
         const std::uintmax_t firstSize = fs::file_size(recording);

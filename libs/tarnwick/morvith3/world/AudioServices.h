@@ -3,9 +3,9 @@
 // the output, the PCM player, the sound-effect and music loaders, the
 // mixer inputs, and the players once they run.
 //
-// The output is the renderer object's: setupOutput starts it and
-// stopPlayers stops it (AudioServices.cpp). The other bodies are the seam
-// until the players exist: they do nothing, and there is no music player.
+// The PCM player and the mixers are the client's own (Client_Audio.cpp);
+// the bodies here are the seam until the synthesiser and the music player
+// exist: they do nothing, and there is no music player.
 
 #include <cstdint>
 
@@ -19,9 +19,6 @@ public:
 
     virtual ~AudioServices() = default;
 
-    // The output at sampleRate, stereo or mono: the renderer object's audio
-    // output starts on the default device (nothing without a renderer).
-    virtual void setupOutput(std::int32_t sampleRate, bool stereo);
     // The PCM player, the loaders over the sound-effect, music-sample and
     // music-patch archives, and the mixer inputs.
     virtual void createPlayers(Archive&, Archive&, Archive&) {}
@@ -32,9 +29,9 @@ public:
     // mixer pauses while it is set and no jingle plays), and the music
     // player updates.
     virtual void updateFrame(bool) {}
-    // The music player's stop and the sound player's, at the loop's end:
-    // the audio output stops.
-    virtual void stopPlayers();
+    // The music player's stop, at the loop's end (the client then stops
+    // the PCM player).
+    virtual void stopPlayers() {}
     virtual bool hasMusicPlayer() const { return false; }
     // A volume of 0 is a request to stop the song.
     virtual void setMusicVolume(std::int32_t) {}

@@ -3,6 +3,9 @@
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/WorldSelectHost.h"
 #include "tarnwick/morvith3/login/WorldSelectScreen.h"
+#include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
+#include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
+#include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
@@ -107,6 +110,7 @@ Client::Client(ErrorReporter& reporter)
     createLoginScreen();
     createMinimap();
     installWorldMapServices();
+    installPcmPlayerFactory();
     publishInstance(this);
 }
 

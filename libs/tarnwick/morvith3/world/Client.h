@@ -120,6 +120,9 @@ struct ServerValueState;
 class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
+class PCMPlayer;
+class PcmStreamMixer;
+class Resampler;
 class SoftwareRenderContext;
 class ClientCameraWorld;
 class HealthBar;
@@ -1017,6 +1020,13 @@ public:
     // Made in stage 70 over the archive adapter; null before, or without one.
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
+    // The audio tree of loading stage 45 (null before it): the PCM player,
+    // its root mixer, the sound-effect mixer in it, and the effects'
+    // resampler to the player's rate.
+    PCMPlayer* pcmPlayer() const { return m_pcmPlayer.get(); }
+    const std::shared_ptr<PcmStreamMixer>& rootMixer() const { return m_rootMixer; }
+    const std::shared_ptr<PcmStreamMixer>& soundEffectMixer() const { return m_soundEffectMixer; }
+    const Resampler* soundEffectResampler() const { return m_soundEffectResampler.get(); }
     // A set without a title screen or world-map services keeps the client's
     // own.
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
@@ -1601,6 +1611,11 @@ private:
     class LoginHost;
     class TitleScreen;
     void createLoginScreen();
+    // Audio (Client_Audio.cpp): the player factory of the constructor,
+    // stage 45's audio tree, and the player's stop at the loop's end.
+    static void installPcmPlayerFactory();
+    void createAudioTree();
+    void stopPcmPlayer();
     void installTitleScreen();
     // The console's listener, if it has one, first in the input queue.
     void attachConsoleListener();
@@ -1894,6 +1909,12 @@ private:
     std::unique_ptr<HuffmanCodec> m_huffmanCodec;
     std::array<std::unique_ptr<GroupPreloadSource>, PreloadSourceCount> m_preloadSources;
     std::unique_ptr<LoadingSubsystems> m_loadingSubsystems;
+    // Audio (Client_Audio.cpp). The player goes first: its task fills the
+    // mixers.
+    std::shared_ptr<PcmStreamMixer> m_rootMixer;
+    std::shared_ptr<PcmStreamMixer> m_soundEffectMixer;
+    std::unique_ptr<Resampler> m_soundEffectResampler;
+    std::unique_ptr<PCMPlayer> m_pcmPlayer;
 
     // Interfaces.
     SlotTable m_slotTable;

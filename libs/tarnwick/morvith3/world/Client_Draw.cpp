@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/BuildInfoOverlay.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -36,6 +37,7 @@ void Client::draw(bool fullRedraw, float fraction) {
     m_lastFrameMs = static_cast<std::int64_t>(nowMs());
 
     const bool muted = m_appContext && m_appContext->isAudioMuted();
+    if (m_pcmPlayer) m_pcmPlayer->SetPaused(muted);
     m_loadingSubsystems->audio->updateFrame(muted);
 
     const bool resizeFollows = m_gameState <= GameStateTitleScreen ||

@@ -148,7 +148,7 @@ void Client::updateLoading() {
             loadingStageFetch();
             return;
         case 45:
-            subsystems.audio->setupOutput(AudioServices::SampleRate, !m_lowMemory);
+            createAudioTree();
             subsystems.audio->createPlayers(*archive(4), *archive(14), *archive(15));
             subsystems.fonts->createFontManager(*archive(8), *archive(13));
             setLoadingText("Prepared sound engine", 35);

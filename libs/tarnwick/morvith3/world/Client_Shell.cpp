@@ -109,6 +109,7 @@ void Client::stop() {
         (void)m_persistentClientVars->save();
     }
     m_loadingSubsystems->audio->stopPlayers();
+    stopPcmPlayer();
     m_dbTableIndexCache.reset();
     // The archive adapter's store reads through the cache client: it stops
     // first.

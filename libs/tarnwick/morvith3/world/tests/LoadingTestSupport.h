@@ -20,6 +20,7 @@
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 
 namespace mrth::tarnwick::worldtest {
@@ -171,9 +172,6 @@ private:
 class FakeAudio final : public AudioServices {
 public:
     explicit FakeAudio(FakeState& state) : m_state(state) {}
-    void setupOutput(std::int32_t rate, bool stereo) override {
-        m_state.add("audio " + std::to_string(rate) + (stereo ? " stereo" : " mono"));
-    }
     void createPlayers(Archive& effects, Archive& samples, Archive& patches) override {
         m_state.add("players " + Id(effects) + " " + Id(samples) + " " + Id(patches));
     }
@@ -181,6 +179,33 @@ public:
         m_state.add("titleSong " + Id(music) + " " + std::to_string(volume));
     }
     void fadeOutMusic() override { m_state.add("fadeOutMusic"); }
+
+private:
+    FakeState& m_state;
+};
+
+// The PCM player of stage 45: records the format it is opened with and
+// its task's start; it plays nothing.
+class RecordingPlayer final : public PCMPlayer {
+public:
+    explicit RecordingPlayer(FakeState& state) : m_state(state) {}
+    void Open(std::int32_t capacity) override {
+        m_state.add("player " + std::to_string(PCMPlayer::SampleRate()) +
+                    (PCMPlayer::IsStereo() ? " stereo " : " mono ") + std::to_string(capacity));
+    }
+    void StartPlayerTask(std::shared_ptr<PcmStream> root) override {
+        m_state.add(std::string("player task") + (root ? "" : " without a root"));
+    }
+    void Update() override {}
+
+private:
+    FakeState& m_state;
+};
+
+class RecordingPlayerFactory final : public PCMPlayerFactory {
+public:
+    explicit RecordingPlayerFactory(FakeState& state) : m_state(state) {}
+    std::unique_ptr<PCMPlayer> CreatePlayer() override { return std::make_unique<RecordingPlayer>(m_state); }
 
 private:
     FakeState& m_state;
@@ -286,6 +311,8 @@ inline std::unique_ptr<LoadingSubsystems> MakeFakes(FakeState& state) {
     fakes->scene = std::make_unique<FakeScene>(state);
     fakes->worldMap = std::make_unique<FakeWorldMap>(state);
     fakes->audio = std::make_unique<FakeAudio>(state);
+    // After the client's own, which its constructor installed.
+    SetPCMPlayerFactory(std::make_unique<RecordingPlayerFactory>(state));
     fakes->fonts = std::make_unique<FakeFonts>(state);
     fakes->titleScreen = std::make_unique<FakeTitleScreen>(state);
     fakes->interfaces = std::make_unique<FakeInterfaces>(state);
