@@ -267,28 +267,38 @@ void RawPcmStream::Run(std::int32_t* buffer, std::int32_t offset, std::int32_t l
             m_loopCount -= loops;
             return m_loopCount <= 0;
         };
+        // A mix ends at the loop's edge or at the buffer's end. The wrap or
+        // reflection is applied as soon as the edge is reached, also when
+        // the buffer ends there too: left for the next fill, a position at
+        // the sample's edge would end the voice there (a loop that ends at
+        // the last sample would stop whenever a block ends with it).
+        const auto pastEnd = [&] { return m_position >= loopEnd; };
+        const auto pastStart = [&] { return m_position < loopStart; };
         if (m_pingPong) {
             bool done = false;
             if (m_rate < 0) {
                 frame = MixBackward<Write>(buffer, frame, loopStart, last, firstInLoop);
-                if (frame >= last) return;
+                if (!pastStart()) return;
                 reflectAtStart();
                 done = usedUp(1);
+                if (!done && frame >= last) return;
             }
             while (!done) {
                 frame = MixForward<Write>(buffer, frame, loopEnd, last, lastInLoop);
-                if (frame >= last) return;
+                if (!pastEnd()) return;
                 reflectAtEnd();
                 if (usedUp(1)) break;
-                frame = MixBackward<Write>(buffer, frame, loopStart, last, firstInLoop);
                 if (frame >= last) return;
+                frame = MixBackward<Write>(buffer, frame, loopStart, last, firstInLoop);
+                if (!pastStart()) return;
                 reflectAtStart();
                 done = usedUp(1);
+                if (!done && frame >= last) return;
             }
         } else if (m_rate < 0) {
             for (;;) {
                 frame = MixBackward<Write>(buffer, frame, loopStart, last, lastInLoop);
-                if (frame >= last) return;
+                if (!pastStart()) return;
                 const std::int32_t wraps = (loopEnd - m_position - 1) / span;
                 if (forever) {
                     m_position = loopEnd - ((loopEnd - m_position - 1) % span) - 1;
@@ -300,11 +310,12 @@ void RawPcmStream::Run(std::int32_t* buffer, std::int32_t offset, std::int32_t l
                     m_position += wraps * span;
                     m_loopCount -= wraps;
                 }
+                if (frame >= last) return;
             }
         } else {
             for (;;) {
                 frame = MixForward<Write>(buffer, frame, loopEnd, last, firstInLoop);
-                if (frame >= last) return;
+                if (!pastEnd()) return;
                 const std::int32_t wraps = (m_position - loopStart) / span;
                 if (forever) {
                     m_position = loopStart + (m_position - loopStart) % span;
@@ -316,6 +327,7 @@ void RawPcmStream::Run(std::int32_t* buffer, std::int32_t offset, std::int32_t l
                     m_position -= wraps * span;
                     m_loopCount -= wraps;
                 }
+                if (frame >= last) return;
             }
         }
         m_loopCount = 0;

@@ -92,6 +92,38 @@ TEST(RawPcmStreamPlayback, PlaysTheSampleThroughItsLoops) {
     }
 }
 
+// Loops over the whole sample, filled block by block so that blocks end
+// exactly at the loop's end now and then: a loop that ends at the sample's
+// end goes on there (mended: it used to end the voice), and counted loops
+// play loops + 1 passes.
+TEST(RawPcmStreamPlayback, LoopsToTheSampleEdgeSurviveABlockEndingThere) {
+    struct Case {
+        bool pingPong;
+        std::int32_t rate;
+        std::int32_t loops;
+        std::int32_t frames;  // until unlinked; 0: still playing after 200 blocks
+    };
+    const Case cases[] = {{false, 256, 31, 32 * 800},  {true, 256, 31, 32 * 800},
+                          {false, -256, 31, 32 * 800}, {false, 256, -1, 0},
+                          {true, 256, -1, 0},          {false, -256, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pingPong ? "ping-pong" : "plain") << " rate "
+                                        << c.rate << " loops " << c.loops);
+        VoiceRig rig(RampSound(800, 0, 800, c.pingPong), c.rate);
+        rig.voice->SetLoopCount(c.loops);
+        if (c.rate < 0) rig.voice->SetPosition(799 * 256);
+        std::int32_t frames = 0;
+        for (int block = 0; block < 200 && rig.voice->IsLinked(); ++block) {
+            rig.Fill(256);
+            frames += 256;
+        }
+        EXPECT_EQ(rig.voice->IsLinked(), c.frames == 0);
+        if (c.frames != 0) {
+            EXPECT_EQ(frames, c.frames);
+        }
+    }
+}
+
 TEST(RawPcmStreamPlayback, ForwardLoopKeepsTheOvershoot) {
     VoiceRig rig(RampSound(1000, 100, 200), 384);
     rig.voice->SetLoopCount(-1);
