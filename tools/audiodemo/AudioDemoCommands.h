@@ -17,4 +17,9 @@ extern const char* const MidiUsage;
 int RunToneCommand(const std::vector<std::string>& args);
 extern const char* const ToneUsage;
 
+// sound [--wav FILE]: a code-made 441 Hz RawSound through the PCM player,
+// a plain loop then a ping-pong loop.
+int RunSoundCommand(const std::vector<std::string>& args);
+extern const char* const SoundUsage;
+
 }  // namespace mrth::test

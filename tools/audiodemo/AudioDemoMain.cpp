@@ -1,6 +1,7 @@
 // Audio of the client from the command line, for trying it by hand:
 //   audiodemo midi [--cache FOLDER] SONG FILE
 //   audiodemo tone [--wav FILE]
+//   audiodemo sound [--wav FILE]
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct Command {
 constexpr Command Commands[] = {
     {"midi", &mrth::test::MidiUsage, mrth::test::RunMidiCommand},
     {"tone", &mrth::test::ToneUsage, mrth::test::RunToneCommand},
+    {"sound", &mrth::test::SoundUsage, mrth::test::RunSoundCommand},
 };
 
 int Usage() {

@@ -18,6 +18,22 @@ constexpr std::uint32_t BlockFrames = 256;
 
 }  // namespace
 
+namespace {
+
+// The running device's master bus ring, with the device mutex held; null
+// without a running device.
+tarnwick::AudioBuffer* MasterRing(tarnwick::AudioOutput& output) {
+    using namespace tarnwick;
+    WasapiAudioDevice* const device = output.GetDeviceHandle().Device();
+    if (device == nullptr || device->GetState() != AudioDevice::State::Running ||
+        device->Mixer() == nullptr) {
+        return nullptr;
+    }
+    return device->Mixer()->MasterBus().Ring();
+}
+
+}  // namespace
+
 bool PlayTone(tarnwick::AudioOutput& output, const ToneSettings& settings,
               const std::function<void()>& pace) {
     using namespace tarnwick;
@@ -26,24 +42,12 @@ bool PlayTone(tarnwick::AudioOutput& output, const ToneSettings& settings,
     const double step = 2.0 * std::numbers::pi * settings.frequency / rate;
     AudioBuffer block(BlockFrames, 1, rate);
     std::uint64_t produced = 0;
-    // Once the bus is empty the endpoint still holds up to its whole
-    // buffer: the tone has played out when that much time has passed too.
-    const std::uint64_t tailNanoseconds =
-        std::uint64_t{EndpointPeriods} *
-        static_cast<std::uint64_t>(OutputDeviceConfig.periodFrames) * 1'000'000'000 /
-        static_cast<std::uint64_t>(rate);
-    std::uint64_t drainedAt = 0;
-    for (;;) {
-        bool drained = false;
+    while (produced < total) {
         {
             std::lock_guard lock(AudioDeviceMutex());
-            WasapiAudioDevice* const device = output.GetDeviceHandle().Device();
-            if (device == nullptr || device->GetState() != AudioDevice::State::Running ||
-                device->Mixer() == nullptr) {
-                return false;
-            }
-            AudioBuffer& ring = *device->Mixer()->MasterBus().Ring();
-            while (produced < total && ring.Readable(0) < ring.CapacityFrames() / 2) {
+            AudioBuffer* const ring = MasterRing(output);
+            if (ring == nullptr) return false;
+            while (produced < total && ring->Readable(0) < ring->CapacityFrames() / 2) {
                 const auto frames = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(BlockFrames, total - produced));
                 block.Reset(AudioBuffer::ResetAll);
@@ -55,17 +59,44 @@ bool PlayTone(tarnwick::AudioOutput& output, const ToneSettings& settings,
                 }
                 block.Commit(frames);
                 AudioBuffer::MixCounts counts;
-                for (std::uint32_t c = 0; c < ring.Channels(); ++c)
-                    counts = ring.MixResampled(block, 0, c, false, 1.0f, 0.0f);
-                ring.Commit(counts.written);
+                for (std::uint32_t c = 0; c < ring->Channels(); ++c) {
+                    counts = ring->MixResampled(block, 0, c, false, 1.0f, 0.0f);
+                }
+                ring->Commit(counts.written);
                 produced += frames;
             }
-            drained = produced >= total && ring.Readable(0) == 0;
         }
-        if (drained) {
-            const std::uint64_t now = ProcessClock().NowNanoseconds();
-            if (drainedAt == 0) drainedAt = now;
-            if (now - drainedAt >= tailNanoseconds) return true;
+        pace();
+    }
+    return WaitForOutputToDrain(output, pace);
+}
+
+bool WaitForOutputToDrain(tarnwick::AudioOutput& output, const std::function<void()>& pace) {
+    using namespace tarnwick;
+    // Once the bus is empty the endpoint still holds up to its whole
+    // buffer: that much time more.
+    const std::uint64_t tailNanoseconds =
+        std::uint64_t{EndpointPeriods} *
+        static_cast<std::uint64_t>(OutputDeviceConfig.periodFrames) * 1'000'000'000 /
+        static_cast<std::uint64_t>(OutputDeviceConfig.rate);
+    std::uint64_t drainedAt = 0;
+    bool drained = false;
+    for (;;) {
+        bool empty = false;
+        {
+            std::lock_guard lock(AudioDeviceMutex());
+            AudioBuffer* const ring = MasterRing(output);
+            if (ring == nullptr) return false;
+            empty = ring->Readable(0) == 0;
+        }
+        const std::uint64_t now = ProcessClock().NowNanoseconds();
+        if (!empty) {
+            drained = false;
+        } else if (!drained) {
+            drained = true;
+            drainedAt = now;
+        } else if (now - drainedAt >= tailNanoseconds) {
+            return true;
         }
         pace();
     }

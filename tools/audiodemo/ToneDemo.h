@@ -23,6 +23,12 @@ struct ToneSettings {
 [[nodiscard]] bool PlayTone(tarnwick::AudioOutput& output, const ToneSettings& settings,
                             const std::function<void()>& pace);
 
+// Returns once the master bus is empty and the endpoint's buffer has had
+// the time to play what it held, calling pace meanwhile; false when the
+// output has no running device.
+[[nodiscard]] bool WaitForOutputToDrain(tarnwick::AudioOutput& output,
+                                        const std::function<void()>& pace);
+
 // A millisecond of the process clock: the pace of the PCM player's task.
 void PaceOneMillisecond();
 

@@ -1,16 +1,19 @@
-// tools/audiodemo's tone, played through the output into the pretend
-// device, measures as what it claims: 1 kHz, and at the centre pan an RMS
-// of half its amplitude (-3 dB for the pan, -3 dB for a sine).
+// tools/audiodemo's tone and sound, played through the output into the
+// pretend device, measure as what they claim.
 
 #include <gtest/gtest.h>
 
 #include "AudioOutputRig.h"
 #include "audiocapture/AudioAnalysis.h"
+#include "audiodemo/SoundDemo.h"
 #include "audiodemo/ToneDemo.h"
+#include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
 
 namespace mrth::tarnwick {
 namespace {
 
+// 1 kHz, and at the centre pan an RMS of half its amplitude (-3 dB for the
+// pan, -3 dB for a sine).
 TEST(ToneDemo, OneKilohertzAtHalfTheAmplitudeWithoutAGap) {
     test::AudioOutputRig rig;
     ASSERT_TRUE(rig.Start());
@@ -30,6 +33,31 @@ TEST(ToneDemo, OneKilohertzAtHalfTheAmplitudeWithoutAGap) {
         EXPECT_TRUE(gap.End() <= sounding.start || gap.start >= sounding.End())
             << "gap at " << gap.start;
     }
+}
+
+// 441 Hz at the centre pan's -3 dB, as long as its two voices' passes.
+TEST(SoundDemo, FourHundredFortyOneHertzThroughThePcmPlayer) {
+    test::AudioOutputRig rig;
+    ASSERT_TRUE(rig.Start());
+    const mrth::test::SoundSettings sound;
+    ASSERT_TRUE(mrth::test::PlaySound(rig.Output(), sound, [&rig] { rig.Step(5); }));
+
+    const mrth::test::PcmRecording recording = rig.Fake().Recording();
+    const mrth::test::FrameSpan sounding = mrth::test::SoundingSpan(recording);
+    EXPECT_NEAR(static_cast<double>(sounding.frames),
+                static_cast<double>(mrth::test::SoundFrames(sound)), 1);
+    // A sample peak p mixes to p × 16320 × 4 (full volume), then to a float
+    // by 1 / 8388607, then -3 dB at the master bus.
+    const double peak =
+        sound.amplitude * 16320.0 * 4.0 * DevicePCMPlayer::SampleScale() * 0.70710677;
+    for (std::int32_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_NEAR(mrth::test::MeasureFrequency(recording, c, sounding), sound.frequency, 1.0);
+        EXPECT_NEAR(mrth::test::MeasureLevels(recording, c, sounding).rms, peak / std::sqrt(2.0),
+                    peak / std::sqrt(2.0) * 0.01);
+    }
+    EXPECT_TRUE(mrth::test::SilentSpans(recording, 64).size() <= 2)
+        << "silence only before and after";
 }
 
 }  // namespace
