@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mrth::tarnwick {
 namespace {
 
@@ -63,6 +67,63 @@ inline void Emit(std::int32_t* out, std::int32_t frame, std::int32_t v, Gains& g
     }
 }
 
+// The direct loop without a ramp, the common case. With SSE2, eight frames
+// a step while the gains fit 16 bits (volumes the game sets always do):
+// the sample times the gain as two 16-bit halves of the 32-bit product,
+// then × 4 — the same products as the plain loop below.
+inline void AddDirect(std::int32_t* out, std::int32_t frame, const std::int8_t* in, std::int32_t n,
+                      bool stereo, const Gains& g) {
+    std::int32_t i = 0;
+    auto* const at = reinterpret_cast<std::uint32_t*>(out + (stereo ? 2 : 1) *
+                                                                static_cast<std::ptrdiff_t>(frame));
+#if defined(__SSE2__)
+    const auto fits = [](std::int32_t gain) { return gain >= -32768 && gain <= 32767; };
+    if (stereo ? fits(g.left) && fits(g.right) : fits(g.current)) {
+        const __m128i gains =
+            stereo ? _mm_set_epi16(static_cast<short>(g.right), static_cast<short>(g.left),
+                                   static_cast<short>(g.right), static_cast<short>(g.left),
+                                   static_cast<short>(g.right), static_cast<short>(g.left),
+                                   static_cast<short>(g.right), static_cast<short>(g.left))
+                   : _mm_set1_epi16(static_cast<short>(g.current));
+        // Four 32-bit products of four 16-bit samples and the gains, × 4.
+        const auto products = [&gains](__m128i samples, std::uint32_t* into) {
+            const __m128i low = _mm_mullo_epi16(samples, gains);
+            const __m128i high = _mm_mulhi_epi16(samples, gains);
+            __m128i* const first = reinterpret_cast<__m128i*>(into);
+            __m128i* const second = first + 1;
+            _mm_storeu_si128(first,
+                             _mm_add_epi32(_mm_loadu_si128(first),
+                                           _mm_slli_epi32(_mm_unpacklo_epi16(low, high), 2)));
+            _mm_storeu_si128(second,
+                             _mm_add_epi32(_mm_loadu_si128(second),
+                                           _mm_slli_epi32(_mm_unpackhi_epi16(low, high), 2)));
+        };
+        for (; i + 8 <= n; i += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+            const __m128i samples = _mm_srai_epi16(_mm_unpacklo_epi8(bytes, bytes), 8);
+            if (stereo) {
+                products(_mm_unpacklo_epi16(samples, samples), at + 2 * i);
+                products(_mm_unpackhi_epi16(samples, samples), at + 2 * i + 8);
+            } else {
+                products(samples, at + i);
+            }
+        }
+    }
+#endif
+    if (stereo) {
+        const std::uint32_t left = static_cast<std::uint32_t>(g.left) * 4;
+        const std::uint32_t right = static_cast<std::uint32_t>(g.right) * 4;
+        for (; i < n; ++i) {
+            const auto v = static_cast<std::uint32_t>(in[i]);
+            at[2 * i] += v * left;
+            at[2 * i + 1] += v * right;
+        }
+    } else {
+        const std::uint32_t gain = static_cast<std::uint32_t>(g.current) * 4;
+        for (; i < n; ++i) at[i] += static_cast<std::uint32_t>(in[i]) * gain;
+    }
+}
+
 // After n frames of a ramp: the volumes the loop did not step advance by n
 // steps, so all three stay consistent (all three when nothing was mixed).
 template <bool Write, bool Ramp>
@@ -93,7 +154,9 @@ std::int32_t RawPcmStream::LoopForward(std::int32_t* out, std::int32_t frame, st
         const std::int32_t n = Clamped(std::int64_t{limit >> 8} - k, last - f);
         if constexpr (Write) {
             const std::int8_t* const in = s + k;
-            if (stereo) {
+            if constexpr (!Ramp) {
+                AddDirect(out, f, in, n, stereo, g);
+            } else if (stereo) {
                 for (std::int32_t i = 0; i < n; ++i) Emit<true, Ramp, true>(out, f + i, in[i], g);
             } else {
                 for (std::int32_t i = 0; i < n; ++i) Emit<false, Ramp, true>(out, f + i, in[i], g);
