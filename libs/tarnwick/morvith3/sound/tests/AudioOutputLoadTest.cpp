@@ -12,6 +12,9 @@
 #include "AudioOutputRig.h"
 #include "audiocapture/AudioAnalysis.h"
 #include "tarnwick/morvith3/sound/SampleSource.h"
+#include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
+#include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
+#include "tarnwick/morvith3/sound/pcm_player/RawPcmStream.h"
 #include "vorbissample/VorbisSample.h"
 
 namespace mrth::tarnwick {
@@ -87,6 +90,63 @@ TEST(AudioOutputLoad, ProducerAndVoicesKeepEveryPeriodFilled) {
         EXPECT_LT(gap.start, sounding.start)
             << "silence at frame " << gap.start << " for " << gap.frames;
     }
+}
+
+class RigPlayers final : public PCMPlayerFactory {
+public:
+    explicit RigPlayers(AudioOutput& output) : m_output(output) {}
+    std::unique_ptr<PCMPlayer> CreatePlayer() override {
+        return std::make_unique<DevicePCMPlayer>(&m_output);
+    }
+
+private:
+    AudioOutput& m_output;
+};
+
+// The PCM player's task and the MixerWorker while another thread does what
+// the logic thread does: adds voices to the effects mixer and removes
+// them, requests volumes and flips the pause.
+TEST(AudioOutputLoad, PlayerTaskBesideTheLogicThread) {
+    test::AudioOutputRig rig;
+    ASSERT_TRUE(rig.Start());
+    PCMPlayer::SetFormat(22050, true);
+    SetPCMPlayerFactory(std::make_unique<RigPlayers>(rig.Output()));
+    std::unique_ptr<PCMPlayer> player = PCMPlayer::Create();
+    SetPCMPlayerFactory(nullptr);
+    auto root = std::make_shared<PcmStreamMixer>();
+    auto effects = std::make_shared<PcmStreamMixer>();
+    root->AddSubStream(effects);
+    player->StartPlayerTask(root);
+    ASSERT_TRUE(player->HasTask());
+
+    auto sound = std::make_shared<RawSound>(22050, std::vector<std::int8_t>(3000, 40), 0, 3000);
+    std::atomic<bool> done{false};
+    std::thread logic([&] {
+        std::mt19937 random(121);
+        std::vector<std::shared_ptr<RawPcmStream>> playing;
+        while (!done.load()) {
+            const std::uint32_t choice = random();
+            if (choice % 3 != 0 || playing.empty()) {
+                auto voice = RawPcmStream::Create(sound, 100);
+                voice->SetLoopCount(static_cast<std::int32_t>(choice / 3 % 4) - 1);
+                effects->AddSubStream(voice);
+                playing.push_back(std::move(voice));
+            } else {
+                effects->RemoveSubStream(playing.back());
+                playing.pop_back();
+            }
+            if (!playing.empty())
+                playing.front()->RequestVolume(static_cast<std::int32_t>(choice % 256));
+            player->SetPaused(choice % 11 == 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        player->SetPaused(false);
+    });
+    for (int step = 0; step < 200; ++step) rig.Step(StepMilliseconds);
+    done.store(true);
+    logic.join();
+    player->Stop();
+    EXPECT_GT(rig.Fake().RecordedFrames(), 3072u);
 }
 
 }  // namespace
