@@ -58,7 +58,7 @@ RawPcmStream::RawPcmStream(std::shared_ptr<RawSound> sound, std::int32_t rate, s
 void RawPcmStream::UpdateVolumes() {
     m_currentVolume = m_volume;
     if (m_pan < 0) {
-        // Kept as specified: no panning, and the right channel inverted.
+        // A negative pan: no panning, and the right channel inverted.
         m_leftVolume = m_volume;
         m_rightVolume = -m_volume;
         return;
