@@ -1,5 +1,6 @@
 #include "cachebuilder/LoadingCache.h"
 
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <mutex>
@@ -37,20 +38,12 @@
 namespace mrth::test {
 namespace {
 
-struct PlannedGroup {
-    std::uint32_t id;
-    std::string name;
-    std::vector<std::string> fileNames;               // one per listed file
-    std::vector<std::uint32_t> fileIds;               // empty: 0, 1, ...
-    std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
-};
-
 // One planned group per group of the files, in order (the files come
 // sorted by group, then file id).
 void AddFileGroups(std::vector<PlannedGroup>& groups, const std::vector<ConfigFile>& files) {
     for (const ConfigFile& file : files) {
         const auto id = static_cast<std::uint32_t>(file.group);
-        if (groups.empty() || groups.back().id != id) groups.push_back({id, "", {}, {}, {}});
+        if (groups.empty() || groups.back().id != id) groups.push_back({id, "", {}, {}, {}, {}});
         PlannedGroup& group = groups.back();
         group.fileNames.emplace_back();
         group.fileIds.push_back(static_cast<std::uint32_t>(file.file));
@@ -58,20 +51,22 @@ void AddFileGroups(std::vector<PlannedGroup>& groups, const std::vector<ConfigFi
     }
 }
 
-// The config archive: groups 0, 47 and 54 of random files, and the sample
-// definitions in their groups, in id order.
-std::vector<PlannedGroup> ConfigGroups() {
-    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}};
-    AddFileGroups(groups, SampleConfigFiles());
-    groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}});
-    groups.push_back({54, "", {"", ""}, {}, {}});
+// The config archive: groups 0, 47 and 54 of random files, and the
+// content's definitions in their groups, in id order.
+std::vector<PlannedGroup> ConfigGroups(const std::vector<ConfigFile>& files) {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}, {}}};
+    AddFileGroups(groups, files);
+    groups.push_back({47, "", {"", "", ""}, {0, 2, 4}, {}, {}});
+    groups.push_back({54, "", {"", ""}, {}, {}, {}});
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const PlannedGroup& a, const PlannedGroup& b) { return a.id < b.id; });
     return groups;
 }
 
 // The interface archive: the sample interfaces, 0 in the newer format and
 // 1 in the older one.
 std::vector<PlannedGroup> InterfaceGroups() {
-    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}, {1, "", {}, {}, {}}};
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}, {}}, {1, "", {}, {}, {}, {}}};
     for (const InterfaceRecord& record : SampleNewerInterface()) {
         groups[0].fileNames.emplace_back();
         groups[0].contents.push_back(EncodeInterface(record));
@@ -88,7 +83,8 @@ std::vector<PlannedGroup> InterfaceGroups() {
 std::vector<PlannedGroup> ModelGroups() {
     std::vector<PlannedGroup> groups;
     for (const std::int32_t id : SampleModelIds())
-        groups.push_back({static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}});
+        groups.push_back(
+            {static_cast<std::uint32_t>(id), "", {""}, {0}, {SampleModelFile(id)}, {}});
     return groups;
 }
 
@@ -126,15 +122,21 @@ std::vector<PlannedGroup> AnimationGroups() {
         return EncodeFrame({FrameSkeleton, std::move(flags), std::move(values)});
     };
     return {
-        {0, "", {""}, {7}, {SampleSkeletalAnimation()}},
+        {0, "", {""}, {7}, {SampleSkeletalAnimation()}, {}},
         {1,
          "",
          {"", "", ""},
          {0, 3, 4},
          {frame({0, 7, 0, 0, 0}, {10, -5, 3}), frame({7, 2, 2, 0, 1}, {0, 4, 0, -8, 64, 40}),
-          frame({0, 0, 2, 5, 0}, {-64, 160, 96})}},
-        {2, "", {"", ""}, {0, 1}, {frame({0, 1, 0, 0, 0}, {20}), frame({0, 4, 0, 0, 0}, {-20})}},
-        {3, "", {""}, {0}, {frame({0, 0, 1, 0, 0}, {32})}}};
+          frame({0, 0, 2, 5, 0}, {-64, 160, 96})},
+         {}},
+        {2,
+         "",
+         {"", ""},
+         {0, 1},
+         {frame({0, 1, 0, 0, 0}, {20}), frame({0, 4, 0, 0, 0}, {-20})},
+         {}},
+        {3, "", {""}, {0}, {frame({0, 0, 1, 0, 0}, {32})}, {}}};
 }
 
 std::vector<PlannedGroup> SkeletonGroups() {
@@ -143,16 +145,16 @@ std::vector<PlannedGroup> SkeletonGroups() {
     bones.labels = {{0}, {0}};
     bones.bones.bones = {{-1, {IdentityPose()}}, {0, {IdentityPose(0, -40, 0)}}};
     const SkeletonRecord frames{{0, 1, 2, 3, 5}, {{0, 1}, {0}, {1, 2}, {2}, {0}}, true, 0};
-    return {{0, "", {""}, {}, {}},
-            {1, "", {""}, {}, {}},
-            {2, "", {""}, {0}, {EncodeSkeletonWithBones(bones)}},
-            {FrameSkeleton, "", {""}, {0}, {EncodeSkeleton(frames)}}};
+    return {{0, "", {""}, {}, {}, {}},
+            {1, "", {""}, {}, {}, {}},
+            {2, "", {""}, {0}, {EncodeSkeletonWithBones(bones)}, {}},
+            {FrameSkeleton, "", {""}, {0}, {EncodeSkeleton(frames)}, {}}};
 }
 
-// The database index archive: the sample table's indexes.
-std::vector<PlannedGroup> DbIndexGroups() {
+// The database index archive: the tables' indexes.
+std::vector<PlannedGroup> DbIndexGroups(const std::vector<ConfigFile>& files) {
     std::vector<PlannedGroup> groups;
-    AddFileGroups(groups, SampleDbIndexFiles());
+    AddFileGroups(groups, files);
     return groups;
 }
 
@@ -164,7 +166,8 @@ std::vector<PlannedGroup> ScriptGroups() {
                           script.name,
                           {""},
                           {0},
-                          {AssembleScriptOrDie(script.text)}});
+                          {AssembleScriptOrDie(script.text)},
+                          {}});
     }
     return groups;
 }
@@ -195,7 +198,7 @@ void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLo
             while (layout.images.size() < TitleFlameMasks)
                 layout.images.push_back(layout.images[0]);
         }
-        groups.push_back({id++, std::string(name), {""}, {}, {EncodeSpriteArchive(layout)}});
+        groups.push_back({id++, std::string(name), {""}, {}, {EncodeSpriteArchive(layout)}, {}});
     }
 }
 
@@ -222,9 +225,14 @@ std::vector<std::uint8_t> TitleWidePng() {
 // The binary archive: the title picture, the word-pack table's group and
 // one of random bytes.
 std::vector<PlannedGroup> BinaryGroups() {
-    return {{0, "title", {""}, {}, {}},
-            {1, "huffman", {""}, {}, {}},
-            {2, std::string(tarnwick::TitleAssets::BinaryNames[0]), {""}, {}, {TitleWidePng()}}};
+    return {{0, "title", {""}, {}, {}, {}},
+            {1, "huffman", {""}, {}, {}, {}},
+            {2,
+             std::string(tarnwick::TitleAssets::BinaryNames[0]),
+             {""},
+             {},
+             {TitleWidePng()},
+             {}}};
 }
 
 // The minimap's sets by graphics-defaults entry: 1 the compass, 2 the hint
@@ -248,36 +256,40 @@ std::optional<SpriteArchiveLayout> MinimapSpriteFile(std::uint32_t entry) {
 // The sprite archive: groups 0 and 1 of random files, a sprite file for
 // every sprite id of the default graphics defaults (101 to 111), the shape
 // masks of the sample minimap and compass, the fonts' glyphs, then the
-// texture sprites.
-std::vector<PlannedGroup> SpriteGroups(bool withOptionalTitleLogo) {
-    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
+// content's texture sprites and the title's images.
+std::vector<PlannedGroup> SpriteGroups(const std::vector<SpriteArchiveLayout>& textureSprites,
+                                       bool withOptionalTitleLogo) {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         const SpriteArchiveLayout layout =
             MinimapSpriteFile(id - 100).value_or(SampleSpriteArchive(4 + id % 3, 3, id));
-        groups.push_back({id, "", {""}, {}, {EncodeSpriteArchive(layout)}});
+        groups.push_back({id, "", {""}, {}, {EncodeSpriteArchive(layout)}, {}});
     }
     groups.push_back({SampleMinimapMaskGroup,
                       "",
                       {""},
                       {},
                       {EncodeSpriteArchive(
-                          MinimapShapeMaskSprite(SampleMinimapSide, SampleMinimapSide))}});
+                          MinimapShapeMaskSprite(SampleMinimapSide, SampleMinimapSide))},
+                      {}});
     groups.push_back({SampleCompassMaskGroup,
                       "",
                       {""},
                       {},
                       {EncodeSpriteArchive(
-                          MinimapShapeMaskSprite(SampleCompassSide, SampleCompassSide))}});
+                          MinimapShapeMaskSprite(SampleCompassSide, SampleCompassSide))},
+                      {}});
     for (std::int32_t font = 0; font < FontCount; ++font) {
         groups.push_back({FirstFontGroup + static_cast<std::uint32_t>(font),
                           tarnwick::fontName(font),
                           {""},
                           {},
-                          {EncodeSpriteArchive(SampleFont(font).glyphs)}});
+                          {EncodeSpriteArchive(SampleFont(font).glyphs)},
+                          {}});
     }
     std::uint32_t id = SampleTextureSpriteFirstId;
-    for (const SpriteArchiveLayout& sprite : SampleTextureSprites())
-        groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}});
+    for (const SpriteArchiveLayout& sprite : textureSprites)
+        groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}, {}});
     AddTitleSpriteGroups(groups, withOptionalTitleLogo);
     return groups;
 }
@@ -290,7 +302,8 @@ std::vector<PlannedGroup> FontMetricsGroups() {
                           tarnwick::fontName(font),
                           {""},
                           {},
-                          {SampleFont(font).metrics}});
+                          {SampleFont(font).metrics},
+                          {}});
     }
     return groups;
 }
@@ -298,23 +311,11 @@ std::vector<PlannedGroup> FontMetricsGroups() {
 // The texture archive: the sample textures in group 0, painted from the
 // sprite archive's texture sprites.
 std::vector<PlannedGroup> TextureGroups() {
-    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}}};
+    std::vector<PlannedGroup> groups{{0, "", {}, {}, {}, {}}};
     for (const TextureRecord& record : SampleTextures()) {
         groups[0].fileNames.emplace_back();
         groups[0].contents.push_back(EncodeTextureRecord(record));
     }
-    return groups;
-}
-
-// The maps archive: terrain and environment files of the sample squares,
-// found by name, file 0 each.
-std::vector<PlannedGroup> MapGroups() {
-    std::vector<PlannedGroup> groups;
-    std::uint32_t id = 0;
-    for (MapSquareFile& file : SampleMapSquareFiles())
-        groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}});
-    for (RegionGroupFile& file : SampleRegionLocationFiles())
-        groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}});
     return groups;
 }
 
@@ -329,13 +330,28 @@ std::optional<tarnwick::XteaKey> MapGroupKey(const std::string& name) {
     return std::nullopt;
 }
 
+// The maps archive: terrain and environment files of the sample squares,
+// found by name, file 0 each; the location files keyed.
+std::vector<PlannedGroup> MapGroups() {
+    std::vector<PlannedGroup> groups;
+    std::uint32_t id = 0;
+    for (MapSquareFile& file : SampleMapSquareFiles())
+        groups.push_back({id++, std::move(file.name), {""}, {0}, {std::move(file.data)}, {}});
+    for (RegionGroupFile& file : SampleRegionLocationFiles()) {
+        std::optional<tarnwick::XteaKey> key = MapGroupKey(file.name);
+        groups.push_back(
+            {id++, std::move(file.name), {""}, {0}, {std::move(file.data)}, std::move(key)});
+    }
+    return groups;
+}
+
 // The music-track archive: the sample songs' groups, by name. Their files
 // take the place of random ones (see Build).
 std::vector<PlannedGroup> MusicTrackGroups() {
     std::vector<PlannedGroup> groups;
     for (const SampleSong& song : SampleSongs()) {
         if (song.archive != MusicTrackArchive) continue;
-        groups.push_back({static_cast<std::uint32_t>(song.group), song.groupName, {""}, {}, {}});
+        groups.push_back({static_cast<std::uint32_t>(song.group), song.groupName, {""}, {}, {}, {}});
     }
     return groups;
 }
@@ -359,37 +375,38 @@ std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& group
 
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
-std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptions& options) {
+std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& content,
+                                   const LoadingCacheOptions& options) {
     switch (archive) {
         case 0:
-            return AnimationGroups();
+            return content.animations;
         case 1:
-            return SkeletonGroups();
+            return content.skeletons;
         case 2:
-            return ConfigGroups();
+            return ConfigGroups(content.config);
         case 3:
-            return InterfaceGroups();
+            return content.interfaces;
         case 8:
-            return SpriteGroups(options.withOptionalTitleLogo);
+            return SpriteGroups(content.textureSprites, options.withOptionalTitleLogo);
         case 5:
-            return MapGroups();
+            return content.maps;
         case MusicTrackArchive:
             return MusicTrackGroups();
         case 7:
-            return ModelGroups();
+            return content.models;
         case 9:
-            return TextureGroups();
+            return content.textures;
         case 13:
             return FontMetricsGroups();
         case 12:
-            return ScriptGroups();
+            return content.scripts;
         case 10:
             return BinaryGroups();
         case 17:
-            return {{0, "", {""}, {}, {}},
-                    {1, "", {""}, {}, {}},
-                    {2, "", {""}, {}, {}},
-                    {3, "", {""}, {}, {}}};
+            return {{0, "", {""}, {}, {}, {}},
+                    {1, "", {""}, {}, {}, {}},
+                    {2, "", {""}, {}, {}, {}},
+                    {3, "", {""}, {}, {}, {}}};
         case WorldMapArchives::GeographyArchive:
             return WorldMapGroups(SampleWorldMapArchives().geography);
         case WorldMapArchives::WorldMapArchive:
@@ -397,9 +414,9 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const LoadingCacheOptio
         case WorldMapArchives::GroundArchive:
             return WorldMapGroups(SampleWorldMapArchives().ground);
         case 21:
-            return DbIndexGroups();
+            return DbIndexGroups(content.dbIndexes);
         default:
-            return {{0, "", {""}, {}, {}}, {1, "", {""}, {}, {}}};
+            return {{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
     }
 }
 
@@ -428,7 +445,7 @@ std::vector<std::uint8_t> LoadingCacheOptions::DefaultGraphicsDefaultsFile() {
 
 namespace {
 
-SampleCache Build(const LoadingCacheOptions& options) {
+SampleCache Build(const CacheContent& content, const LoadingCacheOptions& options) {
     SampleCache cache;
     cache.seed = options.seed;
     SeededRandom random(options.seed);
@@ -443,7 +460,7 @@ SampleCache Build(const LoadingCacheOptions& options) {
             IndexProtocols[static_cast<std::size_t>(id) % std::size(IndexProtocols)];
         archive.index.revision = static_cast<std::int32_t>(random.below(1000));
         archive.index.named = IsNamed(id);
-        for (const PlannedGroup& planned : GroupsOf(id, options)) {
+        for (const PlannedGroup& planned : GroupsOf(id, content, options)) {
             IndexGroup& group = archive.index.groups.emplace_back();
             group.id = planned.id;
             group.version = static_cast<std::int32_t>(1 + random.below(100));
@@ -482,11 +499,7 @@ SampleCache Build(const LoadingCacheOptions& options) {
             const Compression type = ContainerTypes[groupCount++ % std::size(ContainerTypes)];
             std::vector<std::uint8_t> container =
                 BuildContainer(type, BuildGroupData(files, 1, random.next()));
-            if (id == 5) {
-                if (const auto key = MapGroupKey(planned.name)) {
-                    tarnwick::xteaEncipherGroup(container, *key);
-                }
-            }
+            if (planned.key) tarnwick::xteaEncipherGroup(container, *planned.key);
             group.crc = Crc32(container.data(), container.size());
             archive.groups[static_cast<std::int32_t>(planned.id)] = std::move(container);
         }
@@ -501,6 +514,25 @@ SampleCache Build(const LoadingCacheOptions& options) {
 
 }  // namespace
 
+CacheContent LoadingCacheContent() {
+    CacheContent content;
+    content.animations = AnimationGroups();
+    content.skeletons = SkeletonGroups();
+    content.config = SampleConfigFiles();
+    content.interfaces = InterfaceGroups();
+    content.maps = MapGroups();
+    content.models = ModelGroups();
+    content.textureSprites = SampleTextureSprites();
+    content.textures = TextureGroups();
+    content.scripts = ScriptGroups();
+    content.dbIndexes = SampleDbIndexFiles();
+    return content;
+}
+
+SampleCache BuildContentCache(const CacheContent& content, const LoadingCacheOptions& options) {
+    return Build(content, options);
+}
+
 SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
     // Tests build the same few caches over and over (a fixture each), and the
     // compression and images are most of a test program's time under the
@@ -511,7 +543,7 @@ SampleCache BuildLoadingCache(const LoadingCacheOptions& options) {
     for (const auto& [key, cache] : built) {
         if (key == options) return cache;
     }
-    return built.emplace_back(options, Build(options)).second;
+    return built.emplace_back(options, Build(LoadingCacheContent(), options)).second;
 }
 
 }  // namespace mrth::test

@@ -22,10 +22,15 @@
 // served the same way.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleCache.h"
+#include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SpriteArchiveWriter.h"
+#include "cachebuilder/TextureRecordWriter.h"
 
 namespace mrth::test {
 
@@ -43,6 +48,48 @@ struct LoadingCacheOptions {
     static std::vector<std::uint8_t> DefaultGraphicsDefaultsFile();
     bool operator==(const LoadingCacheOptions&) const = default;
 };
+
+// One group of a planned archive, its files in order.
+struct PlannedGroup {
+    std::uint32_t id = 0;
+    std::string name;
+    std::vector<std::string> fileNames;               // one per listed file
+    std::vector<std::uint32_t> fileIds;               // empty: 0, 1, ...
+    std::vector<std::vector<std::uint8_t>> contents;  // empty: random payloads
+    // The container is enciphered with it (the maps archive's location
+    // groups).
+    std::optional<tarnwick::XteaKey> key;
+};
+
+// What a cache of the loading cache's shape holds beyond what the loading
+// stages and the title read: the archives of a world's content. Groups go
+// in increasing id order; an empty list leaves the archive without groups.
+struct CacheContent {
+    std::vector<PlannedGroup> animations;  // archive 0
+    std::vector<PlannedGroup> skeletons;   // archive 1
+    // Archive 2, by group then file; groups 0, 47 and 54 (random files,
+    // which the preload sources read) are added to them.
+    std::vector<ConfigFile> config;
+    std::vector<PlannedGroup> interfaces;  // archive 3
+    std::vector<PlannedGroup> maps;        // archive 5, named
+    std::vector<PlannedGroup> models;      // archive 7
+    // Archive 8 from SampleTextureSpriteFirstId on, after the fonts: the
+    // sprites the textures are painted from.
+    std::vector<SpriteArchiveLayout> textureSprites;
+    std::vector<PlannedGroup> textures;  // archive 9
+    std::vector<PlannedGroup> scripts;   // archive 12, named
+    std::vector<ConfigFile> dbIndexes;   // archive 21, by group then file
+};
+
+// The loading cache's own content: the test definitions, models, region,
+// frames, interfaces and scripts described above.
+[[nodiscard]] CacheContent LoadingCacheContent();
+
+// A cache of the loading cache's shape over other content: the loading
+// stages' and the title's groups come from the options, the rest from the
+// content. Deterministic from the options' seed.
+[[nodiscard]] SampleCache BuildContentCache(const CacheContent& content,
+                                            const LoadingCacheOptions& options = {});
 
 // Each distinct set of options is built once per process; every call gets
 // its own copy.

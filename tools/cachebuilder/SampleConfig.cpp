@@ -463,7 +463,10 @@ const SampleDefinitions& SampleConfigDefinitions() {
 }
 
 std::vector<ConfigFile> SampleConfigFiles() {
-    const SampleDefinitions& samples = SampleConfigDefinitions();
+    return EncodeConfigFiles(SampleConfigDefinitions());
+}
+
+std::vector<ConfigFile> EncodeConfigFiles(const SampleDefinitions& samples) {
     std::vector<ConfigFile> files;
     Append(files, 1, samples.underlays, EncodeFloorUnderlay);
     Append(files, 3, samples.identKits, EncodeIdentKit);
@@ -504,31 +507,37 @@ std::vector<ConfigFile> SampleDbIndexFiles() {
 }
 
 std::vector<std::int32_t> SampleModelIds() {
+    std::vector<std::int32_t> ids = ModelIdsNamedBy(SampleConfigDefinitions());
+    std::erase(ids, SampleMissingModel);
+    return ids;
+}
+
+std::vector<std::int32_t> ModelIdsNamedBy(const SampleDefinitions& definitions) {
     std::set<std::int32_t> ids;
-    for (const auto& [id, loc] : SampleConfigDefinitions().locTypes) {
+    for (const auto& [id, loc] : definitions.locTypes) {
         if (loc.models)
             for (const auto& model : *loc.models) ids.insert(model.id);
         if (loc.unshapedModels) ids.insert(loc.unshapedModels->begin(), loc.unshapedModels->end());
     }
-    for (const auto& [id, npc] : SampleConfigDefinitions().npcTypes) {
+    for (const auto& [id, npc] : definitions.npcTypes) {
         if (npc.modelIds) ids.insert(npc.modelIds->begin(), npc.modelIds->end());
         if (npc.headModelIds) ids.insert(npc.headModelIds->begin(), npc.headModelIds->end());
     }
-    for (const auto& [id, obj] : SampleConfigDefinitions().objTypes) {
+    for (const auto& [id, obj] : definitions.objTypes) {
         for (const auto& model : {obj.modelId, obj.wornModelA1, obj.wornModelA2, obj.wornModelB1,
-                                  obj.headModelA0, obj.headModelA1, obj.headModelB0})
+                                  obj.wornModelB2, obj.headModelA0, obj.headModelA1,
+                                  obj.headModelB0, obj.headModelB1})
             if (model) ids.insert(*model);
         if (obj.wornA0) ids.insert(obj.wornA0->model);
         if (obj.wornB0) ids.insert(obj.wornB0->model);
     }
-    for (const auto& [id, kit] : SampleConfigDefinitions().identKits) {
+    for (const auto& [id, kit] : definitions.identKits) {
         if (kit.models) ids.insert(kit.models->begin(), kit.models->end());
         for (const auto& model : kit.headModels)
             if (model) ids.insert(*model);
     }
-    for (const auto& [id, spot] : SampleConfigDefinitions().spotAnims)
+    for (const auto& [id, spot] : definitions.spotAnims)
         if (spot.modelId) ids.insert(*spot.modelId);
-    ids.erase(SampleMissingModel);
     return {ids.begin(), ids.end()};
 }
 

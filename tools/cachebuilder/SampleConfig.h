@@ -54,6 +54,8 @@ struct ConfigFile {
 };
 
 [[nodiscard]] const SampleDefinitions& SampleConfigDefinitions();
+// Every definition of the set encoded, by group then file id.
+[[nodiscard]] std::vector<ConfigFile> EncodeConfigFiles(const SampleDefinitions& definitions);
 // Every sample definition encoded, by group then file id.
 [[nodiscard]] std::vector<ConfigFile> SampleConfigFiles();
 // The database index archive (21) of the sample tables: group = table id,
@@ -61,6 +63,8 @@ struct ConfigFile {
 [[nodiscard]] std::vector<ConfigFile> SampleDbIndexFiles();
 constexpr std::int32_t SampleDbTable = 1;
 
+// The model ids the definitions of the set name, ascending.
+[[nodiscard]] std::vector<std::int32_t> ModelIdsNamedBy(const SampleDefinitions& definitions);
 // The model ids the sample definitions name that a model archive beside
 // them holds: all but SampleMissingModel.
 [[nodiscard]] std::vector<std::int32_t> SampleModelIds();
