@@ -373,33 +373,41 @@ std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& group
     return planned;
 }
 
+std::vector<PlannedGroup> FillerGroups() {
+    return {{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
+}
+
+std::vector<PlannedGroup> OrFiller(const std::vector<PlannedGroup>& groups) {
+    return groups.empty() ? FillerGroups() : groups;
+}
+
 // The groups of one archive. Archives not named here get groups 0 and 1
 // with one file each.
 std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& content,
                                    const LoadingCacheOptions& options) {
     switch (archive) {
         case 0:
-            return content.animations;
+            return OrFiller(content.animations);
         case 1:
-            return content.skeletons;
+            return OrFiller(content.skeletons);
         case 2:
             return ConfigGroups(content.config);
         case 3:
-            return content.interfaces;
+            return OrFiller(content.interfaces);
         case 8:
             return SpriteGroups(content.textureSprites, options.withOptionalTitleLogo);
         case 5:
-            return content.maps;
+            return OrFiller(content.maps);
         case MusicTrackArchive:
             return MusicTrackGroups();
         case 7:
-            return content.models;
+            return OrFiller(content.models);
         case 9:
-            return content.textures;
+            return OrFiller(content.textures);
         case 13:
             return FontMetricsGroups();
         case 12:
-            return content.scripts;
+            return OrFiller(content.scripts);
         case 10:
             return BinaryGroups();
         case 17:
@@ -414,9 +422,9 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
         case WorldMapArchives::GroundArchive:
             return WorldMapGroups(SampleWorldMapArchives().ground);
         case 21:
-            return DbIndexGroups(content.dbIndexes);
+            return OrFiller(DbIndexGroups(content.dbIndexes));
         default:
-            return {{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
+            return FillerGroups();
     }
 }
 

@@ -63,7 +63,9 @@ struct PlannedGroup {
 
 // What a cache of the loading cache's shape holds beyond what the loading
 // stages and the title read: the archives of a world's content. Groups go
-// in increasing id order; an empty list leaves the archive without groups.
+// in increasing id order. The loading stages wait for every archive (but
+// 21) to list groups: an archive left empty gets groups 0 and 1 of random
+// files, as the archives no content fills.
 struct CacheContent {
     std::vector<PlannedGroup> animations;  // archive 0
     std::vector<PlannedGroup> skeletons;   // archive 1

@@ -130,9 +130,9 @@ bool FakeGameServer::serve(PeerSession& session) {
         }
     }
     if (!loggedIn) return true;
-    if (m_options.sampleAppearance && sampleLocalIndex &&
+    if (m_options.localPlayerUpdate && sampleLocalIndex &&
         !session.sendPacket(PlayerInfoPacket,
-                            EncodeSampleAppearanceUpdate(*sampleLocalIndex, block.loginName))) {
+                            m_options.localPlayerUpdate(*sampleLocalIndex, block.loginName))) {
         return false;
     }
     for (const auto& [type, body] : script.packets) {

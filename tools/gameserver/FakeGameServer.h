@@ -85,9 +85,12 @@ public:
         std::uint64_t serverKey = DefaultServerKey;
         std::uint32_t seedOffset = 0x4D525448;
         bool echo = false;  // one line per event on standard output
-        // After a login into the sample region, the local player's
-        // appearance (packet 36) before the scripted packets.
-        bool sampleAppearance = false;
+        // After a login into the sample region, packet 36 this makes of the
+        // local player's index and the login's name (its appearance, say),
+        // before the scripted packets; none when empty.
+        std::function<std::vector<std::uint8_t>(std::int32_t localIndex,
+                                                const std::string& loginName)>
+            localPlayerUpdate;
         // Empty: every block is let in. Otherwise a block matching none of
         // these is answered 3 (invalid credentials) instead of its script.
         std::vector<FakeAccount> accounts;

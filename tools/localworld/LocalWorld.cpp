@@ -10,6 +10,8 @@
 #include "httpserver/SocialAuthRoute.h"
 #include "httpserver/worldlist/WorldListBody.h"
 #include "localworld/DeploymentSettingsWriter.h"
+#include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldPackets.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "testsupport/TestRsaKey.h"
 #include "zoneupdates/SampleNeighbours.h"
@@ -74,7 +76,13 @@ bool LocalWorld::LoadCache(const Options& options, std::string& error) {
     m_cacheFolder = options.cacheFolder;
     if (m_cacheFolder.empty()) {
         m_cacheFolder = m_work / "cache";
-        if (!WriteSampleCache(BuildLoadingCache(), m_cacheFolder, error)) return false;
+        SampleCache built;
+        if (options.content == Content::SampleWorld) {
+            if (!BuildSampleWorldCache(built, error)) return false;
+        } else {
+            built = BuildLoadingCache();
+        }
+        if (!WriteSampleCache(built, m_cacheFolder, error)) return false;
     }
     // What is served is what the folder holds.
     if (!ReadSampleCache(m_cacheFolder, m_cache, error)) {
@@ -100,8 +108,6 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     FakeGameServer::Options game;
     game.scripts[0].replies[0].fields.localPlayerIndex = 1;
     game.scripts[0].replies[0].fields.accountId = 1;
-    // In the world the sample interface is open, its input reaching the server.
-    game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
     game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
     // The player's friends, ignored name and channel, named for who logged
@@ -110,11 +116,22 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         return SampleSocialLists(block.loginName.empty() ? AccountName : block.loginName,
                                  FriendWorld);
     };
-    // A guard and a coin beside the player, to talk to and to take.
-    for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
-        game.afterRegionLoaded.push_back(std::move(packet));
     // Hiscore lookups of the player who logged in get a sample table.
     game.answers.push_back(SampleHiscoreAnswer(AccountName));
+    if (options.content == Content::SampleWorld) {
+        const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
+        if (!world) return false;
+        game.scripts[0].packets.push_back(SampleWorldRootInterface());
+        game.localPlayerUpdate = SampleWorldAppearanceUpdate;
+        game.afterRegionLoaded = SampleWorldSurroundings(world->map);
+    } else {
+        // In the world the sample interface is open, its input reaching the
+        // server.
+        game.scripts[0].packets.push_back(serverpacket::rootInterface(SampleInterface));
+        // A guard and a coin beside the player, to talk to and to take.
+        for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
+            game.afterRegionLoaded.push_back(std::move(packet));
+    }
     m_gameServer = FakeGameServer::Start(game, error);
     return m_gameServer != nullptr;
 }

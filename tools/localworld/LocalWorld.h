@@ -6,8 +6,10 @@
 // serving a sample cache, and a deployment settings file that points the
 // client at them. Everything it made is removed when it goes.
 //
-// The sample cache is the loading cache the builder makes, written into the
-// work folder at start, or a builder cache folder the caller names.
+// What it serves is its content: the cache builder's test content (the
+// loading cache, the guard and the coins: the fixture of the tests) or the
+// sample world (the village of tools/sampleworld), written into the work
+// folder at start; or a builder cache folder the caller names.
 
 #include <cstdint>
 #include <memory>
@@ -56,8 +58,18 @@ public:
     // The world of the online friend the game server lists after a login.
     static constexpr std::int32_t FriendWorld = SampleSocialNames::FriendWorld;
 
+    enum class Content {
+        // The loading cache; after a login the sample interface is open
+        // and a guard and a coin lie beside the player.
+        TestContent,
+        // The sample world: the player's body, the villager and the ground
+        // items at their marks, and a root interface that is all game view.
+        SampleWorld,
+    };
+
     struct Options {
-        // A builder cache folder (cachebuilder --out); empty: build one.
+        // A builder cache folder (cachebuilder --out, sampleworld --out);
+        // empty: build the content's cache.
         std::string cacheFolder;
         // The revision the cache-download server accepts.
         std::uint32_t revision = tarnwick::GameServiceSettings{}.clientRevision;
@@ -65,6 +77,7 @@ public:
         // its sign-in ends as invalid credentials and the player logs in
         // with the name and password instead.
         bool steamAccountLinked = true;
+        Content content = Content::TestContent;
     };
 
     // Null, with the reason in error, when something cannot be made.

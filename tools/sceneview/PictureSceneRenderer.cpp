@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TileModel.h"
 #include "tarnwick/morvith3/scene/TileQuad.h"
@@ -11,6 +12,12 @@ namespace mrth::test {
 namespace {
 
 using tarnwick::Scene;
+
+// A texture to draw the floor with: only while a texture provider is
+// installed (else the floor keeps its colours).
+bool Textured(std::int32_t texture) {
+    return texture >= 0 && tarnwick::Rasteriser3D::getTextureProvider() != nullptr;
+}
 
 bool facesViewer(const std::int32_t (&sx)[3], const std::int32_t (&sy)[3]) {
     const std::int64_t ax = sx[0], ay = sy[0];
@@ -24,9 +31,10 @@ bool facesViewer(const std::int32_t (&sx)[3], const std::int32_t (&sy)[3]) {
 void PictureSceneRenderer::drawTilePaint(tarnwick::Scene& scene, std::int32_t plane,
                                          std::int32_t sinPitch, std::int32_t cosPitch,
                                          std::int32_t sinYaw, std::int32_t cosYaw,
-                                         std::int32_t tileX, std::int32_t tileY, std::int32_t,
-                                         std::int32_t colour0, std::int32_t colour1,
-                                         std::int32_t colour2, std::int32_t colour3, std::int32_t) {
+                                         std::int32_t tileX, std::int32_t tileY,
+                                         std::int32_t texture, std::int32_t colour0,
+                                         std::int32_t colour1, std::int32_t colour2,
+                                         std::int32_t colour3, std::int32_t) {
     tarnwick::SoftwareRasteriser3D& r = *m_rasteriser;
     const tarnwick::TileQuad quad = tarnwick::TileQuad::fromTile(
         scene, plane, tileX, tileY,
@@ -43,8 +51,16 @@ void PictureSceneRenderer::drawTilePaint(tarnwick::Scene& scene, std::int32_t pl
             continue;
         }
         r.checkClipping(sx[0], sx[1], sx[2]);
-        r.fillGouraudTriangle(sy[0], sy[1], sy[2], sx[0], sx[1], sx[2], colours[a], colours[b],
-                              colours[c]);
+        if (Textured(texture)) {
+            // Mapped from the south-west corner, east and north.
+            r.fillTexturedTriangle(sy[0], sy[1], sy[2], sx[0], sx[1], sx[2], colours[a],
+                                   colours[b], colours[c], quad.x[0], quad.x[1], quad.x[3],
+                                   quad.height[0], quad.height[1], quad.height[3], quad.z[0],
+                                   quad.z[1], quad.z[3], texture);
+        } else {
+            r.fillGouraudTriangle(sy[0], sy[1], sy[2], sx[0], sx[1], sx[2], colours[a],
+                                  colours[b], colours[c]);
+        }
     }
 }
 
@@ -59,6 +75,7 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
     const tarnwick::SceneCamera eye = scene.camera();
     std::int32_t sx[MaxVertices];
     std::int32_t sy[MaxVertices];
+    tarnwick::TileQuad::Point points[MaxVertices];
     const tarnwick::TileQuad::Camera camera{sinPitch,    cosPitch,    sinYaw,  cosYaw,
                                             r.m_centreX, r.m_centreY, r.m_zoom};
     for (std::size_t i = 0; i < vertices; ++i) {
@@ -70,6 +87,7 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
         }
         sx[i] = point.screenX;
         sy[i] = point.screenY;
+        points[i] = point;
     }
     r.m_alpha = 0;
     const std::size_t triangles =
@@ -82,8 +100,22 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
         if (a >= vertices || b >= vertices || c >= vertices) continue;
         if (tile.m_colourA[t] == Scene::HiddenColour) continue;
         r.checkClipping(sx[a], sx[b], sx[c]);
-        r.fillGouraudTriangle(sy[a], sy[b], sy[c], sx[a], sx[b], sx[c], tile.m_colourA[t],
-                              tile.m_colourB[t], tile.m_colourC[t]);
+        const std::int32_t texture =
+            t < tile.m_triangleTexture.size() ? tile.m_triangleTexture[t] : -1;
+        if (Textured(texture) && vertices >= 4) {
+            // Every shape's first four vertices are the tile's corners from
+            // the south-west round: mapped as the flat floors are.
+            const tarnwick::TileQuad::Point& p = points[0];
+            const tarnwick::TileQuad::Point& m = points[1];
+            const tarnwick::TileQuad::Point& n = points[3];
+            r.fillTexturedTriangle(sy[a], sy[b], sy[c], sx[a], sx[b], sx[c], tile.m_colourA[t],
+                                   tile.m_colourB[t], tile.m_colourC[t], p.cameraX, m.cameraX,
+                                   n.cameraX, p.cameraY, m.cameraY, n.cameraY, p.depth, m.depth,
+                                   n.depth, texture);
+        } else {
+            r.fillGouraudTriangle(sy[a], sy[b], sy[c], sx[a], sx[b], sx[c], tile.m_colourA[t],
+                                  tile.m_colourB[t], tile.m_colourC[t]);
+        }
     }
 }
 

@@ -2,7 +2,9 @@
 // A scene renderer that paints into a software raster: flat floors as two
 // gouraud triangles at their projected corners (hidden corners left out),
 // shaped floors triangle by triangle, models through the software model
-// renderer. Tile marks are not drawn. For tools and tests, not the client.
+// renderer. Textured floors are drawn textured while a texture provider is
+// installed (Rasteriser3D::setTextureProvider). Tile marks are not drawn.
+// For tools and tests, not the client.
 
 #include <cstdint>
 #include <vector>

@@ -20,6 +20,7 @@
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/FakeGameServer.h"
 #include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/RegionPacketEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "gameserver/SocialListRecords.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
             script.replies.push_back(reply);
         } else if (std::strcmp(argv[i], "--samples") == 0) {
             script.packets = mrth::test::serverpacket::sampleSet();
-            options.sampleAppearance = true;
+            options.localPlayerUpdate = mrth::test::EncodeSampleAppearanceUpdate;
             for (auto& packet : mrth::tarnwick::test::zoneSampleSet())
                 script.packets.push_back(std::move(packet));
             // Chat texts in the plain code the client is given in tests.

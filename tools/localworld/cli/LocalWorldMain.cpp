@@ -1,9 +1,12 @@
 // Hosts the client's own peers on 127.0.0.1 and writes the settings file
 // that points the client at them.
-//   localworld [--cache <folder>]
+//   localworld [--test-content] [--cache <folder>]
 //   localworld --settings-corpus <folder>
-// --cache serves a builder cache (cachebuilder --out <folder> --loading);
-// without it the loading cache is built into the local world's own folder.
+// It serves the sample world (tools/sampleworld), or with --test-content the
+// cache builder's test content (the loading cache, the guard and the coins).
+// --cache serves a builder cache folder (sampleworld --out <folder>, or
+// cachebuilder --out <folder> --loading with --test-content); without it
+// the content's cache is built into the local world's own folder.
 // Prints "local world ready: --settings <file>" once it serves, then logs
 // the cache-download requests. Ends on SIGINT, SIGTERM or when standard
 // input closes (so it ends with whoever started it), removing what it made.
@@ -20,7 +23,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: localworld [--cache <folder>]\n"
+                 "usage: localworld [--test-content] [--cache <folder>]\n"
                  "       localworld --settings-corpus <folder>\n");
     return 2;
 }
@@ -43,9 +46,14 @@ int WriteCorpus(const std::string& folder) {
 
 int main(int argc, char** argv) {
     mrth::test::LocalWorld::Options options;
+    options.content = mrth::test::LocalWorld::Content::SampleWorld;
     std::string corpus;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--test-content") {
+            options.content = mrth::test::LocalWorld::Content::TestContent;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (arg == "--cache") {
             options.cacheFolder = argv[++i];

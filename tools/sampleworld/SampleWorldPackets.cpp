@@ -1,0 +1,100 @@
+#include "sampleworld/SampleWorldPackets.h"
+
+#include "entityupdates/NpcInfoEncoder.h"
+#include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/RegionPacketEncoder.h"
+#include "sampleworld/SampleWorldIds.h"
+#include "zoneupdates/ZoneUpdateEncoder.h"
+
+namespace mrth::test {
+namespace {
+
+using Ids = SampleWorldIds;
+constexpr int NpcInfoPacket = 100;
+// Every option of a ground item offered.
+constexpr std::int32_t AllItemOptions = 31;
+// Body part k's slot (slots 8, 11, 4, 6, 9, 7, 10) and kits sent as 0x100 +
+// kit id.
+constexpr std::int32_t BodyPartSlots[Ids::Kit::BodyParts] = {8, 11, 4, 6, 9, 7, 10};
+constexpr std::int32_t KitSlotValue = 0x100;
+// The villager faces west, towards the well beside its post.
+constexpr std::int32_t FacingWest = 3;
+
+std::int32_t ZoneBase(std::int32_t tile) {
+    return tile & ~7;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> SampleWorldAppearanceUpdate(std::int32_t localIndex,
+                                                      const std::string& name) {
+    tarnwick::test::AppearanceRecord appearance;
+    for (std::int32_t part = 0; part < Ids::Kit::BodyParts; ++part)
+        appearance.slots[static_cast<std::size_t>(BodyPartSlots[part])] = KitSlotValue + part;
+    // Stand, turn, walk, walk back, left and right, run.
+    appearance.sequences = {Ids::Seq::Stand, Ids::Seq::Turn, Ids::Seq::Walk, Ids::Seq::Walk,
+                            Ids::Seq::Walk,  Ids::Seq::Walk, Ids::Seq::Walk};
+    appearance.name = name.empty() ? SampleWorldDefaultName : name;
+    tarnwick::test::PlayerBlocks blocks;
+    blocks.appearance = appearance;
+    return EncodeSampleLocalPlayerUpdate(localIndex, blocks);
+}
+
+std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map) {
+    using tarnwick::test::ZoneUpdateEncoder;
+    std::vector<ServerPacket> packets;
+    const RegionMap::Placement* start = map.first(RegionMark::Start);
+    if (start == nullptr) return packets;
+    std::vector<tarnwick::test::NpcAddition> villagers;
+    std::size_t coinMark = 0;
+    std::vector<tarnwick::ZoneUpdate> items;
+    for (const RegionMap::Placement& mark : map.placements) {
+        if (mark.mark == RegionMark::Villager) {
+            tarnwick::test::NpcAddition villager;
+            villager.index = SampleWorldVillagerIndex + static_cast<std::int32_t>(villagers.size());
+            villager.typeId = Ids::Npc::Villager;
+            villager.dx = mark.x - start->x;
+            villager.dy = mark.y - start->y;
+            villager.facing = FacingWest;
+            villagers.push_back(villager);
+            continue;
+        }
+        tarnwick::ZoneUpdate item;
+        item.kind = tarnwick::ZoneUpdate::GroundItemAdded;
+        item.x = mark.x;
+        item.y = mark.y;
+        item.quantity = 1;
+        item.optionMask = AllItemOptions;
+        if (mark.mark == RegionMark::Coins) {
+            item.id = Ids::Obj::Coins;
+            item.quantity = SampleWorldCoinStacks[coinMark++ % std::size(SampleWorldCoinStacks)];
+        } else if (mark.mark == RegionMark::Bread) {
+            item.id = Ids::Obj::Bread;
+        } else if (mark.mark == RegionMark::Log) {
+            item.id = Ids::Obj::Log;
+        } else {
+            continue;
+        }
+        items.push_back(item);
+    }
+    if (!villagers.empty()) {
+        tarnwick::test::NpcInfoEncoder npcs;
+        packets.emplace_back(NpcInfoPacket, npcs.encode({}, villagers, false));
+    }
+    for (const tarnwick::ZoneUpdate& item : items) {
+        const std::int32_t zoneX = ZoneBase(item.x);
+        const std::int32_t zoneY = ZoneBase(item.y);
+        const tarnwick::test::EncodedPacket base = ZoneUpdateEncoder::encodeZoneBase(zoneX, zoneY);
+        packets.emplace_back(base.type, base.body);
+        const tarnwick::test::EncodedPacket added =
+            ZoneUpdateEncoder::encodeSingle(item, zoneX, zoneY);
+        packets.emplace_back(added.type, added.body);
+    }
+    return packets;
+}
+
+ServerPacket SampleWorldRootInterface() {
+    return serverpacket::rootInterface(Ids::Interface::GameView);
+}
+
+}  // namespace mrth::test

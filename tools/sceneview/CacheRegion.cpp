@@ -1,0 +1,158 @@
+#include "sceneview/CacheRegion.h"
+
+#include <span>
+
+#include "cachebuilder/SampleRegion.h"
+#include "core/LcgRandom.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/TextureProvider.h"
+#include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
+#include "tarnwick/morvith3/world/FloorDefinitions.h"
+#include "tarnwick/morvith3/world/LocationDecoder.h"
+#include "tarnwick/morvith3/world/TerrainGrids.h"
+#include "tarnwick/morvith3/world/TileBuilder.h"
+
+namespace mrth::test {
+namespace {
+
+constexpr std::int32_t SquareTiles = 64;
+constexpr std::int32_t Planes = 4;
+constexpr std::int32_t DrawDistance = 40;
+// The client's texture size and the brightness of the palette the views
+// are drawn with.
+constexpr std::int32_t TextureSize = 128;
+constexpr double Brightness = 0.8;
+// The palette's jitter and the floor tint step with the shared generator:
+// fixed for the build, so that the region does not depend on what ran
+// before.
+constexpr std::int32_t BuildSeed = 4242;
+
+enum Archives : std::int32_t {
+    Animations = 0,
+    Skeletons = 1,
+    Config = 2,
+    Maps = 5,
+    Models = 7,
+    Sprites = 8,
+    Textures = 9,
+    Fonts = 13,
+};
+
+std::span<const std::uint8_t> BytesOf(const std::shared_ptr<tarnwick::Buffer>& buffer) {
+    return {buffer->data(), static_cast<std::size_t>(buffer->readableEnd())};
+}
+
+}  // namespace
+
+std::unique_ptr<CacheRegion> CacheRegion::Build(const SampleCache& cache, std::string& error) {
+    std::unique_ptr<CacheRegion> region(new CacheRegion());
+    if (!region->open(cache, error) || !region->build(error)) return nullptr;
+    return region;
+}
+
+CacheRegion::~CacheRegion() {
+    if (tarnwick::Rasteriser3D::getTextureProvider() == m_textures)
+        tarnwick::Rasteriser3D::setTextureProvider(nullptr);
+    // The definitions let go of the archives before these go.
+    m_definitions.reset();
+}
+
+tarnwick::Archive* CacheRegion::archive(std::int32_t id) {
+    for (const auto& archive : m_archives) {
+        if (archive->archiveId() == id) return archive.get();
+    }
+    return nullptr;
+}
+
+bool CacheRegion::open(const SampleCache& cache, std::string& error) {
+    for (const SampleArchive& served : cache.archives) {
+        for (const auto& [group, container] : served.groups)
+            m_provider.storeLocally(served.id, group, container);
+        auto archive = std::make_unique<tarnwick::Archive>(m_provider, served.id,
+                                                           tarnwick::ArchiveOptions{});
+        m_provider.attach(*archive);
+        if (!archive->decodeIndex(*MakeBuffer(served.indexContainer))) {
+            error = "archive " + std::to_string(served.id) + "'s index does not decode";
+            return false;
+        }
+        m_archives.push_back(std::move(archive));
+    }
+    for (const std::int32_t id : {Animations, Skeletons, Config, Maps, Models, Sprites, Textures, Fonts}) {
+        if (archive(id) == nullptr) {
+            error = "the cache has no archive " + std::to_string(id);
+            return false;
+        }
+    }
+    m_definitions = std::make_unique<tarnwick::ConfigDefinitionServices>();
+    tarnwick::DefinitionArchives archives;
+    archives.config = archive(Config);
+    archives.animations = archive(Animations);
+    archives.skeletons = archive(Skeletons);
+    archives.models = archive(Models);
+    archives.sprites = archive(Sprites);
+    archives.fonts = archive(Fonts);
+    m_definitions->setArchives(archives);
+    m_textures = std::make_shared<tarnwick::TextureProvider>(
+        *archive(Textures), *archive(Sprites), tarnwick::TextureProvider::DefaultCapacity, Brightness,
+        TextureSize);
+    tarnwick::Rasteriser3D::setTextureProvider(m_textures);
+    return true;
+}
+
+bool CacheRegion::build(std::string& error) {
+    const std::int32_t seed = LcgSeed();
+    const tarnwick::FloorTint tint = tarnwick::floorTint();
+    SetLcgSeed(BuildSeed);
+    tarnwick::floorTint() = tarnwick::FloorTint{};
+    tarnwick::Rasteriser3D::initTables();
+    tarnwick::Rasteriser3D::buildHslPalette(Brightness);
+
+    m_scene = std::make_unique<tarnwick::Scene>(Planes, Tiles, Tiles, DrawDistance);
+    tarnwick::resetTerrainGrids();
+    for (tarnwick::CollisionMap& map : m_collision) map.reset();
+    tarnwick::Archive& maps = *archive(Maps);
+    const auto file = [&maps, &error](char prefix, const SampleRegionSquare& square,
+                                      const tarnwick::XteaKey* key,
+                                      std::shared_ptr<tarnwick::Buffer>& out) {
+        const std::string name =
+            prefix + std::to_string(square.x) + "_" + std::to_string(square.y);
+        const std::int32_t group = maps.getGroupId(name);
+        if (group < 0 || maps.getFile(out, group, 0, key, true) != tarnwick::CacheResult::Ready ||
+            !out) {
+            error = "the maps archive has no " + name;
+            return false;
+        }
+        return true;
+    };
+    bool built = true;
+    for (const SampleRegionSquare& square : SampleRegionSquares) {
+        std::shared_ptr<tarnwick::Buffer> terrain;
+        built = built && file('m', square, nullptr, terrain) &&
+                tarnwick::decodeTerrainSquare(BytesOf(terrain), square.x * SquareTiles - SampleRegionBaseX,
+                                              square.y * SquareTiles - SampleRegionBaseY,
+                                              SampleRegionBaseX, SampleRegionBaseY, m_collision);
+    }
+    for (const SampleRegionSquare& square : SampleRegionSquares) {
+        std::shared_ptr<tarnwick::Buffer> locations;
+        built = built && file('l', square, &square.key, locations) &&
+                tarnwick::decodeLocations(m_placed, BytesOf(locations),
+                                          square.x * SquareTiles - SampleRegionBaseX,
+                                          square.y * SquareTiles - SampleRegionBaseY, *m_scene,
+                                          m_collision, 0);
+    }
+    if (built) {
+        tarnwick::buildTiles(*m_scene, m_collision, tarnwick::ConfigFloorDefinitions{},
+                             m_textures.get());
+        m_scene->initPlane(0);
+    } else if (error.empty()) {
+        error = "a square of the region does not decode";
+    }
+    SetLcgSeed(seed);
+    tarnwick::floorTint() = tint;
+    return built;
+}
+
+}  // namespace mrth::test
