@@ -15,6 +15,7 @@ struct Target {
 };
 
 constexpr Target Targets[] = {
+    {"fuzz_config", mrth::test::ConfigSeeds},
     {"fuzz_cache_records", mrth::test::CacheRecordSeeds},
     {"fuzz_cache_worker", mrth::test::CacheWorkerSeeds},
     {"fuzz_cache_replies", mrth::test::CacheReplySeeds},

@@ -1,8 +1,10 @@
 // Seeds of fuzz_interface (no selector: each input goes through both
 // decoders): every sample interface file in both formats, every type of
-// the newer format with both size-mode cases, and a few cut records.
+// the newer format with both size-mode cases, a few cut records and the
+// sample world's interfaces.
 #include "cachebuilder/Corruptions.h"
 #include "cachebuilder/InterfaceRecord.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 
 namespace mrth::test {
@@ -30,6 +32,7 @@ SeedSet InterfaceSeeds() {
     const std::vector<std::uint8_t> whole = EncodeInterface(SampleNewerInterface()[1]);
     seeds.AddRaw(Truncated(whole, whole.size() / 2));
     seeds.AddRaw(Truncated(whole, 20));
+    AddSampleWorldInterfaces(seeds);
     return seeds;
 }
 

@@ -1,7 +1,9 @@
-// Seeds of fuzz_locations and fuzz_region_packets: the sample region's
-// location files behind the target's eight header bytes, and whole region
+// Seeds of fuzz_locations and fuzz_region_packets: the sample region's and
+// the sample world's location files behind the target's eight header
+// bytes, and whole region
 // packets from the fake game server's encoders.
 #include "cachebuilder/LocationRecord.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 #include "gameserver/RegionPacketEncoder.h"
 
@@ -13,16 +15,14 @@ SeedSet LocationSeeds() {
     const std::vector<std::uint8_t> other = EncodeLocationFile(SampleRegionLocations(51, 50));
     const std::vector<std::uint8_t> far =
         EncodeLocationFile({{70000, 0, 5, 6, 10, 1}, {2, 3, 63, 63, 22, 0}, {2, 3, 63, 63, 0, 3}});
-    auto add = [&seeds](std::array<std::uint8_t, 8> header, const std::vector<std::uint8_t>& file) {
-        std::vector<std::uint8_t> bytes(header.begin(), header.end());
-        bytes.insert(bytes.end(), file.begin(), file.end());
-        seeds.AddRaw(std::move(bytes));
-    };
+    const auto add = [&seeds](const std::array<std::uint8_t, 8>& header,
+                              const std::vector<std::uint8_t>& file) { seeds.AddBehind(header, file); };
     add({0, 1, 1, 0, 0, 0, 0, 0}, square);
     add({0, 13, 13, 0, 0, 0, 0, 0}, other);
     add({1, 0, 4, 6, 0, 2, 2, 1}, square);
     add({1, 2, 12, 3, 1, 3, 4, 3}, other);
     add({0, 0, 0, 0, 0, 0, 0, 0}, far);
+    AddSampleWorldLocations(seeds);
     return seeds;
 }
 

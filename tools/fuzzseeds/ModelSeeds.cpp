@@ -1,6 +1,8 @@
 // Seeds of fuzz_model: whole model files in each format, from the builder's
-// model writer, small and every-feature, and the builder caches' samples.
+// model writer, small and every-feature, the builder caches' samples and
+// the sample world's models.
 #include "cachebuilder/SampleModels.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 
 namespace mrth::test {
@@ -17,6 +19,7 @@ SeedSet ModelSeeds() {
         seeds.AddRaw(EncodeModel(GridModelRecord(6, 4), format));
     }
     for (std::int32_t id = 0; id < 4; ++id) seeds.AddRaw(SampleModelFile(id));
+    AddSampleWorldModels(seeds);
     return seeds;
 }
 

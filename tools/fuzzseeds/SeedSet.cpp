@@ -8,6 +8,13 @@ void SeedSet::Add(std::uint8_t selector, std::span<const std::uint8_t> body) {
     m_seeds.push_back(std::move(seed));
 }
 
+void SeedSet::AddBehind(const std::array<std::uint8_t, 8>& header,
+                        std::span<const std::uint8_t> body) {
+    std::vector<std::uint8_t> seed(header.begin(), header.end());
+    seed.insert(seed.end(), body.begin(), body.end());
+    m_seeds.push_back(std::move(seed));
+}
+
 void SeedSet::Add(std::uint8_t selector, std::string_view text) {
     Add(selector, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }

@@ -2,6 +2,7 @@
 // Seed inputs of one fuzz target, built with the project's encoders. The
 // first byte of most targets selects the decoder; Add puts it in front.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,6 +17,8 @@ public:
     void Add(std::uint8_t selector, std::span<const std::uint8_t> body);
     void Add(std::uint8_t selector, std::string_view text);
     void AddRaw(std::vector<std::uint8_t> bytes) { m_seeds.push_back(std::move(bytes)); }
+    // The body behind a target's header of several bytes.
+    void AddBehind(const std::array<std::uint8_t, 8>& header, std::span<const std::uint8_t> body);
 
     const std::vector<std::vector<std::uint8_t>>& Seeds() const { return m_seeds; }
 
@@ -29,6 +32,7 @@ void AppendPacketRecord(std::vector<std::uint8_t>& out,
                         const std::pair<int, std::vector<std::uint8_t>>& packet);
 
 // One builder per fuzz target (the target's selector layout is in its source).
+SeedSet ConfigSeeds();
 SeedSet CacheRecordSeeds();
 SeedSet CacheWorkerSeeds();
 SeedSet CacheReplySeeds();

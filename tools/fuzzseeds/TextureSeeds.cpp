@@ -1,6 +1,7 @@
 // Seeds of fuzz_scene_texture: the raw texture records of the sample set
-// and each damaged field.
+// and each damaged field, and the sample world's textures.
 #include "cachebuilder/TextureRecordWriter.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 
 namespace mrth::test {
@@ -21,6 +22,7 @@ SeedSet TextureSeeds() {
           TextureRecordFault::CutInColours, TextureRecordFault::CutInScroll}) {
         seeds.AddRaw(EncodeTextureRecord(four, fault));
     }
+    AddSampleWorldTextures(seeds);
     return seeds;
 }
 

@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(LocalWorldEndToEnd, LoadsEverythingThenStartsFromDisk) {
-    auto world = Start({LOCALWORLD_PROGRAM});
+    auto world = Start({LOCALWORLD_PROGRAM, "--test-content"});
     ASSERT_NE(world, nullptr);
     const auto ready = world->WaitForLine(ReadyLine, LocalWorldPatience);
     ASSERT_TRUE(ready) << world->Output();
@@ -116,7 +116,7 @@ TEST_F(LocalWorldEndToEnd, LoadsEverythingThenStartsFromDisk) {
     RunClientToTheEnd(settings);
     const std::size_t firstRequests = world->CountLines(RequestLine);
     EXPECT_GT(firstRequests, 22u) << "the master index, 21 archive indexes and groups";
-    // The world builds the default loading cache; the store holds all of it.
+    // The world builds the loading cache; the store holds all of it.
     ExpectStoredAsServed(test::BuildLoadingCache());
 
     // Second start: only the master index is asked for again.

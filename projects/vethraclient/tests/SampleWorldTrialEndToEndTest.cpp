@@ -5,7 +5,8 @@
 // mark, the villager at the well and the ground items at their marks. The
 // window is then captured as the X server shows it: the game view fills
 // the canvas, so the village reaches its right and bottom edges. With
-// MRTH_TRIAL_CAPTURE set, the capture is written to that PNG file.
+// MRTH_TRIAL_CAPTURE set, the capture is written to that PNG file. Last,
+// the pointer rests on the villager, whose options the menu names.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "localworld/LocalWorld.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
@@ -26,6 +29,7 @@
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
+#include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -63,6 +67,10 @@ struct WorldObserved {
     std::string playerName;
     std::int32_t groundItems = 0;
     std::int32_t settledFrames = 0;
+    // Where the villager's middle shows, in window pixels, and the menu's
+    // rows under the pointer.
+    std::pair<int, int> villagerPoint{-1, -1};
+    std::vector<std::string> hoverRows;
 };
 
 class WorldClient final : public tarnwick::Client {
@@ -85,6 +93,18 @@ public:
         }
         m_observed.groundItems = items;
         tarnwick::GameViewState& view = gameView();
+        const tarnwick::EntityAnchors anchors = getActorAnchors(*villager);
+        m_observed.villagerPoint = {-1, -1};
+        if (anchors.middleX >= 0) {
+            m_observed.villagerPoint = {
+                test::WindowCoordinate(canvasViewport(), view.viewX + anchors.middleX, true),
+                test::WindowCoordinate(canvasViewport(), view.viewY + anchors.middleY, false)};
+        }
+        m_observed.hoverRows.clear();
+        if (const tarnwick::MiniMenu* const menu = miniMenu()) {
+            for (std::int32_t i = 0; i < menu->entryCount(); ++i)
+                m_observed.hoverRows.push_back(menu->rowText(i));
+        }
         if (view.frameCounter == m_lastFrame) return;
         m_lastFrame = view.frameCounter;
         m_observed.playerInScene |= player->m_sceneCycle >= cycleCount() - 2;
@@ -196,6 +216,26 @@ TEST(SampleWorldTrial, TheVillageFillsTheWindow) {
                 break;
             }
             std::this_thread::sleep_for(100ms);
+        }
+        // The pointer on the villager: the menu names it and its option.
+        const auto [px, py] = [&] {
+            const std::lock_guard lock(observed.mutex);
+            return observed.villagerPoint;
+        }();
+        EXPECT_GE(px, 0) << "the villager is not in view";
+        if (px >= 0) {
+            test::PostWindowEvent(s_worldApp, test::MotionEvent(0, px, py));
+            EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+                const std::lock_guard lock(observed.mutex);
+                return std::any_of(observed.hoverRows.begin(), observed.hoverRows.end(),
+                                   [](const std::string& row) {
+                                       return row.find("Talk-to") != std::string::npos &&
+                                              row.find("Villager") != std::string::npos;
+                                   });
+            })) << [&] {
+                const std::lock_guard lock(observed.mutex);
+                return ::testing::PrintToString(observed.hoverRows);
+            }();
         }
         test::PostWindowEvent(s_worldApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });

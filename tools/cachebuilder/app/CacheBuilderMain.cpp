@@ -5,9 +5,8 @@
 // --loading writes the cache the game client's loading stages run over.
 //   cachebuilder --corpus <folder> [--seed <n>]
 //   cachebuilder --huffman-corpus <folder> [--seed <n>]
-//   cachebuilder --config-corpus <folder>
-// The corpora are the seeds of the cache fuzzer, of the chat codec's and of
-// the definition fuzzer's.
+// The corpora are the seeds of the cache fuzzer and of the chat codec's (the
+// definition fuzzer's come from fuzzseeds fuzz_config).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cachebuilder/ConfigFuzzSeeds.h"
 #include "cachebuilder/FuzzSeeds.h"
 #include "cachebuilder/HuffmanFuzzSeeds.h"
 #include "cachebuilder/LoadingCache.h"
@@ -30,8 +28,7 @@ int Usage() {
         "usage: cachebuilder [--out <folder>] [--store <folder>] [--seed <n>] [--groups <n>]\n"
         "                    [--loading]\n"
         "       cachebuilder --corpus <folder> [--seed <n>]\n"
-        "       cachebuilder --huffman-corpus <folder> [--seed <n>]\n"
-        "       cachebuilder --config-corpus <folder>\n");
+        "       cachebuilder --huffman-corpus <folder> [--seed <n>]\n");
     return 2;
 }
 
@@ -48,7 +45,6 @@ int main(int argc, char** argv) {
     std::string store;
     std::string corpus;
     std::string huffmanCorpus;
-    std::string configCorpus;
     mrth::test::SampleCacheOptions options;
     bool loading = false;
     for (int i = 1; i < argc; ++i) {
@@ -67,8 +63,6 @@ int main(int argc, char** argv) {
             corpus = argv[++i];
         } else if (arg == "--huffman-corpus") {
             huffmanCorpus = argv[++i];
-        } else if (arg == "--config-corpus") {
-            configCorpus = argv[++i];
         } else if (arg == "--seed" && ParseNumber(argv[i + 1], number)) {
             options.seed = number;
             ++i;
@@ -80,23 +74,16 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    const int outputs = int{!out.empty() || !store.empty()} + int{!corpus.empty()} +
-                        int{!huffmanCorpus.empty()} + int{!configCorpus.empty()};
+    const int outputs =
+        int{!out.empty() || !store.empty()} + int{!corpus.empty()} + int{!huffmanCorpus.empty()};
     if (outputs != 1) return Usage();
 
     std::string error;
-    const std::string& folder = !corpus.empty()          ? corpus
-                                : !huffmanCorpus.empty() ? huffmanCorpus
-                                                         : configCorpus;
+    const std::string& folder = !corpus.empty() ? corpus : huffmanCorpus;
     if (!folder.empty()) {
-        std::vector<std::vector<std::uint8_t>> seeds;
-        if (!corpus.empty()) {
-            seeds = mrth::test::BuildFuzzSeeds(options.seed);
-        } else if (!huffmanCorpus.empty()) {
-            seeds = mrth::test::BuildHuffmanFuzzSeeds(options.seed);
-        } else {
-            seeds = mrth::test::BuildConfigFuzzSeeds();
-        }
+        const std::vector<std::vector<std::uint8_t>> seeds =
+            !corpus.empty() ? mrth::test::BuildFuzzSeeds(options.seed)
+                            : mrth::test::BuildHuffmanFuzzSeeds(options.seed);
         if (!mrth::test::WriteFuzzSeeds(seeds, folder, error)) {
             std::fprintf(stderr, "cachebuilder: %s\n", error.c_str());
             return 1;

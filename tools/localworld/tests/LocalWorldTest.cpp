@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "localworld/LocalWorld.h"
 #include "httpserver/SocialAuthRoute.h"
+#include "sampleworld/SampleWorld.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
 #include "tarnwick/morvith3/login/SteamSignIn.h"
 #include "tarnwick/morvith3/login/WorldList.h"
@@ -147,6 +149,22 @@ TEST(LocalWorld, SocialAuthTradesTheStandInsTicketForTheAuthCode) {
         EXPECT_EQ(SteamSignIn::StateForReply(request.m_httpCode, body, code), c.state) << body;
         EXPECT_EQ(code, c.state == SteamSignIn::AuthCodeReceived ? LocalWorld::AuthCode : "");
     }
+}
+
+// The content chosen is what it serves: the sample world's cache, the
+// builder's test content by default.
+TEST(LocalWorld, ServesTheContentItIsGiven) {
+    std::string error;
+    SampleCache sample;
+    ASSERT_TRUE(BuildSampleWorldCache(sample, error)) << error;
+    LocalWorld::Options options;
+    options.content = LocalWorld::Content::SampleWorld;
+    auto village = LocalWorld::Start(options, error);
+    ASSERT_NE(village, nullptr) << error;
+    EXPECT_TRUE(village->Cache().masterIndex == sample.masterIndex);
+    auto tests = LocalWorld::Start({}, error);
+    ASSERT_NE(tests, nullptr) << error;
+    EXPECT_TRUE(tests->Cache().masterIndex == BuildLoadingCache().masterIndex);
 }
 
 }  // namespace
