@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "core/HslColour.h"
 
 namespace mrth::test {
 namespace {
@@ -43,10 +42,6 @@ std::int32_t Round(double value) {
 }
 
 }  // namespace
-
-std::uint16_t Hsl(std::uint32_t rgb) {
-    return RgbToHsl(rgb);
-}
 
 std::int32_t ModelBuilder::vertex(const Point3& point) {
     m_record.x.push_back(point.x);

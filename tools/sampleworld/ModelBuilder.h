@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cachebuilder/ModelRecord.h"
+#include "core/HslColour.h"
 
 namespace mrth::test {
 

@@ -13,10 +13,10 @@ using Ids = SampleWorldIds;
 // From the recolour sources the body parts are made in (grey hair, a green
 // tunic, brown breeches, dark boots).
 std::vector<Replacement> VillagerColours() {
-    return {{BodyColours::Hair, Hsl(0x8C8A86)},
-            {BodyColours::Torso, Hsl(0x3F6E34)},
-            {BodyColours::Legs, Hsl(0x6A4B2E)},
-            {BodyColours::Feet, Hsl(0x3A2A1E)}};
+    return {{BodyColours::Hair, RgbToHsl(0x8C8A86)},
+            {BodyColours::Torso, RgbToHsl(0x3F6E34)},
+            {BodyColours::Legs, RgbToHsl(0x6A4B2E)},
+            {BodyColours::Feet, RgbToHsl(0x3A2A1E)}};
 }
 
 }  // namespace

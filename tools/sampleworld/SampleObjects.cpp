@@ -17,9 +17,9 @@ using Ids = SampleWorldIds;
 ModelRecord CoinsModel(const std::vector<Point3>& coins) {
     ModelBuilder model;
     FaceStyle gold;
-    gold.colour = Hsl(0xD9B23A);
+    gold.colour = RgbToHsl(0xD9B23A);
     FaceStyle face;
-    face.colour = Hsl(0xF0CC55);
+    face.colour = RgbToHsl(0xF0CC55);
     face.flat = true;
     for (const Point3& coin : coins)
         model.prism(coin.x, coin.z, coin.y - 4, coin.y, 15, 15, 10, gold, &face);
@@ -29,9 +29,9 @@ ModelRecord CoinsModel(const std::vector<Point3>& coins) {
 ModelRecord BreadModel() {
     ModelBuilder model;
     FaceStyle crust;
-    crust.colour = Hsl(0xB9793A);
+    crust.colour = RgbToHsl(0xB9793A);
     FaceStyle top;
-    top.colour = Hsl(0xD09A52);
+    top.colour = RgbToHsl(0xD09A52);
     model.prism(0, 0, -16, 0, 30, 34, 10, crust, nullptr);
     model.prism(0, 0, -30, -16, 18, 30, 10, top, &top);
     return model.record();
@@ -40,11 +40,11 @@ ModelRecord BreadModel() {
 ModelRecord LogModel() {
     ModelBuilder model;
     FaceStyle bark;
-    bark.colour = Hsl(0x5E4128);
+    bark.colour = RgbToHsl(0x5E4128);
     bark.texture = Ids::Texture::Wood;
     bark.textureSpan = 96;
     FaceStyle cut;
-    cut.colour = Hsl(0xC8A272);
+    cut.colour = RgbToHsl(0xC8A272);
     cut.flat = true;
     model.lyingPrism(-56, 56, -15, 0, 15, 8, bark, cut);
     return model.record();

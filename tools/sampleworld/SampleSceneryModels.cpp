@@ -23,7 +23,7 @@ constexpr std::int32_t Half = Tile / 2;
 
 FaceStyle Colour(std::uint32_t rgb, bool flat = false) {
     FaceStyle style;
-    style.colour = Hsl(rgb);
+    style.colour = RgbToHsl(rgb);
     style.flat = flat;
     return style;
 }

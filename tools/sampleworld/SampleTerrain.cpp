@@ -1,7 +1,8 @@
 // The sample world's ground: the floor definitions and the terrain of the
 // region's four map squares. Underlays give the grass its shades (in
 // patches, which the tile builder blends) and the sand; textured overlays
-// give grass, path, water and the houses' wooden floor, with half-tile
+// give grass, path, water and the houses' wooden floor (sand an overlay of
+// plain colour, kept from the blends), with half-tile
 // shapes where a path or the water turns a corner into the grass or sand
 // (the tile's other half shows its underlay). A textured floor takes only
 // the light, so the grass's shades show where its underlay does: in those
@@ -28,15 +29,15 @@ constexpr std::uint8_t BlockedFloor = 1;
 // Heights in terrain steps (8 units each, up is more): the flat ground of
 // the village and the reach of the hills around it.
 constexpr double FlatHeight = 24;
-constexpr double HillRise = 22;
-constexpr double HillDip = 7;
+constexpr double HillRise = 32;
+constexpr double HillDip = 10;
 // The squares' sky, and the fog's start (the client's own default).
 constexpr std::array<std::uint8_t, 3> SkyColour{0xA8, 0xC8, 0xE0};
 constexpr std::uint8_t FogStart = 7;
 // Tiles of flat ground kept around the village before the ground rises,
 // and the tiles over which it rises to full hills.
 constexpr double FlatMargin = 2;
-constexpr double RiseTiles = 8;
+constexpr double RiseTiles = 7;
 
 std::uint32_t Hash(std::int32_t x, std::int32_t y, std::uint32_t seed) {
     std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
@@ -145,6 +146,8 @@ std::int32_t OverlayOf(RegionFloor floor) {
     switch (floor) {
         case RegionFloor::Grass:
             return Ids::Overlay::Grass;
+        case RegionFloor::Sand:
+            return Ids::Overlay::Sand;
         case RegionFloor::Path:
             return Ids::Overlay::Path;
         case RegionFloor::Water:
@@ -235,9 +238,9 @@ TerrainTile TileOf(const RegionMap& map, const std::vector<std::int32_t>& distan
 
 void AddFloorDefinitions(SampleDefinitions& definitions) {
     // Near the grass texture's own colour: the two meet at path corners.
-    definitions.underlays[Ids::Underlay::GrassLight].rgb = 0x5A8F33;
-    definitions.underlays[Ids::Underlay::Grass].rgb = 0x4F822D;
-    definitions.underlays[Ids::Underlay::GrassDark].rgb = 0x447527;
+    definitions.underlays[Ids::Underlay::GrassLight].rgb = 0x4F812D;
+    definitions.underlays[Ids::Underlay::Grass].rgb = 0x467529;
+    definitions.underlays[Ids::Underlay::GrassDark].rgb = 0x3D6824;
     definitions.underlays[Ids::Underlay::Sand].rgb = 0xC4AF7C;
     const auto textured = [](std::uint32_t rgb, std::int32_t texture) {
         FloorOverlayRecord overlay;
@@ -249,6 +252,9 @@ void AddFloorDefinitions(SampleDefinitions& definitions) {
     definitions.overlays[Ids::Overlay::Water] = textured(0x2F6296, Ids::Texture::Water);
     definitions.overlays[Ids::Overlay::WoodFloor] = textured(0x8A6040, Ids::Texture::Wood);
     definitions.overlays[Ids::Overlay::Grass] = textured(0x5B8B32, Ids::Texture::Grass);
+    // Sand keeps its own colour: the underlays round it would blend it
+    // green.
+    definitions.overlays[Ids::Overlay::Sand].rgb = 0xC9B47F;
 }
 
 }  // namespace

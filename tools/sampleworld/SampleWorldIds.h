@@ -26,7 +26,8 @@ struct SampleWorldIds {
         static constexpr std::int32_t Water = 1;
         static constexpr std::int32_t WoodFloor = 2;
         static constexpr std::int32_t Grass = 3;
-        // 4 on free.
+        static constexpr std::int32_t Sand = 4;
+        // 5 on free.
     };
 
     // Textures (group 0 of the texture archive); texture t is painted from

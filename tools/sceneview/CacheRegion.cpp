@@ -49,6 +49,16 @@ std::span<const std::uint8_t> BytesOf(const std::shared_ptr<tarnwick::Buffer>& b
 
 std::unique_ptr<CacheRegion> CacheRegion::Build(const SampleCache& cache, std::string& error) {
     std::unique_ptr<CacheRegion> region(new CacheRegion());
+    region->m_ownScene = std::make_unique<tarnwick::Scene>(Planes, Tiles, Tiles, DrawDistance);
+    region->m_scene = region->m_ownScene.get();
+    if (!region->open(cache, error) || !region->build(error)) return nullptr;
+    return region;
+}
+
+std::unique_ptr<CacheRegion> CacheRegion::BuildInto(tarnwick::Scene& scene,
+                                                    const SampleCache& cache, std::string& error) {
+    std::unique_ptr<CacheRegion> region(new CacheRegion());
+    region->m_scene = &scene;
     if (!region->open(cache, error) || !region->build(error)) return nullptr;
     return region;
 }
@@ -110,7 +120,7 @@ bool CacheRegion::build(std::string& error) {
     tarnwick::Rasteriser3D::initTables();
     tarnwick::Rasteriser3D::buildHslPalette(Brightness);
 
-    m_scene = std::make_unique<tarnwick::Scene>(Planes, Tiles, Tiles, DrawDistance);
+    m_scene->clear();
     tarnwick::resetTerrainGrids();
     for (tarnwick::CollisionMap& map : m_collision) map.reset();
     tarnwick::Archive& maps = *archive(Maps);

@@ -33,9 +33,14 @@ class CacheRegion {
 public:
     static constexpr std::int32_t Tiles = 104;
 
-    // The login's sample region (SampleRegion.h) of the cache; null with the
-    // reason when the cache lacks an archive or a square does not decode.
+    // The login's sample region (SampleRegion.h) of the cache, in a scene of
+    // its own; null with the reason when the cache lacks an archive or a
+    // square does not decode.
     static std::unique_ptr<CacheRegion> Build(const SampleCache& cache, std::string& error);
+    // The same into a scene of 104 x 104 tiles that the caller keeps (a
+    // client's), cleared first; it outlives the region.
+    static std::unique_ptr<CacheRegion> BuildInto(tarnwick::Scene& scene, const SampleCache& cache,
+                                                  std::string& error);
     ~CacheRegion();
     CacheRegion(const CacheRegion&) = delete;
     CacheRegion& operator=(const CacheRegion&) = delete;
@@ -57,7 +62,8 @@ private:
     std::vector<std::unique_ptr<tarnwick::Archive>> m_archives;
     std::unique_ptr<tarnwick::ConfigDefinitionServices> m_definitions;
     std::shared_ptr<tarnwick::TextureProvider> m_textures;
-    std::unique_ptr<tarnwick::Scene> m_scene;
+    std::unique_ptr<tarnwick::Scene> m_ownScene;
+    tarnwick::Scene* m_scene = nullptr;
     tarnwick::CollisionMaps m_collision;
     std::vector<tarnwick::LocRef> m_placed;
 };

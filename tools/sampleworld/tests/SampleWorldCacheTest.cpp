@@ -134,7 +134,9 @@ TEST_F(SampleWorldCache, TheClientsDecodersReadWhatTheRecordsDescribe) {
         EXPECT_EQ(tarnwick::getFloorUnderlayType(id)->m_rgb, static_cast<std::int32_t>(*record.rgb));
     }
     for (const auto& [id, record] : definitions.overlays) {
-        EXPECT_EQ(tarnwick::getFloorOverlayType(id)->m_texture, *record.texture);
+        const tarnwick::FloorOverlayType* const overlay = tarnwick::getFloorOverlayType(id);
+        EXPECT_EQ(overlay->m_texture, record.texture ? std::int32_t{*record.texture} : -1);
+        EXPECT_EQ(overlay->m_rgb, static_cast<std::int32_t>(*record.rgb));
     }
     // Every model decodes whole, with the record's counts.
     for (const auto& [id, record] : m_world->content.models) {

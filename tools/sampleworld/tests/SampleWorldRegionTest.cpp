@@ -96,6 +96,7 @@ TEST_F(SampleWorldRegion, TheMinimapShowsEachFloorInItsHue) {
         {RegionFloor::Grass, 75, 140},
         {RegionFloor::Path, 20, 45},
         {RegionFloor::Water, 195, 235},
+        {RegionFloor::Sand, 35, 55},
         {RegionFloor::HouseFloor, 15, 45},
     };
     std::map<RegionFloor, std::int32_t> checked;
@@ -120,6 +121,7 @@ TEST_F(SampleWorldRegion, TheMinimapShowsEachFloorInItsHue) {
     EXPECT_GT(checked[RegionFloor::Path], 100);
     EXPECT_GT(checked[RegionFloor::Water], 20);
     EXPECT_GT(checked[RegionFloor::HouseFloor], 4);
+    EXPECT_GT(checked[RegionFloor::Sand], 10);
 }
 
 TEST_F(SampleWorldRegion, TheCollisionMapBlocksExactlyTheMarkedTiles) {
