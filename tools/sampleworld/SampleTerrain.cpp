@@ -197,6 +197,21 @@ HalfTile CornerOf(const RegionMap& map, std::int32_t x, std::int32_t y) {
     return {};
 }
 
+// Grass this near the water lies on sand: the sand and water tiles of the
+// shore blend sandy, so the halves where the water turns show sand.
+constexpr std::int32_t ShoreTiles = 3;
+
+bool NearWater(const RegionMap& map, std::int32_t x, std::int32_t y) {
+    for (std::int32_t dx = -ShoreTiles; dx <= ShoreTiles; ++dx) {
+        for (std::int32_t dy = -ShoreTiles; dy <= ShoreTiles; ++dy) {
+            if (RegionMap::inside(x + dx, y + dy) &&
+                map.at(x + dx, y + dy).floor == RegionFloor::Water)
+                return true;
+        }
+    }
+    return false;
+}
+
 TerrainTile TileOf(const RegionMap& map, const std::vector<std::int32_t>& distances,
                    std::int32_t localX, std::int32_t localY) {
     TerrainTile tile;
@@ -209,7 +224,9 @@ TerrainTile TileOf(const RegionMap& map, const std::vector<std::int32_t>& distan
     const RegionTile& region = map.at(localX, localY);
     switch (region.floor) {
         case RegionFloor::Grass:
-            tile.underlay = static_cast<std::uint16_t>(GrassUnderlay(localX, localY) + 1);
+            tile.underlay = NearWater(map, localX, localY)
+                                ? Ids::Underlay::Sand + 1
+                                : static_cast<std::uint16_t>(GrassUnderlay(localX, localY) + 1);
             break;
         case RegionFloor::Sand:
         case RegionFloor::Water:
