@@ -4,11 +4,17 @@
 // client builds it, textures and all.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace mrth::test {
 
 class CacheRegion;
+
+// The sample world's cache built into a region as the client builds it;
+// null with the reason.
+std::unique_ptr<CacheRegion> BuildSampleWorldRegion(std::string& error);
 
 inline constexpr int SampleWorldViewCameras = 2;
 inline constexpr std::int32_t SampleWorldViewWidth = 512;

@@ -119,6 +119,16 @@ void PictureSceneRenderer::drawTileModel(tarnwick::Scene& scene, const tarnwick:
     }
 }
 
+ViewCameraPose PoseOver(const tarnwick::Scene& scene, const TileCamera& camera) {
+    ViewCameraPose pose;
+    pose.fineX = camera.tileX * 128;
+    pose.fineY = camera.tileY * 128;
+    pose.height = scene.getInterpolatedHeight(0, pose.fineX, pose.fineY) - camera.aboveGround;
+    pose.pitch = camera.pitch;
+    pose.yaw = camera.yaw;
+    return pose;
+}
+
 std::vector<std::uint32_t> DrawSceneView(tarnwick::Scene& scene, const ViewCameraPose& pose,
                                          std::int32_t width, std::int32_t height) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

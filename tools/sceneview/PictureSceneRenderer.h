@@ -23,6 +23,17 @@ struct ViewCameraPose {
     std::int32_t yaw = 0;     // 0..2047
 };
 
+// A camera over a tile's south-west corner, the given height above the
+// ground there, pitched and turned.
+struct TileCamera {
+    std::int32_t tileX = 0;
+    std::int32_t tileY = 0;
+    std::int32_t aboveGround = 0;
+    std::int32_t pitch = 0;
+    std::int32_t yaw = 0;
+};
+ViewCameraPose PoseOver(const tarnwick::Scene& scene, const TileCamera& camera);
+
 // The camera's view of a scene drawn through a PictureSceneRenderer: ARGB
 // pixels, width x height, 0 where nothing is drawn. Resets the
 // process-wide visibility maps for this viewport.

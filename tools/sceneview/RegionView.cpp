@@ -16,15 +16,7 @@ constexpr std::int32_t Tiles = 104;
 // view does not depend on what ran before.
 constexpr std::int32_t ViewSeed = 4242;
 
-struct SampleCamera {
-    std::int32_t tileX;
-    std::int32_t tileY;
-    std::int32_t aboveGround;
-    std::int32_t pitch;
-    std::int32_t yaw;
-};
-
-constexpr SampleCamera SampleCameras[SampleViewCameras] = {
+constexpr TileCamera SampleCameras[SampleViewCameras] = {
     {30, 4, 3000, 300, 0},
     {84, 6, 1400, 240, 0},
     {6, 70, 2000, 383, 1536},
@@ -44,14 +36,8 @@ std::vector<std::uint32_t> SampleRegionViewPixels(int camera, std::int32_t width
     SetLcgSeed(seed);
     tarnwick::floorTint() = tint;
     if (!built) return {};
-    const SampleCamera& c = SampleCameras[camera];
-    ViewCameraPose pose;
-    pose.fineX = c.tileX * 128;
-    pose.fineY = c.tileY * 128;
-    pose.height = scene.getInterpolatedHeight(0, pose.fineX, pose.fineY) - c.aboveGround;
-    pose.pitch = c.pitch;
-    pose.yaw = c.yaw;
-    std::vector<std::uint32_t> pixels = DrawSceneView(scene, pose, width, height);
+    std::vector<std::uint32_t> pixels =
+        DrawSceneView(scene, PoseOver(scene, SampleCameras[camera]), width, height);
     tarnwick::setLocTypeArchives(nullptr, nullptr, false);
     return pixels;
 }

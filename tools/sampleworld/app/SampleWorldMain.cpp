@@ -23,10 +23,10 @@ int Usage() {
     return 2;
 }
 
-int WriteViews(const mrth::test::SampleCache& cache, const std::string& folder) {
+int WriteViews(const std::string& folder) {
     using namespace mrth::test;
     std::string error;
-    const std::unique_ptr<CacheRegion> region = CacheRegion::Build(cache, error);
+    const std::unique_ptr<CacheRegion> region = BuildSampleWorldRegion(error);
     if (!region) {
         std::fprintf(stderr, "sampleworld: %s\n", error.c_str());
         return 1;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sampleworld: %s\n", error.c_str());
         return 1;
     }
-    if (mode == "--views") return WriteViews(cache, argv[2]);
+    if (mode == "--views") return WriteViews(argv[2]);
     if (!mrth::test::WriteSampleCache(cache, argv[2], error)) {
         std::fprintf(stderr, "sampleworld: %s\n", error.c_str());
         return 1;

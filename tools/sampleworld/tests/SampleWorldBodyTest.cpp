@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldViews.h"
 #include "sceneview/CacheRegion.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/Model.h"
@@ -51,10 +51,8 @@ double MeanShiftZ(const Pose& from, const Pose& to, std::int32_t label) {
 }
 
 TEST(SampleWorldBody, TheWalkSwingsLimbsAndTheStandMovesNothing) {
-    SampleCache cache;
     std::string error;
-    ASSERT_TRUE(BuildSampleWorldCache(cache, error)) << error;
-    const std::unique_ptr<CacheRegion> region = CacheRegion::Build(cache, error);
+    const std::unique_ptr<CacheRegion> region = BuildSampleWorldRegion(error);
     ASSERT_NE(region, nullptr) << error;
 
     tarnwick::PlayerAppearance appearance;

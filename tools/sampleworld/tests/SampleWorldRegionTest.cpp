@@ -14,6 +14,7 @@
 #include "cachebuilder/SampleRegion.h"
 #include "regionminimap/RegionMinimap.h"
 #include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldViews.h"
 #include "sceneview/CacheRegion.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/LocType.h"
@@ -31,9 +32,7 @@ protected:
         std::string error;
         m_world = TheSampleWorld(error);
         ASSERT_NE(m_world, nullptr) << error;
-        SampleCache cache;
-        ASSERT_TRUE(BuildSampleWorldCache(cache, error)) << error;
-        m_region = CacheRegion::Build(cache, error);
+        m_region = BuildSampleWorldRegion(error);
         ASSERT_NE(m_region, nullptr) << error;
     }
     const RegionMap& map() const { return m_world->map; }

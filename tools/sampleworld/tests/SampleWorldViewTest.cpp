@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pixtestcard/TestCard.h"
-#include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldViews.h"
 #include "sceneview/CacheRegion.h"
 #include "testsupport/FileBytes.h"
@@ -19,10 +18,8 @@ namespace mrth::test {
 namespace {
 
 TEST(SampleWorldView, EachCameraEqualsItsGoldenImage) {
-    SampleCache cache;
     std::string error;
-    ASSERT_TRUE(BuildSampleWorldCache(cache, error)) << error;
-    const std::unique_ptr<CacheRegion> region = CacheRegion::Build(cache, error);
+    const std::unique_ptr<CacheRegion> region = BuildSampleWorldRegion(error);
     ASSERT_NE(region, nullptr) << error;
     const char* const update = std::getenv("MRTH_UPDATE_GOLDEN");
     for (int camera = 0; camera < SampleWorldViewCameras; ++camera) {
