@@ -56,14 +56,6 @@ Point3 ModelBuilder::at(std::int32_t vertex) const {
     return {m_record.x[v], m_record.y[v], m_record.z[v]};
 }
 
-void ModelBuilder::translate(const Point3& offset) {
-    for (std::size_t v = 0; v < m_record.x.size(); ++v) {
-        m_record.x[v] += offset.x;
-        m_record.y[v] += offset.y;
-        m_record.z[v] += offset.z;
-    }
-}
-
 std::int32_t ModelBuilder::addMapping(std::int32_t p, const Point3& m, const Point3& n) {
     if (m_record.triangleP.size() >= MaxTextureTriangles) {
         std::fprintf(stderr, "sampleworld: a model maps more than %zu texture triangles\n",

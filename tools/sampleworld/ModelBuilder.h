@@ -75,11 +75,7 @@ public:
                     std::int32_t centreZ, std::int32_t radius, std::int32_t sides,
                     const FaceStyle& side, const FaceStyle& cap);
 
-    std::size_t vertexCount() const { return m_record.x.size(); }
-    std::size_t faceCount() const { return m_record.faceA.size(); }
     Point3 at(std::int32_t vertex) const;
-    // Moves every vertex made so far by the offset.
-    void translate(const Point3& offset);
 
     // The record; per-face priorities only when some face has one.
     [[nodiscard]] ModelRecord record() const;

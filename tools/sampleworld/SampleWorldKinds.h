@@ -15,7 +15,7 @@ void AddSampleTextures(const RegionMap& map, SampleWorldContent& content);
 // SampleTerrain.cpp: the floor definitions and the four squares' terrain.
 void AddSampleTerrain(const RegionMap& map, SampleWorldContent& content);
 // SampleScenery.cpp: trees, pines, rocks, the well, fences and houses: their
-// models, location types and placements.
+// location types and placements (their models: SampleSceneryModels.cpp).
 void AddSampleScenery(const RegionMap& map, SampleWorldContent& content);
 // SampleBodies.cpp: the identity kits of body parts 0 to 6, their limb
 // models, the frame skeleton, the stand and walk frames and the stand,
