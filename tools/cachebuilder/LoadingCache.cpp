@@ -356,8 +356,7 @@ std::vector<PlannedGroup> MusicTrackGroups() {
     return groups;
 }
 
-// The world map's groups of one of its three archives, from the sample
-// world map (WorldMapContent.h).
+// The world map's groups of one of its three archives (WorldMapContent.h).
 std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& groups) {
     std::vector<PlannedGroup> planned;
     for (const WorldMapGroup& group : groups) {
@@ -416,11 +415,11 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
                     {2, "", {""}, {}, {}, {}},
                     {3, "", {""}, {}, {}, {}}};
         case WorldMapArchives::GeographyArchive:
-            return WorldMapGroups(SampleWorldMapArchives().geography);
+            return OrFiller(WorldMapGroups(content.worldMap.geography));
         case WorldMapArchives::WorldMapArchive:
-            return WorldMapGroups(SampleWorldMapArchives().worldMap);
+            return OrFiller(WorldMapGroups(content.worldMap.worldMap));
         case WorldMapArchives::GroundArchive:
-            return WorldMapGroups(SampleWorldMapArchives().ground);
+            return OrFiller(WorldMapGroups(content.worldMap.ground));
         case 21:
             return OrFiller(DbIndexGroups(content.dbIndexes));
         default:
@@ -533,6 +532,7 @@ CacheContent LoadingCacheContent() {
     content.textureSprites = SampleTextureSprites();
     content.textures = TextureGroups();
     content.scripts = ScriptGroups();
+    content.worldMap = SampleWorldMapArchives();
     content.dbIndexes = SampleDbIndexFiles();
     return content;
 }

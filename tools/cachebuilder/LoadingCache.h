@@ -31,6 +31,7 @@
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
+#include "cachebuilder/WorldMapContent.h"
 
 namespace mrth::test {
 
@@ -80,7 +81,10 @@ struct CacheContent {
     std::vector<SpriteArchiveLayout> textureSprites;
     std::vector<PlannedGroup> textures;  // archive 9
     std::vector<PlannedGroup> scripts;   // archive 12, named
-    std::vector<ConfigFile> dbIndexes;   // archive 21, by group then file
+    // Archives 18, 19 and 20: the world map of the content's region. The
+    // loading stages wait for its "details" group.
+    WorldMapArchives worldMap;
+    std::vector<ConfigFile> dbIndexes;  // archive 21, by group then file
 };
 
 // The loading cache's own content: the test definitions, models, region,

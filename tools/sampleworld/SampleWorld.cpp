@@ -18,10 +18,10 @@ using AddKind = void (*)(const RegionMap&, SampleWorldContent&);
 
 // The kinds of content, in the order they are made: textures before the
 // floors and models that name them, bodies before the characters that wear
-// them.
+// them, the world map after the terrain and locations it shows.
 constexpr AddKind Kinds[] = {
-    AddSampleTextures,   AddSampleTerrain, AddSampleScenery,    AddSampleBodies,
-    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces,
+    AddSampleTextures, AddSampleTerrain,    AddSampleScenery,  AddSampleBodies,
+    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSampleWorldMap,
 };
 
 constexpr const char* RegionFile = "region.txt";
@@ -124,6 +124,7 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
         textures.fileIds.push_back(static_cast<std::uint32_t>(id));
         textures.contents.push_back(EncodeTextureRecord(record));
     }
+    out.worldMap = content.worldMap;
     for (const SampleScript& script : content.scripts) {
         out.scripts.push_back(OneFileGroup(static_cast<std::uint32_t>(script.group), script.name,
                                            AssembleScriptOrDie(script.text)));

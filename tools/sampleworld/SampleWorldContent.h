@@ -19,6 +19,7 @@
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
+#include "cachebuilder/WorldMapContent.h"
 
 namespace mrth::test {
 
@@ -46,6 +47,8 @@ struct SampleWorldContent {
     std::map<SquareId, TerrainSquare> terrain;
     std::map<SquareId, EnvironmentRecord> environments;
     std::map<SquareId, std::vector<PlacedLocation>> locations;
+    // The world map archives (18, 19 and 20).
+    WorldMapArchives worldMap;
 };
 
 }  // namespace mrth::test

@@ -70,29 +70,12 @@ CacheRegion::~CacheRegion() {
     m_definitions.reset();
 }
 
-tarnwick::Archive* CacheRegion::archive(std::int32_t id) {
-    for (const auto& archive : m_archives) {
-        if (archive->archiveId() == id) return archive.get();
-    }
-    return nullptr;
-}
-
 bool CacheRegion::open(const SampleCache& cache, std::string& error) {
-    for (const SampleArchive& served : cache.archives) {
-        for (const auto& [group, container] : served.groups)
-            m_provider.storeLocally(served.id, group, container);
-        auto archive = std::make_unique<tarnwick::Archive>(m_provider, served.id,
-                                                           tarnwick::ArchiveOptions{});
-        m_provider.attach(*archive);
-        if (!archive->decodeIndex(*MakeBuffer(served.indexContainer))) {
-            error = "archive " + std::to_string(served.id) + "'s index does not decode";
-            return false;
-        }
-        m_archives.push_back(std::move(archive));
-    }
-    for (const std::int32_t id : {Animations, Skeletons, Config, Maps, Models, Sprites, Textures, Fonts}) {
+    m_archives = std::make_unique<SampleCacheArchives>(cache);
+    for (const std::int32_t id :
+         {Animations, Skeletons, Config, Maps, Models, Sprites, Textures, Fonts}) {
         if (archive(id) == nullptr) {
-            error = "the cache has no archive " + std::to_string(id);
+            error = "the cache has no archive " + std::to_string(id) + " whose index decodes";
             return false;
         }
     }

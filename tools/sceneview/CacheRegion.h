@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "cachebuilder/RecordingProvider.h"
 #include "cachebuilder/SampleCache.h"
+#include "cachebuilder/SampleCacheArchives.h"
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 
@@ -50,7 +50,7 @@ public:
     // The locations the decoder placed and recorded.
     const std::vector<tarnwick::LocRef>& placed() const { return m_placed; }
     // The cache's archive; null when the cache has none of that id.
-    tarnwick::Archive* archive(std::int32_t id);
+    tarnwick::Archive* archive(std::int32_t id) { return m_archives->archive(id); }
     tarnwick::TextureProvider& textures() { return *m_textures; }
 
 private:
@@ -58,8 +58,7 @@ private:
     [[nodiscard]] bool open(const SampleCache& cache, std::string& error);
     [[nodiscard]] bool build(std::string& error);
 
-    RecordingProvider m_provider;
-    std::vector<std::unique_ptr<tarnwick::Archive>> m_archives;
+    std::unique_ptr<SampleCacheArchives> m_archives;
     std::unique_ptr<tarnwick::ConfigDefinitionServices> m_definitions;
     std::shared_ptr<tarnwick::TextureProvider> m_textures;
     std::unique_ptr<tarnwick::Scene> m_ownScene;

@@ -80,6 +80,16 @@ TEST_F(SampleWorldCache, EveryFileIsItsRecordEncoded) {
         for (std::size_t file = 0; file < files.size(); ++file)
             EXPECT_EQ(File(3, id, static_cast<std::int32_t>(file)), EncodeInterface(files[file]));
     }
+    const WorldMapArchives& worldMap = content.worldMap;
+    for (const auto& [archive, groups] : {std::pair{WorldMapArchives::GeographyArchive, &worldMap.geography},
+                                          std::pair{WorldMapArchives::WorldMapArchive, &worldMap.worldMap},
+                                          std::pair{WorldMapArchives::GroundArchive, &worldMap.ground}}) {
+        ASSERT_FALSE(groups->empty()) << archive;
+        for (const WorldMapGroup& group : *groups) {
+            for (const WorldMapFile& file : group.files)
+                EXPECT_EQ(File(archive, group.id, file.id), file.data) << archive << " " << group.id;
+        }
+    }
     tarnwick::Archive& maps = *m_region->archive(5);
     for (const SampleRegionSquare& square : SampleRegionSquares) {
         const std::string suffix = std::to_string(square.x) + "_" + std::to_string(square.y);
