@@ -1,5 +1,7 @@
 #include "gameserver/InterfacePacketEncoder.h"
 
+#include "gameserver/ClanRecords.h"
+#include "gameserver/SampleClans.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 
@@ -492,8 +494,10 @@ std::vector<ServerPacket> interfaceSampleSet(HuffmanCodec& codec) {
         droppedText("unused"),
         clanPacket(62, 0, {}),
         clanPacket(44, 0x80, {}),
-        clanPacket(3, 1, {4, 5}),
-        clanPacket(63, 2, {6}),
+        clanPacket(62, 1, EncodeClanChannel(SampleClanChannel())),
+        clanPacket(3, 1, EncodeClanChannelDelta(SampleClanChannelDelta())),
+        clanPacket(44, 2, EncodeClanSettings(SampleClanSettings())),
+        clanPacket(63, 2, EncodeClanSettingsDelta({0, 1, {{1, std::nullopt, "Cedar"}}})),
         hiscoreReply(3, 2, {}),
         offerList(std::int64_t{1'700'000'000'000}, {}),
         offerSlot(2, 0, {}),

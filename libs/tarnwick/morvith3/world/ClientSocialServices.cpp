@@ -1,10 +1,14 @@
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
 
 #include <array>
+#include <cinttypes>
 #include <memory>
+#include <utility>
 
 #include "core/ErrorStatus.h"
 #include "core/LogManager.h"
+#include "tarnwick/morvith3/social/ClanChannelDelta.h"
+#include "tarnwick/morvith3/social/ClanSettingsDelta.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 
@@ -12,7 +16,7 @@ namespace mrth::tarnwick {
 namespace {
 
 // A list update the social code refused stops there; what it applied
-// before stays.
+// before stays. A clan record or delta is refused whole.
 void logRefused(const ErrorStatus& status) {
     if (!status.Failed()) return;
     LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
@@ -92,20 +96,68 @@ void ClientSocialServices::setClanChannel(std::int32_t slot, Buffer* body) {
     std::shared_ptr<ClanChannel>* held =
         slotOf(m_models.clanChannelSlots, m_models.listenedClanChannel, slot);
     if (held == nullptr) return;
-    if (body == nullptr)
+    if (body == nullptr) {
         held->reset();
+        return;
+    }
+    ErrorStatus status(ErrorDetails::Capture);
+    std::shared_ptr<ClanChannel> channel = ClanChannel::decode(*body, status);
+    // A refused record leaves the slot as it was.
+    if (channel)
+        *held = std::move(channel);
     else
-        logNotDecoded(m_loggedClanChannel, "Clan channel");
+        logRefused(status);
+}
+
+void ClientSocialServices::applyClanChannelDelta(std::int32_t slot, Buffer& body) {
+    ErrorStatus status(ErrorDetails::Capture);
+    const std::unique_ptr<ClanChannelDelta> delta = ClanChannelDelta::decode(body, status);
+    if (!delta) {
+        logRefused(status);
+        return;
+    }
+    std::shared_ptr<ClanChannel>* held =
+        slotOf(m_models.clanChannelSlots, m_models.listenedClanChannel, slot);
+    if (held == nullptr || !*held) return;
+    ClanChannel& channel = **held;
+    const std::int64_t channelHash = channel.clanHash;
+    const std::int64_t channelNumber = channel.updateNumber;
+    // Out of turn or for another clan: dropped, as a fresh full channel
+    // brings the slot back in step.
+    if (!delta->applyToClanChannel(channel))
+        LogManager::Instance().Log(
+            0, LogManager::InfoLevel, __FILE__, __LINE__,
+            "ClanChannelDelta.applyToClanChannel(): Credentials do not match!  cc.clanHash:%" PRId64
+            " cc.updateNum:%" PRId64 " clanHash:%" PRId64 " updateNum:%" PRId64,
+            channelHash, channelNumber, delta->clanHash, delta->updateNumber);
 }
 
 void ClientSocialServices::setClanSettings(std::int32_t slot, Buffer* body) {
     std::shared_ptr<ClanSettings>* held =
         slotOf(m_models.clanSettingsSlots, m_models.listenedClanSettings, slot);
     if (held == nullptr) return;
-    if (body == nullptr)
+    if (body == nullptr) {
         held->reset();
+        return;
+    }
+    ErrorStatus status(ErrorDetails::Capture);
+    std::shared_ptr<ClanSettings> settings = ClanSettings::decode(*body, status);
+    if (settings)
+        *held = std::move(settings);
     else
-        logNotDecoded(m_loggedClanSettings, "Clan settings");
+        logRefused(status);
+}
+
+void ClientSocialServices::applyClanSettingsDelta(std::int32_t slot, Buffer& body) {
+    ErrorStatus status(ErrorDetails::Capture);
+    const std::unique_ptr<ClanSettingsDelta> delta = ClanSettingsDelta::decode(body, status);
+    if (!delta) {
+        logRefused(status);
+        return;
+    }
+    std::shared_ptr<ClanSettings>* held =
+        slotOf(m_models.clanSettingsSlots, m_models.listenedClanSettings, slot);
+    if (held != nullptr && *held) delta->applyToClanSettings(**held);
 }
 
 bool ClientSocialServices::clanChannelName(std::int32_t slot, std::string& name) {

@@ -3,11 +3,13 @@
 // The friend and ignore updates go to the client's friend system, the
 // friend-channel updates to its channel (made by the first full update
 // with a body, dropped by one without); a packet a list refuses is dropped
-// with a log line. The hiscore replies go to the client's lookup; the clan
-// slots, offer slots and offer list are the client's social models, which
-// the packets empty and name here. Filling them needs the clan and
-// trading-post decoders: until those exist a body that carries one is
-// logged and left.
+// with a log line. The hiscore replies go to the client's lookup. The clan
+// slots, offer slots and offer list are the client's social models: the
+// clan packets fill and change the slots here (a full record replaces the
+// slot's model, a delta changes it, and a record or delta its decoder
+// refuses is logged and leaves the slot as it was). Filling the offer list
+// needs the trading-post decoder: until it exists a body that carries one
+// is logged and left.
 //
 // Logic thread only.
 
@@ -35,7 +37,9 @@ public:
     void processLoginNotifications() override;
 
     void setClanChannel(std::int32_t slot, Buffer* body) override;
+    void applyClanChannelDelta(std::int32_t slot, Buffer& body) override;
     void setClanSettings(std::int32_t slot, Buffer* body) override;
+    void applyClanSettingsDelta(std::int32_t slot, Buffer& body) override;
     bool clanChannelName(std::int32_t slot, std::string& name) override;
 
     std::int32_t hiscoreLookupNumber() override;
@@ -51,8 +55,6 @@ public:
 private:
     ClientHiscoreLookup& m_hiscores;
     SocialModels& m_models;
-    bool m_loggedClanChannel = false;
-    bool m_loggedClanSettings = false;
     bool m_loggedOfferList = false;
 };
 

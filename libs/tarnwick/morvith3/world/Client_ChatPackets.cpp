@@ -176,12 +176,13 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
         case 44: {
             const std::int32_t slotByte = body.readUnsignedByte();
             if (body.hasOverrun()) return true;
-            if (type == 62) {
+            if (type == 62)
                 values.clanChannelStamp = cycle;
-            } else {
+            else
                 values.clanStamp = cycle;
-                values.clanChanged = true;
-            }
+            // Both change who counts as a clan mate: a new channel too, or
+            // the players' cached answers would outlive it.
+            values.clanChanged = true;
             Buffer* rest = body.capacity() == 1 ? nullptr : &body;
             if (type == 62)
                 social.setClanChannel(clanSlot(slotByte), rest);

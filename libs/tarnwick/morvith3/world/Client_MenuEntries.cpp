@@ -153,7 +153,7 @@ void Client::addPlayerEntries(const Player& player, std::int32_t index, std::int
                     lowered = true;
                 else if ((mode == 0 || mode == 4) && ownTeam != 0 && player.m_teamId != 0)
                     lowered = ownTeam == player.m_teamId;
-                else if (mode == 4 && player.m_clanState == Player::SocialYes)
+                else if (mode == 4 && player.isClanMate(m_socialModels))
                     lowered = true;
             }
             menu->add(option, target, PlayerOptionBase + slot - 1, lowered, index, x, y, 0);

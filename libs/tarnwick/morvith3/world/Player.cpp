@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/EntityModelMerge.h"
 
@@ -163,6 +164,20 @@ bool Player::decodeAppearance(Buffer& block, const AppearanceContext& context) {
     m_appearance->set(slots, std::move(overrides), (overrideWord & 0x8000) != 0, colours, bodyType,
                       npcTransformId, extraByte);
     return true;
+}
+
+bool Player::isClanMate(const SocialModels& models) const {
+    // The clan slot whose members are not the player's clan mates.
+    constexpr std::int32_t NotMatesSlot = 2;
+    if (m_clanState == SocialUnknown) {
+        m_clanState = SocialNo;
+        for (std::int32_t slot = 0; slot < SocialModels::ClanSlotCount; ++slot) {
+            const std::shared_ptr<ClanChannel> channel = models.clanChannel(slot);
+            if (slot != NotMatesSlot && channel && channel->findMember(m_name.displayText()) != -1)
+                m_clanState = SocialYes;
+        }
+    }
+    return m_clanState == SocialYes;
 }
 
 std::shared_ptr<Model> Player::getModel(std::int32_t cycle) {

@@ -15,6 +15,7 @@ class Buffer;
 class Client;
 class FriendChannel;
 class FriendList;
+struct SocialModels;
 
 class Player final : public Actor {
 public:
@@ -55,6 +56,10 @@ public:
     void clearFriendCache() { m_friendState = SocialUnknown; }
     void clearFriendChannelCache() { m_friendChannelState = SocialUnknown; }
     void clearClanCache() { m_clanState = SocialUnknown; }
+    // Whether the player's name is in one of the joined clan channels of
+    // list slots 0, 1 and 3 (slot 2 does not count); computed once, until
+    // the cache is cleared.
+    bool isClanMate(const SocialModels& models) const;
 
     PlayerName m_name;
     std::shared_ptr<PlayerAppearance> m_appearance;
@@ -86,7 +91,7 @@ public:
     bool m_hidden = false;
     mutable std::uint8_t m_friendState = SocialUnknown;
     mutable std::uint8_t m_friendChannelState = SocialUnknown;
-    std::uint8_t m_clanState = SocialUnknown;
+    mutable std::uint8_t m_clanState = SocialUnknown;
 };
 
 }  // namespace mrth::tarnwick

@@ -9,10 +9,13 @@
 
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
+#include "gameserver/ClanRecords.h"
+#include "gameserver/SampleClans.h"
 #include "gameserver/SocialListRecords.h"
 #include "tarnwick/morvith3/social/PlayerName.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
+#include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 
@@ -304,9 +307,50 @@ TEST_F(ChatPackets, ClanAndOfferSlotsOfTheClientsModels) {
     EXPECT_EQ(models.clanChannelSlots[0], nullptr);
     ASSERT_TRUE(handle(sp::clanMessage(*codec, 0, "Elm", 1, 5, 0, "gone")));
     EXPECT_EQ(last(41), "41|Elm|in oak|Oak");
-    // A channel body is not decoded yet: the slot keeps what it held.
-    ASSERT_TRUE(handle(sp::clanPacket(62, 0x80, {1, 2})));
-    EXPECT_NE(models.listenedClanChannel, nullptr);
+    // A record that runs out is refused: the slot keeps what it held.
+    const std::shared_ptr<ClanChannel> guests = models.listenedClanChannel;
+    EXPECT_FALSE(handle(sp::clanPacket(62, 0x80, {1, 2})));
+    EXPECT_EQ(models.listenedClanChannel, guests);
+    EXPECT_FALSE(handle(sp::clanPacket(44, 1, {6, 2, 0})));
+    EXPECT_NE(models.clanSettingsSlots[1], nullptr);
+
+    // The sample clan's channels and settings fill their slots; its deltas
+    // add a member to each channel.
+    for (const mrth::test::ServerPacket& packet : mrth::test::SampleClanPackets())
+        ASSERT_TRUE(handle(packet));
+    for (const std::shared_ptr<ClanChannel>& channel :
+         {models.listenedClanChannel, models.clanChannelSlots[1]}) {
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->name, "Oakhollow");
+        ASSERT_EQ(channel->getMemberCount(), 2);
+        EXPECT_EQ(channel->members[0].name.displayText(), "Ann");
+        EXPECT_EQ(channel->members[0].rank, -1);
+        EXPECT_EQ(channel->members[1].name.displayText(), "Bram");
+        EXPECT_EQ(channel->updateNumber, 2);
+    }
+    EXPECT_NE(models.listenedClanChannel, models.clanChannelSlots[1]);
+    // The same delta again is out of turn; no slot 3 channel to change.
+    const std::vector<std::uint8_t> delta =
+        mrth::test::EncodeClanChannelDelta(mrth::test::SampleClanChannelDelta());
+    ASSERT_TRUE(handle(sp::clanPacket(3, 0x80, delta)));
+    ASSERT_TRUE(handle(sp::clanPacket(3, 3, delta)));
+    EXPECT_EQ(models.listenedClanChannel->getMemberCount(), 2);
+    EXPECT_EQ(models.clanChannelSlots[3], nullptr);
+    const std::shared_ptr<ClanSettings> settings = models.listenedClanSettings;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->name, "Oakhollow");
+    ASSERT_EQ(settings->memberCount(), 1);
+    EXPECT_EQ(settings->ownerIndex, 0);
+    // A settings delta applies whatever its number; one cut short does not.
+    mrth::test::ClanSettingsEntry ban;
+    ban.type = 3;
+    ban.text = "Spam";
+    std::vector<std::uint8_t> banDelta = mrth::test::EncodeClanSettingsDelta({0, 40, {ban}});
+    ASSERT_TRUE(handle(sp::clanPacket(63, 0x80, banDelta)));
+    banDelta.pop_back();
+    EXPECT_FALSE(handle(sp::clanPacket(63, 0x80, banDelta)));
+    EXPECT_EQ(settings->bannedNames, (std::vector<std::string>{"Spam"}));
+    EXPECT_EQ(settings->updateNumber, 2);
     ASSERT_TRUE(handle(sp::clanPacket(44, 0x80, {})));
     EXPECT_EQ(models.listenedClanSettings, nullptr);
     ASSERT_TRUE(handle(sp::clanPacket(44, 1, {})));
@@ -325,6 +369,38 @@ TEST_F(ChatPackets, ClanAndOfferSlotsOfTheClientsModels) {
     ASSERT_TRUE(handle(sp::offerList(std::nullopt, {})));
     ASSERT_NE(models.offerList, nullptr);
     EXPECT_EQ(models.offerList->count(), 0);
+}
+
+// A player is a clan mate when a joined channel of list slot 0, 1 or 3 has
+// his name (A-Z folded); the answer is kept until the clan lists change,
+// which a full channel signals too.
+TEST_F(ChatPackets, ClanMatesComeFromTheJoinedChannels) {
+    client().setSocialServices(nullptr);
+    SocialModels& models = client().socialModels();
+    for (const mrth::test::ServerPacket& packet : mrth::test::SampleClanPackets())
+        ASSERT_TRUE(handle(packet));
+    EXPECT_TRUE(client().serverValues().clanChanged);
+    Player ann;
+    ann.m_name = PlayerName("ANN");
+    Player stranger;
+    stranger.m_name = PlayerName("Cedric");
+    EXPECT_TRUE(ann.isClanMate(models));
+    EXPECT_FALSE(stranger.isClanMate(models));
+    EXPECT_EQ(stranger.m_clanState, Player::SocialNo);
+
+    // In slot 2, or only in the listened slot, the members are not mates.
+    models.clanChannelSlots[2] = models.clanChannelSlots[1];
+    models.clanChannelSlots[1].reset();
+    EXPECT_TRUE(ann.isClanMate(models));
+    ann.clearClanCache();
+    EXPECT_FALSE(ann.isClanMate(models));
+    models.clanChannelSlots[3] = models.clanChannelSlots[2];
+    ann.clearClanCache();
+    EXPECT_TRUE(ann.isClanMate(models));
+
+    client().serverValues().clanChanged = false;
+    ASSERT_TRUE(handle(sp::clanPacket(62, 0, {})));
+    EXPECT_TRUE(client().serverValues().clanChanged);
 }
 
 }  // namespace
