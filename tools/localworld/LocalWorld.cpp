@@ -5,6 +5,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
+#include "gameserver/SampleClans.h"
 #include "gameserver/SampleHiscores.h"
 #include "gameserver/SocialListRecords.h"
 #include "httpserver/SocialAuthRoute.h"
@@ -132,6 +133,9 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
             game.afterRegionLoaded.push_back(std::move(packet));
     }
+    // The player's clan: its channel and settings, then a member joining.
+    for (ServerPacket& packet : SampleClanPackets())
+        game.scripts[0].packets.push_back(std::move(packet));
     m_gameServer = FakeGameServer::Start(game, error);
     return m_gameServer != nullptr;
 }

@@ -67,27 +67,14 @@ struct ToolsObserved {
     // The game server's friend list and friend channel have come.
     bool socialLists = false;
     std::string script;  // waiting to run; taken by the logic thread
-    bool withClanModels = false;
+    // The world's clan packets are in: both channels with the member the
+    // delta added, and the settings.
+    bool clansArrived = false;
     bool ran = false;
     ToolsRun run;
     std::string preferencesFile;
     std::string lootFile;
 };
-
-// The channel and settings subsystem 18's decoders would fill, made by the
-// test until they land: one member "Ann", unranked in the channel.
-void FillClanModels(tarnwick::SocialModels& models) {
-    auto settings = std::make_shared<tarnwick::ClanSettings>();
-    settings->name = "Guard";
-    settings->members = {{"Ann", 1, 0, 0, false}};
-    settings->updateOwner();
-    models.listenedClanSettings = settings;
-    auto channel = std::make_shared<tarnwick::ClanChannel>();
-    channel->name = "Chat";
-    channel->members = {{tarnwick::PlayerName("Ann"), -1, 5}};
-    models.listenedClanChannel = channel;
-    models.clanChannelSlots[1] = channel;
-}
 
 class ToolsClient final : public tarnwick::Client {
 public:
@@ -106,23 +93,26 @@ public:
         }
         const bool inGame = gameState() == GameStateInGame;
         std::string text;
-        bool withClanModels = false;
+        const tarnwick::SocialModels& clans = socialModels();
+        const bool clansArrived = clans.listenedClanSettings && clans.listenedClanChannel &&
+                                  clans.listenedClanChannel->getMemberCount() == 2 &&
+                                  clans.clanChannelSlots[1] &&
+                                  clans.clanChannelSlots[1]->getMemberCount() == 2;
         {
             const std::lock_guard lock(m_observed.mutex);
             m_observed.inGame = inGame;
             m_observed.socialLists =
                 inGame && friendSystem().friendListState() == tarnwick::FriendSystem::Loaded &&
                 friendChannel() != nullptr;
+            m_observed.clansArrived = clansArrived;
             if (inGame) {
                 if (persistentClientVars() != nullptr)
                     m_observed.preferencesFile = persistentClientVars()->filePath().CStr();
                 m_observed.lootFile = lootTracker().path();
                 text.swap(m_observed.script);
-                withClanModels = m_observed.withClanModels;
             }
         }
         if (text.empty()) return;
-        if (withClanModels) FillClanModels(socialModels());
         ToolsRun run;
         std::string error;
         std::shared_ptr<tarnwick::ClientScript> script =
@@ -180,11 +170,10 @@ int RunToolsProgram(test::LocalWorld& world, ToolsObserved& observed,
 }
 
 // Hands text to the logic thread and waits for its run.
-ToolsRun RunScript(ToolsObserved& observed, const std::string& text, bool withClanModels = false) {
+ToolsRun RunScript(ToolsObserved& observed, const std::string& text) {
     {
         const std::lock_guard lock(observed.mutex);
         observed.ran = false;
-        observed.withClanModels = withClanModels;
         observed.script = text;
     }
     EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
@@ -335,8 +324,9 @@ return)");
 // The platform-stats ops store in the Steam stand-in's file; once the game
 // server's lists have come (two friends, a channel of two) the friend and
 // channel ops send 6, 47 to join, 33 to kick and 47 with no name to leave;
-// over clan models made by the test the member ops send 27, 88 and 89; a
-// highlight op stops the run as unknown.
+// over the clan the world's game server sent (a channel, its settings and a
+// delta adding a member) the member ops send 27, 88 and 89; a highlight op
+// stops the run as unknown.
 TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
     test::ApplicationEnvironment environment;
     std::string error;
@@ -348,8 +338,8 @@ TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
                               [&] {
                                   EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
                                       const std::lock_guard lock(observed.mutex);
-                                      return observed.socialLists;
-                                  })) << "the social lists never came";
+                                      return observed.socialLists && observed.clansArrived;
+                                  })) << "the social lists or the clan never came";
                                   const ToolsRun run = RunScript(observed,
                                                                  R"(push_string "first_catch"
 push_int 1
@@ -376,6 +366,9 @@ op 3617 0
 op 3620 0
 op 3800 0
 op 3850 0
+op 3855 0
+push_int 1
+op 3856 0
 push_int 0
 op 3859 0
 push_int 0
@@ -385,11 +378,12 @@ push_int 0
 push_int 1
 push_int 1
 op 3821 0
-return)",
-                                                                 true);
+return)");
                                   EXPECT_EQ(run.code, 0) << run.message;
-                                  EXPECT_EQ(run.ints,
-                                            (std::vector<std::int32_t>{1, 1, 1, 1, 2, 2, 1, 1}));
+                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{1, 1, 1, 1, 2, 2,
+                                                                                 1, 1, 2}));
+                                  // The member the channel delta added.
+                                  EXPECT_EQ(run.strings, (std::vector<std::string>{"Bram"}));
                                   EXPECT_TRUE(world->GameServer().waitForClientPacket(89, 60000));
 
                                   const ToolsRun highlight = RunScript(observed, R"(push_int 0
