@@ -51,6 +51,10 @@ constexpr Target Targets[] = {
     {"fuzz_social_lists", mrth::test::SocialListSeeds},
     {"fuzz_console", mrth::test::ConsoleSeeds},
     {"fuzz_worldmap", mrth::test::WorldMapSeeds},
+    {"fuzz_clan_channel", mrth::test::ClanChannelSeeds},
+    {"fuzz_clan_channel_delta", mrth::test::ClanChannelDeltaSeeds},
+    {"fuzz_clan_settings", mrth::test::ClanSettingsSeeds},
+    {"fuzz_clan_settings_delta", mrth::test::ClanSettingsDeltaSeeds},
 };
 
 }  // namespace

@@ -68,5 +68,9 @@ SeedSet MidiSeeds();
 SeedSet SocialListSeeds();
 SeedSet ConsoleSeeds();
 SeedSet WorldMapSeeds();
+SeedSet ClanChannelSeeds();
+SeedSet ClanChannelDeltaSeeds();
+SeedSet ClanSettingsSeeds();
+SeedSet ClanSettingsDeltaSeeds();
 
 }  // namespace mrth::test
