@@ -2,8 +2,8 @@
 // The social objects the client holds: the friend system with the friend
 // and ignore lists, the friend channel while the player is in one, the
 // listened clan settings and channel, the four slotted ones of each, the
-// eight own offer slots and the current offer list. Empty until the
-// packets that fill them are decoded; the script ops read them.
+// eight own offer slots and the current offer list. The packets fill and
+// change them as their decoders land; the script ops read them.
 //
 // Logic thread only.
 

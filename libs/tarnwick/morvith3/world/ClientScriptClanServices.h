@@ -1,7 +1,7 @@
 #pragma once
 // The client's side of the clan ops (3800-3899): the clan settings and
-// channels it holds (none until the clan packets are decoded) and the
-// member packets 27, 88 and 89 through its sender.
+// channels its clan packets fill, and the member packets 27, 88 and 89
+// through its sender.
 //
 // Logic thread only.
 
