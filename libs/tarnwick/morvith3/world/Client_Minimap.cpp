@@ -112,9 +112,8 @@ public:
         });
     }
     bool isClanMate(std::int32_t slot) override {
-        return social(slot, &Player::m_clanState, [](EntityServices& s, const Player& p) {
-            return s.isClanMate(p.m_name);
-        });
+        const std::shared_ptr<Player> player = m_client.getPlayer(slot);
+        return player && player->isClanMate(m_client.socialModels());
     }
 
     std::int32_t gestureState() const override { return m_client.m_gestureHandler.state(); }

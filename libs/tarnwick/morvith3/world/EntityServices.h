@@ -44,8 +44,6 @@ public:
     // The name's rank in the joined friend channel; 0 when none is joined
     // or the name is not in it.
     virtual std::int32_t friendChannelRank(const PlayerName&) { return 0; }
-    // The name is a member of the local player's clan.
-    virtual bool isClanMate(const PlayerName&) { return false; }
     // The chat filter text scripts set; empty: none.
     virtual std::string_view chatFilter() { return {}; }
     // HighlightStore::applyToNpc for a new NPC.
