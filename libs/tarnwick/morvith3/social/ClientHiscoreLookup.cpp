@@ -1,12 +1,12 @@
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "core/Cp1252.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
+#include "tarnwick/morvith3/social/DecimalScan.h"
 #include "web/HttpRequest.h"
 
 namespace mrth::tarnwick {
@@ -20,37 +20,14 @@ bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-// Reads a number as "%d" or "%lld" would: blanks skipped, an optional sign.
-// A number out of the type's range does not read.
-template <typename Number>
-bool readNumber(std::string_view& rest, Number& out) {
-    std::size_t at = 0;
-    while (at < rest.size() && (rest[at] == ' ' || (rest[at] >= '\t' && rest[at] <= '\r'))) ++at;
-    if (at < rest.size() && rest[at] == '+') {
-        ++at;
-        if (at == rest.size() || rest[at] < '0' || rest[at] > '9') return false;
-    }
-    const char* const end = rest.data() + rest.size();
-    const auto [stop, error] = std::from_chars(rest.data() + at, end, out);
-    if (error != std::errc()) return false;
-    rest.remove_prefix(static_cast<std::size_t>(stop - rest.data()));
-    return true;
-}
-
-bool readComma(std::string_view& rest) {
-    if (rest.empty() || rest.front() != ',') return false;
-    rest.remove_prefix(1);
-    return true;
-}
-
 // "rank,level,value" (the level is skipped) or, without the level, "rank,value".
 bool readCsvEntry(std::string_view line, bool withLevel, HiscoreEntry& out) {
     std::int32_t rank = 0;
     std::int32_t level = 0;
     std::int64_t value = 0;
-    if (!readNumber(line, rank) || !readComma(line)) return false;
-    if (withLevel && (!readNumber(line, level) || !readComma(line))) return false;
-    if (!readNumber(line, value)) return false;
+    if (!scanDecimal(line, rank) || !scanComma(line)) return false;
+    if (withLevel && (!scanDecimal(line, level) || !scanComma(line))) return false;
+    if (!scanDecimal(line, value)) return false;
     // The website counts ranks from 1; unranked (0 or below) stays.
     out.rank = rank > 0 ? rank - 1 : rank;
     out.value = value;

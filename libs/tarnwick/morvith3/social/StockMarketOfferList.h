@@ -6,12 +6,19 @@
 // Logic thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tarnwick/morvith3/social/StockMarketOffer.h"
 
+namespace mrth {
+class ErrorStatus;
+}
+
 namespace mrth::tarnwick {
+
+class Buffer;
 
 struct StockMarketOfferListEntry {
     std::int32_t world = 0;
@@ -27,6 +34,19 @@ class StockMarketOfferList {
 public:
     enum class Column : std::int32_t { SellerName, Price, World, Time, Quantity };
     enum class Direction : std::int32_t { Ascending, Descending };
+    // The list type that gives the offers type 1; any other gives type 0.
+    static constexpr std::int32_t TypeOneList = 1;
+    // The least bytes of one entry: two empty texts, world, time, price, count.
+    static constexpr std::uint64_t MinEntryBytes = 2 + 2 + 8 + 4 + 4;
+
+    // The list after packet 43's present byte and server time: item, list
+    // type, entry count and the entries, each an offer of status 2. Null,
+    // with the reason in status, when the count passes what the body holds
+    // or an entry is cut short. The time offset is the caller's to set.
+    static std::unique_ptr<StockMarketOfferList> decode(Buffer& in, ErrorStatus& status);
+    // The clock offer ages are told by (op 3923): the process's monotonic
+    // clock in milliseconds.
+    static std::int64_t nowMilliseconds();
 
     std::vector<StockMarketOfferListEntry> entries;
     std::int64_t timeOffsetMilliseconds = 0;

@@ -1,0 +1,262 @@
+#include "tarnwick/morvith3/social/PriceDatabase.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "platform/os/OsLocalTime.h"
+#include "tarnwick/morvith3/cache/SqliteSetup.h"
+#include "tarnwick/morvith3/social/DecimalScan.h"
+#include "web/HttpRequest.h"
+
+namespace mrth::tarnwick {
+
+namespace {
+
+// Statement indexes by what they do.
+enum : std::size_t {
+    WriteMetaSql = 0,
+    ReadMetaSql = 1,
+    WritePriceSql = 2,
+    ReadPriceSql = 3,
+    BeginSql = 4,
+    EndSql = 5,
+};
+
+constexpr std::int64_t VersionKey = 0;
+constexpr std::int64_t ImportTimeKey = 1;
+
+constexpr const char* MetaTableSql =
+    "CREATE TABLE IF NOT EXISTS meta(KEY INTEGER PRIMARY KEY, DATA INTEGER)";
+constexpr const char* PriceTableSql =
+    "CREATE TABLE IF NOT EXISTS curPrice(KEY INTEGER PRIMARY KEY, PRICE INTEGER)";
+constexpr const char* DropPricesSql = "DROP TABLE IF EXISTS curPrice";
+
+constexpr std::string_view CsvTypes[] = {"text/csv", "text/comma-separated-values"};
+
+// "%d,%I64d" as scanf reads it, with both numbers range-checked.
+bool readPriceLine(std::string_view line, std::int32_t& item, std::int64_t& price) {
+    return scanDecimal(line, item) && scanComma(line) && scanDecimal(line, price);
+}
+
+}  // namespace
+
+std::int64_t PriceDatabase::systemWallClock() {
+    return os::WallClockSeconds();
+}
+
+PriceDatabase::PriceDatabase(std::string address, std::string path, WallClock wallClock)
+    : m_address(std::move(address)), m_path(std::move(path)), m_wallClock(std::move(wallClock)) {
+    m_statements[WriteMetaSql] = {2, "INSERT OR REPLACE INTO meta(KEY, DATA) VALUES(?, ?)"};
+    m_statements[ReadMetaSql] = {1, "SELECT DATA from meta where KEY = ?"};
+    m_statements[WritePriceSql] = {2, "INSERT OR REPLACE INTO curPrice(KEY,PRICE) VALUES(?,?)"};
+    m_statements[ReadPriceSql] = {1, "SELECT PRICE from curPrice where KEY = ?"};
+    m_statements[BeginSql] = {0, "BEGIN"};
+    m_statements[EndSql] = {0, "END"};
+}
+
+PriceDatabase::~PriceDatabase() {
+    close();
+}
+
+std::unique_ptr<PriceDatabase> PriceDatabase::create(std::string address, std::string path,
+                                                     WallClock wallClock) {
+    if (address.empty() || !initSqlite()) return nullptr;
+    std::unique_ptr<PriceDatabase> database(
+        new PriceDatabase(std::move(address), std::move(path), std::move(wallClock)));
+    (void)database->open();
+    return database;
+}
+
+void PriceDatabase::shutdown(std::unique_ptr<PriceDatabase>& database) {
+    if (database) database->close();
+    database.reset();
+}
+
+PriceDatabase::Price PriceDatabase::lookupPrice(PriceDatabase* database, std::int32_t item) {
+    return database != nullptr ? database->getPrice(item) : Price{};
+}
+
+bool PriceDatabase::open() {
+    close();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    if (!exec(MetaTableSql) || !prepare(ReadMetaSql)) {
+        close();
+        return false;
+    }
+    // Another format's prices cannot be read as this one's.
+    const bool dropped = query(ReadMetaSql, VersionKey) != FormatVersion;
+    if (dropped) (void)exec(DropPricesSql);
+    if (!exec(PriceTableSql)) {
+        close();
+        return false;
+    }
+    for (std::size_t i = 0; i < StatementCount; ++i) {
+        if (!prepare(i)) {
+            close();
+            return false;
+        }
+    }
+    if (dropped && !run(WriteMetaSql, VersionKey, FormatVersion)) {
+        close();
+        return false;
+    }
+    const std::int64_t imported = query(ReadMetaSql, ImportTimeKey);
+    const std::int64_t now = m_wallClock();
+    if (imported == -1 || imported > now || now - imported > ExpirySeconds) {
+        m_importTime = 0;
+        m_expiryTime = 0;
+        m_refreshTime = 0;
+    } else {
+        m_importTime = imported;
+        m_refreshTime = imported + RefreshSeconds;
+        m_expiryTime = imported + ExpirySeconds;
+    }
+    return true;
+}
+
+void PriceDatabase::close() {
+    if (m_db == nullptr) return;
+    for (Statement& statement : m_statements) {
+        sqlite3_finalize(statement.statement);
+        statement.statement = nullptr;
+    }
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+bool PriceDatabase::prepare(std::size_t index) {
+    Statement& statement = m_statements[index];
+    if (statement.statement != nullptr) return true;
+    return sqlite3_prepare_v3(m_db, statement.sql, -1, SQLITE_PREPARE_PERSISTENT,
+                              &statement.statement, nullptr) == SQLITE_OK;
+}
+
+bool PriceDatabase::exec(const char* sql) {
+    return m_db != nullptr && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool PriceDatabase::run(std::size_t index, std::int64_t first, std::int64_t second) {
+    Statement& statement = m_statements[index];
+    statement.lastResult = -1;
+    statement.gaveRow = false;
+    sqlite3_stmt* const stmt = statement.statement;
+    if (m_db == nullptr || stmt == nullptr) return false;
+    bool bound = true;
+    if (statement.parameterCount >= 1) bound = sqlite3_bind_int64(stmt, 1, first) == SQLITE_OK;
+    if (bound && statement.parameterCount >= 2)
+        bound = sqlite3_bind_int64(stmt, 2, second) == SQLITE_OK;
+    int result = SQLITE_ERROR;
+    if (bound) {
+        result = sqlite3_step(stmt);
+        if (result == SQLITE_ROW) {
+            statement.lastResult = sqlite3_column_int64(stmt, 0);
+            statement.gaveRow = true;
+            result = sqlite3_step(stmt);
+        }
+    }
+    sqlite3_reset(stmt);
+    return bound && (result == SQLITE_DONE || result == SQLITE_OK);
+}
+
+std::int64_t PriceDatabase::query(std::size_t index, std::int64_t key) {
+    (void)run(index, key, -1);
+    return m_statements[index].lastResult;
+}
+
+PriceDatabase::PriceStatus PriceDatabase::refresh() {
+    if (m_db == nullptr || m_address.empty()) return PriceStatus::Unavailable;
+    if (m_download && m_download->Finished()) finishDownload();
+    const std::int64_t now = m_wallClock();
+    if (now > m_refreshTime && !m_download) {
+        m_download = std::make_unique<HttpRequest>();
+        m_download->Get(m_address);
+    }
+    return m_importTime > 0 && now < m_expiryTime ? PriceStatus::Found : PriceStatus::NotCurrent;
+}
+
+void PriceDatabase::finishDownload() {
+    const HttpRequest& download = *m_download;
+    const std::size_t length = download.m_body.size() -
+                               std::min<std::size_t>(download.m_trailingZeroBytes,
+                                                     download.m_body.size());
+    const bool csv = std::find(std::begin(CsvTypes), std::end(CsvTypes),
+                               download.m_contentType) != std::end(CsvTypes);
+    if (download.CurrentState() == HttpRequest::Done && csv && length > 1) {
+        // The import counts its own outcome.
+        (void)importCsv({reinterpret_cast<const char*>(download.m_body.data()), length});
+    } else {
+        noteFailedAttempt(m_wallClock());
+    }
+    m_download.reset();
+}
+
+void PriceDatabase::noteFailedAttempt(std::int64_t now) {
+    m_refreshTime = now + m_retrySeconds;
+    m_retrySeconds = std::min(m_retrySeconds * 2, RefreshSeconds);
+}
+
+bool PriceDatabase::importCsv(std::string_view body) {
+    const std::int64_t now = m_wallClock();
+    // Without its last line feed the body is cut short: none of it is used.
+    if (body.empty() || body.back() != '\n' || !run(BeginSql, 0, 0)) {
+        noteFailedAttempt(now);
+        return false;
+    }
+    std::int64_t stored = 0;
+    // The first line is a header.
+    std::size_t start = body.find('\n') + 1;
+    while (start < body.size()) {
+        const std::size_t end = body.find('\n', start);
+        std::int32_t item = 0;
+        std::int64_t price = 0;
+        if (readPriceLine(body.substr(start, end - start), item, price) && item >= FirstItem &&
+            item <= LastItem && price > 0 && run(WritePriceSql, item, price)) {
+            ++stored;
+        }
+        start = end + 1;
+    }
+    if (!run(EndSql, 0, 0)) {
+        // A transaction left open would refuse every later BEGIN.
+        (void)exec("ROLLBACK");
+        noteFailedAttempt(now);
+        return false;
+    }
+    if (stored == 0) {
+        noteFailedAttempt(now);
+        return true;
+    }
+    m_importTime = now;
+    m_expiryTime = now + ExpirySeconds;
+    m_refreshTime = now + RefreshSeconds;
+    m_retrySeconds = RetrySeconds;
+    (void)run(WriteMetaSql, ImportTimeKey, now);
+    return true;
+}
+
+PriceDatabase::Price PriceDatabase::getPrice(std::int32_t item) {
+    const PriceStatus status = refresh();
+    if (status != PriceStatus::Found) return {status, -1};
+    (void)run(ReadPriceSql, item, -1);
+    const Statement& read = m_statements[ReadPriceSql];
+    if (!read.gaveRow) return {};
+    // Prices are stored in 64 bits but answered in 32.
+    const std::int64_t price = std::clamp<std::int64_t>(
+        read.lastResult, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max());
+    return {PriceStatus::Found, static_cast<std::int32_t>(price)};
+}
+
+void PriceDatabase::waitForDownload() const {
+    if (m_download && m_download->m_task.valid()) m_download->m_task.wait();
+}
+
+}  // namespace mrth::tarnwick
