@@ -55,6 +55,7 @@
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
+#include "tarnwick/morvith3/social/PriceDatabase.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
@@ -1011,6 +1012,9 @@ public:
     LootTrackerDb& lootTracker() { return m_lootTracker; }
     // The hiscore lookup the scripts start and read (ops 7800-7814).
     ClientHiscoreLookup& hiscoreLookup() { return m_hiscoreLookup; }
+    // The trading-post price table (op 3932): made at set-up when the
+    // configuration names a price download address, else null.
+    PriceDatabase* priceDatabase() const { return m_priceDatabase.get(); }
     // Made in stage 70 (null before, after stop, or without the optional
     // database index archive); the script queries read it.
     DbTableIndexCache* dbTableIndexCache() const { return m_dbTableIndexCache.get(); }
@@ -1903,6 +1907,7 @@ private:
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
+    std::unique_ptr<PriceDatabase> m_priceDatabase;
     ClientHiscoreLookup m_hiscoreLookup{m_packetSender,
                                         [this] { return buildWebsiteUrl("secure", true); }};
     std::unique_ptr<DbTableIndexCache> m_dbTableIndexCache;

@@ -1,6 +1,6 @@
 #include "tarnwick/morvith3/world/ClientScriptTradingPostServices.h"
 
-#include "core/Clock.h"
+#include "tarnwick/morvith3/social/PriceDatabase.h"
 #include "tarnwick/morvith3/world/Client.h"
 
 namespace mrth::tarnwick {
@@ -17,11 +17,16 @@ StockMarketOfferList* ClientScriptTradingPostServices::offerList() {
 }
 
 std::int64_t ClientScriptTradingPostServices::monotonicMilliseconds() const {
-    return static_cast<std::int64_t>(NowNanoseconds() / NanosecondsPerMillisecond);
+    return StockMarketOfferList::nowMilliseconds();
 }
 
 void ClientScriptTradingPostServices::setMyWorldFirst(bool first) {
     m_client.socialModels().myWorldFirst = first;
+}
+
+ScriptPrice ClientScriptTradingPostServices::lookupPrice(std::int32_t item) {
+    const PriceDatabase::Price price = PriceDatabase::lookupPrice(m_client.priceDatabase(), item);
+    return {static_cast<std::int32_t>(price.status), price.price};
 }
 
 }  // namespace mrth::tarnwick

@@ -1,8 +1,8 @@
 #pragma once
 // The client's side of the trading-post ops (3900-3999): its offer slots
-// and offer list (empty until the offer packets are decoded), the process
-// clock the offer ages are told by, and the own-world-first choice. There
-// is no price table yet: every lookup answers "no price" (0, -1).
+// and offer list as the offer packets left them, the process clock the
+// offer ages are told by, the own-world-first choice and the price table
+// (without one every lookup answers "no price", 0 and -1).
 //
 // Logic thread only.
 
@@ -22,6 +22,7 @@ public:
     StockMarketOfferList* offerList() override;
     std::int64_t monotonicMilliseconds() const override;
     void setMyWorldFirst(bool first) override;
+    ScriptPrice lookupPrice(std::int32_t item) override;
 
 private:
     Client& m_client;

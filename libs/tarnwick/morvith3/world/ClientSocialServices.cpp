@@ -188,11 +188,28 @@ void ClientSocialServices::unknownHiscoreReply() {
     m_hiscores.unknownServerReply();
 }
 
-void ClientSocialServices::replaceOfferList(Buffer* body) {
-    if (body == nullptr)
-        m_models.offerList = std::make_unique<StockMarketOfferList>();
-    else
-        logNotDecoded(m_loggedOfferList, "Offer list");
+void ClientSocialServices::replaceOfferList(Buffer* body, std::int64_t serverTime) {
+    m_models.offerList.reset();
+    if (body == nullptr) return;
+    ErrorStatus status(ErrorDetails::Capture);
+    m_models.offerList = StockMarketOfferList::decode(*body, status);
+    logRefused(status);
+    // Ages are told by the clock that was read as the list arrived.
+    if (m_models.offerList)
+        m_models.offerList->timeOffsetMilliseconds =
+            StockMarketOfferList::nowMilliseconds() - serverTime;
+}
+
+bool ClientSocialServices::readOffer(std::int32_t slot, Buffer& body) {
+    if (slot < 0 || slot >= StockMarketOffer::SlotCount) return false;
+    ErrorStatus status(ErrorDetails::Capture);
+    StockMarketOffer offer;
+    if (!StockMarketOffer::decode(body, offer, status)) {
+        logRefused(status);
+        return false;
+    }
+    m_models.offers[static_cast<std::size_t>(slot)] = offer;
+    return true;
 }
 
 void ClientSocialServices::setEmptyOffer(std::int32_t slot) {

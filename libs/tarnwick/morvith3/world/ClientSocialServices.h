@@ -7,9 +7,9 @@
 // slots, offer slots and offer list are the client's social models: the
 // clan packets fill and change the slots here (a full record replaces the
 // slot's model, a delta changes it, and a record or delta its decoder
-// refuses is logged and leaves the slot as it was). Filling the offer list
-// needs the trading-post decoder: until it exists a body that carries one
-// is logged and left.
+// refuses is logged and leaves the slot as it was); an offer or offer list
+// the decoder refuses is dropped with a log line, and the slot or list with
+// it.
 //
 // Logic thread only.
 
@@ -48,14 +48,14 @@ public:
     void failHiscoreLookup(const std::string& text) override;
     void unknownHiscoreReply() override;
 
-    void replaceOfferList(Buffer* body) override;
+    void replaceOfferList(Buffer* body, std::int64_t serverTime) override;
+    bool readOffer(std::int32_t slot, Buffer& body) override;
     void setEmptyOffer(std::int32_t slot) override;
     void clearOffer(std::int32_t slot) override;
 
 private:
     ClientHiscoreLookup& m_hiscores;
     SocialModels& m_models;
-    bool m_loggedOfferList = false;
 };
 
 }  // namespace mrth::tarnwick

@@ -1,6 +1,4 @@
 // Server packets for chat messages, social lists and the trading post.
-#include <chrono>
-
 #include "core/LogManager.h"
 #include "core/NameCodec.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -8,6 +6,7 @@
 #include "tarnwick/morvith3/net/SentenceCase.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/social/PlayerName.h"
+#include "tarnwick/morvith3/social/StockMarketOffer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
@@ -17,7 +16,6 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t SeparateClanBit = 0x80;
-constexpr std::int32_t OfferBytesAfterStatus = 18;
 
 std::string withRankIcon(const Client::PlayerRights& rank, const std::string& sender) {
     return rank.iconId != -1 ? ChatHistory::imgTag(rank.iconId) + sender : sender;
@@ -228,35 +226,31 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
             if (present == 1) {
                 const std::int64_t serverTime = body.readLong();
                 if (body.hasOverrun()) return true;
-                // The server's clock is wall time.
-                const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch());
-                values.serverTimeOffsetMs = now.count() - serverTime;
-                social.replaceOfferList(&body);
+                social.replaceOfferList(&body, serverTime);
             } else {
-                social.replaceOfferList(nullptr);
+                social.replaceOfferList(nullptr, 0);
             }
             values.offerListStamp = cycle;
             return true;
         }
         case 68: {
             const std::int32_t slot = body.readUnsignedByte();
-            const std::int32_t status = body.readUnsignedByte();
+            const std::int32_t state = body.readUnsignedByte();
             if (body.hasOverrun()) return true;
-            if (status != 0) {
-                body.setPosition(body.position() - 1);
-                if (slot >= ServerValueState::OfferSlots) {
-                    LogManager::Instance().Log(
-                        0, LogManager::InfoLevel, __FILE__, __LINE__,
-                        "Packet 68: offer slot %d outside its table, ignored", slot);
-                } else if (!social.readOffer(slot, body)) {
-                    social.clearOffer(slot);
-                }
+            // The record after the slot byte is the same size whatever it holds.
+            const std::uint64_t recordEnd = body.position() - 1 + StockMarketOffer::RecordBytes;
+            if (slot >= StockMarketOffer::SlotCount) {
+                LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                           "Packet 68: offer slot %d outside its table, ignored",
+                                           slot);
+            } else if (state == 0) {
+                social.setEmptyOffer(slot);
             } else {
-                if (slot < ServerValueState::OfferSlots) social.setEmptyOffer(slot);
-                body.setPosition(body.position() + OfferBytesAfterStatus);
-                if (body.position() > body.capacity()) refuseBody(body);
+                body.setPosition(body.position() - 1);
+                if (!social.readOffer(slot, body)) social.clearOffer(slot);
             }
+            body.setPosition(recordEnd);
+            if (body.position() > body.capacity()) refuseBody(body);
             values.offerStamp = cycle;
             return true;
         }

@@ -71,6 +71,10 @@ void Client::applyConfig() {
     m_loginCredentials = std::make_unique<LoginCredentials>(getAppContext()->getPlatformServices());
     // The game of the configuration chose the name kind.
     makeFriendSystem();
+    // The price table exists only with an address to fill it from.
+    PriceDatabase::shutdown(m_priceDatabase);
+    m_priceDatabase = PriceDatabase::create(
+        m_priceDigestUrl, FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName).CStr());
     viewCamera().resetCameraShake();
     sendPendingCrashReport();
 }

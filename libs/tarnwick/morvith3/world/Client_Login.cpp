@@ -278,6 +278,7 @@ void Client::onLoginCompleted() {
     // The server sends this session's lists and channel anew.
     m_socialModels.friendSystem->clear();
     m_socialModels.friendChannel.reset();
+    m_socialModels.offers.fill(StockMarketOffer{});
     if (!m_lootTracker.open(FilePath::Combine(userFolder, LootTrackerDb::FileName).CStr())) {
         LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
                                    "Cannot open the loot tracker in %s", userFolder.CStr());

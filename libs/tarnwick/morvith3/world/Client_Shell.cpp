@@ -145,6 +145,7 @@ void Client::shutdown() {
     m_archiveAdapter.reset();
     m_dornClient.reset();
     m_connection.reset();
+    PriceDatabase::shutdown(m_priceDatabase);
     PlayerAppearance::clearModelCache();
     withdrawInstance(this);
     m_mouseListener.detach();

@@ -66,7 +66,6 @@ struct PlayerOption {
 };
 
 struct ServerValueState {
-    static constexpr std::int32_t OfferSlots = 8;
     static constexpr std::int32_t PlayerOptionSlots = 8;
 
     ChangeRing varpRing;
@@ -94,7 +93,6 @@ struct ServerValueState {
     std::array<std::int32_t, 3> chatSettings{};
 
     RecentMessageIds recentMessages;
-    std::int64_t serverTimeOffsetMs = 0;
     std::deque<PendingTypedValue> pendingTypedValues;
     std::array<PlayerOption, PlayerOptionSlots> playerOptions;
 };

@@ -50,9 +50,11 @@ public:
     virtual void failHiscoreLookup(const std::string&) {}
     virtual void unknownHiscoreReply() {}
 
-    // Null body: the list is empty.
-    virtual void replaceOfferList(Buffer*) {}
-    // Decodes an offer from the position; false when the decoder fails.
+    // The list packet 43 carried after its server time (milliseconds); a
+    // null body removes the current list.
+    virtual void replaceOfferList(Buffer*, std::int64_t) {}
+    // Decodes an offer from the position (the state byte) into slot 0..7;
+    // false when the decoder fails.
     virtual bool readOffer(std::int32_t, Buffer&) { return true; }
     virtual void setEmptyOffer(std::int32_t) {}
     virtual void clearOffer(std::int32_t) {}

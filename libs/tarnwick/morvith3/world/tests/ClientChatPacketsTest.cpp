@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <tuple>
 
@@ -71,8 +70,9 @@ public:
     void failHiscoreLookup(const std::string& text) override {
         m_log.push_back("hiscore fail " + text);
     }
-    void replaceOfferList(Buffer* body) override {
-        m_log.push_back(body ? "offers " + std::to_string(body->capacity() - body->position())
+    void replaceOfferList(Buffer* body, std::int64_t serverTime) override {
+        m_log.push_back(body ? "offers " + std::to_string(body->capacity() - body->position()) +
+                                   " at " + std::to_string(serverTime)
                              : "offers none");
     }
     bool readOffer(std::int32_t slot, Buffer& body) override {
@@ -269,11 +269,7 @@ TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {
                                  "hiscore unknown"}));
     social.clear();
 
-    const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
     ASSERT_TRUE(handle(sp::offerList(std::int64_t{1000}, {1, 2})));
-    EXPECT_GE(client().serverValues().serverTimeOffsetMs, before - 1000);
     ASSERT_TRUE(handle(sp::offerList(std::nullopt, {})));
     // Status 0 skips 18 bytes; a failing decoder empties the slot; slot 8 is outside.
     ASSERT_TRUE(handle(sp::offerSlot(2, 0, {})));
@@ -281,7 +277,7 @@ TEST_F(ChatPackets, HiscoreRepliesAndTradingPost) {
     ASSERT_TRUE(handle(sp::offerSlot(4, 9, {})));
     ASSERT_TRUE(handle(sp::offerSlot(8, 5, {})));
     ASSERT_TRUE(handle(sp::offerSlot(8, 0, {})));
-    EXPECT_EQ(social, (SocialLog{"offers 2", "offers none", "offer empty 2", "offer 3 5",
+    EXPECT_EQ(social, (SocialLog{"offers 2 at 1000", "offers none", "offer empty 2", "offer 3 5",
                                  "offer 4 9", "offer cleared 4"}));
     EXPECT_FALSE(handle({68, {2, 0, 1}}));
 }
@@ -365,10 +361,10 @@ TEST_F(ChatPackets, ClanAndOfferSlotsOfTheClientsModels) {
     EXPECT_EQ(std::make_tuple(models.offers[2]->status, models.offers[2]->type,
                               models.offers[2]->item),
               std::make_tuple(0, 1, 0));
-    // No list present: the stored list is an empty one.
+    // No list present: the stored list goes.
+    models.offerList = std::make_unique<StockMarketOfferList>();
     ASSERT_TRUE(handle(sp::offerList(std::nullopt, {})));
-    ASSERT_NE(models.offerList, nullptr);
-    EXPECT_EQ(models.offerList->count(), 0);
+    EXPECT_EQ(models.offerList, nullptr);
 }
 
 // A player is a clan mate when a joined channel of list slot 0, 1 or 3 has

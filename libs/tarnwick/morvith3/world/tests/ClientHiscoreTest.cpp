@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ClientScriptRun.h"
 #include "InterfaceTestClient.h"
 #include "ServerPacketTestSupport.h"
-#include "cachebuilder/ScriptAssembler.h"
 #include "gameserver/HiscoreResultsRecord.h"
-#include "tarnwick/morvith3/script/ClientScript.h"
-#include "tarnwick/morvith3/script/ScriptLoader.h"
-#include "tarnwick/morvith3/script/ScriptVM.h"
 
 namespace mrth::tarnwick::worldtest {
 namespace {
@@ -29,26 +26,8 @@ class ClientHiscoreTest : public testing::Test {
 protected:
     ClientHiscoreTest() : test(EncodedInterfaces({{0, {Layer()}}})) {}
 
-    // Runs text as a script event; the int stack it leaves.
-    Ints run(const std::string& text) {
-        std::string error;
-        std::shared_ptr<ClientScript> script =
-            ClientScript::decode(mrth::test::AssembleScriptOrDie(text + "\nreturn"), error);
-        EXPECT_TRUE(script) << error;
-        if (!script) return {};
-        script->key = HiscoreScript;
-        client().scriptLoader().cache().put(HiscoreScript, std::move(script));
-        ScriptEvent event;
-        event.args.emplace_back(HiscoreScript);
-        ScriptVM& vm = client().scriptVM();
-        vm.runScriptEvent(event);
-        EXPECT_EQ(vm.status.code, 0) << vm.status.message;
-        return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
-    }
-    std::string lastString() {
-        const ScriptVM& vm = client().scriptVM();
-        return vm.stringStackSize > 0 ? vm.stringStack[vm.stringStackSize - 1] : "none";
-    }
+    Ints run(const std::string& text) { return RunClientScript(client(), text, HiscoreScript); }
+    std::string lastString() { return LastScriptString(client()); }
     Client& client() { return test.client; }
 
     InterfaceTestClient test;

@@ -8,6 +8,7 @@
 #include "WorldTestSupport.h"
 #include "httpserver/HttpTestServer.h"
 #include "httpserver/TestCertificateAuthority.h"
+#include "platform/FileLocations.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
@@ -117,6 +118,7 @@ TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
     EXPECT_EQ(client.codebase(), "http://game.mrth.test:40001/");
     EXPECT_EQ(client.gameServerAddress(), "game.mrth.test");
     EXPECT_EQ(client.priceDigestUrl(), "");  // not an http address
+    EXPECT_EQ(client.priceDatabase(), nullptr);  // nothing to fill it from
     // A trusted maker host turns reports on, below the document's folder.
     EXPECT_EQ(reporter.BaseUrl(), server->UrlFor(TrustedHost, "/"));
     ASSERT_EQ(server->Requests().size(), 1u);
@@ -274,6 +276,14 @@ TEST(ClientWebConfig, TestEnvironmentRetriesOnceOverPlainHttp) {
     EXPECT_EQ(client.websiteNumber(), 3);
     EXPECT_EQ(client.gameServerAddress(), "cfg.test");  // given at start
     EXPECT_EQ(client.priceDigestUrl(), "https://prices.test/digest");
+    // The price table, made at set-up in the product's folder; no query
+    // has asked it for a price yet.
+    ASSERT_NE(client.priceDatabase(), nullptr);
+    EXPECT_TRUE(client.priceDatabase()->isOpen());
+    EXPECT_EQ(client.priceDatabase()->address(), "https://prices.test/digest");
+    EXPECT_EQ(client.priceDatabase()->path(),
+              FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName).CStr());
+    EXPECT_FALSE(client.priceDatabase()->hasDownload());
     EXPECT_EQ(server->Requests().size(), 1u);
 
     // A retry that fails as well still moves on.
