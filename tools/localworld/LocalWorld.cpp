@@ -1,6 +1,7 @@
 #include "localworld/LocalWorld.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
@@ -13,6 +14,7 @@
 #include "localworld/DeploymentSettingsWriter.h"
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldPackets.h"
+#include "localworld/SampleTradingPost.h"
 #include "tarnwick/morvith3/cache/ArchiveMasterTable.h"
 #include "testsupport/TestRsaKey.h"
 #include "zoneupdates/SampleNeighbours.h"
@@ -112,10 +114,16 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
     // The player's friends, ignored name and channel, named for who logged
-    // in (the account's name when the block carries none).
+    // in (the account's name when the block carries none); then the
+    // player's trading-post offers and an offer list, on the server's clock.
     game.afterLogin = [](const DecodedLoginBlock& block) {
-        return SampleSocialLists(block.loginName.empty() ? AccountName : block.loginName,
-                                 FriendWorld);
+        ServerPackets packets = SampleSocialLists(
+            block.loginName.empty() ? AccountName : block.loginName, FriendWorld);
+        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::system_clock::now().time_since_epoch());
+        for (ServerPacket& packet : SampleTradingPostPackets(now.count()))
+            packets.push_back(std::move(packet));
+        return packets;
     };
     // Hiscore lookups of the player who logged in get a sample table.
     game.answers.push_back(SampleHiscoreAnswer(AccountName));
@@ -147,7 +155,9 @@ bool LocalWorld::StartWebServer(std::string& error) {
                     HttpRoute::Text(std::string("codebase=http://") + LocalHost +
                                     "/\nparam=17=" + m_web->Url(WorldListPath) +
                                     "\nparam=20=" + m_web->Url("/") +
-                                    "\nparam=21=" + std::to_string(TermsVersion) + "\n"));
+                                    "\nparam=21=" + std::to_string(TermsVersion) +
+                                    "\npricedigesturl=" + m_web->Url(PriceListPath) + "\n"));
+    m_web->SetRoute(PriceListPath, HttpRoute::Text(EncodePriceCsv(SamplePrices()), PriceCsvType));
     SocialAuthAccount account;
     account.appId = SteamAppId;
     account.ticketHex = TicketHex(SteamToken);

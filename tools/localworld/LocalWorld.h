@@ -42,6 +42,9 @@ public:
     // The sign-in service's social-auth endpoint (configuration parameter
     // 20 is the web server's own address, to which the path is joined).
     static constexpr const char* SocialAuthPath = "/v1/social/auth";
+    // The trading-post price list the configuration names ("pricedigesturl"),
+    // served as "text/csv".
+    static constexpr const char* PriceListPath = "/tradingpost/prices.csv";
     // The terms version the configuration asks for (parameter 21).
     static constexpr std::int32_t TermsVersion = 1;
     // The platform stand-in's account: its app id and the bytes of its

@@ -50,7 +50,15 @@ TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
     EXPECT_EQ(std::string(document.begin(), document.end()),
               "codebase=http://127.0.0.1/\nparam=17=" +
                   world->WebServer().Url(LocalWorld::WorldListPath) +
-                  "\nparam=20=" + world->WebServer().Url("/") + "\nparam=21=1\n");
+                  "\nparam=20=" + world->WebServer().Url("/") + "\nparam=21=1\npricedigesturl=" +
+                  world->WebServer().Url(LocalWorld::PriceListPath) + "\n");
+    // The price list it names, of the sample objects, as the client takes it.
+    tarnwick::HttpRequest prices;
+    prices.m_state.store(tarnwick::HttpRequest::Running);
+    prices.m_url = world->WebServer().Url(LocalWorld::PriceListPath);
+    prices.Perform();
+    EXPECT_EQ(prices.m_contentType, "text/csv");
+    EXPECT_EQ(std::string(prices.m_body.begin(), prices.m_body.end()), "id,price\n4,520\n6,31\n");
     // The world list it names: the sample worlds on the local game server.
     tarnwick::WorldList worlds;
     ASSERT_TRUE(worlds.applyBody(Fetch(world->WebServer().Url(LocalWorld::WorldListPath))));
