@@ -55,6 +55,7 @@ constexpr Target Targets[] = {
     {"fuzz_clan_channel_delta", mrth::test::ClanChannelDeltaSeeds},
     {"fuzz_clan_settings", mrth::test::ClanSettingsSeeds},
     {"fuzz_clan_settings_delta", mrth::test::ClanSettingsDeltaSeeds},
+    {"fuzz_trading_post", mrth::test::TradingPostSeeds},
 };
 
 }  // namespace

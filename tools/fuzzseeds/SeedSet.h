@@ -72,5 +72,6 @@ SeedSet ClanChannelSeeds();
 SeedSet ClanChannelDeltaSeeds();
 SeedSet ClanSettingsSeeds();
 SeedSet ClanSettingsDeltaSeeds();
+SeedSet TradingPostSeeds();
 
 }  // namespace mrth::test
