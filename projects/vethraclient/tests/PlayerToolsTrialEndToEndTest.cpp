@@ -6,7 +6,9 @@
 // in the account's folder); the platform-stats ops write the Steam
 // stand-in's file; the friend, channel and clan-member ops reach the game
 // server's capture over the lists it sent; the highlight ops stop a run as
-// unknown.
+// unknown. The trading-post ops read the offers the game server sent and
+// the prices of the web server's list ("pricedigest.sql" in the product
+// folder).
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "cachebuilder/ScriptAssembler.h"
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
+#include "localworld/SampleTradingPost.h"
 #include "platform/SteamSettings.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
@@ -66,6 +69,9 @@ struct ToolsObserved {
     bool inGame = false;
     // The game server's friend list and friend channel have come.
     bool socialLists = false;
+    // Its offer in slot 0 and its offer list have come.
+    bool tradingPost = false;
+    std::string priceFile;
     std::string script;  // waiting to run; taken by the logic thread
     // The world's clan packets are in: both channels with the member the
     // delta added, and the settings.
@@ -105,6 +111,9 @@ public:
                 inGame && friendSystem().friendListState() == tarnwick::FriendSystem::Loaded &&
                 friendChannel() != nullptr;
             m_observed.clansArrived = clansArrived;
+            m_observed.tradingPost = inGame && socialModels().offers[0].value_or(tarnwick::StockMarketOffer{}).status != 0 &&
+                                     socialModels().offerList != nullptr;
+            if (priceDatabase() != nullptr) m_observed.priceFile = priceDatabase()->path();
             if (inGame) {
                 if (persistentClientVars() != nullptr)
                     m_observed.preferencesFile = persistentClientVars()->filePath().CStr();
@@ -427,6 +436,110 @@ return)");
         EXPECT_EQ(social[4 + i].number("slot"), memberSlots[i]);
         EXPECT_EQ(social[4 + i].text("name"), "Ann");
     }
+}
+
+// Each price query of the tracked item, until it is found (the first one
+// starts the download, a later one imports it); the last answer.
+std::vector<std::int32_t> PriceOnceKnown(ToolsObserved& observed, std::int32_t item) {
+    std::vector<std::int32_t> answer;
+    const std::string query = "push_int " + std::to_string(item) + "\nop 3932 0\nreturn";
+    EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
+        answer = RunScript(observed, query).ints;
+        return answer != std::vector<std::int32_t>{1, -1};
+    })) << "the price never came";
+    return answer;
+}
+
+// The game server's two offer slots and offer list reach the scripts, which
+// sort the list; the first price query answers "not current" and starts
+// the one download of the web server's price list, and a later one the
+// list's price; the table's file holds the rows.
+TEST(TradingPostTrialEndToEnd, OffersAndPricesFromTheLocalWorld) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+    using Post = test::SampleTradingPost;
+
+    ToolsObserved observed;
+    EXPECT_EQ(RunToolsProgram(*world, observed,
+                              [&] {
+                                  EXPECT_TRUE(test::WaitUntil(ToolsPatience, [&] {
+                                      const std::lock_guard lock(observed.mutex);
+                                      return observed.tradingPost;
+                                  })) << "the offers never came";
+                                  const ToolsRun run = RunScript(observed, R"(push_int 0
+op 3904 0
+push_int 0
+op 3911 0
+push_int 0
+op 3906 0
+push_int 1
+op 3912 0
+push_int 1
+op 3903 0
+push_int 2
+op 3910 0
+op 3919 0
+push_int 0
+op 3926 0
+push_int 1
+op 3915 0
+push_int 0
+op 3925 0
+push_int 3
+op 3925 0
+push_int 0
+op 3921 0
+push_int 4
+op 3932 0
+return)");
+                                  EXPECT_EQ(run.code, 0) << run.message;
+                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{
+                                                          Post::TradedItem, 1, 3, 1, 1, 1, 4,
+                                                          Post::TradedItem, 499, 540, 1, -1}));
+                                  EXPECT_EQ(run.strings, std::vector<std::string>{"Sorrel"});
+
+                                  EXPECT_EQ(PriceOnceKnown(observed, Post::TradedItem),
+                                            (std::vector<std::int32_t>{2, 520}));
+                                  EXPECT_EQ(RunScript(observed, R"(push_int 6
+op 3932 0
+push_int 1
+op 3932 0
+return)")
+                                                .ints,
+                                            (std::vector<std::int32_t>{2, 31, 0, -1}));
+                              }),
+              0);
+
+    std::size_t priceRequests = 0;
+    for (const test::RecordedHttpRequest& request : world->WebServer().Requests()) {
+        if (request.path != test::LocalWorld::PriceListPath) continue;
+        EXPECT_EQ(request.method, "GET");
+        ++priceRequests;
+    }
+    EXPECT_EQ(priceRequests, 1u);
+    std::string priceFile;
+    {
+        const std::lock_guard lock(observed.mutex);
+        priceFile = observed.priceFile;
+    }
+    ASSERT_FALSE(priceFile.empty());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(priceFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    std::vector<std::pair<std::int64_t, std::int64_t>> rows;
+    if (sqlite3_prepare_v2(db, "SELECT KEY, PRICE FROM curPrice ORDER BY KEY", -1, &statement,
+                           nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int64(statement, 0),
+                              sqlite3_column_int64(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, std::int64_t>>{
+                        {Post::TradedItem, Post::TradedItemPrice},
+                        {Post::OtherItem, Post::OtherItemPrice}}));
 }
 
 }  // namespace
