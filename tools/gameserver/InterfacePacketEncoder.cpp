@@ -2,6 +2,7 @@
 
 #include "gameserver/ClanRecords.h"
 #include "gameserver/SampleClans.h"
+#include "gameserver/TradingPostRecords.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 
@@ -499,7 +500,8 @@ std::vector<ServerPacket> interfaceSampleSet(HuffmanCodec& codec) {
         clanPacket(44, 2, EncodeClanSettings(SampleClanSettings())),
         clanPacket(63, 2, EncodeClanSettingsDelta({0, 1, {{1, std::nullopt, "Cedar"}}})),
         hiscoreReply(3, 2, {}),
-        offerList(std::int64_t{1'700'000'000'000}, {}),
+        offerList(std::int64_t{1'700'000'000'000},
+                  EncodeOfferList({4, 1, {{"Ash", "sample", 301, 1'699'999'940'000, 500, 2}}})),
         offerSlot(2, 0, {}),
         rootInterface(0),
         refreshRootInterface(),
