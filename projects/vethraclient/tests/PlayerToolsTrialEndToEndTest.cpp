@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -200,31 +201,37 @@ std::string ReadText(const std::string& path) {
     return text.str();
 }
 
-// Each loot row of the file, opened apart, as (source, object, count,
-// the source's kill count), in source and object order.
-std::vector<std::tuple<std::string, int, int, int>> LootRows(const std::string& path) {
-    std::vector<std::tuple<std::string, int, int, int>> rows;
+// Runs a query on the file, opened apart, and hands each row to take.
+void ForEachRow(const std::string& path, const char* sql,
+                const std::function<void(sqlite3_stmt*)>& take) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << path;
         sqlite3_close(db);
-        return rows;
+        return;
     }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT loot.sourceName, loot.objectId, loot.count, source.count FROM "
-                           "loot JOIN source USING(sourceName) ORDER BY 1, 2",
-                           -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                              sqlite3_column_int(statement, 1), sqlite3_column_int(statement, 2),
-                              sqlite3_column_int(statement, 3));
-        }
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) take(statement);
     } else {
         ADD_FAILURE() << sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+// Each loot row of the file as (source, object, count, the source's kill
+// count), in source and object order.
+std::vector<std::tuple<std::string, int, int, int>> LootRows(const std::string& path) {
+    std::vector<std::tuple<std::string, int, int, int>> rows;
+    ForEachRow(path,
+               "SELECT loot.sourceName, loot.objectId, loot.count, source.count FROM loot JOIN "
+               "source USING(sourceName) ORDER BY 1, 2",
+               [&](sqlite3_stmt* row) {
+                   rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(row, 0)),
+                                     sqlite3_column_int(row, 1), sqlite3_column_int(row, 2),
+                                     sqlite3_column_int(row, 3));
+               });
     return rows;
 }
 
@@ -525,18 +532,10 @@ return)")
         priceFile = observed.priceFile;
     }
     ASSERT_FALSE(priceFile.empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(priceFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
     std::vector<std::pair<std::int64_t, std::int64_t>> rows;
-    if (sqlite3_prepare_v2(db, "SELECT KEY, PRICE FROM curPrice ORDER BY KEY", -1, &statement,
-                           nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            rows.emplace_back(sqlite3_column_int64(statement, 0),
-                              sqlite3_column_int64(statement, 1));
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    ForEachRow(priceFile, "SELECT KEY, PRICE FROM curPrice ORDER BY KEY", [&](sqlite3_stmt* row) {
+        rows.emplace_back(sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
+    });
     EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, std::int64_t>>{
                         {Post::TradedItem, Post::TradedItemPrice},
                         {Post::OtherItem, Post::OtherItemPrice}}));
