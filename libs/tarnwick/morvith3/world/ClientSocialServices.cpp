@@ -27,14 +27,6 @@ std::uint64_t lengthOf(std::int32_t length) {
     return length > 0 ? static_cast<std::uint64_t>(length) : 0;
 }
 
-// Once per kind: a server sends these often.
-void logNotDecoded(bool& logged, const char* what) {
-    if (logged) return;
-    logged = true;
-    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
-                               "%s packets are not decoded yet: left as they were", what);
-}
-
 // Slots 0..3 are the list; the separate slot is the listened one.
 template <typename Model>
 std::shared_ptr<Model>* slotOf(std::array<std::shared_ptr<Model>, SocialModels::ClanSlotCount>& list,
