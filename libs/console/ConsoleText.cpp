@@ -1,5 +1,8 @@
 #include "console/ConsoleText.h"
 
+#include "platform/ErrorText.h"
+#include "platform/FileError.h"
+
 namespace mrth {
 
 bool IsConsoleBlank(char c) {
@@ -43,6 +46,12 @@ std::vector<std::string> SplitArguments(std::string_view text, std::string_view 
         text.remove_prefix(separator + 1);
     }
     return arguments;
+}
+
+std::string FileErrorText(const FileError& error) {
+    if (error.systemCode != 0)
+        return FormatWindowsError(static_cast<std::uint32_t>(error.systemCode));
+    return FormatCrtError(error.crtError);
 }
 
 std::vector<std::string_view> SplitConsoleLines(std::string_view text) {

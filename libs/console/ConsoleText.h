@@ -8,6 +8,8 @@
 
 namespace mrth {
 
+struct FileError;
+
 // Space or tab: what lines and queue entries are trimmed of.
 bool IsConsoleBlank(char c);
 // Space, tab, CR, LF, vertical tab or form feed.
@@ -22,6 +24,10 @@ std::string_view TrimConsoleBlanks(std::string_view text);
 // otherwise it runs to the first of the separator characters, which is
 // dropped with it (so two separators in a row give an empty argument).
 std::vector<std::string> SplitArguments(std::string_view text, std::string_view separators);
+
+// The text of a file operation's error: the system code's, else the C
+// library's text of the errno.
+std::string FileErrorText(const FileError& error);
 
 // The lines between CR and LF characters, empty ones dropped.
 std::vector<std::string_view> SplitConsoleLines(std::string_view text);

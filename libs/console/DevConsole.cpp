@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/ConsoleClipboard.h"
+#include "console/ConsoleSnow.h"
 #include "console/ConsoleText.h"
 #include "core/StringUtils.h"
 #include "platform/FileLocations.h"
@@ -13,11 +14,6 @@
 
 namespace mrth {
 namespace {
-
-// January, November and December.
-bool IsWinterMonth(std::int32_t month) {
-    return month == 1 || month == 11 || month == 12;
-}
 
 std::int32_t LocalMonth() {
     const std::string text = os::FormatLocalTime(os::WallClockSeconds(), "%m", 3);
@@ -37,6 +33,23 @@ DevConsole::DevConsole()
       m_clipboard(&ConsoleClipboard::System()) {}
 
 DevConsole::~DevConsole() = default;
+
+bool DevConsole::IsWinterMonth(std::int32_t month) {
+    return month == 1 || month == 11 || month == 12;
+}
+
+void DevConsole::OnClose() {
+    DestroySnow();
+}
+
+ConsoleSnow& DevConsole::MakeSnow() {
+    if (!m_snow) m_snow = std::make_unique<ConsoleSnow>(NowMs());
+    return *m_snow;
+}
+
+void DevConsole::DestroySnow() {
+    m_snow.reset();
+}
 
 void DevConsole::Update() {
     RunQueuedLine();

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,11 +27,13 @@
 #include "console/ConsoleInputLine.h"
 #include "console/ConsoleLevel.h"
 #include "console/NamedFunctionMap.h"
+#include "core/Rect.h"
 #include "platform/FilePath.h"
 
 namespace mrth {
 
 class ConsoleClipboard;
+class ConsoleSnow;
 
 struct ConsoleOutputLine {
     ConsoleOutputLine() = default;
@@ -101,7 +104,8 @@ public:
     virtual std::string_view GetSeparators() const { return " \t"; }
     virtual const char* GetMessage(std::int32_t id) const;
     virtual void OnOpen() {}
-    virtual void OnClose() {}
+    // Destroys the snow effect.
+    virtual void OnClose();
     virtual void Draw() = 0;
     virtual void AfterDraw() = 0;
     // Rows and height of a text at the output width; left untouched, a line
@@ -110,6 +114,7 @@ public:
                              std::int32_t& height) const = 0;
     virtual void OnScrollChanged() {}
     virtual void DrawSnow() = 0;
+    virtual Rect GetOutputViewRect() const = 0;
 
     // --- Lines ---
     // At the back of the queue, trimmed of spaces and tabs (an empty line is
@@ -173,9 +178,21 @@ public:
 
     bool IsOpen() const { return m_open; }
     bool IsWinter() const { return m_winter; }
+    // January, November and December (1 to 12).
+    static bool IsWinterMonth(std::int32_t month);
+
+    // --- Snow: made by the first snow draw after an open, gone at close ---
+    ConsoleSnow* Snow() const { return m_snow.get(); }
+    // The snow effect, made now when there is none.
+    ConsoleSnow& MakeSnow();
+    void DestroySnow();
+
+    // The frame clock's milliseconds (the test clock when one is set).
+    std::uint64_t NowMs() const { return m_nowMs(); }
 
     // Seams for tests; the clock and the clipboard outlive the console.
     void SetClock(NowMsSource nowMs) { m_nowMs = std::move(nowMs); }
+    void SetWinter(bool winter) { m_winter = winter; }
     void SetClipboard(ConsoleClipboard& clipboard) { m_clipboard = &clipboard; }
     ConsoleClipboard& Clipboard() const { return *m_clipboard; }
     // Empty: the product data folder's "ConsoleScripts".
@@ -206,6 +223,7 @@ private:
     ConsoleInputLine m_inputLine;
     FilePath m_historyFolder;
     std::string m_historyFileName;
+    std::unique_ptr<ConsoleSnow> m_snow;
     bool m_winter = false;
     NowMsSource m_nowMs;
     ConsoleClipboard* m_clipboard;

@@ -5,7 +5,6 @@
 
 #include "console/ConsoleText.h"
 #include "console/DevConsole.h"
-#include "platform/ErrorText.h"
 #include "platform/File.h"
 #include "platform/os/OsFiles.h"
 
@@ -27,11 +26,6 @@ std::int64_t LeadingInteger(std::string_view text) {
         if (value < 1'000'000'000) value = value * 10 + (text[at] - '0');
     }
     return negative ? -value : value;
-}
-
-std::string FileErrorText(const FileError& error) {
-    if (error.systemCode != 0) return FormatWindowsError(static_cast<std::uint32_t>(error.systemCode));
-    return FormatCrtError(error.crtError);
 }
 
 // A script path names a file inside the script folder: relative, and with

@@ -31,6 +31,7 @@ public:
                      std::int32_t& height) const override;
     void OnScrollChanged() override { ++scrollChanges; }
     void DrawSnow() override {}
+    Rect GetOutputViewRect() const override { return {0, 0, 0, GetOutputViewHeight()}; }
 
     void setVisibleRows(std::int32_t rows) { m_visibleRows = rows; }
     // Every output text, oldest first.

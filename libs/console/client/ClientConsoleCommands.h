@@ -1,7 +1,10 @@
 #pragma once
-// The client console's command tables: the commands every player has, and
-// the staff commands (among them the help entries of the commands the game
-// server runs), with the "?" usage guide.
+// The client console's command tables: the commands every player has
+// (ClientConsoleCommands.cpp), and the staff commands, among them the help
+// entries of the commands the game server runs (ClientStaffCommands.cpp).
+
+#include <cstdint>
+#include <string>
 
 #include "console/NamedFunctionMap.h"
 
@@ -16,5 +19,9 @@ void RegisterStaffCommands(ConsoleCommandRegistry& registry);
 // "?": the guide with the names of every help entry, or with an argument
 // the usage and help of that command (nothing for a name without an entry).
 void ShowUsageGuide(VethraClientConsole& console, const NamedFunctionMap::Arguments& arguments);
+
+// A command's number: an optional sign and decimal digits, nothing else,
+// within 32 bits.
+[[nodiscard]] bool ParseCommandNumber(const std::string& text, std::int32_t& value);
 
 }  // namespace mrth

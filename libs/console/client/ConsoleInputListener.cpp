@@ -133,4 +133,65 @@ bool ConsoleInputListener::keyTyped(std::uint16_t character, std::uint64_t) {
     return true;
 }
 
+bool ConsoleInputListener::pointerPressed(std::int32_t pointer, std::int32_t, std::int32_t x,
+                                          std::int32_t y, std::uint64_t) {
+    if (pointer != MousePointer || !m_console.IsOpen()) return false;
+    std::int32_t canvasX = 0;
+    std::int32_t canvasY = 0;
+    m_console.PointerToCanvas(x, y, canvasX, canvasY);
+    if (!m_console.Contains(canvasX, canvasY)) {
+        // The click is the game's.
+        m_console.SetFocus(false);
+        return false;
+    }
+    m_lastX = canvasX;
+    m_lastY = canvasY;
+    m_console.SetFocus(true);
+    return true;
+}
+
+bool ConsoleInputListener::pointerReleased(std::int32_t pointer, std::int32_t, std::int32_t,
+                                           std::int32_t, std::uint64_t) {
+    if (pointer != MousePointer) return false;
+    m_dragging = false;
+    m_dragKind = static_cast<std::int32_t>(ConsoleDragKind::None);
+    return false;
+}
+
+bool ConsoleInputListener::pointerDragged(std::int32_t pointer, std::int32_t x, std::int32_t y,
+                                          std::uint64_t) {
+    if (pointer != MousePointer) return false;
+    if (!m_dragging) {
+        if (!m_console.IsOpen()) return false;
+        // Where the drag began picks what it does.
+        m_dragKind = static_cast<std::int32_t>(m_console.HitTest(m_lastX, m_lastY));
+        m_dragging = true;
+    }
+    const auto kind = static_cast<ConsoleDragKind>(m_dragKind);
+    if (kind == ConsoleDragKind::None) return false;
+    std::int32_t canvasX = 0;
+    std::int32_t canvasY = 0;
+    m_console.PointerToCanvas(x, y, canvasX, canvasY);
+    m_console.ApplyDrag(kind, canvasX - m_lastX, canvasY - m_lastY);
+    m_lastX = canvasX;
+    m_lastY = canvasY;
+    return true;
+}
+
+bool ConsoleInputListener::mouseMoved(std::int32_t x, std::int32_t y, std::uint64_t) {
+    m_console.PointerToCanvas(x, y, m_lastX, m_lastY);
+    return false;
+}
+
+bool ConsoleInputListener::pointerLost(std::int32_t, std::int32_t, std::uint64_t) {
+    m_lastX = -1;
+    m_lastY = -1;
+    return false;
+}
+
+bool ConsoleInputListener::auxiliaryEvent(std::int32_t steps, std::uint64_t) {
+    m_console.ScrollBy(steps);
+    return true;
+}
+
 }  // namespace mrth

@@ -153,22 +153,37 @@ TEST_F(ClientConsoleTest, EnterQueuesAndTheArrowsBrowseTheHistory) {
     EXPECT_EQ(console->Scroll(), 0);
 }
 
+const std::vector<std::string> ConsoleGroup = {
+    "?",          "buildinfo",     "chattimestamp", "cls",           "consolebounds",
+    "displayfps", "mouseovertext", "prefs",         "redrawminimap", "renderself",
+    "setwindowsize", "setwindowtopmost", "toggleantidrag", "toggleroof", "uiquality"};
+
 TEST_F(ClientConsoleTest, StaffCommandsComeWithAStaffLevelAboveOne) {
-    EXPECT_EQ(helpNames(), std::vector<std::string>{"?"});
+    EXPECT_EQ(helpNames(), ConsoleGroup);
+    // The scene's switches are there, unlisted; the staff's hidden ones not.
+    for (const char* name : {"models", "ground", "suspend"})
+        EXPECT_NE(console->Commands().Find(name), nullptr) << name;
+    EXPECT_EQ(console->Commands().Find("perfcapture"), nullptr);
     Client::AccountFields account = client.account();
     account.rightsLevel = 2;
     client.setAccountFields(account);
-    EXPECT_EQ(helpNames(), std::vector<std::string>{"?"});
+    EXPECT_EQ(helpNames(), ConsoleGroup);
     enter(Client::GameStateTitleScreen);
     const std::vector<std::string> names = helpNames();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-    EXPECT_EQ(names.size(), 18u);
-    EXPECT_NE(std::find(names.begin(), names.end(), "tele"), names.end());
+    // The console's, the game server's and the staff's client commands.
+    EXPECT_EQ(names.size(), ConsoleGroup.size() + 17 + 12);
+    for (const char* name : {"tele", "fpson", "safearea", "perfcapture", "clienterror"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    // Listed with the server's, run at home.
+    for (const char* name : {"perfcapture", "clienterror", "debugspam", "toggleconsole"})
+        EXPECT_NE(console->Commands().Find(name), nullptr) << name;
+    EXPECT_EQ(std::find(names.begin(), names.end(), "debugspam"), names.end());
     // They stay until a rebuild after a login without staff rights.
     account.rightsLevel = 1;
     client.setAccountFields(account);
     enter(Client::GameStateInGame);
-    EXPECT_EQ(helpNames(), std::vector<std::string>{"?"});
+    EXPECT_EQ(helpNames(), ConsoleGroup);
     EXPECT_TRUE(console->HasFallback());
 }
 
@@ -179,7 +194,11 @@ TEST_F(ClientConsoleTest, TheGuideListsHelpEntriesInByteOrderWithoutHiddenNames)
     registry.AddHelpEntry("zebra", "other", "other");
     registry.RegisterHiddenCommand("secret", [] {});
     console->ExecuteLine("?", {}, -1);
-    EXPECT_EQ(output(ConsoleLevel::Info), std::vector<std::string>{"?, Zoo, zebra"});
+    EXPECT_EQ(output(ConsoleLevel::Info),
+              std::vector<std::string>{
+                  "?, Zoo, buildinfo, chattimestamp, cls, consolebounds, displayfps, "
+                  "mouseovertext, prefs, redrawminimap, renderself, setwindowsize, "
+                  "setwindowtopmost, toggleantidrag, toggleroof, uiquality, zebra"});
     EXPECT_EQ(output(ConsoleLevel::Reply),
               (std::vector<std::string>{
                   "== Cheat commands ==", " ",

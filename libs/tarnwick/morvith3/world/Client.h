@@ -248,6 +248,7 @@ public:
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
+    ErrorReporter& errorReporter() const { return m_reporter; }
 
     // --- The shell's loop and the application's hand-overs ---
 

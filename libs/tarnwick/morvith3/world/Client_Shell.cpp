@@ -136,6 +136,8 @@ void Client::shutdown() {
     m_signInInstall.reset();
     m_inputQueue.RemoveListener(ConsoleListenerPriority);
     m_console = std::make_unique<ConsoleServices>();
+    // The login will not read the machine's texts again; the numbers stay.
+    m_machineInfo.clearTexts();
     m_clientPreferences.reset();
     m_gamePreferences.reset();
     // The cache stops here, the archive adapter before the cache client it
