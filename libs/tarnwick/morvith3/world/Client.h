@@ -605,6 +605,7 @@ public:
     const ServerViewState& serverView() const { return m_serverView; }
     std::int64_t lastPacketMs() const { return m_lastPacketMs; }
     void raiseHardError() { m_hardError = true; }
+    bool hardErrorRaised() const { return m_hardError; }
     std::int32_t systemUpdateCountdown() const { return m_systemUpdateCountdown; }
     void setSystemUpdateCountdown(std::int32_t ticks) { m_systemUpdateCountdown = ticks; }
     std::int32_t overlayClock() const { return m_overlayClock; }
