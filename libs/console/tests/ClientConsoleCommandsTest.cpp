@@ -197,8 +197,7 @@ TEST_F(ClientConsoleCommandsTest, StaffCommandsCheckTheirArguments) {
     (void)run("safearea 1 2");
     EXPECT_EQ(client.viewportRect(), viewport);
     (void)run("safearea 10");
-    EXPECT_EQ(client.viewportRect(),
-              Rect(10, 10, viewport.width - 20, viewport.height - 20));
+    EXPECT_EQ(client.viewportRect(), Rect(10, 10, viewport.width - 20, viewport.height - 20));
 
     const bool hidden = client.renderContext().IsUiHidden();
     (void)run("toggleui");
@@ -224,8 +223,7 @@ TEST_F(ClientConsoleCommandsTest, HiddenStaffCommandsRunAtHome) {
     EXPECT_NE(console->Output()[0].level, console->Output()[1].level);
     EXPECT_TRUE(console->Output()[0].text.starts_with("Lorem ipsum dolor sit amet"));
 
-    EXPECT_EQ(run("clienterror something broke").replies,
-              Lines{"Error reported to the server"});
+    EXPECT_EQ(run("clienterror something broke").replies, Lines{"Error reported to the server"});
     EXPECT_EQ(run("perfcapture help").replies, Lines{"Successful perfcapture help command!"});
     EXPECT_EQ(output(ConsoleLevel::Info).size(), 4u);
     // A refused start prints an empty reply.

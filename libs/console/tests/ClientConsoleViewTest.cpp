@@ -230,8 +230,7 @@ TEST_F(ClientConsoleViewTest, LinesAreMeasuredAtTheOutputWidthOnceTheFontIsHeld)
     console->SetFont(BuilderConsoleFont());
     drawFrame();
     const std::int32_t lineHeight = console->GetLineHeight();
-    EXPECT_EQ(lineHeight,
-              console->ConsoleFont()->ascent() + console->ConsoleFont()->descent());
+    EXPECT_EQ(lineHeight, console->ConsoleFont()->ascent() + console->ConsoleFont()->descent());
     const std::int32_t wide = console->Output().front().rows;
     EXPECT_GT(wide, 1);
     EXPECT_EQ(console->Output().front().height, wide * lineHeight);
@@ -278,9 +277,10 @@ protected:
         for (std::int32_t level = 1; level <= 7; ++level)
             console->AddOutputLine("Level " + std::to_string(level) + " <col=ffff00>markup</col>",
                                    static_cast<ConsoleLevel>(level));
-        console->AddOutputLine("A line long enough to wrap at the width of the output panel, "
-                               "which holds four hundred and sixty-six pixels of text at most.",
-                               ConsoleLevel::Reply);
+        console->AddOutputLine(
+            "A line long enough to wrap at the width of the output panel, "
+            "which holds four hundred and sixty-six pixels of text at most.",
+            ConsoleLevel::Reply);
         // Below the view once it is scrolled up by two rows.
         fill(2);
         console->InputLine().SetText("say <hello> there");

@@ -136,11 +136,10 @@ TEST_F(ConsoleSnowTest, AGrainSlidesToALowerNeighbourLeftFirst) {
         std::vector<std::uint16_t> after;
     };
     const Case cases[] = {
-        {{0, 0, 0}, 1, {0, 1, 0}},
-        {{0, 1, 0}, 1, {1, 1, 0}},     // both lower: the left one
-        {{1, 1, 0}, 1, {1, 1, 1}},     // the right one when only it is
+        {{0, 0, 0}, 1, {0, 1, 0}},       {{0, 1, 0}, 1, {1, 1, 0}},  // both lower: the left one
+        {{1, 1, 0}, 1, {1, 1, 1}},        // the right one when only it is
         {{0, 1, 2, 3}, 3, {1, 1, 2, 3}},  // on down the slope until it rests
-        {{2, 2, 2}, 0, {3, 2, 2}},     // one higher is not enough to slide
+        {{2, 2, 2}, 0, {3, 2, 2}},        // one higher is not enough to slide
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

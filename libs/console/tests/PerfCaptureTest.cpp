@@ -123,8 +123,7 @@ TEST_F(PerfCaptureTest, EachStartWritesAHeaderAfterTheRowsBeforeIt) {
     // A second start writes what the first took, then its own header.
     run({"start"});
     const std::string text = logText();
-    const std::string header =
-        "Elapsed time, FPS, frametime(ms), triangle count,NPC number\n";
+    const std::string header = "Elapsed time, FPS, frametime(ms), triangle count,NPC number\n";
     const std::size_t first = text.find(header);
     ASSERT_NE(first, std::string::npos);
     EXPECT_TRUE(text.starts_with("\nVethraClient Perf Log Starting at ["));
@@ -142,7 +141,8 @@ TEST_F(PerfCaptureTest, ClearRemovesTheFileAndItsFolderAndAStartMakesThemAgain) 
     ASSERT_TRUE(std::filesystem::is_regular_file(capture.filePath().CStr()));
     host.printed.clear();
     EXPECT_EQ(run({"clear"}), "Successful perfcapture clear command!");
-    EXPECT_EQ(host.printed, std::vector<std::string>{"Delete the performance data file successfully!"});
+    EXPECT_EQ(host.printed,
+              std::vector<std::string>{"Delete the performance data file successfully!"});
     EXPECT_FALSE(std::filesystem::exists(capture.folder().CStr()));
     // Nothing there: clear and stop do nothing more.
     run({"clear"});
