@@ -38,7 +38,9 @@ VethraClient::VethraClient(std::unique_ptr<GraphicsDevice> device,
     tarnwick::DornNetSettings network;
     network.clientRevision = tarnwick::GetGameServiceSettings().clientRevision;
     m_client->setCacheNetworkFactory(tarnwick::DornNetClient::factory(network));
-    m_client->setConsole(std::make_unique<VethraClientConsole>(*m_client));
+    auto console = std::make_unique<VethraClientConsole>(*m_client);
+    console->SetFrameFigures(m_frameFigures);
+    m_client->setConsole(std::move(console));
     SetCrashListener(&m_crashListener);
     // The renderer's start-up tables, and a set of tile shapes on every
     // thread from here on (the main thread's now).

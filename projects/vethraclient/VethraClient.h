@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/client/AppFrameFigures.h"
 #include "core/Thread.h"
 #include "platform/CrashLogListener.h"
 #include "platform/OverlayHandler.h"
@@ -81,6 +82,9 @@ private:
     [[nodiscard]] bool StartLogicThread();
     // After a present: the queued screenshot paths get the presented frame.
     void WriteScreenshots();
+    // The frame rate, the main context's last triangles and the step count, for
+    // the console on the logic thread.
+    void PublishFrameFigures();
 
     // OverlayWindowControl.
     void SetRenderViewEnabled(bool enabled) override;
@@ -89,6 +93,9 @@ private:
 
     CrashLogListener m_crashListener;
     tarnwick::GpuRenderer m_gpuRenderer;
+    // What the console reads of the frame loop; before the client, whose
+    // console holds it.
+    AppFrameFigures m_frameFigures;
     std::unique_ptr<tarnwick::Client> m_client;
     Thread m_logicThread;
     std::unique_ptr<os::OsGamepads> m_gamepads;

@@ -7,6 +7,7 @@
 #include "core/SleepPumpingMessages.h"
 #include "core/ThreadRecord.h"
 #include "hal/render/ApplicationTime.h"
+#include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "heap/ThreadHeap.h"
 #include "platform/AppContext.h"
@@ -104,11 +105,22 @@ void VethraClient::LogicThreadBody(std::atomic<bool>& started) {
 void VethraClient::Update(float seconds) {
     m_renderedThisFrame = false;
     GraphicsApp::Update(seconds);
+    PublishFrameFigures();
     // No device frame began: the logic thread still gets its frame back.
     if (!m_renderedThisFrame && m_renderStarted) {
         (void)tarnwick::FramePresenter::getInstance().present(false);
     }
     if (m_renderStarted) WriteScreenshots();
+}
+
+void VethraClient::PublishFrameFigures() {
+    // The main context lives on this thread: its counts are read here.
+    std::uint64_t triangles = 0;
+    if (const render::RenderDevice* const device = render::GetRenderDevice()) {
+        if (const render::ImmediateRenderContext* const context = device->MainContext())
+            triangles = context->Gl().LastFrameCounts().triangles;
+    }
+    m_frameFigures.Publish(Stats().Fps(), triangles, TotalSteps());
 }
 
 void VethraClient::WriteScreenshots() {

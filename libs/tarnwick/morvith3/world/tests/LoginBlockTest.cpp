@@ -301,5 +301,32 @@ TEST_F(LoginBlockBuild, RefusesWhatTheKeyCannotCarry) {
     EXPECT_EQ(out.position(), 0u);
 }
 
+using MachineTextsAtShutdown = logintest::LoginTest;
+
+// Nothing reads the texts after the shutdown; the numbers stay with the
+// client until it goes.
+TEST_F(MachineTextsAtShutdown, AreEmptiedWhileTheNumbersStay) {
+    MachineInfo& info = client.machineInfo();
+    info.m_glRenderer = "Renderer";
+    info.m_glVersion = "4.5";
+    info.m_cpuVendor = "Vendor";
+    info.m_cpuBrand = "Brand";
+    info.m_platformName = "Platform";
+    info.m_spareText1 = "one";
+    info.m_spareText2 = "two";
+    info.m_platformExtra = "extra";
+    info.m_memoryMiB = 2048;
+    info.m_processorCount = 6;
+    info.m_driverYear = 2020;
+    client.shutdown();
+    for (const std::string* text :
+         {&info.m_glRenderer, &info.m_glVersion, &info.m_cpuVendor, &info.m_cpuBrand,
+          &info.m_platformName, &info.m_spareText1, &info.m_spareText2, &info.m_platformExtra})
+        EXPECT_TRUE(text->empty()) << *text;
+    EXPECT_EQ(info.m_memoryMiB, 2048u);
+    EXPECT_EQ(info.m_processorCount, 6u);
+    EXPECT_EQ(info.m_driverYear, 2020);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
