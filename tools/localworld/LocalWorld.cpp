@@ -111,6 +111,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     FakeGameServer::Options game;
     game.scripts[0].replies[0].fields.localPlayerIndex = 1;
     game.scripts[0].replies[0].fields.accountId = 1;
+    game.scripts[0].replies[0].fields.rightsLevel = options.staffLevel;
     game.accounts.push_back({0, "", ""});
     if (options.steamAccountLinked) game.accounts.push_back({ProviderTokenKind, AuthCode, ""});
     // The player's friends, ignored name and channel, named for who logged

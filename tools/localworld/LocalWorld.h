@@ -81,7 +81,12 @@ public:
         // with the name and password instead.
         bool steamAccountLinked = true;
         Content content = Content::TestContent;
+        // The staff level every login reply reports (above 1: the console's
+        // staff commands).
+        std::uint8_t staffLevel = 0;
     };
+    // The staff level of "localworld --staff".
+    static constexpr std::uint8_t StaffLevel = 2;
 
     // Null, with the reason in error, when something cannot be made.
     static std::unique_ptr<LocalWorld> Start(const Options& options, std::string& error);

@@ -1,12 +1,14 @@
 // Hosts the client's own peers on 127.0.0.1 and writes the settings file
 // that points the client at them.
-//   localworld [--test-content] [--cache <folder>]
+//   localworld [--test-content] [--cache <folder>] [--staff]
 //   localworld --settings-corpus <folder>
 // It serves the sample world (tools/sampleworld), or with --test-content the
 // cache builder's test content (the loading cache, the guard and the coins).
 // --cache serves a builder cache folder (sampleworld --out <folder>, or
 // cachebuilder --out <folder> --loading with --test-content); without it
 // the content's cache is built into the local world's own folder.
+// --staff logs every player in with staff level 2 (the console's staff
+// commands).
 // Prints "local world ready: --settings <file>" once it serves, then logs
 // the cache-download requests. Ends on SIGINT, SIGTERM or when standard
 // input closes (so it ends with whoever started it), removing what it made.
@@ -23,7 +25,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: localworld [--test-content] [--cache <folder>]\n"
+                 "usage: localworld [--test-content] [--cache <folder>] [--staff]\n"
                  "       localworld --settings-corpus <folder>\n");
     return 2;
 }
@@ -52,6 +54,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--test-content") {
             options.content = mrth::test::LocalWorld::Content::TestContent;
+            continue;
+        }
+        if (arg == "--staff") {
+            options.staffLevel = mrth::test::LocalWorld::StaffLevel;
             continue;
         }
         if (i + 1 >= argc) return Usage();
