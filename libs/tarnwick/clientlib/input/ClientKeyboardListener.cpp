@@ -6,11 +6,14 @@
 #include <utility>
 
 #include "core/Cp1252.h"
+#include "core/ProfileScope.h"
 #include "platform/WindowInputRouter.h"
 #include "tarnwick/clientlib/input/NullInputListener.h"
 
 namespace mrth::tarnwick::input {
 namespace {
+
+const ProfileScope s_keyboardScope("Input", "Keyboard");
 
 // Virtual key to game key code, in insertion order: a key already present
 // keeps its first code.

@@ -3,12 +3,15 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ProfileScope.h"
 #include "tarnwick/clientlib/input/ClientKeyboardListener.h"
 #include "tarnwick/clientlib/input/NullInputListener.h"
 #include "web/GamePreferencePair.h"
 
 namespace mrth::tarnwick::input {
 namespace {
+
+const ProfileScope s_mouseScope("Input", "Mouse");
 
 constexpr int LeftButton = 0;
 constexpr int MiddleButton = 1;

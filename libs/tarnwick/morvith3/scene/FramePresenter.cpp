@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "core/LogManager.h"
+#include "core/ProfileScope.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
@@ -14,6 +15,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_spikeScope("Render", "Spike");
 
 std::int64_t Now() {
     return static_cast<std::int64_t>(NowNanoseconds());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/LogManager.h"
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
@@ -11,6 +12,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_sceneMiscScope("Scene", " Misc.");
 
 std::int32_t g_drawDistance = Scene::MinDrawDistance;
 Rasteriser3D* g_rasteriser = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/model/Renderable.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
@@ -14,6 +15,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_lightProbeScope("Scene", "Light Probes");
 
 constexpr std::int32_t FineUnits = 128;
 // A floor this far below the camera is drawn whatever the maps say: the

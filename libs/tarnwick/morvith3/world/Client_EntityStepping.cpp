@@ -1,5 +1,6 @@
 // One tick of every actor in view: forced movement, path walking, facing,
 // poses, spot animations and sequences with their frame sounds.
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
@@ -10,6 +11,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_pathingScope("Scene", "PathingEntity");
 
 constexpr std::int32_t FineMin = 128;
 constexpr std::int32_t FineMax = 13183;

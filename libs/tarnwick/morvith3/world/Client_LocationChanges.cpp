@@ -3,6 +3,7 @@
 // to the scene, the collision map and the hooks.
 #include <algorithm>
 
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
@@ -11,6 +12,11 @@
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+const ProfileScope s_locationChangeScope("Scene", "ChangeLocationRequest");
+
+}  // namespace
 
 namespace {
 

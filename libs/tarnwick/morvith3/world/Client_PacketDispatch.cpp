@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/LogManager.h"
+#include "core/ProfileScope.h"
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
@@ -19,6 +20,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_serverSyncScope("Scene", "ServerSyncing");
 
 constexpr std::int32_t LastPacketType = 107;
 constexpr std::int32_t PingAnswerPacket = 62;

@@ -4,11 +4,14 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/RouteStrategy.h"
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_routingScope("Scene", "Routing");
 
 // A tile nothing may enter: a solid object, a blocking floor decoration, a
 // blocked floor or terrain not loaded. The border word has all of these.

@@ -1,11 +1,17 @@
 #include "tarnwick/morvith3/world/SpotAnimation.h"
 
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/world/SpotAnimationSequence.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+const ProfileScope s_spotAnimScope("Scene", "SpotAnims");
+
+}  // namespace
 
 SpotAnimation::SpotAnimation(std::int32_t spotAnimId, std::int32_t plane, std::int32_t x,
                              std::int32_t y, std::int32_t height, std::int32_t delay,

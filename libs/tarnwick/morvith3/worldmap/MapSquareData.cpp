@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "core/ErrorStatus.h"
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_worldMapScope("Scene", "World Map");
 
 constexpr std::int32_t SquareTileFileType = 0;
 
