@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/ProfileScope.h"
 #include "core/Report.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
@@ -23,8 +22,6 @@
 
 namespace mrth::tarnwick {
 namespace {
-
-const ProfileScope s_minimapScope("Scene", "MiniMap");
 
 constexpr std::int32_t CameraPacket = 29;
 constexpr std::int32_t MouseSamplesPacket = 4;

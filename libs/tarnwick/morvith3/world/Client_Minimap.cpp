@@ -1,5 +1,6 @@
 // The client's minimap: made with the client, its host over the client's
 // fields, the world-map services that drive it, and the flag operations.
+#include "core/ProfileScope.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -13,6 +14,8 @@
 
 namespace mrth::tarnwick {
 namespace {
+
+const ProfileScope s_minimapScope("Scene", "MiniMap");
 
 // The player's cached social answer, asked once until the list changes.
 bool CachedAnswer(std::uint8_t& state, bool (*ask)(EntityServices&, const Player&),
