@@ -1,7 +1,8 @@
 #pragma once
 // A reference-counted array handle: element count, shared owner (atomic use
 // and weak counts) and data pointer. The owner block and the elements are
-// made in one allocation. Copying or assigning a handle shares the array;
+// made in one allocation (two for TryMakeForOverwrite). Copying or
+// assigning a handle shares the array;
 // the last owner to let go frees it. Rasters, sprite pixels and palettes
 // are held this way, so a toolkit and a sprite may draw into the same
 // pixels.
@@ -9,10 +10,15 @@
 // The counts are atomic, so a handle may be dropped on any thread; the
 // elements themselves are not guarded.
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
+
+#include "heap/AllocatorStack.h"
 
 namespace mrth {
 
@@ -37,6 +43,21 @@ public:
         return SharedArray(std::make_shared<T[]>(count, value), count);
     }
 
+    // count elements left as the heap gives them, for storage that is about
+    // to be written whole (decoded pixels): nothing is cleared. Empty when
+    // the heap cannot give them, where Make's failure would end the program,
+    // so that a size read from outside input can be refused.
+    [[nodiscard]] static SharedArray TryMakeForOverwrite(std::size_t count) {
+        static_assert(std::is_trivially_default_constructible_v<T> &&
+                      std::is_trivially_destructible_v<T>);
+        if (count == 0 || count > SIZE_MAX / sizeof(T)) return {};
+        void* const block = AllocatorStack::Allocate(
+            count * sizeof(T),
+            std::max<std::uint64_t>(alignof(T), AllocatorStack::DefaultAlignment));
+        if (block == nullptr) return {};
+        return SharedArray(std::shared_ptr<T[]>(static_cast<T*>(block), FreeBlock{}), count);
+    }
+
     // A handle to elements offset .. offset + count - 1 that shares this
     // array's owner: the whole array lives while the slice does.
     [[nodiscard]] SharedArray Slice(std::size_t offset, std::size_t count) const {
@@ -59,6 +80,10 @@ public:
     long UseCount() const { return m_elements.use_count(); }
 
 private:
+    struct FreeBlock {
+        void operator()(T* block) const { AllocatorStack::Free(block); }
+    };
+
     SharedArray(std::shared_ptr<T[]> elements, std::size_t count)
         : m_elements(std::move(elements)), m_count(count) {}
 

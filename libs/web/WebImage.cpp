@@ -32,7 +32,8 @@ WebImage::Status WebImage::poll() {
         // The request's trailing zero bytes are not part of the file.
         const std::size_t fileBytes =
             body.size() - std::min<std::uint64_t>(m_request->m_trailingZeroBytes, body.size());
-        m_sprite = decodePngSprite(std::span<const std::uint8_t>(body.data(), fileBytes));
+        m_sprite = decodePngSprite(std::span<const std::uint8_t>(body.data(), fileBytes),
+                                   PngSource::WebImage);
     }
     m_request.reset();
     return m_sprite != nullptr ? Ready : None;

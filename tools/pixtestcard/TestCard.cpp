@@ -161,7 +161,7 @@ std::vector<std::uint8_t> ArgbPng(std::int32_t width, std::int32_t height,
 std::vector<std::uint32_t> PngArgb(const std::vector<std::uint8_t>& file, std::int32_t width,
                                    std::int32_t height) {
     tarnwick::Image image;
-    if (!image.decodePng(file) || image.m_width != static_cast<std::uint32_t>(width) ||
+    if (!image.decodePng(file, tarnwick::PngSource::CacheImage) || image.m_width != static_cast<std::uint32_t>(width) ||
         image.m_height != static_cast<std::uint32_t>(height)) {
         return {};
     }

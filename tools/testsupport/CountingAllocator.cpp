@@ -15,16 +15,20 @@ void CountingAllocator::Count(std::uint64_t size, std::uint64_t alignment) {
     }
 }
 
+bool CountingAllocator::Refuses(std::uint64_t size) const {
+    return m_mode == Mode::ReturnNull || size > m_refuseAbove.load();
+}
+
 void* CountingAllocator::Allocate(std::uint64_t size, std::uint32_t tag, std::uint32_t flags) {
     Count(size, 0);
-    if (m_mode == Mode::ReturnNull) return nullptr;
+    if (Refuses(size)) return nullptr;
     return AllocatorStack::DefaultAllocator().Allocate(size, tag, flags);
 }
 
 void* CountingAllocator::AllocateAligned(std::uint64_t size, std::uint32_t tag,
                                          std::uint64_t alignment, std::uint32_t flags) {
     Count(size, alignment);
-    if (m_mode == Mode::ReturnNull) return nullptr;
+    if (Refuses(size)) return nullptr;
     return AllocatorStack::DefaultAllocator().AllocateAligned(size, tag, alignment, flags);
 }
 

@@ -14,6 +14,10 @@ public:
     enum class Mode { Forward, ReturnNull };
     explicit CountingAllocator(Mode mode = Mode::Forward) : m_mode(mode) {}
 
+    // From now on requests larger than bytes answer null, as a heap out of
+    // room would; smaller ones still go through.
+    void RefuseAbove(std::uint64_t bytes) { m_refuseAbove.store(bytes); }
+
     void* Allocate(std::uint64_t size, std::uint32_t tag, std::uint32_t flags) override;
     void* AllocateAligned(std::uint64_t size, std::uint32_t tag, std::uint64_t alignment,
                           std::uint32_t flags) override;
@@ -28,8 +32,10 @@ public:
 
 private:
     void Count(std::uint64_t size, std::uint64_t alignment);
+    bool Refuses(std::uint64_t size) const;
 
     Mode m_mode;
+    std::atomic<std::uint64_t> m_refuseAbove{UINT64_MAX};
     std::atomic<std::uint64_t> m_allocations{0};
     std::atomic<std::uint64_t> m_frees{0};
     std::atomic<std::uint64_t> m_bytes{0};

@@ -7,7 +7,11 @@
 
 #include "HttpTestUtil.h"
 #include "RecordingLauncher.h"
+#include "heap/AllocatorStack.h"
+#include "pngfixture/PngFixture.h"
+#include "testsupport/CountingAllocator.h"
 #include "web/UserIdTemplate.h"
+#include "web/WebImage.h"
 #include "web/WebMessage.h"
 #include "web/WebMessageClick.h"
 
@@ -309,6 +313,22 @@ TEST(WebMessageClick, OpensOnlyWebAddressesOrSendsTheIntegers) {
             EXPECT_EQ(sent[0].endpointId, c.sent->endpointId);
         }
     }
+}
+
+// A 70-byte answer whose header claims 16384 x 16384 pixels is refused by
+// the web images' budget before its pixels are asked for.
+TEST(WebImage, AHeaderAloneCostsLittle) {
+    auto request = std::make_unique<HttpRequest>();
+    request->m_contentType = "image/png";
+    request->m_body = test::WithHeaderSize(test::BuildRgbaPng(1, 1, {1, 2, 3, 4}), 16384, 16384);
+    request->m_state.store(HttpRequest::Done);
+    test::CountingAllocator counting;
+    {
+        ScopedAllocator scope(counting);
+        WebImage image(std::move(request));
+        EXPECT_EQ(image.poll(), WebImage::None);
+    }
+    EXPECT_LT(counting.LargestRequest(), 64u * 1024);
 }
 
 }  // namespace

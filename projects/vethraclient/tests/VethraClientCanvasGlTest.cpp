@@ -332,12 +332,14 @@ ShotPixels ReadShot(const std::filesystem::path& path) {
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     ShotPixels shot;
-    const bool decoded = tarnwick::DecodePngRgba(bytes, [&shot](std::uint32_t w, std::uint32_t h) {
-        shot.width = w;
-        shot.height = h;
-        shot.rgba.resize(std::size_t{w} * h * 4);
-        return shot.rgba.data();
-    });
+    const bool decoded = tarnwick::DecodePngRgba(
+        bytes, tarnwick::PngLimitsFor(tarnwick::PngSource::CacheImage),
+        [&shot](std::uint32_t w, std::uint32_t h) {
+            shot.width = w;
+            shot.height = h;
+            shot.rgba.resize(std::size_t{w} * h * 4);
+            return shot.rgba.data();
+        });
     if (!decoded) shot = ShotPixels{};
     return shot;
 }

@@ -1,5 +1,8 @@
 #include "tarnwick/morvith3/cache/ImageGroupPacking.h"
 
+#include <algorithm>
+
+#include "core/SharedArray.h"
 #include "tarnwick/morvith3/pix/PngDecoder.h"
 
 namespace mrth::tarnwick {
@@ -14,18 +17,22 @@ void PutInt(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 // Decodes one PNG and appends its pixels when its size is width x height
-// (any size when width is 0, which then takes the decoded size).
+// (any size when width is 0, which then takes the decoded size) and the
+// group's pixels stay within budgetPixels, which it lowers by as much.
 bool AppendLevel(std::span<const std::uint8_t> png, std::uint32_t& width, std::uint32_t& height,
-                 std::vector<std::uint8_t>& pixels) {
-    std::vector<std::uint8_t> decoded;
+                 std::uint64_t& budgetPixels, std::vector<std::uint8_t>& pixels) {
+    SharedArray<std::uint8_t> decoded;
     std::uint32_t gotWidth = 0;
     std::uint32_t gotHeight = 0;
-    const bool ok = DecodePngRgba(png, [&](std::uint32_t w, std::uint32_t h) -> std::uint8_t* {
-        gotWidth = w;
-        gotHeight = h;
-        decoded.resize(std::size_t{w} * h * 4);
-        return decoded.data();
-    });
+    PngLimits limits = PngLimitsFor(PngSource::CacheImage);
+    limits.maxPixels = std::min(limits.maxPixels, budgetPixels);
+    const bool ok =
+        DecodePngRgba(png, limits, [&](std::uint32_t w, std::uint32_t h) -> std::uint8_t* {
+            gotWidth = w;
+            gotHeight = h;
+            decoded = SharedArray<std::uint8_t>::TryMakeForOverwrite(std::size_t{w} * h * 4);
+            return decoded.data();
+        });
     if (!ok) return false;
     if (width == 0) {
         width = gotWidth;
@@ -33,6 +40,7 @@ bool AppendLevel(std::span<const std::uint8_t> png, std::uint32_t& width, std::u
     } else if (gotWidth != width || gotHeight != height) {
         return false;
     }
+    budgetPixels -= std::uint64_t{gotWidth} * gotHeight;
     pixels.insert(pixels.end(), decoded.begin(), decoded.end());
     return true;
 }
@@ -61,6 +69,9 @@ std::vector<std::uint8_t> packImageGroup(std::span<const std::uint8_t> data) {
     std::uint32_t height = 0;
     std::uint32_t levels = 0;
     std::vector<std::uint8_t> pixels;
+    // The whole group is kept as one record: it stays within one cache
+    // image's budget, whatever its image and level counts claim.
+    std::uint64_t budgetPixels = PngLimitsFor(PngSource::CacheImage).maxPixels;
     for (std::uint32_t image = 0; image < images; ++image) {
         std::uint32_t count = 0;
         if (!readByte(count) || (image > 0 && count != levels) || count == 0) break;
@@ -74,7 +85,8 @@ std::vector<std::uint8_t> packImageGroup(std::span<const std::uint8_t> data) {
             }
             std::uint32_t levelWidth = image == 0 && level == 0 ? 0 : width >> level;
             std::uint32_t levelHeight = image == 0 && level == 0 ? 0 : height >> level;
-            whole = AppendLevel(data.subspan(at, length), levelWidth, levelHeight, pixels);
+            whole = AppendLevel(data.subspan(at, length), levelWidth, levelHeight, budgetPixels,
+                                pixels);
             at += length;
             if (whole && image == 0 && level == 0) {
                 width = levelWidth;

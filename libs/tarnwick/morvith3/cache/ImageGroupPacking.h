@@ -14,7 +14,8 @@ namespace mrth::tarnwick {
 // first image's level 0, then every image's M levels, level l being
 // (W >> l) x (H >> l) x 4 RGBA bytes.
 // The first image fixes W, H and M; an image with another level count or
-// level size, a PNG that does not decode, or input that ends early stops the
+// level size, a PNG that does not decode, levels past one cache image's
+// pixel budget in all (PngLimitsFor), or input that ends early stops the
 // packing there: the output holds the images before it (empty when the first
 // one fails).
 [[nodiscard]] std::vector<std::uint8_t> packImageGroup(std::span<const std::uint8_t> data);

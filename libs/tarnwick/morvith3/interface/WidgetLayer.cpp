@@ -34,7 +34,7 @@ void WidgetLayer::resizeImages(std::size_t count) {
 
 bool WidgetLayer::loadImage(std::size_t index, std::span<const std::uint8_t> png) {
     if (index >= m_images.size()) return false;
-    std::shared_ptr<Sprite> sprite = decodePngSpriteRgba(png);
+    std::shared_ptr<Sprite> sprite = decodePngSpriteRgba(png, PngSource::CacheImage);
     if (!sprite) return false;
     // The decoder's bytes R, G, B, A become 0xAARRGGBB, every pixel kept.
     for (std::uint32_t& pixel : sprite->m_pixels) {

@@ -34,7 +34,7 @@ std::shared_ptr<Sprite> LoadBackground(Archive& archive) {
     }
     const auto bytes = std::span<const std::uint8_t>(data->data() + data->position(),
                                                      static_cast<std::size_t>(data->remaining()));
-    return decodePngSprite(bytes);
+    return decodePngSprite(bytes, PngSource::CacheImage);
 }
 
 }  // namespace

@@ -132,29 +132,40 @@ Image Image::padded(std::uint32_t n, bool transparent) const {
     return result;
 }
 
-bool Image::decodePng(std::span<const std::uint8_t> bytes) {
+bool Image::decodePng(std::span<const std::uint8_t> bytes, PngSource source) {
     clear();
-    const bool decoded = DecodePngRgba(bytes, [this](std::uint32_t width, std::uint32_t height) {
-        return create(width, height) ? m_pixels.data() : nullptr;
-    });
+    const bool decoded = DecodePngRgba(bytes, PngLimitsFor(source),
+                                       [this](std::uint32_t width, std::uint32_t height) {
+                                           return allocate(width, height) ? m_pixels.data()
+                                                                          : nullptr;
+                                       });
     if (!decoded) clear();
     return decoded;
+}
+
+bool Image::allocate(std::uint32_t width, std::uint32_t height) {
+    clear();
+    const std::uint64_t bytes = std::uint64_t{width} * height * 4;
+    if (bytes != 0) {
+        m_pixels = SharedArray<std::uint8_t>::TryMakeForOverwrite(bytes);
+        if (m_pixels.empty()) return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
 }
 
 bool Image::create(std::uint32_t width, std::uint32_t height,
                    std::span<const std::uint8_t> pixels) {
     const std::size_t bytes = std::size_t{width} * height * 4;
-    if (!pixels.empty() && pixels.size() != bytes) {
+    if ((!pixels.empty() && pixels.size() != bytes) || !allocate(width, height)) {
         clear();
         return false;
     }
-    m_width = width;
-    m_height = height;
-    m_rectangle = {};
     if (pixels.empty()) {
-        m_pixels.assign(bytes, 0);
+        std::fill(m_pixels.begin(), m_pixels.end(), std::uint8_t{0});
     } else {
-        m_pixels.assign(pixels.begin(), pixels.end());
+        std::copy(pixels.begin(), pixels.end(), m_pixels.begin());
     }
     return true;
 }
@@ -163,8 +174,7 @@ void Image::clear() {
     m_width = 0;
     m_height = 0;
     m_rectangle = {};
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_pixels = {};
 }
 
 }  // namespace mrth::tarnwick

@@ -7,18 +7,29 @@
 #include <span>
 #include <vector>
 
+#include "core/SharedArray.h"
+#include "tarnwick/morvith3/pix/PngLimits.h"
+
 namespace mrth::tarnwick {
 
+// Move-only: the pixels are held once, never shared by a copy.
 class Image {
 public:
-    // True when bytes were a readable PNG within CurrentPngLimits; the image
-    // then holds it with the rectangle (0, 0, 0, 0). Otherwise false and
-    // the image is empty.
-    [[nodiscard]] bool decodePng(std::span<const std::uint8_t> bytes);
+    Image() = default;
+    Image(Image&&) noexcept = default;
+    Image& operator=(Image&&) noexcept = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // True when bytes were a readable PNG within the budget of its source;
+    // the image then holds it with the rectangle (0, 0, 0, 0). Otherwise
+    // (the pixels could not be had included) false and the image is empty.
+    [[nodiscard]] bool decodePng(std::span<const std::uint8_t> bytes, PngSource source);
 
     // width x height pixels, copied from pixels when it is not empty (it must
     // then hold width x height x 4 bytes, else false and the image is
-    // empty), zero otherwise; rectangle four zeros.
+    // empty), zero otherwise; rectangle four zeros. False, with the image
+    // empty, when the heap cannot give the pixels.
     [[nodiscard]] bool create(std::uint32_t width, std::uint32_t height,
                               std::span<const std::uint8_t> pixels = {});
     void clear();
@@ -39,7 +50,11 @@ public:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::array<std::int32_t, 4> m_rectangle{};
-    std::vector<std::uint8_t> m_pixels;
+    SharedArray<std::uint8_t> m_pixels;
+
+private:
+    // width x height pixels left unwritten, for a decoder that fills them.
+    [[nodiscard]] bool allocate(std::uint32_t width, std::uint32_t height);
 };
 
 }  // namespace mrth::tarnwick

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "heap/AllocatorStack.h"
-#include "tarnwick/morvith3/pix/PngLimits.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -68,15 +67,14 @@ void JumpOnError(png_structp png, png_const_charp) {
 
 // A libpng error jumps back to the setjmp below; no object with a destructor
 // is made in this frame after it.
-bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
+bool ReadImage(PngReader& reader, PngLimits limits, const PngPixelAllocator& allocate) {
     png_structp png = reader.png;
     png_infop info = reader.info;
     if (setjmp(png_jmpbuf(png)) != 0) return false;
 
     png_set_read_fn(png, &reader, ReadFromMemory);
     // Refused in the header check, before any size-dependent allocation.
-    const PngLimits limits = CurrentPngLimits();
-    png_set_user_limits(png, limits.maxWidth, limits.maxHeight);
+    png_set_user_limits(png, limits.maxSide, limits.maxSide);
     // A chunk that claims more than it holds is an error, not a warning
     // after which libpng goes on to allocate what it claims.
     png_set_benign_errors(png, 0);
@@ -88,6 +86,7 @@ bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    if (std::uint64_t{width} * height > limits.maxPixels) png_error(png, "PNG over its budget");
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     const bool hasTransparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -119,7 +118,8 @@ bool ReadImage(PngReader& reader, const PngPixelAllocator& allocate) {
 
 }  // namespace
 
-bool DecodePngRgba(std::span<const std::uint8_t> bytes, const PngPixelAllocator& allocate) {
+bool DecodePngRgba(std::span<const std::uint8_t> bytes, PngLimits limits,
+                   const PngPixelAllocator& allocate) {
     PngReader reader;
     reader.data = bytes;
     reader.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError,
@@ -130,7 +130,7 @@ bool DecodePngRgba(std::span<const std::uint8_t> bytes, const PngPixelAllocator&
         png_destroy_read_struct(&reader.png, nullptr, nullptr);
         return false;
     }
-    const bool decoded = ReadImage(reader, allocate);
+    const bool decoded = ReadImage(reader, limits, allocate);
     png_destroy_read_struct(&reader.png, &reader.info, nullptr);
     return decoded;
 }

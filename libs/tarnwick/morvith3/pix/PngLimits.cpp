@@ -1,26 +1,24 @@
 #include "tarnwick/morvith3/pix/PngLimits.h"
 
-#include <algorithm>
-#include <atomic>
-
 namespace mrth::tarnwick {
 namespace {
 
-std::atomic<std::uint32_t> g_maxWidth{PngLimits::DefaultMaxSide};
-std::atomic<std::uint32_t> g_maxHeight{PngLimits::DefaultMaxSide};
+// A web image is an interface picture: 4 Mi pixels (16 MiB) is four full
+// HD screens. Cache art is the game's own, largest the title pictures and
+// texture sets: 16 Mi pixels (64 MiB).
+constexpr PngLimits WebImageLimits{4096, 4u << 20};
+constexpr PngLimits CacheImageLimits{8192, 16u << 20};
 
 }  // namespace
 
-void SetPngLimits(PngLimits limits) {
-    g_maxWidth.store(std::max<std::uint32_t>(limits.maxWidth, 1), std::memory_order_relaxed);
-    g_maxHeight.store(std::max<std::uint32_t>(limits.maxHeight, 1), std::memory_order_relaxed);
-}
-
-PngLimits CurrentPngLimits() {
-    PngLimits limits;
-    limits.maxWidth = g_maxWidth.load(std::memory_order_relaxed);
-    limits.maxHeight = g_maxHeight.load(std::memory_order_relaxed);
-    return limits;
+PngLimits PngLimitsFor(PngSource source) {
+    switch (source) {
+        case PngSource::WebImage:
+            return WebImageLimits;
+        case PngSource::CacheImage:
+            break;
+    }
+    return CacheImageLimits;
 }
 
 }  // namespace mrth::tarnwick

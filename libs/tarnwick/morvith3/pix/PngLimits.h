@@ -1,20 +1,23 @@
 #pragma once
-// The largest PNG the decoder accepts. The header's size decides the pixel
-// allocation, and a failed allocation ends the program, so a downloaded
-// image over the limit is refused before anything is allocated for it.
+// How large a PNG may be, by where it comes from. The header's size decides
+// the pixel allocation, so an image over its budget is refused when its
+// header is read, before anything is allocated for it.
 
 #include <cstdint>
 
 namespace mrth::tarnwick {
 
 struct PngLimits {
-    static constexpr std::uint32_t DefaultMaxSide = 16384;
-    std::uint32_t maxWidth = DefaultMaxSide;
-    std::uint32_t maxHeight = DefaultMaxSide;
+    std::uint32_t maxSide = 0;    // width and height each
+    std::uint64_t maxPixels = 0;  // width x height
 };
 
-// Process-wide; decodes that start afterwards use it. Zero sides count as 1.
-void SetPngLimits(PngLimits limits);
-PngLimits CurrentPngLimits();
+enum class PngSource : std::uint8_t {
+    WebImage,    // downloaded: web-message and interface images
+    CacheImage,  // cache groups: title and loading-screen art, texture sets
+};
+
+// The one table of budgets.
+[[nodiscard]] PngLimits PngLimitsFor(PngSource source);
 
 }  // namespace mrth::tarnwick

@@ -1,12 +1,13 @@
-// Hostile bytes through the PNG decoders. The first byte selects the path:
+// Hostile bytes through the PNG decoders, within the budgets the client
+// uses. The first byte selects the path:
 //   0: RGBA rows into caller storage; 1: a sprite; 2: an image;
 //   3: a downloaded web image (the bytes as a finished transfer's body).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
+#include "core/SharedArray.h"
 #include "tarnwick/morvith3/pix/Image.h"
 #include "tarnwick/morvith3/pix/PngDecoder.h"
 #include "tarnwick/morvith3/pix/PngLimits.h"
@@ -19,11 +20,13 @@ namespace {
 using namespace mrth::tarnwick;
 
 void FuzzRows(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> pixels;
-    (void)DecodePngRgba(bytes, [&pixels](std::uint32_t width, std::uint32_t height) {
-        pixels.assign(std::size_t{width} * height * 4, 0);
-        return pixels.data();
-    });
+    mrth::SharedArray<std::uint8_t> pixels;
+    (void)DecodePngRgba(bytes, PngLimitsFor(PngSource::CacheImage),
+                        [&pixels](std::uint32_t width, std::uint32_t height) {
+                            pixels = mrth::SharedArray<std::uint8_t>::TryMakeForOverwrite(
+                                std::size_t{width} * height * 4);
+                            return pixels.data();
+                        });
 }
 
 void FuzzWebImage(std::span<const std::uint8_t> bytes) {
@@ -37,13 +40,6 @@ void FuzzWebImage(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Headers may ask for anything; a smaller cap keeps the fuzzer's memory
-    // in bounds and still reaches the refusal of larger ones.
-    SetPngLimits({1024, 1024});
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::span<const std::uint8_t> rest(data + 1, size - 1);
@@ -52,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FuzzRows(rest);
             break;
         case 1:
-            (void)decodePngSprite(rest);
+            (void)decodePngSprite(rest, PngSource::CacheImage);
             break;
         case 2: {
             Image image;
-            (void)image.decodePng(rest);
+            (void)image.decodePng(rest, PngSource::CacheImage);
             break;
         }
         default:

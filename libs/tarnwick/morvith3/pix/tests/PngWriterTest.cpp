@@ -41,7 +41,7 @@ TEST_F(PngWriterTest, WrittenFileDecodesToTheOpaquePixels) {
     std::vector<std::uint8_t> rgba;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    ASSERT_TRUE(DecodePngRgba(bytes, [&](std::uint32_t w, std::uint32_t h) {
+    ASSERT_TRUE(DecodePngRgba(bytes, PngLimitsFor(PngSource::CacheImage), [&](std::uint32_t w, std::uint32_t h) {
         width = w;
         height = h;
         rgba.resize(std::size_t{w} * h * 4);

@@ -118,11 +118,11 @@ TEST_F(SpriteArchiveTest, AlphaBytesAreReadByImageOnly) {
     ASSERT_TRUE(image.fromSpriteArchive(file));
     EXPECT_EQ(image.m_width, 2u);
     EXPECT_EQ(image.m_rectangle, (std::array<std::int32_t, 4>{1, 1, 1, 1}));
-    EXPECT_EQ(image.m_pixels, (std::vector<std::uint8_t>{0, 0, 1, 0x80, 0, 0, 0, 0xFF, 0, 0, 0,
+    EXPECT_EQ(std::vector<std::uint8_t>(image.m_pixels.begin(), image.m_pixels.end()), (std::vector<std::uint8_t>{0, 0, 1, 0x80, 0, 0, 0, 0xFF, 0, 0, 0,
                                                          0xFF, 0, 0, 1, 0x40}));
     // Without alpha bytes, index 0 is clear and the rest opaque.
     ASSERT_TRUE(image.fromSpriteArchive(EncodeSpriteArchive(Diagonal(true))));
-    EXPECT_EQ(image.m_pixels,
+    EXPECT_EQ(std::vector<std::uint8_t>(image.m_pixels.begin(), image.m_pixels.end()),
               (std::vector<std::uint8_t>{0, 0, 1, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0xFF}));
 }
 
@@ -133,12 +133,12 @@ TEST_F(SpriteArchiveTest, TrueColourFilesDecodeToImages) {
     ASSERT_TRUE(
         Image::decodeSpriteArchive(EncodeTrueColourSpriteArchive(2, 1, true, pictures), images));
     ASSERT_EQ(images.size(), 2u);
-    EXPECT_EQ(images[1].m_pixels,
+    EXPECT_EQ(std::vector<std::uint8_t>(images[1].m_pixels.begin(), images[1].m_pixels.end()),
               (std::vector<std::uint8_t>{0x70, 0x80, 0x90, 0x33, 0xA0, 0xB0, 0xC0, 0x44}));
     EXPECT_EQ(images[1].m_rectangle, (std::array<std::int32_t, 4>{}));
     ASSERT_TRUE(
         Image::decodeSpriteArchive(EncodeTrueColourSpriteArchive(2, 1, false, pictures), images));
-    EXPECT_EQ(images[0].m_pixels,
+    EXPECT_EQ(std::vector<std::uint8_t>(images[0].m_pixels.begin(), images[0].m_pixels.end()),
               (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0xFF}));
 
     // An unknown first byte decodes nothing, and says so.
@@ -216,11 +216,11 @@ TEST_F(SpriteArchiveTest, PaddedClampsOrClearsTheBorder) {
     EXPECT_EQ(clamped.m_rectangle, one.m_rectangle);
     std::vector<std::uint8_t> nine;
     for (int i = 0; i < 9; ++i) nine.insert(nine.end(), {1, 2, 3, 4});
-    EXPECT_EQ(clamped.m_pixels, nine);
+    EXPECT_EQ(std::vector<std::uint8_t>(clamped.m_pixels.begin(), clamped.m_pixels.end()), nine);
     const Image clear = one.padded(1, true);
     std::vector<std::uint8_t> ring(36, 0);
     std::copy_n(one.m_pixels.begin(), 4, ring.begin() + 16);
-    EXPECT_EQ(clear.m_pixels, ring);
+    EXPECT_EQ(std::vector<std::uint8_t>(clear.m_pixels.begin(), clear.m_pixels.end()), ring);
 
     // A 2 x 2 picture with two pixels of border: each side takes its edge,
     // each corner its corner pixel.
