@@ -109,7 +109,14 @@ PendingCrashReport SendPendingCrashReport(const FilePath& folder, bool reporting
                                           const std::function<void(const std::string&)>& report) {
     const FilePath path = FilePath::Combine(folder, CrashLogListener::PendingReportFileName);
     int fd = -1;
-    if (os::OpenFile(path.CStr(), os::OpenRead, fd) != 0) return PendingCrashReport::None;
+    os::FileStatus status;
+    const int opened = os::OpenRegularFile(path.CStr(), os::OpenRead, fd, status);
+    if (opened == os::NotRegularFileError) {
+        // A FIFO or folder in its place is no report of ours.
+        (void)os::UnlinkFile(path.CStr());
+        return PendingCrashReport::Refused;
+    }
+    if (opened != 0) return PendingCrashReport::None;
     if (!reportingEnabled) {
         os::CloseFile(fd);
         return PendingCrashReport::Kept;

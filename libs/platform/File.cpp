@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "core/LogManager.h"
 #include "platform/os/OsFiles.h"
 
 namespace mrth {
@@ -65,6 +66,38 @@ bool File::Open(std::uint32_t flags, FileError& error) {
 
 bool File::OpenReadWrite(FileError& error) {
     return Open(FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
+}
+
+bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error) {
+    Close();
+    error.Clear();
+    if (m_path.IsEmpty()) {
+        error.crtError = ENOENT;
+        return false;
+    }
+    os::FileStatus status;
+    const int result = os::OpenRegularFile(m_path.CStr(), HostFlags(flags), m_fd, status);
+    if (result == os::NotRegularFileError) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is not a regular file: treated as missing", m_path.CStr());
+        error.systemCode = FileErrorNotAFile;
+        return false;
+    }
+    if (result != 0) {
+        m_fd = -1;
+        error.crtError = result;
+        return false;
+    }
+    if (status.size > maxBytes) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is larger than %llu bytes: treated as damaged",
+                                   m_path.CStr(), static_cast<unsigned long long>(maxBytes));
+        Close();
+        error.crtError = EFBIG;
+        return false;
+    }
+    m_textMode = (flags & FileOpenText) != 0;
+    return true;
 }
 
 bool File::Close() {

@@ -46,6 +46,13 @@ public:
     [[nodiscard]] bool Open(std::uint32_t flags, FileError& error);
     // Read-write, created when missing, binary, random access.
     [[nodiscard]] bool OpenReadWrite(FileError& error);
+    // Opens an existing file of the client's own folders (flags without
+    // create or truncate) as the outside input it is: without waiting, so a
+    // FIFO in its place cannot hang the caller, and kept only when it is a
+    // regular file of at most maxBytes. Anything else is refused as missing
+    // (error.systemCode FileErrorNotAFile, or error.crtError EFBIG when too
+    // large) with one log line; a file that is not there logs nothing.
+    [[nodiscard]] bool OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error);
     // False when nothing was open or the close failed.
     bool Close();
     // Takes an open descriptor (binary) as this file's, closing any open one.

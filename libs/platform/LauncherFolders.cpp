@@ -58,8 +58,9 @@ void LauncherFolders::readLauncherPreferences() {
 
 void LauncherFolders::readLauncherPreferences(const FilePath& path) {
     FileError error;
-    File file(path, FileOpenRead, error);
-    if (!file.IsOpen()) return;
+    File file;
+    file.SetPath(path);
+    if (!file.OpenRegular(FileOpenRead, MaxPreferencesBytes, error)) return;
     // Pieces of at most File::MaxLineBytes; the first empty line ends the file.
     for (std::string line = file.ReadLine(); !line.empty(); line = file.ReadLine()) {
         const std::size_t equals = line.find('=');

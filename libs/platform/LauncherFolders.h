@@ -27,6 +27,8 @@ public:
     static constexpr const char* MakerFolderName = "Morvith";
     static constexpr const char* LauncherFolderName = "launcher";
     static constexpr const char* PreferencesFileName = "preferences.cfg";
+    // Two folder lines; a larger preferences.cfg is no launcher's.
+    static constexpr std::uint64_t MaxPreferencesBytes = 64 * 1024;
     static constexpr const char* InstanceLockFileName = "instance.lock";
     static constexpr std::int32_t InstanceSlotCount = 16;
     static constexpr std::int32_t NoInstance = -1;

@@ -13,8 +13,9 @@ namespace {
 std::unique_ptr<File> OpenIfPossible(const FilePath& path, std::uint32_t flags) {
     if (path.IsEmpty()) return nullptr;
     FileError error;
-    auto file = std::make_unique<File>(path, flags, error);
-    if (!file->IsOpen()) return nullptr;
+    auto file = std::make_unique<File>();
+    file->SetPath(path);
+    if (!file->OpenRegular(flags, PreferencesFile::MaxFileBytes, error)) return nullptr;
     return file;
 }
 

@@ -21,6 +21,8 @@ public:
     static constexpr const char* TotpSuffix = "_totp";      // trust tokens, product data folder
     static constexpr const char* ClientVarsSuffix = "2";    // client variables, user folder
     static constexpr const char* CombinedSuffix = "";       // the older combined file
+    // Past this a file is not ours: it is refused, not read into memory.
+    static constexpr std::uint64_t MaxFileBytes = 16 * 1024 * 1024;
 
     // "preferences" + suffix + ".dat".
     static std::string fileName(const char* suffix);
@@ -37,7 +39,8 @@ public:
     // Opens path read-only. When that fails, the older name of the suffix
     // (below the process's data folder, this build's flavour) is opened read
     // and write without creating it, so a read-only older file counts as
-    // absent. Null when neither opens. The variant word is the client's
+    // absent. Null when neither opens. Only a regular file of at most
+    // MaxFileBytes opens (File::OpenRegular): anything else counts as absent. The variant word is the client's
     // game-variant word, or for the client variables its build-type name.
     [[nodiscard]] static std::unique_ptr<File> openForRead(const FilePath& path, const char* suffix,
                                                            const char* variantWord);

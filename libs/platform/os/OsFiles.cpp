@@ -155,6 +155,19 @@ int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd) {
     return 0;
 }
 
+int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status) {
+    const std::uint32_t existing = (flags & ~(OpenCreate | OpenTruncate)) | OpenNonBlocking;
+    if (const int error = OpenFile(path, existing, fd); error != 0) return error;
+    // Checked on what was opened, so a rename in between changes nothing.
+    // Reads of a regular file never wait, non-blocking or not.
+    if (StatOpenFile(fd, status) != 0 || !status.isRegular) {
+        ::close(fd);
+        fd = -1;
+        return NotRegularFileError;
+    }
+    return 0;
+}
+
 int CloseFile(int fd) {
     // Linux releases the descriptor even when close reports EINTR: never retry.
     return ::close(fd) == 0 ? 0 : errno;

@@ -3,6 +3,7 @@
 // Descriptors are opened with O_CLOEXEC; new folders get 0700 and new files
 // 0600, so the data we keep stays private to the user.
 
+#include <cerrno>
 #include <cstdint>
 
 namespace mrth::os {
@@ -58,6 +59,13 @@ enum OpenFlag : std::uint32_t {
 
 // 0 and a descriptor, or errno. Files are created with PrivateFileMode.
 int OpenFile(const char* path, std::uint32_t flags, int& fd);
+// An existing file read as outside input: opened without waiting (a FIFO in
+// its place cannot block the caller) and kept only when it is a regular
+// file. 0, the descriptor and what it is; else errno of the open, or
+// NotRegularFileError (the descriptor closed again). Create and truncate
+// flags are ignored.
+constexpr int NotRegularFileError = EINVAL;
+int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status);
 int CloseFile(int fd);
 // Opens folder/relative read-only when, with every link resolved, it is a
 // regular file inside folder. 0 and a descriptor, or errno: EACCES for an

@@ -1,11 +1,12 @@
 #include "platform/os/OsShortcutFiles.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/os/OsFiles.h"
 
 namespace mrth::os {
 namespace {
@@ -37,10 +38,11 @@ std::string UserApplicationsFolder() {
 
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
     contents.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::Failed;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    int fd = -1;
+    FileStatus status;
+    const int error = OpenRegularFile(path.c_str(), OpenRead, fd, status);
+    if (error != 0) return error == ENOENT ? SmallFileRead::Missing : SmallFileRead::Failed;
+    bool ok = true;
     char chunk[4096];
     while (ok) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);

@@ -61,10 +61,14 @@ int MakeParentFolders(const std::string& path) {
     return 0;
 }
 
-// 0 and the whole file, or errno (EFBIG above the limit).
+// 0 and the whole file, or errno (EFBIG above the limit, NotRegularFileError
+// for a FIFO or anything else that is not a regular file).
 int ReadWholeFile(const std::string& path, std::string& contents) {
     int fd = -1;
-    if (const int error = OpenFile(path.c_str(), OpenRead, fd); error != 0) return error;
+    FileStatus status;
+    if (const int error = OpenRegularFile(path.c_str(), OpenRead, fd, status); error != 0) {
+        return error;
+    }
     std::uint64_t size = 0;
     int error = FileSize(fd, size);
     if (error == 0 && size > SteamStandIn::MaxStatsFileBytes) error = EFBIG;
@@ -124,6 +128,9 @@ bool SteamStandIn::LoadStatsLocked() {
         const int error = ReadWholeFile(m_settings.statsFilePath, contents);
         if (error == ENOENT) {
             contents.clear();  // a first start: nothing kept yet
+        } else if (error == NotRegularFileError) {
+            m_statsError = "the stats file is not a regular file";
+            return false;
         } else if (error != 0) {
             m_statsError = std::string("cannot read the stats file: ") + std::strerror(error);
             return false;

@@ -11,6 +11,7 @@
 #include "core/ThreadRecord.h"
 #include "platform/CrashContext.h"
 #include "platform/CrashLogListener.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/FileBytes.h"
 
@@ -94,6 +95,18 @@ TEST(CrashLogListener, PendingReportIsSentAtTheNextStart) {
         } else {
             EXPECT_TRUE(sent.empty());
         }
+    }
+    {
+        SCOPED_TRACE("a FIFO in its place is not waited on");
+        const test::TempDir temp;
+        test::Fifo fifo(temp / CrashLogListener::PendingReportFileName);
+        ASSERT_TRUE(fifo.Made());
+        PendingCrashReport result = PendingCrashReport::None;
+        EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+            result = SendPendingCrashReport(FilePath(temp.Path().c_str()), true,
+                                            [](const std::string&) {});
+        }));
+        EXPECT_EQ(result, PendingCrashReport::Refused);
     }
 }
 

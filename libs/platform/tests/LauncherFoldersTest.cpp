@@ -10,10 +10,11 @@
 
 #include "platform/FileLocations.h"
 #include "platform/LauncherFolders.h"
+#include "testsupport/Fifo.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TempDir.h"
-#include "testsupport/FileBytes.h"
 
 namespace mrth {
 namespace {
@@ -102,6 +103,18 @@ TEST_F(LauncherFoldersTest, LauncherPreferencesAreTakenExactlyAndOnlyForFolders)
         EXPECT_EQ(folders.userFolder().View(), c.user);
         EXPECT_EQ(folders.defaultUserFolder().View(), UserDefault());
     }
+}
+
+// A FIFO in place of preferences.cfg is no file of the launcher's: the
+// defaults hold, without waiting for a writer.
+TEST_F(LauncherFoldersTest, AFifoInPlaceOfThePreferencesIsNotWaitedOn) {
+    std::filesystem::create_directories(m_temp / "cache/Morvith/launcher");
+    test::Fifo fifo(PreferencesPath());
+    ASSERT_TRUE(fifo.Made());
+    LauncherFolders folders;
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&folders] { folders.fix(); }));
+    EXPECT_EQ(folders.cacheFolder().View(), CacheMaker());
+    EXPECT_EQ(folders.userFolder().View(), UserDefault());
 }
 
 TEST_F(LauncherFoldersTest, MissingCacheFolderIsMadeWithItsParents) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/OsSteamStandIn.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/FileBytes.h"
 
@@ -191,6 +192,16 @@ TEST(SteamStandIn, RefusesAMalformedStatsFileAndLeavesItAlone) {
         EXPECT_FALSE(steam.SetStat("kills", 5));
         EXPECT_FALSE(steam.StoreStats());
         EXPECT_EQ(ReadFileText(file), c.contents);
+    }
+    {
+        SCOPED_TRACE("a FIFO in its place is not waited on");
+        test::TempDir dir;
+        test::Fifo fifo(dir / "steam_stats.txt");
+        ASSERT_TRUE(fifo.Made());
+        os::SteamStandIn steam(Settings(fifo.Path()));
+        ASSERT_TRUE(steam.Init());
+        EXPECT_TRUE(fifo.EndsWithoutWaiting([&steam] { (void)steam.RequestCurrentStats(); }));
+        EXPECT_EQ(steam.StatsError(), "the stats file is not a regular file");
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/BuildInfo.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/TempDir.h"
@@ -119,6 +121,59 @@ TEST(PreferencesFile, ReadOnlyOlderFileCountsAsAbsent) {
         return file == nullptr ? 0 : 1;
     });
     EXPECT_EQ(child.Wait(), 0);
+}
+
+// Anything but a regular file of sane size in place of a preference file
+// (a FIFO, a folder, a huge file) counts as a missing one, with one log
+// line, and opening it never waits.
+TEST(PreferencesFile, OnlyRegularFilesOfBoundedSizeAreRead) {
+    test::TempDir temp;
+    const FilePath base(temp / "Morvith");
+    const FilePath current(temp / "current.dat");
+    const std::string older = temp / "Morvithmorvith_tarnwick_preferences_client.dat";
+    const auto opens = [&] {
+        return PreferencesFile::openForRead(current, "_client", "tarnwick", base, "") != nullptr;
+    };
+    // A FIFO is opened on a thread of its own, so that a reader that waits
+    // fails the test instead of hanging it.
+    const auto refusedOnce = [&](const char* what, test::Fifo* fifo = nullptr) {
+        const auto log = test::CapturedLog::Attach();
+        bool opened = true;
+        if (fifo != nullptr) {
+            EXPECT_TRUE(fifo->EndsWithoutWaiting([&] { opened = opens(); }));
+        } else {
+            opened = opens();
+        }
+        test::CapturedLog::Detach(log);
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(log->Count(what), 1u) << testing::PrintToString(log->lines);
+    };
+    {
+        SCOPED_TRACE("FIFO as the current file");
+        test::Fifo fifo(current.CStr());
+        ASSERT_TRUE(fifo.Made());
+        refusedOnce("not a regular file", &fifo);
+    }
+    {
+        SCOPED_TRACE("FIFO as the older file");
+        test::Fifo fifo(older);
+        ASSERT_TRUE(fifo.Made());
+        refusedOnce("not a regular file", &fifo);
+    }
+    {
+        SCOPED_TRACE("folder as the current file");
+        std::filesystem::create_directory(current.CStr());
+        refusedOnce("not a regular file");
+        std::filesystem::remove(current.CStr());
+    }
+    {
+        SCOPED_TRACE("current file past the size bound");
+        WriteFileText(current.CStr(), "");
+        std::filesystem::resize_file(current.CStr(), PreferencesFile::MaxFileBytes + 1);
+        refusedOnce("larger than");
+        std::filesystem::resize_file(current.CStr(), PreferencesFile::MaxFileBytes);
+        EXPECT_TRUE(opens());
+    }
 }
 
 TEST(PreferencesFile, OpenForWriteReplacesTheFileOnCommit) {
