@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
+#include "core/LogManager.h"
+#include "platform/os/OsFiles.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 
 namespace mrth::tarnwick {
@@ -67,6 +71,46 @@ enum : std::size_t {
 constexpr std::size_t NameStatementSql[] = {AddSourceSql,  CountSourceSql, DeleteSourceSql,
                                             DeleteLootSql, AddPatternSql,  RemovePatternSql};
 
+constexpr const char* InMemory = ":memory:";
+// Copies of damaged trackers kept beside the file: LootTracker.db.damaged-N.
+constexpr int MaxKeptCopies = 99;
+
+// The codes of a file that is no database, or a database whose pages are
+// wrong: opening it again can only fail the same way.
+bool isDamageCode(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FORMAT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool exists(const std::string& path) {
+    os::FileStatus status;
+    return os::StatPath(path.c_str(), os::FollowLinks::No, status) == 0;
+}
+
+// Moves the file (and a journal left with it, which must never be played
+// into a new database) to the first free LootTracker.db.damaged-N; that
+// name, or empty when it could not be moved.
+std::string moveAside(const std::string& path) {
+    for (int n = 1; n <= MaxKeptCopies; ++n) {
+        const std::string kept = path + ".damaged-" + std::to_string(n);
+        if (exists(kept)) continue;
+        if (os::RenameNoReplace(path.c_str(), kept.c_str()) != 0) return {};
+        for (const char* companion : {"-journal", "-wal"}) {
+            const std::string from = path + companion;
+            if (exists(from)) (void)os::RenameNoReplace(from.c_str(), (kept + companion).c_str());
+        }
+        (void)os::UnlinkFile((path + "-shm").c_str());
+        return kept;
+    }
+    return {};
+}
+
 bool stepSucceeded(int result) {
     return result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE;
 }
@@ -84,28 +128,51 @@ LootTrackerDb::~LootTrackerDb() {
 bool LootTrackerDb::open(const std::string& path) {
     close();
     if (!initSqlite()) return false;
+    const int code = openOnce(path);
+    if (code == SQLITE_OK) return true;
+    if (!isDamageCode(code) || path == InMemory) return false;
+    // Damaged for good: kept for the user, and tracking goes on in a new file.
+    const std::string kept = moveAside(path);
+    if (kept.empty()) return false;
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is damaged: kept as %s, a new one made",
+                               path.c_str(), kept.c_str());
+    return openOnce(path) == SQLITE_OK;
+}
+
+int LootTrackerDb::openOnce(const std::string& path) {
+    // Made here when missing, so that it is private to the user: SQLite
+    // would make it readable to everyone.
+    if (path != InMemory) {
+        int fd = -1;
+        if (os::OpenFile(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd) == 0) {
+            (void)os::CloseFile(fd);
+        }
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr);
+    if (code != SQLITE_OK) {
         sqlite3_close(db);
-        return false;
+        return code;
     }
     m_db = db;
     m_path = path;
     for (const char* sql : TableSql) {
-        if (!exec(sql)) {
+        code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (code != SQLITE_OK) {
             close();
-            return false;
+            return code;
         }
     }
     for (std::size_t i = 0; i < StatementCount; ++i) {
-        if (sqlite3_prepare_v3(m_db, StatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
-                               &m_statements[i], nullptr) != SQLITE_OK) {
+        code = sqlite3_prepare_v3(m_db, StatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                  &m_statements[i], nullptr);
+        if (code != SQLITE_OK) {
             close();
-            return false;
+            return code;
         }
     }
-    return true;
+    return SQLITE_OK;
 }
 
 void LootTrackerDb::close() {

@@ -43,9 +43,11 @@ public:
     LootTrackerDb(const LootTrackerDb&) = delete;
     LootTrackerDb& operator=(const LootTrackerDb&) = delete;
 
-    // Opens (creating) the database at path (":memory:" for one that lives
-    // in memory), creates the four tables and prepares the statements.
-    // Closes any open one first. False, with nothing open, on a failure.
+    // Opens (creating, private to the user) the database at path
+    // (":memory:" for one that lives in memory), creates the four tables and
+    // prepares the statements. Closes any open one first. A file that is
+    // damaged is moved aside to path + ".damaged-N" (one log line) and made
+    // anew. False, with nothing open, on a failure.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -77,6 +79,8 @@ public:
     void dropIgnoreTable();
 
 private:
+    // One attempt: SQLITE_OK, or the code of the step that failed.
+    int openOnce(const std::string& path);
     sqlite3_stmt* statement(std::size_t index) const;
     // Steps once: SQLITE_ROW, SQLITE_DONE or an error code; the caller
     // reads the row, then finish() resets and clears the bindings.

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ScriptTestSupport.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/ScriptOpGroups.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
@@ -138,6 +142,39 @@ TEST_F(ScriptLootTrackerOpsTest, AFailingStepAnswersMinusOne) {
     sqlite3_close(locker);
     run(LootOp(7602) + LootText("A") + LootOp(7617));
     EXPECT_EQ(m_rig.ints(), (std::vector<std::int32_t>{1, 1}));  // the locked count changed nothing
+}
+
+std::uint32_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFFFFFu;
+}
+
+// The tracker is the user's own: private like every file of the user folder.
+TEST_F(ScriptLootTrackerOpsTest, ANewTrackerIsPrivateToTheUser) {
+    EXPECT_EQ(ModeOf(path()), 0600u);
+}
+
+// A damaged file is kept aside for the user and a new tracker made, so that
+// tracking goes on; the next damage keeps its own copy.
+TEST_F(ScriptLootTrackerOpsTest, ADamagedTrackerIsMovedAsideAndMadeAnew) {
+    m_db.close();
+    const std::string damaged(4096, 'x');
+    for (const char* kept : {".damaged-1", ".damaged-2"}) {
+        SCOPED_TRACE(kept);
+        test::WriteFileText(path(), damaged);
+        ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+        const auto log = test::CapturedLog::Attach();
+        EXPECT_TRUE(m_db.open(path()));
+        test::CapturedLog::Detach(log);
+        EXPECT_EQ(log->Count("LootTracker.db is damaged"), 1u)
+            << testing::PrintToString(log->lines);
+        EXPECT_EQ(test::ReadFileText(path() + kept), damaged);
+        EXPECT_EQ(ModeOf(path()), 0600u);
+        run(LootText("Goblin") + LootOp(7600) + LootText("Goblin") + LootOp(7615) +
+            LootText("Goblin") + LootOp(7617));
+        EXPECT_EQ(m_rig.ints(), std::vector<std::int32_t>{1});
+        m_db.close();
+    }
 }
 
 TEST(ScriptLootTrackerOpsClosed, WithoutATrackerEveryOpAnswersItsDefault) {
