@@ -52,13 +52,6 @@ void LoginTimingReport::write(Buffer& out) const {
     out.writeShort(m_lastCounter);
 }
 
-void LoginTimingReport::writeWithLength(Buffer& out) const {
-    out.writeByte(0);
-    const std::uint64_t start = out.position();
-    write(out);
-    out.writeByteLength(static_cast<int>(out.position() - start));
-}
-
 void LoginTimingReport::clear() {
     m_pending = false;
     m_perReportCounter = 0;

@@ -33,10 +33,9 @@ public:
     // the last message, when one was stamped.
     void endReconnectWait();
 
-    // Appends the 14-byte body.
+    // Appends the 14-byte body; the length byte before it is the packet
+    // framing's.
     void write(Buffer& out) const;
-    // Appends the length byte and the body, the length patched to what was written.
-    void writeWithLength(Buffer& out) const;
     // After sending: nothing pending, per-report counter 0.
     void clear();
 

@@ -98,8 +98,12 @@ const std::map<int, const char*>& Layouts() {
         {89, "slot:byte index:short flag:byte name:string"},
         {94, "value1:intIME value0:int component:int value2:intME linkId:intME index:short"},
         {95, "number:byte table:byte name:string"},
-        // The logged-in cycle's own: ping answer, click, camera and idle.
+        // The logged-in cycle's own: ping answer, click, camera, idle and
+        // the login-timing report (mouse samples and keys are read below).
         {62, "first:intME second:intIME zero:byte fps:byteN"},
+        {66,
+         "silence:short login:short third:short state:short perReport:short events:short "
+         "last:short"},
         {83, "gap:short x:short y:short"},
         {29, "yaw:shortLEA pitch:short"},
         {56, ""},
@@ -120,10 +124,93 @@ std::string ReadTerminated(tarnwick::Buffer& b, bool& ok) {
     }
 }
 
+constexpr int MouseSamplesPacket = 4;
+constexpr int KeysPacket = 55;
+
+void Put(DecodedClientPacket& out, std::string name, std::int64_t number) {
+    ClientPacketField field;
+    field.name = std::move(name);
+    field.number = number;
+    out.fields.push_back(std::move(field));
+}
+
+// Packet 4: the time remainders' mean and rest (a byte each), then until
+// the end one sample in the form its first byte tells: a short of
+// T < 8 and the move +32 in six bits each; T + 128 and a short of the move
+// +128 in a byte each; T + 192 and an absolute position; a short 0xE000 |
+// T and an absolute position. Sample i gives t<i> and dx<i>, dy<i> or x<i>,
+// y<i> (-1, -1 for the int 0x80000000).
+DecodedClientPacket DecodeMouseSamples(tarnwick::Buffer& b) {
+    DecodedClientPacket out;
+    out.type = MouseSamplesPacket;
+    if (b.remaining() < 2) {
+        out.error = "client packet 4 ends inside its remainders";
+        return out;
+    }
+    Put(out, "remainderMean", b.readUnsignedByte());
+    Put(out, "remainderRest", b.readUnsignedByte());
+    for (int i = 0; b.remaining() != 0; ++i) {
+        const std::string n = std::to_string(i);
+        const int first = b.data()[b.position()];
+        bool absolute = false;
+        if (first < 0x80) {
+            const int v = b.readUnsignedShort();
+            Put(out, "t" + n, v >> 12);
+            Put(out, "dx" + n, ((v >> 6) & 63) - 32);
+            Put(out, "dy" + n, (v & 63) - 32);
+        } else if (first < 0xA0) {
+            Put(out, "t" + n, b.readUnsignedByte() - 128);
+            const int v = b.readUnsignedShort();
+            Put(out, "dx" + n, (v >> 8) - 128);
+            Put(out, "dy" + n, (v & 0xFF) - 128);
+        } else if (first >= 0xC0 && first < 0xE0) {
+            Put(out, "t" + n, b.readUnsignedByte() - 192);
+            absolute = true;
+        } else if (first >= 0xE0) {
+            Put(out, "t" + n, b.readUnsignedShort() & 0x1FFF);
+            absolute = true;
+        } else {
+            out.error = "client packet 4 has no sample form " + std::to_string(first);
+            return out;
+        }
+        if (absolute) {
+            const auto v = static_cast<std::uint32_t>(b.readInt());
+            const bool none = v == 0x80000000u;
+            Put(out, "x" + n, none ? -1 : static_cast<std::int64_t>(v & 0xFFFF));
+            Put(out, "y" + n, none ? -1 : static_cast<std::int64_t>(v >> 16));
+        }
+        if (b.hasOverrun()) {
+            out.error = "client packet 4 ends inside sample " + n;
+            return out;
+        }
+    }
+    return out;
+}
+
+// Packet 55: until the end, a key (128 minus the code) and its 24-bit gap
+// as bits 23-16, 7-0 and 15-8: key<i> and gap<i>.
+DecodedClientPacket DecodeKeys(tarnwick::Buffer& b) {
+    DecodedClientPacket out;
+    out.type = KeysPacket;
+    for (int i = 0; b.remaining() != 0; ++i) {
+        const std::string n = std::to_string(i);
+        if (b.remaining() < 4) {
+            out.error = "client packet 55 ends inside key " + n;
+            return out;
+        }
+        Put(out, "key" + n, b.readUnsignedByte128Minus());
+        const int high = b.readUnsignedByte();
+        const int low = b.readUnsignedByte();
+        const int middle = b.readUnsignedByte();
+        Put(out, "gap" + n, high << 16 | middle << 8 | low);
+    }
+    return out;
+}
+
 }  // namespace
 
 bool HasClientPacketLayout(int type) {
-    return Layouts().count(type) != 0;
+    return type == MouseSamplesPacket || type == KeysPacket || Layouts().count(type) != 0;
 }
 
 std::int64_t DecodedClientPacket::number(const std::string& name, std::int64_t fallback) const {
@@ -141,13 +228,15 @@ std::string DecodedClientPacket::text(const std::string& name) const {
 DecodedClientPacket DecodeClientPacket(int type, std::span<const std::uint8_t> body) {
     DecodedClientPacket out;
     out.type = type;
+    std::vector<std::uint8_t> bytes(body.begin(), body.end());
+    tarnwick::Buffer b(bytes.data(), bytes.size(), tarnwick::Buffer::BorrowedBytes{});
+    if (type == MouseSamplesPacket) return DecodeMouseSamples(b);
+    if (type == KeysPacket) return DecodeKeys(b);
     const auto layout = Layouts().find(type);
     if (layout == Layouts().end()) {
         out.error = "no layout for client packet " + std::to_string(type);
         return out;
     }
-    std::vector<std::uint8_t> bytes(body.begin(), body.end());
-    tarnwick::Buffer b(bytes.data(), bytes.size(), tarnwick::Buffer::BorrowedBytes{});
     std::istringstream fields(layout->second);
     std::string entry;
     while (fields >> entry) {

@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes Packet(const LoginTimingReport& report) {
     Buffer out(64);
-    report.writeWithLength(out);
+    report.write(out);
     EXPECT_FALSE(out.hasOverrun());
     return Bytes(out.data(), out.data() + out.position());
 }
@@ -28,7 +28,7 @@ TEST(LoginTimingReport, ReportsTheLoginAndTheSilenceBeforeAReconnect) {
     report.endPhase();
     EXPECT_TRUE(report.isPending());
     EXPECT_EQ(report.loginDurationMs(), 12345);
-    EXPECT_EQ(Packet(report), (Bytes{14, 0, 0, 0x04, 0xD2, 0, 0, 0, 20, 0, 0, 0, 1, 0, 0}));
+    EXPECT_EQ(Packet(report), (Bytes{0, 0, 0x04, 0xD2, 0, 0, 0, 20, 0, 0, 0, 1, 0, 0}));
 
     // In game: messages arrive, then the connection is lost.
     report.clear();
@@ -46,9 +46,9 @@ TEST(LoginTimingReport, ReportsTheLoginAndTheSilenceBeforeAReconnect) {
     report.setPerReportCounter(0x12345);  // low 16 bits
     report.setLastCounter(3);
     EXPECT_EQ(Packet(report),
-              (Bytes{14, 0x01, 0x90, 0, 70, 0xFF, 0xFE, 0, 40, 0x23, 0x45, 0, 2, 0, 3}));
+              (Bytes{0x01, 0x90, 0, 70, 0xFF, 0xFE, 0, 40, 0x23, 0x45, 0, 2, 0, 3}));
     report.clear();
-    EXPECT_EQ(Packet(report)[9], 0) << "the per-report counter starts again";
+    EXPECT_EQ(Packet(report)[8], 0) << "the per-report counter starts again";
 }
 
 TEST(LoginTimingReport, EndWithoutABeginStillCountsTheEvent) {

@@ -70,8 +70,8 @@ void Client::runGameCycle() {
     dispatchInput();
     updateLocalPlayerTile();
     if (m_loginTiming.isPending()) {
-        Buffer report(LoginTimingReport::BodyBytes + 1);
-        m_loginTiming.writeWithLength(report);
+        Buffer report(LoginTimingReport::BodyBytes);
+        m_loginTiming.write(report);
         (void)sendClientBody(LoginTimingReport::PacketType, report);
         m_loginTiming.clear();
     }
@@ -169,7 +169,8 @@ void Client::changePlaneByWheel() {
 }
 
 // Each sample in the shortest form its time step and move allow; the
-// samples after a full packet wait for the next one.
+// samples after a full packet wait for the next one. The body starts with
+// the two remainder bytes: its length is the framing's (sendClientBody).
 void Client::sendMouseSamples() {
     input::TouchGestureHandler& trail = m_gestureHandler;
     const int count = trail.trailCount();
@@ -181,13 +182,12 @@ void Client::sendMouseSamples() {
     std::int32_t encoded = 0;
     int lastExamined = -1;
     for (int i = 0; i < count; ++i) {
-        if (open && packet.position() - 1 >= MaxMouseBytes) break;
+        if (open && packet.position() >= MaxMouseBytes) break;
         lastExamined = i;
         const std::int32_t x = std::clamp(trail.trailX(i), -1, 0xFFFE);
         const std::int32_t y = std::clamp(trail.trailY(i), -1, 0xFFFE);
         if (x == m_lastSentMouseX && y == m_lastSentMouseY) continue;
         if (!open) {
-            packet.writeByte(0);
             packet.writeShort(0);
             open = true;
         }
@@ -225,9 +225,8 @@ void Client::sendMouseSamples() {
         m_lastActivityMs = std::max(m_lastActivityMs, timeMs);
     }
     if (open) {
-        packet.writeByteLength(static_cast<int>(packet.position() - 1));
-        packet.data()[1] = static_cast<std::uint8_t>(remainders / encoded);
-        packet.data()[2] = static_cast<std::uint8_t>(remainders % encoded);
+        packet.data()[0] = static_cast<std::uint8_t>(remainders / encoded);
+        packet.data()[1] = static_cast<std::uint8_t>(remainders % encoded);
         (void)sendClientBody(MouseSamplesPacket, packet);
     }
     if (lastExamined >= 0) trail.dropTrailBefore(lastExamined);
@@ -260,8 +259,8 @@ void Client::sendClickPackets() {
 void Client::sendKeysPacket() {
     const std::vector<std::int32_t>& keys = m_gestureHandler.pressedKeys();
     if (keys.empty()) return;
-    Buffer packet(2 + 4 * keys.size());
-    packet.writeShort(0);
+    // The body is the key records alone: the length is the framing's.
+    Buffer packet(4 * keys.size());
     const auto now = static_cast<std::int64_t>(nowMs());
     for (const std::int32_t key : keys) {
         if (key == -1) continue;
@@ -272,7 +271,6 @@ void Client::sendKeysPacket() {
         packet.writeByte(static_cast<int>(gap));
         packet.writeByte(static_cast<int>(gap >> 8));
     }
-    packet.writeShortLength(static_cast<int>(packet.position() - 2));
     (void)sendClientBody(KeysPacket, packet);
 }
 

@@ -101,7 +101,7 @@ TEST_F(ClientWindowInput, PushedPointerEventsReachThePacketsOfTheCycle) {
     // step (0xFFFF), y << 16 | x.
     const std::vector<std::string> mouse = sentOfType(4);
     ASSERT_EQ(mouse.size(), 1u) << ::testing::PrintToString(log);
-    EXPECT_EQ(mouse[0], "packet 4: 8 0 0 255 255 0 98 0 103");
+    EXPECT_EQ(mouse[0], "packet 4: 0 0 255 255 0 98 0 103");
     // Then the click itself at its position in the canvas.
     ASSERT_GE(client.canvasWidth(), 103);
     ASSERT_GE(client.canvasHeight(), 98);

@@ -3,6 +3,7 @@
 // client sends caught by the recording seams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "ClientScriptTestSupport.h"
 #include "StateTestSupport.h"
 #include "core/Report.h"
+#include "gameserver/ClientPacketFields.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
@@ -464,6 +466,20 @@ void printFatalReport(const char* message, int, const char*) {
     std::fprintf(stderr, "fatal report: %s\n", message);
 }
 
+// What the fake game server reads from a sent packet, by the packet's own
+// field table.
+mrth::test::DecodedClientPacket Decoded(const std::string& entry) {
+    const auto [type, body] = worldtest::LoggedPacket(entry);
+    return mrth::test::DecodeClientPacket(type, body);
+}
+
+std::size_t SampleCount(const mrth::test::DecodedClientPacket& packet) {
+    return static_cast<std::size_t>(std::count_if(
+        packet.fields.begin(), packet.fields.end(),
+        [](const mrth::test::ClientPacketField& field) { return field.name[0] == 't'; }));
+}
+
+// Packets 66 and 55 carry their length once: the framing's.
 TEST_F(GameCycle, LoginReportKeysAndClicks) {
     client.loginTiming().endPhase();
     client.inputQueue().keyPressed(40, 1);
@@ -472,9 +488,12 @@ TEST_F(GameCycle, LoginReportKeysAndClicks) {
     client.tick();
     const std::vector<std::string> out = sent();
     ASSERT_EQ(out.size(), 3u);
-    // 66: a length byte then seven shorts.
-    EXPECT_EQ(out[0].rfind("packet 66: 14 ", 0), 0u) << out[0];
-    EXPECT_EQ(std::count(out[0].begin(), out[0].end(), ' '), 1 + 15);
+    // 66: seven shorts.
+    const mrth::test::DecodedClientPacket report = Decoded(out[0]);
+    EXPECT_EQ(report.type, 66);
+    EXPECT_EQ(report.error, "") << out[0];
+    EXPECT_EQ(report.fields.size(), 7u);
+    EXPECT_EQ(report.number("events"), client.loginTiming().eventCount());
     EXPECT_FALSE(client.loginTiming().isPending());
     // 83: the gap since the last click (none: time 0) doubled, the
     // position clamped into the canvas.
@@ -482,8 +501,13 @@ TEST_F(GameCycle, LoginReportKeysAndClicks) {
     const int y = std::min(60, client.canvasHeight());
     EXPECT_EQ(out[1], "packet 83: 39 16 0 " + std::to_string(x) + " 0 " + std::to_string(y));
     // 55: two keys, the second at no gap.
-    EXPECT_EQ(out[2].rfind("packet 55: 0 8 88 ", 0), 0u) << out[2];
-    EXPECT_EQ(out[2].substr(out[2].size() - 9), " 87 0 0 0") << out[2];
+    const mrth::test::DecodedClientPacket keys = Decoded(out[2]);
+    EXPECT_EQ(keys.type, 55);
+    EXPECT_EQ(keys.error, "") << out[2];
+    EXPECT_EQ(keys.fields.size(), 4u);
+    EXPECT_EQ(keys.number("key0"), 40);
+    EXPECT_EQ(keys.number("key1"), 41);
+    EXPECT_EQ(keys.number("gap1"), 0);
 }
 
 std::vector<std::string> packetsOfType(const std::vector<std::string>& sent, int type) {
@@ -503,9 +527,23 @@ TEST_F(GameCycle, MouseSamplesGoOutInTheirShortForms) {
     log.clear();
     client.inputQueue().mouseMoved(100 + 3 * 39, 200 - 2 * 39, 1000 + 50 * 39);
     client.tick();
-    std::string expected = "packet 4: 86 9 30 255 255 0 200 0 100";
+    const std::vector<std::string> mouse = packetsOfType(sent(), 4);
+    ASSERT_EQ(mouse.size(), 1u);
+    // The first absolute after the longest step; each later one step of
+    // 2 ticks, 10 ms over: 390 ms of remainders over 40 samples.
+    std::string expected = "packet 4: 9 30 255 255 0 200 0 100";
     for (int i = 1; i < 40; ++i) expected += " 40 222";
-    EXPECT_EQ(packetsOfType(sent(), 4), std::vector<std::string>{expected});
+    EXPECT_EQ(mouse[0], expected);
+    const mrth::test::DecodedClientPacket samples = Decoded(mouse[0]);
+    EXPECT_EQ(samples.error, "");
+    EXPECT_EQ(SampleCount(samples), 40u);
+    EXPECT_EQ(samples.number("remainderMean"), 9);
+    EXPECT_EQ(samples.number("remainderRest"), 30);
+    EXPECT_EQ(samples.number("x0"), 100);
+    EXPECT_EQ(samples.number("y0"), 200);
+    EXPECT_EQ(samples.number("t39"), 2);
+    EXPECT_EQ(samples.number("dx39"), 3);
+    EXPECT_EQ(samples.number("dy39"), -2);
     // Samples at the position last sent make no packet.
     log.clear();
     for (int i = 0; i < 40; ++i) client.inputQueue().mouseMoved(217, 122, 5000 + 50 * i);
@@ -514,14 +552,19 @@ TEST_F(GameCycle, MouseSamplesGoOutInTheirShortForms) {
 }
 
 TEST_F(GameCycle, MouseSamplesBeyondAFullPacketWait) {
-    // Far jumps, six bytes each: after 41 the packet holds 248 bytes past
-    // its length byte, so the 42nd waits.
+    // Far jumps, six bytes each: after 41 the packet holds 248 bytes, so the
+    // 42nd waits.
     for (int i = 0; i < 60; ++i)
         client.inputQueue().mouseMoved((i % 2) * 500, 300 + i, 100000 + 5000 * i);
     client.tick();
     std::vector<std::string> first = packetsOfType(sent(), 4);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].rfind("packet 4: 248 0 0 255 255 1 44 0 0 ", 0), 0u) << first[0];
+    const mrth::test::DecodedClientPacket samples = Decoded(first[0]);
+    EXPECT_EQ(samples.error, "");
+    EXPECT_EQ(worldtest::LoggedPacket(first[0]).second.size(), 248u);
+    EXPECT_EQ(SampleCount(samples), 41u);
+    EXPECT_EQ(samples.number("x0"), 0);
+    EXPECT_EQ(samples.number("y0"), 300);
     // The 19 unsent samples stay, after the last sent one (skipped next).
     EXPECT_EQ(client.gestureHandler().trailCount(), 20);
 }

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QuietTitleScreen.h"
@@ -49,6 +51,17 @@ public:
 private:
     CallLog& m_log;
 };
+
+// The type and body of an entry that RecordingStates logged.
+inline std::pair<int, std::vector<std::uint8_t>> LoggedPacket(const std::string& entry) {
+    std::istringstream in(entry.substr(entry.find(' ') + 1));
+    int type = -1;
+    char colon = 0;
+    in >> type >> colon;
+    std::vector<std::uint8_t> body;
+    for (int byte = 0; in >> byte;) body.push_back(static_cast<std::uint8_t>(byte));
+    return {type, body};
+}
 
 class RecordingStates final : public GameStateServices {
 public:
