@@ -10,6 +10,7 @@
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/RegionPacketEncoder.h"
+#include "gameserver/ServerPacketEncoder.h"
 
 #include "testsupport/TestRsaKey.h"
 
@@ -148,7 +149,10 @@ bool FakeGameServer::serve(PeerSession& session) {
     std::size_t step = 0;
     std::size_t triggerSeen = 0;
     bool regionLoaded = false;
-    while (session.readClientPacket(packet.type, packet.body)) {
+    auto nextTick =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.tickMilliseconds);
+    while (awaitClientPacket(session, nextTick) &&
+           session.readClientPacket(packet.type, packet.body)) {
         echo("connection " + std::to_string(session.index()) + ": client packet " +
              std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
@@ -194,6 +198,22 @@ bool FakeGameServer::answerConsoleLine(PeerSession& session, const ClientPacketR
     echo("connection " + std::to_string(session.index()) + ": console line \"" + line + "\"");
     const ServerPacket answer = serverpacket::gameMessage(ConsoleMessageType, std::nullopt, line);
     return session.sendPacket(answer.first, answer.second);
+}
+
+bool FakeGameServer::awaitClientPacket(PeerSession& session,
+                                       std::chrono::steady_clock::time_point& nextTick) {
+    if (m_options.tickMilliseconds == 0) return true;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            nextTick - std::chrono::steady_clock::now());
+        if (session.waitReadable(static_cast<std::uint32_t>(std::max<std::int64_t>(
+                left.count(), 0)))) {
+            return true;
+        }
+        const ServerPacket tick = serverpacket::serverTick();
+        if (!session.sendPacket(tick.first, tick.second)) return false;
+        nextTick += std::chrono::milliseconds(m_options.tickMilliseconds);
+    }
 }
 
 bool FakeGameServer::admits(const DecodedLoginBlock& block) const {

@@ -13,6 +13,7 @@
 // Secrets of the blocks stay in the records; the echo masks them.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -104,7 +105,11 @@ public:
         // the scripted packets of a successful login: what the server keeps
         // of the player (its lists, ...).
         std::function<ServerPackets(const DecodedLoginBlock&)> afterLogin;
+        // Logged in, the server's tick (packet 11) this often, as a game
+        // server speaks every tick (0: only what is scripted or answered).
+        std::uint32_t tickMilliseconds = 0;
     };
+    static constexpr std::uint32_t GameTickMilliseconds = 600;
 
     // The one-byte reply to credentials no account holds.
     static constexpr std::uint8_t InvalidCredentialsReply = 3;
@@ -143,6 +148,10 @@ private:
     explicit FakeGameServer(Options options)
         : m_options(std::move(options)), m_echo(m_options.echo) {}
     bool serve(PeerSession& session);
+    // Waits for the client's next packet, sending the tick when one is due
+    // meanwhile; false when a tick could not be sent.
+    bool awaitClientPacket(PeerSession& session,
+                           std::chrono::steady_clock::time_point& nextTick);
     bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
     // A console line the client could not run is a server command: the
     // answer is a game message of type 99 holding the line. False when the

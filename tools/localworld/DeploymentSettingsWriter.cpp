@@ -51,6 +51,7 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.clientRevision = 300;
     settings.gameService.loginSeedOffset = 0x01020304;
     settings.gameService.loginTimeoutMilliseconds = 5000;
+    settings.gameService.sessionSilenceMilliseconds = 8000;
     settings.gameService.clientBuild = 7;
     settings.gameService.voteAddress = "https://vote.maker.test/";
     settings.gameService.titlePageAddresses = {
@@ -104,6 +105,7 @@ std::string EncodeDeploymentSettings(const DeploymentSettings& settings) {
     gameSection["clientRevision"] = game.clientRevision;
     gameSection["loginSeedOffset"] = game.loginSeedOffset;
     gameSection["loginTimeoutMilliseconds"] = game.loginTimeoutMilliseconds;
+    gameSection["sessionSilenceMilliseconds"] = game.sessionSilenceMilliseconds;
     gameSection["clientBuild"] = game.clientBuild;
     gameSection["windowModeValue"] = game.windowModeValue;
     gameSection["voteAddress"] = game.voteAddress;

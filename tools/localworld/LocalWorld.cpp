@@ -109,6 +109,9 @@ bool LocalWorld::StartCacheServer(std::uint16_t port, std::string& error) {
 
 bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     FakeGameServer::Options game;
+    // The world speaks every tick, so the client's silence limit never ends
+    // a session that is only quiet.
+    game.tickMilliseconds = FakeGameServer::GameTickMilliseconds;
     game.scripts[0].replies[0].fields.localPlayerIndex = 1;
     game.scripts[0].replies[0].fields.accountId = 1;
     game.scripts[0].replies[0].fields.rightsLevel = options.staffLevel;

@@ -1,5 +1,6 @@
 #include "scriptedpeer/ScriptedPeer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -110,6 +111,17 @@ bool PeerSession::readClientPacket(int& type, std::vector<std::uint8_t>& body) {
     }
     body.resize(length);
     return read(body.data(), length);
+}
+
+bool PeerSession::waitReadable(std::uint32_t milliseconds) {
+    if (m_inboxPosition != m_inboxEnd) return true;
+    pollfd watched{m_fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, static_cast<int>(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    // A failed poll is no wait either: the read that follows fails.
+    return ready != 0;
 }
 
 void PeerSession::seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset) {

@@ -48,6 +48,9 @@ public:
     bool sendPacket(int type, std::span<const std::uint8_t> body);
     // The next client packet, its type deciphered with the client stream.
     bool readClientPacket(int& type, std::vector<std::uint8_t>& body);
+    // True once a read would not wait (a byte came, or the client closed);
+    // false when milliseconds passed first.
+    bool waitReadable(std::uint32_t milliseconds);
     // Seeds both streams as the client does for a login block: the client's
     // with the seeds, the server's with each seed plus the offset.
     void seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset);

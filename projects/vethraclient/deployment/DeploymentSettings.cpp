@@ -110,6 +110,7 @@ std::string DescribeDeploymentSettings(const DeploymentSettings& settings) {
     Line(out, "gameService.clientRevision", number(game.clientRevision));
     Line(out, "gameService.loginSeedOffset", number(game.loginSeedOffset));
     Line(out, "gameService.loginTimeoutMilliseconds", number(game.loginTimeoutMilliseconds));
+    Line(out, "gameService.sessionSilenceMilliseconds", number(game.sessionSilenceMilliseconds));
     Line(out, "gameService.clientBuild", number(game.clientBuild));
     Line(out, "gameService.windowModeValue", number(game.windowModeValue));
     Line(out, "gameService.voteAddress", Quoted(game.voteAddress));

@@ -354,8 +354,9 @@ bool ReadWebService(SectionReader& in, tarnwick::WebServiceSettings& out) {
 bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
     return in.OnlyMembers({"loginKeyExponent", "loginKeyModulus", "masterKeyExponent",
                            "masterKeyModulus", "cacheHosts", "clientRevision", "loginSeedOffset",
-                           "loginTimeoutMilliseconds", "clientBuild", "voteAddress",
-                           "windowModeValue", "titlePageAddresses"}) &&
+                           "loginTimeoutMilliseconds", "sessionSilenceMilliseconds",
+                           "clientBuild", "voteAddress", "windowModeValue",
+                           "titlePageAddresses"}) &&
            in.Text("loginKeyExponent", out.loginKeyExponent, HexKeyFault) &&
            in.Text("loginKeyModulus", out.loginKeyModulus, HexKeyFault) &&
            in.Text("masterKeyExponent", out.masterKeyExponent, HexKeyFault) &&
@@ -368,6 +369,7 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.Whole("clientRevision", out.clientRevision) &&
            in.Whole("loginSeedOffset", out.loginSeedOffset) &&
            in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
+           in.Whole("sessionSilenceMilliseconds", out.sessionSilenceMilliseconds) &&
            in.Whole("clientBuild", out.clientBuild) &&
            in.Whole("windowModeValue", out.windowModeValue) &&
            in.Text("voteAddress", out.voteAddress, WebAddressFault) &&

@@ -10,12 +10,18 @@ struct ServerConnectionSettings {
     static constexpr std::uint32_t DefaultSeedOffset = 0x4D525448;
     static constexpr std::uint32_t DefaultLoginTimeoutMilliseconds = 30000;
     static constexpr std::uint32_t DefaultReceiveBufferBytes = 4096;
+    // The game server speaks every tick; this long without a byte is not a
+    // quiet moment but a lost connection.
+    static constexpr std::uint32_t DefaultSessionSilenceMilliseconds = 15000;
 
     // Added to each seed word of the login block for the incoming cipher.
     std::uint32_t seedOffset = DefaultSeedOffset;
     // Bounds the connect and every send and receive of a login step, so a
     // silent server cannot hold the login (0: no bound).
     std::uint32_t loginTimeoutMilliseconds = DefaultLoginTimeoutMilliseconds;
+    // Logged in, a server that sends no byte for this long (in the middle of
+    // a packet or between packets) has lost the connection (0: no bound).
+    std::uint32_t sessionSilenceMilliseconds = DefaultSessionSilenceMilliseconds;
     // The socket's read buffer: one receive serves many small reads.
     std::uint32_t receiveBufferBytes = DefaultReceiveBufferBytes;
 

@@ -22,7 +22,15 @@ void ServerConnection::runReader() {
             m_socket.shutdown();
             break;
         }
-        if (result != ServerPacketFramer::Result::Packet) break;
+        if (result != ServerPacketFramer::Result::Packet) {
+            if (error.isTimeout()) {
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "No byte from the game server for %u ms: the "
+                                           "connection is lost",
+                                           m_settings.sessionSilenceMilliseconds);
+            }
+            break;
+        }
         const std::uint64_t length = body.capacity();
         QueueNode* const node = takeSpareNode();
         node->packetType = type;

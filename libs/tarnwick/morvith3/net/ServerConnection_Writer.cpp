@@ -1,18 +1,12 @@
 // The writer thread: login steps (connect and handshake, the login block,
 // the responses) and the client packets queued while connected.
 #include <array>
-#include <cerrno>
 
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 
 namespace mrth::tarnwick {
 namespace {
-
-// A bounded connect, send or receive that ran out of time.
-bool IsTimeout(std::int32_t socketError) {
-    return socketError == EAGAIN || socketError == EWOULDBLOCK || socketError == ETIMEDOUT;
-}
 
 bool HasCode(const SocketError& error) {
     return error.ownCode != 0 || error.socketError != 0;
@@ -84,14 +78,16 @@ void ServerConnection::runLoginStep() {
         }
     }
     // A step that ran out of time fails as a lost connection does.
-    if (request.error.ownCode == 0 && IsTimeout(request.error.socketError)) {
+    if (request.error.ownCode == 0 && request.error.isTimeout()) {
         request.error.ownCode = LoginError::Failed;
     }
     if (HasCode(request.error)) closeSocket();
     bool readerStarted = false;
     if (step == LoginOutcome::LoggedIn || step == LoginOutcome::Reconnected) {
-        // The session has no bound: a quiet server is not a failure.
-        (void)m_socket.setTimeouts(0, 0);
+        // The server speaks every tick: a receive that waits past the
+        // session's silence limit ends the reader as a lost connection.
+        // Sends stay unbounded.
+        (void)m_socket.setTimeouts(0, m_settings.sessionSilenceMilliseconds);
         readerStarted = startReader();
         if (!readerStarted) {
             request.error.ownCode = LoginError::Failed;
@@ -148,7 +144,7 @@ int ServerConnection::connectAndHandshake(LoginRequest& request) {
     std::array<std::uint8_t, ServerKeyBytes> key{};
     if (status != 0 || !m_socket.read(key.data(), key.size(), error)) {
         // A refusing or cut-off handshake, whatever the socket said.
-        if (!IsTimeout(error.socketError)) error.socketError = 0;
+        if (!error.isTimeout()) error.socketError = 0;
         error.ownCode = LoginError::Failed;
         return LoginOutcome::Failed;
     }

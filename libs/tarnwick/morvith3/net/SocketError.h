@@ -21,6 +21,10 @@ struct SocketError {
         ownCode = 0;
         socketError = 0;
     }
+    // A bounded connect, send or receive that ran out of time.
+    bool isTimeout() const {
+        return socketError == EAGAIN || socketError == EWOULDBLOCK || socketError == ETIMEDOUT;
+    }
 };
 
 }  // namespace mrth::tarnwick

@@ -10,6 +10,7 @@ ServerConnection& Client::serverConnection() {
         ServerConnectionSettings settings;
         settings.seedOffset = services.loginSeedOffset;
         settings.loginTimeoutMilliseconds = services.loginTimeoutMilliseconds;
+        settings.sessionSilenceMilliseconds = services.sessionSilenceMilliseconds;
         m_connection = std::make_unique<ServerConnection>(settings);
     }
     return *m_connection;

@@ -47,10 +47,13 @@ struct GameServiceSettings {
         "https://support.vethra.test/unpaid-balance", "https://www.vethra.test/terms",
         "https://www.vethra.test/privacy", "https://www.vethra.test/licence"};
     // The game connection: the offset of the incoming cipher's seeds, which
-    // the game server shares, and how long one login step may wait on it.
+    // the game server shares, how long one login step may wait on it, and
+    // how long it may be silent in game before the connection counts as lost.
     std::uint32_t loginSeedOffset = ServerConnectionSettings::DefaultSeedOffset;
     std::uint32_t loginTimeoutMilliseconds =
         ServerConnectionSettings::DefaultLoginTimeoutMilliseconds;
+    std::uint32_t sessionSilenceMilliseconds =
+        ServerConnectionSettings::DefaultSessionSilenceMilliseconds;
 
     bool operator==(const GameServiceSettings&) const = default;
 };

@@ -205,5 +205,37 @@ TEST(ServerConnectionStream, NothingIsSentOrReceivedOutsideTheSession) {
     EXPECT_EQ(pools.small().lentCount(), 1) << "still the caller's";
 }
 
+// A server that stops in the middle of a packet after the login, its
+// socket still open, has lost the connection once it has sent nothing for
+// the session's silence limit: the reader ends as for a closed socket.
+TEST(ServerConnectionStream, AServerSilentPastTheLimitEndsTheSession) {
+    const auto peer = StartPeer({LoginScript({SendLoggedInFirst11(),
+                                              SendMade([](PeerSession& session) {
+                                                  Bytes bytes;
+                                                  (void)ServerPacketEncoder::appendPacket(
+                                                      bytes, 0, Bytes(300, 1),
+                                                      session.serverCipher());
+                                                  bytes.resize(bytes.size() - 100);
+                                                  return bytes;
+                                              }),
+                                              stall()})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnectionSettings settings = TestSettings();
+    settings.sessionSilenceMilliseconds = 200;
+    ServerConnection connection(settings);
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    InboundPacket packet;
+    while (connection.getState() == ServerConnection::Connected &&
+           std::chrono::steady_clock::now() < deadline) {
+        EXPECT_FALSE(connection.receive(packet)) << "the cut packet is never handed over";
+        (void)connection.waitIncoming(100'000'000);
+    }
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    ExpectNoPeerFailures(*peer);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

@@ -20,6 +20,7 @@ TEST(ClientConnection, MadeWithTheSettingsAndClosedByStop) {
     GameServiceSettings services = saved;
     services.loginSeedOffset = 0x0BADCAFE;
     services.loginTimeoutMilliseconds = 60000;
+    services.sessionSilenceMilliseconds = 4321;
     SetGameServiceSettings(services);
     std::string error;
     const auto silent = test::SilentListener::Start(error);
@@ -32,6 +33,7 @@ TEST(ClientConnection, MadeWithTheSettingsAndClosedByStop) {
     EXPECT_EQ(&client.serverConnection(), &connection) << "one connection for the client's life";
     EXPECT_EQ(connection.settings().seedOffset, 0x0BADCAFEu);
     EXPECT_EQ(connection.settings().loginTimeoutMilliseconds, 60000u);
+    EXPECT_EQ(connection.settings().sessionSilenceMilliseconds, 4321u);
 
     // A login waiting on a server that never answers: stop ends it at once.
     auto request = std::make_unique<LoginRequest>();

@@ -308,6 +308,27 @@ TEST_F(ClientLogin, ALostConnectionWithoutRecentFramesDisconnects) {
     EXPECT_GT(client.lastDisconnectMs(), 0);
 }
 
+// A server that falls silent in game, its socket open, is a lost connection
+// after the silence limit: the client takes the road of any lost one and
+// reconnects.
+TEST_F(ClientLogin, AServerSilentInGameIsALostConnection) {
+    GameServiceSettings services = GetGameServiceSettings();
+    services.sessionSilenceMilliseconds = 300;
+    SetGameServiceSettings(services);
+    FakeReply reconnect;
+    reconnect.code = 15;
+    reconnect.reconnectBody = {7, 7};
+    auto server = StartServer({{false, {LoggedInReply()}, {}}, {false, {reconnect}, {}}});
+    client.setServerPacketSource(nullptr);  // the game connection
+    logIn(*server);
+    client.setLastFrameMs(static_cast<std::int64_t>(GetMonotonicTimeMs()));
+    ASSERT_TRUE(tickUntilState(Client::GameStateReconnecting, Client::GameStateTitleScreen));
+    EXPECT_EQ(client.gameState(), Client::GameStateReconnecting);
+    ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+    EXPECT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
+    EXPECT_EQ(server->connectionCount(), 2u);
+}
+
 TEST_F(ClientLogin, RefusalsShowTheirLines) {
     struct Case {
         FakeReply reply;
