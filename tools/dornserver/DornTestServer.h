@@ -52,6 +52,11 @@ struct DornServerFaults {
     // others whole from the innermost out (the client asks them again
     // implicitly). Spent once used.
     std::uint32_t nestDepth = 0;
+    // Every response of these (archive, group) pairs announces
+    // ShortGroupExtraBytes more than it carries, as a stored length that
+    // lies would: the client reads on into what follows.
+    std::vector<std::pair<std::int32_t, std::int32_t>> shortGroups;
+    static constexpr std::uint32_t ShortGroupExtraBytes = 600;
 };
 
 struct DornServerHandshake {

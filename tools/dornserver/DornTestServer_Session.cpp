@@ -213,6 +213,16 @@ private:
             }
             options.announcedLength = faults.announcedLength;
             faults.announcedLength.reset();
+            const std::pair<std::int32_t, std::int32_t> pair{request.archive, request.group};
+            if (container->size() >= 5 &&
+                std::find(faults.shortGroups.begin(), faults.shortGroups.end(), pair) !=
+                    faults.shortGroups.end()) {
+                const std::vector<std::uint8_t>& bytes = *container;
+                const std::uint32_t length = std::uint32_t{bytes[1]} << 24 |
+                                             std::uint32_t{bytes[2]} << 16 |
+                                             std::uint32_t{bytes[3]} << 8 | bytes[4];
+                options.announcedLength = length + DornServerFaults::ShortGroupExtraBytes;
+            }
         }
         return EncodeDornResponse(request.archive, request.group, *container, options);
     }

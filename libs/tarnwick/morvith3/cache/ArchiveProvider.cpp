@@ -24,16 +24,22 @@ const CacheResult& ArchiveProvider::requestGroup(std::int32_t archiveId, std::in
 
 const CacheResult& ArchiveProvider::queueRequest(std::int32_t archiveId, std::int32_t groupId,
                                                  const ProviderRequest& request) {
+    // A request that waits out a retry pause keeps it when it is asked for
+    // more urgently: the pause is the answer's, not the asker's.
+    std::uint64_t retryAtMs = 0;
     if (ProviderRequestList::Entry* queued = m_requestList.find(archiveId, groupId)) {
         if (queued->kind >= request.kind || (queued->kind & InFlight) != 0)
             return CacheResult::Pending;
+        retryAtMs = queued->retryAtMs;
         m_requestList.remove(*queued);
     }
     if (request.kind == Urgent) {
         if (readLocal(archiveId, groupId, request) == CacheResult::Ready) return CacheResult::Ready;
-        m_requestList.pushFront(archiveId, groupId, request.kind, request.crc, request.version);
+        m_requestList.pushFront(archiveId, groupId, request.kind, request.crc, request.version)
+            .retryAtMs = retryAtMs;
     } else {
-        m_requestList.pushBack(archiveId, groupId, request.kind, request.crc, request.version);
+        m_requestList.pushBack(archiveId, groupId, request.kind, request.crc, request.version)
+            .retryAtMs = retryAtMs;
     }
     return CacheResult::Pending;
 }
@@ -47,8 +53,9 @@ bool ArchiveProvider::prioritise(std::int32_t archiveId, std::int32_t groupId) {
     }
     const std::uint32_t crc = queued->crc;
     const std::uint32_t version = queued->version;
+    const std::uint64_t retryAtMs = queued->retryAtMs;
     m_requestList.remove(*queued);
-    m_requestList.pushFront(archiveId, groupId, Urgent, crc, version);
+    m_requestList.pushFront(archiveId, groupId, Urgent, crc, version).retryAtMs = retryAtMs;
     return true;
 }
 

@@ -81,6 +81,7 @@ private:
     bool isEligible(const ProviderRequestList::Entry& entry) const;
     // Answers when the request may go again.
     std::uint64_t noteCrcMismatch(std::int32_t archive, std::int32_t group);
+    std::uint64_t noteBrokenResponse(std::int32_t archive, std::int32_t group);
     void deliver(DornRequest& record);
     void applyMasterIndex(const Buffer& data);
     // A master index asked for again: only the index requests still queued
@@ -102,7 +103,9 @@ private:
     DornNetworkFactory m_networkFactory;
     CacheLimits m_limits;
     std::unordered_set<std::uint64_t> m_crcMismatchLogged;
-    // Requests whose answers keep failing their CRC wait before going again.
+    std::unordered_set<std::uint64_t> m_brokenResponseLogged;
+    // Requests whose answers keep failing their CRC, or keep ending their
+    // connection, wait before going again.
     RetryBackoff m_retryBackoff;
     bool m_masterRefreshing = false;
 };

@@ -44,6 +44,10 @@ void DornClient::processCompletions() {
                     m_store->markBad(record.archive, record.group);
                 } else if (record.status == DornRequest::CrcMismatch) {
                     queued->retryAtMs = noteCrcMismatch(record.archive, record.group);
+                } else if (record.status == DornRequest::ResponseBroken) {
+                    queued->retryAtMs = noteBrokenResponse(record.archive, record.group);
+                    // After the others, which its answer would break again.
+                    m_requestList.moveToBack(*queued);
                 }
                 // Stays queued, no longer in flight: the walk issues it again.
                 m_requestList.setKind(*queued, record.kind);
@@ -81,6 +85,21 @@ std::uint64_t DornClient::noteCrcMismatch(std::int32_t archive, std::int32_t gro
         LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                    "cache download: group %d of archive %d fails its CRC check; "
                                    "asking again",
+                                   group, archive);
+    }
+    return m_retryBackoff.retryAt(key);
+}
+
+std::uint64_t DornClient::noteBrokenResponse(std::int32_t archive, std::int32_t group) {
+    // Once may be the connection's fault; a second time it is the answer's,
+    // which is then spaced out like one that fails its check.
+    const std::uint64_t key = RetryBackoff::keyOf(archive, group);
+    const std::uint32_t failures = m_retryBackoff.fail(key, GetMonotonicTimeMs());
+    if (failures < 2) return 0;
+    if (m_brokenResponseLogged.insert(key).second) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "cache download: the answer for group %d of archive %d keeps "
+                                   "ending its connection; asking again later",
                                    group, archive);
     }
     return m_retryBackoff.retryAt(key);

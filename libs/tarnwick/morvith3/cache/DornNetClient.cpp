@@ -188,7 +188,18 @@ void DornNetClient::closeSocket() {
     m_connectedHost.clear();
 }
 
+void DornNetClient::blameInterrupted() {
+    if (!m_interruptedKey) return;
+    const auto found = m_open.find(*m_interruptedKey);
+    m_interruptedKey.reset();
+    if (found == m_open.end()) return;
+    DornRequest* const record = found->second;
+    m_open.erase(found);
+    fail(*record, DornRequest::ResponseBroken, 0);
+}
+
 void DornNetClient::endConnection(std::int32_t result) {
+    blameInterrupted();
     closeSocket();
     m_connectRequested.store(false);
     m_failureEvent.status = result;
@@ -271,6 +282,7 @@ void DornNetClient::publishConnection() {
         const std::lock_guard lock(m_socketMutex);
         // Requests sent on an earlier connection are still unanswered.
         absorbJustSent();
+        m_interruptedKey.reset();
         m_connected = true;
         for (const auto& [key, record] : m_open) {
             const std::array<std::uint8_t, 4> request = EncodeRequest(*record);

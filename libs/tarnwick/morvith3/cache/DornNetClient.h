@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,6 +108,11 @@ private:
     void absorbJustSent();
     void putOpen(DornRequest& record);
     void fail(DornRequest& record, std::int32_t status, std::int32_t osError);
+    // The open request whose response was cut off by another on this
+    // connection: when the connection then ends, its framing is the
+    // likeliest cause, and it goes back to the client (ResponseBroken)
+    // rather than first into the next connection's resend.
+    void blameInterrupted();
 
     DornRequestStack& m_completions;
     DornLocalCache& m_store;
@@ -134,6 +140,7 @@ private:
     DornRequestStack m_justSent;
     // Network thread only: requests sent on this connection, by openKey.
     std::unordered_map<std::uint32_t, DornRequest*> m_open;
+    std::optional<std::uint32_t> m_interruptedKey;  // network thread only
     DornRequest m_successEvent;
     DornRequest m_failureEvent;
     std::atomic<bool> m_connectRequested{false};

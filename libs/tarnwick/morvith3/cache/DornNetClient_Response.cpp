@@ -50,7 +50,7 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
                                    "cache download: group %d of archive %d announces %u bytes "
                                    "(at most %u)",
                                    group, archive, length, m_settings.maxResponseBytes);
-        fail(*record, DornRequest::IoFailure, 0);
+        fail(*record, DornRequest::ResponseBroken, 0);
         return DornRequest::IoFailure;
     }
     const std::uint64_t size = std::uint64_t{length} + (type == 0 ? 5 : 9);
@@ -77,6 +77,7 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
             record->received.store(0, std::memory_order_relaxed);
             record->expected.store(0, std::memory_order_relaxed);
             putOpen(*record);
+            if (depth == 1) m_interruptedKey = openKey(archive, group);
             return readResponse(depth + 1);
         }
         static_cast<void>(m_socket.read(&marker, 1, error));  // buffered by the peek
@@ -87,7 +88,7 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         if (m_stopping.load()) {
             putOpen(*record);  // cancelled with the rest at the thread's end
         } else {
-            fail(*record, DornRequest::IoFailure, error.socketError);
+            fail(*record, DornRequest::ResponseBroken, error.socketError);
         }
         // A peer that closed leaves no error number; the connection ends all the same.
         return error.socketError != 0 ? error.socketError : DornRequest::IoFailure;

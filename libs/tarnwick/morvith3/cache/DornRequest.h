@@ -24,6 +24,9 @@ struct DornRequest {
     static constexpr std::int32_t IoFailure = -1;  // input/output or connection failure
     static constexpr std::int32_t Cancelled = -2;  // open when the network side stopped
     static constexpr std::int32_t CrcMismatch = -3;
+    // Its response ended the connection: cut short, or so long that the
+    // reader took the next responses for it.
+    static constexpr std::int32_t ResponseBroken = -4;
     static constexpr std::int32_t StoreFailure = 5;
 
     DornRequest() = default;

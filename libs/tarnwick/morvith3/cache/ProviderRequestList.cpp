@@ -79,6 +79,21 @@ void ProviderRequestList::remove(Entry& entry) {
     m_entries.erase({entry.archive, entry.group});
 }
 
+void ProviderRequestList::moveToBack(Entry& entry) {
+    if (m_back == &entry) return;
+    // Unlinked, then linked after the last.
+    if (entry.previous != nullptr) {
+        entry.previous->next = entry.next;
+    } else {
+        m_front = entry.next;
+    }
+    entry.next->previous = entry.previous;
+    entry.previous = m_back;
+    entry.next = nullptr;
+    m_back->next = &entry;
+    m_back = &entry;
+}
+
 bool ProviderRequestList::remove(std::int32_t archive, std::int32_t group) {
     Entry* entry = find(archive, group);
     if (entry == nullptr) return false;

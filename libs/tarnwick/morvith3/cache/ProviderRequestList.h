@@ -38,6 +38,8 @@ public:
     Entry& pushBack(std::int32_t archive, std::int32_t group, std::int32_t kind, std::uint32_t crc,
                     std::uint32_t version);
     void remove(Entry& entry);
+    // Behind every other entry, the rest of it unchanged.
+    void moveToBack(Entry& entry);
     // False when the pair is not queued.
     bool remove(std::int32_t archive, std::int32_t group);
     void setKind(Entry& entry, std::int32_t kind);

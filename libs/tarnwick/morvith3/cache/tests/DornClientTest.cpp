@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cachebuilder/SampleStore.h"
+#include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/cache/DornLocalCache.h"
 #include "tarnwick/morvith3/cache/tests/DornClientTestUtil.h"
 
@@ -248,6 +249,42 @@ TEST_F(DornClientTest, CrcMismatchIsSentAgain) {
     m_network->addGroup(0, 2, built.groups.at(2));
     ASSERT_TRUE(pumpUntil([&] { return m_client->requestList().empty(); }));
     EXPECT_EQ(archive.getFile(out, 2, 0, nullptr, true), CacheResult::Ready);
+}
+
+// An answer that ended its connection goes to the back of the queue; from
+// its second time on it waits out the back-off of a failed check too, and
+// an urgent request for it does not skip that wait.
+TEST_F(DornClientTest, AnAnswerThatBreaksItsConnectionGoesLastAndThenWaits) {
+    start();
+    const BuiltArchive built = BuildArchive(0, 4);
+    Archive& archive = *bringUp({built})[0];
+    m_network->setServeOnSubmit(false);
+    for (const std::int32_t group : {1, 2, 3}) {
+        (void)m_client->requestGroup(0, group, RequestFor(built, group, ArchiveProvider::Background));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return submitted(0, 1) == 1 && submitted(0, 3) == 1; }));
+
+    ASSERT_TRUE(m_network->fail(0, 1, DornRequest::ResponseBroken));
+    ASSERT_TRUE(pumpUntil([&] { return submitted(0, 1) == 2; })) << "sent again at once";
+    EXPECT_EQ(listOrder().back(), std::make_pair(0, 1)) << "after the others";
+
+    ASSERT_TRUE(m_network->fail(0, 1, DornRequest::ResponseBroken));
+    m_client->update();
+    const std::uint64_t retryAt = queued(0, 1)->retryAtMs;
+    EXPECT_GT(retryAt, GetMonotonicTimeMs()) << "waits now";
+    std::shared_ptr<Buffer> out;
+    EXPECT_EQ(archive.getFile(out, 1, 0, nullptr, true), CacheResult::Pending);
+    EXPECT_EQ(queued(0, 1)->kind, ArchiveProvider::Urgent);
+    EXPECT_EQ(queued(0, 1)->retryAtMs, retryAt) << "the urgent request keeps the wait";
+    m_client->update();
+    EXPECT_EQ(submitted(0, 1), 2u);
+
+    ASSERT_TRUE(pumpUntil([&] { return submitted(0, 1) == 3; })) << "after the wait";
+    ASSERT_TRUE(m_network->serve(0, 1, built.groups.at(1)));
+    ASSERT_TRUE(m_network->serve(0, 2, built.groups.at(2)));
+    ASSERT_TRUE(m_network->serve(0, 3, built.groups.at(3)));
+    ASSERT_TRUE(pumpUntil([&] { return m_client->requestList().empty(); }));
+    EXPECT_EQ(archive.getFile(out, 1, 0, nullptr, true), CacheResult::Ready);
 }
 
 TEST_F(DornClientTest, ConnectionFailureWithRequestsInFlightReconnectsAndSendsAgain) {

@@ -25,11 +25,15 @@ std::size_t RequestsFor(const test::DornTestServer& server, std::int32_t archive
 }
 
 // Statuses with repeats folded: a record failed by a broken connection may
-// fail once more when it is sent again before the failure event arrives.
+// fail once more (-1) when it is sent again before the failure event
+// arrives.
 std::vector<std::int32_t> Folded(const std::vector<std::int32_t>& statuses) {
     std::vector<std::int32_t> folded;
     for (const std::int32_t status : statuses) {
-        if (folded.empty() || folded.back() != status) folded.push_back(status);
+        const bool resentTooSoon = status == DornRequest::IoFailure && !folded.empty() &&
+                                   folded.back() == DornRequest::ResponseBroken;
+        if (resentTooSoon || (!folded.empty() && folded.back() == status)) continue;
+        folded.push_back(status);
     }
     return folded;
 }
@@ -79,12 +83,17 @@ TEST(DornNetClient, InterleavedResponsesAreTakenUpAgainAndComplete) {
         const char* name;
         std::uint32_t depth;
         std::vector<std::int32_t> events;  // connection events
+        // Of the outermost response; the others complete at once. Too deep,
+        // it is the one blamed for the connection's end: handed back, and
+        // sent again after the reconnect.
+        std::vector<std::int32_t> outermost;
     };
     const Case cases[] = {
-        {"a second response inside the first", 2, {DornRequest::Ok}},
-        {"ten deep is still read", 10, {DornRequest::Ok}},
+        {"a second response inside the first", 2, {DornRequest::Ok}, {DornRequest::Ok}},
+        {"ten deep is still read", 10, {DornRequest::Ok}, {DornRequest::Ok}},
         {"deeper than ten ends the connection", 12,
-         {DornRequest::Ok, DornNetClient::NestedTooDeep, DornRequest::Ok}},
+         {DornRequest::Ok, DornNetClient::NestedTooDeep, DornRequest::Ok},
+         {DornRequest::ResponseBroken, DornRequest::Ok}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +114,9 @@ TEST(DornNetClient, InterleavedResponsesAreTakenUpAgainAndComplete) {
         ASSERT_TRUE(harness.finish());
         for (std::uint32_t g = 0; g < c.depth; ++g) {
             const auto& outcome = harness.outcome(2, static_cast<std::int32_t>(g));
-            EXPECT_EQ(outcome.statuses, std::vector<std::int32_t>{DornRequest::Ok}) << g;
+            EXPECT_EQ(Folded(outcome.statuses),
+                      g == 0 ? c.outermost : std::vector<std::int32_t>{DornRequest::Ok})
+                << g;
             EXPECT_EQ(outcome.data, containers[g]) << g;
         }
         EXPECT_EQ(harness.events(), c.events);
@@ -143,7 +154,7 @@ TEST(DornNetClient, ConnectionFaults) {
     trickle.trickleBytes = 7;
     trickle.tricklePauseMicroseconds = 20;
     const Case cases[] = {
-        {"a close in mid-body", closeMidBody, {DornRequest::IoFailure, DornRequest::Ok},
+        {"a close in mid-body", closeMidBody, {DornRequest::ResponseBroken, DornRequest::Ok},
          {DornRequest::Ok, DornRequest::IoFailure, DornRequest::Ok}, 2, 2},
         {"a corrupted byte: the connection stays", corrupt,
          {DornRequest::CrcMismatch, DornRequest::Ok}, {DornRequest::Ok}, 1, 1},
@@ -191,7 +202,7 @@ TEST(DornNetClient, OversizedLengthIsRefusedWithoutAllocatingIt) {
             harness.request(4, 9, &container);
             ASSERT_TRUE(harness.finish());
             EXPECT_EQ(Folded(harness.outcome(4, 9).statuses),
-                      (std::vector<std::int32_t>{DornRequest::IoFailure, DornRequest::Ok}));
+                      (std::vector<std::int32_t>{DornRequest::ResponseBroken, DornRequest::Ok}));
             EXPECT_EQ(harness.outcome(4, 9).data, container);
             EXPECT_EQ(harness.events(), (std::vector<std::int32_t>{DornRequest::Ok, DornRequest::IoFailure,
                                                                    DornRequest::Ok}));
@@ -370,6 +381,49 @@ TEST(DornClientBackoff, AnIndexThatNeverMatchesItsCrcIsAskedForLessAndLessOften)
             EXPECT_GT(archives[sample.id]->groupCount(), 0u) << sample.id;
         }
     }
+}
+
+// A server whose answer for one group always announces more than it
+// carries: the client reads on into the next responses and the connection
+// ends there. That group is then sent after the others (and from its
+// second break on only after the back-off pause), so every other group of
+// the cache still arrives. Before, it was sent again first on every new
+// connection and broke each one the same way.
+TEST(DornClientBackoff, AGroupAnsweredShortDoesNotStopTheOthers) {
+    test::SampleCacheOptions options;
+    options.seed = 9;
+    options.groupsPerArchive = 25;
+    const test::SampleCache cache = test::BuildSampleCache(options);
+    const test::SampleArchive& first = cache.archives[0];
+    const std::pair<std::int32_t, std::int32_t> bad{first.id, first.groups.begin()->first};
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    server->AddSampleCache(cache);
+    test::DornServerFaults faults;
+    faults.shortGroups = {bad};
+    server->SetFaults(faults);
+
+    DornClient client(DornNetClient::factory(DornNetHarness::Fast()));
+    const std::vector<std::string> hosts{server->HostAndPort()};
+    ASSERT_EQ(client.start(FilePath(""), hosts), 0);
+    ArchiveOptions preload;
+    preload.preloadAll = true;
+    std::vector<std::shared_ptr<Archive>> archives;
+    for (const test::SampleArchive& sample : cache.archives) {
+        std::int32_t error = -1;
+        archives.push_back(client.openArchive(sample.id, preload, error));
+        ASSERT_EQ(error, 0);
+    }
+    const auto onlyTheBadGroupLeft = [&] {
+        for (const auto& archive : archives) {
+            if (archive->groupCount() == 0) return false;
+        }
+        const ProviderRequestList& list = client.requestList();
+        return list.size() == 1 && list.find(bad.first, bad.second) != nullptr;
+    };
+    EXPECT_TRUE(PumpUntil([&] { client.update(); }, onlyTheBadGroupLeft))
+        << client.requestList().size() << " requests left";
+    client.shutdown();
 }
 
 }  // namespace
