@@ -1,5 +1,7 @@
 #include "web/WebConfigLoader.h"
 
+#include <curl/curl.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -73,10 +75,16 @@ bool WebConfigLoader::poll() {
         case HttpRequest::Done: {
             const std::vector<std::uint8_t>& body = m_request->m_body;
             parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+            const std::int32_t code = m_request->m_httpCode;
+            m_failure = code >= 200 && code < 300 ? std::string() : "HTTP " + std::to_string(code);
             m_request.reset();
             return true;
         }
         case HttpRequest::Failed:
+            m_failure = std::string("the download failed: ") +
+                        (m_request->m_redirectRefused
+                             ? "a redirect was refused"
+                             : curl_easy_strerror(static_cast<CURLcode>(m_request->m_curlCode)));
             m_request.reset();
             return true;
     }

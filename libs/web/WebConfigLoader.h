@@ -37,6 +37,9 @@ public:
     // ("lang" + number) messages in document order, duplicates included.
     const std::vector<Language>& languages() const { return m_languages; }
     const std::string& url() const { return m_url; }
+    // Why the last download brought no document ("cannot connect: ...",
+    // "HTTP 404"); empty after one that did.
+    const std::string& failure() const { return m_failure; }
     // Each redirect of the download must pass check, or the download fails.
     // Before the first poll.
     void setRedirectCheck(std::function<bool(const std::string& target)> check) {
@@ -60,6 +63,7 @@ private:
     void dispatch(WebConfigSection& section, const std::string& key, const std::string& value);
 
     std::string m_url;
+    std::string m_failure;
     std::unique_ptr<HttpRequest> m_request;
     std::function<bool(const std::string& target)> m_redirectCheck;
     WebConfigSection m_defaultSection;

@@ -917,7 +917,6 @@ public:
     // The client's mobile-mode flag: false in the desktop client.
     bool mobileMode() const { return m_preferenceOptions.mobileMode; }
     void setConnectionCheckCountdown(std::int32_t cycles) { m_connectionCheckCountdown = cycles; }
-    const std::string& statusText() const { return m_statusText; }
     std::int32_t configState() const { return m_configState; }
     std::int32_t fetchStage() const { return m_fetchStage; }
     const WebConfigLoader* webConfigLoader() const { return m_webConfigLoader.get(); }
@@ -1004,6 +1003,8 @@ public:
     void updateLoading();
     std::int32_t loadingStage() const { return m_loadingStage; }
     const std::string& loadingText() const { return m_loadingText; }
+    // The shared loading text the title draws, and the bar's percent.
+    void setLoadingText(std::string text, std::int32_t percent);
     std::int32_t loadingPercent() const { return m_loadingPercent; }
     // An opened archive, or null.
     Archive* archive(std::int32_t id) const;
@@ -1638,6 +1639,8 @@ private:
     void applyStartup(std::string_view contentModeName);
     void completeWebConfig();
     std::int32_t takeWebConfig();
+    // State 1000 with the text to show and one log line of the cause.
+    void failWebConfig(const char* text, const char* cause);
     void sendPendingCrashReport();
     void applyGameParam(const std::string& value);
     // A new friend system with the client's name kind.
@@ -1661,7 +1664,6 @@ private:
     static void withdrawInstance(Client* client);
     static void recordLogicThread();
     void applyWebParam(std::int32_t id, const std::string& value);
-    void setLoadingText(std::string text, std::int32_t percent);
     ArchiveProvider* loadingProvider() const;
     // Text font 0 and the frame's toolkit become the overlay font.
     void useLoadedTextFont();
@@ -1731,7 +1733,6 @@ private:
 
     // Game state and timing.
     std::int32_t m_gameState = GameStateOpenArchives;  // init moves to 0
-    std::string m_statusText;
     std::int32_t m_cycleCount = 0;
     bool m_renderSuspended = false;
     std::int64_t m_stateTimerMs = 0;
@@ -1834,6 +1835,8 @@ private:
 
     // Web configuration.
     std::unique_ptr<WebConfigLoader> m_webConfigLoader;
+    // Why the last fetch gave no configuration, for the log.
+    std::string m_webConfigFailure;
     std::int32_t m_configState = ConfigNotStarted;
     std::int32_t m_fetchStage = 0;
     std::unordered_map<std::string, std::string> m_webParams;

@@ -2,6 +2,7 @@
 // parameters and the configuration host check.
 #include <utility>
 
+#include "core/LogManager.h"
 #include "core/StringUtils.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ClientPreferences.h"
@@ -12,7 +13,7 @@
 
 namespace mrth::tarnwick {
 void Client::tickWebConfig() {
-    m_statusText = ReadingConfigText;
+    setLoadingText(ReadingConfigText, 0);
     const WebServiceSettings settings = GetWebServiceSettings();
     const bool addressGiven = !m_configUrl.empty();
     const bool mustSucceed = m_environment == EnvironmentLive || addressGiven;
@@ -36,15 +37,13 @@ void Client::tickWebConfig() {
                 if (readConfigParams()) {
                     completeWebConfig();
                 } else {
-                    m_statusText = RejectedConfigText;
-                    setGameState(GameStateError);
+                    failWebConfig(RejectedConfigText, "its host is not trusted");
                 }
                 return;
             }
             if (state != ConfigFailed) return;
             if (mustSucceed) {
-                m_statusText = FailedConfigText;
-                setGameState(GameStateError);
+                failWebConfig(FailedConfigText, m_webConfigFailure.c_str());
                 return;
             }
             // A test environment reached by its game server address: one
@@ -63,6 +62,16 @@ void Client::tickWebConfig() {
         default:
             return;
     }
+}
+
+void Client::failWebConfig(const char* text, const char* cause) {
+    // The screen says what the Part's text says; the log says why.
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "The web configuration from %s cannot be used: %s",
+                               m_webConfigLoader ? m_webConfigLoader->url().c_str() : "(none)",
+                               cause);
+    setLoadingText(text, 0);
+    setGameState(GameStateError);
 }
 
 void Client::completeWebConfig() {
@@ -88,7 +97,10 @@ bool Client::createWebConfigLoader(std::string address) {
 
 std::int32_t Client::pollWebConfig() {
     if (m_configState == ConfigNotStarted) {
-        if (!m_webConfigLoader) return ConfigFailed;
+        if (!m_webConfigLoader) {
+            m_webConfigFailure = "no address to fetch it from";
+            return ConfigFailed;
+        }
         m_configState = ConfigLoading;
     }
     if (m_configState != ConfigLoading) return m_configState;
@@ -99,6 +111,7 @@ std::int32_t Client::pollWebConfig() {
 std::int32_t Client::useWebConfig(std::unique_ptr<WebConfigLoader> loader) {
     m_webConfigLoader = std::move(loader);
     if (!m_webConfigLoader) {
+        m_webConfigFailure = "no loader";
         m_configState = ConfigFailed;
         return m_configState;
     }
@@ -110,6 +123,9 @@ std::int32_t Client::takeWebConfig() {
     for (const auto& [id, value] : section.m_params) setWebParam(readDecimal(id), value);
     const auto codebase = section.m_settings.find("codebase");
     if (codebase == section.m_settings.end()) {
+        m_webConfigFailure = m_webConfigLoader->failure().empty()
+                                 ? std::string("the answer has no codebase")
+                                 : m_webConfigLoader->failure();
         m_configState = ConfigFailed;
     } else {
         setCodebase(codebase->second);

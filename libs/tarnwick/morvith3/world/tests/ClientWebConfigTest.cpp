@@ -10,6 +10,7 @@
 #include "httpserver/TestCertificateAuthority.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 #include "web/HttpTestSettings.h"
@@ -105,7 +106,7 @@ TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
 
     ASSERT_GT(TickUntilLeavingStateZero(client), 0);
     EXPECT_EQ(client.gameState(), Client::GameStateOpenArchives);
-    EXPECT_EQ(client.statusText(), "Reading server config...");
+    EXPECT_EQ(client.loadingText(), "Reading server config...");
     EXPECT_EQ(client.configState(), Client::ConfigDone);
     EXPECT_EQ(client.worldId(), 9);
     EXPECT_EQ(client.contentMode(), 2);  // "007" reads as 7
@@ -181,7 +182,7 @@ TEST(ClientWebConfig, RedirectThatLeavesTheTrustOfTheStartIsRefused) {
             // As a download that failed: nothing applied, nothing more asked.
             EXPECT_EQ(client.gameState(), Client::GameStateError);
             EXPECT_EQ(client.configState(), Client::ConfigFailed);
-            EXPECT_EQ(client.statusText(),
+            EXPECT_EQ(client.loadingText(),
                       "Error connecting to server.<br>Please check your network connection and try "
                       "again");
             EXPECT_EQ(client.worldId(), 1);
@@ -203,12 +204,37 @@ TEST(ClientWebConfig, DocumentWithoutCodebaseEndsInTheErrorState) {
     Client client(reporter);
     ASSERT_TRUE(client.parseStartupArguments(
         StartList({}, {"--configURI", server->UrlFor(TrustedHost, "/client_config.ws")})));
+    const auto log = test::CapturedLog::Attach();
     ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+    test::CapturedLog::Detach(log);
     EXPECT_EQ(client.gameState(), Client::GameStateError);
     EXPECT_EQ(client.configState(), Client::ConfigFailed);
-    EXPECT_EQ(client.statusText(),
+    EXPECT_EQ(client.loadingText(),
               "Error connecting to server.<br>Please check your network connection and try again");
     EXPECT_EQ(client.getWebParam("3"), "true");  // copied all the same
+    // The screen gives the Part's text; the log the cause.
+    EXPECT_EQ(log->Count("cannot be used: the answer has no codebase"), 1u)
+        << testing::PrintToString(log->lines);
+}
+
+// Nothing listens where the configuration should be: the log says the
+// download failed and why.
+TEST(ClientWebConfig, AConfigurationNobodyServesSaysWhyInTheLog) {
+    std::string address;
+    {
+        const auto server = StartServer();
+        ASSERT_NE(server, nullptr);
+        address = server->Url("/client_config.ws");
+    }
+    ErrorReporter reporter;
+    Client client(reporter);
+    ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
+    const auto log = test::CapturedLog::Attach();
+    ASSERT_GT(TickUntilLeavingStateZero(client), 0);
+    test::CapturedLog::Detach(log);
+    EXPECT_EQ(client.gameState(), Client::GameStateError);
+    EXPECT_EQ(log->Count("cannot be used: the download failed: "), 1u)
+        << testing::PrintToString(log->lines);
 }
 
 TEST(ClientWebConfig, UntrustedHostIsRejectedWhenTheStartIsLive) {
@@ -226,7 +252,7 @@ TEST(ClientWebConfig, UntrustedHostIsRejectedWhenTheStartIsLive) {
         ASSERT_TRUE(client.parseStartupArguments(StartList({}, {"--configURI", address})));
         ASSERT_GT(TickUntilLeavingStateZero(client), 0);
         EXPECT_EQ(client.gameState(), Client::GameStateError);
-        EXPECT_EQ(client.statusText(), "Error connecting to server.");
+        EXPECT_EQ(client.loadingText(), "Error connecting to server.");
         EXPECT_EQ(client.worldId(), 1);  // nothing applied
         EXPECT_EQ(reporter.BaseUrl(), "");
     }
