@@ -1,6 +1,7 @@
 // The application object: construction, Init, Shutdown and destruction.
 #include "vethraclient/VethraClient.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "vethraclient/StartParameters.h"
+#include "vethraclient/deployment/DeploymentStart.h"
 
 namespace mrth {
 
@@ -61,7 +63,14 @@ VethraClient::~VethraClient() {
 bool VethraClient::Init(const AppParams& params) {
     stopSteam(m_steamBridge);
     m_steamBridge = SteamBridge::CreateForHost();
-    if (!m_steamBridge->startSteam()) return false;
+    if (!m_steamBridge->startSteam()) {
+        // Before the window and the log: the one place a user sees it.
+        std::fputs("vethraclient: the platform layer (Steam) did not start; the client cannot "
+                   "run without it\n",
+                   stderr);
+        SetExitCode(PlatformStartFailedExitCode);
+        return false;
+    }
 
     // The game states and loading stages show in the log.
     LogManager::Instance().SetEnabled(true);

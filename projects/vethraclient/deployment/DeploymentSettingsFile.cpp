@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +31,9 @@ constexpr std::size_t MaxTokenBytes = 1024;
 // Hexadecimal digits of a key: 8192 bits, far above any key in use.
 constexpr std::size_t MaxKeyDigits = 2048;
 constexpr std::size_t MaxCacheHosts = 16;
+// The smallest login key: room for the 41 bytes of a reconnect's secret
+// part and the short credentials of a sign-in.
+constexpr std::size_t MinLoginModulusBits = 512;
 // Nesting the decoder follows; a settings file needs three levels.
 constexpr int MaxJsonDepth = 16;
 
@@ -94,6 +98,16 @@ std::string CollapseWhitespace(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+// The bits of a normalised hexadecimal number ("0" has none).
+std::size_t HexBits(const std::string& hex) {
+    if (hex.empty() || hex == "0") return 0;
+    const char first = hex.front();
+    const int value = first <= '9' ? first - '0' : first - 'a' + 10;
+    std::size_t bits = 4 * (hex.size() - 1);
+    for (int v = value; v != 0; v >>= 1) ++bits;
+    return bits;
 }
 
 // Each check answers what is wrong with a text, or nothing; it may put the
@@ -199,6 +213,10 @@ public:
     bool Unsigned64(const char* name, std::uint64_t& out) {
         const Json::Value* value = Find(name);
         if (value == nullptr) return true;
+        if (PastSixtyFourBits(*value)) {
+            return Fail(name, "is out of range: 0.." +
+                                  std::to_string(std::numeric_limits<std::uint64_t>::max()));
+        }
         if (value->type() != Json::intValue && value->type() != Json::uintValue) {
             return Fail(name, "must be a whole number");
         }
@@ -284,6 +302,17 @@ public:
         return true;
     }
 
+    // The login key must hold the secret part of a login block (a
+    // reconnect's is 41 bytes, a sign-in's adds the credentials): a smaller
+    // one passes every check and fails at each sign-in instead.
+    bool LoginModulus(const char* name, const std::string& modulus) {
+        const std::size_t bits = HexBits(modulus);
+        if (modulus.empty() || bits >= MinLoginModulusBits) return true;
+        return Fail(name, std::to_string(bits) +
+                              " bits is too small for the login block's secret part (at least " +
+                              std::to_string(MinLoginModulusBits) + " bits)");
+    }
+
 private:
     const Json::Value* Find(const char* name) const {
         return m_object.find(name, name + std::strlen(name));
@@ -301,6 +330,10 @@ private:
 
     bool ReadWhole(const Json::Value& value, const std::string& name, std::int64_t low,
                    std::int64_t high, const char* what, std::int64_t& out) {
+        if (PastSixtyFourBits(value)) {
+            return Fail(name, std::string("is out of range: ") + std::to_string(low) + ".." +
+                                  std::to_string(high));
+        }
         // 1.0 and "1" are not whole numbers here: a typo should not pass.
         if (value.type() != Json::intValue && value.type() != Json::uintValue) {
             return Fail(name, "must be a whole number");
@@ -318,6 +351,16 @@ private:
         out = value.type() == Json::uintValue ? static_cast<std::int64_t>(value.asLargestUInt())
                                               : value.asLargestInt();
         return true;
+    }
+
+    // A whole number too large for 64 bits, which the reader holds as a
+    // fraction: out of range, not "no whole number".
+    static bool PastSixtyFourBits(const Json::Value& value) {
+        if (value.type() != Json::realValue) return false;
+        const double number = value.asDouble();
+        constexpr double TwoToThe63 = 9223372036854775808.0;
+        return std::isfinite(number) && std::floor(number) == number &&
+               (number >= 2 * TwoToThe63 || number < -TwoToThe63);
     }
 
     static std::string Indexed(const char* name, Json::ArrayIndex index) {
@@ -363,6 +406,7 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.Text("masterKeyModulus", out.masterKeyModulus, HexKeyFault) &&
            in.KeyPair("loginKeyExponent", out.loginKeyExponent, "loginKeyModulus",
                       out.loginKeyModulus) &&
+           in.LoginModulus("loginKeyModulus", out.loginKeyModulus) &&
            in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
                       out.masterKeyModulus) &&
            in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&

@@ -19,6 +19,8 @@ namespace mrth {
 inline constexpr const char* SettingsOption = "--settings";
 inline constexpr const char* PrintSettingsOption = "--print-settings";
 inline constexpr int BadSettingsExitCode = 2;
+// The platform layer (Steam) did not start: the client cannot run without it.
+inline constexpr int PlatformStartFailedExitCode = 3;
 
 struct DeploymentStart {
     bool run = true;  // false: the program ends with exitCode

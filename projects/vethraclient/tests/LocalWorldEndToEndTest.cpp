@@ -25,6 +25,7 @@
 #include "testsupport/ChildProgram.h"
 #include "testsupport/ProcessThreads.h"
 #include "testsupport/TempDir.h"
+#include "vethraclient/deployment/DeploymentStart.h"
 
 namespace mrth {
 namespace {
@@ -191,8 +192,24 @@ TEST_F(LocalWorldEndToEnd, ConfigurationOnAnotherHostIsRefused) {
     ASSERT_TRUE(client->Signal(SIGTERM));
     EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
     EXPECT_EQ(client->CountLines("Loading stage"), 0u) << "the configuration was never applied";
+    EXPECT_EQ(client->CountLines("cannot be used: its host is not trusted"), 1u)
+        << client->Output();
     EXPECT_EQ(world->CacheServer()->ConnectionCount(), 0u);
     EXPECT_FALSE(fs::exists(StoreFolder() + "/content_cache.dat2"));
+}
+
+// A platform layer that does not start ends the start with its reason and
+// a failing status; it used to end at once with 0 and nothing said.
+TEST_F(LocalWorldEndToEnd, APlatformLayerThatDoesNotStartSaysSo) {
+    const std::string file = m_home / "no-steam.json";
+    std::string error;
+    ASSERT_TRUE(test::WritePrivateFile(file, R"({"steam": {"present": false}})", error)) << error;
+    auto client = StartClient(file);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), PlatformStartFailedExitCode);
+    EXPECT_TRUE(client->WaitForOutputEnd(LocalWorldPatience));
+    EXPECT_EQ(client->CountLines("the platform layer (Steam) did not start"), 1u)
+        << client->Output();
 }
 
 TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
