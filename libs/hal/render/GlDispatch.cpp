@@ -62,6 +62,8 @@ void DrainGlErrors() {
 }
 
 const char* GlewErrorText(unsigned code) {
+    // GLEW's own table stops before this one.
+    if (code == GLEW_ERROR_NO_GLX_DISPLAY) return "no GLX display (the context is not a GLX one)";
     return reinterpret_cast<const char*>(glewGetErrorString(code > 4 ? 4 : code));
 }
 

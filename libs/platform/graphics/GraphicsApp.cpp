@@ -1,10 +1,12 @@
 #include "platform/graphics/GraphicsApp.h"
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
 #include "core/Clock.h"
+#include "core/LogManager.h"
 #include "core/TPSingleton.h"
 #include "hal/render/MainThreadPoster.h"
 #include "heap/ThreadHeap.h"
@@ -130,6 +132,16 @@ void GraphicsApp::ApplyFullscreen(bool on) {
 
 bool GraphicsApp::Init(const AppParams& params) {
     if (!m_window && !m_surface) CreateWindow(params);
+    if (m_window && !m_window->IsCreated()) {
+        // No window, no context: the start ends here, saying why, rather
+        // than in the context's fatal report.
+        LogManager::Instance().Log(0, LogManager::FatalLevel, __FILE__, __LINE__,
+                                   "No window: %s", m_window->CreationError().c_str());
+        std::fprintf(stderr, "no window could be opened: %s\n",
+                     m_window->CreationError().c_str());
+        if (ExitCode() == 0) SetExitCode(NoWindowExitCode);
+        return false;
+    }
     m_device->InitGlobalCaches(CacheSizes);
 
     render::ContextParams contextParams;

@@ -36,6 +36,8 @@ public:
     static constexpr GlobalCacheSizes CacheSizes = {512, 512, 32, 512, 32, 2048};
     static constexpr std::uint64_t NanosecondsPerMillisecond = 1'000'000;
     static constexpr std::uint64_t NanosecondsPerSecond = 1'000'000'000;
+    // The exit status of a start that could open no window (no display).
+    static constexpr std::int32_t NoWindowExitCode = 1;
 
     // Makes the process-wide SystemInfo and render device, each only when
     // none exists; the render device is reached through the adapter over

@@ -9,6 +9,11 @@ namespace mrth::os {
 bool StartVideo(std::string& error) {
     // Set before every start: the hint is read when a window closes.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // X11 only, whose contexts are GLX ones as GLEW needs: without the hint
+    // a display that refuses the connection sends SDL on to a windowless
+    // driver with an EGL context, on which GL cannot start. SDL_VIDEODRIVER
+    // in the environment still wins (tests ask for a driver of their own).
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // A display server busy with many new clients can refuse one connection;
     // a second try a moment later gets through.
     constexpr int Attempts = 3;

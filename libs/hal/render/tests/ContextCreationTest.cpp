@@ -133,15 +133,18 @@ TEST_F(ContextCreationDeathTest, FailuresStopTheProgramWithTheirReport) {
     glewFails.glewError = 1;
     test::FakeDriver glewUnknown;
     glewUnknown.glewError = 9;
+    test::FakeDriver noGlx;  // an EGL context: GLEW finds no GLX display
+    noGlx.glewError = 4;
     test::FakeDriver silent;
     silent.nullEntryPoints = true;
-    const std::string unknownText = std::string("GLEW init error: ") + GlewErrorText(4);
+    const std::string unknownText = std::string("GLEW init error: ") + GlewErrorText(9);
     const Case cases[] = {
         {"every attempt refused", noCore, "after CreateContext\\(\\) - refused by the fake driver"},
         {"contexts made, none honoured", noneHonoured, "Failed to create WGL core context"},
         {"no legacy context", noLegacy, "after CreateContext\\(\\) - refused by the fake driver"},
         {"GLEW fails", glewFails, "GLEW init error: Missing GL version"},
         {"GLEW code above 4", glewUnknown, unknownText.c_str()},
+        {"GLEW without a GLX display", noGlx, "GLEW init error: no GLX display"},
         {"GLEW leaves the table empty", silent,
          "GLEW init silent failure \\(GL function pointers are null\\)"},
     };

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "platform/os/OsEvents.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/CountingGlContextLayer.h"
+#include "testsupport/ForkedProcess.h"
 
 namespace mrth {
 namespace {
@@ -132,6 +134,66 @@ TEST_F(GraphicsAppDeviceTest, CloseStopsTheLoopCleanly) {
     app->Update(0.0f);
     EXPECT_TRUE(app->GetWindow()->runCloseHandlers());
     EXPECT_FALSE(app->IsRunning());
+}
+
+// A process may make another application once the first has shut down
+// (a benchmark's repetitions do): it gets a device and a context of its
+// own and presents, with the events stopped in between or not.
+TEST_F(GraphicsAppDeviceTest, AnotherApplicationAfterAShutdownStartsAndPresents) {
+    for (const bool restartEvents : {false, true}) {
+        SCOPED_TRACE(restartEvents ? "events restarted" : "events kept");
+        app->Update(0.0f);
+        app->Shutdown();
+        ASSERT_EQ(render::GetRenderDevice(), nullptr);
+        app->DestroyWindow();
+        app.reset();
+        layer.reset();
+        if (restartEvents) {
+            os::StopEvents();
+            std::string error;
+            ASSERT_TRUE(os::StartEvents(error)) << error;
+        }
+        app = std::make_unique<ClearingApp>();
+        app->SetFrameRates(60, 60);
+        AppParams params;
+        params.width = 320;
+        params.height = 240;
+        ASSERT_TRUE(app->Init(params));
+        ASSERT_NE(render::GetRenderDevice(), nullptr);
+        for (int pass = 0; pass < 3; ++pass) {
+            (void)os::PumpEvents();
+            app->Update(1.0f / 60.0f);
+        }
+        EXPECT_EQ(app->renders, 3);
+    }
+}
+
+// A display that refuses the connection (here: none at that name) with no
+// video driver asked for: SDL fell back to a windowless driver whose GL
+// context is no GLX one, GLEW failed with "Unknown error" and the fatal
+// report ended the process. The platform layer keeps to X11, whose start
+// fails as a start, and Init answers false.
+TEST(GraphicsAppStart, ARefusedDisplayFailsTheStartCleanly) {
+    test::ForkedProcess child([](test::ForkedProcess::Channel&) {
+        ::unsetenv("SDL_VIDEODRIVER");
+        ::setenv("DISPLAY", ":4321", 1);
+        std::string error;
+        if (!os::StartEvents(error)) return 10;
+        int result = 0;
+        {
+            ClearingApp app;
+            AppParams params;
+            params.width = 320;
+            params.height = 240;
+            result = app.Init(params) ? 11 : 0;
+            app.Shutdown();
+            app.DestroyWindow();
+        }
+        os::StopEvents();
+        return result;
+    });
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 0);
 }
 
 }  // namespace
