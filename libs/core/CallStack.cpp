@@ -93,7 +93,7 @@ void CallStack::Resolve(int frameCount, const std::uint64_t* addresses) {
 }
 
 std::string CallStack::Format() const {
-    return FormatFrames(m_frames, CurrentThreadId(), CurrentThreadName(), MainFunctionOffset());
+    return FormatFrames(m_frames, CurrentThreadId(), ReportedThreadName(), MainFunctionOffset());
 }
 
 std::uint64_t CallStack::MainFunctionOffset() {

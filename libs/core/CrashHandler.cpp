@@ -213,7 +213,7 @@ std::string CrashHandler::DescribeException(const os::FaultInfo& fault, const ch
 }
 
 std::string CrashHandler::DescribeException(const os::FaultInfo& fault) {
-    return DescribeException(fault, CurrentThreadName(), CurrentThreadId(), IsStackOverflow(fault));
+    return DescribeException(fault, ReportedThreadName(), CurrentThreadId(), IsStackOverflow(fault));
 }
 
 const char* CrashHandler::ExceptionName(os::FaultKind kind) {

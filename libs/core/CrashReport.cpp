@@ -37,9 +37,16 @@ CrashReport::CrashReport(const os::FaultInfo& fault, const char* format, ...) {
 
 int CrashReport::CaptureFaultFrames(const os::FaultInfo& fault, void** frames, int maxFrames) {
     if (frames == nullptr || maxFrames <= 0) return 0;
-    int count = static_cast<int>(
-        os::CaptureBacktraceFrom(fault.pc, frames, static_cast<std::size_t>(maxFrames)));
+    // A jump into the null page: the fault's own frame first, then the stack
+    // from the call's return address, which the unwinder starts at.
+    const bool fromCaller = fault.unwindPc != 0 && fault.unwindPc != fault.pc;
+    const int skip = fromCaller ? 1 : 0;
+    int count = maxFrames > skip ? static_cast<int>(os::CaptureBacktraceFrom(
+                                       fromCaller ? fault.unwindPc : fault.pc, frames + skip,
+                                       static_cast<std::size_t>(maxFrames - skip)))
+                                 : 0;
     if (count > 0) {
+        count += skip;
         // The interrupted instruction is no return address: one past it makes
         // the lookup (which steps one byte back) land on the instruction
         // itself, even when it is a function's first.

@@ -80,6 +80,11 @@ const char* CurrentThreadName() {
     return t_record.named ? t_record.name : nullptr;
 }
 
+const char* ReportedThreadName() {
+    if (t_record.named) return t_record.name;
+    return IsMainThread() ? MainThreadName : nullptr;
+}
+
 void SetCurrentThreadName(const char* name) {
     if (name == nullptr) {
         t_record.named = false;

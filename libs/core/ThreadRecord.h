@@ -25,6 +25,11 @@ inline std::uint64_t CurrentThreadId() {
 
 // The full name given with SetCurrentThreadName, or null for an unnamed thread.
 const char* CurrentThreadName();
+// The name crash reports give the calling thread: its own, or for the main
+// thread before it has named itself (a fatal error at start-up) "Main";
+// null for any other unnamed thread.
+const char* ReportedThreadName();
+constexpr const char* MainThreadName = "Main";
 
 // Keeps the full name (up to MaxThreadNameChars) in the record and gives the
 // OS its first 15 characters. The name is also listed process-wide (until

@@ -141,7 +141,7 @@ void Application::BeginMainThreadFrame() {
     if (m_mainThreadRecorded) return;
     m_mainThreadRecorded = true;
     SetMainThreadId(CurrentThreadId());
-    SetCurrentThreadName("Main");
+    SetCurrentThreadName(MainThreadName);
 }
 
 }  // namespace mrth

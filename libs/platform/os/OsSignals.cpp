@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -36,6 +37,68 @@ bool ValidSlot(int signal) {
     return signal > 0 && signal < SignalSlots;
 }
 
+// Below this an instruction address is a null pointer's, never code.
+constexpr std::uintptr_t NullPageBytes = 4096;
+
+// The word at address, or false when it cannot be read: read by the
+// kernel, so a bad address fails the call instead of faulting again.
+bool ReadWord(std::uintptr_t address, std::uintptr_t& word) {
+    iovec local{&word, sizeof word};
+    iovec remote{reinterpret_cast<void*>(address), sizeof word};
+    return ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0) ==
+           static_cast<ssize_t>(sizeof word);
+}
+
+// A call into the null page leaves its return address where the stack
+// pointer points (x86-64) or in the link register (AArch64). The context
+// is made to look as if that call had returned, so that an unwinder
+// stepping through the signal frame starts in the caller; what it was
+// before is kept for Restore.
+class UnwindStart {
+public:
+    UnwindStart(void* context, FaultInfo& info) : m_uc(static_cast<ucontext_t*>(context)) {
+        info.unwindPc = info.pc;
+        if (m_uc == nullptr || info.pc >= NullPageBytes || info.code <= 0) return;
+#if defined(__x86_64__)
+        std::uintptr_t returnAddress = 0;
+        if (!ReadWord(info.sp, returnAddress) || returnAddress < NullPageBytes) return;
+        m_pc = m_uc->uc_mcontext.gregs[REG_RIP];
+        m_sp = m_uc->uc_mcontext.gregs[REG_RSP];
+        m_uc->uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(returnAddress);
+        m_uc->uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(info.sp + sizeof returnAddress);
+        info.unwindPc = returnAddress;
+        m_moved = true;
+#elif defined(__aarch64__)
+        const std::uintptr_t returnAddress = m_uc->uc_mcontext.regs[30];
+        if (returnAddress < NullPageBytes) return;
+        m_pc = m_uc->uc_mcontext.pc;
+        m_uc->uc_mcontext.pc = returnAddress;
+        info.unwindPc = returnAddress;
+        m_moved = true;
+#endif
+    }
+    // The context as the fault left it: returning resumes (and faults) there.
+    void Restore() {
+        if (!m_moved) return;
+#if defined(__x86_64__)
+        m_uc->uc_mcontext.gregs[REG_RIP] = m_pc;
+        m_uc->uc_mcontext.gregs[REG_RSP] = m_sp;
+#elif defined(__aarch64__)
+        m_uc->uc_mcontext.pc = m_pc;
+#endif
+    }
+
+private:
+    ucontext_t* m_uc;
+    bool m_moved = false;
+#if defined(__x86_64__)
+    greg_t m_pc = 0;
+    greg_t m_sp = 0;
+#else
+    std::uint64_t m_pc = 0;
+#endif
+};
+
 void ReadContext(const void* context, FaultInfo& info) {
     if (context == nullptr) return;
     const auto* uc = static_cast<const ucontext_t*>(context);
@@ -67,9 +130,12 @@ extern "C" void CrashSignalTrampoline(int signal, siginfo_t* siginfo, void* cont
     info.kind = DecodeFaultKind(signal, info.code);
     info.access = DecodeFaultAccess(signal, info.code, info.pageFaultBits);
     info.refaultsOnReturn = info.code > 0 && signal != SIGTRAP && signal != SIGABRT;
+    UnwindStart unwind(context, info);
     if (handler != nullptr) {
         handler(info);
+        unwind.Restore();
     } else {
+        unwind.Restore();
         // Installed for no one: end as the system would.
         RestoreDefaultSignalAction(signal);
         if (!info.refaultsOnReturn) RaiseSignal(signal);

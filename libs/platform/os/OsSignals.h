@@ -47,6 +47,11 @@ struct FaultInfo {
     std::uintptr_t address = 0;       // si_addr: the faulting address
     std::uintptr_t pc = 0;            // the interrupted instruction
     std::uintptr_t sp = 0;            // the interrupted stack pointer
+    // Where a backtrace of the fault starts: pc, or for a jump to an address
+    // in the null page (a call through a null function pointer), the call's
+    // return address (read at sp). While the handler runs the context the
+    // unwinder steps through says so; it is restored afterwards.
+    std::uintptr_t unwindPc = 0;
     std::uint64_t pageFaultBits = 0;  // the processor's page-fault error code
     FaultKind kind = FaultKind::Unknown;
     FaultAccess access = FaultAccess::Other;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,28 @@ TEST(BuildInfo, NameTables) {
     }
 }
 
+// The version and kind a build is given when none are set; its branch and
+// commit are git's or the unset text (below).
 bool DefaultBuildSettings() {
-    const char* unset = "not set by build system or FINAL build";
-    return std::strcmp(BuildBranch(), unset) == 0 && std::strcmp(BuildCommitHash(), unset) == 0 &&
-           ClientVersionMajor() == 212 && ClientVersionMinor() == 1 && std::strcmp(BuildKind(), "FINAL") == 0;
+    return ClientVersionMajor() == 212 && ClientVersionMinor() == 1 &&
+           std::strcmp(BuildKind(), "FINAL") == 0;
+}
+
+// A build from a git checkout names its branch and commit; one from plain
+// sources says that nothing set them.
+TEST(BuildInfo, BranchAndCommitComeFromTheCheckout) {
+    const std::string unset = "not set by build system or FINAL build";
+    const std::string branch = BuildBranch();
+    const std::string commit = BuildCommitHash();
+    if (!std::filesystem::exists(std::string(MRTH_SOURCE_DIR) + "/.git")) {
+        EXPECT_EQ(branch, unset);
+        EXPECT_EQ(commit, unset);
+        return;
+    }
+    EXPECT_NE(branch, unset);
+    EXPECT_FALSE(branch.empty());
+    EXPECT_EQ(commit.size(), 40u) << commit;
+    EXPECT_EQ(commit.find_first_not_of("0123456789abcdef"), std::string::npos) << commit;
 }
 
 ClientBuildInfo FakeClient() {
@@ -71,9 +90,10 @@ TEST_F(BuildInfoTexts, CombinedTextIsGolden) {
     EXPECT_EQ(GetServerClientOsText(FakeClient()),
               "Server:<br>content mode: RC<br>engine mode: LIVE<br>account type: members<br>where: <br>"
               "version: 212<br>content dir: content/live<br>branch: main<br>commit hash: abc123<br>node: 301<br>"
-              "Client:<br>version: 212.1<br>branch: not set by build system or FINAL build<br>"
-              "commit hash: not set by build system or FINAL build<br>build type: FINAL<br>"
-              "Operating System:<br>name: Linux<br>version: 6.1 build 76");
+              "Client:<br>version: 212.1<br>branch: " + std::string(BuildBranch()) +
+                  "<br>commit hash: " + BuildCommitHash() +
+                  "<br>build type: FINAL<br>Operating System:<br>name: Linux<br>version: 6.1 "
+                  "build 76");
 }
 
 TEST_F(BuildInfoTexts, TextsAreCutAtTheirBufferSizes) {

@@ -161,6 +161,24 @@ TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
     EXPECT_NE(pending.find(" Main\n"), std::string::npos) << pending;
 }
 
+// A call through a null function pointer faults at address 0, where no
+// unwinding can start: the stack is followed from the call's return
+// address at the stack pointer, so the caller and its callers show.
+TEST(CrashHandler, ACallThroughANullPointerShowsItsCallers) {
+    const test::TempDir temp;
+    const ProbeRun run = RunProbe("null-call", temp);
+    SCOPED_TRACE(run.output);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+    const auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("Logic thread: access violation", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("(0x0)"), std::string::npos) << lines[0];
+    EXPECT_TRUE(WildcardMatch("| 00000000000#*", lines[2].c_str())) << lines[2];
+    EXPECT_NE(lines[3].find("mrth::probe::CallThroughNull()"), std::string::npos) << lines[3];
+    EXPECT_GE(lines.size(), 6u) << "and the callers above it";
+}
+
 // A signal another process sends is no fault of ours: the report names the
 // sender, and says which build crashed, when, and what ran.
 TEST(CrashHandler, SignalSentByAnotherProcessNamesItsSender) {
@@ -251,6 +269,19 @@ TEST(CrashHandler, FatalReportRemovesTheHandlersSoTheStopAddsNoReport) {
     // The stack starts at the code that reported.
     EXPECT_NE(lines[2].find(": mrth::probe::Run("), std::string::npos) << lines[2];
     EXPECT_EQ(run.records[1], "handlers:default");
+}
+
+// A fatal report on the main thread before the frame loop has named it
+// still names it: "Main", not "(null)".
+TEST(CrashHandler, TheMainThreadIsNamedBeforeItNamesItself) {
+    const test::TempDir temp;
+    const ProbeRun run = RunProbe("report-assert-unnamed", temp);
+    ASSERT_TRUE(run.ran);
+    const auto lines = Lines(RecordsOf(run, "crash").at(0));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(WildcardMatch(",-- callstack (Thread: #* Main) (Main function: *) --*",
+                              lines[1].c_str()))
+        << lines[1];
 }
 
 TEST(CrashHandler, AFaultInsideTheListenerEndsTheProcess) {

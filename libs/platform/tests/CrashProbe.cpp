@@ -78,6 +78,15 @@ __attribute__((noinline)) void CrashThroughTwoCalls(int depth) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
+using Procedure = void (*)();
+Procedure volatile s_nothing = nullptr;
+
+// Calls through a null function pointer: the processor jumps to 0.
+__attribute__((noinline)) void CallThroughNull() {
+    s_nothing();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
 __attribute__((noinline)) void AbortNow() {
     std::abort();
 }
@@ -179,7 +188,9 @@ __attribute__((noinline)) int Run(std::string_view mode) {
         if (!first.Start("Faulting A", body) || !second.Start("Faulting B", body)) return 3;
         (void)first.Join();
         (void)second.Join();
-    } else if (mode == "report-assert") {
+    } else if (mode == "null-call") {
+        OnNamedThread("Logic thread", [] { CallThroughNull(); });
+    } else if (mode == "report-assert" || mode == "report-assert-unnamed") {
         const AppReportHandler reporter;
         ReportAssert("count > 0", "libs/platform/tests/CrashProbe", 42, 0, "broken %d", 7);
         WriteRecord("handlers", AllCrashSignalsDefault() ? "default" : "ours");
@@ -227,13 +238,14 @@ __attribute__((noinline)) int Run(std::string_view mode) {
 int main(int argc, char** argv) {
     mrth::SetMainFunctionAddress(reinterpret_cast<const void*>(&main));
     if (argc != 4) return 2;
-    mrth::SetCurrentThreadName("Main");
+    const std::string_view mode = argv[1];
+    // The program's main thread names itself only once its frame loop runs.
+    if (mode != "report-assert-unnamed") mrth::SetCurrentThreadName("Main");
     mrth::probe::s_recordFd = std::atoi(argv[3]);
     const mrth::FilePath dataFolder(argv[2]);
     mrth::FilePath idFile = dataFolder;
     idFile.Append("random.dat");
     if (!mrth::SetFileLocations(dataFolder, idFile)) return 4;
-    const std::string_view mode = argv[1];
     using Behaviour = mrth::probe::ProbeListener::Behaviour;
     static mrth::probe::ProbeListener listener(mode == "listener-fault" ? Behaviour::FaultInside
                                                                         : Behaviour::Record);
