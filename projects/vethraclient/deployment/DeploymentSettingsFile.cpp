@@ -51,6 +51,12 @@ bool IsNameCharacter(char c) {
            c == '.';
 }
 
+bool HasControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+}
+
 bool HasControlOrSpace(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
@@ -147,10 +153,7 @@ std::string WebAddressFault(std::string& text) {
 // program was started.
 std::string AbsolutePathFault(std::string& text) {
     if (!text.empty() && text.front() != '/') return "must be an absolute path";
-    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
-    if (text.size() > MaxPathBytes || control) return "is not a usable path";
+    if (text.size() > MaxPathBytes || HasControl(text)) return "is not a usable path";
     return {};
 }
 
@@ -159,6 +162,13 @@ std::string TokenFault(std::string& text) {
         return "is longer than " + std::to_string(MaxTokenBytes) + " bytes";
     }
     return {};
+}
+
+// A text the sign-in sends in its requests and --print-settings shows: no
+// control character, which no address or form takes and a terminal acts on.
+std::string PlainTextFault(std::string& text) {
+    if (HasControl(text)) return "has a control character";
+    return TokenFault(text);
 }
 
 // Empty (no key) or hexadecimal digits, kept normalised.
@@ -434,18 +444,18 @@ bool ReadSignIn(SectionReader& in, tarnwick::SignInSettings& out) {
                            "socialAuthTimeoutSeconds", "webServiceBase", "webClientId",
                            "webClientSecret", "webScope", "webRedirect", "webGameId",
                            "webTokenPath", "webPlayPath", "webTimeoutSeconds"}) &&
-           in.Text("socialProvider", out.socialProvider, TokenFault) &&
-           in.Text("socialAuthPath", out.socialAuthPath, TokenFault) &&
-           in.Text("languageCode", out.languageCode, TokenFault) &&
+           in.Text("socialProvider", out.socialProvider, PlainTextFault) &&
+           in.Text("socialAuthPath", out.socialAuthPath, PlainTextFault) &&
+           in.Text("languageCode", out.languageCode, PlainTextFault) &&
            in.Whole("socialAuthTimeoutSeconds", out.socialAuthTimeoutSeconds) &&
            in.Text("webServiceBase", out.webServiceBase, WebAddressFault) &&
-           in.Text("webClientId", out.webClientId, TokenFault) &&
-           in.Text("webClientSecret", out.webClientSecret, TokenFault) &&
-           in.Text("webScope", out.webScope, TokenFault) &&
-           in.Text("webRedirect", out.webRedirect, TokenFault) &&
-           in.Text("webGameId", out.webGameId, TokenFault) &&
-           in.Text("webTokenPath", out.webTokenPath, TokenFault) &&
-           in.Text("webPlayPath", out.webPlayPath, TokenFault) &&
+           in.Text("webClientId", out.webClientId, PlainTextFault) &&
+           in.Text("webClientSecret", out.webClientSecret, PlainTextFault) &&
+           in.Text("webScope", out.webScope, PlainTextFault) &&
+           in.Text("webRedirect", out.webRedirect, PlainTextFault) &&
+           in.Text("webGameId", out.webGameId, PlainTextFault) &&
+           in.Text("webTokenPath", out.webTokenPath, PlainTextFault) &&
+           in.Text("webPlayPath", out.webPlayPath, PlainTextFault) &&
            in.Whole("webTimeoutSeconds", out.webTimeoutSeconds);
 }
 
