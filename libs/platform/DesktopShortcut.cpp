@@ -85,14 +85,48 @@ std::optional<std::string_view> ValueOf(std::string_view line, std::string_view 
     return Trim(line.substr(equals + 1));
 }
 
-// Sets the id in the entry group of an existing shortcut. Exists when it is
-// already right, Corrected when rewritten, nullopt when the file is no
-// shortcut or cannot be rewritten (then it is made anew).
+// Sets the id in the entry group of an existing shortcut; nullopt when the
+// file is no shortcut or cannot be rewritten (then it is made anew).
 std::optional<ShortcutResult> CheckExisting(const std::string& path, std::string_view id) {
     std::string contents;
     if (os::ReadSmallFile(path, MaxShortcutBytes, contents) != os::SmallFileRead::Read) {
         return std::nullopt;
     }
+    const std::optional<DesktopShortcut::Revision> revision =
+        DesktopShortcut::Revise(contents, id);
+    if (!revision) return std::nullopt;
+    if (revision->result == ShortcutResult::Exists) return ShortcutResult::Exists;
+    if (!os::ReplaceFileContents(path, revision->contents, ShortcutMode)) return std::nullopt;
+    return ShortcutResult::Corrected;
+}
+
+ShortcutResult Create(const std::string& path, std::string_view name, std::string_view id) {
+    const std::string program = os::ExecutablePath();
+    if (program.empty() || HasControlCharacter(program)) return ShortcutResult::CreateFailed;
+    FileError error;
+    if (!FilePath(path).GetParent().CreateDirectories(error) ||
+        !os::ReplaceFileContents(path, DesktopShortcut::Contents(name, id, program),
+                                 ShortcutMode)) {
+        return ShortcutResult::CreateFailed;
+    }
+    return ShortcutResult::Created;
+}
+
+}  // namespace
+
+std::string DesktopShortcut::Contents(std::string_view name, std::string_view id,
+                                      std::string_view program) {
+    const std::string_view folder = program.substr(0, program.rfind('/'));
+    return std::string(EntryGroup) + "\n" +
+           "Type=Application\n"
+           "Name=" +
+           EscapeValue(name) + "\n" + "Exec=" + ExecArgument(program) + "\n" +
+           "Path=" + EscapeValue(folder.empty() ? "/" : folder) + "\n" + "Terminal=false\n" +
+           std::string(IdKey) + "=" + EscapeValue(id) + "\n";
+}
+
+std::optional<DesktopShortcut::Revision> DesktopShortcut::Revise(std::string_view contents,
+                                                                 std::string_view id) {
     std::vector<std::string> lines = SplitLines(contents);
     std::size_t group = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -107,7 +141,7 @@ std::optional<ShortcutResult> CheckExisting(const std::string& path, std::string
     for (std::size_t i = group + 1; i < lines.size() && !IsGroupHeader(lines[i]); ++i) {
         const auto value = ValueOf(lines[i], IdKey);
         if (!value) continue;
-        if (*value == id) return ShortcutResult::Exists;
+        if (*value == id) return Revision{ShortcutResult::Exists, std::string(contents)};
         idLine = i;
         break;
     }
@@ -117,30 +151,8 @@ std::optional<ShortcutResult> CheckExisting(const std::string& path, std::string
     } else {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(group) + 1, corrected);
     }
-    if (!os::ReplaceFileContents(path, JoinLines(lines), ShortcutMode)) return std::nullopt;
-    return ShortcutResult::Corrected;
+    return Revision{ShortcutResult::Corrected, JoinLines(lines)};
 }
-
-ShortcutResult Create(const std::string& path, std::string_view name, std::string_view id) {
-    const std::string program = os::ExecutablePath();
-    if (program.empty() || HasControlCharacter(program)) return ShortcutResult::CreateFailed;
-    const std::string folder = program.substr(0, program.rfind('/'));
-    const std::string contents = std::string(EntryGroup) + "\n" +
-                                 "Type=Application\n"
-                                 "Name=" +
-                                 EscapeValue(name) + "\n" + "Exec=" + ExecArgument(program) + "\n" +
-                                 "Path=" + EscapeValue(folder.empty() ? "/" : folder) + "\n" +
-                                 "Terminal=false\n" + std::string(IdKey) + "=" + EscapeValue(id) +
-                                 "\n";
-    FileError error;
-    if (!FilePath(path).GetParent().CreateDirectories(error) ||
-        !os::ReplaceFileContents(path, contents, ShortcutMode)) {
-        return ShortcutResult::CreateFailed;
-    }
-    return ShortcutResult::Created;
-}
-
-}  // namespace
 
 std::string DesktopShortcut::PathFor(std::string_view name) {
     const std::string applications = os::UserApplicationsFolder();

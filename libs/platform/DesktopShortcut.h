@@ -4,6 +4,7 @@
 // id (its StartupWMClass) to the program.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,20 @@ public:
 
     // The shortcut's path; empty when the user has no data folder.
     static std::string PathFor(std::string_view name);
+
+    // The file Ensure writes for the program at path program.
+    static std::string Contents(std::string_view name, std::string_view id,
+                                std::string_view program);
+    // An existing shortcut file read back against the id: Exists (contents
+    // unchanged) when its entry group carries the id, Corrected with the
+    // rewritten contents otherwise; nullopt when it is no shortcut (no
+    // entry group).
+    struct Revision {
+        ShortcutResult result = ShortcutResult::Exists;
+        std::string contents;
+    };
+    [[nodiscard]] static std::optional<Revision> Revise(std::string_view contents,
+                                                        std::string_view id);
 };
 
 }  // namespace mrth

@@ -39,12 +39,8 @@ std::string AskForFolder(std::uint64_t owner) {
         if (os::RunCapturingOutput(command, MaxAnswerBytes, result) == os::ChildRun::NotStarted) {
             continue;
         }
-        if (result.exitCode != 0 || result.truncated) return {};
-        std::string folder = std::move(result.output);
-        if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-        // A NUL cannot be part of a path.
-        if (folder.find('\0') != std::string::npos) return {};
-        return folder;
+        return FolderPicker::FolderOfAnswer(std::move(result.output), result.exitCode,
+                                            result.truncated);
     }
     return {};
 }
@@ -75,6 +71,14 @@ std::shared_ptr<FolderPick> FolderPicker::Start() {
     }
     picker.detach();
     return pick;
+}
+
+std::string FolderPicker::FolderOfAnswer(std::string output, int exitCode, bool truncated) {
+    if (exitCode != 0 || truncated) return {};
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    // A NUL cannot be part of a path.
+    if (output.find('\0') != std::string::npos) return {};
+    return output;
 }
 
 void FolderPicker::SetOwnerWindow(std::uint64_t windowId) {

@@ -1,6 +1,5 @@
 #include "platform/ToastManager.h"
 
-#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -46,14 +45,6 @@ std::uint64_t ExpiryAfter(std::int64_t milliseconds) {
     const auto wanted = static_cast<std::uint64_t>(milliseconds);
     return now +
            (wanted > room / NanosecondsPerMillisecond ? room : wanted * NanosecondsPerMillisecond);
-}
-
-// Button keys are the decimal indexes we gave them.
-bool ParseActionIndex(const std::string& key, std::int32_t& index) {
-    if (key.empty() || key.front() < '0' || key.front() > '9') return false;
-    const char* const end = key.data() + key.size();
-    const auto [stop, failure] = std::from_chars(key.data(), end, index);
-    return failure == std::errc() && stop == end;
 }
 
 }  // namespace
@@ -272,7 +263,7 @@ void ToastManager::OnActionInvoked(std::uint32_t id, const std::string& actionKe
     std::int32_t index = 0;
     if (actionKey.empty() || actionKey == ToastRequest::DefaultAction) {
         handler->onActivated();
-    } else if (ParseActionIndex(actionKey, index)) {
+    } else if (ToastRequest::ParseActionIndex(actionKey, index)) {
         handler->onAction(index);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/ToastRequest.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -65,7 +66,7 @@ bool ToastRequest::Build(const ToastTemplate& toast, std::string_view appName,
     notification.body = ToToastText(body);
 
     for (std::size_t i = 0; i < toast.actions.size(); ++i) {
-        notification.actions.push_back(std::to_string(i));
+        notification.actions.push_back(ActionKey(static_cast<std::int32_t>(i)));
         notification.actions.push_back(ToToastText(toast.actions[i]));
     }
     notification.actions.emplace_back(DefaultAction);
@@ -83,6 +84,17 @@ bool ToastRequest::Build(const ToastTemplate& toast, std::string_view appName,
             std::min<std::int64_t>(toast.expiration, std::numeric_limits<std::int32_t>::max()));
     }
     return true;
+}
+
+std::string ToastRequest::ActionKey(std::int32_t index) {
+    return std::to_string(index);
+}
+
+bool ToastRequest::ParseActionIndex(std::string_view key, std::int32_t& index) {
+    if (key.empty() || key.front() < '0' || key.front() > '9') return false;
+    const char* const end = key.data() + key.size();
+    const auto [stop, failure] = std::from_chars(key.data(), end, index);
+    return failure == std::errc() && stop == end;
 }
 
 }  // namespace mrth

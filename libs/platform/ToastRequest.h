@@ -1,6 +1,8 @@
 #pragma once
 // Turns a toast template into the notification service's Notify call.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/ToastTemplate.h"
@@ -19,6 +21,12 @@ public:
 
     // Action key of the body click; the buttons' keys are their indexes.
     static constexpr std::string_view DefaultAction = "default";
+
+    // The key Build gives button index, and the index a key the service
+    // sends back names: false for anything but the decimal digits of one
+    // (the service's reply is outside input).
+    static std::string ActionKey(std::int32_t index);
+    [[nodiscard]] static bool ParseActionIndex(std::string_view key, std::int32_t& index);
 };
 
 }  // namespace mrth

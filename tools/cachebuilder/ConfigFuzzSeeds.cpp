@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "cachebuilder/ConfigRecordWriter.h"
+#include "cachebuilder/ConfigRecords.h"
 #include "cachebuilder/DbRecords.h"
 #include "cachebuilder/SampleConfig.h"
 
@@ -137,6 +139,23 @@ std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds() {
     for (const auto& bytes : customisations)
         seeds.push_back(Tagged(ConfigFuzzTarget::ObjCustomisation, bytes));
     AddDatabaseSeeds(seeds);
+    // Typed-variable definitions of each opcode, each followed by a value
+    // of the type it names (an int, a text), and one cut short.
+    const std::vector<std::pair<TypedVarRecord, std::vector<std::uint8_t>>> typedVars{
+        {{1, 0, {}}, {0, 0, 0, 42}},
+        {{1, 36, {}}, {'h', 'i', 0}},
+        {{2, 3, {}}, {}},
+        {{10, 0, "volume"}, {}},
+        {{1, 200, {}}, {1, 2}},
+    };
+    for (const auto& [record, value] : typedVars) {
+        const std::vector<std::uint8_t> definition = EncodeTypedVar(record);
+        std::vector<std::uint8_t> body{static_cast<std::uint8_t>(definition.size())};
+        body.insert(body.end(), definition.begin(), definition.end());
+        body.insert(body.end(), value.begin(), value.end());
+        seeds.push_back(Tagged(ConfigFuzzTarget::TypedVarDefinition, body));
+    }
+    seeds.push_back(Tagged(ConfigFuzzTarget::TypedVarDefinition, {1, 1}));
     // Enums whose value arrays are shorter than their keys.
     const std::vector<std::vector<std::uint8_t>> enums{
         {2, 's', 6, 0, 1, 0, 0, 0, 7, 0, 0, 0, 9, 0},

@@ -15,6 +15,8 @@
 //   20: an enum record, then lookups     21: an inventory record
 //   22: a struct record                  23: a floor underlay record
 //   24: a floor overlay record           25: a world-map element record
+//   26: a typed-variable definition: its length (1), the definition file,
+//       then a value packet read by the definition's type
 
 #include <cstdint>
 #include <vector>
@@ -48,8 +50,9 @@ enum class ConfigFuzzTarget : std::uint8_t {
     FloorUnderlay = 23,
     FloorOverlay = 24,
     MapElement = 25,
+    TypedVarDefinition = 26,
 };
-constexpr std::uint8_t ConfigFuzzTargets = 26;
+constexpr std::uint8_t ConfigFuzzTargets = 27;
 
 // Every sample definition of the builder's caches, and a few parameter blocks.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> BuildConfigFuzzSeeds();

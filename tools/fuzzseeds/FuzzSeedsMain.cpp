@@ -56,6 +56,9 @@ constexpr Target Targets[] = {
     {"fuzz_clan_settings", mrth::test::ClanSettingsSeeds},
     {"fuzz_clan_settings_delta", mrth::test::ClanSettingsDeltaSeeds},
     {"fuzz_trading_post", mrth::test::TradingPostSeeds},
+    {"fuzz_gpu_textures", mrth::test::GpuTextureSeeds},
+    {"fuzz_platform_answers", mrth::test::PlatformAnswerSeeds},
+    {"fuzz_loot_tracker", mrth::test::LootTrackerSeeds},
 };
 
 }  // namespace

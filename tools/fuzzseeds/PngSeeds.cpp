@@ -43,8 +43,13 @@ SeedSet PngSeeds() {
         if (files[i].empty()) continue;
         seeds.Add(static_cast<std::uint8_t>(i % 4), files[i]);
     }
-    // Each path sees the plain RGBA file.
-    for (std::uint8_t path = 0; path < 4; ++path) seeds.Add(path, files[0]);
+    // Each path sees the plain RGBA file, and headers that claim a side past
+    // every budget and a size just within the web images' one.
+    for (std::uint8_t path = 0; path < 4; ++path) {
+        seeds.Add(path, files[0]);
+        seeds.Add(path, WithHeaderSize(files[0], 16384, 16384));
+        seeds.Add(path, WithHeaderSize(files[0], 2048, 2048));
+    }
     return seeds;
 }
 

@@ -73,5 +73,8 @@ SeedSet ClanChannelDeltaSeeds();
 SeedSet ClanSettingsSeeds();
 SeedSet ClanSettingsDeltaSeeds();
 SeedSet TradingPostSeeds();
+SeedSet GpuTextureSeeds();
+SeedSet PlatformAnswerSeeds();
+SeedSet LootTrackerSeeds();
 
 }  // namespace mrth::test

@@ -168,6 +168,8 @@ std::vector<std::pair<std::string, std::string>> DeploymentSettingsSeeds() {
         {"unknown-key.json", "{\"webService\": {\"gamePorts\": [1, 2]}}\n"},
         {"half-key.json", "{\"gameService\": {\"masterKeyModulus\": \"c0ffee\"}}\n"},
         {"big-number.json", "{\"steam\": {\"userId\": 18446744073709551616}}\n"},
+        {"small-login-key.json",
+         "{\"gameService\": {\"loginKeyExponent\": \"3\", \"loginKeyModulus\": \"bb\"}}\n"},
         {"nested.json", "{\"steam\": {\"token\": [[[[[[[[1]]]]]]]]}}\n"},
     };
 }

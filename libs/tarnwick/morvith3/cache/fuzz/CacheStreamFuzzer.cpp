@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/cache/DornStream.h"
 #include "tarnwick/morvith3/net/TcpStream.h"
 #include "testsupport/BytesPeer.h"
+#include "testsupport/ProcessThreads.h"
 
 namespace {
 
@@ -80,6 +81,12 @@ void FuzzStream(const std::vector<Request>& requests) {
         std::this_thread::yield();
     }
     (void)stream.dropAll();
+    socket.reset();
+    // A connected stream asks the ping manager about its peer; the echo's
+    // worker ends on its own, joined by no one. It must not outlive the
+    // input: the leak check after the input would meet its thread-local
+    // list half torn down (and report it, now and then).
+    if (!test::WaitForThreadsToEnd("Ping ", std::chrono::seconds(30))) __builtin_trap();
 }
 
 void FuzzClient(const std::vector<Request>& requests) {

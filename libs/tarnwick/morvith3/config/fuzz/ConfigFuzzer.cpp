@@ -25,6 +25,7 @@
 
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ConfigFuzzSeeds.h"
+#include "cachebuilder/InMemoryArchive.h"
 #include "cachebuilder/ObjTypeRecord.h"
 #include "modelrecorder/RecordingModelOperations.h"
 #include "pixrecorder/RecordingSpriteLoader.h"
@@ -53,6 +54,7 @@
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
 #include "tarnwick/morvith3/config/StructType.h"
+#include "tarnwick/morvith3/config/TypedVarDefinitions.h"
 #include "tarnwick/morvith3/config/ValueCodec.h"
 #include "tarnwick/morvith3/config/ValueType.h"
 #include "tarnwick/morvith3/config/VarBitType.h"
@@ -356,6 +358,23 @@ void ReadHitsplat(Buffer& record) {
     setHitsplatTypeArchives(nullptr, nullptr, nullptr);
 }
 
+// The definition file as id 0 of the typed variables' group, then the
+// packet's value read by its type, as the typed-variable packets do.
+void ReadTypedVar(Buffer& record) {
+    const std::uint64_t length = record.readUnsignedByte();
+    if (record.hasOverrun() || length > record.remaining()) return;
+    std::vector<std::uint8_t> definition(length);
+    if (length > 0) std::memcpy(definition.data(), record.data() + record.position(), length);
+    record.setPosition(record.position() + length);
+    mrth::test::InMemoryArchive archive({{ConfigGroups::TypedVariable, 0, definition}}, 2,
+                                        ArchiveOptions{});
+    (void)archive.archive().requestAll();
+    TypedVarDefinitions definitions(&archive.archive(), ConfigGroups::TypedVariable);
+    const TypedVarDefinitions::Result value = definitions.readValueOf(0, record);
+    if (value.id != -1 && value.id != 0) __builtin_trap();
+    (void)definitions.load(1);
+}
+
 void ReadHealthBar(Buffer& record) {
     mrth::test::RecordingSpriteLoader loader;
     Populate(loader);
@@ -464,6 +483,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case Target::FloorOverlay:
             LoadTableRecord<FloorOverlayType>(*record);
+            break;
+        case Target::TypedVarDefinition:
+            ReadTypedVar(*record);
             break;
         case Target::MapElement:
             LoadTableRecord<MapElementType>(*record);
