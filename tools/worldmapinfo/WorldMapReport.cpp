@@ -162,7 +162,8 @@ bool reportComposite(Report& out, Archive& worldMap, Archive& geography, Archive
     std::shared_ptr<Sprite> image;
     if (texture) {
         image = decodePngSprite(std::span<const std::uint8_t>(texture->data() + texture->position(),
-                                                              texture->remaining()));
+                                                              texture->remaining()),
+                                PngSource::CacheImage);
     }
     if (image) {
         out.line("  composite texture %d x %d", image->m_width, image->m_height);

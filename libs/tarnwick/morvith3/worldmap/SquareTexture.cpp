@@ -15,7 +15,7 @@ std::uint32_t SquareTexture::getPixel(std::int32_t x, std::int32_t y) const {
 }
 
 SquareTexture loadSquareTexture(std::span<const std::uint8_t> file) {
-    std::shared_ptr<Sprite> sprite = decodePngSprite(file);
+    std::shared_ptr<Sprite> sprite = decodePngSprite(file, PngSource::CacheImage);
     if (!sprite || sprite->m_width < SquareTexture::Side || sprite->m_height < SquareTexture::Side)
         return {};
     return SquareTexture(std::move(sprite));

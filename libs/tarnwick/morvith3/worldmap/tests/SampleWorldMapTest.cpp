@@ -231,7 +231,7 @@ TEST_F(SampleWorldMapTest, EveryRecordDecodesAndEncodesToTheSameBytes) {
 
     const auto overview = Named("compositetexture", name);
     ASSERT_TRUE(overview);
-    const auto image = decodePngSprite(BytesOf(overview));
+    const auto image = decodePngSprite(BytesOf(overview), PngSource::CacheImage);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->m_width, 128);
     EXPECT_EQ(image->m_height, 128);
