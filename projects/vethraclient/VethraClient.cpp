@@ -64,10 +64,11 @@ bool VethraClient::Init(const AppParams& params) {
     stopSteam(m_steamBridge);
     m_steamBridge = SteamBridge::CreateForHost();
     if (!m_steamBridge->startSteam()) {
-        // Before the window and the log: the one place a user sees it.
-        std::fputs("vethraclient: the platform layer (Steam) did not start; the client cannot "
-                   "run without it\n",
-                   stderr);
+        // Before the window: the one place a user sees it.
+        std::fputs(
+            "vethraclient: the platform layer (Steam) did not start; the client cannot "
+            "run without it\n",
+            stderr);
         SetExitCode(PlatformStartFailedExitCode);
         return false;
     }

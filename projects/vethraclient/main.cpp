@@ -1,5 +1,6 @@
 // Program entry of the client.
 
+#include "core/LogManager.h"
 #include "core/MainFunction.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
@@ -7,6 +8,9 @@
 namespace {
 
 mrth::Application* CreateApplication() {
+    // On before the client is made: what its making finds in the user's
+    // files (a preference file that is no file, ...) shows in the log.
+    mrth::LogManager::Instance().SetEnabled(true);
     return new mrth::VethraClient;
 }
 

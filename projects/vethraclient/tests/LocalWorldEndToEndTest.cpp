@@ -23,6 +23,7 @@
 #include "localworld/LocalWorld.h"
 #include "platform/UserFiles.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/ProcessThreads.h"
 #include "testsupport/TempDir.h"
 #include "vethraclient/deployment/DeploymentStart.h"
@@ -210,6 +211,37 @@ TEST_F(LocalWorldEndToEnd, APlatformLayerThatDoesNotStartSaysSo) {
     EXPECT_TRUE(client->WaitForOutputEnd(LocalWorldPatience));
     EXPECT_EQ(client->CountLines("the platform layer (Steam) did not start"), 1u)
         << client->Output();
+}
+
+// FIFOs in place of the preference files the client and the launcher
+// leave: each is treated as missing, says so in the log, and the client
+// reaches its title (opening them used to wait for a writer for ever).
+TEST_F(LocalWorldEndToEnd, FilesThatAreNotRegularAreTreatedAsMissing) {
+    const fs::path product = m_home / (std::string(".local/share/Morvith/") + ProductFolderName);
+    const fs::path launcher = m_home / ".cache/Morvith/launcher";
+    fs::create_directories(product);
+    fs::create_directories(launcher);
+    const std::vector<std::string> paths = {(product / "preferences_client.dat").string(),
+                                            (product / "preferences_totp.dat").string(),
+                                            (launcher / "preferences.cfg").string()};
+    std::vector<std::unique_ptr<test::Fifo>> fifos;
+    for (const std::string& path : paths) {
+        fifos.push_back(std::make_unique<test::Fifo>(path));
+        ASSERT_TRUE(fifos.back()->Made()) << path;
+    }
+    std::string error;
+    auto world = test::LocalWorld::Start({}, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    auto client = StartClient(world->SettingsFile());
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+    ASSERT_TRUE(client->Signal(SIGTERM));
+    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
+    for (const std::string& path : paths) {
+        EXPECT_GE(client->CountLines(path + " is not a regular file: treated as missing"), 1u)
+            << client->Output();
+    }
 }
 
 TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
