@@ -17,6 +17,19 @@
 
 namespace mrth::test {
 
+// A group of an archive whose index names its groups and files.
+struct InMemoryFile {
+    std::int32_t id = 0;
+    std::string name;
+    std::vector<std::uint8_t> data;
+};
+
+struct InMemoryGroup {
+    std::int32_t id = 0;
+    std::string name;
+    std::vector<InMemoryFile> files;
+};
+
 class InMemoryArchive {
 public:
     // With group names the index is named (the other groups get the empty
@@ -24,6 +37,9 @@ public:
     InMemoryArchive(const std::vector<ConfigFile>& files, std::int32_t archiveId,
                     const tarnwick::ArchiveOptions& options,
                     const std::map<std::int32_t, std::string>& groupNames = {});
+    // A named index: every group and file by its name.
+    InMemoryArchive(const std::vector<InMemoryGroup>& groups, std::int32_t archiveId,
+                    const tarnwick::ArchiveOptions& options);
 
     tarnwick::Archive& archive() { return *m_archive; }
     RecordingProvider& provider() { return m_provider; }
@@ -34,6 +50,9 @@ public:
     void release(std::int32_t group);
 
 private:
+    void build(const std::vector<InMemoryGroup>& groups, bool named,
+               const tarnwick::ArchiveOptions& options);
+
     std::int32_t m_archiveId;
     RecordingProvider m_provider;
     std::map<std::int32_t, std::vector<std::uint8_t>> m_containers;
