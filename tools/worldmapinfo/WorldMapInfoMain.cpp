@@ -1,8 +1,11 @@
 // Reads the world map of a builder cache folder (the one the local world
 // serves: cachebuilder --out FOLDER --loading, then localworld --cache
 // FOLDER) with the client's decoders and prints what each area holds; with
-// --atlas writes the overlay shape masks of one tile size as a PNG file.
-//   worldmapinfo FOLDER [--atlas FILE] [--tile-size N]
+// --atlas writes the overlay shape masks of one tile size as a PNG file;
+// with --draw the folder's first area and the builder-made area of the
+// tests, whole, at 1, 4 and 8 pixels per tile, as DIR/sample-N.png and
+// DIR/fixture-N.png, with the square image cache's figures after each.
+//   worldmapinfo FOLDER [--atlas FILE] [--tile-size N] [--draw DIR]
 // N is 1..8 (the world map's pixels per tile), 8 by default.
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +16,34 @@
 #include "pixtestcard/TestCard.h"
 #include "worldmapinfo/MaskAtlas.h"
 #include "worldmapinfo/WorldMapReport.h"
+#include "worldmapinfo/WorldMapRig.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: worldmapinfo FOLDER [--atlas FILE] [--tile-size 1..8]\n");
+    std::fprintf(stderr,
+                 "usage: worldmapinfo FOLDER [--atlas FILE] [--tile-size 1..8] [--draw DIR]\n");
     return 2;
+}
+
+// The rig's area at each card size into folder/prefix-N.png.
+int DrawAreas(mrth::test::WorldMapRig& rig, const std::string& folder, const char* prefix) {
+    if (!rig.load()) {
+        std::fprintf(stderr, "worldmapinfo: area \"%s\" did not load\n", rig.areaName().c_str());
+        return 1;
+    }
+    for (const std::int32_t size : mrth::test::CardPixelsPerTile) {
+        const std::string path = folder + "/" + prefix + "-" + std::to_string(size) + ".png";
+        const mrth::test::WorldMapImage image = rig.drawArea(size);
+        if (mrth::test::WriteCardFile(path.c_str(), mrth::test::WorldMapImagePng(image),
+                                      "worldmapinfo") != 0) {
+            return 1;
+        }
+        std::printf("wrote \"%s\" at %d pixels per tile (%d x %d) to %s\n  %s\n",
+                    rig.areaName().c_str(), size, image.width, image.height, path.c_str(),
+                    mrth::test::SquareImageCacheReport().c_str());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -27,12 +52,15 @@ int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string folder = argv[1];
     std::string atlas;
+    std::string drawFolder;
     int tileSize = 8;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc) return Usage();
         if (arg == "--atlas") {
             atlas = argv[++i];
+        } else if (arg == "--draw") {
+            drawFolder = argv[++i];
         } else if (arg == "--tile-size") {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
@@ -52,11 +80,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fputs(report.c_str(), stdout);
-    if (atlas.empty()) return 0;
-    if (mrth::test::WriteCardFile(atlas.c_str(), mrth::test::MaskAtlasPng(tileSize),
-                                  "worldmapinfo") != 0) {
-        return 1;
+    if (!atlas.empty()) {
+        if (mrth::test::WriteCardFile(atlas.c_str(), mrth::test::MaskAtlasPng(tileSize),
+                                      "worldmapinfo") != 0) {
+            return 1;
+        }
+        std::printf("wrote the %d-pixel mask atlas to %s\n", tileSize, atlas.c_str());
     }
-    std::printf("wrote the %d-pixel mask atlas to %s\n", tileSize, atlas.c_str());
-    return 0;
+    if (drawFolder.empty()) return 0;
+    {
+        const auto sample = mrth::test::WorldMapRig::FromCache(cache, error);
+        if (!sample) {
+            std::fprintf(stderr, "worldmapinfo: %s: %s\n", folder.c_str(), error.c_str());
+            return 1;
+        }
+        if (DrawAreas(*sample, drawFolder, "sample") != 0) return 1;
+    }
+    mrth::test::WorldMapRig fixture;
+    return DrawAreas(fixture, drawFolder, "fixture");
 }
