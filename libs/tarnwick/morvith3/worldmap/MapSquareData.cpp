@@ -89,6 +89,7 @@ void MapSquareData::unloadTiles() {
     freeTileArray(m_overlayRotations);
     freeTileArray(m_locationRuns);
     freeTileArray(m_locationPool);
+    freeTileArray(m_locationTiles);
     m_loaded = false;
 }
 
@@ -101,6 +102,7 @@ void MapSquareData::resetTiles() {
     clearTileArray(m_overlayRotations, tiles);
     clearTileArray(m_locationRuns, tiles);
     m_locationPool.clear();
+    clearTileArray(m_locationTiles, TilesPerPlane / 64);
 }
 
 bool MapSquareData::readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side) {
@@ -149,7 +151,9 @@ void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
             for (std::int32_t i = 0; i < count && !buffer.hasOverrun(); ++i) {
                 const std::int32_t id = buffer.readSmartInt();
                 const std::int32_t packed = buffer.readUnsignedByte();
-                if (layer < planes) m_locationPool.push_back({id, packed >> 2, packed & 3});
+                if (layer >= planes) continue;
+                m_locationPool.push_back({id, packed >> 2, packed & 3});
+                m_locationTiles[tile >> 6] |= std::uint64_t{1} << (tile & 63);
             }
             if (layer < planes) {
                 m_locationRuns[layer * TilesPerPlane + tile] = {
@@ -157,41 +161,6 @@ void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
             }
         }
     }
-}
-
-std::int64_t MapSquareData::tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    if (plane < 0 || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return -1;
-    const std::int64_t index = std::int64_t{plane} * TilesPerPlane + x * SquareSide + y;
-    return index < static_cast<std::int64_t>(m_overlays.size()) ? index : -1;
-}
-
-std::int32_t MapSquareData::underlay(std::int32_t x, std::int32_t y) const {
-    if (m_underlays.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return 0;
-    return m_underlays[static_cast<std::size_t>(x * SquareSide + y)];
-}
-
-std::int32_t MapSquareData::overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    const std::int64_t index = tileIndex(plane, x, y);
-    return index < 0 ? 0 : m_overlays[static_cast<std::size_t>(index)];
-}
-
-std::int32_t MapSquareData::overlayShape(std::int32_t plane, std::int32_t x, std::int32_t y) const {
-    const std::int64_t index = tileIndex(plane, x, y);
-    return index < 0 ? 0 : m_overlayShapes[static_cast<std::size_t>(index)];
-}
-
-std::int32_t MapSquareData::overlayRotation(std::int32_t plane, std::int32_t x,
-                                            std::int32_t y) const {
-    const std::int64_t index = tileIndex(plane, x, y);
-    return index < 0 ? 0 : m_overlayRotations[static_cast<std::size_t>(index)];
-}
-
-std::span<const MapLocation> MapSquareData::locations(std::int32_t plane, std::int32_t x,
-                                                      std::int32_t y) const {
-    const std::int64_t index = tileIndex(plane, x, y);
-    if (index < 0) return {};
-    const LocationRun run = m_locationRuns[static_cast<std::size_t>(index)];
-    return std::span<const MapLocation>(m_locationPool).subspan(run.first, run.count);
 }
 
 }  // namespace mrth::tarnwick

@@ -89,14 +89,39 @@ public:
     // The decoded tiles, x and y inside the square (0..63); 0, or no
     // locations, outside the arrays (before decoding, past the planes).
     // Underlay and overlay values are definition id + 1, 0 for none.
-    [[nodiscard]] std::int32_t underlay(std::int32_t x, std::int32_t y) const;
-    [[nodiscard]] std::int32_t overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    // Inline: painting asks them for every level of every tile.
+    [[nodiscard]] std::int32_t underlay(std::int32_t x, std::int32_t y) const {
+        if (m_underlays.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return 0;
+        return m_underlays[static_cast<std::size_t>(x * SquareSide + y)];
+    }
+    [[nodiscard]] std::int32_t overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        const std::int64_t index = tileIndex(plane, x, y);
+        return index < 0 ? 0 : m_overlays[static_cast<std::size_t>(index)];
+    }
     [[nodiscard]] std::int32_t overlayShape(std::int32_t plane, std::int32_t x,
-                                            std::int32_t y) const;
+                                            std::int32_t y) const {
+        const std::int64_t index = tileIndex(plane, x, y);
+        return index < 0 ? 0 : m_overlayShapes[static_cast<std::size_t>(index)];
+    }
     [[nodiscard]] std::int32_t overlayRotation(std::int32_t plane, std::int32_t x,
-                                               std::int32_t y) const;
+                                               std::int32_t y) const {
+        const std::int64_t index = tileIndex(plane, x, y);
+        return index < 0 ? 0 : m_overlayRotations[static_cast<std::size_t>(index)];
+    }
     [[nodiscard]] std::span<const MapLocation> locations(std::int32_t plane, std::int32_t x,
-                                                         std::int32_t y) const;
+                                                         std::int32_t y) const {
+        const std::int64_t index = tileIndex(plane, x, y);
+        if (index < 0) return {};
+        const LocationRun run = m_locationRuns[static_cast<std::size_t>(index)];
+        return {m_locationPool.data() + run.first, run.count};
+    }
+    // Some level of the tile holds a location; painting skips the others.
+    [[nodiscard]] bool hasLocations(std::int32_t x, std::int32_t y) const {
+        if (m_locationTiles.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide)
+            return false;
+        const auto tile = static_cast<std::size_t>(x * SquareSide + y);
+        return (m_locationTiles[tile >> 6] >> (tile & 63) & 1) != 0;
+    }
     // The arrays hold a decoded tile file's planes.
     [[nodiscard]] bool hasTiles() const { return !m_underlays.empty(); }
 
@@ -115,7 +140,11 @@ protected:
     // first (the arrays are then cleared).
     bool readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side);
     // The index of tile (x, y) of the plane, or -1 outside the arrays.
-    [[nodiscard]] std::int64_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const;
+    [[nodiscard]] std::int64_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        if (plane < 0 || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return -1;
+        const std::int64_t index = std::int64_t{plane} * TilesPerPlane + x * SquareSide + y;
+        return index < static_cast<std::int64_t>(m_overlays.size()) ? index : -1;
+    }
 
     std::int32_t m_minPlane = 0;
     std::int32_t m_planeCount = 0;
@@ -136,6 +165,7 @@ private:
     std::vector<std::uint8_t> m_overlayRotations;  // planeCount planes
     std::vector<LocationRun> m_locationRuns;       // planeCount planes
     std::vector<MapLocation> m_locationPool;
+    std::vector<std::uint64_t> m_locationTiles;  // a bit a tile, TilesPerPlane bits
 };
 
 }  // namespace mrth::tarnwick

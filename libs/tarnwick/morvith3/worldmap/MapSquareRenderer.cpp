@@ -114,8 +114,15 @@ void MapSquareRenderer::setZones(std::span<const std::shared_ptr<MapZoneData>> z
                                  std::span<const std::shared_ptr<WorldMapFixedElement>> elements) {
     m_locationIcons.clear();
     for (const std::shared_ptr<MapZoneData>& zone : zones) {
-        if (zone && zone->targetSquareX() == m_squareX && zone->targetSquareY() == m_squareY)
-            m_zones.push_back(zone);
+        if (!zone || zone->targetSquareX() != m_squareX || zone->targetSquareY() != m_squareY)
+            continue;
+        // The composite refuses a target zone outside the square already;
+        // painting indexes the square's tiles by it.
+        if (zone->getTargetZoneX() < 0 || zone->getTargetZoneX() >= MapZoneData::ZonesPerSide ||
+            zone->getTargetZoneY() < 0 || zone->getTargetZoneY() >= MapZoneData::ZonesPerSide) {
+            continue;
+        }
+        m_zones.push_back(zone);
     }
     makeFixedElements(elements);
 }
@@ -186,6 +193,7 @@ void MapSquareRenderer::addLocationIcons(std::int32_t x0, std::int32_t y0, std::
                                          std::int32_t height, const MapSquareData& entry) {
     for (std::int32_t x = x0; x < x0 + width; ++x) {
         for (std::int32_t y = y0; y < y0 + height; ++y) {
+            if (!entry.hasLocations(x, y)) continue;
             // The first location with an element, lowest level first.
             bool found = false;
             for (std::int32_t level = 0; level < entry.planeCount() && !found; ++level) {

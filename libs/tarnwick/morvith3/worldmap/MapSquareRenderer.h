@@ -34,6 +34,7 @@ class MapSquareData;
 class MapZoneData;
 class OverlayShapeMasks;
 class PixToolkit;
+class Sprite;
 class SquareTexture;
 class TextureColourSource;
 class WorldMapElement;
@@ -77,6 +78,14 @@ public:
     void prepare(std::int32_t size, const OverlayShapeMasks& masks,
                  const MapSceneSprites& mapScenes, Archive& geography, Archive& ground,
                  TextureColourSource* textures);
+    // The image of size pixels a tile (1..8) painted from the entry's or
+    // zones' decoded tiles (prepare's painting step), null for another
+    // size; texture gives the underlays (empty: the background).
+    [[nodiscard]] std::shared_ptr<const Sprite> paintImage(std::int32_t size,
+                                                           const OverlayShapeMasks& masks,
+                                                           const MapSceneSprites& mapScenes,
+                                                           const SquareTexture& texture,
+                                                           TextureColourSource* textures) const;
     // The cached image of the last prepared size, S x S at (x, y): copied
     // when S is its side, else scaled. Nothing without an image.
     void drawImage(std::int32_t x, std::int32_t y, std::int32_t side, PixToolkit& toolkit) const;

@@ -66,6 +66,17 @@ void MapSquareRenderer::prepare(std::int32_t size, const OverlayShapeMasks& mask
     if (ground.getFileFlat(file, group, false) == CacheResult::Ready && file)
         texture = loadSquareTexture(*file);
 
+    cache.put(m_squareX, m_squareY, size,
+              paintImage(size, masks, mapScenes, texture, textures));
+    releaseTiles();
+}
+
+std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
+                                                            const OverlayShapeMasks& masks,
+                                                            const MapSceneSprites& mapScenes,
+                                                            const SquareTexture& texture,
+                                                            TextureColourSource* textures) const {
+    if (size < 1 || size > SquarePaintMaxSize) return nullptr;
     const std::int32_t side = size * SquareSide;
     auto image = std::make_shared<Sprite>(side, side);
     OffscreenSoftwareRenderer& offscreen = OffscreenSoftwareRenderer::worldMapInstance();
@@ -81,8 +92,7 @@ void MapSquareRenderer::prepare(std::int32_t size, const OverlayShapeMasks& mask
     // Let go of the image: the cache decides how long it lives.
     toolkit.Init({}, 0, 0);
     offscreen.rasteriser().setTarget({}, 0, 0);
-    cache.put(m_squareX, m_squareY, size, std::move(image));
-    releaseTiles();
+    return image;
 }
 
 void MapSquareRenderer::paintSquare(const Paint& paint) const {
@@ -185,6 +195,7 @@ void MapSquareRenderer::paintUpperOverlays(const Paint& paint, const MapSquareDa
 
 void MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                                   std::int32_t y) const {
+    if (!entry.hasLocations(x, y)) return;
     const std::int32_t s = paint.size;
     for (std::int32_t level = 0; level < entry.planeCount(); ++level) {
         for (const MapLocation& location : entry.locations(level, x, y)) {
@@ -250,6 +261,7 @@ void MapSquareRenderer::drawWallLine(const Paint& paint, std::int32_t x, std::in
 
 void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& entry,
                                       std::int32_t x, std::int32_t y) const {
+    if (!entry.hasLocations(x, y)) return;
     const std::int32_t s = paint.size;
     for (std::int32_t level = 0; level < entry.planeCount(); ++level) {
         for (const MapLocation& location : entry.locations(level, x, y)) {
