@@ -1,8 +1,10 @@
 // Seeds of fuzz_worldmap (selectors in its source), from the world-map
 // encoders: details records of every sub-area kind and the sample area's,
 // a composite map with entries of both kinds, hidden and shown elements,
-// and the sample's own; tile files of both kinds with every tile form; and
-// a cut copy of each.
+// and the sample's own; tile files of both kinds with every tile form, and
+// one that paints every wall shape, map scene and icon of the fuzzer's
+// location definitions (0 to 7) over overlays of every shape; and a cut
+// copy of each.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,33 @@ std::vector<MapTileRecord> EveryTileForm() {
         MakeMapTile(0, {}, {{}, {{7, 10, 2}, {-1, 22, 0}}}),
         MakeMapTile(6, {{9, 1, 2}}, {{{0x12345, 0, 1}}, {}, {}, {{4, 9, 3}}}),
     };
+}
+
+// Walls and doors (locations 0, 1) of every wall shape and rotation, map
+// scenes (2 to 4) and icons (5 to 7) as ground decorations and
+// centrepieces, over overlay 1 of shapes 0 to 11 and one on level 1.
+SquareTileFileRecord PaintedSquare() {
+    SquareTileFileRecord square;
+    const std::uint8_t wallShapes[] = {0, 1, 2, 3, 9};
+    const std::uint8_t sceneShapes[] = {10, 11, 22};
+    for (std::int32_t x = 0; x < 64; ++x) {
+        for (std::int32_t y = 0; y < 64; ++y) {
+            const std::int32_t n = x * 64 + y;
+            std::vector<std::vector<TileLocation>> locations(2);
+            if (n % 3 == 0) {
+                locations[0].push_back({n % 2, wallShapes[n % 5], static_cast<std::uint8_t>(n % 4)});
+            } else if (n % 7 == 1) {
+                locations[n % 2].push_back({2 + n % 6, sceneShapes[n % 3], 0});
+            }
+            const std::vector<TileOverlay> overlays = {
+                {static_cast<std::uint16_t>(n % 5 == 0 ? 0 : 1), static_cast<std::uint8_t>(n % 12),
+                 static_cast<std::uint8_t>(n % 4)},
+                {static_cast<std::uint16_t>(n % 9 == 0 ? 1 : 0), static_cast<std::uint8_t>(n % 3), 1}};
+            square.tiles[static_cast<std::size_t>(n)] =
+                MakeMapTile(static_cast<std::uint16_t>(n % 4 == 0 ? 0 : 1), overlays, locations);
+        }
+    }
+    return square;
 }
 
 }  // namespace
@@ -92,6 +121,10 @@ SeedSet WorldMapSeeds() {
     const std::vector<std::uint8_t> sampleBytes = EncodeSquareTileFile(sample.tileFiles[0]);
     sampleFile.insert(sampleFile.end(), sampleBytes.begin(), sampleBytes.end());
     seeds.Add(SquareFileSeed, sampleFile);
+    std::vector<std::uint8_t> paintedFile{4};
+    const std::vector<std::uint8_t> paintedBytes = EncodeSquareTileFile(PaintedSquare());
+    paintedFile.insert(paintedFile.end(), paintedBytes.begin(), paintedBytes.end());
+    seeds.Add(SquareFileSeed, paintedFile);
 
     ZoneTileFileRecord zone;
     zone.targetZoneX = 5;
