@@ -1,0 +1,159 @@
+// The square renderer's costs on the builder-made area
+// (worldmapinfo/WorldMapFixture.h), beside references in the same run:
+//   BM_PaintSquare/N: the village square's image painted from its decoded
+//   tiles at N = 1, 2, 4, 8 pixels a tile, and BM_PrepareSquare/N the same
+//   from nothing (its tile file decoded, its ground texture read, the
+//   image painted and cached), beside BM_MemsetSquare/N, a memset of an
+//   image of the same bytes; figures in Mpixel/s;
+//   BM_WorstFrame/N: a 512 x 334 view at N pixels a tile right after a
+//   zoom change, when every visible square is missing from the cache
+//   (squares painted, drawn and their elements drawn), in ms against a
+//   16 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/ErrorStatus.h"
+#include "core/SharedArray.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
+#include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/worldmap/MapSquareData.h"
+#include "tarnwick/morvith3/worldmap/MapSquareRenderer.h"
+#include "tarnwick/morvith3/worldmap/OverlayShapeMasks.h"
+#include "tarnwick/morvith3/worldmap/SquareImageCache.h"
+#include "tarnwick/morvith3/worldmap/SquareTexture.h"
+#include "tarnwick/morvith3/worldmap/WorldMapAreaData.h"
+#include "worldmapinfo/WorldMapRig.h"
+
+namespace {
+
+using mrth::SharedArray;
+using mrth::tarnwick::OverlayShapeMasks;
+using mrth::tarnwick::SoftwarePixToolkit;
+using mrth::tarnwick::SquareImageCache;
+
+constexpr std::int32_t PaintBenchSquareTiles = 64;
+constexpr std::int32_t PaintBenchViewWidth = 512;
+constexpr std::int32_t PaintBenchViewHeight = 334;
+constexpr double PaintBenchFrameMs = 16.0;
+
+// Each run makes its own rig: a static one would outlive the definition
+// tables and the image cache it clears at exit.
+struct PaintBenchArea {
+    PaintBenchArea() { loaded = rig.load(); }
+    mrth::test::WorldMapRig rig;
+    bool loaded = false;
+};
+
+void CountPaintedPixels(benchmark::State& state, std::int32_t size) {
+    const double side = PaintBenchSquareTiles * size;
+    state.counters["Mpixel/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * side * side / 1e6, benchmark::Counter::kIsRate);
+}
+
+void BM_PaintSquare(benchmark::State& state) {
+    PaintBenchArea area;
+    mrth::test::WorldMapRig& rig = area.rig;
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    const mrth::tarnwick::MapSquareRenderer& village = *rig.area().renderer(1, 0);
+    OverlayShapeMasks masks(size);
+    masks.get();
+    mrth::ErrorStatus status;
+    for (int attempt = 0; attempt < 2 && !village.squareData()->isLoaded(); ++attempt)
+        village.squareData()->loadTiles(rig.geographyArchive(), status);
+    std::shared_ptr<mrth::tarnwick::Buffer> file;
+    static_cast<void>(rig.groundArchive().requestGroup(1));
+    static_cast<void>(rig.groundArchive().getFileFlat(file, 1, true));
+    const mrth::tarnwick::SquareTexture texture =
+        file ? mrth::tarnwick::loadSquareTexture(*file) : mrth::tarnwick::SquareTexture();
+    if (!village.squareData()->hasTiles() || texture.empty()) {
+        state.SkipWithError("the village's files did not arrive");
+        return;
+    }
+    for (auto _ : state) {
+        auto image = village.paintImage(size, masks, rig.mapScenes(), texture, nullptr);
+        benchmark::DoNotOptimize(image.get());
+    }
+    CountPaintedPixels(state, size);
+}
+BENCHMARK(BM_PaintSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+
+void BM_PrepareSquare(benchmark::State& state) {
+    PaintBenchArea area;
+    mrth::test::WorldMapRig& rig = area.rig;
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    mrth::tarnwick::MapSquareRenderer& village = *rig.area().renderer(1, 0);
+    OverlayShapeMasks masks(size);
+    masks.get();
+    SquareImageCache& cache = SquareImageCache::instance();
+    // Once for the files to arrive.
+    village.prepare(size, masks, rig.mapScenes(), rig.geographyArchive(), rig.groundArchive(),
+                    nullptr);
+    for (auto _ : state) {
+        cache.clear();
+        village.prepare(size, masks, rig.mapScenes(), rig.geographyArchive(), rig.groundArchive(),
+                        nullptr);
+        benchmark::DoNotOptimize(cache.entries());
+    }
+    if (cache.entries() != 1) state.SkipWithError("the square did not paint");
+    CountPaintedPixels(state, size);
+}
+BENCHMARK(BM_PrepareSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+
+void BM_MemsetSquare(benchmark::State& state) {
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    const auto side = static_cast<std::size_t>(PaintBenchSquareTiles * size);
+    std::vector<std::uint32_t> image(side * side);
+    for (auto _ : state) {
+        std::memset(image.data(), 0x5A, image.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+    CountPaintedPixels(state, size);
+}
+BENCHMARK(BM_MemsetSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+
+// The view centred on the corner where four squares meet, so that the
+// most squares are visible at once.
+void BM_WorstFrame(benchmark::State& state) {
+    PaintBenchArea loaded;
+    mrth::test::WorldMapRig& rig = loaded.rig;
+    const auto zoom = static_cast<std::int32_t>(state.range(0));
+    const std::int32_t halfWidth = (PaintBenchViewWidth / zoom + 1) / 2;
+    const std::int32_t halfHeight = (PaintBenchViewHeight / zoom + 1) / 2;
+    const std::int32_t left = PaintBenchSquareTiles - halfWidth;
+    const std::int32_t bottom = PaintBenchSquareTiles - halfHeight;
+    const std::int32_t right = PaintBenchSquareTiles + halfWidth;
+    const std::int32_t top = PaintBenchSquareTiles + halfHeight;
+    auto pixels = SharedArray<std::uint32_t>::Make(static_cast<std::size_t>(PaintBenchViewWidth) * PaintBenchViewHeight);
+    SoftwarePixToolkit screen(pixels, PaintBenchViewWidth, PaintBenchViewHeight);
+    mrth::tarnwick::WorldMapAreaData& area = rig.area();
+    SquareImageCache& cache = SquareImageCache::instance();
+    area.draw(left, bottom, right, top, 0, PaintBenchViewWidth, PaintBenchViewHeight, screen);  // files arrive
+    double worstMs = 0;
+    for (auto _ : state) {
+        cache.clear();
+        const auto start = std::chrono::steady_clock::now();
+        screen.FillRect(0, 0, PaintBenchViewWidth, PaintBenchViewHeight, 0);
+        area.draw(left, bottom, right, top, 0, PaintBenchViewWidth, PaintBenchViewHeight, screen);
+        area.drawElements(left, bottom, right, top, 0, PaintBenchViewWidth, PaintBenchViewHeight, {}, {}, 0, 50, true,
+                          screen);
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - start)
+                              .count();
+        worstMs = std::max(worstMs, ms);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["squares"] = static_cast<double>(cache.entries());
+    state.counters["worst_ms"] = worstMs;
+    state.counters["of_16ms"] = worstMs / PaintBenchFrameMs;
+}
+BENCHMARK(BM_WorstFrame)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
