@@ -37,8 +37,8 @@ InMemoryArchive::InMemoryArchive(const std::vector<ConfigFile>& files, std::int3
     build(listed, !groupNames.empty(), options);
 }
 
-InMemoryArchive::InMemoryArchive(const std::vector<InMemoryGroup>& groups, std::int32_t archiveId,
-                                 const tarnwick::ArchiveOptions& options)
+InMemoryArchive::InMemoryArchive(NamedIndex, const std::vector<InMemoryGroup>& groups,
+                                 std::int32_t archiveId, const tarnwick::ArchiveOptions& options)
     : m_archiveId(archiveId) {
     build(groups, true, options);
 }

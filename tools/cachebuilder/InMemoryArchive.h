@@ -30,6 +30,10 @@ struct InMemoryGroup {
     std::vector<InMemoryFile> files;
 };
 
+// Picks the constructor of a named index (brace lists of files would fit
+// either one).
+struct NamedIndex {};
+
 class InMemoryArchive {
 public:
     // With group names the index is named (the other groups get the empty
@@ -38,7 +42,7 @@ public:
                     const tarnwick::ArchiveOptions& options,
                     const std::map<std::int32_t, std::string>& groupNames = {});
     // A named index: every group and file by its name.
-    InMemoryArchive(const std::vector<InMemoryGroup>& groups, std::int32_t archiveId,
+    InMemoryArchive(NamedIndex, const std::vector<InMemoryGroup>& groups, std::int32_t archiveId,
                     const tarnwick::ArchiveOptions& options);
 
     tarnwick::Archive& archive() { return *m_archive; }

@@ -56,11 +56,11 @@ WorldMapRig::WorldMapRig() : m_areaName(WorldMapFixture::InternalName) {
     auto config = std::make_unique<InMemoryArchive>(fixture.config, ConfigArchive, ConfigOptions);
     auto sprites = std::make_unique<InMemoryArchive>(fixture.sprites, SpriteArchive, ConfigOptions);
     auto worldMap =
-        std::make_unique<InMemoryArchive>(fixture.worldMap, WorldMapArchive, WorldMapArchiveOptions);
-    auto geography = std::make_unique<InMemoryArchive>(fixture.geography, GeographyArchive,
+        std::make_unique<InMemoryArchive>(NamedIndex{}, fixture.worldMap, WorldMapArchive, WorldMapArchiveOptions);
+    auto geography = std::make_unique<InMemoryArchive>(NamedIndex{}, fixture.geography, GeographyArchive,
                                                        WorldMapArchiveOptions);
     auto ground =
-        std::make_unique<InMemoryArchive>(fixture.ground, GroundArchive, WorldMapArchiveOptions);
+        std::make_unique<InMemoryArchive>(NamedIndex{}, fixture.ground, GroundArchive, WorldMapArchiveOptions);
     m_worldMap = &worldMap->archive();
     m_geography = &geography->archive();
     m_ground = &ground->archive();

@@ -179,7 +179,7 @@ TEST_F(WorldMapAreaTest, TheLoadRunsOnceAndLetsGoOfTheArchivesFiles) {
 TEST_F(WorldMapAreaTest, MissingFilesLeaveTheAreaOrItsOverviewEmpty) {
     std::vector<test::InMemoryGroup> withoutMap = WorldMapGroups();
     withoutMap.erase(withoutMap.begin() + 1);
-    test::InMemoryArchive noMap(withoutMap, 19, ArchiveOptions{});
+    test::InMemoryArchive noMap(test::NamedIndex{}, withoutMap, 19, ArchiveOptions{});
     auto area = AreaOver(noMap.archive());
     EXPECT_TRUE(area->loadTried());
     EXPECT_FALSE(area->isLoaded());
@@ -192,7 +192,7 @@ TEST_F(WorldMapAreaTest, MissingFilesLeaveTheAreaOrItsOverviewEmpty) {
 
     std::vector<test::InMemoryGroup> withoutTexture = WorldMapGroups();
     withoutTexture.erase(withoutTexture.begin() + 2);
-    test::InMemoryArchive noTexture(withoutTexture, 19, ArchiveOptions{});
+    test::InMemoryArchive noTexture(test::NamedIndex{}, withoutTexture, 19, ArchiveOptions{});
     area = AreaOver(noTexture.archive());
     EXPECT_TRUE(area->isLoaded());
     EXPECT_EQ(area->compositeTexture(), nullptr);
@@ -231,7 +231,7 @@ TEST_F(WorldMapAreaTest, TheLastEntryOfACellSurvives) {
     };
     std::vector<test::InMemoryGroup> groups = WorldMapGroups();
     groups[1].files[0].data = test::EncodeCompositeMap(composite);
-    test::InMemoryArchive archive(groups, 19, ArchiveOptions{});
+    test::InMemoryArchive archive(test::NamedIndex{}, groups, 19, ArchiveOptions{});
     const auto area = AreaOver(archive.archive());
     ASSERT_TRUE(area->isLoaded());
     ASSERT_NE(area->renderer(0, 0)->squareData(), nullptr);
@@ -250,7 +250,7 @@ TEST_F(WorldMapAreaTest, AGridOverTheLimitIsRefused) {
         subarea.dispMaxSquareX = static_cast<std::uint16_t>(squares - 1);
         std::vector<test::InMemoryGroup> groups = WorldMapGroups();
         groups[0].files[0].data = test::EncodeWorldmapArea(record);
-        test::InMemoryArchive archive(groups, 19, ArchiveOptions{});
+        test::InMemoryArchive archive(test::NamedIndex{}, groups, 19, ArchiveOptions{});
         const auto area = AreaOver(archive.archive());
         EXPECT_EQ(area->isLoaded(), squares <= WorldMapAreaData::MaxGridSide);
         EXPECT_EQ(area->gridColumns(), area->isLoaded() ? squares : 0);
