@@ -1,10 +1,11 @@
-// Reads the world map of a builder cache folder (the one the local world
-// serves: cachebuilder --out FOLDER --loading, then localworld --cache
-// FOLDER) with the client's decoders and prints what each area holds; with
-// --atlas writes the overlay shape masks of one tile size as a PNG file;
-// with --draw the folder's first area and the builder-made area of the
-// tests, whole, at 1, 4 and 8 pixels per tile, as DIR/sample-N.png and
-// DIR/fixture-N.png, with the square image cache's figures after each.
+// Reads the world map of a builder cache folder (the sample world the local
+// world serves: sampleworld --out FOLDER; the tests' content: cachebuilder
+// --out FOLDER --loading) with the client's decoders and prints what each
+// area holds; with --atlas writes the overlay shape masks of one tile size
+// as a PNG file; with --draw the folder's first area and the builder-made
+// area of the tests, whole, at 1, 4 and 8 pixels per tile, as
+// DIR/AREA-N.png by the areas' internal names ("village", "fixtureland"),
+// with the square image cache's figures after each.
 //   worldmapinfo FOLDER [--atlas FILE] [--tile-size N] [--draw DIR]
 // N is 1..8 (the world map's pixels per tile), 8 by default.
 #include <cstdio>
@@ -26,14 +27,15 @@ int Usage() {
     return 2;
 }
 
-// The rig's area at each card size into folder/prefix-N.png.
-int DrawAreas(mrth::test::WorldMapRig& rig, const std::string& folder, const char* prefix) {
+// The rig's area at each card size into folder/AREA-N.png.
+int DrawAreas(mrth::test::WorldMapRig& rig, const std::string& folder) {
     if (!rig.load()) {
         std::fprintf(stderr, "worldmapinfo: area \"%s\" did not load\n", rig.areaName().c_str());
         return 1;
     }
     for (const std::int32_t size : mrth::test::CardPixelsPerTile) {
-        const std::string path = folder + "/" + prefix + "-" + std::to_string(size) + ".png";
+        const std::string path =
+            folder + "/" + rig.areaName() + "-" + std::to_string(size) + ".png";
         const mrth::test::WorldMapImage image = rig.drawArea(size);
         if (mrth::test::WriteCardFile(path.c_str(), mrth::test::WorldMapImagePng(image),
                                       "worldmapinfo") != 0) {
@@ -94,8 +96,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "worldmapinfo: %s: %s\n", folder.c_str(), error.c_str());
             return 1;
         }
-        if (DrawAreas(*sample, drawFolder, "sample") != 0) return 1;
+        if (DrawAreas(*sample, drawFolder) != 0) return 1;
     }
     mrth::test::WorldMapRig fixture;
-    return DrawAreas(fixture, drawFolder, "fixture");
+    return DrawAreas(fixture, drawFolder);
 }

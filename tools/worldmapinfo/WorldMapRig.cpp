@@ -10,6 +10,7 @@
 #include "core/LcgRandom.h"
 #include "core/SharedArray.h"
 #include "pixtestcard/TestCard.h"
+#include "testsupport/GoldenFile.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FontManager.h"
@@ -192,6 +193,30 @@ WorldMapImage WorldMapRig::drawArea(std::int32_t pixelsPerTile) {
 
 std::vector<std::uint8_t> WorldMapImagePng(const WorldMapImage& image) {
     return ArgbPng(image.width, image.height, image.pixels);
+}
+
+std::string WorldMapImageAgainstGolden(const std::string& path, const WorldMapImage& image) {
+    const std::vector<std::uint8_t> png = WorldMapImagePng(image);
+    const std::string golden = GoldenText(path, std::string(png.begin(), png.end()));
+    if (golden.empty()) return path + " cannot be read";
+    const std::vector<std::uint32_t> expected = PngArgb(
+        std::vector<std::uint8_t>(golden.begin(), golden.end()), image.width, image.height);
+    if (expected.size() != image.pixels.size()) {
+        return path + " is not " + std::to_string(image.width) + " x " +
+               std::to_string(image.height);
+    }
+    std::string out;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (image.pixels[i] == expected[i] || differing++ >= 5) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "pixel (%zu, %zu) %08x where the golden has %08x\n",
+                      i % static_cast<std::size_t>(image.width),
+                      i / static_cast<std::size_t>(image.width), image.pixels[i], expected[i]);
+        out += line;
+    }
+    if (differing > 0) out += std::to_string(differing) + " pixels differ from " + path;
+    return out;
 }
 
 std::string SquareImageCacheReport() {

@@ -98,6 +98,12 @@ inline constexpr std::int32_t CardPixelsPerTile[] = {1, 4, 8};
 // An 8-bit RGBA PNG of the image.
 [[nodiscard]] std::vector<std::uint8_t> WorldMapImagePng(const WorldMapImage& image);
 
+// The image against the golden PNG at path (rewritten first when
+// MRTH_UPDATE_GOLDEN=1): empty when they are the same, else what differs
+// (the size, or the first few pixels and the count).
+[[nodiscard]] std::string WorldMapImageAgainstGolden(const std::string& path,
+                                                     const WorldMapImage& image);
+
 // The square image cache's figures, one line.
 [[nodiscard]] std::string SquareImageCacheReport();
 

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pixtestcard/TestCard.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "testsupport/GoldenFile.h"
+#include "worldmapinfo/WorldMapRig.h"
 
 namespace mrth::tarnwick::worldmaptest {
 
@@ -34,23 +33,11 @@ inline Bytes Prefix(const Bytes& bytes, std::size_t length) {
 // The ARGB pixels against golden/NAME; MRTH_UPDATE_GOLDEN=1 rewrites it.
 inline void ExpectGolden(const std::string& name, std::int32_t width, std::int32_t height,
                          const std::vector<std::uint32_t>& pixels) {
-    const std::vector<std::uint8_t> png = test::ArgbPng(width, height, pixels);
-    const std::string path =
-        std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/worldmap/tests/golden/" + name;
-    const std::string golden = test::GoldenText(path, std::string(png.begin(), png.end()));
-    ASSERT_FALSE(golden.empty()) << path;
-    const std::vector<std::uint32_t> expected =
-        test::PngArgb(std::vector<std::uint8_t>(golden.begin(), golden.end()), width, height);
-    ASSERT_EQ(expected.size(), pixels.size()) << name << " is not " << width << " x " << height;
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (pixels[i] != expected[i] && differing++ < 5) {
-            ADD_FAILURE() << name << ": pixel (" << i % static_cast<std::size_t>(width) << ", "
-                          << i / static_cast<std::size_t>(width) << ") " << std::hex << pixels[i]
-                          << " where the golden has " << expected[i];
-        }
-    }
-    EXPECT_EQ(differing, 0u) << name;
+    EXPECT_EQ(test::WorldMapImageAgainstGolden(
+                  std::string(MRTH_SOURCE_DIR) + "/libs/tarnwick/morvith3/worldmap/tests/golden/" +
+                      name,
+                  {width, height, pixels}),
+              "");
 }
 
 }  // namespace mrth::tarnwick::worldmaptest
