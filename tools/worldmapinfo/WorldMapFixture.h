@@ -18,7 +18,8 @@
 //          rest of the square background;
 //   (2, 1) nothing (its renderer paints no image).
 // The composite map's own elements: the area's name, a harbour, a shop
-// label and one hidden element.
+// (on a tile with an anvil icon), a well on the island and one hidden
+// element.
 
 #include <cstdint>
 #include <string>
