@@ -134,7 +134,8 @@ void WorldMapAreaData::load(Archive& worldMap, std::string_view name, bool inclu
     if (const std::shared_ptr<Buffer> texture = areaFileByName(worldMap, "compositetexture", name))
         m_compositeTexture =
             decodePngSprite(std::span<const std::uint8_t>(texture->data() + texture->position(),
-                                                          texture->remaining()));
+                                                          texture->remaining()),
+                            PngSource::CacheImage);
 
     // What is needed now lives in the composite.
     std::vector<std::int32_t> groups;
