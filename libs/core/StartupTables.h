@@ -33,7 +33,9 @@ inline constexpr std::string_view SharedButtonText = "Ok";
 inline constexpr std::array<std::string_view, 1> OptionalTitleSprites = {"logo_speedrunning"};
 
 // Noise for the sound-effect synthesiser: bit j of word k is entry 32k + j of
-// its noise table, +1 when set and -1 when clear. 16504 bits are set.
+// its noise table, +1 when set and -1 when clear; entry i is bit 1 of the
+// i-th output of the 48-bit generator of tools/codegen/make_noise_bits.py.
+// 16504 bits are set.
 constexpr std::size_t NoiseBitWords = 1024;
 extern const std::array<std::uint32_t, NoiseBitWords> NoiseBits;
 
