@@ -1,0 +1,117 @@
+#include "tarnwick/morvith3/sound/SoundEffect.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+#include "core/LogManager.h"
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+constexpr std::int32_t NoTrim = 9999999;
+
+// A tone may end at 131,070 ms: past 32 bits in samples × 1000.
+std::int32_t MsToSamples(std::int32_t ms) {
+    return static_cast<std::int32_t>(std::int64_t{ms} * SoundEffect::SampleRate / 1000);
+}
+
+// A refused file is retried every tick while it is queued: say so once.
+void LogRefusedOnce(std::int32_t archive, std::int32_t group, std::int32_t file,
+                    SoundEffectRefusal refusal) {
+    static std::mutex mutex;
+    static std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> logged;
+    {
+        const std::lock_guard lock(mutex);
+        if (!logged.emplace(archive, group, file).second) return;
+    }
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "SoundEffect.Load - archive %d group %d file %d refused: %s",
+                               archive, group, file, RefusalText(refusal));
+}
+
+}  // namespace
+
+std::shared_ptr<SoundEffect> SoundEffect::Load(Archive& archive, std::int32_t group,
+                                               std::int32_t file) {
+    std::shared_ptr<Buffer> data;
+    if (!(archive.getFile(data, group, file, nullptr, false) == CacheResult::Ready) || !data) {
+        return nullptr;
+    }
+    SoundEffectRefusal refusal = SoundEffectRefusal::None;
+    std::shared_ptr<SoundEffect> effect = Decode(*data, &refusal);
+    if (!effect) LogRefusedOnce(archive.archiveId(), group, file, refusal);
+    return effect;
+}
+
+std::shared_ptr<SoundEffect> SoundEffect::Decode(Buffer& file, SoundEffectRefusal* refusal) {
+    const auto refuse = [refusal](SoundEffectRefusal why) {
+        if (refusal != nullptr) *refusal = why;
+        return nullptr;
+    };
+    file.clearOverrun();
+    auto effect = std::make_shared<SoundEffect>();
+    for (std::unique_ptr<SoundTone>& tone : effect->tones) {
+        const int first = file.readUnsignedByte();
+        if (file.hasOverrun()) return refuse(SoundEffectRefusal::Truncated);
+        if (first == 0) continue;
+        // The byte begins the tone's pitch envelope.
+        file.setPosition(file.position() - 1);
+        tone = std::make_unique<SoundTone>();
+        const SoundEffectRefusal why = tone->Decode(file);
+        if (why != SoundEffectRefusal::None) return refuse(why);
+    }
+    effect->loopStartMs = file.readUnsignedShort();
+    effect->loopEndMs = file.readUnsignedShort();
+    if (file.hasOverrun()) return refuse(SoundEffectRefusal::Truncated);
+    if (refusal != nullptr) *refusal = SoundEffectRefusal::None;
+    return effect;
+}
+
+std::vector<std::int8_t> SoundEffect::Mix() {
+    std::int32_t lengthMs = 0;
+    for (const std::unique_ptr<SoundTone>& tone : tones) {
+        if (tone) lengthMs = std::max(lengthMs, tone->durationMs + tone->offsetMs);
+    }
+    std::vector<std::int8_t> out(static_cast<std::size_t>(MsToSamples(lengthMs)));
+    for (const std::unique_ptr<SoundTone>& tone : tones) {
+        if (!tone) continue;
+        const std::int32_t n = MsToSamples(tone->durationMs);
+        const std::vector<std::int32_t> samples = tone->Synthesize(n, tone->durationMs);
+        std::int8_t* const target = out.data() + MsToSamples(tone->offsetMs);
+        for (std::size_t j = 0; j < samples.size(); ++j) {
+            target[j] = static_cast<std::int8_t>(std::clamp(target[j] + (samples[j] >> 8), -128, 127));
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<RawSound> SoundEffect::ToRawSound() {
+    return std::make_shared<RawSound>(SampleRate, Mix(), MsToSamples(loopStartMs),
+                                      MsToSamples(loopEndMs), false);
+}
+
+std::int32_t SoundEffect::TrimStart() {
+    std::int32_t units = NoTrim;
+    for (const std::unique_ptr<SoundTone>& tone : tones) {
+        if (tone) units = std::min(units, tone->offsetMs / TrimUnitMs);
+    }
+    const bool looped = loopStartMs < loopEndMs;
+    if (looped) units = std::min(units, loopStartMs / TrimUnitMs);
+    if (units == NoTrim || units == 0) return 0;
+    const std::int32_t trimmedMs = units * TrimUnitMs;
+    for (const std::unique_ptr<SoundTone>& tone : tones) {
+        if (tone) tone->offsetMs -= trimmedMs;
+    }
+    if (looped) {
+        loopStartMs -= trimmedMs;
+        loopEndMs -= trimmedMs;
+    }
+    return units;
+}
+
+}  // namespace mrth::tarnwick
