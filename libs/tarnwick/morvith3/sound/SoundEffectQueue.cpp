@@ -76,7 +76,8 @@ void SoundEffectQueue::update(const Playback& playback) {
             continue;
         }
         if (!m_effects[at]) {
-            m_effects[at] = SoundEffect::Load(playback.effects, m_ids[at], 0);
+            if (playback.effects != nullptr)
+                m_effects[at] = SoundEffect::Load(*playback.effects, m_ids[at], 0);
             // Not available yet: asked again next tick.
             if (!m_effects[at]) {
                 ++i;

@@ -36,10 +36,11 @@ public:
     static constexpr std::int32_t PlayedDelay = -100;
 
     // What a tick plays through: the effect archive, the listener's fine
-    // position, the two volumes (0..127) and where voices go. Without a
-    // mixer or resampler due effects are dropped unheard.
+    // position, the two volumes (0..127) and where voices go. Without the
+    // archive nothing loads; without a mixer or resampler due effects are
+    // dropped unheard.
     struct Playback {
-        Archive& effects;
+        Archive* effects = nullptr;
         std::int32_t listenerX = 0;
         std::int32_t listenerY = 0;
         std::int32_t effectVolume = 0;

@@ -41,16 +41,9 @@ public:
     static constexpr const char* TitleSongGroup = "valdrenn main";
     virtual void playTitleSong(Archive&, std::int32_t) {}
     virtual void fadeOutMusic() {}
-    // The server's audio packets: a jingle or a song (-1 stops), and a
-    // sound effect with its loops and delay.
+    // The server's music packets: a jingle or a song (-1 stops).
     virtual void playJingle(std::int32_t) {}
     virtual void playSong(std::int32_t) {}
-    virtual void queueSoundEffect(std::int32_t, std::int32_t, std::int32_t) {}
-    // A new region empties the queue of sound effects not yet played: their
-    // positions belong to the old one.
-    virtual void clearSoundQueue() {}
-    // Once a logged-in cycle: plays the queued sound effects that are due.
-    virtual void updateSoundEffects() {}
 };
 
 }  // namespace mrth::tarnwick

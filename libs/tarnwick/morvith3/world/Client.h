@@ -56,6 +56,7 @@
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/PriceDatabase.h"
+#include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
@@ -777,10 +778,13 @@ public:
     void updateOverheadTexts();
     void stepActor(Actor& actor);
     void syncWorldMapPosition();
+    // The sound a frame-list sequence attaches to a frame, and the one a
+    // skeletal sequence maps to a tick, queued at a fine position while
+    // the queue has room and area sounds are on (Client_Audio.cpp).
     void queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
                          std::int32_t fineY);
-    void queueSkeletalFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
-                                 std::int32_t fineY);
+    void queueSkeletalSound(const SeqType& sequence, std::int32_t tick, std::int32_t fineX,
+                            std::int32_t fineY);
     // Steps of the logged-in cycle: trigger 48 when the local player's
     // tile changed; the cached channel and clan answers dropped after a
     // change; the minimap built again for a new plane; the plane change by
@@ -1034,6 +1038,20 @@ public:
     const std::shared_ptr<PcmStreamMixer>& rootMixer() const { return m_rootMixer; }
     const std::shared_ptr<PcmStreamMixer>& soundEffectMixer() const { return m_soundEffectMixer; }
     const Resampler* soundEffectResampler() const { return m_soundEffectResampler.get(); }
+    // The game's audio requests (Client_Audio.cpp). Volumes 0..127 from the
+    // preferences (0 before they exist): the nearest integer to
+    // MasterVolume × 0.01 × (setting × 127 / 100).
+    std::int32_t getSoundEffectVolume() const;
+    std::int32_t getAreaSoundVolume() const;
+    // A sound effect (server packet 41, script op 3200), dropped at
+    // volume 0, with no loops or when 50 wait.
+    void queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay);
+    // A positional effect from a sound word (0: none); its callers check
+    // the queue's room.
+    void queueSequenceSound(std::int32_t word, std::int32_t fineX, std::int32_t fineY);
+    // Once an in-game tick: the queue counts down and plays what is due.
+    void updateSoundEffects();
+    SoundEffectQueue& soundEffectQueue() { return m_soundEffectQueue; }
     // A set without a title screen or world-map services keeps the client's
     // own.
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
@@ -1925,6 +1943,7 @@ private:
     std::shared_ptr<PcmStreamMixer> m_soundEffectMixer;
     std::unique_ptr<Resampler> m_soundEffectResampler;
     std::unique_ptr<PCMPlayer> m_pcmPlayer;
+    SoundEffectQueue m_soundEffectQueue;
 
     // Interfaces.
     SlotTable m_slotTable;

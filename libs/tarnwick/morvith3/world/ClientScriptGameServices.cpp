@@ -115,7 +115,7 @@ bool ClientScriptGameServices::isConfigValueAcknowledged() const {
 
 void ClientScriptGameServices::queueSoundEffect(std::int32_t sound, std::int32_t loops,
                                                 std::int32_t delay) {
-    m_client.loadingSubsystems().audio->queueSoundEffect(sound, loops, delay);
+    m_client.queueSoundEffect(sound, loops, delay);
 }
 
 void ClientScriptGameServices::playSong(std::int32_t track) {

@@ -75,6 +75,11 @@ void ClientWorldChanges::addItemPile(const GroundItemPile& pile) {
                        ItemModel(pile.middle), ItemModel(pile.bottom), SceneHighlight{});
 }
 
+bool ClientWorldChanges::queueAreaSound(const AreaSoundRequest& request) {
+    return m_client.soundEffectQueue().append(request.id, request.loops, request.delay,
+                                              request.position);
+}
+
 void ClientWorldChanges::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
     if (Scene* const scene = m_client.scene()) scene->removeItemPile(plane, x, y);
 }

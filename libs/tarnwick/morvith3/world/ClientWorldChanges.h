@@ -4,8 +4,8 @@
 // tile, player or NPC its trigger script reads through the script VM, and
 // runs that script; item piles go to the scene and map-function icons to
 // the minimap. The friend, ignore and channel-rank tests ask the client's
-// lists. The other hooks keep the seams' bodies until their code
-// lands.
+// lists; area sounds join the client's sound-effect queue. The other
+// hooks keep the seams' bodies until their code lands.
 //
 // Logic thread only.
 
@@ -37,6 +37,8 @@ public:
                             std::int32_t mapElement) override;
     void removeMapFunctionIcon(const LocType& type, std::int32_t plane, std::int32_t x,
                                std::int32_t y) override;
+    // The client's sound-effect queue.
+    bool queueAreaSound(const AreaSoundRequest& request) override;
 
 private:
     Client& m_client;

@@ -1,16 +1,33 @@
 // The client's audio tree: the PCM player through the renderer object's
-// audio output, its root mixer and the sound-effect mixer in it.
+// audio output, its root mixer and the sound-effect mixer in it; the
+// game's sound-effect requests and their queue.
+#include <cmath>
 #include <memory>
 
+#include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
 #include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/Player.h"
+#include "web/ClientPreferences.h"
+#include "web/GamePreferences.h"
 
 namespace mrth::tarnwick {
 namespace {
+
+constexpr std::int32_t EffectArchive = 4;
+constexpr std::int32_t MaxEffectVolume = 127;
+
+// The nearest integer to master × 0.01 × (setting × 127 / 100): the inner
+// division an integer one, the outer product single precision.
+std::int32_t GameVolume(std::int32_t master, std::int32_t setting) {
+    const std::int32_t scaled = setting * MaxEffectVolume / 100;
+    return static_cast<std::int32_t>(
+        std::lround(static_cast<float>(master) * 0.01F * static_cast<float>(scaled)));
+}
 
 // Players that play through the renderer object's output, or silently
 // without a renderer object.
@@ -45,6 +62,58 @@ void Client::stopPcmPlayer() {
     if (!m_pcmPlayer) return;
     m_pcmPlayer->Stop();
     m_pcmPlayer.reset();
+}
+
+std::int32_t Client::getSoundEffectVolume() const {
+    if (!m_clientPreferences || !m_gamePreferences) return 0;
+    return GameVolume(m_clientPreferences->masterVolume().value(),
+                      m_gamePreferences->waveVolume().value());
+}
+
+std::int32_t Client::getAreaSoundVolume() const {
+    if (!m_clientPreferences || !m_gamePreferences) return 0;
+    return GameVolume(m_clientPreferences->masterVolume().value(),
+                      m_gamePreferences->ambientVolume().value());
+}
+
+void Client::queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay) {
+    if (getSoundEffectVolume() == 0 || loops == 0) return;
+    (void)m_soundEffectQueue.append(id, loops, delay, 0);
+}
+
+void Client::queueSequenceSound(std::int32_t word, std::int32_t fineX, std::int32_t fineY) {
+    if (word == 0) return;
+    (void)m_soundEffectQueue.append(
+        SoundWord::id(word), SoundWord::loops(word), 0,
+        SoundEffectQueue::PositionWord(fineX, fineY, SoundWord::range(word)));
+}
+
+void Client::queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
+                             std::int32_t fineY) {
+    if (m_soundEffectQueue.isFull() || getAreaSoundVolume() == 0) return;
+    if (frame < 0 || static_cast<std::size_t>(frame) >= sequence.m_frameSounds.size()) return;
+    queueSequenceSound(sequence.m_frameSounds[static_cast<std::size_t>(frame)], fineX, fineY);
+}
+
+void Client::queueSkeletalSound(const SeqType& sequence, std::int32_t tick, std::int32_t fineX,
+                                std::int32_t fineY) {
+    if (m_soundEffectQueue.isFull() || getAreaSoundVolume() == 0) return;
+    const auto found = sequence.m_skeletalSounds.find(tick);
+    if (found != sequence.m_skeletalSounds.end()) queueSequenceSound(found->second, fineX, fineY);
+}
+
+void Client::updateSoundEffects() {
+    SoundEffectQueue::Playback playback;
+    playback.effects = archive(EffectArchive);
+    if (m_localPlayerHandle) {
+        playback.listenerX = m_localPlayerHandle->m_fineX;
+        playback.listenerY = m_localPlayerHandle->m_fineY;
+    }
+    playback.effectVolume = getSoundEffectVolume();
+    playback.areaVolume = getAreaSoundVolume();
+    playback.mixer = m_soundEffectMixer.get();
+    playback.resampler = m_soundEffectResampler.get();
+    m_soundEffectQueue.update(playback);
 }
 
 }  // namespace mrth::tarnwick

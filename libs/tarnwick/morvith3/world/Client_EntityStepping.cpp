@@ -316,27 +316,12 @@ void Client::updateFacing(Actor& actor) {
     actor.m_orientation &= 2047;
 }
 
-void Client::queueFrameSound(const SeqType& sequence, std::int32_t frame, std::int32_t fineX,
-                             std::int32_t fineY) {
-    if (frame < 0 || static_cast<std::size_t>(frame) >= sequence.m_frameSounds.size()) return;
-    const std::int32_t sound = sequence.m_frameSounds[static_cast<std::size_t>(frame)];
-    if (sound != 0) m_entityServices->playFrameSound(sound, fineX, fineY);
-}
-
-void Client::queueSkeletalFrameSound(const SeqType& sequence, std::int32_t frame,
-                                     std::int32_t fineX, std::int32_t fineY) {
-    const auto found = sequence.m_skeletalSounds.find(frame);
-    if (found != sequence.m_skeletalSounds.end()) {
-        m_entityServices->playFrameSound(found->second, fineX, fineY);
-    }
-}
-
 void Client::updateAnimations(Actor& actor) {
     const std::int32_t cycle = m_cycleCount;
     actor.m_sequenceStretches = false;
     const auto sound = [&](const SeqType& sequence, std::int32_t frame) {
         if (sequence.isSkeletal())
-            queueSkeletalFrameSound(sequence, frame, actor.m_fineX, actor.m_fineY);
+            queueSkeletalSound(sequence, frame, actor.m_fineX, actor.m_fineY);
         else
             queueFrameSound(sequence, frame, actor.m_fineX, actor.m_fineY);
     };

@@ -7,7 +7,6 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
@@ -86,7 +85,7 @@ void Client::runGameCycle() {
 
     if (m_gameState != GameStateInGame) return;
     updatePendingLocationChanges();
-    m_loadingSubsystems->audio->updateSoundEffects();
+    updateSoundEffects();
     stepPlayers();
     stepNpcs();
     updateOverheadTexts();

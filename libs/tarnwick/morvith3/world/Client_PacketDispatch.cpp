@@ -249,7 +249,7 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
             const std::int32_t loops = body.readUnsignedByte();
             const std::int32_t delay = body.readUnsignedShort();
             if (body.hasOverrun()) return false;
-            m_loadingSubsystems->audio->queueSoundEffect(sound, loops, delay);
+            queueSoundEffect(sound, loops, delay);
             return true;
         }
 

@@ -12,7 +12,6 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/scene/Scene.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/FloorDefinitions.h"
@@ -187,7 +186,7 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     camera.focusX -= dx * FineTile;
     camera.focusY -= dy * FineTile;
 
-    m_loadingSubsystems->audio->clearSoundQueue();
+    m_soundEffectQueue.clear();
     camera.scripted = 0;
     m_projectiles.clear();
     m_spotAnimations.clear();

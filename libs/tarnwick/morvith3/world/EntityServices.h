@@ -2,10 +2,9 @@
 // What the entity updates and the entity stepping call of the parts of the
 // game not built yet: the client script triggers and their active subject,
 // the attachment pool, the ignore list, the special-area flag, the chat
-// filter, NPC highlights, frame sounds and the world map.
+// filter, NPC highlights and the world map.
 //
-// The bodies here are the seam until those parts exist: nobody is ignored,
-// no sound plays. The client's own answer (ClientEntityTriggers) runs the
+// The bodies here are the seam until those parts exist: nobody is ignored. The client's own answer (ClientEntityTriggers) runs the
 // trigger scripts and asks its friend, ignore and channel lists; tests
 // record the calls and answer for the lists they need.
 
@@ -48,8 +47,6 @@ public:
     virtual std::string_view chatFilter() { return {}; }
     // HighlightStore::applyToNpc for a new NPC.
     virtual void applyHighlightToNpc(Npc&) {}
-    // A sound a sequence attaches to a frame, at fine position (x, y).
-    virtual void playFrameSound(std::int32_t, std::int32_t, std::int32_t) {}
     // WorldMap::jumpToArea (plane, world x, world y) when a world map
     // exists, then its loading progress is polled.
     virtual void jumpWorldMap(std::int32_t, std::int32_t, std::int32_t) {}

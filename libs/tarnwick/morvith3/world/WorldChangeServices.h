@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "tarnwick/morvith3/config/LocRef.h"
+#include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 
 namespace mrth::tarnwick {
 
@@ -47,7 +48,7 @@ public:
     static constexpr std::int32_t TriggerGroundItemRemoved = 40;
     static constexpr std::int32_t TriggerGroundItemPile = 45;
     static constexpr std::int32_t TriggerGroundItemQuantity = 46;
-    static constexpr std::int32_t MaxQueuedSounds = 50;
+    static constexpr std::int32_t MaxQueuedSounds = SoundEffectQueue::Capacity;
 
     virtual ~WorldChangeServices() = default;
 

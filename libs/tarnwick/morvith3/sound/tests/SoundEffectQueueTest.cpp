@@ -59,7 +59,7 @@ protected:
 
     SoundEffectQueue::Playback playback(std::int32_t listenerX = 0, std::int32_t listenerY = 0,
                                         std::int32_t effectVolume = 127) {
-        return {m_archive.archive(), listenerX, listenerY, effectVolume, 100, m_mixer.get(),
+        return {&m_archive.archive(), listenerX, listenerY, effectVolume, 100, m_mixer.get(),
                 &m_resampler};
     }
     // Frames of the mixer's output (left channel).

@@ -25,6 +25,8 @@
 #include "tarnwick/morvith3/world/ClientWorldMapServices.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
+#include "web/ClientPreferences.h"
+#include "web/GamePreferences.h"
 #include "tarnwick/morvith3/world/OverlaySpriteCache.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
@@ -41,12 +43,6 @@ public:
     explicit RecordingAudio(CallLog& log) : m_log(log) {}
     void playJingle(std::int32_t id) override { m_log.push_back("jingle " + std::to_string(id)); }
     void playSong(std::int32_t id) override { m_log.push_back("song " + std::to_string(id)); }
-    void queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay) override {
-        m_log.push_back("sound " + std::to_string(id) + " " + std::to_string(loops) + " " +
-                        std::to_string(delay));
-    }
-
-    void updateSoundEffects() override { m_log.push_back("sound effects"); }
 
 private:
     CallLog& m_log;
@@ -349,13 +345,61 @@ TEST_F(PacketDispatch, AudioAndEntityOneOffs) {
     EXPECT_TRUE(handle(sp::jingle(-1, 77)));
     EXPECT_TRUE(handle(sp::song(120)));
     EXPECT_TRUE(handle(sp::soundEffect(2000, 3, 45)));
-    EXPECT_EQ(log, (CallLog{"jingle -1", "song 120", "sound 2000 3 45"}));
+    EXPECT_EQ(log, (CallLog{"jingle -1", "song 120"}));
+    const SoundEffectQueue& queue = client.soundEffectQueue();
+    ASSERT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.id(0), 2000);
+    EXPECT_EQ(queue.loops(0), 3);
+    EXPECT_EQ(queue.delay(0), 45);
+    EXPECT_EQ(queue.position(0), 0);
     // Indices and slots outside their tables change nothing.
     EXPECT_TRUE(handle(sp::playerSpotAnimation(3000, 90, 5)));
     EXPECT_TRUE(handle(sp::npcHeadIcon(10, 8, 1, 1)));
     EXPECT_TRUE(handle(sp::npcSequence(65535, 1, 0)));
     EXPECT_TRUE(handle(sp::stopSequences()));
     EXPECT_EQ(client.gameState(), Client::GameStateInGame);
+}
+
+// The effect volumes from the preferences, and the requests they, a loop
+// count of 0 and a full queue drop.
+TEST_F(PacketDispatch, SoundEffectsQueueAtTheirVolume) {
+    ClientPreferences& preferences = *client.clientPreferences();
+    GamePreferences& game = *client.gamePreferences();
+    struct Case {
+        std::int32_t master, wave, ambient;
+        std::int32_t effectVolume, areaVolume;
+    };
+    // 25 × 127 / 100 = 31 before the master's share; 50 × 0.01 × 63 =
+    // 31.5 goes up, away from zero.
+    const Case cases[] = {{100, 50, 50, 63, 63}, {50, 50, 25, 32, 16},
+                          {100, 100, 1, 127, 1}, {0, 100, 100, 0, 0},
+                          {33, 100, 0, 42, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.master);
+        (void)preferences.masterVolume().set(c.master, Notify::No);
+        (void)game.waveVolume().set(c.wave, Notify::No);
+        (void)game.ambientVolume().set(c.ambient, Notify::No);
+        EXPECT_EQ(client.getSoundEffectVolume(), c.effectVolume);
+        EXPECT_EQ(client.getAreaSoundVolume(), c.areaVolume);
+    }
+
+    (void)preferences.masterVolume().set(100, Notify::No);
+    EXPECT_TRUE(handle(sp::soundEffect(7, 0, 0)));
+    EXPECT_EQ(client.soundEffectQueue().count(), 0);
+    (void)game.waveVolume().set(0, Notify::No);
+    EXPECT_TRUE(handle(sp::soundEffect(7, 1, 0)));
+    EXPECT_EQ(client.soundEffectQueue().count(), 0);
+    (void)game.waveVolume().set(50, Notify::No);
+    for (std::int32_t i = 0; i < 51; ++i) EXPECT_TRUE(handle(sp::soundEffect(i, 1, 100)));
+    ASSERT_EQ(client.soundEffectQueue().count(), SoundEffectQueue::Capacity);
+    EXPECT_EQ(client.soundEffectQueue().id(49), 49);
+    // The script op reaches the same queue.
+    client.soundEffectQueue().clear();
+    RunClientScript(client, 7301, "push_int 9\npush_int 2\npush_int 4\nop 3200 0\nreturn");
+    ASSERT_EQ(client.soundEffectQueue().count(), 1);
+    EXPECT_EQ(client.soundEffectQueue().id(0), 9);
+    EXPECT_EQ(client.soundEffectQueue().loops(0), 2);
+    EXPECT_EQ(client.soundEffectQueue().delay(0), 4);
 }
 
 TEST_F(PacketDispatch, PingIsAnsweredAndTheMachineIdentifierChecked) {
@@ -623,10 +667,13 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
     player->m_friendChannelState = 1;
     player->m_clanState = 1;
     sessionServices->changed = true;
+    // The queued effects count down once a cycle.
+    client.queueSoundEffect(3, 1, 20);
     client.tick();
     EXPECT_EQ(stepsOf(log), (CallLog{"active player 5", "active coord 1 11 20", "trigger 48 -1 -1",
-                                     "sort channel", "minimap 1", "sound effects", "login notices",
+                                     "sort channel", "minimap 1", "login notices",
                                      "flush highlights"}));
+    EXPECT_EQ(client.soundEffectQueue().delay(0), 19);
     EXPECT_FALSE(client.serverValues().friendChannelChanged);
     EXPECT_FALSE(client.serverValues().clanChanged);
     EXPECT_EQ(player->m_friendChannelState, Player::SocialUnknown);
@@ -635,14 +682,15 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
     // Nothing changed: only the per-cycle calls.
     log.clear();
     client.tick();
-    EXPECT_EQ(stepsOf(log), (CallLog{"sound effects", "login notices"}));
+    EXPECT_EQ(stepsOf(log), (CallLog{"login notices"}));
+    EXPECT_EQ(client.soundEffectQueue().delay(0), 18);
 
     // The client's own marks count as well; the clan alone sorts nothing.
     log.clear();
     client.markClanUpdated();
     player->m_clanState = 1;
     client.tick();
-    EXPECT_EQ(stepsOf(log), (CallLog{"sound effects", "login notices"}));
+    EXPECT_EQ(stepsOf(log), (CallLog{"login notices"}));
     EXPECT_FALSE(client.clanChanged());
     EXPECT_EQ(player->m_clanState, Player::SocialUnknown);
 }

@@ -23,7 +23,6 @@
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
@@ -72,7 +71,7 @@ std::vector<RegionKey> Keys(std::size_t count) {
 }
 
 // The seams of the subsystems a region load reaches that are not built
-// yet (highlights, item previews, the minimap flag, the sound queue), each
+// yet (highlights, item previews, the minimap flag), each
 // logging its calls to one list. Applied tiles are kept as a set.
 struct RegionSeamLog {
     std::vector<std::string> lines;
@@ -110,15 +109,6 @@ public:
         m_log.highlightedTiles.emplace(plane, x, y);
     }
     void applyInstancedHighlights() override { m_log.lines.push_back("instanced highlights"); }
-
-private:
-    RegionSeamLog& m_log;
-};
-
-class RegionSeamAudio final : public AudioServices {
-public:
-    explicit RegionSeamAudio(RegionSeamLog& log) : m_log(log) {}
-    void clearSoundQueue() override { m_log.lines.push_back("clear sounds"); }
 
 private:
     RegionSeamLog& m_log;
@@ -178,7 +168,6 @@ protected:
     void recordSeams() {
         m_client.setSessionServices(std::make_unique<RegionSeamSession>(m_seams));
         m_client.setWorldChangeServices(std::make_unique<RegionSeamWorldChanges>(m_seams));
-        m_client.loadingSubsystems().audio = std::make_unique<RegionSeamAudio>(m_seams);
     }
     // Ticks of state 25 until it ends, at most limit.
     void loadUntilBuilt(int limit = 10) {
@@ -516,6 +505,8 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     camera.scripted = 1;
     m_client.setDestination(40, 41);
     m_client.minimap().setRenderedLevel(0);
+    m_client.queueSoundEffect(5, 1, 30);
+    ASSERT_EQ(m_client.soundEffectQueue().count(), 1);
 
     // Base 3152 to 3168.
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
@@ -526,10 +517,10 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(camera.scripted, 0);
     EXPECT_EQ(m_client.serverView().destinationX, 24);
     EXPECT_EQ(m_client.serverView().destinationY, 25);
-    // The queued sounds go, then the highlight files are
-    // saved for the old squares before the store takes the new base.
-    const std::vector<std::string> expected{"clear sounds", "save highlights",
-                                            "highlight region 3168 3168"};
+    // The queued sounds go; the highlight files are saved for the old
+    // squares before the store takes the new base.
+    EXPECT_EQ(m_client.soundEffectQueue().count(), 0);
+    const std::vector<std::string> expected{"save highlights", "highlight region 3168 3168"};
     EXPECT_EQ(m_seams.lines, expected);
     // The minimap renders the new region at the next tick.
     EXPECT_EQ(m_client.minimap().renderedLevel(), -1);

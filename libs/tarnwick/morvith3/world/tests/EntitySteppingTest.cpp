@@ -2,6 +2,8 @@
 // reset, facing and the frames of poses and sequences with their sounds.
 #include "entityupdates/PlayerInfoEncoder.h"
 #include "tarnwick/morvith3/world/tests/EntityTestSupport.h"
+#include "tarnwick/morvith3/world/tests/WorldTestSupport.h"
+#include "web/GamePreferences.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -175,8 +177,12 @@ TEST_F(SteppingTest, FacingTheTileUnderTheCentreKeepsTheOrientation) {
 }
 
 TEST_F(SteppingTest, PoseLoopsAndQueuesFrameSounds) {
+    // The area-sound volume comes from the preferences.
+    ASSERT_TRUE(client->parseStartupArguments(worldtest::StartList({"1", "local"})));
+    // Sound 5, two loops, a range of 3 tiles.
+    constexpr std::int32_t Word = 5 << 8 | 2 << 4 | 3;
     SeqType pose = FakeDefinitions::frames(2, 1);
-    pose.m_frameSounds = {0, 77};
+    pose.m_frameSounds = {0, Word};
     definitions.sequence(StandSeq, pose);
     auto npc = walker();
     std::vector<std::int32_t> frames;
@@ -185,8 +191,45 @@ TEST_F(SteppingTest, PoseLoopsAndQueuesFrameSounds) {
         frames.push_back(npc->m_movementFrame);
     }
     EXPECT_EQ(frames, (std::vector<std::int32_t>{0, 1, 0, 0, 1, 0}));
-    ASSERT_FALSE(services->sounds.empty());
-    EXPECT_EQ(services->sounds[0], (entitytest::SoundRecord{77, npc->m_fineX, npc->m_fineY}));
+    const SoundEffectQueue& queue = client->soundEffectQueue();
+    ASSERT_EQ(queue.count(), 2);
+    EXPECT_EQ(queue.id(0), 5);
+    EXPECT_EQ(queue.loops(0), 2);
+    EXPECT_EQ(queue.delay(0), 0);
+    // The NPC stands on tile (50, 50).
+    EXPECT_EQ(queue.position(0), 50 << 16 | 50 << 8 | 3);
+}
+
+// Frame and skeletal sounds queue only while the queue has room and area
+// sounds are on; a word of 0 is no sound.
+TEST_F(SteppingTest, FrameSoundsNeedRoomAndTheAreaVolume) {
+    ASSERT_TRUE(client->parseStartupArguments(worldtest::StartList({"1", "local"})));
+    SeqType frames = FakeDefinitions::frames(3, 1);
+    frames.m_frameSounds = {1 << 8 | 1 << 4, 0};
+    SeqType skeletal;
+    skeletal.m_skeletalSounds = {{4, 2 << 8 | 1 << 4 | 1}};
+    client->queueFrameSound(frames, 0, 64, 192);
+    client->queueFrameSound(frames, 1, 64, 64);   // 0: none
+    client->queueFrameSound(frames, 2, 64, 64);   // past the list
+    client->queueSkeletalSound(skeletal, 4, 192, 64);
+    client->queueSkeletalSound(skeletal, 5, 64, 64);
+    SoundEffectQueue& queue = client->soundEffectQueue();
+    ASSERT_EQ(queue.count(), 2);
+    EXPECT_EQ(queue.position(0), 0 << 16 | 1 << 8 | 0);
+    EXPECT_EQ(queue.id(1), 2);
+    EXPECT_EQ(queue.position(1), 1 << 16 | 0 << 8 | 1);
+
+    (void)client->gamePreferences()->ambientVolume().set(0, Notify::No);
+    client->queueFrameSound(frames, 0, 64, 64);
+    client->queueSkeletalSound(skeletal, 4, 64, 64);
+    EXPECT_EQ(queue.count(), 2);
+    (void)client->gamePreferences()->ambientVolume().set(50, Notify::No);
+    while (queue.append(9, 1, 0, 0)) {
+    }
+    client->queueFrameSound(frames, 0, 64, 64);
+    client->queueSkeletalSound(skeletal, 4, 64, 64);
+    EXPECT_EQ(queue.count(), SoundEffectQueue::Capacity);
+    EXPECT_EQ(queue.id(SoundEffectQueue::Capacity - 1), 9);
 }
 
 TEST_F(SteppingTest, StepPlayersRunsTriggerFortyNineOnMoves) {

@@ -34,13 +34,6 @@ struct TriggerRecord {
     bool operator==(const TriggerRecord&) const = default;
 };
 
-struct SoundRecord {
-    std::int32_t sound = 0;
-    std::int32_t fineX = 0;
-    std::int32_t fineY = 0;
-    bool operator==(const SoundRecord&) const = default;
-};
-
 class RecordingEntityServices : public EntityServices {
 public:
     void setScriptActivePlayer(std::int32_t index) override { m_subject = index; }
@@ -51,16 +44,12 @@ public:
     bool isIgnored(const PlayerName& name) override {
         return ignored.contains(name.getCanonical());
     }
-    void playFrameSound(std::int32_t sound, std::int32_t x, std::int32_t y) override {
-        sounds.push_back({sound, x, y});
-    }
     void jumpWorldMap(std::int32_t plane, std::int32_t x, std::int32_t y) override {
         jumps.push_back({plane, x, y});
     }
 
     std::vector<TriggerRecord> triggers;
     std::set<std::string> ignored;
-    std::vector<SoundRecord> sounds;
     std::vector<std::vector<std::int32_t>> jumps;
 
 private:

@@ -456,6 +456,21 @@ TEST_F(ZoneWorld, AreaSoundOnlyWithinReachAndWithLoops) {
     sound.loopCount = 0;
     ASSERT_TRUE(apply(sound));
     EXPECT_EQ(hooks->sounds.size(), 1u);
+
+    // The client's own hooks put it in its sound-effect queue, which takes
+    // 50.
+    client->setWorldChangeServices(nullptr);
+    sound.loopCount = 1;
+    for (std::int32_t i = 0; i < 51; ++i) {
+        sound.id = i;
+        ASSERT_TRUE(apply(sound));
+    }
+    const SoundEffectQueue& queue = client->soundEffectQueue();
+    ASSERT_EQ(queue.count(), SoundEffectQueue::Capacity);
+    EXPECT_EQ(queue.id(49), 49);
+    EXPECT_EQ(queue.loops(0), 1);
+    EXPECT_EQ(queue.delay(0), 4);
+    EXPECT_EQ(queue.position(0), 41 << 16 | 40 << 8 | 2);
 }
 
 TEST_F(ZoneWorld, ProjectileFromTheZoneUpdateAndPacket71) {
