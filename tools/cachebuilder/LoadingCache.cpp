@@ -19,6 +19,8 @@
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/SampleSongs.h"
+#include "cachebuilder/SampleSoundEffects.h"
+#include "cachebuilder/SoundEffectRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
@@ -356,6 +358,17 @@ std::vector<PlannedGroup> MusicTrackGroups() {
     return groups;
 }
 
+// The sound-effect archive: group 0 of random bytes, then the sample
+// effects, file 0 each.
+std::vector<PlannedGroup> SoundEffectGroups() {
+    std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}, {}}};
+    for (const SampleSoundEffect& effect : SampleSoundEffects()) {
+        groups.push_back({static_cast<std::uint32_t>(effect.group), "", {""}, {0},
+                          {EncodeSoundEffect(effect.record)}, {}});
+    }
+    return groups;
+}
+
 // The world map's groups of one of its three archives (WorldMapContent.h).
 std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& groups) {
     std::vector<PlannedGroup> planned;
@@ -393,6 +406,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
             return ConfigGroups(content.config);
         case 3:
             return OrFiller(content.interfaces);
+        case SoundEffectArchive:
+            return OrFiller(content.soundEffects);
         case 8:
             return SpriteGroups(content.textureSprites, options.withOptionalTitleLogo);
         case 5:
@@ -527,6 +542,7 @@ CacheContent LoadingCacheContent() {
     content.skeletons = SkeletonGroups();
     content.config = SampleConfigFiles();
     content.interfaces = InterfaceGroups();
+    content.soundEffects = SoundEffectGroups();
     content.maps = MapGroups();
     content.models = ModelGroups();
     content.textureSprites = SampleTextureSprites();

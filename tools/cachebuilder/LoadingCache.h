@@ -12,7 +12,8 @@
 // SampleConfig.h, the sample scripts of SampleScripts.h (archive 12), the
 // models those definitions name in the models archive
 // (7), the sample interfaces of InterfaceRecord.h (groups 0 and 1 of archive
-// 3), the sample table's indexes (archive 21) and the sample songs of
+// 3), the sample sound effects of SampleSoundEffects.h (archive 4), the
+// sample table's indexes (archive 21) and the sample songs of
 // SampleSongs.h (the title's "valdrenn main" and group 1 of the named
 // music-track archive 6, and group 1 of the jingle archive 11). Its groups use every
 // container type in turn
@@ -74,6 +75,7 @@ struct CacheContent {
     // which the preload sources read) are added to them.
     std::vector<ConfigFile> config;
     std::vector<PlannedGroup> interfaces;  // archive 3
+    std::vector<PlannedGroup> soundEffects;  // archive 4
     std::vector<PlannedGroup> maps;        // archive 5, named
     std::vector<PlannedGroup> models;      // archive 7
     // Archive 8 from SampleTextureSpriteFirstId on, after the fonts: the

@@ -1,6 +1,9 @@
 #include "cachebuilder/SampleScripts.h"
 
+#include <string>
+
 #include "cachebuilder/InterfaceRecord.h"
+#include "cachebuilder/SampleSoundEffects.h"
 
 namespace mrth::test {
 
@@ -123,13 +126,18 @@ push_int 8421504
 op 1136 0
 return)"},
         // The sample button's onClick: the text of the component its int
-        // argument names becomes its string argument.
+        // argument names becomes its string argument, and the click
+        // sounds once at once.
         {SampleButtonScript, "", R"(.name sample_button_click
 .ints 1 1
 .strings 1 1
 load_string 0
 load_int 0
 op 2112 0
+push_int )" + std::to_string(ClickEffect) + R"(
+push_int 1
+push_int 0
+op 3200 0
 return)"},
         {SampleAttachScript, "", R"(.name sample_attach
 .ints 2 2

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SampleSoundEffects.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/SampleClans.h"
@@ -144,6 +145,8 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         // A guard and a coin beside the player, to talk to and to take.
         for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
             game.afterRegionLoaded.push_back(std::move(packet));
+        // The chime once the region is there: the world's first sound.
+        game.afterRegionLoaded.push_back(serverpacket::soundEffect(ChimeEffect, 1, 0));
     }
     // The player's clan: its channel and settings, then a member joining.
     for (ServerPacket& packet : SampleClanPackets())
