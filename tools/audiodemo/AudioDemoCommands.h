@@ -22,4 +22,9 @@ extern const char* const ToneUsage;
 int RunSoundCommand(const std::vector<std::string>& args);
 extern const char* const SoundUsage;
 
+// effect [--cache FOLDER] [--wav FILE] ID: a sound effect of the cache,
+// synthesised and played once through the PCM player.
+int RunEffectCommand(const std::vector<std::string>& args);
+extern const char* const EffectUsage;
+
 }  // namespace mrth::test

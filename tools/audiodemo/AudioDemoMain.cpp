@@ -2,6 +2,7 @@
 //   audiodemo midi [--cache FOLDER] SONG FILE
 //   audiodemo tone [--wav FILE]
 //   audiodemo sound [--wav FILE]
+//   audiodemo effect [--cache FOLDER] [--wav FILE] ID
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ constexpr Command Commands[] = {
     {"midi", &mrth::test::MidiUsage, mrth::test::RunMidiCommand},
     {"tone", &mrth::test::ToneUsage, mrth::test::RunToneCommand},
     {"sound", &mrth::test::SoundUsage, mrth::test::RunSoundCommand},
+    {"effect", &mrth::test::EffectUsage, mrth::test::RunEffectCommand},
 };
 
 int Usage() {

@@ -83,17 +83,27 @@ std::int64_t SoundFrames(const SoundSettings& settings) {
 
 bool PlaySound(AudioOutput& output, const SoundSettings& settings,
                const std::function<void()>& pace) {
+    return PlayVoices(
+        output,
+        [&settings] {
+            std::vector<std::shared_ptr<RawPcmStream>> voices;
+            for (const bool pingPong : {false, true}) {
+                auto voice = RawPcmStream::Create(Cosine(settings, pingPong), FullVolume);
+                voice->SetLoopCount(settings.loops);
+                voices.push_back(std::move(voice));
+            }
+            return voices;
+        },
+        pace);
+}
+
+bool PlayVoices(AudioOutput& output, const VoiceMaker& makeVoices,
+                const std::function<void()>& pace) {
     PCMPlayer::SetFormat(PCMPlayer::PlayerRate, true);
     SetPCMPlayerFactory(std::make_unique<OutputPlayers>(output));
     std::unique_ptr<PCMPlayer> player = PCMPlayer::Create();
     SetPCMPlayerFactory(nullptr);
-    std::vector<std::shared_ptr<RawPcmStream>> voices;
-    for (const bool pingPong : {false, true}) {
-        auto voice = RawPcmStream::Create(Cosine(settings, pingPong), FullVolume);
-        voice->SetLoopCount(settings.loops);
-        voices.push_back(std::move(voice));
-    }
-    auto turns = std::make_shared<TakeTurns>(std::move(voices));
+    auto turns = std::make_shared<TakeTurns>(makeVoices());
     player->StartPlayerTask(turns);
     while (!turns->Done()) pace();
     // No more blocks, not even silent ones: the bus runs dry.

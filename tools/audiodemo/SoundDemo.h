@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace mrth::tarnwick {
 class AudioOutput;
+class RawPcmStream;
 }
 
 namespace mrth::test {
@@ -30,5 +33,12 @@ std::int64_t SoundFrames(const SoundSettings& settings);
 // running device.
 [[nodiscard]] bool PlaySound(tarnwick::AudioOutput& output, const SoundSettings& settings,
                              const std::function<void()>& pace);
+
+using VoiceMaker = std::function<std::vector<std::shared_ptr<tarnwick::RawPcmStream>>()>;
+
+// The voices that makeVoices makes once the PCM player (22050 Hz stereo)
+// is set up, played one after the other; returns as PlaySound does.
+[[nodiscard]] bool PlayVoices(tarnwick::AudioOutput& output, const VoiceMaker& makeVoices,
+                              const std::function<void()>& pace);
 
 }  // namespace mrth::test

@@ -1,11 +1,18 @@
 // tools/audiodemo's tone and sound, played through the output into the
-// pretend device, measure as what they claim.
+// pretend device, and the cache's sound effects as the program writes
+// them, measure as what they claim.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "AudioOutputRig.h"
 #include "audiocapture/AudioAnalysis.h"
 #include "audiodemo/SoundDemo.h"
+#include "cachebuilder/SampleSoundEffects.h"
+#include "cachebuilder/SoundEffectRecord.h"
+#include "testsupport/TempDir.h"
 #include "audiodemo/ToneDemo.h"
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
 
@@ -58,6 +65,37 @@ TEST(SoundDemo, FourHundredFortyOneHertzThroughThePcmPlayer) {
     }
     EXPECT_TRUE(mrth::test::SilentSpans(recording, 64).size() <= 2)
         << "silence only before and after";
+}
+
+// As a user would: the program plays each of the cache's effects into a
+// WAV file; each sounds for the effect's length at its tone's pitch.
+TEST(EffectDemo, TheCachesEffectsSoundForTheirLengthAtTheirPitch) {
+    mrth::test::TempDir folder;
+    const auto wavOf = [&](const mrth::test::SampleSoundEffect& effect) {
+        return folder / (std::to_string(effect.group) + ".wav");
+    };
+    // All at once: each plays in real time.
+    std::string command;
+    for (const mrth::test::SampleSoundEffect& effect : mrth::test::SampleSoundEffects()) {
+        command += std::string(AUDIODEMO_PROGRAM) + " effect --wav '" + wavOf(effect) + "' " +
+                   std::to_string(effect.group) + " >/dev/null & ";
+    }
+    command += "wait";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const mrth::test::SampleSoundEffect& effect : mrth::test::SampleSoundEffects()) {
+        SCOPED_TRACE(effect.name);
+        mrth::test::PcmRecording recording;
+        std::string error;
+        ASSERT_TRUE(mrth::test::ReadWav(wavOf(effect), recording, error)) << error;
+        const mrth::test::FrameSpan sounding = mrth::test::SoundingSpan(recording);
+        // The last samples of a fading tone round to silence.
+        const auto length = static_cast<double>(mrth::test::SoundEffectSamples(effect.record));
+        EXPECT_LE(static_cast<double>(sounding.frames), length);
+        EXPECT_GE(static_cast<double>(sounding.frames), length * 0.97);
+        const double frequency = mrth::test::MeasureFrequency(recording, 0, sounding);
+        EXPECT_GE(frequency, effect.lowestHz * 0.99);
+        EXPECT_LE(frequency, effect.highestHz * 1.01);
+    }
 }
 
 }  // namespace
