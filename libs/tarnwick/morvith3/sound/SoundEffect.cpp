@@ -1,5 +1,7 @@
 #include "tarnwick/morvith3/sound/SoundEffect.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <mutex>
 #include <set>
@@ -18,6 +20,26 @@ constexpr std::int32_t NoTrim = 9999999;
 // A tone may end at 131,070 ms: past 32 bits in samples × 1000.
 std::int32_t MsToSamples(std::int32_t ms) {
     return static_cast<std::int32_t>(std::int64_t{ms} * SoundEffect::SampleRate / 1000);
+}
+
+// A tone clamped to 16 bits, added to the mix as its high 8 bits with the
+// sum clamped to 8: sixteen samples a step with SSE2's saturating packs
+// and adds.
+void AddTone(std::int8_t* target, const std::int32_t* samples, std::size_t count) {
+    std::size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const auto* in = reinterpret_cast<const __m128i*>(samples + j);
+        const __m128i low = _mm_srai_epi16(
+            _mm_packs_epi32(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)), 8);
+        const __m128i high = _mm_srai_epi16(
+            _mm_packs_epi32(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)), 8);
+        auto* out = reinterpret_cast<__m128i*>(target + j);
+        _mm_storeu_si128(out, _mm_adds_epi8(_mm_loadu_si128(out), _mm_packs_epi16(low, high)));
+    }
+    for (; j < count; ++j) {
+        const std::int32_t sample = std::clamp(samples[j], -32768, 32767);
+        target[j] = static_cast<std::int8_t>(std::clamp(target[j] + (sample >> 8), -128, 127));
+    }
 }
 
 // A refused file is retried every tick while it is queued: say so once.
@@ -81,11 +103,8 @@ std::vector<std::int8_t> SoundEffect::Mix() {
     for (const std::unique_ptr<SoundTone>& tone : tones) {
         if (!tone) continue;
         const std::int32_t n = MsToSamples(tone->durationMs);
-        const std::vector<std::int32_t> samples = tone->Synthesize(n, tone->durationMs);
-        std::int8_t* const target = out.data() + MsToSamples(tone->offsetMs);
-        for (std::size_t j = 0; j < samples.size(); ++j) {
-            target[j] = static_cast<std::int8_t>(std::clamp(target[j] + (samples[j] >> 8), -128, 127));
-        }
+        const std::span<const std::int32_t> samples = tone->SynthesizeInPlace(n, tone->durationMs);
+        AddTone(out.data() + MsToSamples(tone->offsetMs), samples.data(), samples.size());
     }
     return out;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/sound/SoundEnvelope.h"
+#include "tarnwick/morvith3/sound/SynthesisTables.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -13,10 +15,6 @@ constexpr float UnityScale = 0.000152587890625F;       // 1 / 6553.6
 constexpr float MagnitudeScale = -0.0000762939453125F;  // -1 / 13107.2
 // 2 pi × 32.7 Hz / 22050.
 constexpr float LowestAngle = 0.00931883230805397F;
-
-std::int64_t Bounded(std::int64_t value) {
-    return std::clamp(value, -SoundFilter::SampleBound, SoundFilter::SampleBound);
-}
 
 }  // namespace
 
@@ -96,9 +94,9 @@ std::int32_t SoundFilter::ComputeCoefficients(std::int32_t f, float x,
     return static_cast<std::int32_t>(order);
 }
 
-void SoundFilter::Apply(std::span<std::int64_t> samples, SoundEnvelope& envelope) const {
+void SoundFilter::Apply(std::span<std::int32_t> samples, SoundEnvelope& envelope) const {
     const auto n = static_cast<std::int32_t>(samples.size());
-    std::int64_t* const s = samples.data();
+    std::int32_t* const s = samples.data();
     FilterCoefficients co;
     envelope.Reset();
     std::int32_t level = envelope.Step(n + 1);
@@ -115,15 +113,15 @@ void SoundFilter::Apply(std::span<std::int64_t> samples, SoundEnvelope& envelope
     // the outputs at j - 1 and before.
     const auto feedback = [&](std::int32_t j, std::int32_t taps) {
         std::int64_t sum = 0;
-        for (std::int32_t k = 0; k < taps; ++k) sum += (b[k] * s[j - k - 1]) >> 16;
+        for (std::int32_t k = 0; k < taps; ++k) sum += (std::int64_t{b[k]} * s[j - k - 1]) >> 16;
         return sum;
     };
     const std::int32_t main = n - P;
     for (std::int32_t j = 0; j < main; ++j) {
-        std::int64_t y = (s[j + P] * co.gainInt) >> 16;
-        for (std::int32_t k = 0; k < P; ++k) y += (a[k] * s[j + P - k - 1]) >> 16;
+        std::int64_t y = (std::int64_t{s[j + P]} * co.gainInt) >> 16;
+        for (std::int32_t k = 0; k < P; ++k) y += (std::int64_t{a[k]} * s[j + P - k - 1]) >> 16;
         y -= feedback(j, std::min(j, Q));
-        s[j] = Bounded(y);
+        s[j] = SynthesisTables::Saturated(y);
         level = envelope.Step(n + 1);
         if ((j + 1) % RefreshOutputs == 0) (void)refresh();
     }
@@ -131,10 +129,10 @@ void SoundFilter::Apply(std::span<std::int64_t> samples, SoundEnvelope& envelope
     for (std::int32_t j = main; j < n; ++j) {
         std::int64_t y = 0;
         for (std::int32_t k = 0; k < P; ++k) {
-            if (j + P - k - 1 < n) y += (a[k] * s[j + P - k - 1]) >> 16;
+            if (j + P - k - 1 < n) y += (std::int64_t{a[k]} * s[j + P - k - 1]) >> 16;
         }
         y -= feedback(j, Q);
-        s[j] = Bounded(y);
+        s[j] = SynthesisTables::Saturated(y);
     }
 }
 

@@ -29,10 +29,6 @@ public:
     static constexpr std::int32_t MaxPairs = 4;
     // Refresh the coefficients after this many outputs.
     static constexpr std::int32_t RefreshOutputs = 128;
-    // Samples are kept within this bound while filtered, so that every
-    // product and sum fits 64 bits; the 16-bit clamp comes later.
-    static constexpr std::int64_t SampleBound = std::int64_t{1} << 35;
-
     std::array<std::int32_t, 2> pairs{};
     // [filter][end point][pair], 16-bit values.
     std::array<std::array<std::array<std::int32_t, MaxPairs>, 2>, 2> angle{};
@@ -48,7 +44,8 @@ public:
     // Answers the order, 2 × pairs[f] (single precision throughout).
     std::int32_t ComputeCoefficients(std::int32_t f, float x, FilterCoefficients& out) const;
     // Filters the samples in place as the envelope moves (reset here).
-    void Apply(std::span<std::int64_t> samples, SoundEnvelope& envelope) const;
+    // Products and sums in 64 bits, each output saturated at 32.
+    void Apply(std::span<std::int32_t> samples, SoundEnvelope& envelope) const;
 };
 
 }  // namespace mrth::tarnwick

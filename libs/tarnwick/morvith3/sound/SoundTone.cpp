@@ -68,14 +68,19 @@ std::int64_t Waveform(std::int32_t phase, std::int64_t amplitude, std::int32_t f
 
 // One harmonic into out[delay ..]: its phase advances only while it sounds.
 template <std::int32_t Form>
-void AddHarmonic(std::span<std::int64_t> out, std::int32_t delay, std::int64_t scaledVolume,
+//
+// Each sample of a harmonic is at most (131070 × 5368545) >> 15 (the
+// loudest tremolo of a 32767 % harmonic), so five of them sum within 32
+// bits.
+void AddHarmonic(std::span<std::int32_t> out, std::int32_t delay, std::int64_t scaledVolume,
                  std::int64_t step, std::int32_t base, const std::int32_t* pitch,
                  const std::int32_t* volume, const SynthesisTables& tables) {
     const auto n = static_cast<std::int32_t>(out.size());
-    std::int64_t* const target = out.data() + delay;
+    std::int32_t* const target = out.data() + delay;
     std::int32_t phase = 0;
     for (std::int32_t i = 0; i < n - delay; ++i) {
-        target[i] += Wave<Form>(phase, (volume[i] * scaledVolume) >> 15, tables);
+        target[i] += static_cast<std::int32_t>(
+            Wave<Form>(phase, (volume[i] * scaledVolume) >> 15, tables));
         phase = Wrap(std::int64_t{phase} + ((step * pitch[i]) >> 16) + base);
     }
 }
@@ -127,19 +132,23 @@ SoundEffectRefusal SoundTone::Decode(Buffer& file) {
 }
 
 std::vector<std::int32_t> SoundTone::Synthesize(std::int32_t n, std::int32_t duration) {
+    const std::span<const std::int32_t> tone = SynthesizeInPlace(n, duration);
+    std::vector<std::int32_t> samples(tone.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::clamp(tone[i], -32768, 32767);
+    return samples;
+}
+
+std::span<const std::int32_t> SoundTone::SynthesizeInPlace(std::int32_t n, std::int32_t duration) {
     SynthesisTables& tables = SynthesisTables::Get();
     n = std::clamp(n, 0, SynthesisTables::ToneSamples);
     std::fill_n(tables.tone.begin(), n, 0);
     if (duration >= 10 && n > 0) Render(n, duration);
-    std::vector<std::int32_t> samples(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(tables.tone[i], -32768, 32767));
-    return samples;
+    return {tables.tone.data(), static_cast<std::size_t>(n)};
 }
 
 void SoundTone::Render(std::int32_t n, std::int32_t duration) {
     SynthesisTables& tables = SynthesisTables::Get();
-    const std::span<std::int64_t> out(tables.tone.data(), static_cast<std::size_t>(n));
+    const std::span<std::int32_t> out(tables.tone.data(), static_cast<std::size_t>(n));
     const double k = static_cast<double>(n) / duration;
     pitch.Reset();
     volume.Reset();
@@ -164,29 +173,29 @@ void SoundTone::Render(std::int32_t n, std::int32_t duration) {
     // Frequency and loudness of every sample, which all harmonics share.
     std::int32_t* const frequency = tables.pitch.data();
     std::int32_t* const loudness = tables.volume.data();
+    pitch.Fill(frequency, n, n);
+    volume.Fill(loudness, n, n);
     std::int32_t vibratoPhase = 0;
     std::int32_t tremoloPhase = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        std::int32_t f = pitch.Step(n);
-        std::int32_t v = volume.Step(n);
-        if (vibrato) {
+    if (vibrato) {
+        for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t rate = pitchModRate->Step(n);
             const std::int32_t depth = pitchModDepth->Step(n);
-            f += static_cast<std::int32_t>(
+            frequency[i] += static_cast<std::int32_t>(
                 Waveform(vibratoPhase, depth, pitchModRate->form, tables) >> 1);
             vibratoPhase = Wrap(std::int64_t{vibratoPhase} + vibratoBase +
                                 ((std::int64_t{rate} * vibratoRange) >> 16));
         }
-        if (tremolo) {
+    }
+    if (tremolo) {
+        for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t rate = volumeModRate->Step(n);
             const std::int32_t depth = volumeModDepth->Step(n);
             const std::int64_t t = Waveform(tremoloPhase, depth, volumeModRate->form, tables);
-            v = static_cast<std::int32_t>((v * ((t >> 1) + 32768)) >> 15);
+            loudness[i] = static_cast<std::int32_t>((loudness[i] * ((t >> 1) + 32768)) >> 15);
             tremoloPhase = Wrap(std::int64_t{tremoloPhase} + tremoloBase +
                                 ((std::int64_t{rate} * tremoloRange) >> 16));
         }
-        frequency[i] = f;
-        loudness[i] = v;
     }
 
     for (std::size_t h = 0; h < Harmonics; ++h) {
@@ -244,9 +253,9 @@ void SoundTone::Render(std::int32_t n, std::int32_t duration) {
     if (echoDelayMs > 0 && echoVolume > 0) {
         const std::int32_t e = Trunc(echoDelayMs * k);
         for (std::int32_t i = e; i < n; ++i) {
-            out[static_cast<std::size_t>(i)] = std::clamp(
-                out[static_cast<std::size_t>(i)] + out[static_cast<std::size_t>(i - e)] * echoVolume / 100,
-                -SoundFilter::SampleBound, SoundFilter::SampleBound);
+            const auto at = static_cast<std::size_t>(i);
+            out[at] = SynthesisTables::Saturated(std::int64_t{out[at]} +
+                                std::int64_t{out[at - static_cast<std::size_t>(e)]} * echoVolume / 100);
         }
     }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "tarnwick/morvith3/sound/SoundEffectRefusal.h"
@@ -55,6 +56,9 @@ public:
     // n samples (at most 10 s) of a tone lasting durationMs; silent below
     // 10 ms. Uses the shared tables: one thread at a time.
     std::vector<std::int32_t> Synthesize(std::int32_t n, std::int32_t durationMs);
+    // The same left in the shared accumulator, not yet clamped to 16 bits;
+    // valid until the next synthesis.
+    std::span<const std::int32_t> SynthesizeInPlace(std::int32_t n, std::int32_t durationMs);
 
 private:
     void Render(std::int32_t n, std::int32_t durationMs);

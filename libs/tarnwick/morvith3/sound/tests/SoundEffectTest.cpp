@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "cachebuilder/SoundEffectRecord.h"
@@ -299,6 +300,40 @@ TEST(SoundEnvelope, StepsBetweenPointsAndHoldsTheLast) {
     ASSERT_TRUE(empty.Decode(file));
     empty.Reset();
     for (std::int32_t i = 0; i < 4; ++i) EXPECT_EQ(empty.Step(4), 0);
+}
+
+// Filling runs of levels gives what stepping one at a time gives, for
+// points in and out of order, in pieces of any size.
+TEST(SoundEnvelope, FillingEqualsStepping) {
+    std::mt19937 random(7);
+    for (std::int32_t round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        SoundEnvelope stepped;
+        const std::int32_t points = 1 + static_cast<std::int32_t>(random() % 6);
+        stepped.segmentCount = points;
+        stepped.durations.clear();
+        stepped.peaks.clear();
+        for (std::int32_t p = 0; p < points; ++p) {
+            stepped.durations.push_back(static_cast<std::int32_t>(random() % 65536));
+            stepped.peaks.push_back(static_cast<std::int32_t>(random() % 65536));
+        }
+        if (round % 2 == 0) std::sort(stepped.durations.begin(), stepped.durations.end());
+        SoundEnvelope filled = stepped;
+        const auto n = static_cast<std::int32_t>(1 + random() % 3000);
+        stepped.Reset();
+        filled.Reset();
+        std::vector<std::int32_t> expected;
+        for (std::int32_t i = 0; i < n + 50; ++i) expected.push_back(stepped.Step(n));
+        std::vector<std::int32_t> got(expected.size());
+        std::int32_t done = 0;
+        while (done < n + 50) {
+            const std::int32_t piece = std::min(static_cast<std::int32_t>(1 + random() % 700), n + 50 - done);
+            filled.Fill(got.data() + done, piece, n);
+            done += piece;
+        }
+        ASSERT_EQ(got, expected);
+        EXPECT_EQ(filled.Step(n), stepped.Step(n));
+    }
 }
 
 TEST(SynthesisTables, NoiseIsTheGeneratorsBitOneAndSineTheCoreTable) {
