@@ -48,6 +48,7 @@ constexpr Target Targets[] = {
     {"fuzz_hiscore", mrth::test::HiscoreSeeds},
     {"fuzz_song", mrth::test::SongSeeds},
     {"fuzz_midi", mrth::test::MidiSeeds},
+    {"fuzz_sound_effect", mrth::test::SoundEffectSeeds},
     {"fuzz_social_lists", mrth::test::SocialListSeeds},
     {"fuzz_console", mrth::test::ConsoleSeeds},
     {"fuzz_worldmap", mrth::test::WorldMapSeeds},

@@ -65,6 +65,7 @@ SeedSet WorldListSeeds();
 SeedSet HiscoreSeeds();
 SeedSet SongSeeds();
 SeedSet MidiSeeds();
+SeedSet SoundEffectSeeds();
 SeedSet SocialListSeeds();
 SeedSet ConsoleSeeds();
 SeedSet WorldMapSeeds();
