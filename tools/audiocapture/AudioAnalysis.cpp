@@ -86,6 +86,17 @@ std::vector<FrameSpan> SilentSpans(const PcmRecording& recording, std::size_t mi
     return spans;
 }
 
+std::vector<FrameSpan> SoundingSpans(const PcmRecording& recording, std::size_t minGapFrames,
+                                     std::int32_t threshold) {
+    std::vector<FrameSpan> spans;
+    std::size_t from = 0;
+    for (const FrameSpan& gap : SilentSpans(recording, minGapFrames, threshold)) {
+        if (gap.start > from) spans.push_back({from, gap.start - from});
+        from = gap.End();
+    }
+    return spans;
+}
+
 FrameSpan SoundingSpan(const PcmRecording& recording, std::int32_t threshold) {
     const std::size_t frames = recording.Frames();
     std::size_t first = 0;

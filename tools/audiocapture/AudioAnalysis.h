@@ -36,6 +36,12 @@ double MeasureFrequency(const PcmRecording& recording, std::int32_t channel, Fra
 std::vector<FrameSpan> SilentSpans(const PcmRecording& recording, std::size_t minFrames,
                                    std::int32_t threshold = 0);
 
+// The sounds of a recording: runs of frames between silent spans of at
+// least minGapFrames, in order. Only runs that a silent span ends count (a
+// recording still sounding at its end leaves its last run out).
+std::vector<FrameSpan> SoundingSpans(const PcmRecording& recording, std::size_t minGapFrames,
+                                     std::int32_t threshold = 0);
+
 // The frames between the first and the last sample above threshold (empty
 // for a silent recording).
 FrameSpan SoundingSpan(const PcmRecording& recording, std::int32_t threshold = 0);

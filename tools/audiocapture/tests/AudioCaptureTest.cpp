@@ -45,6 +45,19 @@ TEST(AudioAnalysis, MeasuresPitchLevelsAndSilence) {
     EXPECT_NEAR(static_cast<double>(silent[1].frames), 5000, 2);
     EXPECT_FALSE(AllZero(recording));
     EXPECT_TRUE(AllZero(ToneWithSilence(1000.0, 0.5, 10, 0, 10)));
+
+    // Two tones apart, then one still sounding at the end.
+    PcmRecording sounds = ToneWithSilence(1000.0, 0.5, 3000, 4410, 3000);
+    const PcmRecording second = ToneWithSilence(500.0, 0.5, 0, 2205, 3000);
+    const PcmRecording unended = ToneWithSilence(500.0, 0.5, 0, 2205, 0);
+    sounds.samples.insert(sounds.samples.end(), second.samples.begin(), second.samples.end());
+    sounds.samples.insert(sounds.samples.end(), unended.samples.begin(), unended.samples.end());
+    const std::vector<FrameSpan> spans = SoundingSpans(sounds, 1000);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(static_cast<double>(spans[0].start), 3000, 2);
+    EXPECT_NEAR(static_cast<double>(spans[0].End()), 3000 + 4410, 2);
+    EXPECT_NEAR(static_cast<double>(spans[1].start), 10410, 2);
+    EXPECT_NEAR(MeasureFrequency(sounds, 0, spans[1]), 500.0, 0.1);
 }
 
 TEST(AudioFiles, WavAndRawRoundTrip) {
