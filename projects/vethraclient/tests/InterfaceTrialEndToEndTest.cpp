@@ -10,6 +10,9 @@
 // and paste of "é€" through the desktop's clipboard.
 // With the player's "DisplayFps" on, the window shows the world's view and
 // the debug overlay's yellow "Fps:" and "Mem:" lines over it.
+// The audio output plays into SDL's disk driver: the chime the server
+// sends once the region has loaded sounds at its pitch, and so does the
+// click of the button's script after the press.
 
 #include <gtest/gtest.h>
 
@@ -21,12 +24,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audiocapture/AudioAnalysis.h"
+#include "audiocapture/AudioFiles.h"
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/SampleSoundEffects.h"
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
 #include "platform/AppWindow.h"
@@ -34,6 +41,8 @@
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/GlDriverPin.h"
 #include "rendertest/WindowCapture.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TempDir.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
@@ -55,6 +64,9 @@ constexpr auto TrialPatience = 60s;
 constexpr std::int32_t DropPacket = 53;
 // The overlay's lines cover more pixels than this when shown.
 constexpr int ShownYellow = 10;
+// A sound ends at 50 ms of silence; its pitch within 2 %.
+constexpr std::size_t SoundGapFrames = 1102;
+constexpr double PitchTolerance = 0.02;
 
 // A window point for each canvas point the test aims at, and what the
 // logic thread saw, published at each tick.
@@ -212,8 +224,29 @@ void PostEvent(SDL_Event event) {
     test::PostWindowEvent(s_trialApp, event);
 }
 
+// What the disk driver has written so far, 22050 Hz stereo.
+test::PcmRecording ReadRecording(const std::string& path) {
+    test::PcmRecording recording;
+    std::string error;
+    if (!test::ReadRawS16(path, 22050, 2, recording, error)) recording = {};
+    return recording;
+}
+
+// The first sound that has ended after frame from, if any.
+std::optional<test::FrameSpan> SoundAfter(const test::PcmRecording& recording, std::size_t from) {
+    for (const test::FrameSpan& span : test::SoundingSpans(recording, SoundGapFrames)) {
+        if (span.start >= from) return span;
+    }
+    return std::nullopt;
+}
+
 TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     test::ApplicationEnvironment environment;
+    test::TempDir audioFolder;
+    const std::string recordingPath = audioFolder / "output.raw";
+    test::ScopedEnvironment audio;
+    audio.Set("SDL_AUDIODRIVER", "disk");
+    audio.Set("SDL_DISKAUDIOFILE", recordingPath);
     std::string error;
     // The game server does not know the platform account: the player
     // signs in with the name and password instead.
@@ -241,6 +274,9 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         return observed.title;
     };
     const test::TitleRoad title(PostEvent, titleView);
+    std::optional<test::FrameSpan> chime;
+    std::optional<test::FrameSpan> click;
+    std::size_t pressFrame = 0;
 
     std::thread watcher([&] {
         // Through the title: the platform sign-in ends as invalid
@@ -259,6 +295,13 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
             return observed.interfaceOpen;
         })) << "never in game with the sample interface open";
         EXPECT_EQ(status(), "Not pressed");
+        // The chime has played out before the press: all before it was
+        // silence.
+        EXPECT_TRUE(WaitUntil([&] {
+            chime = SoundAfter(ReadRecording(recordingPath), 0);
+            return chime.has_value();
+        })) << "no chime after the region loaded";
+        pressFrame = ReadRecording(recordingPath).Frames();
 
         const auto [buttonX, buttonY] = windowPoint(0);
         PostEvent(test::MotionEvent(0, buttonX, buttonY));
@@ -271,6 +314,10 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
                    const std::lock_guard lock(observed.mutex);
                    return observed.seen;
                }();
+        EXPECT_TRUE(WaitUntil([&] {
+            click = SoundAfter(ReadRecording(recordingPath), pressFrame);
+            return click.has_value();
+        })) << "no click after the press";
 
         const auto [itemX, itemY] = windowPoint(1);
         const auto [dropX, dropY] = windowPoint(2);
@@ -446,6 +493,18 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     const int code = test::RunTrialProgram<s_trialApp, MakeTrialClient>(settings);
     watcher.join();
     EXPECT_EQ(code, 0);
+
+    // The two sounds at their pitches.
+    const test::PcmRecording played = ReadRecording(recordingPath);
+    ASSERT_TRUE(chime.has_value());
+    ASSERT_TRUE(click.has_value());
+    EXPECT_GT(click->start, chime->End());
+    const double chimeHz = test::MeasureFrequency(played, 0, *chime);
+    const double clickHz = test::MeasureFrequency(played, 0, *click);
+    RecordProperty("chime_hz", std::to_string(chimeHz));
+    RecordProperty("click_hz", std::to_string(clickHz));
+    EXPECT_NEAR(chimeHz, test::ChimeHz, test::ChimeHz * PitchTolerance);
+    EXPECT_NEAR(clickHz, test::ClickHz, test::ClickHz * PitchTolerance);
 
     // The server read the platform's token first, then what was typed.
     const std::vector<test::DecodedLoginBlock> blocks = world->GameServer().blocks();
