@@ -145,9 +145,9 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         // A guard and a coin beside the player, to talk to and to take.
         for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
             game.afterRegionLoaded.push_back(std::move(packet));
-        // The chime once the region is there: the world's first sound.
-        game.afterRegionLoaded.push_back(serverpacket::soundEffect(ChimeEffect, 1, 0));
     }
+    // The chime once the region is there: the world's first sound.
+    game.afterRegionLoaded.push_back(serverpacket::soundEffect(ChimeEffect, 1, 0));
     // The player's clan: its channel and settings, then a member joining.
     for (ServerPacket& packet : SampleClanPackets())
         game.scripts[0].packets.push_back(std::move(packet));

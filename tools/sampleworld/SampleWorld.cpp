@@ -20,8 +20,9 @@ using AddKind = void (*)(const RegionMap&, SampleWorldContent&);
 // floors and models that name them, bodies before the characters that wear
 // them, the world map after the terrain and locations it shows.
 constexpr AddKind Kinds[] = {
-    AddSampleTextures, AddSampleTerrain,    AddSampleScenery,  AddSampleBodies,
-    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSampleWorldMap,
+    AddSampleTextures,   AddSampleTerrain, AddSampleScenery,    AddSampleBodies,
+    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSampleSounds,
+    AddSampleWorldMap,
 };
 
 constexpr const char* RegionFile = "region.txt";
@@ -125,6 +126,10 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
         textures.contents.push_back(EncodeTextureRecord(record));
     }
     out.worldMap = content.worldMap;
+    for (const auto& [id, record] : content.soundEffects) {
+        out.soundEffects.push_back(
+            OneFileGroup(static_cast<std::uint32_t>(id), "", EncodeSoundEffect(record)));
+    }
     for (const SampleScript& script : content.scripts) {
         out.scripts.push_back(OneFileGroup(static_cast<std::uint32_t>(script.group), script.name,
                                            AssembleScriptOrDie(script.text)));

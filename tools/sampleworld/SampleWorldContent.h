@@ -16,6 +16,7 @@
 #include "cachebuilder/ModelRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleScripts.h"
+#include "cachebuilder/SoundEffectRecord.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TerrainRecord.h"
 #include "cachebuilder/TextureRecordWriter.h"
@@ -49,6 +50,8 @@ struct SampleWorldContent {
     std::map<SquareId, std::vector<PlacedLocation>> locations;
     // The world map archives (18, 19 and 20).
     WorldMapArchives worldMap;
+    // The sound-effect archive: file 0 of each group.
+    std::map<std::int32_t, SoundEffectRecord> soundEffects;
 };
 
 }  // namespace mrth::test

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "cachebuilder/SampleSoundEffects.h"
+
 namespace mrth::test {
 
 struct SampleWorldIds {
@@ -146,6 +148,15 @@ struct SampleWorldIds {
     };
 
     // Client scripts (groups of the scripts archive): none yet, 0 on free.
+
+    // Sound effects (groups of the sound-effect archive, file 0 each): the
+    // chime the server plays once the region has loaded and a click for
+    // buttons, the same effects and ids as the tests' content.
+    struct Sound {
+        static constexpr std::int32_t Chime = ChimeEffect;
+        static constexpr std::int32_t Click = ClickEffect;
+        // 3 on free.
+    };
 };
 
 }  // namespace mrth::test

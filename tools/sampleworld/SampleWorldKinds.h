@@ -27,6 +27,9 @@ void AddSampleCharacters(const RegionMap& map, SampleWorldContent& content);
 void AddSampleObjects(const RegionMap& map, SampleWorldContent& content);
 // SampleInterfaces.cpp: the interfaces the game server opens.
 void AddSampleInterfaces(const RegionMap& map, SampleWorldContent& content);
+// SampleSounds.cpp: the sound effects the game server and the interfaces
+// play.
+void AddSampleSounds(const RegionMap& map, SampleWorldContent& content);
 // SampleWorldMap.cpp: the world map of the region, from the terrain and
 // locations made before it.
 void AddSampleWorldMap(const RegionMap& map, SampleWorldContent& content);

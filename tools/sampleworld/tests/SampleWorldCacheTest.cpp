@@ -23,6 +23,8 @@
 #include "tarnwick/morvith3/model/ModelData.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
+#include "tarnwick/morvith3/sound/SoundEffect.h"
+#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 
 namespace mrth::test {
@@ -80,6 +82,8 @@ TEST_F(SampleWorldCache, EveryFileIsItsRecordEncoded) {
         for (std::size_t file = 0; file < files.size(); ++file)
             EXPECT_EQ(File(3, id, static_cast<std::int32_t>(file)), EncodeInterface(files[file]));
     }
+    ASSERT_FALSE(content.soundEffects.empty());
+    for (const auto& [id, effect] : content.soundEffects) EXPECT_EQ(File(4, id, 0), EncodeSoundEffect(effect));
     const WorldMapArchives& worldMap = content.worldMap;
     for (const auto& [archive, groups] : {std::pair{WorldMapArchives::GeographyArchive, &worldMap.geography},
                                           std::pair{WorldMapArchives::WorldMapArchive, &worldMap.worldMap},
@@ -155,6 +159,16 @@ TEST_F(SampleWorldCache, TheClientsDecodersReadWhatTheRecordsDescribe) {
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(model->m_vertexCount, static_cast<std::int32_t>(record.vertexCount()));
         EXPECT_EQ(model->m_faceCount, static_cast<std::int32_t>(record.faceCount()));
+    }
+    // Every sound effect loads, its tones where the record has them.
+    for (const auto& [id, record] : m_world->content.soundEffects) {
+        SCOPED_TRACE(testing::Message() << "sound " << id);
+        const auto effect = tarnwick::SoundEffect::Load(*m_region->archive(4), id, 0);
+        ASSERT_NE(effect, nullptr);
+        for (std::size_t slot = 0; slot < record.tones.size(); ++slot)
+            EXPECT_EQ(effect->tones[slot] != nullptr, record.tones[slot].has_value());
+        EXPECT_EQ(effect->ToRawSound()->samples.size(),
+                  static_cast<std::size_t>(SoundEffectSamples(record)));
     }
     // Every texture paints from its sprite, with the record's average.
     const auto pixels = m_region->textures().getAllPixels();

@@ -1,0 +1,16 @@
+// The sample world's sounds: the chime the game server plays once the
+// region has loaded and the click its buttons will play, the project's
+// effects of the builder (SampleSoundEffects.h).
+#include "cachebuilder/SampleSoundEffects.h"
+#include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldKinds.h"
+
+namespace mrth::test {
+
+void AddSampleSounds(const RegionMap&, SampleWorldContent& content) {
+    using Sound = SampleWorldIds::Sound;
+    for (const std::int32_t id : {Sound::Chime, Sound::Click})
+        content.soundEffects[id] = FindSampleSoundEffect(id)->record;
+}
+
+}  // namespace mrth::test
