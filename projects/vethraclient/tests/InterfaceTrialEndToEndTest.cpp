@@ -29,8 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "audiocapture/AudioAnalysis.h"
-#include "audiocapture/AudioFiles.h"
+#include "audiocapture/DiskDriverRecording.h"
 #include "cachebuilder/InterfaceRecord.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/SampleSoundEffects.h"
@@ -41,8 +40,6 @@
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/GlDriverPin.h"
 #include "rendertest/WindowCapture.h"
-#include "testsupport/ScopedEnvironment.h"
-#include "testsupport/TempDir.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
@@ -64,8 +61,7 @@ constexpr auto TrialPatience = 60s;
 constexpr std::int32_t DropPacket = 53;
 // The overlay's lines cover more pixels than this when shown.
 constexpr int ShownYellow = 10;
-// A sound ends at 50 ms of silence; its pitch within 2 %.
-constexpr std::size_t SoundGapFrames = 1102;
+// A sound's pitch within 2 %.
 constexpr double PitchTolerance = 0.02;
 
 // A window point for each canvas point the test aims at, and what the
@@ -224,29 +220,9 @@ void PostEvent(SDL_Event event) {
     test::PostWindowEvent(s_trialApp, event);
 }
 
-// What the disk driver has written so far, 22050 Hz stereo.
-test::PcmRecording ReadRecording(const std::string& path) {
-    test::PcmRecording recording;
-    std::string error;
-    if (!test::ReadRawS16(path, 22050, 2, recording, error)) recording = {};
-    return recording;
-}
-
-// The first sound that has ended after frame from, if any.
-std::optional<test::FrameSpan> SoundAfter(const test::PcmRecording& recording, std::size_t from) {
-    for (const test::FrameSpan& span : test::SoundingSpans(recording, SoundGapFrames)) {
-        if (span.start >= from) return span;
-    }
-    return std::nullopt;
-}
-
 TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     test::ApplicationEnvironment environment;
-    test::TempDir audioFolder;
-    const std::string recordingPath = audioFolder / "output.raw";
-    test::ScopedEnvironment audio;
-    audio.Set("SDL_AUDIODRIVER", "disk");
-    audio.Set("SDL_DISKAUDIOFILE", recordingPath);
+    const test::DiskDriverRecording audio;
     std::string error;
     // The game server does not know the platform account: the player
     // signs in with the name and password instead.
@@ -298,10 +274,10 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
         // The chime has played out before the press: all before it was
         // silence.
         EXPECT_TRUE(WaitUntil([&] {
-            chime = SoundAfter(ReadRecording(recordingPath), 0);
+            chime = audio.SoundAfter(0);
             return chime.has_value();
         })) << "no chime after the region loaded";
-        pressFrame = ReadRecording(recordingPath).Frames();
+        pressFrame = audio.Read().Frames();
 
         const auto [buttonX, buttonY] = windowPoint(0);
         PostEvent(test::MotionEvent(0, buttonX, buttonY));
@@ -315,7 +291,7 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
                    return observed.seen;
                }();
         EXPECT_TRUE(WaitUntil([&] {
-            click = SoundAfter(ReadRecording(recordingPath), pressFrame);
+            click = audio.SoundAfter(pressFrame);
             return click.has_value();
         })) << "no click after the press";
 
@@ -495,7 +471,7 @@ TEST(InterfaceTrialEndToEnd, ButtonScriptWritesTextAndDropReachesTheServer) {
     EXPECT_EQ(code, 0);
 
     // The two sounds at their pitches.
-    const test::PcmRecording played = ReadRecording(recordingPath);
+    const test::PcmRecording played = audio.Read();
     ASSERT_TRUE(chime.has_value());
     ASSERT_TRUE(click.has_value());
     EXPECT_GT(click->start, chime->End());

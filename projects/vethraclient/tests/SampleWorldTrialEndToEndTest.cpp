@@ -6,7 +6,9 @@
 // window is then captured as the X server shows it: the game view fills
 // the canvas, so the village reaches its right and bottom edges. With
 // MRTH_TRIAL_CAPTURE set, the capture is written to that PNG file. Last,
-// the pointer rests on the villager, whose options the menu names.
+// the pointer rests on the villager, whose options the menu names. The
+// audio output plays into SDL's disk driver: once the village has loaded
+// the server's chime sounds at its pitch.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +18,13 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "audiocapture/DiskDriverRecording.h"
 #include "localworld/LocalWorld.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "rendertest/GlDriverPin.h"
@@ -179,6 +183,7 @@ Capture CaptureCanvas(Application& running) {
 
 TEST(SampleWorldTrial, TheVillageFillsTheWindow) {
     test::ApplicationEnvironment environment;
+    const test::DiskDriverRecording audio;
     std::string error;
     test::LocalWorld::Options options;
     options.content = test::LocalWorld::Content::SampleWorld;
@@ -196,6 +201,7 @@ TEST(SampleWorldTrial, TheVillageFillsTheWindow) {
     const test::TitleRoad road([](SDL_Event event) { test::PostWindowEvent(s_worldApp, event); },
                                view);
     Capture shown;
+    std::optional<test::FrameSpan> chime;
     std::thread watcher([&] {
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
         EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
@@ -204,6 +210,11 @@ TEST(SampleWorldTrial, TheVillageFillsTheWindow) {
             return observed.settledFrames >= SettledFrames;
         });
         EXPECT_TRUE(settled) << "game state " << view().gameState;
+        // All before the chime was silence.
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            chime = audio.SoundAfter(0);
+            return chime.has_value();
+        })) << "no chime once the village loaded";
         for (int attempt = 0; settled && attempt < CaptureAttempts; ++attempt) {
             VethraClient* const app = s_worldApp.load();
             if (app == nullptr) break;
@@ -242,6 +253,10 @@ TEST(SampleWorldTrial, TheVillageFillsTheWindow) {
     const int code = test::RunTrialProgram<s_worldApp, MakeWorldClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
+    ASSERT_TRUE(chime.has_value());
+    const double chimeHz = test::MeasureFrequency(audio.Read(), 0, *chime);
+    RecordProperty("chime_hz", std::to_string(chimeHz));
+    EXPECT_NEAR(chimeHz, test::ChimeHz, test::ChimeHz * 0.02);
 
     {
         const std::lock_guard lock(observed.mutex);
