@@ -7,14 +7,13 @@
 // WAV file. The cache is the one the local world serves (a builder folder
 // with --cache, as localworld takes it).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "audiocapture/FakeAudioDevice.h"
 #include "audiodemo/AudioDemoCommands.h"
+#include "audiodemo/DemoCache.h"
 #include "audiodemo/SoundDemo.h"
 #include "audiodemo/ToneDemo.h"
-#include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleCacheArchives.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "tarnwick/morvith3/sound/AudioOutput.h"
@@ -58,23 +57,18 @@ int RunEffectCommand(const std::vector<std::string>& args) {
             return EffectUsageError();
         }
     }
-    char* end = nullptr;
-    const long id = std::strtol(idText.c_str(), &end, 10);
-    if (idText.empty() || *end != '\0' || id < 0 || id > INT32_MAX) return EffectUsageError();
+    std::int32_t id = 0;
+    if (!ParseId(idText, id)) return EffectUsageError();
 
     SampleCache cache;
     std::string error;
-    if (cacheFolder.empty()) {
-        cache = BuildLoadingCache();
-    } else if (!ReadSampleCache(cacheFolder, cache, error)) {
-        return FailEffect(cacheFolder + ": " + error);
-    }
+    if (!ReadDemoCache(cacheFolder, cache, error)) return FailEffect(error);
     SampleCacheArchives archives(cache, {SoundEffectArchive});
     tarnwick::Archive* const archive = archives.archive(SoundEffectArchive);
     if (archive == nullptr)
         return FailEffect("the cache has no archive " + std::to_string(SoundEffectArchive));
     const std::shared_ptr<tarnwick::SoundEffect> effect =
-        tarnwick::SoundEffect::Load(*archive, static_cast<std::int32_t>(id), 0);
+        tarnwick::SoundEffect::Load(*archive, id, 0);
     if (!effect) return FailEffect("no sound effect " + idText + " (missing or refused)");
     std::shared_ptr<tarnwick::RawSound> sound = effect->ToRawSound();
     const auto frames = static_cast<long long>(sound->samples.size());
@@ -99,7 +93,7 @@ int RunEffectCommand(const std::vector<std::string>& args) {
     output.Stop();
     if (!played) return FailEffect("the audio output stopped");
     if (!wavPath.empty() && !WriteWav(wavPath, fake.Recording(), error)) return FailEffect(error);
-    std::printf("played sound effect %ld: %lld frames at 22050 Hz%s%s\n", id, frames,
+    std::printf("played sound effect %d: %lld frames at 22050 Hz%s%s\n", id, frames,
                 wavPath.empty() ? "" : " into ", wavPath.c_str());
     return 0;
 }

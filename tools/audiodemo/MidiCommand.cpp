@@ -5,11 +5,10 @@
 // archive (11/1: the jingle). The cache is the one the local world serves
 // (a builder folder with --cache, as localworld takes it).
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 #include "audiodemo/AudioDemoCommands.h"
-#include "cachebuilder/LoadingCache.h"
+#include "audiodemo/DemoCache.h"
 #include "cachebuilder/SampleCacheArchives.h"
 #include "cachebuilder/SampleSongs.h"
 #include "core/ErrorStatus.h"
@@ -25,14 +24,6 @@ namespace {
 int Fail(const std::string& message) {
     std::fprintf(stderr, "audiodemo midi: %s\n", message.c_str());
     return 1;
-}
-
-bool ParseId(const std::string& text, std::int32_t& id) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < 0 || value > INT32_MAX) return false;
-    id = static_cast<std::int32_t>(value);
-    return true;
 }
 
 struct SongAddress {
@@ -69,11 +60,7 @@ int RunMidiCommand(const std::vector<std::string>& args) {
 
     SampleCache cache;
     std::string error;
-    if (cacheFolder.empty()) {
-        cache = BuildLoadingCache();
-    } else if (!ReadSampleCache(cacheFolder, cache, error)) {
-        return Fail(cacheFolder + ": " + error);
-    }
+    if (!ReadDemoCache(cacheFolder, cache, error)) return Fail(error);
     SampleCacheArchives archives(cache, {address.archive});
     tarnwick::Archive* archive = archives.archive(address.archive);
     if (archive == nullptr)
