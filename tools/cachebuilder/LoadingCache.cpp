@@ -1,6 +1,8 @@
 #include "cachebuilder/LoadingCache.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <mutex>
@@ -259,8 +261,7 @@ std::optional<SpriteArchiveLayout> MinimapSpriteFile(std::uint32_t entry) {
 // every sprite id of the default graphics defaults (101 to 111), the shape
 // masks of the sample minimap and compass, the fonts' glyphs, then the
 // content's texture sprites and the title's images.
-std::vector<PlannedGroup> SpriteGroups(const std::vector<SpriteArchiveLayout>& textureSprites,
-                                       bool withOptionalTitleLogo) {
+std::vector<PlannedGroup> SpriteGroups(const CacheContent& content, bool withOptionalTitleLogo) {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         const SpriteArchiveLayout layout =
@@ -290,8 +291,16 @@ std::vector<PlannedGroup> SpriteGroups(const std::vector<SpriteArchiveLayout>& t
                           {}});
     }
     std::uint32_t id = SampleTextureSpriteFirstId;
-    for (const SpriteArchiveLayout& sprite : textureSprites)
+    for (const SpriteArchiveLayout& sprite : content.textureSprites)
         groups.push_back({id++, "", {""}, {}, {EncodeSpriteArchive(sprite)}, {}});
+    for (const auto& [group, sprite] : content.sprites) {
+        if (group <= groups.back().id) {
+            std::fprintf(stderr, "cachebuilder: sprite group %u is not after group %u\n", group,
+                         groups.back().id);
+            std::abort();
+        }
+        groups.push_back({group, "", {""}, {}, {EncodeSpriteArchive(sprite)}, {}});
+    }
     AddTitleSpriteGroups(groups, withOptionalTitleLogo);
     return groups;
 }
@@ -409,7 +418,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
         case SoundEffectArchive:
             return OrFiller(content.soundEffects);
         case 8:
-            return SpriteGroups(content.textureSprites, options.withOptionalTitleLogo);
+            return SpriteGroups(content, options.withOptionalTitleLogo);
         case 5:
             return OrFiller(content.maps);
         case MusicTrackArchive:

@@ -23,6 +23,7 @@
 // served the same way.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct CacheContent {
     // Archive 8 from SampleTextureSpriteFirstId on, after the fonts: the
     // sprites the textures are painted from.
     std::vector<SpriteArchiveLayout> textureSprites;
+    // Archive 8 after the texture sprites, by group id: the content's own
+    // sprite files (an interface's frames and icons, say).
+    std::map<std::uint32_t, SpriteArchiveLayout> sprites;
     std::vector<PlannedGroup> textures;  // archive 9
     std::vector<PlannedGroup> scripts;   // archive 12, named
     // Archives 18, 19 and 20: the world map of the content's region. The

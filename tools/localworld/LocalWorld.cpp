@@ -136,6 +136,8 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;
         game.scripts[0].packets.push_back(SampleWorldRootInterface());
+        for (ServerPacket& packet : SampleWorldLoginPackets())
+            game.scripts[0].packets.push_back(std::move(packet));
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         game.afterRegionLoaded = SampleWorldSurroundings(world->map);
     } else {

@@ -66,7 +66,8 @@ public:
         // and a guard and a coin lie beside the player.
         TestContent,
         // The sample world: the player's body, the villager and the ground
-        // items at their marks, and a root interface that is all game view.
+        // items at their marks, and the game screen as root interface,
+        // with what the player carries, the skills and a welcome line.
         SampleWorld,
     };
 

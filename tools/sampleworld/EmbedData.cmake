@@ -1,6 +1,7 @@
-# cmake -DOUTPUT=<file.cpp> -DFILES=<a|b|...> -P EmbedData.cmake
+# cmake -DOUTPUT=<file.cpp> -DROOT=<data folder> -DFILES=<a|b|...> -P EmbedData.cmake
 # Writes the sample world's data files into one source as raw string
-# literals, a table by file name. A file holding the delimiter is refused.
+# literals, a table by file name relative to the data folder ("region.txt",
+# "scripts/chat_submit.asm"). A file holding the delimiter is refused.
 set(delimiter "sampleworld_data")
 set(text "// Generated from tools/sampleworld/data by EmbedData.cmake: do not edit.\n")
 string(APPEND text "#include \"sampleworld/SampleWorldData.h\"\n\n")
@@ -13,7 +14,7 @@ foreach(file IN LISTS files)
     if(NOT found EQUAL -1)
         message(FATAL_ERROR "${file} holds the embedding delimiter")
     endif()
-    get_filename_component(name "${file}" NAME)
+    file(RELATIVE_PATH name "${ROOT}" "${file}")
     string(APPEND text "    {\"${name}\", R\"${delimiter}(${content})${delimiter}\"},\n")
 endforeach()
 string(APPEND text "};\n\n}  // namespace\n\n")

@@ -1,36 +1,354 @@
-// The sample world's interfaces: for now one root layer holding the game
-// view over the whole canvas (size modes 1 with raw size 0: the parent's
-// size), which the game server opens after a login, and over it the debug
-// overlay ("Fps:" and "Mem:" at the top right while "DisplayFps" is on).
+// The sample world's game screen, the root interface the game server opens
+// after a login. The root fills the canvas (size modes 1, raw 0) over a
+// filled background; in it the game view fills what the side panel (right,
+// full height) and the chat box (bottom, left of the panel) leave, so the
+// three tile the canvas at every size and a resize lays them out again.
+//
+// The chat box shows the newest chat lines over a text field that sends a
+// line as public chat; the side panel holds the minimap and its compass,
+// three tabs and the panels they show: the inventory's 28 slots, the skill
+// levels, and a slot for the panels to come (its tab and panel hidden; the
+// server opens an interface in it). Its scripts (data/scripts, one file a
+// script) make the chat lines, the field and the slots when it opens and
+// fill them as the chat, the inventory and the skills change.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cachebuilder/MinimapSprites.h"
+#include "cachebuilder/ScriptAssembler.h"
+#include "sampleworld/SampleScreenSprites.h"
+#include "sampleworld/SampleWorldData.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
 
 namespace mrth::test {
 namespace {
 
-constexpr std::int32_t LayerType = 0;
-constexpr std::int32_t FpsOverlayContent = 1336;
-constexpr std::int32_t GameViewContent = 1337;
-constexpr std::int32_t ParentSize = 1;
+using Ids = SampleWorldIds;
+using Screen = SampleWorldIds::Screen;
 
-InterfaceRecord Filling(std::int32_t parent) {
-    InterfaceRecord layer;
-    layer.type = LayerType;
-    layer.parent = parent;
-    layer.widthMode = ParentSize;
-    layer.heightMode = ParentSize;
-    return layer;
+enum Type : std::int32_t { Layer = 0, Rectangle = 3, Text = 4, Sprite = 5 };
+// Size mode 1: the parent's size less the raw size; position mode 2: the
+// raw offset from the parent's right or bottom edge.
+constexpr std::int32_t ParentLess = 1;
+constexpr std::int32_t FromFarEdge = 2;
+enum Align : std::int32_t { AlignLeft = 0, AlignRight = 2 };
+
+// The screen's measures (pixels). The side panel's width and the chat
+// box's height are what the game view leaves to them; the smallest canvas
+// (765 x 503) still holds the side panel's contents.
+constexpr std::int32_t SideWidth = 210;
+constexpr std::int32_t ChatHeight = 150;
+constexpr auto Cap = static_cast<std::int32_t>(ScreenFrameSize::Cap);
+constexpr std::int32_t ChatLinesX = 12;
+constexpr std::int32_t ChatLinesY = 8;
+constexpr std::int32_t ChatLineHeight = 16;
+constexpr std::int32_t ChatInputY = 124;
+constexpr std::int32_t ChatInputHeight = 18;
+constexpr std::int32_t OverlayWidth = 110;
+constexpr std::int32_t OverlayHeight = 40;
+constexpr std::int32_t MinimapX = 54;
+constexpr std::int32_t CompassX = 6;
+constexpr std::int32_t MapY = 8;
+constexpr std::int32_t TabX = 10;
+constexpr std::int32_t TabY = 164;
+constexpr std::int32_t TabStep = 46;
+constexpr std::int32_t PanelX = 9;
+constexpr std::int32_t PanelY = 204;
+constexpr std::int32_t PanelWidth = 192;
+constexpr std::int32_t PanelHeight = 260;
+constexpr std::int32_t GridX = 12;
+constexpr std::int32_t GridY = 4;
+constexpr std::int32_t GridColumns = 4;
+constexpr std::int32_t SkillRowY = 10;
+constexpr std::int32_t SkillRowStep = 24;
+constexpr std::int32_t SkillNameX = 10;
+constexpr std::int32_t SkillNameWidth = 110;
+constexpr std::int32_t SkillValueWidth = 62;
+constexpr std::int32_t SkillValueX = PanelWidth - SkillValueWidth - 10;
+
+// The loading cache's fonts by group: the project font at twice its size.
+constexpr std::int32_t TextFont = 203;
+
+constexpr std::int32_t ScreenBackgroundColour = 0x1B1712;
+constexpr std::int32_t InputColour = 0x14110C;
+constexpr std::int32_t TabMarkColour = 0xE0B050;
+constexpr std::int32_t SkillNameColour = 0xE8D8A8;
+constexpr std::int32_t SkillValueColour = 0xFFFFFF;
+
+// Listener arguments the client fills in when the event runs.
+constexpr std::int32_t EventComponentId = static_cast<std::int32_t>(0x80000003u);
+
+// Where the listeners and trigger lists sit in the interface record.
+constexpr std::size_t OnLoad = 0;
+constexpr std::size_t OnInvTransmit = 6;
+constexpr std::size_t OnStatTransmit = 7;
+constexpr std::size_t OnClick = 11;
+constexpr std::size_t InvTriggers = 1;
+
+constexpr const char* SkillNames[Ids::Skill::Count] = {"Vigour",  "Strength",  "Agility",
+                                                       "Cookery", "Woodcraft", "Angling"};
+
+// The scripts and their files in data/scripts.
+struct ScriptFile {
+    std::int32_t id;
+    const char* file;
+};
+constexpr ScriptFile ScriptFiles[] = {
+    {Ids::Script::ChatLinesLoad, "scripts/chat_lines_load.asm"},
+    {Ids::Script::ChatTransmit, "scripts/chat_transmit.asm"},
+    {Ids::Script::ChatInputLoad, "scripts/chat_input_load.asm"},
+    {Ids::Script::ChatSubmit, "scripts/chat_submit.asm"},
+    {Ids::Script::TabClick, "scripts/tab_click.asm"},
+    {Ids::Script::InventoryLoad, "scripts/inventory_load.asm"},
+    {Ids::Script::InventoryTransmit, "scripts/inventory_transmit.asm"},
+    {Ids::Script::StatsTransmit, "scripts/stats_transmit.asm"},
+};
+
+InterfaceRecord Placed(Type type, std::int32_t parent, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height) {
+    InterfaceRecord record;
+    record.type = type;
+    record.parent = parent;
+    record.rawX = x;
+    record.rawY = y;
+    record.rawWidth = width;
+    record.rawHeight = height;
+    return record;
+}
+
+InterfaceRecord SpriteOf(std::int32_t sprite, std::int32_t parent, std::int32_t x, std::int32_t y,
+                         std::int32_t width, std::int32_t height) {
+    InterfaceRecord record = Placed(Sprite, parent, x, y, width, height);
+    record.spriteId = sprite;
+    return record;
+}
+
+InterfaceRecord TextOf(const std::string& text, std::int32_t parent, std::int32_t x,
+                       std::int32_t y, std::int32_t width, std::int32_t colour, Align align) {
+    InterfaceRecord record = Placed(Text, parent, x, y, width, ChatLineHeight);
+    record.fontId = TextFont;
+    record.text = text;
+    record.colour = colour;
+    record.textXAlign = align;
+    record.textShadow = true;
+    return record;
+}
+
+// The files in Screen's order; each Add checks that it lands on its index.
+class ScreenFiles {
+public:
+    InterfaceRecord& add(std::int32_t file, InterfaceRecord record) {
+        if (static_cast<std::int32_t>(m_files.size()) != file) {
+            std::fprintf(stderr, "sampleworld: screen file %d made as file %zu\n", file,
+                         m_files.size());
+            std::abort();
+        }
+        return m_files.emplace_back(std::move(record));
+    }
+    std::vector<InterfaceRecord> take() { return std::move(m_files); }
+
+private:
+    std::vector<InterfaceRecord> m_files;
+};
+
+void AddChatBox(ScreenFiles& files) {
+    InterfaceRecord& box = files.add(Screen::ChatBox, Placed(Layer, Screen::Root, 0, 0, SideWidth,
+                                                             ChatHeight));
+    box.widthMode = ParentLess;
+    box.yMode = FromFarEdge;
+    files.add(Screen::ChatLeftFrame,
+              SpriteOf(Ids::Sprite::ChatLeftFrame, Screen::ChatBox, 0, 0, Cap, ChatHeight));
+    InterfaceRecord& middle = files.add(
+        Screen::ChatFrame, SpriteOf(Ids::Sprite::ChatFrame, Screen::ChatBox, Cap, 0, 2 * Cap,
+                                    ChatHeight));
+    middle.widthMode = ParentLess;
+    middle.tiling = true;
+    InterfaceRecord& right = files.add(
+        Screen::ChatRightFrame,
+        SpriteOf(Ids::Sprite::ChatRightFrame, Screen::ChatBox, 0, 0, Cap, ChatHeight));
+    right.xMode = FromFarEdge;
+
+    InterfaceRecord& lines = files.add(
+        Screen::ChatLines, Placed(Layer, Screen::ChatBox, ChatLinesX, ChatLinesY, 2 * ChatLinesX,
+                                  Screen::ChatLineCount * ChatLineHeight));
+    lines.widthMode = ParentLess;
+    lines.listeners[OnLoad] = {Ids::Script::ChatLinesLoad, EventComponentId};
+
+    InterfaceRecord& back = files.add(
+        Screen::ChatInputBack,
+        Placed(Rectangle, Screen::ChatBox, ChatLinesX - 2, ChatInputY, 2 * ChatLinesX - 4,
+               ChatInputHeight));
+    back.widthMode = ParentLess;
+    back.filled = true;
+    back.colour = InputColour;
+    InterfaceRecord& input = files.add(
+        Screen::ChatInput, Placed(Layer, Screen::ChatBox, ChatLinesX + 2, ChatInputY + 1,
+                                  2 * ChatLinesX + 4, ChatInputHeight - 2));
+    input.widthMode = ParentLess;
+    input.listeners[OnLoad] = {Ids::Script::ChatInputLoad, EventComponentId};
+}
+
+void AddSidePanel(ScreenFiles& files) {
+    InterfaceRecord& side =
+        files.add(Screen::SidePanel, Placed(Layer, Screen::Root, 0, 0, SideWidth, 0));
+    side.xMode = FromFarEdge;
+    side.heightMode = ParentLess;
+    files.add(Screen::SideTopFrame,
+              SpriteOf(Ids::Sprite::SideTopFrame, Screen::SidePanel, 0, 0, SideWidth, Cap));
+    InterfaceRecord& middle = files.add(
+        Screen::SideFrame,
+        SpriteOf(Ids::Sprite::SideFrame, Screen::SidePanel, 0, Cap, SideWidth, 2 * Cap));
+    middle.heightMode = ParentLess;
+    middle.tiling = true;
+    InterfaceRecord& bottom = files.add(
+        Screen::SideBottomFrame,
+        SpriteOf(Ids::Sprite::SideBottomFrame, Screen::SidePanel, 0, 0, SideWidth, Cap));
+    bottom.yMode = FromFarEdge;
+
+    // The minimap and its compass, each shaped by its mask sprite's disc.
+    constexpr auto MinimapSide = static_cast<std::int32_t>(SampleMinimapSide);
+    constexpr auto CompassSide = static_cast<std::int32_t>(SampleCompassSide);
+    InterfaceRecord& minimap = files.add(
+        Screen::Minimap, SpriteOf(static_cast<std::int32_t>(SampleMinimapMaskGroup),
+                                  Screen::SidePanel, MinimapX, MapY, MinimapSide, MinimapSide));
+    minimap.contentType = 1338;
+    InterfaceRecord& compass = files.add(
+        Screen::Compass, SpriteOf(static_cast<std::int32_t>(SampleCompassMaskGroup),
+                                  Screen::SidePanel, CompassX, MapY, CompassSide, CompassSide));
+    compass.contentType = 1339;
+
+    // Each tab shows its panel and mark and hides the others'.
+    constexpr auto TabWidth = static_cast<std::int32_t>(ScreenFrameSize::TabWidth);
+    constexpr auto TabHeight = static_cast<std::int32_t>(ScreenFrameSize::TabHeight);
+    constexpr std::int32_t TabIcons[Screen::TabCount] = {Ids::Sprite::InventoryTab,
+                                                         Ids::Sprite::StatsTab, -1};
+    for (std::int32_t tab = 0; tab < Screen::TabCount; ++tab) {
+        InterfaceRecord& button =
+            files.add(Screen::FirstTab + tab, SpriteOf(TabIcons[tab], Screen::SidePanel,
+                                                       TabX + tab * TabStep, TabY, TabWidth,
+                                                       TabHeight));
+        button.listeners[OnClick] = {Ids::Script::TabClick, Screen::id(Screen::FirstPanel),
+                                     Screen::id(Screen::FirstTabMark), Screen::TabCount, tab};
+        button.hidden = Screen::FirstPanel + tab == Screen::PanelSlot;
+    }
+    for (std::int32_t tab = 0; tab < Screen::TabCount; ++tab) {
+        InterfaceRecord& mark = files.add(
+            Screen::FirstTabMark + tab,
+            Placed(Rectangle, Screen::SidePanel, TabX + tab * TabStep, TabY, TabWidth, TabHeight));
+        mark.colour = TabMarkColour;
+        mark.hidden = tab != 0;
+    }
+
+    InterfaceRecord& inventory = files.add(
+        Screen::InventoryPanel,
+        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    inventory.listeners[OnLoad] = {Ids::Script::InventoryLoad, EventComponentId};
+    inventory.listeners[OnInvTransmit] = {Ids::Script::InventoryTransmit, EventComponentId,
+                                          Ids::Inv::Carried};
+    inventory.triggers[InvTriggers] = {Ids::Inv::Carried};
+    InterfaceRecord& stats = files.add(
+        Screen::StatsPanel,
+        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    stats.hidden = true;
+    stats.listeners[OnStatTransmit] = {Ids::Script::StatsTransmit,
+                                       Screen::id(Screen::FirstSkillValue), Ids::Skill::Count};
+    InterfaceRecord& slot = files.add(
+        Screen::PanelSlot,
+        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    slot.hidden = true;
+
+    constexpr auto CellWidth = static_cast<std::int32_t>(ScreenFrameSize::SlotCellWidth);
+    constexpr auto CellHeight = static_cast<std::int32_t>(ScreenFrameSize::SlotCellHeight);
+    constexpr std::int32_t Rows = Ids::Inv::CarriedSlots / GridColumns;
+    InterfaceRecord& grid = files.add(
+        Screen::InventoryGrid, SpriteOf(Ids::Sprite::InventorySlot, Screen::InventoryPanel, GridX,
+                                        GridY, GridColumns * CellWidth, Rows * CellHeight));
+    grid.tiling = true;
+
+    for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
+        files.add(Screen::FirstSkillName + skill,
+                  TextOf(SkillNames[skill], Screen::StatsPanel, SkillNameX,
+                         SkillRowY + skill * SkillRowStep, SkillNameWidth, SkillNameColour, AlignLeft));
+    }
+    for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
+        files.add(Screen::FirstSkillValue + skill,
+                  TextOf("", Screen::StatsPanel, SkillValueX, SkillRowY + skill * SkillRowStep,
+                         SkillValueWidth, SkillValueColour, AlignRight));
+    }
+}
+
+std::vector<InterfaceRecord> GameScreen() {
+    ScreenFiles files;
+    InterfaceRecord& root =
+        files.add(Screen::Root, Placed(Layer, InterfaceRecord::Root, 0, 0, 0, 0));
+    root.widthMode = ParentLess;
+    root.heightMode = ParentLess;
+    InterfaceRecord& background =
+        files.add(Screen::Background, Placed(Rectangle, Screen::Root, 0, 0, 0, 0));
+    background.widthMode = ParentLess;
+    background.heightMode = ParentLess;
+    background.filled = true;
+    background.colour = ScreenBackgroundColour;
+    InterfaceRecord& view =
+        files.add(Screen::GameView, Placed(Layer, Screen::Root, 0, 0, SideWidth, ChatHeight));
+    view.widthMode = ParentLess;
+    view.heightMode = ParentLess;
+    view.contentType = 1337;
+    // "Fps:" and "Mem:" at the view's top right while the player has
+    // DisplayFps on (the view draws none of its children).
+    InterfaceRecord& overlay = files.add(
+        Screen::DebugOverlay,
+        Placed(Layer, Screen::Root, SideWidth, 0, OverlayWidth, OverlayHeight));
+    overlay.xMode = FromFarEdge;
+    overlay.contentType = 1336;
+    AddChatBox(files);
+    AddSidePanel(files);
+    std::vector<InterfaceRecord> screen = files.take();
+    if (static_cast<std::int32_t>(screen.size()) != Screen::Count) {
+        std::fprintf(stderr, "sampleworld: the screen has %zu files, not %d\n", screen.size(),
+                     Screen::Count);
+        std::abort();
+    }
+    return screen;
+}
+
+void AddScreenSprites(SampleWorldContent& content) {
+    constexpr auto Chat = static_cast<std::uint32_t>(ChatHeight);
+    constexpr auto Side = static_cast<std::uint32_t>(SideWidth);
+    content.sprites[Ids::Sprite::ChatLeftFrame] = ChatLeftFrameSprite(Chat);
+    content.sprites[Ids::Sprite::ChatFrame] = ChatFrameSprite(Chat);
+    content.sprites[Ids::Sprite::ChatRightFrame] = ChatRightFrameSprite(Chat);
+    content.sprites[Ids::Sprite::SideTopFrame] = SideTopFrameSprite(Side);
+    content.sprites[Ids::Sprite::SideFrame] = SideFrameSprite(Side);
+    content.sprites[Ids::Sprite::SideBottomFrame] = SideBottomFrameSprite(Side);
+    content.sprites[Ids::Sprite::InventorySlot] = InventorySlotSprite();
+    content.sprites[Ids::Sprite::InventoryTab] = InventoryTabSprite();
+    content.sprites[Ids::Sprite::StatsTab] = StatsTabSprite();
+}
+
+// The scripts as the builder takes them; a file that is missing or does
+// not assemble stops the builder with its name and line.
+void AddScreenScripts(SampleWorldContent& content) {
+    for (const ScriptFile& script : ScriptFiles) {
+        const std::string_view text = SampleWorldDataFile(script.file);
+        std::string error;
+        if (text.empty() || AssembleScript(text, error).empty()) {
+            std::fprintf(stderr, "sampleworld: %s: %s\n", script.file,
+                         text.empty() ? "no such file" : error.c_str());
+            std::abort();
+        }
+        content.scripts.push_back({script.id, "", std::string(text)});
+    }
 }
 
 }  // namespace
 
 void AddSampleInterfaces(const RegionMap&, SampleWorldContent& content) {
-    std::vector<InterfaceRecord>& view = content.interfaces[SampleWorldIds::Interface::GameView];
-    view.push_back(Filling(InterfaceRecord::Root));
-    InterfaceRecord& game = view.emplace_back(Filling(0));
-    game.contentType = GameViewContent;
-    InterfaceRecord& overlay = view.emplace_back(Filling(0));
-    overlay.contentType = FpsOverlayContent;
+    content.interfaces[Ids::Interface::GameScreen] = GameScreen();
+    AddScreenSprites(content);
+    AddScreenScripts(content);
 }
 
 }  // namespace mrth::test

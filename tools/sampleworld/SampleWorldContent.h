@@ -41,6 +41,8 @@ struct SampleWorldContent {
     std::map<std::int32_t, SkeletonRecord> skeletons;
     // The interface archive: an interface's components, file by file.
     std::map<std::int32_t, std::vector<InterfaceRecord>> interfaces;
+    // The sprite archive's groups the interfaces draw (file 0 each).
+    std::map<std::int32_t, SpriteArchiveLayout> sprites;
     // The scripts archive, in assembler text.
     std::vector<SampleScript> scripts;
     // The maps archive: each square's terrain, environment (its sky colour

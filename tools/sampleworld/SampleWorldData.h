@@ -6,7 +6,8 @@
 
 namespace mrth::test {
 
-// The file's text; empty when the folder holds no such file.
+// The file's text by its path in the folder ("scripts/chat_submit.asm");
+// empty when the folder holds no such file.
 [[nodiscard]] std::string_view SampleWorldDataFile(std::string_view name);
 
 }  // namespace mrth::test

@@ -91,6 +91,25 @@ struct SampleWorldIds {
         // 1 on free.
     };
 
+    // Inventories (the server's inventory ids).
+    struct Inv {
+        // What the player carries: the inventory panel's 28 slots show it.
+        static constexpr std::int32_t Carried = 0;
+        static constexpr std::int32_t CarriedSlots = 28;
+        // 1 on free.
+    };
+
+    // Skills (stat ids), as the stats panel lists them.
+    struct Skill {
+        static constexpr std::int32_t Vigour = 0;
+        static constexpr std::int32_t Strength = 1;
+        static constexpr std::int32_t Agility = 2;
+        static constexpr std::int32_t Cookery = 3;
+        static constexpr std::int32_t Woodcraft = 4;
+        static constexpr std::int32_t Angling = 5;
+        static constexpr std::int32_t Count = 6;  // 6 on free
+    };
+
     // Objects (config group 10).
     struct Obj {
         static constexpr std::int32_t Coins = 0;
@@ -141,13 +160,85 @@ struct SampleWorldIds {
 
     // Interfaces (groups of the interface archive).
     struct Interface {
-        // One layer holding the game view over the whole canvas, until the
-        // sample world has a game screen of its own.
-        static constexpr std::int32_t GameView = 0;
-        // 1 on free.
+        // The game screen, the root the server opens after a login.
+        static constexpr std::int32_t GameScreen = 0;
+        // 1 on free: the side panel's slot (Screen::PanelSlot) is where the
+        // server opens the interfaces of panels to come (friends, clan,
+        // trading post, hiscores).
     };
 
-    // Client scripts (groups of the scripts archive): none yet, 0 on free.
+    // The game screen's components, by file index (its packed id is
+    // Screen::id(file)). The view, the chat box below it and the side panel
+    // right of both tile the canvas.
+    struct Screen {
+        static constexpr std::int32_t id(std::int32_t file) {
+            return Interface::GameScreen << 16 | file;
+        }
+        static constexpr std::int32_t Root = 0;
+        static constexpr std::int32_t Background = 1;
+        static constexpr std::int32_t GameView = 2;  // content type 1337
+        static constexpr std::int32_t DebugOverlay = 3;  // 1336, at the view's top right
+        // The chat box: its frame, the script-made lines (children of
+        // ChatLines) and the input line (a text field, the child of ChatInput).
+        static constexpr std::int32_t ChatBox = 4;
+        static constexpr std::int32_t ChatLeftFrame = 5;
+        static constexpr std::int32_t ChatFrame = 6;
+        static constexpr std::int32_t ChatRightFrame = 7;
+        static constexpr std::int32_t ChatLines = 8;
+        static constexpr std::int32_t ChatInputBack = 9;
+        static constexpr std::int32_t ChatInput = 10;
+        static constexpr std::int32_t ChatLineCount = 7;
+        // The side panel: its frame, the minimap and compass, three tabs with
+        // their marks and the three panels they show (the third tab and its
+        // panel hidden: the slot for panels to come).
+        static constexpr std::int32_t SidePanel = 11;
+        static constexpr std::int32_t SideTopFrame = 12;
+        static constexpr std::int32_t SideFrame = 13;
+        static constexpr std::int32_t SideBottomFrame = 14;
+        static constexpr std::int32_t Minimap = 15;  // 1338
+        static constexpr std::int32_t Compass = 16;  // 1339
+        static constexpr std::int32_t FirstTab = 17;  // tabs 17 to 19
+        static constexpr std::int32_t FirstTabMark = 20;  // marks 20 to 22
+        static constexpr std::int32_t FirstPanel = 23;  // panels 23 to 25
+        static constexpr std::int32_t TabCount = 3;
+        static constexpr std::int32_t InventoryPanel = 23;  // 28 script-made slots
+        static constexpr std::int32_t StatsPanel = 24;
+        static constexpr std::int32_t PanelSlot = 25;
+        static constexpr std::int32_t InventoryGrid = 26;
+        // The stats panel: a name and a value text per skill, in skill order.
+        static constexpr std::int32_t FirstSkillName = 27;
+        static constexpr std::int32_t FirstSkillValue = FirstSkillName + Skill::Count;
+        static constexpr std::int32_t Count = FirstSkillValue + Skill::Count;  // files
+    };
+
+    // Client scripts (groups of the scripts archive), each from its file
+    // in data/scripts.
+    struct Script {
+        static constexpr std::int32_t ChatLinesLoad = 100;
+        static constexpr std::int32_t ChatTransmit = 101;
+        static constexpr std::int32_t ChatInputLoad = 102;
+        static constexpr std::int32_t ChatSubmit = 103;
+        static constexpr std::int32_t TabClick = 104;
+        static constexpr std::int32_t InventoryLoad = 105;
+        static constexpr std::int32_t InventoryTransmit = 106;
+        static constexpr std::int32_t StatsTransmit = 107;
+        // 108 on free.
+    };
+
+    // Sprites (groups of the sprite archive, after the texture sprites):
+    // the game screen's frames, slot backgrounds and tab icons.
+    struct Sprite {
+        static constexpr std::int32_t ChatLeftFrame = 400;
+        static constexpr std::int32_t ChatFrame = 401;
+        static constexpr std::int32_t ChatRightFrame = 402;
+        static constexpr std::int32_t SideTopFrame = 403;
+        static constexpr std::int32_t SideFrame = 404;
+        static constexpr std::int32_t SideBottomFrame = 405;
+        static constexpr std::int32_t InventorySlot = 406;
+        static constexpr std::int32_t InventoryTab = 407;
+        static constexpr std::int32_t StatsTab = 408;
+        // 409 on free.
+    };
 
     // Sound effects (groups of the sound-effect archive, file 0 each): the
     // chime the server plays once the region has loaded and a click for

@@ -19,6 +19,9 @@ constexpr std::int32_t BodyPartSlots[Ids::Kit::BodyParts] = {8, 11, 4, 6, 9, 7, 
 constexpr std::int32_t KitSlotValue = 0x100;
 // The villager faces west, towards the well beside its post.
 constexpr std::int32_t FacingWest = 3;
+// An inventory packet's key: below 0 no component shows the inventory (the
+// screen's scripts read it).
+constexpr std::int32_t NoComponent = -1;
 
 std::int32_t ZoneBase(std::int32_t tile) {
     return tile & ~7;
@@ -94,7 +97,20 @@ std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map) {
 }
 
 ServerPacket SampleWorldRootInterface() {
-    return serverpacket::rootInterface(Ids::Interface::GameView);
+    return serverpacket::rootInterface(Ids::Interface::GameScreen);
+}
+
+std::vector<ServerPacket> SampleWorldLoginPackets() {
+    std::vector<InventorySlot> slots;
+    for (const SampleWorldCarriedItem& item : SampleWorldCarried)
+        slots.push_back({static_cast<int>(slots.size()), item.object + 1, item.count});
+    std::vector<ServerPacket> packets{
+        serverpacket::fullInventory(NoComponent, Ids::Inv::Carried, slots)};
+    for (const SampleWorldSkillLevel& skill : SampleWorldSkills)
+        packets.push_back(serverpacket::stat(skill.skill, skill.level, skill.experience));
+    packets.push_back(
+        serverpacket::gameMessage(SampleWorldWelcomeType, std::nullopt, SampleWorldWelcome));
+    return packets;
 }
 
 }  // namespace mrth::test

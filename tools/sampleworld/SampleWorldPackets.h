@@ -9,6 +9,7 @@
 
 #include "gameserver/ServerPacketEncoder.h"
 #include "sampleworld/RegionMap.h"
+#include "sampleworld/SampleWorldIds.h"
 
 namespace mrth::test {
 
@@ -29,8 +30,36 @@ inline constexpr std::int32_t SampleWorldCoinStacks[] = {30, 3};
 // each). The player stands on the start mark.
 [[nodiscard]] std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map);
 
-// The root interface the server opens after a login.
+// The root interface the server opens after a login: the game screen.
 [[nodiscard]] ServerPacket SampleWorldRootInterface();
+
+// What the player carries after a login, slot by slot from slot 0 of
+// SampleWorldIds::Inv::Carried: a pile of coins and a loaf of bread.
+struct SampleWorldCarriedItem {
+    std::int32_t object = 0;
+    std::int32_t count = 0;
+};
+inline constexpr SampleWorldCarriedItem SampleWorldCarried[] = {
+    {SampleWorldIds::Obj::Coins, 125}, {SampleWorldIds::Obj::Bread, 1}};
+// The skills after a login: each one's current level and experience (its
+// level from experience follows from the experience).
+struct SampleWorldSkillLevel {
+    std::int32_t skill = 0;
+    std::int32_t level = 0;
+    std::int32_t experience = 0;
+};
+inline constexpr SampleWorldSkillLevel SampleWorldSkills[] = {
+    {SampleWorldIds::Skill::Vigour, 9, 1200},   {SampleWorldIds::Skill::Strength, 5, 400},
+    {SampleWorldIds::Skill::Agility, 3, 180},   {SampleWorldIds::Skill::Cookery, 7, 700},
+    {SampleWorldIds::Skill::Woodcraft, 12, 1600}, {SampleWorldIds::Skill::Angling, 4, 300}};
+inline constexpr const char* SampleWorldWelcome = "Welcome to the village.";
+// Type of the welcome game message.
+inline constexpr std::int32_t SampleWorldWelcomeType = 0;
+
+// After the login, behind the root interface: the carried items (packet 9,
+// shown on no component), each skill (packet 78) and the welcome message
+// (packet 102).
+[[nodiscard]] std::vector<ServerPacket> SampleWorldLoginPackets();
 
 // The villager's NPC index.
 inline constexpr std::int32_t SampleWorldVillagerIndex = 1;

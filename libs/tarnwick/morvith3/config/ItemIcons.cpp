@@ -180,4 +180,8 @@ void setItemIconFont(std::shared_ptr<const Font> font) {
     s_font = std::move(font);
 }
 
+const std::shared_ptr<const Font>& itemIconFont() {
+    return s_font;
+}
+
 }  // namespace mrth::tarnwick

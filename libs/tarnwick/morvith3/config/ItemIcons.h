@@ -70,5 +70,6 @@ void clearItemIcons();
 
 // The font of the amounts and labels (may be empty: no text is drawn).
 void setItemIconFont(std::shared_ptr<const Font> font);
+const std::shared_ptr<const Font>& itemIconFont();
 
 }  // namespace mrth::tarnwick

@@ -54,6 +54,11 @@ constexpr std::array<std::int32_t, Client::ArchiveSlots> IndexWeights{
 
 constexpr std::array<std::int32_t, 6> FontIds{0, 1, 2, 3, 4, 5};
 constexpr std::array<std::int32_t, 4> TextFontIds{0, 1, 2, 3};
+// The loaded fonts that stand in where no other is named: the standard font
+// of kind 1 (what getFont gives while a font's file is coming) and the font
+// of the item icons' amounts and labels.
+constexpr std::int32_t StandardFontId = 1;
+constexpr std::int32_t ItemIconFontId = 0;
 // Graphics-defaults entries loaded as sprites in stage 80.
 constexpr std::array<std::size_t, 7> DefaultSpriteEntries{3, 4, 5, 6, 8, 10, 11};
 constexpr std::int32_t SpritesToLoad = 11;
@@ -162,6 +167,7 @@ void Client::updateLoading() {
             }
             subsystems.fonts->setTextFonts(TextFontIds);
             useLoadedTextFont();
+            setStandardFont(StandardFontKind, subsystems.fonts->font(StandardFontId));
             setLoadingText("Loaded fonts", 40);
             m_loadingStage = 60;
             return;
@@ -280,6 +286,7 @@ void Client::loadingStageConfig() {
     archives.fonts = archive(13);
     archives.lowMemory = m_lowMemory;
     archives.members = m_members;
+    archives.iconFont = subsystems.fonts->font(ItemIconFontId);
     subsystems.definitions->setArchives(archives);
     subsystems.interfaces->bindInterfaceArchives(*archive(3), *archive(7), *archive(8),
                                                  *archive(13));

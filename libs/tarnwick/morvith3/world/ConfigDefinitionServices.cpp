@@ -83,8 +83,7 @@ void ConfigDefinitionServices::setArchives(const DefinitionArchives& archives) {
     setLocTypeArchives(m_config, archives.models, archives.lowMemory);
     setSeqTypeArchives(m_config, archives.animations, archives.skeletons);
     setNpcTypeArchives(m_config, archives.models);
-    // The icon font joins the object context once fonts are loaded.
-    setObjTypeContext(m_config, archives.models, archives.members);
+    setObjTypeContext(m_config, archives.models, archives.members, archives.iconFont);
     setIdentKitTypeArchives(m_config, archives.models);
     setSpotAnimTypeArchives(m_config, archives.models);
     setHitsplatTypeArchives(m_config, archives.sprites, archives.fonts);

@@ -14,6 +14,7 @@
 namespace mrth::tarnwick {
 
 class Archive;
+class Font;
 
 // The archives stage 70 hands to the definition loaders.
 struct DefinitionArchives {
@@ -25,6 +26,8 @@ struct DefinitionArchives {
     Archive* fonts = nullptr;       // 13
     bool lowMemory = false;         // the client runs in low memory
     bool members = false;           // the world is a members' world
+    // The font of the item icons' amounts and labels; null draws none.
+    std::shared_ptr<const Font> iconFont;
 };
 
 class DefinitionServices {

@@ -516,6 +516,20 @@ TEST_F(ClientLoadingTest, StageFiftyLoadsTheSixFontsFromTheArchives) {
         }
     }
     EXPECT_EQ(loaded.textFont(0)->stringWidth("abc"), 12);
+    // Font 1 stands in for a font whose file is still coming.
+    EXPECT_EQ(m_client.standardFont(), loaded.font(1));
+}
+
+// With the fonts loaded, stage 70 gives the item icons font 0 for their
+// amounts and labels.
+TEST_F(ClientLoadingTest, StageSeventyGivesTheItemIconsTheirFont) {
+    auto fonts = std::make_unique<FontServices>();
+    const FontServices& loaded = *fonts;
+    m_client.loadingSubsystems().fonts = std::move(fonts);
+    m_client.loadingSubsystems().definitions = std::make_unique<ConfigDefinitionServices>();
+    RunTo(80);
+    ASSERT_NE(loaded.font(0), nullptr);
+    EXPECT_EQ(itemIconFont(), loaded.font(0));
 }
 
 // Stage 70 with the program's definitions over the builder's sample
