@@ -140,6 +140,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
             game.scripts[0].packets.push_back(std::move(packet));
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         game.afterRegionLoaded = SampleWorldSurroundings(world->map);
+        game.afterRegionLoaded.push_back(SampleWorldGreeting());
     } else {
         // In the world the sample interface is open, its input reaching the
         // server.

@@ -1,8 +1,9 @@
 // The sample world's game screen, the root interface the game server opens
-// after a login. The root fills the canvas (size modes 1, raw 0) over a
-// filled background; in it the game view fills what the side panel (right,
-// full height) and the chat box (bottom, left of the panel) leave, so the
-// three tile the canvas at every size and a resize lays them out again.
+// after a login. The root fills the canvas (size modes 1, raw 0); in it the
+// game view fills what the side panel (right, full height) and the chat box
+// (bottom, left of the panel) leave, so the three tile the canvas at every
+// size and a resize lays them out again. The panels are filled; the view is
+// not: the scene is drawn under the 2D layer, which must leave it clear.
 //
 // The chat box shows the newest chat lines over a text field that sends a
 // line as public chat; the side panel holds the minimap and its compass,
@@ -21,6 +22,7 @@
 #include "sampleworld/SampleWorldData.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
 
 namespace mrth::test {
 namespace {
@@ -77,8 +79,8 @@ constexpr std::int32_t TabMarkColour = 0xE0B050;
 constexpr std::int32_t SkillNameColour = 0xE8D8A8;
 constexpr std::int32_t SkillValueColour = 0xFFFFFF;
 
-// Listener arguments the client fills in when the event runs.
-constexpr std::int32_t EventComponentId = static_cast<std::int32_t>(0x80000003u);
+// The listener argument the client turns into the component's id.
+constexpr std::int32_t EventComponentId = tarnwick::ScriptEvent::ComponentId;
 
 // Where the listeners and trigger lists sit in the interface record.
 constexpr std::size_t OnLoad = 0;
@@ -136,6 +138,17 @@ InterfaceRecord TextOf(const std::string& text, std::int32_t parent, std::int32_
     return record;
 }
 
+// A panel's background: filled under its frame, so that it hides what lies
+// behind while the frame's sprites still load.
+InterfaceRecord Filling(std::int32_t parent) {
+    InterfaceRecord record = Placed(Rectangle, parent, 0, 0, 0, 0);
+    record.widthMode = ParentLess;
+    record.heightMode = ParentLess;
+    record.filled = true;
+    record.colour = ScreenBackgroundColour;
+    return record;
+}
+
 // The files in Screen's order; each Add checks that it lands on its index.
 class ScreenFiles {
 public:
@@ -158,6 +171,7 @@ void AddChatBox(ScreenFiles& files) {
                                                              ChatHeight));
     box.widthMode = ParentLess;
     box.yMode = FromFarEdge;
+    files.add(Screen::ChatBackground, Filling(Screen::ChatBox));
     files.add(Screen::ChatLeftFrame,
               SpriteOf(Ids::Sprite::ChatLeftFrame, Screen::ChatBox, 0, 0, Cap, ChatHeight));
     InterfaceRecord& middle = files.add(
@@ -195,6 +209,7 @@ void AddSidePanel(ScreenFiles& files) {
         files.add(Screen::SidePanel, Placed(Layer, Screen::Root, 0, 0, SideWidth, 0));
     side.xMode = FromFarEdge;
     side.heightMode = ParentLess;
+    files.add(Screen::SideBackground, Filling(Screen::SidePanel));
     files.add(Screen::SideTopFrame,
               SpriteOf(Ids::Sprite::SideTopFrame, Screen::SidePanel, 0, 0, SideWidth, Cap));
     InterfaceRecord& middle = files.add(
@@ -285,12 +300,6 @@ std::vector<InterfaceRecord> GameScreen() {
         files.add(Screen::Root, Placed(Layer, InterfaceRecord::Root, 0, 0, 0, 0));
     root.widthMode = ParentLess;
     root.heightMode = ParentLess;
-    InterfaceRecord& background =
-        files.add(Screen::Background, Placed(Rectangle, Screen::Root, 0, 0, 0, 0));
-    background.widthMode = ParentLess;
-    background.heightMode = ParentLess;
-    background.filled = true;
-    background.colour = ScreenBackgroundColour;
     InterfaceRecord& view =
         files.add(Screen::GameView, Placed(Layer, Screen::Root, 0, 0, SideWidth, ChatHeight));
     view.widthMode = ParentLess;

@@ -175,12 +175,13 @@ struct SampleWorldIds {
             return Interface::GameScreen << 16 | file;
         }
         static constexpr std::int32_t Root = 0;
-        static constexpr std::int32_t Background = 1;
-        static constexpr std::int32_t GameView = 2;  // content type 1337
-        static constexpr std::int32_t DebugOverlay = 3;  // 1336, at the view's top right
-        // The chat box: its frame, the script-made lines (children of
-        // ChatLines) and the input line (a text field, the child of ChatInput).
-        static constexpr std::int32_t ChatBox = 4;
+        static constexpr std::int32_t GameView = 1;      // content type 1337
+        static constexpr std::int32_t DebugOverlay = 2;  // 1336, at the view's top right
+        // The chat box: a filled background under its frame, the
+        // script-made lines (children of ChatLines) and the input line (a
+        // text field, the child of ChatInput).
+        static constexpr std::int32_t ChatBox = 3;
+        static constexpr std::int32_t ChatBackground = 4;
         static constexpr std::int32_t ChatLeftFrame = 5;
         static constexpr std::int32_t ChatFrame = 6;
         static constexpr std::int32_t ChatRightFrame = 7;
@@ -188,25 +189,27 @@ struct SampleWorldIds {
         static constexpr std::int32_t ChatInputBack = 9;
         static constexpr std::int32_t ChatInput = 10;
         static constexpr std::int32_t ChatLineCount = 7;
-        // The side panel: its frame, the minimap and compass, three tabs with
-        // their marks and the three panels they show (the third tab and its
-        // panel hidden: the slot for panels to come).
+        // The side panel: a filled background under its frame, the minimap
+        // and compass, three tabs with their marks and the three panels they
+        // show (the third tab and its panel hidden: the slot for panels to
+        // come).
         static constexpr std::int32_t SidePanel = 11;
-        static constexpr std::int32_t SideTopFrame = 12;
-        static constexpr std::int32_t SideFrame = 13;
-        static constexpr std::int32_t SideBottomFrame = 14;
-        static constexpr std::int32_t Minimap = 15;  // 1338
-        static constexpr std::int32_t Compass = 16;  // 1339
-        static constexpr std::int32_t FirstTab = 17;  // tabs 17 to 19
-        static constexpr std::int32_t FirstTabMark = 20;  // marks 20 to 22
-        static constexpr std::int32_t FirstPanel = 23;  // panels 23 to 25
+        static constexpr std::int32_t SideBackground = 12;
+        static constexpr std::int32_t SideTopFrame = 13;
+        static constexpr std::int32_t SideFrame = 14;
+        static constexpr std::int32_t SideBottomFrame = 15;
+        static constexpr std::int32_t Minimap = 16;       // 1338
+        static constexpr std::int32_t Compass = 17;       // 1339
+        static constexpr std::int32_t FirstTab = 18;      // tabs 18 to 20
+        static constexpr std::int32_t FirstTabMark = 21;  // marks 21 to 23
+        static constexpr std::int32_t FirstPanel = 24;    // panels 24 to 26
         static constexpr std::int32_t TabCount = 3;
-        static constexpr std::int32_t InventoryPanel = 23;  // 28 script-made slots
-        static constexpr std::int32_t StatsPanel = 24;
-        static constexpr std::int32_t PanelSlot = 25;
-        static constexpr std::int32_t InventoryGrid = 26;
+        static constexpr std::int32_t InventoryPanel = 24;  // 28 script-made slots
+        static constexpr std::int32_t StatsPanel = 25;
+        static constexpr std::int32_t PanelSlot = 26;
+        static constexpr std::int32_t InventoryGrid = 27;
         // The stats panel: a name and a value text per skill, in skill order.
-        static constexpr std::int32_t FirstSkillName = 27;
+        static constexpr std::int32_t FirstSkillName = 28;
         static constexpr std::int32_t FirstSkillValue = FirstSkillName + Skill::Count;
         static constexpr std::int32_t Count = FirstSkillValue + Skill::Count;  // files
     };

@@ -108,9 +108,11 @@ std::vector<ServerPacket> SampleWorldLoginPackets() {
         serverpacket::fullInventory(NoComponent, Ids::Inv::Carried, slots)};
     for (const SampleWorldSkillLevel& skill : SampleWorldSkills)
         packets.push_back(serverpacket::stat(skill.skill, skill.level, skill.experience));
-    packets.push_back(
-        serverpacket::gameMessage(SampleWorldWelcomeType, std::nullopt, SampleWorldWelcome));
     return packets;
+}
+
+ServerPacket SampleWorldGreeting() {
+    return serverpacket::gameMessage(SampleWorldWelcomeType, std::nullopt, SampleWorldWelcome);
 }
 
 }  // namespace mrth::test

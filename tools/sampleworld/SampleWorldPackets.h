@@ -57,9 +57,14 @@ inline constexpr const char* SampleWorldWelcome = "Welcome to the village.";
 inline constexpr std::int32_t SampleWorldWelcomeType = 0;
 
 // After the login, behind the root interface: the carried items (packet 9,
-// shown on no component), each skill (packet 78) and the welcome message
-// (packet 102).
+// shown on no component) and each skill (packet 78).
 [[nodiscard]] std::vector<ServerPacket> SampleWorldLoginPackets();
+// Once the region has loaded, when the player stands in the village: the
+// welcome message (packet 102). (A chat line's change stamp is the
+// interface cycle it comes in; one that comes before the first cycle after
+// a login never reaches a component's listeners, while the ring-driven
+// inventory and skills do.)
+[[nodiscard]] ServerPacket SampleWorldGreeting();
 
 // The villager's NPC index.
 inline constexpr std::int32_t SampleWorldVillagerIndex = 1;
