@@ -1,8 +1,10 @@
 // One interface frame of about 800 components (a 100-line text box, a
 // 28-slot object grid with counts, tiled sprites, rectangles and a model)
-// drawn through the software toolkit at two canvas sizes, beside clearing
-// the same raster with memset; and the title fire's advance, two blits and
-// a cooling-map regeneration beside copying its heat grid with memcpy.
+// drawn through the software toolkit at two canvas sizes, and the sample
+// world's game screen drawn by a game client at 1280 x 720 (every chat line
+// and inventory slot full), each beside clearing the same raster with
+// memset; and the title fire's advance, two blits and a cooling-map
+// regeneration beside copying its heat grid with memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +16,9 @@
 #include "cachebuilder/FontWriter.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/LcgRandom.h"
+#include "gameserver/InterfacePacketEncoder.h"
+#include "sampleworld/SampleScreenClient.h"
+#include "sampleworld/SampleWorldIds.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
@@ -21,6 +26,7 @@
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/pix/SpriteData.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 
 namespace {
 
@@ -143,6 +149,43 @@ void BM_InterfaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_InterfaceFrame)->Args({765, 503})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
+// The game screen with a full inventory and a chat box of long lines,
+// drawn by the client into its canvas (no scene: the view is the scene's).
+void BM_GameScreenFrame(benchmark::State& state) {
+    using Ids = mrth::test::SampleWorldIds;
+    std::string error;
+    const auto screen = mrth::test::SampleScreenClient::Open(1280, 720, error);
+    if (!screen) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<mrth::test::InventorySlot> slots;
+    for (int slot = 0; slot < Ids::Inv::CarriedSlots; ++slot)
+        slots.push_back(
+            {slot, (slot % 2 == 0 ? Ids::Obj::Coins : Ids::Obj::Bread) + 1, 100 * slot + 1});
+    bool handled =
+        screen->handle(mrth::test::serverpacket::fullInventory(-1, Ids::Inv::Carried, slots));
+    screen->cycle();
+    for (int line = 0; line < 50; ++line) {
+        handled &= screen->handle(mrth::test::serverpacket::gameMessage(
+            line % 3 == 0 ? 2 : 0,
+            line % 3 == 0 ? std::optional<std::string>("Rowan") : std::nullopt,
+            "Line " + std::to_string(line) + " of the chat, long enough to reach across the box"));
+    }
+    screen->cycle();
+    screen->cycle();
+    if (!handled) {
+        state.SkipWithError("a packet overran");
+        return;
+    }
+    Client& client = screen->client();
+    for (auto _ : state) {
+        client.drawInterfaceFrame();
+        benchmark::DoNotOptimize(client.renderContext().GetPixToolkit().Raster().data());
+    }
+}
+BENCHMARK(BM_GameScreenFrame)->Unit(benchmark::kMicrosecond);
+
 void BM_RasterMemset(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0) * state.range(1));
     std::vector<std::uint32_t> raster(count);
@@ -151,7 +194,11 @@ void BM_RasterMemset(benchmark::State& state) {
         benchmark::DoNotOptimize(raster.data());
     }
 }
-BENCHMARK(BM_RasterMemset)->Args({765, 503})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RasterMemset)
+    ->Args({765, 503})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 // One advance of one cycle and the two blits of a title frame.
 void BM_FlameCycle(benchmark::State& state) {

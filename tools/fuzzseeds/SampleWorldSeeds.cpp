@@ -1,12 +1,14 @@
 // The sample world's records as seeds of the definition, model, map,
-// texture and interface fuzzers: what the local world serves reaches the
-// decoders as they meet it, beside the builder's own samples.
+// texture, interface, sprite and script fuzzers: what the local world
+// serves reaches the decoders as they meet it, beside the builder's own
+// samples.
 #include "fuzzseeds/SampleWorldSeeds.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "cachebuilder/ConfigFuzzSeeds.h"
+#include "cachebuilder/ScriptAssembler.h"
 #include "sampleworld/SampleWorld.h"
 
 namespace mrth::test {
@@ -67,6 +69,17 @@ void AddSampleWorldInterfaces(SeedSet& seeds) {
     for (const auto& [id, files] : Content().interfaces) {
         for (const InterfaceRecord& record : files) seeds.AddRaw(EncodeInterface(record));
     }
+}
+
+void AddSampleWorldSprites(SeedSet& seeds) {
+    constexpr std::uint8_t FirstSpritePath = 0;
+    for (const auto& [id, sprite] : Content().sprites)
+        seeds.Add(FirstSpritePath, EncodeSpriteArchive(sprite));
+}
+
+void AddSampleWorldScripts(SeedSet& seeds) {
+    for (const SampleScript& script : Content().scripts)
+        seeds.AddRaw(AssembleScriptOrDie(script.text));
 }
 
 SeedSet ConfigSeeds() {

@@ -15,5 +15,9 @@ void AddSampleWorldTerrain(SeedSet& seeds);
 void AddSampleWorldLocations(SeedSet& seeds);
 void AddSampleWorldTextures(SeedSet& seeds);
 void AddSampleWorldInterfaces(SeedSet& seeds);
+// The game screen's sprite files behind fuzz_sprite_archive's first path
+// (a sprite as a component loads it).
+void AddSampleWorldSprites(SeedSet& seeds);
+void AddSampleWorldScripts(SeedSet& seeds);
 
 }  // namespace mrth::test

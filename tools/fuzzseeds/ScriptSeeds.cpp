@@ -1,8 +1,10 @@
-// Seeds of fuzz_script: the sample scripts, programs that reach every core
-// op (branches, loops, switches, arrays, calls), and a few cut files.
+// Seeds of fuzz_script: the sample scripts and the sample world's, programs
+// that reach every core op (branches, loops, switches, arrays, calls), and
+// a few cut files.
 #include "cachebuilder/Corruptions.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/ScriptAssembler.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 
 namespace mrth::test {
@@ -11,6 +13,7 @@ SeedSet ScriptSeeds() {
     SeedSet seeds;
     for (const SampleScript& script : SampleScripts())
         seeds.AddRaw(AssembleScriptOrDie(script.text));
+    AddSampleWorldScripts(seeds);
     const char* programs[] = {
         R"(.name loop
 .ints 2 0

@@ -1,8 +1,9 @@
 // Seeds of fuzz_sprite_archive (selectors in SpriteArchiveFuzzer.cpp):
 // palette files in row and column order, with alpha bytes and an unknown
 // flags byte, several images, each damaged field, and true-colour files,
-// each through every path.
+// each through every path; and the sample world's sprite files.
 #include "cachebuilder/SpriteArchiveWriter.h"
+#include "fuzzseeds/SampleWorldSeeds.h"
 #include "fuzzseeds/SeedSet.h"
 
 namespace mrth::test {
@@ -38,6 +39,7 @@ SeedSet SpriteArchiveSeeds() {
     for (std::uint8_t path = 0; path < 6; ++path) {
         for (const auto& file : files) seeds.Add(path, file);
     }
+    AddSampleWorldSprites(seeds);
     return seeds;
 }
 

@@ -42,7 +42,7 @@ enum Align : std::int32_t { AlignLeft = 0, AlignRight = 2 };
 // (765 x 503) still holds the side panel's contents.
 constexpr std::int32_t SideWidth = 210;
 constexpr std::int32_t ChatHeight = 150;
-constexpr auto Cap = static_cast<std::int32_t>(ScreenFrameSize::Cap);
+constexpr auto Edge = static_cast<std::int32_t>(ScreenFrameSize::Edge);
 constexpr std::int32_t ChatLinesX = 12;
 constexpr std::int32_t ChatLinesY = 8;
 constexpr std::int32_t ChatLineHeight = 16;
@@ -73,7 +73,6 @@ constexpr std::int32_t SkillValueX = PanelWidth - SkillValueWidth - 10;
 // The loading cache's fonts by group: the project font at twice its size.
 constexpr std::int32_t TextFont = 203;
 
-constexpr std::int32_t ScreenBackgroundColour = 0x1B1712;
 constexpr std::int32_t InputColour = 0x14110C;
 constexpr std::int32_t TabMarkColour = 0xE0B050;
 constexpr std::int32_t SkillNameColour = 0xE8D8A8;
@@ -127,31 +126,32 @@ InterfaceRecord SpriteOf(std::int32_t sprite, std::int32_t parent, std::int32_t 
     return record;
 }
 
-InterfaceRecord TextOf(const std::string& text, std::int32_t parent, std::int32_t x,
-                       std::int32_t y, std::int32_t width, std::int32_t colour, Align align) {
+InterfaceRecord TextOf(const std::string& text, std::int32_t parent, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t colour, Align align) {
     InterfaceRecord record = Placed(Text, parent, x, y, width, ChatLineHeight);
     record.fontId = TextFont;
     record.text = text;
     record.colour = colour;
     record.textXAlign = align;
-    record.textShadow = true;
     return record;
 }
 
-// A panel's background: filled under its frame, so that it hides what lies
-// behind while the frame's sprites still load.
+// A panel's background, filled all over; its frame lies on its edge.
 InterfaceRecord Filling(std::int32_t parent) {
     InterfaceRecord record = Placed(Rectangle, parent, 0, 0, 0, 0);
     record.widthMode = ParentLess;
     record.heightMode = ParentLess;
     record.filled = true;
-    record.colour = ScreenBackgroundColour;
+    record.colour = ScreenPanelColour;
     return record;
 }
 
-// The files in Screen's order; each Add checks that it lands on its index.
+// The files in Screen's order; each add checks that it lands on its index.
+// Room for all of them is kept from the start: a file's record is filled
+// in through the reference add gives.
 class ScreenFiles {
 public:
+    ScreenFiles() { m_files.reserve(Screen::Count); }
     InterfaceRecord& add(std::int32_t file, InterfaceRecord record) {
         if (static_cast<std::int32_t>(m_files.size()) != file) {
             std::fprintf(stderr, "sampleworld: screen file %d made as file %zu\n", file,
@@ -167,21 +167,27 @@ private:
 };
 
 void AddChatBox(ScreenFiles& files) {
-    InterfaceRecord& box = files.add(Screen::ChatBox, Placed(Layer, Screen::Root, 0, 0, SideWidth,
-                                                             ChatHeight));
+    InterfaceRecord& box =
+        files.add(Screen::ChatBox, Placed(Layer, Screen::Root, 0, 0, SideWidth, ChatHeight));
     box.widthMode = ParentLess;
     box.yMode = FromFarEdge;
     files.add(Screen::ChatBackground, Filling(Screen::ChatBox));
     files.add(Screen::ChatLeftFrame,
-              SpriteOf(Ids::Sprite::ChatLeftFrame, Screen::ChatBox, 0, 0, Cap, ChatHeight));
-    InterfaceRecord& middle = files.add(
-        Screen::ChatFrame, SpriteOf(Ids::Sprite::ChatFrame, Screen::ChatBox, Cap, 0, 2 * Cap,
-                                    ChatHeight));
-    middle.widthMode = ParentLess;
-    middle.tiling = true;
-    InterfaceRecord& right = files.add(
-        Screen::ChatRightFrame,
-        SpriteOf(Ids::Sprite::ChatRightFrame, Screen::ChatBox, 0, 0, Cap, ChatHeight));
+              SpriteOf(Ids::Sprite::ChatLeftFrame, Screen::ChatBox, 0, 0, Edge, ChatHeight));
+    InterfaceRecord& top =
+        files.add(Screen::ChatTopFrame,
+                  SpriteOf(Ids::Sprite::ChatTopFrame, Screen::ChatBox, Edge, 0, 2 * Edge, Edge));
+    top.widthMode = ParentLess;
+    top.tiling = true;
+    InterfaceRecord& bottom =
+        files.add(Screen::ChatBottomFrame,
+                  SpriteOf(Ids::Sprite::ChatBottomFrame, Screen::ChatBox, Edge, 0, 2 * Edge, Edge));
+    bottom.widthMode = ParentLess;
+    bottom.yMode = FromFarEdge;
+    bottom.tiling = true;
+    InterfaceRecord& right =
+        files.add(Screen::ChatRightFrame,
+                  SpriteOf(Ids::Sprite::ChatRightFrame, Screen::ChatBox, 0, 0, Edge, ChatHeight));
     right.xMode = FromFarEdge;
 
     InterfaceRecord& lines = files.add(
@@ -190,16 +196,15 @@ void AddChatBox(ScreenFiles& files) {
     lines.widthMode = ParentLess;
     lines.listeners[OnLoad] = {Ids::Script::ChatLinesLoad, EventComponentId};
 
-    InterfaceRecord& back = files.add(
-        Screen::ChatInputBack,
-        Placed(Rectangle, Screen::ChatBox, ChatLinesX - 2, ChatInputY, 2 * ChatLinesX - 4,
-               ChatInputHeight));
+    InterfaceRecord& back =
+        files.add(Screen::ChatInputBack, Placed(Rectangle, Screen::ChatBox, ChatLinesX - 2,
+                                                ChatInputY, 2 * ChatLinesX - 4, ChatInputHeight));
     back.widthMode = ParentLess;
     back.filled = true;
     back.colour = InputColour;
-    InterfaceRecord& input = files.add(
-        Screen::ChatInput, Placed(Layer, Screen::ChatBox, ChatLinesX + 2, ChatInputY + 1,
-                                  2 * ChatLinesX + 4, ChatInputHeight - 2));
+    InterfaceRecord& input =
+        files.add(Screen::ChatInput, Placed(Layer, Screen::ChatBox, ChatLinesX + 2, ChatInputY + 1,
+                                            2 * ChatLinesX + 4, ChatInputHeight - 2));
     input.widthMode = ParentLess;
     input.listeners[OnLoad] = {Ids::Script::ChatInputLoad, EventComponentId};
 }
@@ -211,15 +216,21 @@ void AddSidePanel(ScreenFiles& files) {
     side.heightMode = ParentLess;
     files.add(Screen::SideBackground, Filling(Screen::SidePanel));
     files.add(Screen::SideTopFrame,
-              SpriteOf(Ids::Sprite::SideTopFrame, Screen::SidePanel, 0, 0, SideWidth, Cap));
-    InterfaceRecord& middle = files.add(
-        Screen::SideFrame,
-        SpriteOf(Ids::Sprite::SideFrame, Screen::SidePanel, 0, Cap, SideWidth, 2 * Cap));
-    middle.heightMode = ParentLess;
-    middle.tiling = true;
-    InterfaceRecord& bottom = files.add(
-        Screen::SideBottomFrame,
-        SpriteOf(Ids::Sprite::SideBottomFrame, Screen::SidePanel, 0, 0, SideWidth, Cap));
+              SpriteOf(Ids::Sprite::SideTopFrame, Screen::SidePanel, 0, 0, SideWidth, Edge));
+    InterfaceRecord& left =
+        files.add(Screen::SideLeftFrame,
+                  SpriteOf(Ids::Sprite::SideLeftFrame, Screen::SidePanel, 0, Edge, Edge, 2 * Edge));
+    left.heightMode = ParentLess;
+    left.tiling = true;
+    InterfaceRecord& right = files.add(
+        Screen::SideRightFrame,
+        SpriteOf(Ids::Sprite::SideRightFrame, Screen::SidePanel, 0, Edge, Edge, 2 * Edge));
+    right.xMode = FromFarEdge;
+    right.heightMode = ParentLess;
+    right.tiling = true;
+    InterfaceRecord& bottom =
+        files.add(Screen::SideBottomFrame,
+                  SpriteOf(Ids::Sprite::SideBottomFrame, Screen::SidePanel, 0, 0, SideWidth, Edge));
     bottom.yMode = FromFarEdge;
 
     // The minimap and its compass, each shaped by its mask sprite's disc.
@@ -240,10 +251,9 @@ void AddSidePanel(ScreenFiles& files) {
     constexpr std::int32_t TabIcons[Screen::TabCount] = {Ids::Sprite::InventoryTab,
                                                          Ids::Sprite::StatsTab, -1};
     for (std::int32_t tab = 0; tab < Screen::TabCount; ++tab) {
-        InterfaceRecord& button =
-            files.add(Screen::FirstTab + tab, SpriteOf(TabIcons[tab], Screen::SidePanel,
-                                                       TabX + tab * TabStep, TabY, TabWidth,
-                                                       TabHeight));
+        InterfaceRecord& button = files.add(
+            Screen::FirstTab + tab, SpriteOf(TabIcons[tab], Screen::SidePanel, TabX + tab * TabStep,
+                                             TabY, TabWidth, TabHeight));
         button.listeners[OnClick] = {Ids::Script::TabClick, Screen::id(Screen::FirstPanel),
                                      Screen::id(Screen::FirstTabMark), Screen::TabCount, tab};
         button.hidden = Screen::FirstPanel + tab == Screen::PanelSlot;
@@ -256,22 +266,20 @@ void AddSidePanel(ScreenFiles& files) {
         mark.hidden = tab != 0;
     }
 
-    InterfaceRecord& inventory = files.add(
-        Screen::InventoryPanel,
-        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    InterfaceRecord& inventory =
+        files.add(Screen::InventoryPanel,
+                  Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
     inventory.listeners[OnLoad] = {Ids::Script::InventoryLoad, EventComponentId};
     inventory.listeners[OnInvTransmit] = {Ids::Script::InventoryTransmit, EventComponentId,
                                           Ids::Inv::Carried};
     inventory.triggers[InvTriggers] = {Ids::Inv::Carried};
-    InterfaceRecord& stats = files.add(
-        Screen::StatsPanel,
-        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    InterfaceRecord& stats = files.add(Screen::StatsPanel, Placed(Layer, Screen::SidePanel, PanelX,
+                                                                  PanelY, PanelWidth, PanelHeight));
     stats.hidden = true;
     stats.listeners[OnStatTransmit] = {Ids::Script::StatsTransmit,
                                        Screen::id(Screen::FirstSkillValue), Ids::Skill::Count};
-    InterfaceRecord& slot = files.add(
-        Screen::PanelSlot,
-        Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
+    InterfaceRecord& slot = files.add(Screen::PanelSlot, Placed(Layer, Screen::SidePanel, PanelX,
+                                                                PanelY, PanelWidth, PanelHeight));
     slot.hidden = true;
 
     constexpr auto CellWidth = static_cast<std::int32_t>(ScreenFrameSize::SlotCellWidth);
@@ -283,9 +291,10 @@ void AddSidePanel(ScreenFiles& files) {
     grid.tiling = true;
 
     for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
-        files.add(Screen::FirstSkillName + skill,
-                  TextOf(SkillNames[skill], Screen::StatsPanel, SkillNameX,
-                         SkillRowY + skill * SkillRowStep, SkillNameWidth, SkillNameColour, AlignLeft));
+        files.add(
+            Screen::FirstSkillName + skill,
+            TextOf(SkillNames[skill], Screen::StatsPanel, SkillNameX,
+                   SkillRowY + skill * SkillRowStep, SkillNameWidth, SkillNameColour, AlignLeft));
     }
     for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
         files.add(Screen::FirstSkillValue + skill,
@@ -307,9 +316,9 @@ std::vector<InterfaceRecord> GameScreen() {
     view.contentType = 1337;
     // "Fps:" and "Mem:" at the view's top right while the player has
     // DisplayFps on (the view draws none of its children).
-    InterfaceRecord& overlay = files.add(
-        Screen::DebugOverlay,
-        Placed(Layer, Screen::Root, SideWidth, 0, OverlayWidth, OverlayHeight));
+    InterfaceRecord& overlay =
+        files.add(Screen::DebugOverlay,
+                  Placed(Layer, Screen::Root, SideWidth, 0, OverlayWidth, OverlayHeight));
     overlay.xMode = FromFarEdge;
     overlay.contentType = 1336;
     AddChatBox(files);
@@ -327,10 +336,12 @@ void AddScreenSprites(SampleWorldContent& content) {
     constexpr auto Chat = static_cast<std::uint32_t>(ChatHeight);
     constexpr auto Side = static_cast<std::uint32_t>(SideWidth);
     content.sprites[Ids::Sprite::ChatLeftFrame] = ChatLeftFrameSprite(Chat);
-    content.sprites[Ids::Sprite::ChatFrame] = ChatFrameSprite(Chat);
+    content.sprites[Ids::Sprite::ChatTopFrame] = ChatTopFrameSprite();
+    content.sprites[Ids::Sprite::ChatBottomFrame] = ChatBottomFrameSprite();
     content.sprites[Ids::Sprite::ChatRightFrame] = ChatRightFrameSprite(Chat);
     content.sprites[Ids::Sprite::SideTopFrame] = SideTopFrameSprite(Side);
-    content.sprites[Ids::Sprite::SideFrame] = SideFrameSprite(Side);
+    content.sprites[Ids::Sprite::SideLeftFrame] = SideLeftFrameSprite();
+    content.sprites[Ids::Sprite::SideRightFrame] = SideRightFrameSprite();
     content.sprites[Ids::Sprite::SideBottomFrame] = SideBottomFrameSprite(Side);
     content.sprites[Ids::Sprite::InventorySlot] = InventorySlotSprite();
     content.sprites[Ids::Sprite::InventoryTab] = InventoryTabSprite();

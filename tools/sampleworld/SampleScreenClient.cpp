@@ -80,7 +80,8 @@ SampleScreenClient::SampleScreenClient(SampleCache cache)
         std::vector<std::uint8_t> file;
         if (!ReadArchiveFile(scripts, id, 0, file)) continue;
         std::string error;
-        std::shared_ptr<tarnwick::ClientScript> script = tarnwick::ClientScript::decode(file, error);
+        std::shared_ptr<tarnwick::ClientScript> script =
+            tarnwick::ClientScript::decode(file, error);
         if (!script) continue;
         script->key = id;
         m_client.scriptLoader().cache().put(id, std::move(script));

@@ -37,8 +37,8 @@ SpriteArchiveLayout Painted(std::uint32_t width, std::uint32_t height, const Col
                     std::abort();
                 }
                 layout.palette.push_back(colour);
-                found = indices.emplace(colour, static_cast<std::uint8_t>(layout.palette.size()))
-                            .first;
+                found =
+                    indices.emplace(colour, static_cast<std::uint8_t>(layout.palette.size())).first;
             }
             image.indices.push_back(found->second);
         }
@@ -46,19 +46,14 @@ SpriteArchiveLayout Painted(std::uint32_t width, std::uint32_t height, const Col
     return layout;
 }
 
-// The frame's rings from its outer edge in, then the fill's four shades.
-constexpr std::uint32_t FrameRings[] = {0x1A140E, 0x9A8058, 0x735D3E, 0x4A3B28, 0x231C14};
-constexpr std::uint32_t FillShades[] = {0x2C261D, 0x2A241B, 0x2F281F, 0x28221A};
+// The frame's rings from its outer edge in.
+constexpr std::uint32_t FrameRings[ScreenFrameSize::Edge] = {0x1A140E, 0x9A8058, 0x735D3E, 0x4A3B28,
+                                                             0x231C14};
 
 enum Edge : std::uint32_t { Left = 1, Top = 2, Right = 4, Bottom = 8 };
 
-std::uint32_t Fill(std::uint32_t x, std::uint32_t y) {
-    const std::uint32_t hash = (x * 73856093u) ^ (y * 19349663u) ^ (x * y * 83492791u);
-    return FillShades[(hash >> 7) & 3];
-}
-
-// A piece of frame with the given outer edges: rings along them, the fill
-// inside (its grain repeats with the piece, so tiles meet unseen).
+// A piece of frame with the given outer edges: rings along them, clear
+// inside (where the panel's background shows).
 SpriteArchiveLayout FramePiece(std::uint32_t width, std::uint32_t height, std::uint32_t edges) {
     return Painted(width, height, [=](std::uint32_t x, std::uint32_t y) {
         std::uint32_t distance = std::size(FrameRings);
@@ -66,12 +61,12 @@ SpriteArchiveLayout FramePiece(std::uint32_t width, std::uint32_t height, std::u
         if (edges & Top) distance = std::min(distance, y);
         if (edges & Right) distance = std::min(distance, width - 1 - x);
         if (edges & Bottom) distance = std::min(distance, height - 1 - y);
-        return distance < std::size(FrameRings) ? FrameRings[distance] : Fill(x, y);
+        return distance < std::size(FrameRings) ? FrameRings[distance] : Clear;
     });
 }
 
-bool Inside(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top,
-            std::int32_t right, std::int32_t bottom) {
+bool Inside(std::int32_t x, std::int32_t y, std::int32_t left, std::int32_t top, std::int32_t right,
+            std::int32_t bottom) {
     return x >= left && x < right && y >= top && y < bottom;
 }
 
@@ -98,27 +93,35 @@ SpriteArchiveLayout Tab(const ColourAt& icon) {
 }  // namespace
 
 SpriteArchiveLayout ChatLeftFrameSprite(std::uint32_t height) {
-    return FramePiece(ScreenFrameSize::Cap, height, Left | Top | Bottom);
+    return FramePiece(ScreenFrameSize::Edge, height, Left | Top | Bottom);
 }
 
-SpriteArchiveLayout ChatFrameSprite(std::uint32_t height) {
-    return FramePiece(ScreenFrameSize::Tile, height, Top | Bottom);
+SpriteArchiveLayout ChatTopFrameSprite() {
+    return FramePiece(ScreenFrameSize::Tile, ScreenFrameSize::Edge, Top);
+}
+
+SpriteArchiveLayout ChatBottomFrameSprite() {
+    return FramePiece(ScreenFrameSize::Tile, ScreenFrameSize::Edge, Bottom);
 }
 
 SpriteArchiveLayout ChatRightFrameSprite(std::uint32_t height) {
-    return FramePiece(ScreenFrameSize::Cap, height, Right | Top | Bottom);
+    return FramePiece(ScreenFrameSize::Edge, height, Right | Top | Bottom);
 }
 
 SpriteArchiveLayout SideTopFrameSprite(std::uint32_t width) {
-    return FramePiece(width, ScreenFrameSize::Cap, Left | Top | Right);
+    return FramePiece(width, ScreenFrameSize::Edge, Left | Top | Right);
 }
 
-SpriteArchiveLayout SideFrameSprite(std::uint32_t width) {
-    return FramePiece(width, ScreenFrameSize::Tile, Left | Right);
+SpriteArchiveLayout SideLeftFrameSprite() {
+    return FramePiece(ScreenFrameSize::Edge, ScreenFrameSize::Tile, Left);
+}
+
+SpriteArchiveLayout SideRightFrameSprite() {
+    return FramePiece(ScreenFrameSize::Edge, ScreenFrameSize::Tile, Right);
 }
 
 SpriteArchiveLayout SideBottomFrameSprite(std::uint32_t width) {
-    return FramePiece(width, ScreenFrameSize::Cap, Left | Right | Bottom);
+    return FramePiece(width, ScreenFrameSize::Edge, Left | Right | Bottom);
 }
 
 SpriteArchiveLayout InventorySlotSprite() {

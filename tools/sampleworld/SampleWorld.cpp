@@ -125,7 +125,8 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
         textures.fileIds.push_back(static_cast<std::uint32_t>(id));
         textures.contents.push_back(EncodeTextureRecord(record));
     }
-    for (const auto& [id, sprite] : content.sprites) out.sprites[static_cast<std::uint32_t>(id)] = sprite;
+    for (const auto& [id, sprite] : content.sprites)
+        out.sprites[static_cast<std::uint32_t>(id)] = sprite;
     out.worldMap = content.worldMap;
     for (const auto& [id, record] : content.soundEffects) {
         out.soundEffects.push_back(

@@ -177,39 +177,41 @@ struct SampleWorldIds {
         static constexpr std::int32_t Root = 0;
         static constexpr std::int32_t GameView = 1;      // content type 1337
         static constexpr std::int32_t DebugOverlay = 2;  // 1336, at the view's top right
-        // The chat box: a filled background under its frame, the
+        // The chat box: a filled background inside its frame, the
         // script-made lines (children of ChatLines) and the input line (a
         // text field, the child of ChatInput).
         static constexpr std::int32_t ChatBox = 3;
         static constexpr std::int32_t ChatBackground = 4;
         static constexpr std::int32_t ChatLeftFrame = 5;
-        static constexpr std::int32_t ChatFrame = 6;
-        static constexpr std::int32_t ChatRightFrame = 7;
-        static constexpr std::int32_t ChatLines = 8;
-        static constexpr std::int32_t ChatInputBack = 9;
-        static constexpr std::int32_t ChatInput = 10;
+        static constexpr std::int32_t ChatTopFrame = 6;
+        static constexpr std::int32_t ChatBottomFrame = 7;
+        static constexpr std::int32_t ChatRightFrame = 8;
+        static constexpr std::int32_t ChatLines = 9;
+        static constexpr std::int32_t ChatInputBack = 10;
+        static constexpr std::int32_t ChatInput = 11;
         static constexpr std::int32_t ChatLineCount = 7;
-        // The side panel: a filled background under its frame, the minimap
+        // The side panel: a filled background inside its frame, the minimap
         // and compass, three tabs with their marks and the three panels they
         // show (the third tab and its panel hidden: the slot for panels to
         // come).
-        static constexpr std::int32_t SidePanel = 11;
-        static constexpr std::int32_t SideBackground = 12;
-        static constexpr std::int32_t SideTopFrame = 13;
-        static constexpr std::int32_t SideFrame = 14;
-        static constexpr std::int32_t SideBottomFrame = 15;
-        static constexpr std::int32_t Minimap = 16;       // 1338
-        static constexpr std::int32_t Compass = 17;       // 1339
-        static constexpr std::int32_t FirstTab = 18;      // tabs 18 to 20
-        static constexpr std::int32_t FirstTabMark = 21;  // marks 21 to 23
-        static constexpr std::int32_t FirstPanel = 24;    // panels 24 to 26
+        static constexpr std::int32_t SidePanel = 12;
+        static constexpr std::int32_t SideBackground = 13;
+        static constexpr std::int32_t SideTopFrame = 14;
+        static constexpr std::int32_t SideLeftFrame = 15;
+        static constexpr std::int32_t SideRightFrame = 16;
+        static constexpr std::int32_t SideBottomFrame = 17;
+        static constexpr std::int32_t Minimap = 18;       // 1338
+        static constexpr std::int32_t Compass = 19;       // 1339
+        static constexpr std::int32_t FirstTab = 20;      // tabs 20 to 22
+        static constexpr std::int32_t FirstTabMark = 23;  // marks 23 to 25
+        static constexpr std::int32_t FirstPanel = 26;    // panels 26 to 28
         static constexpr std::int32_t TabCount = 3;
-        static constexpr std::int32_t InventoryPanel = 24;  // 28 script-made slots
-        static constexpr std::int32_t StatsPanel = 25;
-        static constexpr std::int32_t PanelSlot = 26;
-        static constexpr std::int32_t InventoryGrid = 27;
+        static constexpr std::int32_t InventoryPanel = 26;  // 28 script-made slots
+        static constexpr std::int32_t StatsPanel = 27;
+        static constexpr std::int32_t PanelSlot = 28;
+        static constexpr std::int32_t InventoryGrid = 29;
         // The stats panel: a name and a value text per skill, in skill order.
-        static constexpr std::int32_t FirstSkillName = 28;
+        static constexpr std::int32_t FirstSkillName = 30;
         static constexpr std::int32_t FirstSkillValue = FirstSkillName + Skill::Count;
         static constexpr std::int32_t Count = FirstSkillValue + Skill::Count;  // files
     };
@@ -232,15 +234,17 @@ struct SampleWorldIds {
     // the game screen's frames, slot backgrounds and tab icons.
     struct Sprite {
         static constexpr std::int32_t ChatLeftFrame = 400;
-        static constexpr std::int32_t ChatFrame = 401;
-        static constexpr std::int32_t ChatRightFrame = 402;
-        static constexpr std::int32_t SideTopFrame = 403;
-        static constexpr std::int32_t SideFrame = 404;
-        static constexpr std::int32_t SideBottomFrame = 405;
-        static constexpr std::int32_t InventorySlot = 406;
-        static constexpr std::int32_t InventoryTab = 407;
-        static constexpr std::int32_t StatsTab = 408;
-        // 409 on free.
+        static constexpr std::int32_t ChatTopFrame = 401;
+        static constexpr std::int32_t ChatBottomFrame = 402;
+        static constexpr std::int32_t ChatRightFrame = 403;
+        static constexpr std::int32_t SideTopFrame = 404;
+        static constexpr std::int32_t SideLeftFrame = 405;
+        static constexpr std::int32_t SideRightFrame = 406;
+        static constexpr std::int32_t SideBottomFrame = 407;
+        static constexpr std::int32_t InventorySlot = 408;
+        static constexpr std::int32_t InventoryTab = 409;
+        static constexpr std::int32_t StatsTab = 410;
+        // 411 on free.
     };
 
     // Sound effects (groups of the sound-effect archive, file 0 each): the

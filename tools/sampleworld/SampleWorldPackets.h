@@ -39,8 +39,8 @@ struct SampleWorldCarriedItem {
     std::int32_t object = 0;
     std::int32_t count = 0;
 };
-inline constexpr SampleWorldCarriedItem SampleWorldCarried[] = {
-    {SampleWorldIds::Obj::Coins, 125}, {SampleWorldIds::Obj::Bread, 1}};
+inline constexpr SampleWorldCarriedItem SampleWorldCarried[] = {{SampleWorldIds::Obj::Coins, 125},
+                                                                {SampleWorldIds::Obj::Bread, 1}};
 // The skills after a login: each one's current level and experience (its
 // level from experience follows from the experience).
 struct SampleWorldSkillLevel {
@@ -49,8 +49,8 @@ struct SampleWorldSkillLevel {
     std::int32_t experience = 0;
 };
 inline constexpr SampleWorldSkillLevel SampleWorldSkills[] = {
-    {SampleWorldIds::Skill::Vigour, 9, 1200},   {SampleWorldIds::Skill::Strength, 5, 400},
-    {SampleWorldIds::Skill::Agility, 3, 180},   {SampleWorldIds::Skill::Cookery, 7, 700},
+    {SampleWorldIds::Skill::Vigour, 9, 1200},     {SampleWorldIds::Skill::Strength, 5, 400},
+    {SampleWorldIds::Skill::Agility, 3, 180},     {SampleWorldIds::Skill::Cookery, 7, 700},
     {SampleWorldIds::Skill::Woodcraft, 12, 1600}, {SampleWorldIds::Skill::Angling, 4, 300}};
 inline constexpr const char* SampleWorldWelcome = "Welcome to the village.";
 // Type of the welcome game message.

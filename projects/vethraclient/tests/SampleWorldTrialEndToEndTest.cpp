@@ -137,8 +137,9 @@ public:
         tarnwick::GameViewState& view = gameView();
         const tarnwick::EntityAnchors anchors = getActorAnchors(*villager);
         m_observed.villagerPoint = {-1, -1};
-        if (anchors.middleX >= 0) m_observed.villagerPoint = window(view.viewX + anchors.middleX,
-                                                                    view.viewY + anchors.middleY);
+        if (anchors.middleX >= 0)
+            m_observed.villagerPoint =
+                window(view.viewX + anchors.middleX, view.viewY + anchors.middleY);
         m_observed.hoverRows.clear();
         if (const tarnwick::MiniMenu* const menu = miniMenu()) {
             for (std::int32_t i = 0; i < menu->entryCount(); ++i)
@@ -164,8 +165,9 @@ private:
             m_observed.viewHeight = view->height;
         }
         const tarnwick::ComponentHandle& slots = getComponent(Screen::id(Screen::InventoryPanel));
-        m_observed.carriedShown = slots && !slots->children.empty() && slots->children[0] &&
-                                  slots->children[0]->objectId == test::SampleWorldCarried[0].object;
+        m_observed.carriedShown =
+            slots && !slots->children.empty() && slots->children[0] &&
+            slots->children[0]->objectId == test::SampleWorldCarried[0].object;
         const tarnwick::ComponentHandle& lines = getComponent(Screen::id(Screen::ChatLines));
         m_observed.welcomeShown = lines && lines->children.size() == Screen::ChatLineCount &&
                                   lines->children.back() &&
@@ -257,13 +259,11 @@ Capture CaptureSettled(Done done) {
         VethraClient* const app = s_screenApp.load();
         if (app == nullptr) break;
         Capture shown;
-        app->RunOnMainThreadAndWait([&shown](Application& running) {
-            shown = CaptureCanvas(running);
-        });
-        const bool same = shown.captured && last.captured &&
-                          shown.image.width == last.image.width &&
-                          shown.image.height == last.image.height &&
-                          shown.image.pixels == last.image.pixels;
+        app->RunOnMainThreadAndWait(
+            [&shown](Application& running) { shown = CaptureCanvas(running); });
+        const bool same =
+            shown.captured && last.captured && shown.image.width == last.image.width &&
+            shown.image.height == last.image.height && shown.image.pixels == last.image.pixels;
         last = std::move(shown);
         if (same && done(last)) break;
         std::this_thread::sleep_for(100ms);
@@ -290,7 +290,8 @@ std::vector<std::string> PublicChatTexts(test::FakeGameServer& server) {
     std::vector<std::string> texts;
     for (const test::ClientPacketRecord& packet : server.clientPackets()) {
         if (packet.type != PublicChatPacket) continue;
-        const test::DecodedClientPacket decoded = test::DecodeClientPacket(packet.type, packet.body);
+        const test::DecodedClientPacket decoded =
+            test::DecodeClientPacket(packet.type, packet.body);
         EXPECT_EQ(decoded.error, "");
         const std::string coded = decoded.text("text");
         tarnwick::Buffer body(coded.size());
@@ -430,20 +431,22 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         std::string writeError;
         EXPECT_TRUE(test::WritePng(path, first.image, writeError)) << writeError;
         if (resized.captured) {
-            EXPECT_TRUE(test::WritePng(std::string(path) + ".resized.png", resized.image,
-                                       writeError))
+            EXPECT_TRUE(
+                test::WritePng(std::string(path) + ".resized.png", resized.image, writeError))
                 << writeError;
         }
     }
     const std::vector<std::uint32_t> shown = Argb(first.image);
-    const std::vector<std::uint8_t> png = test::ArgbPng(first.image.width, first.image.height, shown);
+    const std::vector<std::uint8_t> png =
+        test::ArgbPng(first.image.width, first.image.height, shown);
     const std::string path = std::string(MRTH_SOURCE_DIR) + GoldenPath;
     const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
     ASSERT_FALSE(file.empty()) << path;
     const std::vector<std::uint32_t> golden = test::PngArgb(
         std::vector<std::uint8_t>(file.begin(), file.end()), first.image.width, first.image.height);
     ASSERT_EQ(golden.size(), shown.size()) << path;
-    for (const std::string& fault : test::GpuGoldenFaults(golden, first.image)) ADD_FAILURE() << fault;
+    for (const std::string& fault : test::GpuGoldenFaults(golden, first.image))
+        ADD_FAILURE() << fault;
 
     ASSERT_TRUE(resized.captured) << resized.error;
     EXPECT_EQ(resized.canvasHeight, ResizedHeight);

@@ -29,7 +29,8 @@ using Box = SampleScreenClient::Box;
 constexpr std::int32_t PublicChatPacket = 16;
 
 bool Within(const Box& inner, const Box& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
 
@@ -84,8 +85,10 @@ TEST_F(SampleScreen, TheViewChatBoxAndSidePanelTileTheCanvasAtEverySize) {
         // Every pixel in exactly one of them.
         std::vector<int> cover(static_cast<std::size_t>(size.width * size.height));
         for (const Box& box : {view, chat, side}) {
-            for (std::int32_t y = std::max(box.y, 0); y < std::min(box.y + box.height, size.height); ++y) {
-                for (std::int32_t x = std::max(box.x, 0); x < std::min(box.x + box.width, size.width); ++x)
+            for (std::int32_t y = std::max(box.y, 0); y < std::min(box.y + box.height, size.height);
+                 ++y) {
+                for (std::int32_t x = std::max(box.x, 0);
+                     x < std::min(box.x + box.width, size.width); ++x)
                     ++cover[static_cast<std::size_t>(y * size.width + x)];
             }
         }
@@ -201,8 +204,9 @@ TEST_F(SampleScreen, ATabShowsItsPanelAndTheSkillsFillIt) {
     EXPECT_FALSE(hidden(Screen::FirstTabMark + 1));
     // Shown, the panel catches up with the skills sent while it was hidden.
     for (const SampleWorldSkillLevel& skill : SampleWorldSkills) {
-        EXPECT_EQ(screen().component(Screen::FirstSkillValue + skill.skill)->text.rfind(
-                      std::to_string(skill.level) + " / ", 0),
+        EXPECT_EQ(screen()
+                      .component(Screen::FirstSkillValue + skill.skill)
+                      ->text.rfind(std::to_string(skill.level) + " / ", 0),
                   0u)
             << screen().component(Screen::FirstSkillValue + skill.skill)->text;
     }

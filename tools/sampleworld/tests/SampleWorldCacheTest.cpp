@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cachebuilder/SampleRegion.h"
+#include "cachebuilder/ScriptAssembler.h"
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldData.h"
 #include "sampleworld/SampleWorldIds.h"
@@ -84,6 +85,10 @@ TEST_F(SampleWorldCache, EveryFileIsItsRecordEncoded) {
     }
     ASSERT_FALSE(content.soundEffects.empty());
     for (const auto& [id, effect] : content.soundEffects) EXPECT_EQ(File(4, id, 0), EncodeSoundEffect(effect));
+    for (const auto& [id, sprite] : content.sprites)
+        EXPECT_EQ(File(8, id, 0), EncodeSpriteArchive(sprite)) << id;
+    for (const SampleScript& script : content.scripts)
+        EXPECT_EQ(File(12, script.group, 0), AssembleScriptOrDie(script.text)) << script.group;
     const WorldMapArchives& worldMap = content.worldMap;
     for (const auto& [archive, groups] : {std::pair{WorldMapArchives::GeographyArchive, &worldMap.geography},
                                           std::pair{WorldMapArchives::WorldMapArchive, &worldMap.worldMap},

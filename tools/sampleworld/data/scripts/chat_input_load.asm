@@ -22,8 +22,6 @@ op 1113 0
 push_int 16777215
 op 1101 0
 push_int 1
-op 1115 0
-push_int 1
 op 1145 0
 push_int 1
 op 1138 0

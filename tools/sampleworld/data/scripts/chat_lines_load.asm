@@ -34,8 +34,6 @@ push_int 0
 op 1001 0
 push_int 203
 op 1113 0
-push_int 1
-op 1115 0
 load_int 1
 push_int 1
 op 4000 0
