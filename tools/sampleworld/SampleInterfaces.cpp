@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "cachebuilder/MinimapSprites.h"
 #include "cachebuilder/ScriptAssembler.h"
@@ -166,29 +167,47 @@ private:
     std::vector<InterfaceRecord> m_files;
 };
 
+enum class FrameEnds { LeftAndRight, TopAndBottom };
+
+// The record turned over its diagonal: x for y, width for height.
+InterfaceRecord Transposed(InterfaceRecord record) {
+    std::swap(record.rawX, record.rawY);
+    std::swap(record.rawWidth, record.rawHeight);
+    std::swap(record.xMode, record.yMode);
+    std::swap(record.widthMode, record.heightMode);
+    return record;
+}
+
+// A panel's frame: four files from first, drawing four sprites from
+// firstSprite. With ends left and right: the left end (endLength tall), the
+// top and bottom edges tiling across between the ends, the right end; with
+// ends top and bottom the same turned over (the sides tile down).
+void AddFrame(ScreenFiles& files, std::int32_t parent, std::int32_t first, std::int32_t firstSprite,
+              FrameEnds ends, std::int32_t endLength) {
+    InterfaceRecord pieces[] = {SpriteOf(firstSprite, parent, 0, 0, Edge, endLength),
+                                SpriteOf(firstSprite + 1, parent, Edge, 0, 2 * Edge, Edge),
+                                SpriteOf(firstSprite + 2, parent, Edge, 0, 2 * Edge, Edge),
+                                SpriteOf(firstSprite + 3, parent, 0, 0, Edge, endLength)};
+    for (InterfaceRecord* edge : {&pieces[1], &pieces[2]}) {
+        edge->widthMode = ParentLess;
+        edge->tiling = true;
+    }
+    pieces[2].yMode = FromFarEdge;
+    pieces[3].xMode = FromFarEdge;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        const InterfaceRecord& piece = pieces[i];
+        files.add(first + i, ends == FrameEnds::LeftAndRight ? piece : Transposed(piece));
+    }
+}
+
 void AddChatBox(ScreenFiles& files) {
     InterfaceRecord& box =
         files.add(Screen::ChatBox, Placed(Layer, Screen::Root, 0, 0, SideWidth, ChatHeight));
     box.widthMode = ParentLess;
     box.yMode = FromFarEdge;
     files.add(Screen::ChatBackground, Filling(Screen::ChatBox));
-    files.add(Screen::ChatLeftFrame,
-              SpriteOf(Ids::Sprite::ChatLeftFrame, Screen::ChatBox, 0, 0, Edge, ChatHeight));
-    InterfaceRecord& top =
-        files.add(Screen::ChatTopFrame,
-                  SpriteOf(Ids::Sprite::ChatTopFrame, Screen::ChatBox, Edge, 0, 2 * Edge, Edge));
-    top.widthMode = ParentLess;
-    top.tiling = true;
-    InterfaceRecord& bottom =
-        files.add(Screen::ChatBottomFrame,
-                  SpriteOf(Ids::Sprite::ChatBottomFrame, Screen::ChatBox, Edge, 0, 2 * Edge, Edge));
-    bottom.widthMode = ParentLess;
-    bottom.yMode = FromFarEdge;
-    bottom.tiling = true;
-    InterfaceRecord& right =
-        files.add(Screen::ChatRightFrame,
-                  SpriteOf(Ids::Sprite::ChatRightFrame, Screen::ChatBox, 0, 0, Edge, ChatHeight));
-    right.xMode = FromFarEdge;
+    AddFrame(files, Screen::ChatBox, Screen::ChatLeftFrame, Ids::Sprite::ChatLeftFrame,
+             FrameEnds::LeftAndRight, ChatHeight);
 
     InterfaceRecord& lines = files.add(
         Screen::ChatLines, Placed(Layer, Screen::ChatBox, ChatLinesX, ChatLinesY, 2 * ChatLinesX,
@@ -215,23 +234,8 @@ void AddSidePanel(ScreenFiles& files) {
     side.xMode = FromFarEdge;
     side.heightMode = ParentLess;
     files.add(Screen::SideBackground, Filling(Screen::SidePanel));
-    files.add(Screen::SideTopFrame,
-              SpriteOf(Ids::Sprite::SideTopFrame, Screen::SidePanel, 0, 0, SideWidth, Edge));
-    InterfaceRecord& left =
-        files.add(Screen::SideLeftFrame,
-                  SpriteOf(Ids::Sprite::SideLeftFrame, Screen::SidePanel, 0, Edge, Edge, 2 * Edge));
-    left.heightMode = ParentLess;
-    left.tiling = true;
-    InterfaceRecord& right = files.add(
-        Screen::SideRightFrame,
-        SpriteOf(Ids::Sprite::SideRightFrame, Screen::SidePanel, 0, Edge, Edge, 2 * Edge));
-    right.xMode = FromFarEdge;
-    right.heightMode = ParentLess;
-    right.tiling = true;
-    InterfaceRecord& bottom =
-        files.add(Screen::SideBottomFrame,
-                  SpriteOf(Ids::Sprite::SideBottomFrame, Screen::SidePanel, 0, 0, SideWidth, Edge));
-    bottom.yMode = FromFarEdge;
+    AddFrame(files, Screen::SidePanel, Screen::SideTopFrame, Ids::Sprite::SideTopFrame,
+             FrameEnds::TopAndBottom, SideWidth);
 
     // The minimap and its compass, each shaped by its mask sprite's disc.
     constexpr auto MinimapSide = static_cast<std::int32_t>(SampleMinimapSide);

@@ -177,6 +177,10 @@ struct SampleWorldIds {
         static constexpr std::int32_t Root = 0;
         static constexpr std::int32_t GameView = 1;      // content type 1337
         static constexpr std::int32_t DebugOverlay = 2;  // 1336, at the view's top right
+        // A frame's four files run end, near edge, far edge, other end (as
+        // its sprites do): the chat box's left, top, bottom and right, the
+        // side panel's top, left, right and bottom.
+        //
         // The chat box: a filled background inside its frame, the
         // script-made lines (children of ChatLines) and the input line (a
         // text field, the child of ChatInput).
