@@ -49,6 +49,8 @@ constexpr std::int32_t ChatLinesY = 8;
 constexpr std::int32_t ChatLineHeight = 16;
 constexpr std::int32_t ChatInputY = 124;
 constexpr std::int32_t ChatInputHeight = 18;
+// The longest chat line the field takes (public chat's text).
+constexpr std::int32_t LongestChatLine = 80;
 constexpr std::int32_t OverlayWidth = 110;
 constexpr std::int32_t OverlayHeight = 40;
 constexpr std::int32_t MinimapX = 54;
@@ -64,6 +66,10 @@ constexpr std::int32_t PanelHeight = 260;
 constexpr std::int32_t GridX = 12;
 constexpr std::int32_t GridY = 4;
 constexpr std::int32_t GridColumns = 4;
+constexpr auto CellWidth = static_cast<std::int32_t>(ScreenFrameSize::SlotCellWidth);
+constexpr auto CellHeight = static_cast<std::int32_t>(ScreenFrameSize::SlotCellHeight);
+constexpr auto InsetX = static_cast<std::int32_t>(ScreenFrameSize::SlotInsetX);
+constexpr auto InsetY = static_cast<std::int32_t>(ScreenFrameSize::SlotInsetY);
 constexpr std::int32_t SkillRowY = 10;
 constexpr std::int32_t SkillRowStep = 24;
 constexpr std::int32_t SkillNameX = 10;
@@ -213,7 +219,8 @@ void AddChatBox(ScreenFiles& files) {
         Screen::ChatLines, Placed(Layer, Screen::ChatBox, ChatLinesX, ChatLinesY, 2 * ChatLinesX,
                                   Screen::ChatLineCount * ChatLineHeight));
     lines.widthMode = ParentLess;
-    lines.listeners[OnLoad] = {Ids::Script::ChatLinesLoad, EventComponentId};
+    lines.listeners[OnLoad] = {Ids::Script::ChatLinesLoad, EventComponentId, Screen::ChatLineCount,
+                               ChatLineHeight, TextFont};
 
     InterfaceRecord& back =
         files.add(Screen::ChatInputBack, Placed(Rectangle, Screen::ChatBox, ChatLinesX - 2,
@@ -225,7 +232,8 @@ void AddChatBox(ScreenFiles& files) {
         files.add(Screen::ChatInput, Placed(Layer, Screen::ChatBox, ChatLinesX + 2, ChatInputY + 1,
                                             2 * ChatLinesX + 4, ChatInputHeight - 2));
     input.widthMode = ParentLess;
-    input.listeners[OnLoad] = {Ids::Script::ChatInputLoad, EventComponentId};
+    input.listeners[OnLoad] = {Ids::Script::ChatInputLoad, EventComponentId, TextFont,
+                               LongestChatLine};
 }
 
 void AddSidePanel(ScreenFiles& files) {
@@ -273,9 +281,16 @@ void AddSidePanel(ScreenFiles& files) {
     InterfaceRecord& inventory =
         files.add(Screen::InventoryPanel,
                   Placed(Layer, Screen::SidePanel, PanelX, PanelY, PanelWidth, PanelHeight));
-    inventory.listeners[OnLoad] = {Ids::Script::InventoryLoad, EventComponentId};
+    inventory.listeners[OnLoad] = {Ids::Script::InventoryLoad,
+                                   EventComponentId,
+                                   Ids::Inv::CarriedSlots,
+                                   GridColumns,
+                                   CellWidth,
+                                   CellHeight,
+                                   GridX + InsetX,
+                                   GridY + InsetY};
     inventory.listeners[OnInvTransmit] = {Ids::Script::InventoryTransmit, EventComponentId,
-                                          Ids::Inv::Carried};
+                                          Ids::Inv::Carried, Ids::Inv::CarriedSlots};
     inventory.triggers[InvTriggers] = {Ids::Inv::Carried};
     InterfaceRecord& stats = files.add(Screen::StatsPanel, Placed(Layer, Screen::SidePanel, PanelX,
                                                                   PanelY, PanelWidth, PanelHeight));
@@ -286,8 +301,6 @@ void AddSidePanel(ScreenFiles& files) {
                                                                 PanelY, PanelWidth, PanelHeight));
     slot.hidden = true;
 
-    constexpr auto CellWidth = static_cast<std::int32_t>(ScreenFrameSize::SlotCellWidth);
-    constexpr auto CellHeight = static_cast<std::int32_t>(ScreenFrameSize::SlotCellHeight);
     constexpr std::int32_t Rows = Ids::Inv::CarriedSlots / GridColumns;
     InterfaceRecord& grid = files.add(
         Screen::InventoryGrid, SpriteOf(Ids::Sprite::InventorySlot, Screen::InventoryPanel, GridX,

@@ -1,8 +1,10 @@
 # The chat box's input line, made when the game screen opens: a one-line
-# text field filling the input layer (its id the argument); Enter sends
-# its line (chat_submit, script 103, with the field's id and child index).
+# text field filling the input layer, in the given font and as long as the
+# given length; Enter sends its line (chat_submit, script 103, with the
+# field's id and child index and the length).
 .name chat_input_load
-.ints 1 1
+.ints 3 3
+# ints: 0 the input layer, 1 the font, 2 the longest line
 load_int 0
 push_int 12
 push_int 0
@@ -17,7 +19,7 @@ push_int 0
 push_int 1
 push_int 1
 op 1001 0
-push_int 203
+load_int 1
 op 1113 0
 push_int 16777215
 op 1101 0
@@ -25,7 +27,7 @@ push_int 1
 op 1145 0
 push_int 1
 op 1138 0
-push_int 80
+load_int 2
 op 1139 0
 push_int 16777215
 op 1133 0
@@ -38,6 +40,7 @@ op 1136 0
 push_int 103
 push_int -2147483645
 push_int -2147483643
-push_string "ii"
+load_int 2
+push_string "iii"
 op 1438 0
 return

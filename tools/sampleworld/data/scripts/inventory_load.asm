@@ -1,32 +1,34 @@
-# The inventory panel's 28 slots, made when the game screen opens: sprite
-# children 0 to 27 of the panel (its id the argument), 36 x 32 each, in
-# four columns over the slot backgrounds of its grid (cells of 42 x 36 from
-# (12, 4), each slot sunk 3 right and 2 down in its cell).
+# The inventory panel's slots, made when the game screen opens: count
+# sprite children of the panel in rows of the given columns, each cell the
+# given width and height from the first slot's place, each slot as big as
+# an object's icon (36 x 32).
 .name inventory_load
-.ints 2 1
+.ints 8 7
+# ints: 0 the panel, 1 the count, 2 the columns, 3 a cell's width, 4 its
+#   height, 5 and 6 the first slot's x and y, 7 the slot being made
 push_int 0
-store_int 1
+store_int 7
 SLOT:
+load_int 7
 load_int 1
-push_int 28
 branch_ge DONE
 load_int 0
 push_int 5
-load_int 1
+load_int 7
 op 100 0
-load_int 1
-push_int 4
+load_int 7
+load_int 2
 op 4011 0
-push_int 42
+load_int 3
 op 4002 0
-push_int 15
+load_int 5
 op 4000 0
-load_int 1
-push_int 4
+load_int 7
+load_int 2
 op 4003 0
-push_int 36
+load_int 4
 op 4002 0
-push_int 6
+load_int 6
 op 4000 0
 push_int 0
 push_int 0
@@ -36,10 +38,10 @@ push_int 32
 push_int 0
 push_int 0
 op 1001 0
-load_int 1
+load_int 7
 push_int 1
 op 4000 0
-store_int 1
+store_int 7
 jump SLOT
 DONE:
 return
