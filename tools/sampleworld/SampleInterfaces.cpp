@@ -257,7 +257,7 @@ void AddSidePanel(ScreenFiles& files) {
                                   Screen::SidePanel, CompassX, MapY, CompassSide, CompassSide));
     compass.contentType = 1339;
 
-    // Each tab shows its panel and mark and hides the others'.
+    // Each tab shows its panel and mark, hides the others' and clicks.
     constexpr auto TabWidth = static_cast<std::int32_t>(ScreenFrameSize::TabWidth);
     constexpr auto TabHeight = static_cast<std::int32_t>(ScreenFrameSize::TabHeight);
     constexpr std::int32_t TabIcons[Screen::TabCount] = {Ids::Sprite::InventoryTab,
@@ -267,7 +267,8 @@ void AddSidePanel(ScreenFiles& files) {
             Screen::FirstTab + tab, SpriteOf(TabIcons[tab], Screen::SidePanel, TabX + tab * TabStep,
                                              TabY, TabWidth, TabHeight));
         button.listeners[OnClick] = {Ids::Script::TabClick, Screen::id(Screen::FirstPanel),
-                                     Screen::id(Screen::FirstTabMark), Screen::TabCount, tab};
+                                     Screen::id(Screen::FirstTabMark), Screen::TabCount, tab,
+                                     Ids::Sound::Click};
         button.hidden = Screen::FirstPanel + tab == Screen::PanelSlot;
     }
     for (std::int32_t tab = 0; tab < Screen::TabCount; ++tab) {

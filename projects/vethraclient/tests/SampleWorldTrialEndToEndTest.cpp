@@ -12,10 +12,11 @@
 // names a PNG file the capture is written to as well). Then the pointer
 // rests on the villager, whose options the menu names; a click in the chat
 // box's input line, "hello" typed and Enter send it to the server as public
-// chat; and a taller window lays the screen out again: the view grows and
-// every row of the second capture shows something. The audio output plays
-// into SDL's disk driver: once the village has loaded the server's chime
-// sounds at its pitch.
+// chat; a click on the stats tab shows its panel; and a taller window lays
+// the screen out again: the view grows and every row of the second capture
+// shows something. The audio output plays into SDL's disk driver: once the
+// village has loaded the server's chime sounds at its pitch, and the tab's
+// click at its own.
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,9 @@ struct ScreenObserved {
     // menu's rows under the pointer; the input line's focus and text.
     std::pair<int, int> villagerPoint{-1, -1};
     std::pair<int, int> fieldPoint{-1, -1};
+    // The stats tab's centre, and whether its panel shows.
+    std::pair<int, int> statsTabPoint{-1, -1};
+    bool statsShown = false;
     std::vector<std::string> hoverRows;
     bool fieldFocused = false;
     std::string fieldText;
@@ -176,6 +180,13 @@ private:
         for (const test::SampleWorldSkillLevel& skill : test::SampleWorldSkills)
             skills &= skillLevels()[static_cast<std::size_t>(skill.skill)] == skill.level;
         m_observed.skillsArrived = skills;
+        const tarnwick::ComponentHandle& side = getComponent(Screen::id(Screen::SidePanel));
+        const tarnwick::ComponentHandle& statsTab = getComponent(Screen::id(Screen::FirstTab + 1));
+        const tarnwick::ComponentHandle& stats = getComponent(Screen::id(Screen::StatsPanel));
+        if (side && statsTab)
+            m_observed.statsTabPoint = window(side->x + statsTab->x + statsTab->width / 2,
+                                              side->y + statsTab->y + statsTab->height / 2);
+        m_observed.statsShown = stats && !stats->hidden;
         const tarnwick::ComponentHandle& input = getComponent(Screen::id(Screen::ChatInput));
         const tarnwick::ComponentHandle field =
             input && !input->children.empty() ? input->children[0] : nullptr;
@@ -328,6 +339,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     Capture resized;
     std::int32_t viewHeightBefore = 0;
     std::optional<test::FrameSpan> chime;
+    std::optional<test::FrameSpan> click;
     std::thread watcher([&] {
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
         EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
@@ -381,6 +393,21 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         post(test::KeyEvent(SDL_KEYUP, 0, SDL_SCANCODE_RETURN));
         EXPECT_TRUE(world->GameServer().waitForClientPacket(PublicChatPacket));
 
+        // The stats tab shows its panel and clicks.
+        const std::size_t pressFrame = audio.Read().Frames();
+        const auto [tx, ty] = look([](ScreenObserved& o) { return o.statsTabPoint; });
+        EXPECT_GE(tx, 0) << "no stats tab";
+        post(test::MotionEvent(0, tx, ty));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, tx, ty));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, tx, ty));
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](ScreenObserved& o) { return o.statsShown; });
+        })) << "the stats tab showed no panel";
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            click = audio.SoundAfter(pressFrame);
+            return click.has_value();
+        })) << "no click after the tab's press";
+
         // A taller window: the screen is laid out again.
         if (VethraClient* const app = s_screenApp.load()) {
             app->RunOnMainThreadAndWait([](Application& running) {
@@ -405,6 +432,10 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     const double chimeHz = test::MeasureFrequency(audio.Read(), 0, *chime);
     RecordProperty("chime_hz", std::to_string(chimeHz));
     EXPECT_NEAR(chimeHz, test::ChimeHz, test::ChimeHz * 0.02);
+    ASSERT_TRUE(click.has_value());
+    const double clickHz = test::MeasureFrequency(audio.Read(), 0, *click);
+    RecordProperty("click_hz", std::to_string(clickHz));
+    EXPECT_NEAR(clickHz, test::ClickHz, test::ClickHz * 0.02);
 
     {
         const std::lock_guard lock(observed.mutex);
