@@ -35,8 +35,7 @@ std::vector<std::uint8_t> EncodeSampleFile(const SampleFileRecord& record) {
     PutInt(out, record.sampleCount);
     PutInt(out, record.loopStart);
     PutInt(out, record.loopEnd);
-    PutInt(out, record.packetCount >= 0 ? record.packetCount
-                                        : static_cast<std::int32_t>(record.packets.size()));
+    PutInt(out, record.packetCount.value_or(static_cast<std::int32_t>(record.packets.size())));
     for (const std::vector<std::uint8_t>& packet : record.packets) {
         const std::vector<std::uint8_t> length = EncodePacketLength(packet.size());
         out.insert(out.end(), length.begin(), length.end());

@@ -13,6 +13,7 @@
 // encoding whose setup differs is refused.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,8 +35,8 @@ struct SampleFileRecord {
     std::int32_t sampleCount = 0;
     std::int32_t loopStart = 0;
     std::int32_t loopEnd = 0;  // as stored: ~end for a ping-pong loop
-    // The packet count field; -1 writes packets.size().
-    std::int32_t packetCount = -1;
+    // The packet count field when it is not packets.size().
+    std::optional<std::int32_t> packetCount;
     std::vector<std::vector<std::uint8_t>> packets;
 };
 

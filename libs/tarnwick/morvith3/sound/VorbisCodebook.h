@@ -23,8 +23,10 @@ struct VorbisSetupBudget {
 class VorbisCodebook {
 public:
     static constexpr int FastBits = 10;
-    static constexpr std::uint64_t MaxSetupEntries = 1u << 20;
-    static constexpr std::uint64_t MaxSetupValues = 1u << 22;
+    // Fifty times what libvorbisenc's setups hold (about 5,000 entries and
+    // 10,000 values at any rate and quality).
+    static constexpr std::uint64_t MaxSetupEntries = 1u << 18;
+    static constexpr std::uint64_t MaxSetupValues = 1u << 20;
 
     // Reads the codebook at the reader's position. False, with the reason,
     // when it breaks Vorbis I's rules or the setup's budget.

@@ -41,17 +41,16 @@ std::int32_t ReadInt(std::span<const std::uint8_t> bytes, std::size_t at) {
                                      std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]);
 }
 
-// truncate((x + 1) × 128) clamped to 0..255, less 128: the same as
-// floor(x × 128) clamped to -128..127, which x × 128 (exact) gives without
-// the rounding of the sum. NaN goes to -128.
-std::int8_t ToSample(float x) {
+}  // namespace
+
+// The same as floor(x × 128) clamped to -128..127, which x × 128 (exact)
+// gives without the rounding of the sum. NaN goes to -128.
+std::int8_t VorbisSample::ToSample(float x) {
     const float scaled = std::floor(x * 128.0f);
     if (!(scaled >= -128.0f)) return -128;
     if (scaled > 127.0f) return 127;
     return static_cast<std::int8_t>(scaled);
 }
-
-}  // namespace
 
 VorbisSample::VorbisSample(Key, const VorbisSetup& setup) : m_setup(&setup) {}
 VorbisSample::~VorbisSample() = default;

@@ -69,6 +69,10 @@ public:
     // call would decode again from the start.
     [[nodiscard]] std::shared_ptr<RawSound> ToRawSound(std::int32_t* budget);
 
+    // A decoded value as stored: truncate((x + 1) × 128) clamped to 0..255,
+    // less 128.
+    [[nodiscard]] static std::int8_t ToSample(float x);
+
     [[nodiscard]] std::int32_t SampleRate() const { return m_sampleRate; }
     [[nodiscard]] std::int32_t SampleCount() const { return m_sampleCount; }
     [[nodiscard]] std::int32_t LoopStart() const { return m_loopStart; }
