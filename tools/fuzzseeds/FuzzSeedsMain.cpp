@@ -49,6 +49,8 @@ constexpr Target Targets[] = {
     {"fuzz_song", mrth::test::SongSeeds},
     {"fuzz_midi", mrth::test::MidiSeeds},
     {"fuzz_sound_effect", mrth::test::SoundEffectSeeds},
+    {"fuzz_vorbis_setup", mrth::test::VorbisSetupSeeds},
+    {"fuzz_vorbis_sample", mrth::test::VorbisSampleSeeds},
     {"fuzz_social_lists", mrth::test::SocialListSeeds},
     {"fuzz_console", mrth::test::ConsoleSeeds},
     {"fuzz_worldmap", mrth::test::WorldMapSeeds},

@@ -66,6 +66,8 @@ SeedSet HiscoreSeeds();
 SeedSet SongSeeds();
 SeedSet MidiSeeds();
 SeedSet SoundEffectSeeds();
+SeedSet VorbisSetupSeeds();
+SeedSet VorbisSampleSeeds();
 SeedSet SocialListSeeds();
 SeedSet ConsoleSeeds();
 SeedSet WorldMapSeeds();

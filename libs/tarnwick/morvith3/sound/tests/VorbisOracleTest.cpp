@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
-#include <random>
 
 #include "tarnwick/morvith3/sound/StbVorbis.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/VorbisSetup.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+#include "vorbissample/TestSignals.h"
 #include "vorbissample/VorbisArchive.h"
 
 namespace mrth::tarnwick {
@@ -40,42 +39,15 @@ std::int8_t Converted(float x) {
     return static_cast<std::int8_t>(v - 128);
 }
 
-std::vector<float> Sweep(double seconds) {
-    const auto count = static_cast<std::size_t>(seconds * ArchiveRate);
-    std::vector<float> out(count);
-    double phase = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(count);
-        const double frequency = 60.0 * std::pow(150.0, t);  // 60 Hz to 9 kHz
-        phase += 2 * std::numbers::pi * frequency / ArchiveRate;
-        out[i] = static_cast<float>(0.7 * std::sin(phase));
-    }
-    return out;
-}
-
-std::vector<float> NoiseBurst() {
-    std::vector<float> out(static_cast<std::size_t>(ArchiveRate), 0.0f);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-0.8f, 0.8f);
-    for (std::size_t i = 5000; i < 9000; ++i) out[i] = noise(random);
-    return out;
-}
-
-std::vector<float> SilenceThenTone() {
-    std::vector<float> out(static_cast<std::size_t>(ArchiveRate * 3 / 2), 0.0f);
-    for (std::size_t i = 11025; i < out.size(); ++i)
-        out[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 440.0 * i / ArchiveRate));
-    return out;
-}
-
 struct Signal {
     const char* name;
     std::vector<float> samples;
 };
 
 TEST(VorbisOracle, AgreesWithStbVorbisOnEverySignalAtTwoQualities) {
-    const Signal signals[] = {{"sweep", Sweep(3.0)}, {"noise burst", NoiseBurst()},
-                              {"silence then tone", SilenceThenTone()}};
+    const Signal signals[] = {{"sweep", mrth::test::SweepSignal(3.0, 60.0, 9000.0, 0.7)},
+                              {"noise burst", mrth::test::NoiseBurstSignal()},
+                              {"silence then tone", mrth::test::SilenceThenToneSignal()}};
     for (const float quality : {0.0f, 0.8f}) {
         const mrth::test::VorbisArchiveEncoder encoder(quality);
         ASSERT_FALSE(encoder.Setup().empty());

@@ -4,9 +4,7 @@
 // bounds, nothing giant allocated).
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
-#include <numbers>
 
 #include "cachebuilder/InMemoryArchive.h"
 #include "tarnwick/morvith3/sound/VorbisBitReader.h"
@@ -15,22 +13,13 @@
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 #include "testsupport/CapturedLog.h"
 #include "vorbissample/VorbisArchive.h"
+#include "vorbissample/VorbisSample.h"
 
 namespace mrth::tarnwick {
 namespace {
 
 using mrth::test::EncodedSample;
 using mrth::test::SampleFileRecord;
-
-std::vector<float> Tone(double frequency, double seconds, double amplitude) {
-    std::vector<float> out(static_cast<std::size_t>(seconds * mrth::test::ArchiveRate));
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<float>(
-            amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) /
-                                 mrth::test::ArchiveRate));
-    }
-    return out;
-}
 
 // Bits of a setup rewritten in place, least significant first as Vorbis
 // packs them.
@@ -98,7 +87,7 @@ protected:
         m_setup = DecodeSetup(m_encoder.Setup());
         ASSERT_NE(m_setup, nullptr);
         std::string error;
-        ASSERT_TRUE(m_encoder.Encode(Tone(440.0, 0.5, 0.5), {100, 9000, false}, m_tone, error))
+        ASSERT_TRUE(m_encoder.Encode(mrth::test::ToneSamples(440.0, 0.5, mrth::test::ArchiveRate, 1, 0.5f), {100, 9000, false}, m_tone, error))
             << error;
     }
 
