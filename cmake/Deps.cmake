@@ -28,9 +28,11 @@ pkg_check_modules(FLUIDSYNTH REQUIRED fluidsynth)
 add_library(mrth_fluidsynth INTERFACE)
 target_link_libraries(mrth_fluidsynth INTERFACE ${FLUIDSYNTH_LINK_LIBRARIES})
 # stb_vorbis (libstb-dev) decodes streamed sounds; libvorbisenc writes the
-# project's own test and sample sounds (tools only).
+# project's own test and sample sounds (tools only), and libvorbisfile is
+# the music-sample decoder's reference in its benchmark.
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 
 # The LZMA SDK's decoder ships as source (Debian's lzma-dev) and is compiled
 # here as a small C library, without our warning flags: it is not our code.

@@ -17,6 +17,7 @@
 #include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/MinimapSprites.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
@@ -394,6 +395,17 @@ std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& group
     return planned;
 }
 
+// The music-sample archive: the setup and the instrument samples.
+std::vector<PlannedGroup> MusicSampleGroups() {
+    const MusicSampleFiles& files = SampleMusicSampleFiles();
+    std::vector<PlannedGroup> groups{{MusicSampleSetupGroup, "", {""}, {}, {files.setup}, {}}};
+    for (std::size_t i = 0; i < files.samples.size(); ++i) {
+        groups.push_back({static_cast<std::uint32_t>(SampleInstruments()[i].group), "", {""}, {},
+                          {files.samples[i].file}, {}});
+    }
+    return groups;
+}
+
 std::vector<PlannedGroup> FillerGroups() {
     return {{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
 }
@@ -446,6 +458,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
             return OrFiller(WorldMapGroups(content.worldMap.ground));
         case 21:
             return OrFiller(DbIndexGroups(content.dbIndexes));
+        case MusicSampleArchive:
+            return MusicSampleGroups();
         default:
             return FillerGroups();
     }

@@ -15,7 +15,9 @@
 // 3), the sample sound effects of SampleSoundEffects.h (archive 4), the
 // sample table's indexes (archive 21) and the sample songs of
 // SampleSongs.h (the title's "valdrenn main" and group 1 of the named
-// music-track archive 6, and group 1 of the jingle archive 11). Its groups use every
+// music-track archive 6, and group 1 of the jingle archive 11), and the
+// music-sample archive's setup and instrument samples of
+// SampleInstruments.h (archive 14). Its groups use every
 // container type in turn
 // and its indexes every protocol, so one download reads every format. The
 // local world serves it: a new format's encoder adds its records here. The
