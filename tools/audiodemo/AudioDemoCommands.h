@@ -26,5 +26,9 @@ extern const char* const SoundUsage;
 // synthesised and played once through the PCM player.
 int RunEffectCommand(const std::vector<std::string>& args);
 extern const char* const EffectUsage;
+// sample [--cache FOLDER] [--wav FILE] ID: an instrument sample of the
+// cache, decoded and played through the PCM player with its loop.
+int RunSampleCommand(const std::vector<std::string>& args);
+extern const char* const SampleUsage;
 
 }  // namespace mrth::test

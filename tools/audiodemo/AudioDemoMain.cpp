@@ -3,6 +3,7 @@
 //   audiodemo tone [--wav FILE]
 //   audiodemo sound [--wav FILE]
 //   audiodemo effect [--cache FOLDER] [--wav FILE] ID
+//   audiodemo sample [--cache FOLDER] [--wav FILE] ID
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ constexpr Command Commands[] = {
     {"tone", &mrth::test::ToneUsage, mrth::test::RunToneCommand},
     {"sound", &mrth::test::SoundUsage, mrth::test::RunSoundCommand},
     {"effect", &mrth::test::EffectUsage, mrth::test::RunEffectCommand},
+    {"sample", &mrth::test::SampleUsage, mrth::test::RunSampleCommand},
 };
 
 int Usage() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleSoundEffects.h"
 
 namespace mrth::test {
@@ -257,6 +258,16 @@ struct SampleWorldIds {
     struct Sound {
         static constexpr std::int32_t Chime = ChimeEffect;
         static constexpr std::int32_t Click = ClickEffect;
+        // 3 on free.
+    };
+
+    // Instrument samples (groups of the music-sample archive, file 0 each;
+    // a sample's id is its group). The loading cache's plan places them in
+    // every cache (cachebuilder/SampleInstruments.h), this world's too.
+    struct MusicSample {
+        static constexpr std::int32_t Setup = MusicSampleSetupGroup;
+        static constexpr std::int32_t Pluck = PluckSampleGroup;
+        static constexpr std::int32_t Pad = PadSampleGroup;
         // 3 on free.
     };
 };

@@ -9,12 +9,18 @@
 
 #include "AudioOutputRig.h"
 #include "audiocapture/AudioAnalysis.h"
+#include "audiodemo/SampleDemo.h"
 #include "audiodemo/SoundDemo.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "cachebuilder/SoundEffectRecord.h"
 #include "testsupport/TempDir.h"
 #include "audiodemo/ToneDemo.h"
+#include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SampleCacheArchives.h"
+#include "cachebuilder/SampleInstruments.h"
+#include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
+#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -96,6 +102,57 @@ TEST(EffectDemo, TheCachesEffectsSoundForTheirLengthAtTheirPitch) {
         EXPECT_GE(frequency, effect.lowestHz * 0.99);
         EXPECT_LE(frequency, effect.highestHz * 1.01);
     }
+}
+
+// Each instrument sample of the cache, decoded by the client's decoder and
+// played with its loop: over the loop and its repeats it measures as the
+// tone it was made from, its fundamental within 1 % and its level within
+// 1 dB of the source's RMS through the same gains as above.
+TEST(SampleDemo, EachCacheSampleSoundsAsItsSourceTone) {
+    VorbisSample::ForgetSharedSetup();
+    mrth::test::SampleCacheArchives archives(mrth::test::BuildLoadingCache(),
+                                             {mrth::test::MusicSampleArchive});
+    Archive* const archive = archives.archive(mrth::test::MusicSampleArchive);
+    ASSERT_NE(archive, nullptr);
+    for (const mrth::test::SampleInstrument& instrument : mrth::test::SampleInstruments()) {
+        SCOPED_TRACE(instrument.name);
+        std::string error;
+        const std::shared_ptr<RawSound> sound =
+            mrth::test::LoadArchiveSample(*archive, instrument.group, error);
+        ASSERT_NE(sound, nullptr) << error;
+        EXPECT_EQ(sound->loopStart, instrument.loop.start);
+        EXPECT_EQ(sound->loopEnd, instrument.loop.end);
+        EXPECT_EQ(sound->pingPong, instrument.loop.pingPong);
+
+        test::AudioOutputRig rig;
+        ASSERT_TRUE(rig.Start());
+        ASSERT_TRUE(mrth::test::PlaySample(rig.Output(), sound, [&rig] { rig.Step(5); }));
+        const mrth::test::PcmRecording recording = rig.Fake().Recording();
+        const mrth::test::FrameSpan sounding = mrth::test::SoundingSpan(recording);
+        EXPECT_NEAR(static_cast<double>(sounding.frames),
+                    static_cast<double>(mrth::test::SampleFrames(*sound)), 64);
+
+        const auto loopLength = static_cast<std::size_t>(instrument.loop.end - instrument.loop.start);
+        const mrth::test::FrameSpan looping{
+            sounding.start + static_cast<std::size_t>(instrument.loop.start),
+            loopLength * (1 + mrth::test::SampleLoops)};
+        double sum = 0;
+        for (std::int32_t i = instrument.loop.start; i < instrument.loop.end; ++i) {
+            const double x = instrument.samples[static_cast<std::size_t>(i)] * 128.0;
+            sum += x * x;
+        }
+        const double sourceRms = std::sqrt(sum / static_cast<double>(loopLength));
+        const double expected =
+            sourceRms * 16320.0 * 4.0 * DevicePCMPlayer::SampleScale() * 0.70710677;
+        for (std::int32_t c = 0; c < 2; ++c) {
+            SCOPED_TRACE(c);
+            EXPECT_NEAR(mrth::test::MeasureFrequency(recording, c, looping), instrument.frequency,
+                        instrument.frequency * 0.01);
+            const double rms = mrth::test::MeasureLevels(recording, c, looping).rms;
+            EXPECT_NEAR(20 * std::log10(rms / expected), 0.0, 1.0);
+        }
+    }
+    VorbisSample::ForgetSharedSetup();
 }
 
 }  // namespace
