@@ -129,6 +129,21 @@ TEST_F(VorbisSampleTest, PacketLengthsAreWrittenAndReadIn255s) {
     EXPECT_EQ(Parse(file), nullptr);
 }
 
+TEST_F(VorbisSampleTest, TheEncoderRefusesASampleOfAnotherSetup) {
+    // The archive's setup is of the default quality; a tone at 0.8 comes
+    // with other codebooks.
+    const mrth::test::VorbisArchiveEncoder other(0.8f, m_encoder.Setup());
+    mrth::test::EncodedSample encoded;
+    std::string error;
+    EXPECT_FALSE(other.Encode(mrth::test::ToneSamples(440.0, 0.2, mrth::test::ArchiveRate, 1, 0.5f),
+                              {}, encoded, error));
+    EXPECT_EQ(error, "the encoding's setup differs from the archive's");
+    const mrth::test::VorbisArchiveEncoder same(mrth::test::ArchiveQuality, m_encoder.Setup());
+    EXPECT_TRUE(same.Encode(mrth::test::ToneSamples(440.0, 0.2, mrth::test::ArchiveRate, 1, 0.5f),
+                            {}, encoded, error))
+        << error;
+}
+
 TEST_F(VorbisSampleTest, NegativeLoopEndsAreComplementsPlayedPingPong) {
     struct Case {
         std::int32_t stored;
