@@ -17,7 +17,7 @@ bool Ended(const VorbisBitReader& reader, const char* where, std::string& error)
 
 std::unique_ptr<VorbisSetup> VorbisSetup::Decode(std::span<const std::uint8_t> bytes,
                                                  std::string& error) {
-    auto setup = std::unique_ptr<VorbisSetup>(new VorbisSetup);
+    auto setup = std::make_unique<VorbisSetup>();
     VorbisBitReader reader;
     reader.Start(bytes);
     const auto e0 = static_cast<int>(reader.ReadBits(4));

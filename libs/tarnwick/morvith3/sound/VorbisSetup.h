@@ -36,8 +36,9 @@ struct VorbisFloor {
     std::int32_t multiplier = 1;
     std::int32_t values = 0;
     std::array<std::int32_t, MaxValues> x{};
-    // Made from x: the values in increasing x, and each value's neighbours
-    // below it in the list (Vorbis I's low_neighbor and high_neighbor).
+    // Made from x: the values in increasing x, and for each value the ones
+    // before it in the list nearest below and above it (Vorbis I's
+    // low_neighbor and high_neighbor).
     std::array<std::uint8_t, MaxValues> sorted{};
     std::array<std::uint8_t, MaxValues> lowNeighbour{};
     std::array<std::uint8_t, MaxValues> highNeighbour{};
