@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "audiodemo/SoundDemo.h"
+#include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/cache/Archive.h"
-#include "tarnwick/morvith3/sound/VorbisSample.h"
+#include "tarnwick/morvith3/sound/SoundCache.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawPcmStream.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
@@ -17,20 +18,21 @@ constexpr std::int32_t SampleVolume = 255;
 
 std::shared_ptr<tarnwick::RawSound> LoadArchiveSample(tarnwick::Archive& archive,
                                                       std::int32_t id, std::string& error) {
-    const bool oneGroup = archive.groupCount() == 1;
-    const std::int32_t group = oneGroup ? 0 : id;
-    const std::int32_t file = oneGroup ? id : 0;
-    // The archive delivers what it is asked for at once: a second try
-    // finds the setup and the sample there.
-    std::unique_ptr<tarnwick::VorbisSample> sample;
-    for (int attempt = 0; attempt < 2 && !sample; ++attempt)
-        sample = tarnwick::VorbisSample::Load(archive, group, file);
-    if (!sample) {
+    // Only samples are asked of this cache: it has no effects to make.
+    tarnwick::SoundCache cache(archive, archive, nullptr);
+    ErrorStatus status(ErrorDetails::Capture);
+    // An archive that holds its groups delivers them when asked: a second
+    // try finds the setup and the sample there.
+    std::shared_ptr<tarnwick::RawSound> sound;
+    for (int attempt = 0; attempt < 2 && !sound && !status.Failed(); ++attempt)
+        sound = cache.GetSample(id, nullptr, status);
+    if (status.Failed()) {
+        error = "sample " + std::to_string(id) + ": " + status.Message();
+    } else if (!sound) {
         error = "no sample " + std::to_string(id) + " in archive " +
                 std::to_string(archive.archiveId()) + " (missing, or it or the setup refused)";
-        return nullptr;
     }
-    return sample->ToRawSound(nullptr);
+    return sound;
 }
 
 std::int64_t SampleFrames(const tarnwick::RawSound& sound) {

@@ -20,9 +20,10 @@ namespace mrth::test {
 
 constexpr std::int32_t SampleLoops = 2;
 
-// The sample id as the sound cache reads it (a file of group 0 in an
+// The sample id through the client's sound cache (a file of group 0 in an
 // archive of one group, else a group's file 0), decoded whole. Null, with
-// the reason, when it is missing, refused or the archive has no setup.
+// the reason, when the id is no sample's, or the sample is missing,
+// refused or the archive's setup is.
 [[nodiscard]] std::shared_ptr<tarnwick::RawSound> LoadArchiveSample(tarnwick::Archive& archive,
                                                                     std::int32_t id,
                                                                     std::string& error);
