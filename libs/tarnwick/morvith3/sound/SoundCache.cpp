@@ -59,27 +59,22 @@ std::int64_t SoundCache::Key(std::int32_t group, std::int32_t file) {
 
 std::shared_ptr<RawSound> SoundCache::GetEffect(std::int32_t id, std::int32_t* budget,
                                                 ErrorStatus& status) {
-    std::int32_t group = 0;
-    std::int32_t file = 0;
-    switch (ResolveId(m_effectsArchive, id, group, file)) {
-        case Resolved::Yes:
-            return GetEffectSound(group, file, budget);
-        case Resolved::Invalid:
-            status.Fail("%s", IdError);
-            return nullptr;
-        case Resolved::NotYet:
-            break;
-    }
-    return nullptr;
+    return Get(m_effectsArchive, &SoundCache::GetEffectSound, id, budget, status);
 }
 
 std::shared_ptr<RawSound> SoundCache::GetSample(std::int32_t id, std::int32_t* budget,
                                                 ErrorStatus& status) {
+    return Get(m_samplesArchive, &SoundCache::GetVorbisSound, id, budget, status);
+}
+
+std::shared_ptr<RawSound> SoundCache::Get(const Archive& archive, GetSound getSound,
+                                          std::int32_t id, std::int32_t* budget,
+                                          ErrorStatus& status) {
     std::int32_t group = 0;
     std::int32_t file = 0;
-    switch (ResolveId(m_samplesArchive, id, group, file)) {
+    switch (ResolveId(archive, id, group, file)) {
         case Resolved::Yes:
-            return GetVorbisSound(group, file, budget);
+            return (this->*getSound)(group, file, budget);
         case Resolved::Invalid:
             status.Fail("%s", IdError);
             return nullptr;

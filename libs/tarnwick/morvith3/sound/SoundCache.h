@@ -59,6 +59,12 @@ public:
     [[nodiscard]] std::size_t PendingCount() const { return m_pendingSamples.size(); }
 
 private:
+    using GetSound = std::shared_ptr<RawSound> (SoundCache::*)(std::int32_t, std::int32_t,
+                                                               std::int32_t*);
+
+    // The id rule, then getSound for the group and file.
+    std::shared_ptr<RawSound> Get(const Archive& archive, GetSound getSound, std::int32_t id,
+                                  std::int32_t* budget, ErrorStatus& status);
     std::shared_ptr<RawSound> GetEffectSound(std::int32_t group, std::int32_t file,
                                              std::int32_t* budget);
     std::shared_ptr<RawSound> GetVorbisSound(std::int32_t group, std::int32_t file,
