@@ -18,8 +18,8 @@ constexpr std::int32_t SampleVolume = 255;
 
 std::shared_ptr<tarnwick::RawSound> LoadArchiveSample(tarnwick::Archive& archive,
                                                       std::int32_t id, std::string& error) {
-    // Only samples are asked of this cache: it has no effects to make.
-    tarnwick::SoundCache cache(archive, archive, nullptr);
+    // Only samples are asked of this cache: its effects archive is unused.
+    tarnwick::SoundCache cache(archive, archive);
     ErrorStatus status(ErrorDetails::Capture);
     // An archive that holds its groups delivers them when asked: a second
     // try finds the setup and the sample there.

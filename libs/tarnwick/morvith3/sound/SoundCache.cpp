@@ -4,6 +4,7 @@
 
 #include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
@@ -41,10 +42,8 @@ void Spend(std::int32_t* budget, std::size_t samples) {
 
 }  // namespace
 
-SoundCache::SoundCache(Archive& effectsArchive, Archive& samplesArchive, EffectMaker makeEffect)
-    : m_effectsArchive(effectsArchive),
-      m_samplesArchive(samplesArchive),
-      m_makeEffect(std::move(makeEffect)) {}
+SoundCache::SoundCache(Archive& effectsArchive, Archive& samplesArchive)
+    : m_effectsArchive(effectsArchive), m_samplesArchive(samplesArchive) {}
 
 SoundCache::~SoundCache() = default;
 
@@ -89,9 +88,10 @@ std::shared_ptr<RawSound> SoundCache::GetEffectSound(std::int32_t group, std::in
     const std::int64_t key = Key(group, file);
     if (const auto found = m_rawSounds.find(key); found != m_rawSounds.end()) return found->second;
     if (budget != nullptr && *budget <= 0) return nullptr;
-    std::shared_ptr<RawSound> sound =
-        m_makeEffect ? m_makeEffect(m_effectsArchive, group, file) : nullptr;
-    if (!sound) return nullptr;
+    const std::shared_ptr<SoundEffect> effect = SoundEffect::Load(m_effectsArchive, group, file);
+    if (!effect) return nullptr;
+    // The effect goes once synthesised; the sound stays.
+    std::shared_ptr<RawSound> sound = effect->ToRawSound();
     Spend(budget, sound->samples.size());
     m_rawSounds.emplace(key, sound);
     return sound;

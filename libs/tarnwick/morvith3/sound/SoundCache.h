@@ -11,7 +11,6 @@
 // means not ready yet: the caller asks again on a later update.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -31,15 +30,8 @@ public:
     // Vorbis samples' keys differ from effects' in this bit.
     static constexpr std::int64_t VorbisKeyBit = std::int64_t{1} << 32;
 
-    // An effect of the effects archive (group, file) synthesised into its
-    // RawSound; null while its file is not there or when it is refused.
-    // Synthesised sound effects are their own piece: until the cache calls
-    // them itself, its maker passes them in.
-    using EffectMaker =
-        std::function<std::shared_ptr<RawSound>(Archive&, std::int32_t group, std::int32_t file)>;
-
     // Both archives outlive the cache.
-    SoundCache(Archive& effectsArchive, Archive& samplesArchive, EffectMaker makeEffect);
+    SoundCache(Archive& effectsArchive, Archive& samplesArchive);
     ~SoundCache();
     SoundCache(const SoundCache&) = delete;
     SoundCache& operator=(const SoundCache&) = delete;
@@ -72,7 +64,6 @@ private:
 
     Archive& m_effectsArchive;
     Archive& m_samplesArchive;
-    EffectMaker m_makeEffect;
     std::unordered_map<std::int64_t, std::shared_ptr<VorbisSample>> m_pendingSamples;
     std::unordered_map<std::int64_t, std::shared_ptr<RawSound>> m_rawSounds;
 };

@@ -1,12 +1,13 @@
 // The sound cache over in-memory archives: the id rule, one RawSound per
 // key, effects and Vorbis samples apart, the budget shared by an update
-// and the partly decoded sample kept between updates. Effects come from a
-// maker that takes an effect file's bytes as its samples.
+// and the partly decoded sample kept between updates. Effects are records
+// of the builder's encoder: one tone each, 1361 ms (30,010 samples) for
+// the budget's case.
 #include <gtest/gtest.h>
 
 #include "cachebuilder/InMemoryArchive.h"
+#include "cachebuilder/SoundEffectRecord.h"
 #include "core/ErrorStatus.h"
-#include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/sound/SoundCache.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/VorbisSetup.h"
@@ -24,27 +25,14 @@ constexpr std::int32_t EffectArchive = 4;
 constexpr std::int32_t SampleArchive = 14;
 constexpr std::int32_t UpdateBudget = 22050;
 
-// An effect file whose bytes are its samples.
-std::vector<std::uint8_t> EffectFile(std::size_t samples) {
-    return std::vector<std::uint8_t>(samples, 0x20);
+// One tone of the given length.
+std::vector<std::uint8_t> EffectFile(std::uint16_t durationMs) {
+    mrth::test::SoundEffectRecord record;
+    mrth::test::ToneRecord tone;
+    tone.durationMs = durationMs;
+    record.tones[0] = tone;
+    return mrth::test::EncodeSoundEffect(record);
 }
-
-// Makes each effect from its file, counting what it makes.
-struct EffectMaker {
-    std::shared_ptr<int> made = std::make_shared<int>(0);
-
-    SoundCache::EffectMaker operator()() const {
-        return [made = made](Archive& archive, std::int32_t group, std::int32_t file) {
-            std::shared_ptr<Buffer> bytes;
-            if (archive.getFile(bytes, group, file, nullptr, true) != CacheResult::Ready)
-                return std::shared_ptr<RawSound>();
-            ++*made;
-            const std::uint8_t* start = bytes->data() + bytes->position();
-            return std::make_shared<RawSound>(
-                22050, std::vector<std::int8_t>(start, start + bytes->remaining()), 0, 0);
-        };
-    }
-};
 
 class SoundCacheTest : public ::testing::Test {
 protected:
@@ -90,7 +78,7 @@ TEST_F(SoundCacheTest, AnIdIsAFileOfTheOnlyGroupOrAOneFileGroup) {
     InMemoryArchive single({{0, 0, m_encoder.Setup()}, {0, 1, m_tone.file}, {0, 2, m_tone.file}},
                            SampleArchive, ArchiveOptions{});
     {
-        SoundCache cache(effects.archive(), single.archive(), EffectMaker()());
+        SoundCache cache(effects.archive(), single.archive());
         ErrorStatus status(ErrorDetails::Capture);
         const std::shared_ptr<RawSound> sound = cache.GetSample(2, nullptr, status);
         ASSERT_NE(sound, nullptr);
@@ -116,12 +104,12 @@ TEST_F(SoundCacheTest, AnIdIsAFileOfTheOnlyGroupOrAOneFileGroup) {
                           {"a group that does not exist", twoFiles.archive(), 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SoundCache cache(effects.archive(), c.archive, EffectMaker()());
+        SoundCache cache(effects.archive(), c.archive);
         ErrorStatus status(ErrorDetails::Capture);
         EXPECT_EQ(cache.GetSample(c.id, nullptr, status), nullptr);
         EXPECT_EQ(status.Message(), SoundCache::IdError);
         ErrorStatus effectStatus(ErrorDetails::Capture);
-        SoundCache effectCache(c.archive, effects.archive(), EffectMaker()());
+        SoundCache effectCache(c.archive, effects.archive());
         EXPECT_EQ(effectCache.GetEffect(c.id, nullptr, effectStatus), nullptr);
         EXPECT_EQ(effectStatus.Message(), SoundCache::IdError);
     }
@@ -131,8 +119,7 @@ TEST_F(SoundCacheTest, OneSoundPerIdAndEffectsApartFromSamples) {
     InMemoryArchive effects({{0, 0, EffectFile(50)}, {1, 0, EffectFile(100)}, {2, 0, EffectFile(200)}},
                             EffectArchive, ArchiveOptions{});
     std::unique_ptr<InMemoryArchive> samples = SampleGroups();
-    const EffectMaker maker;
-    SoundCache cache(effects.archive(), samples->archive(), maker());
+    SoundCache cache(effects.archive(), samples->archive());
     ErrorStatus status;
     const std::shared_ptr<RawSound> effect = cache.GetEffect(1, nullptr, status);
     ASSERT_NE(effect, nullptr);
@@ -143,23 +130,22 @@ TEST_F(SoundCacheTest, OneSoundPerIdAndEffectsApartFromSamples) {
     EXPECT_EQ(cache.GetSample(1, nullptr, status), sample);
     EXPECT_EQ(cache.GetEffect(1, nullptr, status), effect);
     EXPECT_EQ(cache.SoundCount(), 2u);
-    EXPECT_EQ(*maker.made, 1);
+    EXPECT_EQ(effect->samples.size(), 2205u);
     EXPECT_FALSE(status.Failed());
 }
 
 TEST_F(SoundCacheTest, AnUpdatesBudgetMakesOneLongEffectAndTheNextUpdateAnother) {
     InMemoryArchive effects(
-        {{0, 0, EffectFile(30000)}, {1, 0, EffectFile(30000)}, {2, 0, EffectFile(30000)}},
+        {{0, 0, EffectFile(1361)}, {1, 0, EffectFile(1361)}, {2, 0, EffectFile(1361)}},
         EffectArchive, ArchiveOptions{});
     std::unique_ptr<InMemoryArchive> samples = SampleGroups();
-    const EffectMaker maker;
-    SoundCache cache(effects.archive(), samples->archive(), maker());
+    SoundCache cache(effects.archive(), samples->archive());
     ErrorStatus status;
     std::int32_t budget = UpdateBudget;
     ASSERT_NE(cache.GetEffect(1, &budget, status), nullptr);
-    EXPECT_EQ(budget, UpdateBudget - 30000);
+    EXPECT_EQ(budget, UpdateBudget - 30010);
     EXPECT_EQ(cache.GetEffect(2, &budget, status), nullptr);
-    EXPECT_EQ(*maker.made, 1);
+    EXPECT_EQ(cache.SoundCount(), 1u);
     // A sound already made costs nothing and comes whatever the budget.
     EXPECT_NE(cache.GetEffect(1, &budget, status), nullptr);
     budget = UpdateBudget;  // the next update
@@ -171,7 +157,7 @@ TEST_F(SoundCacheTest, APartlyDecodedSampleWaitsForTheNextUpdate) {
     InMemoryArchive effects({{1, 0, EffectFile(100)}}, EffectArchive, ArchiveOptions{});
     std::unique_ptr<InMemoryArchive> samples = SampleGroups();
     samples->hold(0);
-    SoundCache cache(effects.archive(), samples->archive(), EffectMaker()());
+    SoundCache cache(effects.archive(), samples->archive());
     ErrorStatus status;
     std::int32_t budget = 2000;
     EXPECT_EQ(cache.GetSample(3, &budget, status), nullptr);  // the setup is on its way
