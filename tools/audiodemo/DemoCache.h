@@ -1,12 +1,19 @@
 #pragma once
 // What the cache-reading sub-commands share: ids from the command line and
 // the cache they read, the local world's loading cache or a builder folder
-// (as localworld --cache takes it).
+// (as localworld --cache takes it); and for the ones that play a cache's
+// sound, their arguments and the output they play on.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "cachebuilder/SampleCache.h"
+
+namespace mrth::tarnwick {
+class AudioOutput;
+}
 
 namespace mrth::test {
 
@@ -17,5 +24,22 @@ namespace mrth::test {
 // (with the reason, naming the folder) when it cannot be read.
 [[nodiscard]] bool ReadDemoCache(const std::string& folder, SampleCache& cache,
                                  std::string& error);
+
+// [--cache FOLDER] [--wav FILE] ID, in any order.
+struct DemoSoundArguments {
+    std::string cacheFolder;
+    std::string wavPath;
+    std::int32_t id = 0;
+};
+[[nodiscard]] bool ParseDemoSoundArguments(const std::vector<std::string>& args,
+                                           DemoSoundArguments& out);
+
+// Starts an audio output on the default device, or with a WAV path on the
+// pretend device, runs play on it (which answers
+// whether the sound played out), stops it and writes the pretend device's
+// recording to the WAV file. False, with the reason, when any step fails.
+[[nodiscard]] bool PlayOnDemoOutput(const std::string& wavPath,
+                                    const std::function<bool(tarnwick::AudioOutput&)>& play,
+                                    std::string& error);
 
 }  // namespace mrth::test

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "audiocapture/FakeAudioDevice.h"
 #include "audiodemo/AudioDemoCommands.h"
 #include "audiodemo/DemoCache.h"
 #include "audiodemo/SoundDemo.h"
@@ -18,7 +17,6 @@
 #include "cachebuilder/SampleSoundEffects.h"
 #include "tarnwick/morvith3/sound/AudioOutput.h"
 #include "tarnwick/morvith3/sound/SoundEffect.h"
-#include "tarnwick/morvith3/sound/WasapiAudioDevice.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawPcmStream.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
@@ -43,58 +41,39 @@ int EffectUsageError() {
 }  // namespace
 
 int RunEffectCommand(const std::vector<std::string>& args) {
-    std::string cacheFolder;
-    std::string wavPath;
-    std::string idText;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cache" && i + 1 < args.size()) {
-            cacheFolder = args[++i];
-        } else if (args[i] == "--wav" && i + 1 < args.size()) {
-            wavPath = args[++i];
-        } else if (idText.empty()) {
-            idText = args[i];
-        } else {
-            return EffectUsageError();
-        }
-    }
-    std::int32_t id = 0;
-    if (!ParseId(idText, id)) return EffectUsageError();
+    DemoSoundArguments arguments;
+    if (!ParseDemoSoundArguments(args, arguments)) return EffectUsageError();
+    const std::int32_t id = arguments.id;
 
     SampleCache cache;
     std::string error;
-    if (!ReadDemoCache(cacheFolder, cache, error)) return FailEffect(error);
+    if (!ReadDemoCache(arguments.cacheFolder, cache, error)) return FailEffect(error);
     SampleCacheArchives archives(cache, {SoundEffectArchive});
     tarnwick::Archive* const archive = archives.archive(SoundEffectArchive);
     if (archive == nullptr)
         return FailEffect("the cache has no archive " + std::to_string(SoundEffectArchive));
     const std::shared_ptr<tarnwick::SoundEffect> effect =
         tarnwick::SoundEffect::Load(*archive, id, 0);
-    if (!effect) return FailEffect("no sound effect " + idText + " (missing or refused)");
+    if (!effect) return FailEffect("no sound effect " + std::to_string(id) + " (missing or refused)");
     std::shared_ptr<tarnwick::RawSound> sound = effect->ToRawSound();
     const auto frames = static_cast<long long>(sound->samples.size());
-    if (frames == 0) return FailEffect("sound effect " + idText + " has no samples");
+    if (frames == 0) return FailEffect("sound effect " + std::to_string(id) + " has no samples");
 
-    FakeAudioDevice fake;
-    tarnwick::AudioDeviceHandle handle;
-    tarnwick::AudioOutput output(handle);
-    if (!wavPath.empty()) output.SetEndpointFactory([&fake] { return fake.MakeEndpoint(); });
-    if (!output.Start()) {
-        const tarnwick::WasapiAudioDevice* const device = handle.Device();
-        return FailEffect(std::string("no audio output (") +
-                    (device != nullptr ? device->LastError().c_str() : "no device") + ")");
-    }
-    const bool played = PlayVoices(
-        output,
-        [&sound] {
-            return std::vector<std::shared_ptr<tarnwick::RawPcmStream>>{
-                tarnwick::RawPcmStream::Create(sound, FullVolume)};
+    const bool played = PlayOnDemoOutput(
+        arguments.wavPath,
+        [&sound](tarnwick::AudioOutput& output) {
+            return PlayVoices(
+                output,
+                [&sound] {
+                    return std::vector<std::shared_ptr<tarnwick::RawPcmStream>>{
+                        tarnwick::RawPcmStream::Create(sound, FullVolume)};
+                },
+                PaceOneMillisecond);
         },
-        PaceOneMillisecond);
-    output.Stop();
-    if (!played) return FailEffect("the audio output stopped");
-    if (!wavPath.empty() && !WriteWav(wavPath, fake.Recording(), error)) return FailEffect(error);
+        error);
+    if (!played) return FailEffect(error);
     std::printf("played sound effect %d: %lld frames at 22050 Hz%s%s\n", id, frames,
-                wavPath.empty() ? "" : " into ", wavPath.c_str());
+                arguments.wavPath.empty() ? "" : " into ", arguments.wavPath.c_str());
     return 0;
 }
 

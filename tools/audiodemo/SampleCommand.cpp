@@ -10,15 +10,12 @@
 #include <cstdio>
 #include <string>
 
-#include "audiocapture/FakeAudioDevice.h"
 #include "audiodemo/AudioDemoCommands.h"
 #include "audiodemo/DemoCache.h"
 #include "audiodemo/SampleDemo.h"
 #include "audiodemo/ToneDemo.h"
 #include "cachebuilder/SampleCacheArchives.h"
 #include "cachebuilder/SampleInstruments.h"
-#include "tarnwick/morvith3/sound/AudioOutput.h"
-#include "tarnwick/morvith3/sound/WasapiAudioDevice.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
 namespace mrth::test {
@@ -40,52 +37,34 @@ int SampleUsageError() {
 }  // namespace
 
 int RunSampleCommand(const std::vector<std::string>& args) {
-    std::string cacheFolder;
-    std::string wavPath;
-    std::string idText;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cache" && i + 1 < args.size()) {
-            cacheFolder = args[++i];
-        } else if (args[i] == "--wav" && i + 1 < args.size()) {
-            wavPath = args[++i];
-        } else if (idText.empty()) {
-            idText = args[i];
-        } else {
-            return SampleUsageError();
-        }
-    }
-    std::int32_t id = 0;
-    if (!ParseId(idText, id)) return SampleUsageError();
+    DemoSoundArguments arguments;
+    if (!ParseDemoSoundArguments(args, arguments)) return SampleUsageError();
 
     SampleCache cache;
     std::string error;
-    if (!ReadDemoCache(cacheFolder, cache, error)) return FailSample(error);
+    if (!ReadDemoCache(arguments.cacheFolder, cache, error)) return FailSample(error);
     SampleCacheArchives archives(cache, {MusicSampleArchive});
     tarnwick::Archive* const archive = archives.archive(MusicSampleArchive);
     if (archive == nullptr)
         return FailSample("the cache has no archive " + std::to_string(MusicSampleArchive));
     const std::shared_ptr<tarnwick::RawSound> sound =
-        LoadArchiveSample(*archive, id, error);
+        LoadArchiveSample(*archive, arguments.id, error);
     if (!sound) return FailSample(error);
-    if (sound->samples.empty()) return FailSample("sample " + idText + " has no samples");
+    if (sound->samples.empty())
+        return FailSample("sample " + std::to_string(arguments.id) + " has no samples");
 
-    FakeAudioDevice fake;
-    tarnwick::AudioDeviceHandle handle;
-    tarnwick::AudioOutput output(handle);
-    if (!wavPath.empty()) output.SetEndpointFactory([&fake] { return fake.MakeEndpoint(); });
-    if (!output.Start()) {
-        const tarnwick::WasapiAudioDevice* const device = handle.Device();
-        return FailSample(std::string("no audio output (") +
-                          (device != nullptr ? device->LastError().c_str() : "no device") + ")");
-    }
-    const bool played = PlaySample(output, sound, PaceOneMillisecond);
-    output.Stop();
-    if (!played) return FailSample("the audio output stopped");
-    if (!wavPath.empty() && !WriteWav(wavPath, fake.Recording(), error)) return FailSample(error);
-    std::printf("played sample %d: %zu samples at %d Hz, loop %d..%d%s, %lld frames%s%s\n", id,
-                sound->samples.size(), sound->sampleRate, sound->loopStart, sound->loopEnd,
-                sound->pingPong ? " ping-pong" : "", static_cast<long long>(SampleFrames(*sound)),
-                wavPath.empty() ? "" : " into ", wavPath.c_str());
+    const bool played = PlayOnDemoOutput(
+        arguments.wavPath,
+        [&sound](tarnwick::AudioOutput& output) {
+            return PlaySample(output, sound, PaceOneMillisecond);
+        },
+        error);
+    if (!played) return FailSample(error);
+    std::printf("played sample %d: %zu samples at %d Hz, loop %d..%d%s, %lld frames%s%s\n",
+                arguments.id, sound->samples.size(), sound->sampleRate, sound->loopStart,
+                sound->loopEnd, sound->pingPong ? " ping-pong" : "",
+                static_cast<long long>(SampleFrames(*sound)),
+                arguments.wavPath.empty() ? "" : " into ", arguments.wavPath.c_str());
     return 0;
 }
 
