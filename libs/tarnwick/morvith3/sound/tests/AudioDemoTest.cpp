@@ -1,9 +1,10 @@
 // tools/audiodemo's tone and sound, played through the output into the
-// pretend device, and the cache's sound effects as the program writes
-// them, measure as what they claim.
+// pretend device, and the cache's sound effects and instrument samples as
+// the program writes them, measure as what they claim.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -11,16 +12,12 @@
 #include "audiocapture/AudioAnalysis.h"
 #include "audiodemo/SampleDemo.h"
 #include "audiodemo/SoundDemo.h"
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "cachebuilder/SoundEffectRecord.h"
 #include "testsupport/TempDir.h"
 #include "audiodemo/ToneDemo.h"
-#include "cachebuilder/LoadingCache.h"
-#include "cachebuilder/SampleCacheArchives.h"
-#include "cachebuilder/SampleInstruments.h"
-#include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
-#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -104,35 +101,35 @@ TEST(EffectDemo, TheCachesEffectsSoundForTheirLengthAtTheirPitch) {
     }
 }
 
-// Each instrument sample of the cache, decoded by the client's decoder and
-// played with its loop: over the loop and its repeats it measures as the
-// tone it was made from, its fundamental within 1 % and its level within
-// 1 dB of the source's RMS through the same gains as above.
-TEST(SampleDemo, EachCacheSampleSoundsAsItsSourceTone) {
-    VorbisSample::ForgetSharedSetup();
-    mrth::test::SampleCacheArchives archives(mrth::test::BuildLoadingCache(),
-                                             {mrth::test::MusicSampleArchive});
-    Archive* const archive = archives.archive(mrth::test::MusicSampleArchive);
-    ASSERT_NE(archive, nullptr);
+// As a user would: the program plays each of the cache's instrument
+// samples into a WAV file, through once and its loop twice more; over the
+// loop and its repeats each measures as the tone it was made from, its
+// fundamental within 1 % and its level within 1 dB of the source's RMS
+// through the same gains as above.
+TEST(SampleDemo, TheCachesSamplesSoundAsTheirSourceTones) {
+    mrth::test::TempDir folder;
+    const auto wavOf = [&](const mrth::test::SampleInstrument& instrument) {
+        return folder / (std::string(instrument.name) + ".wav");
+    };
+    std::string command;
+    for (const mrth::test::SampleInstrument& instrument : mrth::test::SampleInstruments()) {
+        command += std::string(AUDIODEMO_PROGRAM) + " sample --wav '" + wavOf(instrument) + "' " +
+                   std::to_string(instrument.group) + " >/dev/null & ";
+    }
+    command += "wait";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const mrth::test::SampleInstrument& instrument : mrth::test::SampleInstruments()) {
         SCOPED_TRACE(instrument.name);
+        mrth::test::PcmRecording recording;
         std::string error;
-        const std::shared_ptr<RawSound> sound =
-            mrth::test::LoadArchiveSample(*archive, instrument.group, error);
-        ASSERT_NE(sound, nullptr) << error;
-        EXPECT_EQ(sound->loopStart, instrument.loop.start);
-        EXPECT_EQ(sound->loopEnd, instrument.loop.end);
-        EXPECT_EQ(sound->pingPong, instrument.loop.pingPong);
-
-        test::AudioOutputRig rig;
-        ASSERT_TRUE(rig.Start());
-        ASSERT_TRUE(mrth::test::PlaySample(rig.Output(), sound, [&rig] { rig.Step(5); }));
-        const mrth::test::PcmRecording recording = rig.Fake().Recording();
+        ASSERT_TRUE(mrth::test::ReadWav(wavOf(instrument), recording, error)) << error;
         const mrth::test::FrameSpan sounding = mrth::test::SoundingSpan(recording);
+        const auto loopLength =
+            static_cast<std::size_t>(instrument.loop.end - instrument.loop.start);
         EXPECT_NEAR(static_cast<double>(sounding.frames),
-                    static_cast<double>(mrth::test::SampleFrames(*sound)), 64);
-
-        const auto loopLength = static_cast<std::size_t>(instrument.loop.end - instrument.loop.start);
+                    static_cast<double>(instrument.samples.size() +
+                                        loopLength * mrth::test::SampleLoops),
+                    64);
         const mrth::test::FrameSpan looping{
             sounding.start + static_cast<std::size_t>(instrument.loop.start),
             loopLength * (1 + mrth::test::SampleLoops)};
@@ -152,7 +149,6 @@ TEST(SampleDemo, EachCacheSampleSoundsAsItsSourceTone) {
             EXPECT_NEAR(20 * std::log10(rms / expected), 0.0, 1.0);
         }
     }
-    VorbisSample::ForgetSharedSetup();
 }
 
 }  // namespace
