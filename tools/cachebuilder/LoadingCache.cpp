@@ -17,7 +17,6 @@
 #include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/MinimapSprites.h"
 #include "cachebuilder/SampleConfig.h"
-#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
@@ -395,17 +394,6 @@ std::vector<PlannedGroup> WorldMapGroups(const std::vector<WorldMapGroup>& group
     return planned;
 }
 
-// The music-sample archive: the setup and the instrument samples.
-std::vector<PlannedGroup> MusicSampleGroups() {
-    const MusicSampleFiles& files = SampleMusicSampleFiles();
-    std::vector<PlannedGroup> groups{{MusicSampleSetupGroup, "", {""}, {}, {files.setup}, {}}};
-    for (std::size_t i = 0; i < files.samples.size(); ++i) {
-        groups.push_back({static_cast<std::uint32_t>(SampleInstruments()[i].group), "", {""}, {},
-                          {files.samples[i].file}, {}});
-    }
-    return groups;
-}
-
 std::vector<PlannedGroup> FillerGroups() {
     return {{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
 }
@@ -459,7 +447,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
         case 21:
             return OrFiller(DbIndexGroups(content.dbIndexes));
         case MusicSampleArchive:
-            return MusicSampleGroups();
+            return OrFiller(content.musicSamples);
         default:
             return FillerGroups();
     }
@@ -573,7 +561,17 @@ CacheContent LoadingCacheContent() {
     content.scripts = ScriptGroups();
     content.worldMap = SampleWorldMapArchives();
     content.dbIndexes = SampleDbIndexFiles();
+    content.musicSamples = MusicSampleGroups(SampleInstruments());
     return content;
+}
+
+std::vector<PlannedGroup> MusicSampleGroups(const std::vector<SampleInstrument>& instruments) {
+    std::vector<PlannedGroup> groups;
+    for (MusicSampleFile& file : EncodeMusicSamples(instruments)) {
+        groups.push_back(
+            {static_cast<std::uint32_t>(file.group), "", {""}, {}, {std::move(file.bytes)}, {}});
+    }
+    return groups;
 }
 
 SampleCache BuildContentCache(const CacheContent& content, const LoadingCacheOptions& options) {

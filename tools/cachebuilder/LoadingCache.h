@@ -33,6 +33,7 @@
 #include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleCache.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
 #include "cachebuilder/WorldMapContent.h"
@@ -92,8 +93,16 @@ struct CacheContent {
     // Archives 18, 19 and 20: the world map of the content's region. The
     // loading stages wait for its "details" group.
     WorldMapArchives worldMap;
+    // Archive 14: the setup in group 0 and the instrument samples
+    // (MusicSampleGroups).
+    std::vector<PlannedGroup> musicSamples;
     std::vector<ConfigFile> dbIndexes;  // archive 21, by group then file
 };
+
+// The music-sample archive's groups for instruments (SampleInstruments.h):
+// the setup and each sample, file 0 of its group.
+[[nodiscard]] std::vector<PlannedGroup> MusicSampleGroups(
+    const std::vector<SampleInstrument>& instruments);
 
 // The loading cache's own content: the test definitions, models, region,
 // frames, interfaces and scripts described above.

@@ -70,22 +70,26 @@ const std::vector<SampleInstrument>& SampleInstruments() {
     return instruments;
 }
 
-const MusicSampleFiles& SampleMusicSampleFiles() {
-    static const MusicSampleFiles files = [] {
-        MusicSampleFiles out;
-        const VorbisArchiveEncoder encoder;
-        out.setup = encoder.Setup();
-        for (const SampleInstrument& instrument : SampleInstruments()) {
-            std::string error;
-            if (!encoder.Encode(instrument.samples, instrument.loop, out.samples.emplace_back(),
-                                error)) {
-                std::fprintf(stderr, "cachebuilder: the %s sample: %s\n", instrument.name,
-                             error.c_str());
-                std::abort();
-            }
+const SampleInstrument* FindSampleInstrument(std::int32_t group) {
+    for (const SampleInstrument& instrument : SampleInstruments()) {
+        if (instrument.group == group) return &instrument;
+    }
+    return nullptr;
+}
+
+std::vector<MusicSampleFile> EncodeMusicSamples(const std::vector<SampleInstrument>& instruments) {
+    const VorbisArchiveEncoder encoder;
+    std::vector<MusicSampleFile> files{{MusicSampleSetupGroup, encoder.Setup()}};
+    for (const SampleInstrument& instrument : instruments) {
+        EncodedSample encoded;
+        std::string error;
+        if (!encoder.Encode(instrument.samples, instrument.loop, encoded, error)) {
+            std::fprintf(stderr, "cachebuilder: the %s sample: %s\n", instrument.name,
+                         error.c_str());
+            std::abort();
         }
-        return out;
-    }();
+        files.push_back({instrument.group, std::move(encoded.file)});
+    }
     return files;
 }
 

@@ -5,8 +5,8 @@
 // loop is stored as a negative loop end, each file 0 of its group. With
 // three groups a sample's id is its group (the sound cache's id rule).
 //
-// Every cache of the loading cache's plan holds them (the sample world's
-// too), encoded by tools/vorbissample in the archive's one mode.
+// The loading cache holds them, and the sample world takes the same ones;
+// both encode them with tools/vorbissample in the archive's one mode.
 
 #include <cstdint>
 #include <vector>
@@ -29,13 +29,18 @@ struct SampleInstrument {
 };
 
 [[nodiscard]] const std::vector<SampleInstrument>& SampleInstruments();
+// The instrument of the group, or null.
+[[nodiscard]] const SampleInstrument* FindSampleInstrument(std::int32_t group);
 
-struct MusicSampleFiles {
-    std::vector<std::uint8_t> setup;
-    std::vector<EncodedSample> samples;  // in SampleInstruments() order
+struct MusicSampleFile {
+    std::int32_t group = 0;
+    std::vector<std::uint8_t> bytes;
 };
 
-// Encoded once per process; stops the program when libvorbisenc fails.
-[[nodiscard]] const MusicSampleFiles& SampleMusicSampleFiles();
+// The archive's files: its setup in MusicSampleSetupGroup, then each
+// instrument's sample in its group. Stops the program when libvorbisenc
+// fails.
+[[nodiscard]] std::vector<MusicSampleFile> EncodeMusicSamples(
+    const std::vector<SampleInstrument>& instruments);
 
 }  // namespace mrth::test

@@ -1,6 +1,9 @@
 // The sample world's sounds: the chime the game server plays once the
 // region has loaded and the click its buttons will play, the project's
-// effects of the builder (SampleSoundEffects.h).
+// effects of the builder (SampleSoundEffects.h); and the plucked tone and
+// the pad the music patches will play, its instrument samples
+// (SampleInstruments.h).
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
@@ -11,6 +14,9 @@ void AddSampleSounds(const RegionMap&, SampleWorldContent& content) {
     using Sound = SampleWorldIds::Sound;
     for (const std::int32_t id : {Sound::Chime, Sound::Click})
         content.soundEffects[id] = FindSampleSoundEffect(id)->record;
+    using MusicSample = SampleWorldIds::MusicSample;
+    for (const std::int32_t id : {MusicSample::Pluck, MusicSample::Pad})
+        content.instruments.push_back(*FindSampleInstrument(id));
 }
 
 }  // namespace mrth::test

@@ -132,6 +132,7 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
         out.soundEffects.push_back(
             OneFileGroup(static_cast<std::uint32_t>(id), "", EncodeSoundEffect(record)));
     }
+    if (!content.instruments.empty()) out.musicSamples = MusicSampleGroups(content.instruments);
     for (const SampleScript& script : content.scripts) {
         out.scripts.push_back(OneFileGroup(static_cast<std::uint32_t>(script.group), script.name,
                                            AssembleScriptOrDie(script.text)));

@@ -15,6 +15,7 @@
 #include "cachebuilder/LocationRecord.h"
 #include "cachebuilder/ModelRecord.h"
 #include "cachebuilder/SampleConfig.h"
+#include "cachebuilder/SampleInstruments.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/SoundEffectRecord.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
@@ -54,6 +55,9 @@ struct SampleWorldContent {
     WorldMapArchives worldMap;
     // The sound-effect archive: file 0 of each group.
     std::map<std::int32_t, SoundEffectRecord> soundEffects;
+    // The music-sample archive's instruments, each file 0 of its group;
+    // the archive's setup (group 0) comes with their encoding.
+    std::vector<SampleInstrument> instruments;
 };
 
 }  // namespace mrth::test

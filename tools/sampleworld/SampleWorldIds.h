@@ -262,8 +262,8 @@ struct SampleWorldIds {
     };
 
     // Instrument samples (groups of the music-sample archive, file 0 each;
-    // a sample's id is its group). The loading cache's plan places them in
-    // every cache (cachebuilder/SampleInstruments.h), this world's too.
+    // a sample's id is its group; the setup in group 0): the same samples
+    // and ids as the tests' content.
     struct MusicSample {
         static constexpr std::int32_t Setup = MusicSampleSetupGroup;
         static constexpr std::int32_t Pluck = PluckSampleGroup;

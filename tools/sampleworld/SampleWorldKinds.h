@@ -28,7 +28,7 @@ void AddSampleObjects(const RegionMap& map, SampleWorldContent& content);
 // SampleInterfaces.cpp: the interfaces the game server opens.
 void AddSampleInterfaces(const RegionMap& map, SampleWorldContent& content);
 // SampleSounds.cpp: the sound effects the game server and the interfaces
-// play.
+// play, and the instrument samples of the music patches.
 void AddSampleSounds(const RegionMap& map, SampleWorldContent& content);
 // SampleWorldMap.cpp: the world map of the region, from the terrain and
 // locations made before it.

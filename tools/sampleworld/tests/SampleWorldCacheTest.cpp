@@ -25,6 +25,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/sound/SoundEffect.h"
+#include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 
@@ -89,6 +90,9 @@ TEST_F(SampleWorldCache, EveryFileIsItsRecordEncoded) {
         EXPECT_EQ(File(8, id, 0), EncodeSpriteArchive(sprite)) << id;
     for (const SampleScript& script : content.scripts)
         EXPECT_EQ(File(12, script.group, 0), AssembleScriptOrDie(script.text)) << script.group;
+    ASSERT_FALSE(content.instruments.empty());
+    for (const PlannedGroup& group : MusicSampleGroups(content.instruments))
+        EXPECT_EQ(File(14, static_cast<std::int32_t>(group.id), 0), group.contents[0]) << group.id;
     const WorldMapArchives& worldMap = content.worldMap;
     for (const auto& [archive, groups] : {std::pair{WorldMapArchives::GeographyArchive, &worldMap.geography},
                                           std::pair{WorldMapArchives::WorldMapArchive, &worldMap.worldMap},
@@ -175,6 +179,21 @@ TEST_F(SampleWorldCache, TheClientsDecodersReadWhatTheRecordsDescribe) {
         EXPECT_EQ(effect->ToRawSound()->samples.size(),
                   static_cast<std::size_t>(SoundEffectSamples(record)));
     }
+    // Every instrument sample decodes over the archive's setup, as long as
+    // its source and with its loop.
+    tarnwick::VorbisSample::ForgetSharedSetup();
+    for (const SampleInstrument& instrument : m_world->content.instruments) {
+        SCOPED_TRACE(instrument.name);
+        auto sample = tarnwick::VorbisSample::Load(*m_region->archive(14), instrument.group, 0);
+        ASSERT_NE(sample, nullptr);
+        const std::shared_ptr<tarnwick::RawSound> sound = sample->ToRawSound(nullptr);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->samples.size(), instrument.samples.size());
+        EXPECT_EQ(sound->loopStart, instrument.loop.start);
+        EXPECT_EQ(sound->loopEnd, instrument.loop.end);
+        EXPECT_EQ(sound->pingPong, instrument.loop.pingPong);
+    }
+    tarnwick::VorbisSample::ForgetSharedSetup();
     // Every texture paints from its sprite, with the record's average.
     const auto pixels = m_region->textures().getAllPixels();
     ASSERT_EQ(pixels.size(), m_world->content.textures.size());
