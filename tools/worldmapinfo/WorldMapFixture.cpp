@@ -369,6 +369,12 @@ std::vector<ConfigFile> Definitions() {
     elements[F::ShopElement].textColour = 0xFFFF80;
     elements[F::ShopElement].textSize = 1;
     elements[F::ShopElement].menuActions[0] = "Browse";
+    elements[F::ShopElement].menuActions[2] = "Trade";
+    elements[F::ShopElement].secondaryName = "Shop";
+    elements[F::ShopElement].category = F::ServicesCategory;
+    elements[F::AnvilElement].category = F::ServicesCategory;
+    elements[F::WellElement].category = F::LandmarksCategory;
+    elements[F::MillElement].category = F::LandmarksCategory;
     elements[F::AnvilElement].spriteId = 1;
     elements[F::WellElement].spriteId = 2;
     elements[F::WellElement].name = "Well";
@@ -400,6 +406,59 @@ std::vector<ConfigFile> Definitions() {
 std::int32_t PackDisplay(std::int32_t squareX, std::int32_t squareY, std::int32_t x,
                          std::int32_t y) {
     return (squareX * Side + x) << 14 | (squareY * Side + y);
+}
+
+// The isle's records, its tile file and ground texture; its overview image.
+std::vector<std::uint8_t> BuildIsle(WorldMapFixture& out) {
+    WorldmapAreaRecord& isle = out.isle;
+    isle.internalName = F::IsleInternalName;
+    isle.name = "Fixture Isle";
+    isle.origin = (F::IsleSourceSquareX * Side + 32) << 14 | (F::IsleSourceSquareY * Side + 32);
+    isle.backgroundColour = F::BackgroundRgb;
+    isle.defaultZoom = F::IsleDefaultZoom;
+    WorldmapSubareaRecord& subarea = isle.subareas.emplace_back();
+    subarea.type = 1;
+    subarea.srcSquareX = F::IsleSourceSquareX;
+    subarea.srcSquareY = F::IsleSourceSquareY;
+    subarea.dispSquareX = F::IsleSquareX;
+    subarea.dispSquareY = F::IsleSquareY;
+
+    PlannedSquare square;
+    for (std::int32_t x = 0; x < Side; ++x) {
+        for (std::int32_t y = 0; y < Side; ++y) {
+            const std::int32_t dx = x - 32;
+            const std::int32_t dy = y - 32;
+            if (dx * dx + dy * dy >= 20 * 20) square.overlay(x, y, F::Water);
+        }
+    }
+    SquareEntryRecord& entry = out.isleComposite.squares.emplace_back();
+    entry.sourceSquareX = F::IsleSourceSquareX;
+    entry.sourceSquareY = F::IsleSourceSquareY;
+    entry.targetSquareX = F::IsleSquareX;
+    entry.targetSquareY = F::IsleSquareY;
+    entry.groupId = F::IsleGroup;
+    entry.fileId = 0;
+    SquareTileFileRecord file;
+    file.targetSquareX = F::IsleSquareX;
+    file.targetSquareY = F::IsleSquareY;
+    std::vector<std::uint32_t> overview(static_cast<std::size_t>(Side * Side));
+    for (std::int32_t x = 0; x < Side; ++x) {
+        for (std::int32_t y = 0; y < Side; ++y) {
+            const PlannedTile& tile = square.at(x, y);
+            file.tiles[static_cast<std::size_t>(x * Side + y)] = TileRecord(tile);
+            const std::uint32_t rgb = tile.overlays[0].id != 0 ? FloorRgb(OverlayRgb, tile.overlays[0].id)
+                                                               : FloorRgb(UnderlayRgb, tile.underlay);
+            overview[static_cast<std::size_t>((Side - 1 - y) * Side + x)] = Opaque | rgb;
+        }
+    }
+    out.geography.push_back({F::IsleGroup, "", {{0, "", EncodeSquareTileFile(file)}}});
+    out.ground.push_back({F::IsleGroup, "", {{0, "", GroundTexture(square, 11)}}});
+    out.isleComposite.elements = {
+        {F::WellElement, PackDisplay(F::IsleSquareX, F::IsleSquareY, 20, 32), 0},
+        {F::WellElement, PackDisplay(F::IsleSquareX, F::IsleSquareY, 44, 32), 0},
+        {F::HarbourElement, PackDisplay(F::IsleSquareX, F::IsleSquareY, 32, 14), 0},
+    };
+    return EncodeWorldMapPng(Side, Side, overview);
 }
 
 WorldMapFixture Build() {
@@ -518,12 +577,23 @@ WorldMapFixture Build() {
         {F::HiddenElement, PackDisplay(10, 21, 40, 40), 1},
     };
 
+    const std::vector<std::uint8_t> isleTexture = BuildIsle(out);
     const std::string name = F::InternalName;
+    const std::string isle = F::IsleInternalName;
     out.worldMap = {
-        {0, "details", {{F::AreaId, name, EncodeWorldmapArea(area)}}},
-        {1, "compositemap", {{0, name, EncodeCompositeMap(out.composite)}}},
-        {2, "compositetexture", {{0, name, EncodeWorldMapPng(Width, Height, overview)}}},
+        {0,
+         "details",
+         {{F::AreaId, name, EncodeWorldmapArea(area)},
+          {F::IsleAreaId, isle, EncodeWorldmapArea(out.isle)}}},
+        {1,
+         "compositemap",
+         {{0, name, EncodeCompositeMap(out.composite)},
+          {1, isle, EncodeCompositeMap(out.isleComposite)}}},
+        {2,
+         "compositetexture",
+         {{0, name, EncodeWorldMapPng(Width, Height, overview)}, {1, isle, isleTexture}}},
         {3, name, {{0, "labels", {}}}},
+        {4, isle, {{0, "labels", {}}}},
     };
     return out;
 }

@@ -20,6 +20,10 @@
 // The composite map's own elements: the area's name, a harbour, a shop
 // (on a tile with an anvil icon), a well on the island and one hidden
 // element.
+//
+// A second area, the isle (not main), shows world square 60 x 60 on
+// display square 50 x 50 (a one-square sub-area): an island in water with
+// two wells equally far from the square's centre and a harbour.
 
 #include <cstdint>
 #include <string>
@@ -83,6 +87,20 @@ struct WorldMapFixture {
     static constexpr std::int32_t HarbourElement = 6;  // "Harbour", medium
     static constexpr std::int32_t HiddenElement = 7;   // flagged hidden in the composite
 
+    // Categories of the map element definitions.
+    static constexpr std::int32_t ServicesCategory = 1;   // shop, anvil
+    static constexpr std::int32_t LandmarksCategory = 2;  // well, mill
+
+    // The isle.
+    static constexpr std::int32_t IsleAreaId = 8;
+    static constexpr const char* IsleInternalName = "fixtureisle";
+    static constexpr std::int32_t IsleSquareX = 50;  // display
+    static constexpr std::int32_t IsleSquareY = 50;
+    static constexpr std::int32_t IsleSourceSquareX = 60;  // world
+    static constexpr std::int32_t IsleSourceSquareY = 60;
+    static constexpr std::int32_t IsleGroup = 20;  // geography and ground
+    static constexpr std::int32_t IsleDefaultZoom = 50;
+
     static constexpr std::int32_t MapSceneCount = 60;
 
     std::vector<ConfigFile> config;   // archive 2
@@ -92,6 +110,8 @@ struct WorldMapFixture {
     std::vector<InMemoryGroup> ground;     // 20
     WorldmapAreaRecord area;
     CompositeMapRecord composite;
+    WorldmapAreaRecord isle;
+    CompositeMapRecord isleComposite;
 };
 
 // Built once per process.

@@ -4,6 +4,7 @@
 // x in 14-27, plane in 28-29; the packed value -1 is no tile.
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,7 +56,7 @@ struct Coord {
 
     // "plane,squareX,squareY,localX,localY"; no tile gives "-1,-1,-1,63,63".
     std::string toString() const { return toString(","); }
-    std::string toString(std::string_view separator) const;
+    inline std::string toString(std::string_view separator) const;
 };
 
 // The one value of no tile that every test for a missing position compares with.
@@ -72,6 +73,18 @@ constexpr bool Coord::isNone() const {
 constexpr std::int32_t Coord::packed() const {
     if (isNone()) return NonePacked;
     return (plane & 3) << 28 | (x & 0x3FFF) << 14 | (y & 0x3FFF);
+}
+
+inline std::string Coord::toString(std::string_view separator) const {
+    // Arithmetic shifts and masks, so no tile reads -1,-1,-1,63,63.
+    const std::int32_t parts[] = {plane, x >> 6, y >> 6, x & 63, y & 63};
+    std::string text;
+    text.reserve(24 + 4 * separator.size());
+    for (std::size_t i = 0; i < std::size(parts); ++i) {
+        if (i != 0) text.append(separator);
+        text.append(std::to_string(parts[i]));
+    }
+    return text;
 }
 
 // The map square of a zone given as a pair of zone numbers (8 x 8 tiles).
