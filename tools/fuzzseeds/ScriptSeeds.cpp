@@ -766,6 +766,107 @@ op 7213 0
 op 7202 0
 return)",
         ".name world_map_routed\nop 6697 0\nop 6600 0\nreturn",
+        // The world-map ops as their tests run them over the builder's two
+        // areas (8 the isle, 99 none): names, bounds and zooms, the view set
+        // and converted, showing an area, flashing and filters, the element
+        // queries and iteration, and the definitions.
+        R"(.name world_map_areas
+push_int 8
+op 6601 0
+push_int 99
+op 6601 0
+push_int 8
+op 6611 0
+push_int 8
+op 6612 0
+push_int 99
+op 6613 0
+push_int 8
+op 6613 0
+push_int 8
+op 6614 0
+push_int 8
+push_int 63606580
+op 6621 0
+push_int 63606580
+op 6623 0
+push_int 8
+op 6602 0
+op 6616 0
+op 6605 0
+return)",
+        R"(.name world_map_view
+push_int 52956320
+op 6606 0
+push_int 52956320
+op 6607 0
+push_int 63606580
+op 6608 0
+push_int 43584669
+op 6609 0
+op 6610 0
+op 6615 0
+push_int 63606580
+op 6617 0
+push_int 52956320
+op 6618 0
+push_int 37
+op 6604 0
+op 6603 0
+op 6622 0
+push_int 8
+push_int 43584669
+op 6619 0
+push_int 8
+push_int 63606580
+op 6620 0
+return)",
+        R"(.name world_map_elements
+push_int 5
+op 6624 0
+push_int 0
+op 6626 0
+op 6625 0
+op 6627 0
+push_int 2
+op 6628 0
+push_int 2
+op 6629 0
+push_int 1
+op 6630 0
+op 6631 0
+push_int 1
+op 6632 0
+push_int 0
+push_int 0
+op 6633 0
+push_int 1
+push_int 2
+op 6634 0
+op 6635 0
+push_int 0
+op 6636 0
+push_int 1
+op 6637 0
+push_int 2
+push_int 52956320
+op 6638 0
+op 6639 0
+op 6640 0
+op 6640 0
+push_int 3
+op 6693 0
+push_int 3
+op 6694 0
+push_int 3
+op 6695 0
+push_int 999
+op 6696 0
+op 6697 0
+op 6698 0
+op 6699 0
+return)",
+        ".name world_map_short\npush_int 1\nop 6633 0\nop 6641 0\nreturn",
         ".name minimap_routed\npush_int 1\nop 7250 0\nreturn",
         // The minimap ops as their tests run them: flags read back, dot
         // styles set, refused and read, the zoom clamped both ways and

@@ -446,8 +446,9 @@ std::vector<std::uint8_t> BuildIsle(WorldMapFixture& out) {
         for (std::int32_t y = 0; y < Side; ++y) {
             const PlannedTile& tile = square.at(x, y);
             file.tiles[static_cast<std::size_t>(x * Side + y)] = TileRecord(tile);
-            const std::uint32_t rgb = tile.overlays[0].id != 0 ? FloorRgb(OverlayRgb, tile.overlays[0].id)
-                                                               : FloorRgb(UnderlayRgb, tile.underlay);
+            const std::uint32_t rgb = tile.overlays[0].id != 0
+                                          ? FloorRgb(OverlayRgb, tile.overlays[0].id)
+                                          : FloorRgb(UnderlayRgb, tile.underlay);
             overview[static_cast<std::size_t>((Side - 1 - y) * Side + x)] = Opaque | rgb;
         }
     }

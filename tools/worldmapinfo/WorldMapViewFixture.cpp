@@ -36,9 +36,9 @@ void FixtureWorldMapHost::runScriptEvent(const tarnwick::ScriptEvent& event) {
 bool FixtureWorldMapHost::sendClientPacket(tarnwick::OutboundPacket& packet) {
     const tarnwick::Buffer& buffer = packet.buffer();
     const std::uint64_t length = packet.bodyLength();
-    packets.push_back({packet.type(), std::vector<std::uint8_t>(
-                                          buffer.data() + buffer.position() - length,
-                                          buffer.data() + buffer.position())});
+    packets.push_back(
+        {packet.type(), std::vector<std::uint8_t>(buffer.data() + buffer.position() - length,
+                                                  buffer.data() + buffer.position())});
     return true;
 }
 

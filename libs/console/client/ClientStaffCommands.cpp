@@ -18,6 +18,7 @@
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/ReportClientError.h"
@@ -217,6 +218,10 @@ void RegisterStaffCommands(ConsoleCommandRegistry& registry) {
         tarnwick::ServerValueState& values = client->serverValues();
         values.clanChannelStamp = client->loggedInCycle();
         values.clanStamp = client->loggedInCycle();
+    });
+    registry.RegisterCommand("showcoord", "", "", [client] {
+        tarnwick::WorldMap& worldMap = client->worldMap();
+        worldMap.setShowCoordinate(!worldMap.showCoordinate());
     });
     registry.RegisterCommand("harderror", "", "", [client] { client->raiseHardError(); });
     registry.RegisterCommand("steamshop", "", "", &OpenSteamShop);

@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/scene/GpuModelRenderer.h"
 #include "tarnwick/morvith3/world/ChatMessage.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "testsupport/FileBytes.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
@@ -202,6 +203,12 @@ TEST_F(ClientConsoleCommandsTest, StaffCommandsCheckTheirArguments) {
     const bool hidden = client.renderContext().IsUiHidden();
     (void)run("toggleui");
     EXPECT_NE(client.renderContext().IsUiHidden(), hidden);
+
+    EXPECT_FALSE(client.worldMap().showCoordinate());
+    (void)run("showcoord");
+    EXPECT_TRUE(client.worldMap().showCoordinate());
+    (void)run("showcoord");
+    EXPECT_FALSE(client.worldMap().showCoordinate());
 
     client.setInterfaceCycle(77);
     (void)run("setclantransmit");

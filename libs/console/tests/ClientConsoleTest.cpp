@@ -172,8 +172,9 @@ TEST_F(ClientConsoleTest, StaffCommandsComeWithAStaffLevelAboveOne) {
     const std::vector<std::string> names = helpNames();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     // The console's, the game server's and the staff's client commands.
-    EXPECT_EQ(names.size(), ConsoleGroup.size() + 17 + 12);
-    for (const char* name : {"tele", "fpson", "safearea", "perfcapture", "clienterror"})
+    EXPECT_EQ(names.size(), ConsoleGroup.size() + 17 + 13);
+    for (const char* name :
+         {"tele", "fpson", "safearea", "perfcapture", "clienterror", "showcoord"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     // Listed with the server's, run at home.
     for (const char* name : {"perfcapture", "clienterror", "debugspam", "toggleconsole"})

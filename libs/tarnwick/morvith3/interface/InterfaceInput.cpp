@@ -247,7 +247,7 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
 
     if (hoverExists && inside) {
         if (c.contentType == WorldMapContent) {
-            m_host.worldMapMenuEntries(c);
+            m_host.worldMapMenuEntries(c, x, y);
         } else if (m_menu != nullptr) {
             m_menu->addComponentEntries(handle);
         }

@@ -153,7 +153,8 @@ public:
     virtual void addSceneEntries(std::int32_t, std::int32_t) {}
     virtual void minimapClick(const Component&, std::int32_t, std::int32_t, bool) {}
     virtual void worldMapMouse(const Component&, std::int32_t, std::int32_t, bool) {}
-    virtual void worldMapMenuEntries(const Component&) {}
+    // The world map's element options; (x, y) is the component's corner.
+    virtual void worldMapMenuEntries(const Component&, std::int32_t, std::int32_t) {}
     virtual void worldMapDrag(bool, bool) {}
     // The entity-overlay tree slots the last frame drew, in drawing order,
     // and every live tree slot of the tile slot grid.

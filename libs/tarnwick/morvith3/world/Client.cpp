@@ -54,6 +54,8 @@
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
+#include "tarnwick/morvith3/worldmap/WorldMapHost.h"
 #include "web/ErrorReporter.h"
 #include "web/GamePreferences.h"
 #include "web/PersistentClientVars.h"
@@ -109,6 +111,7 @@ Client::Client(ErrorReporter& reporter)
     makeFriendSystem();
     createLoginScreen();
     createMinimap();
+    makeWorldMap();
     installWorldMapServices();
     installPcmPlayerFactory();
     publishInstance(this);

@@ -165,6 +165,8 @@ class MiniMenu;
 struct MiniMenuTarget;
 class Minimap;
 class MinimapHost;
+class WorldMap;
+class WorldMapHost;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -777,6 +779,8 @@ public:
     // Overhead texts count down and go once their time is up.
     void updateOverheadTexts();
     void stepActor(Actor& actor);
+    // The tick's world map: into the area of the local player's tile (not
+    // forced), then one loading step.
     void syncWorldMapPosition();
     // The sound a frame-list sequence attaches to a frame, and the one a
     // skeletal sequence maps to a tick, queued at a fine position while
@@ -1064,6 +1068,16 @@ public:
     void setMinimapShown(bool shown) { m_minimapShown = shown; }
     // The minimap component under the pointer at the last input walk.
     const Component* hoveredMinimap() const { return m_hoveredMinimap; }
+    // The one world map, made with the client and initialised by the
+    // loading stages (Client_WorldMap.cpp).
+    WorldMap& worldMap() { return *m_worldMap; }
+    const WorldMap& worldMap() const { return *m_worldMap; }
+    // World-map zoom changes are instant while set.
+    bool worldMapInstantView() const { return m_worldMapInstantView; }
+    void setWorldMapInstantView(bool on) { m_worldMapInstantView = on; }
+    // Areas load the map elements their composite maps hide while set.
+    bool loadHiddenMapElements() const { return m_loadHiddenMapElements != 0; }
+    void setLoadHiddenMapElements(bool on) { m_loadHiddenMapElements = on ? 1 : 0; }
     // The provider stage 30 opens the archives through: the cache-download
     // client unless another is given (not owned; null returns to it).
     void useArchiveProvider(ArchiveProvider* provider) { m_archiveProvider = provider; }
@@ -1648,6 +1662,8 @@ private:
     // What the minimap reads of the client (Client_Minimap.cpp).
     class MinimapAccess;
     void createMinimap();
+    class WorldMapAccess;
+    void makeWorldMap();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close
@@ -2187,6 +2203,10 @@ private:
     std::unique_ptr<Minimap> m_minimap;
     bool m_minimapShown = true;
     const Component* m_hoveredMinimap = nullptr;
+    std::unique_ptr<WorldMapHost> m_worldMapHost;
+    std::unique_ptr<WorldMap> m_worldMap;
+    bool m_worldMapInstantView = false;
+    std::uint8_t m_loadHiddenMapElements = 0;
 
     // The game view.
     void addEntitiesToScene();

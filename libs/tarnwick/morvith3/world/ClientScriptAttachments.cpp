@@ -6,8 +6,15 @@
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/worldmap/MinimapOps.h"
+#include "tarnwick/morvith3/worldmap/WorldMapOps.h"
 
 namespace mrth::tarnwick {
+
+bool ClientScriptAttachments::worldMapOp(ScriptVM& vm, std::int32_t opcode,
+                                         ScriptOpResult& result) {
+    result = WorldMapOps::execute(vm, m_client.worldMap(), opcode);
+    return true;
+}
 
 bool ClientScriptAttachments::minimapOp(ScriptVM& vm, std::int32_t opcode,
                                         ScriptOpResult& result) {

@@ -1,7 +1,7 @@
 #pragma once
-// The client's side of ops 7200-7299: its tile slot grid, the key maps of
-// its NPCs and players, the loaded region and the minimap's op function.
-// The world map has no op function yet, so its ops stay unknown.
+// The client's side of ops 7200-7299 and 6600-6699: its tile slot grid,
+// the key maps of its NPCs and players, the loaded region and the op
+// functions of the world map and the minimap.
 //
 // Logic thread only.
 
@@ -26,6 +26,7 @@ public:
     void removeActorSlot(ActorKind kind, std::int32_t index, std::int32_t key) override;
     bool toLocalTile(std::int32_t coord, std::int32_t& level, std::int32_t& x,
                      std::int32_t& y) const override;
+    bool worldMapOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override;
     bool minimapOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -49,6 +50,7 @@ void Client::draw(bool fullRedraw, float fraction) {
     drawState();
     if (m_clientPreferences && m_clientPreferences->displayBuildInfo().value()) drawBuildInfo();
     if (m_console->isOpen()) m_console->draw();
+    m_worldMap->ageCache();
     m_renderContext->Rebind(0, 0);
     m_drawCount.fetch_add(1, std::memory_order_acq_rel);
 }

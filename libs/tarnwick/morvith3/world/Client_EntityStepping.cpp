@@ -72,12 +72,6 @@ void Client::stepNpcs() {
     }
 }
 
-void Client::syncWorldMapPosition() {
-    if (!m_localPlayerHandle) return;
-    m_entityServices->jumpWorldMap(m_plane, (m_localPlayerHandle->m_fineX >> 7) + m_regionBaseX,
-                                   (m_localPlayerHandle->m_fineY >> 7) + m_regionBaseY);
-}
-
 void Client::stepActor(Actor& actor) {
     const std::int32_t cycle = m_cycleCount;
     if (cycle <= actor.m_forceMoveStartCycle)

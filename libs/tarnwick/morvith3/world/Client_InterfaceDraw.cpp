@@ -24,6 +24,7 @@
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
@@ -146,6 +147,14 @@ public:
     }
     void drawCompass(const Component& component, std::int32_t x, std::int32_t y) override {
         m_client.minimap().drawCompass(m_toolkit, component, x, y, m_client.cameraYaw());
+    }
+    void drawWorldMap(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                      std::int32_t cycle) override {
+        m_client.worldMap().draw(x, y, width, height, cycle, m_toolkit);
+    }
+    void drawWorldMapOverview(std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height) override {
+        m_client.worldMap().drawOverview(x, y, width, height, m_toolkit);
     }
     void drawTitleFlame(std::int32_t x, std::int32_t cycle) override {
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())

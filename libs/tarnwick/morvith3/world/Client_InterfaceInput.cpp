@@ -150,8 +150,9 @@ public:
         m_client.m_loadingSubsystems->worldMap->worldMapMouse(x, y, component.width,
                                                               component.height, inside);
     }
-    void worldMapMenuEntries(const Component&) override {
-        m_client.m_loadingSubsystems->worldMap->addWorldMapMenuEntries();
+    void worldMapMenuEntries(const Component& component, std::int32_t x, std::int32_t y) override {
+        m_client.m_loadingSubsystems->worldMap->addWorldMapMenuEntries(x, y, component.width,
+                                                                       component.height);
     }
     void worldMapDrag(bool pressedNow, bool held) override {
         m_client.m_loadingSubsystems->worldMap->worldMapDrag(pressedNow, held);

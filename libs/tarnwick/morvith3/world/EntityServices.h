@@ -47,9 +47,6 @@ public:
     virtual std::string_view chatFilter() { return {}; }
     // HighlightStore::applyToNpc for a new NPC.
     virtual void applyHighlightToNpc(Npc&) {}
-    // WorldMap::jumpToArea (plane, world x, world y) when a world map
-    // exists, then its loading progress is polled.
-    virtual void jumpWorldMap(std::int32_t, std::int32_t, std::int32_t) {}
 };
 
 }  // namespace mrth::tarnwick

@@ -1,11 +1,8 @@
 #pragma once
-// What the loading stages, the tick and the interface walk call of the
+// What the loading stages, the interface walk and the menu call of the
 // world map and the minimap. The client's own implementation
-// (ClientWorldMapServices) drives its Minimap; tests put recording fakes
-// in its place.
-//
-// The world-map calls keep empty bodies until the world map exists: no
-// world map is made, its pointer, entries and drags go nowhere.
+// (ClientWorldMapServices) drives its Minimap and its WorldMap; tests put
+// recording fakes in its place.
 
 #include <cstdint>
 
@@ -35,22 +32,25 @@ public:
     // Minimap::render: the minimap is built again for the plane.
     virtual void renderMinimap(std::int32_t plane) = 0;
 
-    virtual bool hasWorldMap() const { return false; }
-    // WorldMap over the world map, geography and ground archives, with the
-    // client's text fonts.
-    virtual void createWorldMap(Archive&, Archive&, Archive&) {}
-    // The world map's pointer over its box (WorldMap::processMouse), its
-    // element entries and its drag (WorldMap::addMenuEntries,
-    // WorldMap::handleDrag).
-    virtual void worldMapMouse(std::int32_t /*x*/, std::int32_t /*y*/, std::int32_t /*width*/,
-                               std::int32_t /*height*/, bool /*inside*/) {}
-    virtual void addWorldMapMenuEntries() {}
-    virtual void worldMapDrag(bool /*pressedNow*/, bool /*held*/) {}
+    // Whether the world map has been initialised.
+    virtual bool hasWorldMap() const = 0;
+    // WorldMap::init over the world map, geography and ground archives,
+    // with the client's text font, its font table and the map scenes.
+    virtual void createWorldMap(Archive& worldMap, Archive& geography, Archive& ground) = 0;
+    // The world map's pointer over the component at (x, y) of the size
+    // (WorldMap::processMouse), its element entries and its drag
+    // (WorldMap::addMenuEntries, WorldMap::handleDrag); the pointer is the
+    // gesture handler's.
+    virtual void worldMapMouse(std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, bool inside) = 0;
+    virtual void addWorldMapMenuEntries(std::int32_t x, std::int32_t y, std::int32_t width,
+                                        std::int32_t height) = 0;
+    virtual void worldMapDrag(bool pressedNow, bool held) = 0;
     // A chosen world-map element option (menu opcodes 1008-1012) with the
     // element id and its packed world and display coordinates
     // (WorldMap::triggerElementOp).
-    virtual void triggerElementOp(std::int32_t /*opcode*/, std::int32_t /*elementId*/,
-                                  std::int32_t /*worldCoord*/, std::int32_t /*displayCoord*/) {}
+    virtual void triggerElementOp(std::int32_t opcode, std::int32_t elementId,
+                                  std::int32_t worldCoord, std::int32_t displayCoord) = 0;
 };
 
 }  // namespace mrth::tarnwick

@@ -124,9 +124,8 @@ void WorldMap::showArea(const Area& area, const Coord& first, const Coord& secon
                         bool forceSecond) {
     if (!area || m_loader == nullptr) return;
     if (area != m_currentArea) makeCurrent(area);
-    const Coord& target = !forceSecond && area->contains(first.plane, first.x, first.y)
-                              ? first
-                              : second;
+    const Coord& target =
+        !forceSecond && area->contains(first.plane, first.x, first.y) ? first : second;
     centreOn(target.plane, target.x, target.y);
 }
 

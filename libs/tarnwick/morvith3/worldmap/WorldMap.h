@@ -138,13 +138,12 @@ public:
     void addMenuEntries(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                         std::int32_t pointerX, std::int32_t pointerY);
     // A chosen option: triggers 10-14 for 1008-1012, 76 for any other code.
-    void triggerElementOp(std::int32_t actionCode, std::int32_t elementId,
-                          std::int32_t worldCoord, std::int32_t displayCoord);
+    void triggerElementOp(std::int32_t actionCode, std::int32_t elementId, std::int32_t worldCoord,
+                          std::int32_t displayCoord);
     // The hovered tile, the double click (or staff tile) and the drag.
     void handleDrag(std::int32_t pointerX, std::int32_t pointerY, bool held, bool pressed);
     // The hovered tile and what a press on it sends.
-    void updateView(std::int32_t pointerX, std::int32_t pointerY, bool pressed,
-                    std::int64_t nowMs);
+    void updateView(std::int32_t pointerX, std::int32_t pointerY, bool pressed, std::int64_t nowMs);
 
     // --- Drawing (WorldMap_Draw.cpp) ---
     void draw(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -215,8 +214,7 @@ private:
     ViewTiles viewTiles(std::int32_t width, std::int32_t height, std::int32_t margin) const;
     void makeCurrent(const Area& area);
     // The display point of a tile through the current area.
-    std::optional<DisplayPoint> toDisplay(std::int32_t plane, std::int32_t x,
-                                          std::int32_t y) const;
+    std::optional<DisplayPoint> toDisplay(std::int32_t plane, std::int32_t x, std::int32_t y) const;
     // Loads the area data when it is not yet; whether it is loaded.
     bool ensureLoaded();
     std::vector<ElementHandle> elementsUnder(std::int32_t x, std::int32_t y, std::int32_t width,

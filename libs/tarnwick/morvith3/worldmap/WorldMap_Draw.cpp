@@ -78,8 +78,8 @@ void WorldMap::draw(std::int32_t x, std::int32_t y, std::int32_t width, std::int
                                  y + height, m_hiddenElements, m_flashing, m_flashPhase,
                                  m_flashPeriod, refresh, toolkit);
     }
-    if (m_host.rightsLevel() >= StaffRightsLevel && m_showCoordinate &&
-        !m_hoveredCoord.isNone() && m_textFont) {
+    if (m_host.rightsLevel() >= StaffRightsLevel && m_showCoordinate && !m_hoveredCoord.isNone() &&
+        m_textFont) {
         m_textFont->drawLeft("Coord: " + m_hoveredCoord.toString(","), toolkit.ClipLeft() + 10,
                              toolkit.ClipTop() + 20, CoordinateRgb, NoShadow, toolkit);
     }
@@ -102,11 +102,10 @@ void WorldMap::drawLoadingBar(std::int32_t x, std::int32_t y, std::int32_t width
         m_textFont->drawCentered("Loading...", cx, cy - 18, LoadingTextRgb, NoShadow, toolkit);
 }
 
-void WorldMap::drawOverview(std::int32_t x, std::int32_t y, std::int32_t width,
-                            std::int32_t height, PixToolkit& toolkit) {
+void WorldMap::drawOverview(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                            PixToolkit& toolkit) {
     if (!isLoaderReady() || !ensureLoaded()) return;
-    m_areaData->drawOverview(x, y, width, height, m_flashing, m_flashPhase, m_flashPeriod,
-                             toolkit);
+    m_areaData->drawOverview(x, y, width, height, m_flashing, m_flashPhase, m_flashPeriod, toolkit);
 }
 
 void WorldMap::ageCache() {

@@ -52,8 +52,8 @@ void WorldMap::setElementEnabled(std::int32_t elementId, bool enabled) {
 void WorldMap::setCategoryEnabled(std::int32_t category, bool enabled) {
     if (enabled) {
         m_disabledCategories.erase(category);
-        forEachTypeOfCategory(category,
-                              [this](std::int32_t id) { m_elementsOfDisabledCategories.erase(id); });
+        forEachTypeOfCategory(
+            category, [this](std::int32_t id) { m_elementsOfDisabledCategories.erase(id); });
     } else {
         m_disabledCategories.insert(category);
         forEachTypeOfCategory(

@@ -91,8 +91,7 @@ void WorldMap::processMouse(std::int32_t pointerX, std::int32_t pointerY, bool p
 }
 
 void WorldMap::addMenuEntries(std::int32_t x, std::int32_t y, std::int32_t width,
-                              std::int32_t height, std::int32_t pointerX,
-                              std::int32_t pointerY) {
+                              std::int32_t height, std::int32_t pointerX, std::int32_t pointerY) {
     if (!isLoaderReady()) return;
     for (const ElementHandle& element : elementsUnder(x, y, width, height, pointerX, pointerY)) {
         const MapElementType* const type = getMapElementType(element->getElementId());
@@ -104,9 +103,8 @@ void WorldMap::addMenuEntries(std::int32_t x, std::int32_t y, std::int32_t width
             const std::string& option = type->m_menuActions[static_cast<std::size_t>(i)];
             if (option.empty()) continue;
             m_host.addMenuEntry(option, type->m_secondaryName,
-                                m_menuActions[static_cast<std::size_t>(i)],
-                                element->getElementId(), element->m_worldCoord.packed(),
-                                element->m_displayCoord.packed());
+                                m_menuActions[static_cast<std::size_t>(i)], element->getElementId(),
+                                element->m_worldCoord.packed(), element->m_displayCoord.packed());
         }
         return;
     }
@@ -132,12 +130,12 @@ void WorldMap::updateView(std::int32_t pointerX, std::int32_t pointerY, bool pre
     }
     const WorldmapAreaMetadata& area = *m_currentArea;
     const float z = m_zoom;
-    const float offsetX =
-        (static_cast<float>(pointerX - m_lastLeft) - static_cast<float>(m_visibleWidth) * z * 0.5f) /
-        z;
-    const float offsetY =
-        (static_cast<float>(pointerY - m_lastTop) - static_cast<float>(m_visibleHeight) * z * 0.5f) /
-        z;
+    const float offsetX = (static_cast<float>(pointerX - m_lastLeft) -
+                           static_cast<float>(m_visibleWidth) * z * 0.5f) /
+                          z;
+    const float offsetY = (static_cast<float>(pointerY - m_lastTop) -
+                           static_cast<float>(m_visibleHeight) * z * 0.5f) /
+                          z;
     const auto displayX = static_cast<std::int32_t>(
         area.minSquareX() * SquareTiles +
         static_cast<std::int64_t>(static_cast<float>(m_centreX) + offsetX));
@@ -153,7 +151,8 @@ void WorldMap::updateView(std::int32_t pointerX, std::int32_t pointerY, bool pre
         return;
     }
     // Only the second press of a double click sends.
-    if (nowMs - m_pressTimeMs > DoubleClickMs || std::abs(pointerX - m_pressX) > DoubleClickPixels ||
+    if (nowMs - m_pressTimeMs > DoubleClickMs ||
+        std::abs(pointerX - m_pressX) > DoubleClickPixels ||
         std::abs(pointerY - m_pressY) > DoubleClickPixels) {
         return;
     }
@@ -177,12 +176,12 @@ void WorldMap::handleDrag(std::int32_t pointerX, std::int32_t pointerY, bool hel
         }
         if (dragging() && m_targetZoom > 0.0f) {
             // The map follows the pointer; screen y grows down, view y up.
-            m_centreX = m_dragAnchorX - static_cast<std::int32_t>(
-                                            static_cast<float>(pointerX - m_host.pressX()) /
-                                            m_targetZoom);
-            m_centreY = m_dragAnchorY + static_cast<std::int32_t>(
-                                            static_cast<float>(pointerY - m_host.pressY()) /
-                                            m_targetZoom);
+            m_centreX =
+                m_dragAnchorX - static_cast<std::int32_t>(
+                                    static_cast<float>(pointerX - m_host.pressX()) / m_targetZoom);
+            m_centreY =
+                m_dragAnchorY + static_cast<std::int32_t>(
+                                    static_cast<float>(pointerY - m_host.pressY()) / m_targetZoom);
         }
     }
     // The press that completed a double click leaves the press time at 0,

@@ -4,11 +4,13 @@
 // string lists in a fresh store of four, a fresh in-memory loot tracker, a
 // fresh hiscore lookup whose packets are dropped and that has no website, a
 // fresh friend list, ignore list and joined channel of the social code with
-// two entries each, clan settings and
-// channels and an offer list of two entries each, the component ops over
-// a small fresh interface, the world-object and menu-entry ops over a small world, and the
-// minimap ops over a fresh fixture minimap of the fixture region; a small budget). Every read, stack, local, array, jump and component
-// argument is checked: a failure is an answer, never an access outside the script, the VM or a
+// two entries each, clan settings and channels and an offer list of two
+// entries each, the component ops over a small fresh interface, the
+// world-object and menu-entry ops over a small world, the minimap ops over
+// a fresh fixture minimap of the fixture region, and the world-map ops over
+// a fresh world map of the builder's two areas; a small budget). Every
+// read, stack, local, array, jump and component argument is checked: a
+// failure is an answer, never an access outside the script, the VM or a
 // component.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "core/ErrorStatus.h"
+#include "core/SharedArray.h"
 #include "minimapcard/MinimapFixture.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/ComponentEventSink.h"
@@ -27,6 +30,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/FriendListScriptServices.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
@@ -40,11 +44,15 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "tarnwick/morvith3/worldmap/MinimapOps.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
+#include "tarnwick/morvith3/worldmap/WorldMapOps.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/SocialListHost.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "web/HttpRequest.h"
 #include "web/PersistentClientVars.h"
+#include "worldmapinfo/WorldMapRig.h"
+#include "worldmapinfo/WorldMapViewFixture.h"
 
 namespace {
 
@@ -265,15 +273,20 @@ public:
 
 // The minimap ops over the fixture minimap, loaded once and put back to its
 // defaults for each input (its image is rendered again only when an input
-// changed the scale).
-class FuzzMinimap final : public ScriptAttachmentServices {
+// changed the scale); the world-map ops over a world map made anew for each
+// input over the builder's world (its main area loaded, its overview drawn).
+class FuzzMaps final : public ScriptAttachmentServices {
 public:
-    FuzzMinimap() {
+    FuzzMaps() {
         mrth::test::BuildMinimapFixtureScene(scene, host);
         mrth::test::LoadMinimapFixture(minimap);
         minimap.render(0, &scene);
     }
     void rebuild() {
+        worldMap = std::make_unique<WorldMap>(worldMapHost);
+        mrth::test::InitWorldMapOverRig(*worldMap, rig);
+        for (int tick = 0; tick < 4; ++tick) (void)worldMap->getLoadingProgress();
+        worldMap->drawOverview(0, 0, 8, 8, overview);
         minimap.setZoom(&scene, Minimap::DefaultScale, 0);
         minimap.setRenderedLevel(0);
         minimap.setState(0);
@@ -286,15 +299,24 @@ public:
         result = MinimapOps::execute(vm, minimap, opcode);
         return true;
     }
+    bool worldMapOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override {
+        result = WorldMapOps::execute(vm, *worldMap, opcode);
+        return true;
+    }
 
     Scene scene{4, 104, 104, Scene::MinDrawDistance};
     mrth::test::FixtureMinimapHost host;
     Minimap minimap{host};
+    mrth::test::WorldMapRig rig;
+    mrth::test::FixtureWorldMapHost worldMapHost;
+    std::unique_ptr<WorldMap> worldMap;
+    mrth::SharedArray<std::uint32_t> overviewPixels = mrth::SharedArray<std::uint32_t>::Make(64);
+    SoftwarePixToolkit overview{overviewPixels, 8, 8};
 };
 
 class FuzzHost final : public NullScriptHost {
 public:
-    ScriptAttachmentServices& attachmentServices() override { return minimap; }
+    ScriptAttachmentServices& attachmentServices() override { return maps; }
     ScriptFriendServices& friendServices() override { return friendOps; }
     ScriptClanServices& clanServices() override { return clans; }
     ScriptTradingPostServices& tradingPostServices() override { return trading; }
@@ -325,7 +347,7 @@ public:
     FuzzWorld world;
     FuzzClans clans;
     FuzzTradingPost trading;
-    FuzzMinimap minimap;
+    FuzzMaps maps;
     std::unique_ptr<PersistentClientVars> vars;
     LootTrackerDb loot;
     DroppedPackets packets;
@@ -357,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.components.rebuild();
     host.freshStores();
     host.trading.rebuild();
-    host.minimap.rebuild();
+    host.maps.rebuild();
     host.world.rebuild(host.components.find(0x10000));
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "ClientScriptRun.h"
 #include "LoginTestSupport.h"
 #include "ServerPacketTestSupport.h"
 #include "cachebuilder/InMemoryArchive.h"
@@ -38,10 +39,17 @@
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/Projectile.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
+#include "tarnwick/clientlib/input/TouchGestureHandler.h"
+#include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
+#include "tarnwick/morvith3/world/LoadingSubsystems.h"
+#include "tarnwick/morvith3/world/WorldMapServices.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
 #include "web/TotpTrustStore.h"
+#include "worldmapinfo/WorldMapFixture.h"
+#include "worldmapinfo/WorldMapRig.h"
 #include "zoneupdates/RecordingWorld.h"
 #include "zoneupdates/ZoneSamples.h"
 
@@ -256,6 +264,49 @@ TEST_F(ClientLogin, ActionsReachTheServerAsTheirFields) {
     EXPECT_EQ(decoded[1].number("child"), 2);
     EXPECT_EQ(decoded[1].number("object"), 0x0102);
     EXPECT_EQ(decoded[2].text("name"), "Rowan Ash");
+}
+
+// The world map as the loading stages make it, over the builder's world:
+// the tick loads its area, the scripts reach it through the client's ops,
+// and a double click on it reaches the server as packet 59 with the tile.
+TEST_F(ClientLogin, AWorldMapDoubleClickReachesTheServerWithTheTile) {
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    mrth::test::WorldMapRig rig;
+    WorldMapServices& services = *client.loadingSubsystems().worldMap;
+    ASSERT_FALSE(services.hasWorldMap());
+    services.createWorldMap(rig.worldMapArchive(), rig.geographyArchive(), rig.groundArchive());
+    ASSERT_TRUE(services.hasWorldMap());
+    for (int i = 0; i < 5; ++i) client.tick();
+    WorldMap& map = client.worldMap();
+    ASSERT_TRUE(map.isLoaderReady());
+    EXPECT_EQ(worldtest::RunClientScript(client, "op 6616 0\nop 6605 0", 9200),
+              (std::vector<std::int32_t>{mrth::test::WorldMapFixture::AreaId, 1}));
+
+    constexpr std::int32_t Width = 512;
+    constexpr std::int32_t Height = 334;
+    auto pixels = SharedArray<std::uint32_t>::Make(static_cast<std::size_t>(Width * Height));
+    SoftwarePixToolkit toolkit(pixels, Width, Height);
+    map.draw(0, 0, Width, Height, 0, toolkit);
+    input::TouchGestureHandler& gestures = client.gestureHandler();
+    for (const std::int32_t x : {276, 280}) {
+        const std::uint64_t now = GetMonotonicTimeMs();
+        (void)gestures.pointerPressed(0, 1, x, 187, now);
+        services.worldMapDrag(true, true);
+        (void)gestures.pointerReleased(0, 1, x, 187, now);
+        services.worldMapDrag(false, false);
+    }
+    ASSERT_TRUE(server->waitForClientPacket(59));
+    std::vector<std::int64_t> coords;
+    for (const mrth::test::ClientPacketRecord& packet : server->clientPackets()) {
+        if (packet.type != 59) continue;
+        const mrth::test::DecodedClientPacket decoded =
+            mrth::test::DecodeClientPacket(59, packet.body);
+        EXPECT_EQ(decoded.error, "");
+        coords.push_back(decoded.number("coord"));
+    }
+    // Six tiles right of the centre and five rows down of the area's origin.
+    EXPECT_EQ(coords, std::vector<std::int64_t>{Coord(0, 41 * 64 + 37, 50 * 64 + 29).packed()});
 }
 
 TEST_F(ClientLogin, ChatIsKeptForTheSameNameWithinFifteenMinutes) {

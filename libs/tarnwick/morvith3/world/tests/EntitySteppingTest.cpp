@@ -243,8 +243,6 @@ TEST_F(SteppingTest, StepPlayersRunsTriggerFortyNineOnMoves) {
     client->stepPlayers();
     ASSERT_EQ(services->triggers.size(), 1u);
     EXPECT_EQ(services->triggers[0].trigger, EntityServices::TriggerPlayerMoved);
-    client->syncWorldMapPosition();
-    ASSERT_EQ(services->jumps.size(), 1u);
 }
 
 }  // namespace

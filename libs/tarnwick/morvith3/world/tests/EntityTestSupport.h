@@ -44,13 +44,9 @@ public:
     bool isIgnored(const PlayerName& name) override {
         return ignored.contains(name.getCanonical());
     }
-    void jumpWorldMap(std::int32_t plane, std::int32_t x, std::int32_t y) override {
-        jumps.push_back({plane, x, y});
-    }
 
     std::vector<TriggerRecord> triggers;
     std::set<std::string> ignored;
-    std::vector<std::vector<std::int32_t>> jumps;
 
 private:
     std::int32_t m_subject = -1;

@@ -163,6 +163,11 @@ public:
         m_created = true;
         m_state.add("worldMap " + Id(map) + " " + Id(geography) + " " + Id(ground));
     }
+    // Nor do they point at, open or drag the world map.
+    void worldMapMouse(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool) override {}
+    void addWorldMapMenuEntries(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void worldMapDrag(bool, bool) override {}
+    void triggerElementOp(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
 
 private:
     FakeState& m_state;

@@ -103,7 +103,8 @@ TEST_F(WorldMapOpsTest, TheViewIsSetReadAndConvertedThroughTheCurrentArea) {
     loadFully();
     EXPECT_EQ(run("op 6605 0"), Ints{1});
     (void)run(ints({F::IsleAreaId}) + "op 6602 0");
-    EXPECT_EQ(run("op 6616 0\nop 6605 0\nop 6610 0"), (Ints{F::IsleAreaId, 0, IsleX + 32, IsleY + 32}));
+    EXPECT_EQ(run("op 6616 0\nop 6605 0\nop 6610 0"),
+              (Ints{F::IsleAreaId, 0, IsleX + 32, IsleY + 32}));
     loadFully();
     EXPECT_EQ(run("op 6615 0"), (Ints{IsleWorldX + 32, IsleWorldY + 32}));
 
@@ -151,7 +152,8 @@ TEST_F(WorldMapOpsTest, ShowingAnAreaCentresOnThePlayerWhenItHoldsThem) {
     (void)run(ints({F::IsleAreaId, given}) + "op 6619 0");
     EXPECT_EQ(run("op 6610 0"), (Ints{IsleX + 40, IsleY + 50}));
     (void)run("op 6600 0");
-    EXPECT_EQ(run("op 6616 0\nop 6610 0"), (Ints{F::AreaId, FirstDisplayX + 100, FirstDisplayY + 29}));
+    EXPECT_EQ(run("op 6616 0\nop 6610 0"),
+              (Ints{F::AreaId, FirstDisplayX + 100, FirstDisplayY + 29}));
 }
 
 TEST_F(WorldMapOpsTest, FlagsTakeOnlyOneAsOn) {
@@ -225,8 +227,8 @@ TEST_F(WorldMapOpsTest, ElementQueriesAnswerMinusOneWhenThereIsNothing) {
 TEST_F(WorldMapOpsTest, DefinitionsAndTheActiveElementOfTheRun) {
     initAndLoad();
     EXPECT_EQ(runStrings(ints({F::WellElement}) + "op 6693 0"), std::vector<std::string>{"Well"});
-    EXPECT_EQ(run(ints({F::MillElement}) + "op 6694 0\n" + ints({F::MillElement}) +
-                  "op 6695 0\n" + ints({F::MillElement}) + "op 6696 0"),
+    EXPECT_EQ(run(ints({F::MillElement}) + "op 6694 0\n" + ints({F::MillElement}) + "op 6695 0\n" +
+                  ints({F::MillElement}) + "op 6696 0"),
               (Ints{2, F::LandmarksCategory, 3}));
     const std::int32_t outside = mapElementCount() + 5;
     EXPECT_EQ(runStrings(ints({outside}) + "op 6693 0"), std::vector<std::string>{""});

@@ -43,7 +43,7 @@ TEST_F(WorldMapViewTest, ZoomPercentsMapToTheirStepsAndReadBackFromTheTarget) {
         float factor;
         std::int32_t reads;
     };
-    const Case cases[] = {{25, 1.0f, 25},  {37, 1.5f, 37},  {50, 2.0f, 50},  {75, 3.0f, 75},
+    const Case cases[] = {{25, 1.0f, 25},   {37, 1.5f, 37},  {50, 2.0f, 50},   {75, 3.0f, 75},
                           {100, 4.0f, 100}, {60, 8.0f, 200}, {200, 8.0f, 200}, {0, 8.0f, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
@@ -136,8 +136,11 @@ TEST_F(WorldMapViewTest, ASecondPressCloseInTimeAndPlaceSendsTheHoveredTile) {
         std::int32_t dy;
         bool sends;
     };
-    const Case cases[] = {{400, 20, 20, true}, {500, 25, -25, true}, {600, 0, 0, false},
-                          {400, 30, 0, false},  {400, 0, -30, false}};
+    const Case cases[] = {{400, 20, 20, true},
+                          {500, 25, -25, true},
+                          {600, 0, 0, false},
+                          {400, 30, 0, false},
+                          {400, 0, -30, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gapMs << " ms, " << c.dx << ", " << c.dy);
         host.packets.clear();
@@ -148,8 +151,7 @@ TEST_F(WorldMapViewTest, ASecondPressCloseInTimeAndPlaceSendsTheHoveredTile) {
         ASSERT_EQ(host.packets.size(), c.sends ? 1u : 0u);
         if (!c.sends) continue;
         EXPECT_EQ(host.packets[0].type, 59);
-        const test::DecodedClientPacket packet =
-            test::DecodeClientPacket(59, host.packets[0].body);
+        const test::DecodedClientPacket packet = test::DecodeClientPacket(59, host.packets[0].body);
         ASSERT_TRUE(packet.error.empty()) << packet.error;
         EXPECT_EQ(packet.number("coord"), map.hoveredCoord().packed());
         if (c.dx == 20) {
