@@ -136,6 +136,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;
         game.scripts[0].packets.push_back(SampleWorldRootInterface());
+        game.scripts[0].packets.push_back(SampleWorldMapWindow());
         for (ServerPacket& packet : SampleWorldLoginPackets())
             game.scripts[0].packets.push_back(std::move(packet));
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;

@@ -270,6 +270,36 @@ struct SampleWorldIds {
         static constexpr std::int32_t Pad = PadSampleGroup;
         // 3 on free.
     };
+
+    // The world map's own block, apart from the game screen's and its
+    // panels' ids: the window the server opens over the game view (an
+    // interface of its own, opened in the screen's root), its components by
+    // file index, the script an element's hover runs, and the map elements
+    // of the village's area with their sprites. Interfaces 21 to 29,
+    // scripts 151 to 159, elements from 3 and sprites 452 to 459 are free
+    // for the world map.
+    struct WorldMap {
+        static constexpr std::int32_t Interface = 20;
+        static constexpr std::int32_t id(std::int32_t file) { return Interface << 16 | file; }
+        static constexpr std::int32_t Root = 0;
+        static constexpr std::int32_t Background = 1;
+        static constexpr std::int32_t Map = 2;       // content type 1400
+        static constexpr std::int32_t Overview = 3;  // 1401
+        static constexpr std::int32_t Status = 4;    // the hover script writes it
+        static constexpr std::int32_t Count = 5;     // files
+        // The map component's size (the tests draw the same view).
+        static constexpr std::int32_t MapWidth = 256;
+        static constexpr std::int32_t MapHeight = 160;
+        // Trigger 15 (the pointer enters an element) of every element: its
+        // group is named "-497", the trigger's default key.
+        static constexpr std::int32_t HoverScript = 150;
+        // Map element definitions (config group 35).
+        static constexpr std::int32_t VillageElement = 0;  // the area's name, no icon
+        static constexpr std::int32_t WellElement = 1;
+        static constexpr std::int32_t CottageElement = 2;
+        static constexpr std::int32_t WellSprite = 450;
+        static constexpr std::int32_t CottageSprite = 451;
+    };
 };
 
 }  // namespace mrth::test

@@ -33,5 +33,7 @@ void AddSampleSounds(const RegionMap& map, SampleWorldContent& content);
 // SampleWorldMap.cpp: the world map of the region, from the terrain and
 // locations made before it.
 void AddSampleWorldMap(const RegionMap& map, SampleWorldContent& content);
+// SampleWorldMapWindow.cpp: the world-map window and its hover script.
+void AddSampleWorldMapWindow(const RegionMap& map, SampleWorldContent& content);
 
 }  // namespace mrth::test

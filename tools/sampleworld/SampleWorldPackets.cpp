@@ -100,6 +100,12 @@ ServerPacket SampleWorldRootInterface() {
     return serverpacket::rootInterface(Ids::Interface::GameScreen);
 }
 
+ServerPacket SampleWorldMapWindow() {
+    constexpr int NotModal = 1;
+    return serverpacket::openInterface(NotModal, Ids::Screen::id(Ids::Screen::Root),
+                                       Ids::WorldMap::Interface);
+}
+
 std::vector<ServerPacket> SampleWorldLoginPackets() {
     std::vector<InventorySlot> slots;
     for (const SampleWorldCarriedItem& item : SampleWorldCarried)

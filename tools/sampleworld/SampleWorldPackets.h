@@ -32,6 +32,9 @@ inline constexpr std::int32_t SampleWorldCoinStacks[] = {30, 3};
 
 // The root interface the server opens after a login: the game screen.
 [[nodiscard]] ServerPacket SampleWorldRootInterface();
+// Opened after it, in the screen's root: the world-map window (packet 61,
+// not modal).
+[[nodiscard]] ServerPacket SampleWorldMapWindow();
 
 // What the player carries after a login, slot by slot from slot 0 of
 // SampleWorldIds::Inv::Carried: a pile of coins and a loaf of bread.

@@ -5,9 +5,13 @@
 // as a PNG file; with --draw the folder's first area and the builder-made
 // area of the tests, whole, at 1, 4 and 8 pixels per tile, as
 // DIR/AREA-N.png by the areas' internal names ("village", "fixtureland"),
-// with the square image cache's figures after each.
+// with the square image cache's figures after each; with --view what a
+// W x H world-map component shows a player standing on the folder's first
+// area's origin once it has loaded, as a PNG file.
 //   worldmapinfo FOLDER [--atlas FILE] [--tile-size N] [--draw DIR]
-// N is 1..8 (the world map's pixels per tile), 8 by default.
+//                       [--view FILE W H]
+// N is 1..8 (the world map's pixels per tile), 8 by default; W and H are
+// 1..2048.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,14 +20,18 @@
 #include "cachebuilder/SampleCache.h"
 #include "pixtestcard/TestCard.h"
 #include "worldmapinfo/MaskAtlas.h"
+#include "worldmapinfo/WorldMapPlayerView.h"
 #include "worldmapinfo/WorldMapReport.h"
 #include "worldmapinfo/WorldMapRig.h"
 
 namespace {
 
+constexpr long MaxViewSide = 2048;
+
 int Usage() {
     std::fprintf(stderr,
-                 "usage: worldmapinfo FOLDER [--atlas FILE] [--tile-size 1..8] [--draw DIR]\n");
+                 "usage: worldmapinfo FOLDER [--atlas FILE] [--tile-size 1..8] [--draw DIR]\n"
+                 "                    [--view FILE WIDTH HEIGHT]\n");
     return 2;
 }
 
@@ -48,6 +56,29 @@ int DrawAreas(mrth::test::WorldMapRig& rig, const std::string& folder) {
     return 0;
 }
 
+// A whole number in 1..most, or 0.
+int Measure(const char* text, long most) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > most) return 0;
+    return static_cast<int>(value);
+}
+
+int WriteView(mrth::test::WorldMapRig& rig, const std::string& path, int width, int height) {
+    const mrth::test::WorldMapImage image = mrth::test::DrawPlayerView(rig, width, height);
+    if (image.pixels.empty()) {
+        std::fprintf(stderr, "worldmapinfo: area \"%s\" did not load\n", rig.areaName().c_str());
+        return 1;
+    }
+    if (mrth::test::WriteCardFile(path.c_str(), mrth::test::WorldMapImagePng(image),
+                                  "worldmapinfo") != 0) {
+        return 1;
+    }
+    std::printf("wrote the %d x %d view of \"%s\" to %s\n", width, height,
+                rig.areaName().c_str(), path.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +86,9 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     std::string atlas;
     std::string drawFolder;
+    std::string viewFile;
+    int viewWidth = 0;
+    int viewHeight = 0;
     int tileSize = 8;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -63,6 +97,12 @@ int main(int argc, char** argv) {
             atlas = argv[++i];
         } else if (arg == "--draw") {
             drawFolder = argv[++i];
+        } else if (arg == "--view") {
+            if (i + 3 >= argc) return Usage();
+            viewFile = argv[++i];
+            viewWidth = Measure(argv[++i], MaxViewSide);
+            viewHeight = Measure(argv[++i], MaxViewSide);
+            if (viewWidth == 0 || viewHeight == 0) return Usage();
         } else if (arg == "--tile-size") {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
@@ -88,6 +128,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("wrote the %d-pixel mask atlas to %s\n", tileSize, atlas.c_str());
+    }
+    if (!viewFile.empty()) {
+        const auto sample = mrth::test::WorldMapRig::FromCache(cache, error);
+        if (!sample) {
+            std::fprintf(stderr, "worldmapinfo: %s: %s\n", folder.c_str(), error.c_str());
+            return 1;
+        }
+        if (WriteView(*sample, viewFile, viewWidth, viewHeight) != 0) return 1;
     }
     if (drawFolder.empty()) return 0;
     {

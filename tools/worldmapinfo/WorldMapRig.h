@@ -64,6 +64,8 @@ public:
     InMemoryArchive* fixtureArchive(std::int32_t id);
     const tarnwick::WorldMapFonts& fonts() const { return m_fonts; }
     const tarnwick::MapSceneSprites& mapScenes() const { return m_mapScenes; }
+    // The floor textures' colours (null over a cache without textures).
+    tarnwick::TextureProvider* textures() { return m_textures.get(); }
 
     // The view tiles (left, bottom) to (right, top) in a width x height
     // image: black, the squares, then their elements (none hidden); drawn
