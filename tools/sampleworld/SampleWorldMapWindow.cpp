@@ -57,8 +57,10 @@ InterfaceRecord Placed(Type type, std::int32_t parent, std::int32_t x, std::int3
 
 std::vector<InterfaceRecord> Window() {
     std::vector<InterfaceRecord> files(MapIds::Count);
-    files[MapIds::Root] =
+    InterfaceRecord& root = files[MapIds::Root] =
         Placed(Layer, InterfaceRecord::Root, WindowX, WindowY, WindowWidth, WindowHeight);
+    // The view under the window takes no press or menu entry from it.
+    root.noClickThrough = true;
     InterfaceRecord& background = files[MapIds::Background] = Placed(Rectangle, MapIds::Root, 0, 0, 0, 0);
     background.widthMode = ParentLess;
     background.heightMode = ParentLess;
