@@ -141,7 +141,15 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
             game.scripts[0].packets.push_back(std::move(packet));
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         game.afterRegionLoaded = SampleWorldSurroundings(world->map);
-        game.afterRegionLoaded.push_back(SampleWorldGreeting());
+        // The greeting answers the login-timing report, which the client
+        // sends in its first cycle in game before that cycle's interface
+        // pass: a chat line that arrives before the first pass has the
+        // stamp the chat box's listener already holds and never shows.
+        game.answers.push_back([](const ClientPacketRecord& packet, const DecodedLoginBlock&) {
+            constexpr int LoginTimingPacket = 66;
+            return packet.type == LoginTimingPacket ? ServerPackets{SampleWorldGreeting()}
+                                                    : ServerPackets{};
+        });
     } else {
         // In the world the sample interface is open, its input reaching the
         // server.
