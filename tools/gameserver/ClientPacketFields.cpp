@@ -39,6 +39,7 @@ const std::map<int, const char*>& Layouts() {
         {18, "x:shortA y:short mod:byteA id:shortA"},
         {22, "id:shortLEA y:shortA x:shortLE mod:byte"},
         {67, "y:shortA mod:byteN id:shortA x:shortA"},
+        {34, "y:shortA x:short mode:byteA"},
         {11, "x:shortA id:shortLE y:shortLEA mod:byte"},
         {70, "mod:byteA y:short x:shortLE id:shortA"},
         {84, "id:shortLE"},

@@ -2,6 +2,7 @@
 
 #include <tommath.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -131,35 +132,79 @@ bool FakeGameServer::serve(PeerSession& session) {
         }
     }
     if (!loggedIn) return true;
+    ServerPackets sent;
+    const auto send = [&](int type, const std::vector<std::uint8_t>& body) {
+        sent.emplace_back(type, body);
+        return session.sendPacket(type, body);
+    };
     if (m_options.localPlayerUpdate && sampleLocalIndex &&
-        !session.sendPacket(PlayerInfoPacket,
-                            m_options.localPlayerUpdate(*sampleLocalIndex, block.loginName))) {
+        !send(PlayerInfoPacket, m_options.localPlayerUpdate(*sampleLocalIndex, block.loginName))) {
         return false;
     }
     for (const auto& [type, body] : script.packets) {
-        if (!session.sendPacket(type, body)) return false;
+        if (!send(type, body)) return false;
     }
     if (m_options.afterLogin) {
         for (const auto& [type, body] : m_options.afterLogin(block)) {
-            if (!session.sendPacket(type, body)) return false;
+            if (!send(type, body)) return false;
         }
     }
+    // The world is the sample region's: it needs the login's local player.
+    std::unique_ptr<WorldSession> world;
+    if (m_options.world.open && sampleLocalIndex) {
+        world = m_options.world.open();
+        WorldLogin login{*sampleLocalIndex, block, std::move(sent)};
+        if (world && !sendWorldAnswer(session, world->loggedIn(login))) return false;
+    }
+    return serveLoggedIn(session, block, world.get());
+}
+
+bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock& block,
+                                   WorldSession* world) {
+    using Clock = std::chrono::steady_clock;
+    const std::string connection = "connection " + std::to_string(session.index());
     ClientPacketRecord packet;
     // How far this connection's client is through the trigger steps.
     std::size_t step = 0;
     std::size_t triggerSeen = 0;
     bool regionLoaded = false;
-    auto nextTick =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.tickMilliseconds);
-    while (awaitClientPacket(session, nextTick) &&
-           session.readClientPacket(packet.type, packet.body)) {
-        echo("connection " + std::to_string(session.index()) + ": client packet " +
-             std::to_string(packet.type) + " (" + std::to_string(packet.body.size()) + " bytes)");
+    const auto tickEvery = std::chrono::milliseconds(m_options.tickMilliseconds);
+    const auto cycleEvery = std::chrono::milliseconds(m_options.world.cycleMilliseconds);
+    const bool ticking = m_options.tickMilliseconds != 0;
+    const bool cycling = world != nullptr && m_options.world.cycleMilliseconds != 0;
+    auto nextTick = Clock::now() + tickEvery;
+    auto nextCycle = Clock::now() + cycleEvery;
+    for (;;) {
+        if (ticking || cycling) {
+            const auto deadline = !ticking   ? nextCycle
+                                  : !cycling ? nextTick
+                                             : std::min(nextTick, nextCycle);
+            const PeerSession::ReadResult read =
+                session.readClientPacket(packet.type, packet.body, deadline);
+            if (read == PeerSession::ReadResult::Closed) return false;
+            if (read == PeerSession::ReadResult::Deadline) {
+                const auto now = Clock::now();
+                if (ticking && now >= nextTick) {
+                    const ServerPacket tick = serverpacket::serverTick();
+                    if (!session.sendPacket(tick.first, tick.second)) return false;
+                    nextTick += tickEvery;
+                }
+                if (cycling && now >= nextCycle) {
+                    if (!sendWorldAnswer(session, world->cycle())) return false;
+                    nextCycle += cycleEvery;
+                }
+                continue;
+            }
+        } else if (!session.readClientPacket(packet.type, packet.body)) {
+            return false;
+        }
+        echo(connection + ": client packet " + std::to_string(packet.type) + " (" +
+             std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
         for (const ClientPacketAnswer& answer : m_options.answers) {
             for (const auto& [type, body] : answer(packet, block)) {
-                echo("connection " + std::to_string(session.index()) + ": answer packet " +
-                     std::to_string(type) + " (" + std::to_string(body.size()) + " bytes)");
+                echo(connection + ": answer packet " + std::to_string(type) + " (" +
+                     std::to_string(body.size()) + " bytes)");
                 if (!session.sendPacket(type, body)) return false;
             }
         }
@@ -169,6 +214,9 @@ bool FakeGameServer::serve(PeerSession& session) {
             for (const auto& [type, body] : m_options.afterRegionLoaded) {
                 if (!session.sendPacket(type, body)) return false;
             }
+        }
+        if (world != nullptr && !sendWorldAnswer(session, world->clientPacket(packet))) {
+            return false;
         }
         std::vector<std::pair<int, std::vector<std::uint8_t>>> due;
         {
@@ -186,7 +234,15 @@ bool FakeGameServer::serve(PeerSession& session) {
             if (!session.sendPacket(type, body)) return false;
         }
     }
-    return false;
+}
+
+bool FakeGameServer::sendWorldAnswer(PeerSession& session, const WorldAnswer& answer) {
+    const std::string connection = "connection " + std::to_string(session.index());
+    for (const std::string& note : answer.notes) echo(connection + ": world: " + note);
+    for (const auto& [type, body] : answer.packets) {
+        if (!session.sendPacket(type, body)) return false;
+    }
+    return true;
 }
 
 bool FakeGameServer::answerConsoleLine(PeerSession& session, const ClientPacketRecord& packet) {
@@ -198,22 +254,6 @@ bool FakeGameServer::answerConsoleLine(PeerSession& session, const ClientPacketR
     echo("connection " + std::to_string(session.index()) + ": console line \"" + line + "\"");
     const ServerPacket answer = serverpacket::gameMessage(ConsoleMessageType, std::nullopt, line);
     return session.sendPacket(answer.first, answer.second);
-}
-
-bool FakeGameServer::awaitClientPacket(PeerSession& session,
-                                       std::chrono::steady_clock::time_point& nextTick) {
-    if (m_options.tickMilliseconds == 0) return true;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            nextTick - std::chrono::steady_clock::now());
-        if (session.waitReadable(static_cast<std::uint32_t>(std::max<std::int64_t>(
-                left.count(), 0)))) {
-            return true;
-        }
-        const ServerPacket tick = serverpacket::serverTick();
-        if (!session.sendPacket(tick.first, tick.second)) return false;
-        nextTick += std::chrono::milliseconds(m_options.tickMilliseconds);
-    }
 }
 
 bool FakeGameServer::admits(const DecodedLoginBlock& block) const {

@@ -74,6 +74,37 @@ using ServerPackets = std::vector<std::pair<int, std::vector<std::uint8_t>>>;
 using ClientPacketAnswer =
     std::function<ServerPackets(const ClientPacketRecord&, const DecodedLoginBlock&)>;
 
+// What a world answers: packets to send, and lines for the echo.
+struct WorldAnswer {
+    ServerPackets packets;
+    std::vector<std::string> notes;
+};
+
+// What a world learns of a login once its packets went out.
+struct WorldLogin {
+    std::int32_t localIndex = 0;
+    DecodedLoginBlock block;
+    // The packets sent since the login reply, in order.
+    ServerPackets sent;
+};
+
+// A game world kept for one logged-in connection, on the connection's
+// thread: told of the login, each client packet and each cycle, it
+// answers with server packets.
+class WorldSession {
+public:
+    virtual ~WorldSession() = default;
+    virtual WorldAnswer loggedIn(const WorldLogin& login) = 0;
+    virtual WorldAnswer clientPacket(const ClientPacketRecord& packet) = 0;
+    virtual WorldAnswer cycle() = 0;
+};
+
+struct WorldHook {
+    // One session per logged-in connection; none when empty.
+    std::function<std::unique_ptr<WorldSession>()> open;
+    std::uint32_t cycleMilliseconds = 600;
+};
+
 class FakeGameServer {
 public:
     static constexpr std::uint64_t DefaultServerKey = 0x1122334455667788ULL;
@@ -108,6 +139,8 @@ public:
         // Logged in, the server's tick (packet 11) this often, as a game
         // server speaks every tick (0: only what is scripted or answered).
         std::uint32_t tickMilliseconds = 0;
+        // A world that answers the logged-in client after all the above.
+        WorldHook world;
     };
     static constexpr std::uint32_t GameTickMilliseconds = 600;
 
@@ -148,10 +181,11 @@ private:
     explicit FakeGameServer(Options options)
         : m_options(std::move(options)), m_echo(m_options.echo) {}
     bool serve(PeerSession& session);
-    // Waits for the client's next packet, sending the tick when one is due
-    // meanwhile; false when a tick could not be sent.
-    bool awaitClientPacket(PeerSession& session,
-                           std::chrono::steady_clock::time_point& nextTick);
+    // After a login: client packets and their answers, the tick and the
+    // world's cycles, until the client closes or a send fails.
+    bool serveLoggedIn(PeerSession& session, const DecodedLoginBlock& block,
+                       WorldSession* world);
+    bool sendWorldAnswer(PeerSession& session, const WorldAnswer& answer);
     bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
     // A console line the client could not run is a server command: the
     // answer is a game message of type 99 holding the line. False when the

@@ -96,6 +96,12 @@ std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex) {
     return out;
 }
 
+tarnwick::test::PlayerInfoEncoder SampleLoginPlayerEncoder(std::int32_t localIndex) {
+    tarnwick::test::PlayerInfoEncoder players;
+    (void)SampleLoginPlayers(players, localIndex);
+    return players;
+}
+
 std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
                                                        const std::string& name) {
     tarnwick::test::AppearanceRecord appearance;
@@ -110,8 +116,7 @@ std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,
 
 std::vector<std::uint8_t> EncodeSampleLocalPlayerUpdate(
     std::int32_t localIndex, const tarnwick::test::PlayerBlocks& blocks) {
-    tarnwick::test::PlayerInfoEncoder players;
-    (void)SampleLoginPlayers(players, localIndex);
+    tarnwick::test::PlayerInfoEncoder players = SampleLoginPlayerEncoder(localIndex);
     tarnwick::test::PlayerRecord record;
     record.kind = tarnwick::test::PlayerRecord::Kind::Stay;
     record.update = true;

@@ -38,6 +38,9 @@ using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 
 // The first stream after a login: the local player at the centre of the
 // sample region, then the sample region.
 [[nodiscard]] std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex);
+// The server's picture of the players right after that stream, for the
+// packets 36 that follow it.
+[[nodiscard]] tarnwick::test::PlayerInfoEncoder SampleLoginPlayerEncoder(std::int32_t localIndex);
 // Packet 36 right after that stream: the local player's appearance (two of
 // the sample identity kits, the name given).
 [[nodiscard]] std::vector<std::uint8_t> EncodeSampleAppearanceUpdate(std::int32_t localIndex,

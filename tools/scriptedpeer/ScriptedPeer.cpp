@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 
 #include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
@@ -111,6 +112,21 @@ bool PeerSession::readClientPacket(int& type, std::vector<std::uint8_t>& body) {
     }
     body.resize(length);
     return read(body.data(), length);
+}
+
+PeerSession::ReadResult PeerSession::readClientPacket(
+    int& type, std::vector<std::uint8_t>& body, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        // Rounded up, so a wait never ends just before its deadline.
+        const std::int64_t waitMilliseconds = std::max<std::int64_t>(left.count() + 1, 0);
+        const auto bounded = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(waitMilliseconds, std::numeric_limits<int>::max()));
+        if (waitReadable(bounded)) break;
+        if (std::chrono::steady_clock::now() >= deadline) return ReadResult::Deadline;
+    }
+    return readClientPacket(type, body) ? ReadResult::Packet : ReadResult::Closed;
 }
 
 bool PeerSession::waitReadable(std::uint32_t milliseconds) {

@@ -10,6 +10,7 @@
 // ends every connection, stalled ones too, and joins all threads.
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,12 @@ public:
     bool sendPacket(int type, std::span<const std::uint8_t> body);
     // The next client packet, its type deciphered with the client stream.
     bool readClientPacket(int& type, std::vector<std::uint8_t>& body);
+    enum class ReadResult { Packet, Deadline, Closed };
+    // The same, waiting for the packet to begin until the deadline; a
+    // packet begun by then is read whole (its rest follows at once), so the
+    // client stream never loses its place.
+    ReadResult readClientPacket(int& type, std::vector<std::uint8_t>& body,
+                                std::chrono::steady_clock::time_point deadline);
     // True once a read would not wait (a byte came, or the client closed);
     // false when milliseconds passed first.
     bool waitReadable(std::uint32_t milliseconds);
