@@ -43,55 +43,65 @@ std::vector<std::uint8_t> SampleWorldAppearanceUpdate(std::int32_t localIndex,
     return EncodeSampleLocalPlayerUpdate(localIndex, blocks);
 }
 
-std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map) {
-    using tarnwick::test::ZoneUpdateEncoder;
-    std::vector<ServerPacket> packets;
-    const RegionMap::Placement* start = map.first(RegionMark::Start);
-    if (start == nullptr) return packets;
-    std::vector<tarnwick::test::NpcAddition> villagers;
+std::vector<SampleWorldGroundItem> SampleWorldGroundItems(const RegionMap& map) {
+    std::vector<SampleWorldGroundItem> items;
     std::size_t coinMark = 0;
-    std::vector<tarnwick::ZoneUpdate> items;
     for (const RegionMap::Placement& mark : map.placements) {
-        if (mark.mark == RegionMark::Villager) {
-            tarnwick::test::NpcAddition villager;
-            villager.index = SampleWorldVillagerIndex + static_cast<std::int32_t>(villagers.size());
-            villager.typeId = Ids::Npc::Villager;
-            villager.dx = mark.x - start->x;
-            villager.dy = mark.y - start->y;
-            villager.facing = FacingWest;
-            villagers.push_back(villager);
-            continue;
-        }
-        tarnwick::ZoneUpdate item;
-        item.kind = tarnwick::ZoneUpdate::GroundItemAdded;
-        item.x = mark.x;
-        item.y = mark.y;
-        item.quantity = 1;
-        item.optionMask = AllItemOptions;
+        SampleWorldGroundItem item{mark.x, mark.y, 0, 1};
         if (mark.mark == RegionMark::Coins) {
-            item.id = Ids::Obj::Coins;
-            item.quantity = SampleWorldCoinStacks[coinMark++ % std::size(SampleWorldCoinStacks)];
+            item.object = Ids::Obj::Coins;
+            item.count = SampleWorldCoinStacks[coinMark++ % std::size(SampleWorldCoinStacks)];
         } else if (mark.mark == RegionMark::Bread) {
-            item.id = Ids::Obj::Bread;
+            item.object = Ids::Obj::Bread;
         } else if (mark.mark == RegionMark::Log) {
-            item.id = Ids::Obj::Log;
+            item.object = Ids::Obj::Log;
         } else {
             continue;
         }
         items.push_back(item);
     }
-    if (!villagers.empty()) {
-        tarnwick::test::NpcInfoEncoder npcs;
-        packets.emplace_back(NpcInfoPacket, npcs.encode({}, villagers, false));
+    return items;
+}
+
+std::vector<ServerPacket> SampleWorldGroundItemPackets(const SampleWorldGroundItem& item,
+                                                       GroundItemChange change) {
+    using tarnwick::test::ZoneUpdateEncoder;
+    tarnwick::ZoneUpdate update;
+    update.kind = change == GroundItemChange::Added ? tarnwick::ZoneUpdate::GroundItemAdded
+                                                    : tarnwick::ZoneUpdate::GroundItemRemoved;
+    update.x = item.x;
+    update.y = item.y;
+    update.id = item.object;
+    update.quantity = item.count;
+    update.optionMask = AllItemOptions;
+    const std::int32_t zoneX = ZoneBase(item.x);
+    const std::int32_t zoneY = ZoneBase(item.y);
+    const tarnwick::test::EncodedPacket base = ZoneUpdateEncoder::encodeZoneBase(zoneX, zoneY);
+    const tarnwick::test::EncodedPacket single =
+        ZoneUpdateEncoder::encodeSingle(update, zoneX, zoneY);
+    return {{base.type, base.body}, {single.type, single.body}};
+}
+
+std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map,
+                                                  tarnwick::test::NpcInfoEncoder& npcs) {
+    std::vector<ServerPacket> packets;
+    const RegionMap::Placement* start = map.first(RegionMark::Start);
+    if (start == nullptr) return packets;
+    std::vector<tarnwick::test::NpcAddition> villagers;
+    for (const RegionMap::Placement& mark : map.placements) {
+        if (mark.mark != RegionMark::Villager) continue;
+        tarnwick::test::NpcAddition villager;
+        villager.index = SampleWorldVillagerIndex + static_cast<std::int32_t>(villagers.size());
+        villager.typeId = Ids::Npc::Villager;
+        villager.dx = mark.x - start->x;
+        villager.dy = mark.y - start->y;
+        villager.facing = FacingWest;
+        villagers.push_back(villager);
     }
-    for (const tarnwick::ZoneUpdate& item : items) {
-        const std::int32_t zoneX = ZoneBase(item.x);
-        const std::int32_t zoneY = ZoneBase(item.y);
-        const tarnwick::test::EncodedPacket base = ZoneUpdateEncoder::encodeZoneBase(zoneX, zoneY);
-        packets.emplace_back(base.type, base.body);
-        const tarnwick::test::EncodedPacket added =
-            ZoneUpdateEncoder::encodeSingle(item, zoneX, zoneY);
-        packets.emplace_back(added.type, added.body);
+    if (!villagers.empty()) packets.emplace_back(NpcInfoPacket, npcs.encode({}, villagers, false));
+    for (const SampleWorldGroundItem& item : SampleWorldGroundItems(map)) {
+        for (ServerPacket& packet : SampleWorldGroundItemPackets(item, GroundItemChange::Added))
+            packets.push_back(std::move(packet));
     }
     return packets;
 }

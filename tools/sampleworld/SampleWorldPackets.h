@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "entityupdates/NpcInfoEncoder.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "sampleworld/RegionMap.h"
 #include "sampleworld/SampleWorldIds.h"
@@ -25,10 +26,26 @@ inline constexpr std::int32_t SampleWorldCoinStacks[] = {30, 3};
 [[nodiscard]] std::vector<std::uint8_t> SampleWorldAppearanceUpdate(std::int32_t localIndex,
                                                                     const std::string& name);
 
-// After the region has loaded: the villager at its mark (packet 100) and
-// every ground item at its mark (a zone base and a ground-item update
-// each). The player stands on the start mark.
-[[nodiscard]] std::vector<ServerPacket> SampleWorldSurroundings(const RegionMap& map);
+// A ground item at its mark: coins, bread or a log.
+struct SampleWorldGroundItem {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t object = 0;
+    std::int32_t count = 1;
+};
+// Every ground item of the map, in its marks' order.
+[[nodiscard]] std::vector<SampleWorldGroundItem> SampleWorldGroundItems(const RegionMap& map);
+// A zone base and the ground-item update of the item: it appears, or it
+// goes.
+enum class GroundItemChange { Added, Removed };
+[[nodiscard]] std::vector<ServerPacket> SampleWorldGroundItemPackets(
+    const SampleWorldGroundItem& item, GroundItemChange change);
+
+// After the region has loaded: the villager at its mark (packet 100, by
+// the connection's NPC encoder) and every ground item at its mark. The
+// player stands on the start mark.
+[[nodiscard]] std::vector<ServerPacket> SampleWorldSurroundings(
+    const RegionMap& map, tarnwick::test::NpcInfoEncoder& npcs);
 
 // The root interface the server opens after a login: the game screen.
 [[nodiscard]] ServerPacket SampleWorldRootInterface();
