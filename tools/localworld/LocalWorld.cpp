@@ -140,7 +140,12 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         for (ServerPacket& packet : SampleWorldLoginPackets())
             game.scripts[0].packets.push_back(std::move(packet));
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
-        game.afterRegionLoaded = SampleWorldSurroundings(world->map);
+        // The world's server walks the player, moves the villager and
+        // answers chat and actions; it sends the surroundings itself.
+        SampleWorldServer::Options server;
+        server.villagerStill = options.villagerStill;
+        server.watch = m_sampleWorld;
+        game.world = SampleWorldServer::Hook(world, server);
         // The greeting answers the login-timing report, which the client
         // sends in its first cycle in game before that cycle's interface
         // pass: a chat line that arrives before the first pass has the

@@ -22,6 +22,7 @@
 #include "gameserver/SocialListRecords.h"
 #include "httpserver/HttpTestServer.h"
 #include "localworld/RsaKeyPair.h"
+#include "sampleworld/SampleWorldServer.h"
 #include "testsupport/TempDir.h"
 #include "vethraclient/deployment/DeploymentSettings.h"
 
@@ -85,6 +86,9 @@ public:
         // The staff level every login reply reports (above 1: the console's
         // staff commands).
         std::uint8_t staffLevel = 0;
+        // The sample world's villager stays on its post (a golden capture
+        // of the screen); otherwise it strolls about the well.
+        bool villagerStill = false;
     };
     // The staff level of "localworld --staff".
     static constexpr std::uint8_t StaffLevel = 2;
@@ -111,6 +115,8 @@ public:
     std::uint16_t CachePort() const { return m_cachePort; }
     // The game server: every login is answered as logged in.
     FakeGameServer& GameServer() { return *m_gameServer; }
+    // What the sample world's game server holds (its latest connection's).
+    SampleWorldView SampleWorldState() const { return m_sampleWorld->view(); }
 
     // Ends the cache-download server and every connection to it, as a
     // crashed or restarted service would.
@@ -143,6 +149,7 @@ private:
     std::unique_ptr<DornTestServer> m_cacheServer;
     std::uint16_t m_cachePort = 0;
     std::unique_ptr<FakeGameServer> m_gameServer;
+    std::shared_ptr<SampleWorldWatch> m_sampleWorld = std::make_shared<SampleWorldWatch>();
 };
 
 }  // namespace mrth::test

@@ -321,6 +321,8 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     std::string error;
     test::LocalWorld::Options options;
     options.content = test::LocalWorld::Content::SampleWorld;
+    // The golden capture wants the villager on its post.
+    options.villagerStill = true;
     auto world = test::LocalWorld::Start(options, error);
     ASSERT_NE(world, nullptr) << error;
 
