@@ -17,6 +17,12 @@
 // shows something. The audio output plays into SDL's disk driver: once the
 // village has loaded the server's chime sounds at its pitch, and the tab's
 // click at its own.
+//
+// The walk trial clicks a grass tile six tiles from the player where the
+// client's own projection shows it: the server's capture holds that tile,
+// and the server's and the client's player end on it, playing the walk
+// while they move; a second click beyond the pond walks round it; "Take" on
+// the coins empties their tile and fills the inventory.
 
 #include <gtest/gtest.h>
 
@@ -43,10 +49,15 @@
 #include "rendertest/ImageDistance.h"
 #include "rendertest/PngWriter.h"
 #include "rendertest/WindowCapture.h"
+#include "cachebuilder/SampleRegion.h"
+#include "sampleworld/SampleWalkMap.h"
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
@@ -74,11 +85,17 @@ using namespace std::chrono_literals;
 using Screen = test::SampleWorldIds::Screen;
 
 constexpr auto TrialPatience = 120s;
+// How long a tile may take to come into view once the player stands still.
+constexpr auto ViewPatience = 15s;
+// The walk trial's hops south, to see the pond ahead.
+constexpr int PondHops = 3;
+constexpr std::int32_t HopTiles = 5;
 constexpr std::int32_t LocalIndex = 1;
 // Frames of the game view drawn with everyone in it before the capture.
 constexpr std::int32_t SettledFrames = 20;
 constexpr int CaptureAttempts = 40;
 constexpr std::int32_t PublicChatPacket = 16;
+constexpr std::int32_t WalkPacket = 34;
 constexpr const char* Typed = "hello";
 // The window after the resize: taller, as far as the test display (1280 x
 // 1024) shows a whole window; from the display's corner.
@@ -484,6 +501,315 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     ASSERT_TRUE(resized.captured) << resized.error;
     EXPECT_EQ(resized.canvasHeight, ResizedHeight);
     EXPECT_EQ(BlackRows(resized), 0);
+}
+
+// The walk and take trial: a client that notes, every tick, where the local
+// player stands and what it plays, and finds window points for the tiles
+// the trial asks about and for the coins' pile.
+struct WalkObserved {
+    std::mutex mutex;
+    test::TitleView title;
+    bool inWorld = false;
+    test::RegionPoint tile{-1, -1};
+    // Standing: the player's fine position on its tile's centre, no step queued.
+    bool standing = false;
+    // Ticks the player was between tiles, and of those the ones it played
+    // its walk sequence as its movement sequence.
+    std::int32_t movingTicks = 0;
+    std::int32_t walkingTicks = 0;
+    // Every tile the player's path head was on, in order.
+    std::vector<test::RegionPoint> visited;
+    // Window points of the asked tiles (-1, -1 off the view).
+    std::vector<test::RegionPoint> asked;
+    std::vector<std::pair<int, int>> askedPoints;
+    test::RegionPoint coinsTile{-1, -1};
+    std::pair<int, int> coinsPoint{-1, -1};
+    std::int32_t coinsOnGround = 0;
+    std::int64_t carriedCoins = 0;
+    std::vector<std::string> hoverRows;
+};
+
+class WalkClient final : public tarnwick::Client {
+public:
+    WalkClient(ErrorReporter& reporter, WalkObserved& observed)
+        : Client(reporter), m_observed(observed) {}
+    void tick() override {
+        Client::tick();
+        const std::lock_guard lock(m_observed.mutex);
+        test::ObserveTitle(*this, m_observed.title);
+        const std::shared_ptr<tarnwick::Player> player = getPlayer(LocalIndex);
+        m_observed.inWorld = gameState() == GameStateInGame && scene() != nullptr && player &&
+                             player->isVisible();
+        if (!m_observed.inWorld) return;
+        const test::RegionPoint tile{player->m_pathX[0], player->m_pathY[0]};
+        if (m_observed.visited.empty() || !(m_observed.visited.back() == tile))
+            m_observed.visited.push_back(tile);
+        m_observed.tile = tile;
+        m_observed.standing = player->m_pathLength == 0 &&
+                              player->m_fineX == tile.x * 128 + 64 &&
+                              player->m_fineY == tile.y * 128 + 64;
+        if (!m_observed.standing) {
+            ++m_observed.movingTicks;
+            m_observed.walkingTicks += player->m_movementAnim == test::SampleWorldIds::Seq::Walk;
+        }
+        tarnwick::GameViewState& view = gameView();
+        const auto inView = [&](std::int32_t x, std::int32_t y) -> std::pair<int, int> {
+            if (x < 0 || y < 0 || x >= view.viewWidth || y >= view.viewHeight) return {-1, -1};
+            return {test::WindowCoordinate(canvasViewport(), view.viewX + x, true),
+                    test::WindowCoordinate(canvasViewport(), view.viewY + y, false)};
+        };
+        m_observed.askedPoints.clear();
+        for (const test::RegionPoint& asked : m_observed.asked) {
+            worldToScreen(plane(), asked.x * 128 + 64, asked.y * 128 + 64, 0);
+            m_observed.askedPoints.push_back(inView(projectedX(), projectedY()));
+        }
+        const test::RegionPoint coins = m_observed.coinsTile;
+        m_observed.coinsOnGround = 0;
+        if (coins.x >= 0) {
+            for (const auto& item : groundItems(plane(), coins.x, coins.y))
+                m_observed.coinsOnGround += item->id == test::SampleWorldIds::Obj::Coins;
+            // Aimed at the middle of the pile's box, not the tile's centre.
+            const std::shared_ptr<const tarnwick::ObjType> type =
+                tarnwick::getObjType(test::SampleWorldIds::Obj::Coins);
+            const std::shared_ptr<const tarnwick::Model> lit =
+                type ? type->getLitModel(test::SampleWorldCoinStacks[1]) : nullptr;
+            m_observed.coinsPoint = {-1, -1};
+            if (lit) {
+                const tarnwick::ModelBox box =
+                    std::const_pointer_cast<tarnwick::Model>(lit)->calculateBoundingBox(0);
+                worldToScreen(plane(), coins.x * 128 + 64 + box.centreX,
+                              coins.y * 128 + 64 + box.centreZ, -box.centreY);
+                m_observed.coinsPoint = inView(projectedX(), projectedY());
+            }
+        }
+        m_observed.carriedCoins = inventories().getInventoryTotal(
+            test::SampleWorldIds::Inv::Carried, test::SampleWorldIds::Obj::Coins);
+        m_observed.hoverRows.clear();
+        if (const tarnwick::MiniMenu* const menu = miniMenu()) {
+            for (std::int32_t i = 0; i < menu->entryCount(); ++i)
+                m_observed.hoverRows.push_back(menu->rowText(i));
+        }
+    }
+
+private:
+    WalkObserved& m_observed;
+};
+
+std::atomic<VethraClient*> s_walkApp{nullptr};
+ErrorReporter* s_walkReporter = nullptr;
+WalkObserved* s_walkObserved = nullptr;
+
+std::unique_ptr<tarnwick::Client> MakeWalkClient() {
+    return std::make_unique<WalkClient>(*s_walkReporter, *s_walkObserved);
+}
+
+// The tiles the server's packets 34 named, in order.
+std::vector<test::RegionPoint> WalkTargets(test::FakeGameServer& server) {
+    std::vector<test::RegionPoint> tiles;
+    for (const test::ClientPacketRecord& packet : server.clientPackets()) {
+        if (packet.type != WalkPacket) continue;
+        const test::DecodedClientPacket decoded =
+            test::DecodeClientPacket(packet.type, packet.body);
+        EXPECT_EQ(decoded.error, "");
+        tiles.push_back({static_cast<std::int32_t>(decoded.number("x") - test::SampleRegionBaseX),
+                         static_cast<std::int32_t>(decoded.number("y") - test::SampleRegionBaseY)});
+    }
+    return tiles;
+}
+
+// Whether the straight line between two tiles crosses water.
+bool CrossesWater(const test::RegionMap& map, test::RegionPoint from, test::RegionPoint to) {
+    const std::int32_t steps = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    for (std::int32_t i = 1; i < steps; ++i) {
+        const std::int32_t x = from.x + (to.x - from.x) * i / steps;
+        const std::int32_t y = from.y + (to.y - from.y) * i / steps;
+        if (map.at(x, y).floor == test::RegionFloor::Water) return true;
+    }
+    return false;
+}
+
+TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInventory) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    const auto sample = test::TheSampleWorld(error);
+    ASSERT_NE(sample, nullptr) << error;
+    const test::SampleWalkMap walkMap(sample->map);
+    test::LocalWorld::Options options;
+    options.content = test::LocalWorld::Content::SampleWorld;
+    auto world = test::LocalWorld::Start(options, error);
+    ASSERT_NE(world, nullptr) << error;
+    // MRTH_TRIAL_ECHO=1: the game server's log on standard output.
+    if (const char* echo = std::getenv("MRTH_TRIAL_ECHO"); echo && std::string(echo) == "1")
+        world->GameServer().setEcho(true);
+
+    ErrorReporter reporter;
+    WalkObserved observed;
+    s_walkReporter = &reporter;
+    s_walkObserved = &observed;
+    const auto look = [&](auto read) {
+        const std::lock_guard lock(observed.mutex);
+        return read(observed);
+    };
+    const auto view = [&] { return look([](WalkObserved& o) { return o.title; }); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_walkApp, event); };
+    const auto click = [&](std::pair<int, int> point) {
+        post(test::MotionEvent(0, point.first, point.second));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, point.first, point.second));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, point.first, point.second));
+    };
+    // The window point of the first tile asked that the view shows.
+    const auto pointOf = [&](const std::vector<test::RegionPoint>& tiles,
+                             test::RegionPoint& chosen) -> std::pair<int, int> {
+        {
+            const std::lock_guard lock(observed.mutex);
+            observed.asked = tiles;
+            observed.askedPoints.clear();
+        }
+        std::pair<int, int> point{-1, -1};
+        (void)test::WaitUntil(ViewPatience, [&] {
+            return look([&](WalkObserved& o) {
+                if (o.askedPoints.size() != tiles.size()) return false;
+                for (std::size_t i = 0; i < tiles.size(); ++i) {
+                    if (o.askedPoints[i].first < 0) continue;
+                    chosen = tiles[i];
+                    point = o.askedPoints[i];
+                    return true;
+                }
+                return false;
+            });
+        });
+        return point;
+    };
+    // Waits until the server's and the client's player stand on the tile.
+    const auto arrives = [&](test::RegionPoint tile) {
+        return test::WaitUntil(TrialPatience, [&] {
+            return world->SampleWorldState().player == tile &&
+                   look([&](WalkObserved& o) { return o.standing && o.tile == tile; });
+        });
+    };
+
+    // The last coin mark lies three tiles from the start; from there the
+    // first click goes six tiles south-west.
+    test::RegionPoint coins{-1, -1};
+    for (const test::RegionMap::Placement& mark : sample->map.placements) {
+        if (mark.mark == test::RegionMark::Coins) coins = {mark.x, mark.y};
+    }
+    const test::RegionPoint first{coins.x - 6, coins.y - 6};
+    ASSERT_EQ(sample->map.at(first.x, first.y).floor, test::RegionFloor::Grass);
+    test::RegionPoint far{-1, -1};
+    std::int32_t coinsBefore = 0;
+    std::thread watcher([&] {
+        const test::TitleRoad road(post, view);
+        EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
+        EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) { return o.inWorld; }) &&
+                   world->SampleWorldState().groundItems > 0;
+        })) << "game state " << view().gameState;
+
+        // "Take" on the coins nearest the start: the player walks there,
+        // they leave the ground for the inventory.
+        {
+            const std::lock_guard lock(observed.mutex);
+            observed.coinsTile = coins;
+            observed.asked.clear();
+        }
+        const auto coinsShown = [&] {
+            return look([](WalkObserved& o) { return o.coinsPoint; });
+        };
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) { return o.coinsOnGround == 1; }) &&
+                   coinsShown().first >= 0;
+        }));
+        coinsBefore = static_cast<std::int32_t>(look([](WalkObserved& o) { return o.carriedCoins; }));
+        const std::pair<int, int> coinsPoint = coinsShown();
+        post(test::MotionEvent(0, coinsPoint.first, coinsPoint.second));
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) {
+                return !o.hoverRows.empty() &&
+                       o.hoverRows.back().find("Take") != std::string::npos &&
+                       o.hoverRows.back().find("Coins") != std::string::npos;
+            });
+        })) << look([](WalkObserved& o) { return ::testing::PrintToString(o.hoverRows); });
+        click(coinsPoint);
+        EXPECT_TRUE(arrives(coins));
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([&](WalkObserved& o) {
+                return o.coinsOnGround == 0 &&
+                       o.carriedCoins == coinsBefore + test::SampleWorldCoinStacks[1];
+            });
+        })) << look([](WalkObserved& o) {
+            return ::testing::PrintToString(std::make_pair(o.coinsOnGround, o.carriedCoins));
+        });
+
+        // A grass tile six tiles from the player, clicked where the view shows it.
+        test::RegionPoint chosen{-1, -1};
+        const std::pair<int, int> firstPoint = pointOf({first}, chosen);
+        EXPECT_GE(firstPoint.first, 0) << "the tile is not in view";
+        if (firstPoint.first < 0) return post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+        click(firstPoint);
+        EXPECT_TRUE(arrives(first)) << look([](WalkObserved& o) {
+            return ::testing::PrintToString(std::make_pair(o.tile.x, o.tile.y));
+        });
+
+        // The camera looks north and shows a few tiles south of the
+        // player: it goes south of the pond in hops of five tiles first.
+        test::RegionPoint at = first;
+        for (int hop = 0; hop < PondHops; ++hop) {
+            const test::RegionPoint next{at.x, at.y - HopTiles};
+            EXPECT_TRUE(walkMap.walkable(next));
+            const std::pair<int, int> point = pointOf({next}, chosen);
+            EXPECT_GE(point.first, 0) << "hop " << hop << " is not in view";
+            if (point.first < 0) break;
+            click(point);
+            EXPECT_TRUE(arrives(next)) << "hop " << hop;
+            at = next;
+        }
+        // A tile beyond the pond, the nearest the view shows: the straight
+        // line to it crosses water and the route round is longer.
+        std::vector<test::RegionPoint> beyond;
+        for (std::int32_t ring = 6; ring <= 20; ++ring) {
+            for (std::int32_t dx = -ring; dx <= ring; ++dx) {
+                for (std::int32_t dy = -ring; dy <= ring; ++dy) {
+                    const test::RegionPoint tile{at.x + dx, at.y + dy};
+                    if (std::max(std::abs(dx), std::abs(dy)) != ring ||
+                        !walkMap.walkable(tile) || !CrossesWater(sample->map, at, tile) ||
+                        walkMap.route(at, tile).size() < static_cast<std::size_t>(ring) + 3)
+                        continue;
+                    beyond.push_back(tile);
+                }
+            }
+        }
+        const std::pair<int, int> farPoint = pointOf(beyond, far);
+        EXPECT_GE(farPoint.first, 0) << "no tile beyond the pond is in view";
+        if (farPoint.first >= 0) {
+            click(farPoint);
+            EXPECT_TRUE(arrives(far)) << far.x << ", " << far.y;
+        }
+
+        post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+    });
+    const int code = test::RunTrialProgram<s_walkApp, MakeWalkClient>(world->SettingsFile());
+    watcher.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(world->GameServer().failures().empty())
+        << ::testing::PrintToString(world->GameServer().failures());
+
+    // The server's capture holds the tiles clicked.
+    const std::vector<test::RegionPoint> targets = WalkTargets(world->GameServer());
+    ASSERT_EQ(targets.size(), 2u + PondHops);
+    EXPECT_EQ(targets[0], first);
+    EXPECT_EQ(targets.back(), far);
+    EXPECT_EQ(world->SampleWorldState().player, far);
+    const std::lock_guard lock(observed.mutex);
+    // Every tile the client's player stood on was walkable: round the
+    // pond, not through it.
+    for (const test::RegionPoint& tile : observed.visited)
+        EXPECT_TRUE(walkMap.walkable(tile)) << tile.x << ", " << tile.y;
+    // While it moved, its movement sequence was the walk.
+    EXPECT_GT(observed.movingTicks, 0);
+    EXPECT_GE(observed.walkingTicks * 10, observed.movingTicks * 9)
+        << observed.walkingTicks << " of " << observed.movingTicks;
 }
 
 }  // namespace
