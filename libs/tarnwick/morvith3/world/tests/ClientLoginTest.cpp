@@ -22,6 +22,8 @@
 #include "gameserver/ServerPacketEncoder.h"
 #include "gameserver/SocialListRecords.h"
 #include "platform/FileLocations.h"
+#include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldServer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
 #include "tarnwick/morvith3/config/TypedVarDefinitions.h"
 #include "tarnwick/morvith3/config/TypedVarStore.h"
@@ -47,6 +49,7 @@
 #include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "testsupport/ChildProgram.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitUntil.h"
 #include "web/TotpTrustStore.h"
 #include "worldmapinfo/WorldMapFixture.h"
 #include "worldmapinfo/WorldMapRig.h"
@@ -344,6 +347,38 @@ TEST_F(ClientLogin, ALostConnectionReconnectsWithTheSavedSeeds) {
     EXPECT_NE(block.seeds, firstSeeds);
     // 1, four seeds, the key, four seeds and nothing else.
     EXPECT_EQ(block.plainText.size(), 1u + 16 + 8 + 16);
+}
+
+// The sample world's server walks the player tile by tile; a client that
+// closes in mid-walk ends its session, and the server records no failure.
+TEST_F(ClientLogin, AClientClosingInMidWalkEndsItsSampleWorldSession) {
+    std::string error;
+    const auto world = mrth::test::TheSampleWorld(error);
+    ASSERT_NE(world, nullptr) << error;
+    FakeGameServer::Options options;
+    // No stream scripted: the player enters the sample region.
+    options.scripts[0].replies[0].fields.localPlayerIndex = 1;
+    mrth::test::SampleWorldServer::Options sample;
+    sample.watch = std::make_shared<mrth::test::SampleWorldWatch>();
+    options.world = mrth::test::SampleWorldServer::Hook(world, sample);
+    options.world.cycleMilliseconds = 100;
+    auto server = FakeGameServer::Start(options, error);
+    ASSERT_NE(server, nullptr) << error;
+    logIn(*server);
+    ASSERT_TRUE(server->waitForClientPacket(15));
+    // Twenty tiles east along the path.
+    constexpr std::int32_t Start = 52;
+    constexpr std::int32_t Target = Start + 20;
+    ASSERT_TRUE(client.packetSender().walkHere(mrth::test::SampleRegionBaseX + Target,
+                                               mrth::test::SampleRegionBaseY + Start, 0));
+    ASSERT_TRUE(mrth::test::WaitUntil(std::chrono::seconds(20), [&] {
+        return sample.watch->view().player.x > Start;
+    }));
+    loseConnection();
+    const std::int32_t reached = sample.watch->view().player.x;
+    EXPECT_LT(reached, Target) << "the walk ended before the close";
+    server->stop();
+    EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
 }
 
 TEST_F(ClientLogin, ALostConnectionWithoutRecentFramesDisconnects) {
