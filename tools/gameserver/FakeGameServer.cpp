@@ -209,14 +209,16 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
             }
         }
         if (packet.type == ConsoleLinePacket && !answerConsoleLine(session, packet)) return false;
+        // The world first: what it tells of the region comes before what
+        // is sent once it has loaded (the welcome line, say).
+        if (world != nullptr && !sendWorldAnswer(session, world->clientPacket(packet))) {
+            return false;
+        }
         if (!regionLoaded && packet.type == RegionLoadedPacket) {
             regionLoaded = true;
             for (const auto& [type, body] : m_options.afterRegionLoaded) {
                 if (!session.sendPacket(type, body)) return false;
             }
-        }
-        if (world != nullptr && !sendWorldAnswer(session, world->clientPacket(packet))) {
-            return false;
         }
         std::vector<std::pair<int, std::vector<std::uint8_t>>> due;
         {

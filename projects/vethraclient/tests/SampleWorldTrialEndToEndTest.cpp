@@ -116,6 +116,7 @@ struct ScreenObserved {
     // welcome line at the chat box's bottom, the skills the server sent.
     bool carriedShown = false;
     bool welcomeShown = false;
+    std::string lastLine;
     bool skillsArrived = false;
     // The view's size on the canvas, and the canvas.
     std::int32_t viewWidth = 0, viewHeight = 0;
@@ -193,6 +194,9 @@ private:
         m_observed.welcomeShown = lines && lines->children.size() == Screen::ChatLineCount &&
                                   lines->children.back() &&
                                   lines->children.back()->text == test::SampleWorldWelcome;
+        m_observed.lastLine = lines && !lines->children.empty() && lines->children.back()
+                                  ? lines->children.back()->text
+                                  : "(none)";
         bool skills = true;
         for (const test::SampleWorldSkillLevel& skill : test::SampleWorldSkills)
             skills &= skillLevels()[static_cast<std::size_t>(skill.skill)] == skill.level;
@@ -308,6 +312,12 @@ std::vector<std::uint32_t> Argb(const test::RgbaImage& image) {
     return pixels;
 }
 
+// MRTH_TRIAL_ECHO=1: the game server's log on standard output.
+void EchoIfAsked(test::LocalWorld& world) {
+    if (const char* echo = std::getenv("MRTH_TRIAL_ECHO"); echo && std::string(echo) == "1")
+        world.GameServer().setEcho(true);
+}
+
 // The texts of the public-chat packets the server recorded.
 std::vector<std::string> PublicChatTexts(test::FakeGameServer& server) {
     const std::vector<std::uint8_t> lengths = test::SampleHuffmanLengths();
@@ -342,6 +352,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     options.villagerStill = true;
     auto world = test::LocalWorld::Start(options, error);
     ASSERT_NE(world, nullptr) << error;
+    EchoIfAsked(*world);
 
     ErrorReporter reporter;
     ScreenObserved observed;
@@ -370,7 +381,11 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
                        o.skillsArrived;
             });
         });
-        EXPECT_TRUE(settled) << "game state " << view().gameState;
+        EXPECT_TRUE(settled) << "game state " << view().gameState << look([](ScreenObserved& o) {
+            return ", frames " + std::to_string(o.settledFrames) + ", carried " +
+                   std::to_string(o.carriedShown) + ", welcome " + std::to_string(o.welcomeShown) + " (" + o.lastLine + ")" +
+                   ", skills " + std::to_string(o.skillsArrived);
+        });
         // All before the chime was silence.
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
             chime = audio.SoundAfter(0);
@@ -638,9 +653,7 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     options.content = test::LocalWorld::Content::SampleWorld;
     auto world = test::LocalWorld::Start(options, error);
     ASSERT_NE(world, nullptr) << error;
-    // MRTH_TRIAL_ECHO=1: the game server's log on standard output.
-    if (const char* echo = std::getenv("MRTH_TRIAL_ECHO"); echo && std::string(echo) == "1")
-        world->GameServer().setEcho(true);
+    EchoIfAsked(*world);
 
     ErrorReporter reporter;
     WalkObserved observed;
