@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PublicChat.h"
 #include "web/ErrorReporter.h"
@@ -240,6 +241,70 @@ TEST_F(SampleWorldServerTest, TakeWalksToTheCoinsThenMovesThemIntoTheInventory) 
     const WorldAnswer again = server->clientPacket({67, take});
     EXPECT_TRUE(again.packets.empty());
     EXPECT_TRUE(server->route().empty());
+}
+
+TEST_F(SampleWorldServerTest, TalkToAndExamineAnswerWithMessagesNamingTheThing) {
+    // Talk-to (86): NPC index short, modifier byteN.
+    const WorldAnswer talk = server->clientPacket(
+        {86, {0, static_cast<std::uint8_t>(SampleWorldVillagerIndex), 0}});
+    EXPECT_EQ(Types(talk), (std::vector<int>{NpcInfoPacket, GameMessagePacket}));
+    const auto text = [](const WorldAnswer& answer) {
+        const std::vector<std::uint8_t>& body = answer.packets.back().second;
+        return std::string(body.begin(), body.end());
+    };
+    EXPECT_NE(text(talk).find(SampleWorldServer::VillagerTalk), std::string::npos);
+    EXPECT_TRUE(server->clientPacket({86, {0, 9, 0}}).packets.empty()) << "nobody at index 9";
+
+    struct Case {
+        int type;
+        std::vector<std::uint8_t> body;
+        const char* name;
+    };
+    const Case cases[] = {
+        // Location examine (84): id shortLE.
+        {84, {static_cast<std::uint8_t>(SampleWorldIds::Loc::Well), 0}, "Well"},
+        // NPC examine (91): type shortLEA.
+        {91, {static_cast<std::uint8_t>(SampleWorldIds::Npc::Villager + 128), 0}, "Villager"},
+        // Ground item examine (26): id shortLEA, y short, x shortLE.
+        {26, {static_cast<std::uint8_t>(SampleWorldIds::Obj::Bread + 128), 0, 0, 0, 0, 0}, "Bread"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const WorldAnswer answer = server->clientPacket({c.type, c.body});
+        ASSERT_EQ(Types(answer), std::vector<int>{GameMessagePacket});
+        EXPECT_NE(text(answer).find(c.name), std::string::npos) << text(answer);
+    }
+}
+
+TEST_F(SampleWorldServerTest, TheVillagerStrollsNearItsPostAndTheClientFollows) {
+    SampleWorldServer::Options options;
+    SampleWorldServer strolling(world, options);
+    (void)strolling.loggedIn({LocalIndex, {}, {}});
+    const WorldAnswer surroundings = strolling.clientPacket({15, {}});
+    const RegionPoint post = strolling.villager();
+    const auto readNpcs = [&](const WorldAnswer& answer) {
+        for (const auto& [type, body] : answer.packets) {
+            if (type != NpcInfoPacket) continue;
+            tarnwick::Buffer packet = Packet(body);
+            EXPECT_TRUE(client.readNpcInfo(packet, false));
+        }
+    };
+    readNpcs(surroundings);
+    const std::shared_ptr<tarnwick::Npc> villager = client.getNpc(SampleWorldVillagerIndex);
+    ASSERT_NE(villager, nullptr);
+    std::int32_t moves = 0;
+    for (int cycle = 0; cycle < 40 * SampleWorldServer::VillagerStepCycles; ++cycle) {
+        const RegionPoint before = strolling.villager();
+        readNpcs(strolling.cycle());
+        const RegionPoint at = strolling.villager();
+        moves += !(at == before);
+        EXPECT_LE(std::abs(at.x - post.x), SampleWorldServer::VillagerRange);
+        EXPECT_LE(std::abs(at.y - post.y), SampleWorldServer::VillagerRange);
+        ASSERT_EQ(villager->m_pathX[0], at.x);
+        ASSERT_EQ(villager->m_pathY[0], at.y);
+    }
+    EXPECT_GE(moves, 20);
+    EXPECT_LE(moves, 40);
 }
 
 }  // namespace
