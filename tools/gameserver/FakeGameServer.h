@@ -8,7 +8,10 @@
 // with the server's stream and framed by the server table, and records the
 // client's packets, deciphered and split by the client table. Console
 // lines (client packet 41) are answered with a game message of type 99
-// holding the line (its first 252 bytes: what the message carries).
+// holding the line (its first 252 bytes: what the message carries). A
+// world hook, when set, keeps a world for each logged-in connection: it
+// hears the login, every client packet and a cycle of its own, and answers
+// with server packets (the sample world's game server is one).
 //
 // Secrets of the blocks stay in the records; the echo masks them.
 
