@@ -261,7 +261,8 @@ void AddSidePanel(ScreenFiles& files) {
     constexpr auto TabWidth = static_cast<std::int32_t>(ScreenFrameSize::TabWidth);
     constexpr auto TabHeight = static_cast<std::int32_t>(ScreenFrameSize::TabHeight);
     constexpr std::int32_t TabIcons[Screen::TabCount] = {Ids::Sprite::InventoryTab,
-                                                         Ids::Sprite::StatsTab, -1};
+                                                         Ids::Sprite::StatsTab,
+                                                         Ids::Sprite::PanelsTab};
     for (std::int32_t tab = 0; tab < Screen::TabCount; ++tab) {
         InterfaceRecord& button = files.add(
             Screen::FirstTab + tab, SpriteOf(TabIcons[tab], Screen::SidePanel, TabX + tab * TabStep,

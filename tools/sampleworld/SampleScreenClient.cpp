@@ -168,13 +168,30 @@ SampleScreenClient::Box SampleScreenClient::boxOf(const tarnwick::ComponentHandl
     box.width = component->width;
     box.height = component->height;
     // Children sit in their parent's content area: its place less its scroll.
+    // An interface opened in a component of the screen sits in that
+    // component's content area.
+    tarnwick::ComponentHandle top = component;
     tarnwick::ComponentHandle parent = m_client.getComponentParent(component);
-    for (int depth = 0; parent && depth < 64; ++depth) {
+    for (int depth = 0; depth < 64; ++depth) {
+        if (!parent) parent = hostOf(top);
+        if (!parent) break;
         box.x += parent->x - parent->scrollX;
         box.y += parent->y - parent->scrollY;
+        top = parent;
         parent = m_client.getComponentParent(parent);
     }
     return box;
+}
+
+tarnwick::ComponentHandle SampleScreenClient::hostOf(const tarnwick::ComponentHandle& root) {
+    const std::int32_t interfaceId = root->id >> 16;
+    if (interfaceId == SampleWorldIds::Interface::GameScreen) return {};
+    for (std::int32_t file = 0; file < SampleWorldIds::Screen::Count; ++file) {
+        const std::int32_t id = SampleWorldIds::Screen::id(file);
+        const tarnwick::Client::SubInterface* const open = m_client.findSubInterface(id);
+        if (open != nullptr && open->interfaceId == interfaceId) return m_client.getComponent(id);
+    }
+    return {};
 }
 
 std::pair<std::int32_t, std::int32_t> SampleScreenClient::centreOf(

@@ -66,7 +66,8 @@ public:
     // The centre of a component on the canvas (it and its ancestors laid
     // out in this screen; dynamic children count too).
     std::pair<std::int32_t, std::int32_t> centreOf(const tarnwick::ComponentHandle& component);
-    // Where a component lies on the canvas.
+    // Where a component lies on the canvas (in an interface opened in one
+    // of the screen's components, from that component's place).
     struct Box {
         std::int32_t x = 0, y = 0, width = 0, height = 0;
     };
@@ -80,6 +81,8 @@ public:
 private:
     SampleScreenClient(SampleCache cache);
     void setCanvas(std::int32_t width, std::int32_t height);
+    // The screen's component an interface's root is opened in, or null.
+    tarnwick::ComponentHandle hostOf(const tarnwick::ComponentHandle& root);
 
     SampleCache m_cache;
     SampleCacheArchives m_archives;

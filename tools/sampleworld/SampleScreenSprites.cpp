@@ -180,4 +180,28 @@ SpriteArchiveLayout StatsTabSprite() {
     });
 }
 
+SpriteArchiveLayout PanelsTabSprite() {
+    // Two heads over their shoulders, the nearer one lower and lighter.
+    struct Figure {
+        std::int32_t x;
+        std::int32_t y;
+        std::uint32_t colour;
+    };
+    constexpr Figure Figures[] = {{15, 10, 0x8C6A44}, {25, 13, 0xC89A5C}};
+    return Tab([&](std::uint32_t ux, std::uint32_t uy) {
+        const auto x = static_cast<std::int32_t>(ux);
+        const auto y = static_cast<std::int32_t>(uy);
+        std::uint32_t shown = Clear;
+        for (const Figure& figure : Figures) {
+            const std::int32_t dx = x - figure.x;
+            const std::int32_t head = dx * dx + (y - figure.y) * (y - figure.y);
+            const std::int32_t body = dx * dx + (y - figure.y - 14) * (y - figure.y - 14);
+            if (head <= 16) shown = head >= 10 ? 0x3A2814u : figure.colour;
+            else if (body <= 64 && y >= figure.y + 7 && y <= figure.y + 15)
+                shown = body >= 49 || y == figure.y + 7 ? 0x3A2814u : figure.colour;
+        }
+        return shown;
+    });
+}
+
 }  // namespace mrth::test

@@ -45,5 +45,7 @@ inline constexpr std::int32_t ScreenPanelColour = 0x2C261D;
 [[nodiscard]] SpriteArchiveLayout InventorySlotSprite();
 [[nodiscard]] SpriteArchiveLayout InventoryTabSprite();
 [[nodiscard]] SpriteArchiveLayout StatsTabSprite();
+// The panels' tab (friends, trading post, hiscores): two figures.
+[[nodiscard]] SpriteArchiveLayout PanelsTabSprite();
 
 }  // namespace mrth::test

@@ -21,8 +21,8 @@ using AddKind = void (*)(const RegionMap&, SampleWorldContent&);
 // them, the world map after the terrain and locations it shows.
 constexpr AddKind Kinds[] = {
     AddSampleTextures,   AddSampleTerrain, AddSampleScenery,    AddSampleBodies,
-    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSampleSounds,
-    AddSampleWorldMap,   AddSampleWorldMapWindow,
+    AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSamplePanels,
+    AddSampleSounds,     AddSampleWorldMap, AddSampleWorldMapWindow,
 };
 
 constexpr const char* RegionFile = "region.txt";

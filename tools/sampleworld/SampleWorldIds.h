@@ -163,9 +163,10 @@ struct SampleWorldIds {
     struct Interface {
         // The game screen, the root the server opens after a login.
         static constexpr std::int32_t GameScreen = 0;
-        // 1 on free: the side panel's slot (Screen::PanelSlot) is where the
-        // server opens the interfaces of panels to come (friends, clan,
-        // trading post, hiscores).
+        // The side panel's third tab: friends and clan, the trading post
+        // and the hiscores, opened by the server in Screen::PanelSlot.
+        static constexpr std::int32_t Panels = 1;
+        // 2 on free.
     };
 
     // The game screen's components, by file index (its packed id is
@@ -221,6 +222,56 @@ struct SampleWorldIds {
         static constexpr std::int32_t Count = FirstSkillValue + Skill::Count;  // files
     };
 
+    // The panels interface (Interface::Panels), by file index, in the side
+    // panel's slot: three page buttons over their marks, and the pages they
+    // show (friends, channel and clan; the trading post; the hiscores), each
+    // a column of text rows its timer script fills.
+    struct Panels {
+        static constexpr std::int32_t id(std::int32_t file) {
+            return Interface::Panels << 16 | file;
+        }
+        static constexpr std::int32_t Root = 0;
+        static constexpr std::int32_t PageCount = 3;
+        static constexpr std::int32_t FirstButton = 1;  // buttons 1 to 3
+        static constexpr std::int32_t FirstMark = 4;    // marks 4 to 6
+        static constexpr std::int32_t FirstPage = 7;    // pages 7 to 9
+        static constexpr std::int32_t FriendsPage = 7;
+        static constexpr std::int32_t TradePage = 8;
+        static constexpr std::int32_t RanksPage = 9;
+        // The friends page: the friends, the friend channel, the listened
+        // clan channel, each a title over its rows.
+        static constexpr std::int32_t FriendsTitle = 10;
+        static constexpr std::int32_t FirstFriendRow = 11;
+        static constexpr std::int32_t FriendRows = 3;
+        static constexpr std::int32_t ChannelTitle = FirstFriendRow + FriendRows;
+        static constexpr std::int32_t FirstChannelRow = ChannelTitle + 1;
+        static constexpr std::int32_t ChannelRows = 3;
+        static constexpr std::int32_t ClanTitle = FirstChannelRow + ChannelRows;
+        static constexpr std::int32_t FirstClanRow = ClanTitle + 1;
+        static constexpr std::int32_t ClanRows = 4;
+        // The trading post: the player's two offer slots, the offer list
+        // (sorted by price) and the traded item's price.
+        static constexpr std::int32_t SlotsTitle = FirstClanRow + ClanRows;
+        static constexpr std::int32_t FirstSlotRow = SlotsTitle + 1;
+        static constexpr std::int32_t SlotRows = 2;
+        static constexpr std::int32_t ListTitle = FirstSlotRow + SlotRows;
+        static constexpr std::int32_t FirstListRow = ListTitle + 1;
+        static constexpr std::int32_t ListRows = 4;
+        static constexpr std::int32_t PriceLine = FirstListRow + ListRows;
+        // The hiscores: a button that looks the player up on table 0, the
+        // lookup's state, the overall rank (or the failure's text) and the
+        // ranks of the sample world's skills.
+        static constexpr std::int32_t LookupBack = PriceLine + 1;
+        static constexpr std::int32_t LookupButton = LookupBack + 1;
+        static constexpr std::int32_t StateLine = LookupButton + 1;
+        static constexpr std::int32_t OverallLine = StateLine + 1;
+        static constexpr std::int32_t FirstRankName = OverallLine + 1;
+        static constexpr std::int32_t FirstRank = FirstRankName + Skill::Count;
+        static constexpr std::int32_t Count = FirstRank + Skill::Count;  // files
+        // The hiscore table the button looks up.
+        static constexpr std::int32_t HiscoreTable = 0;
+    };
+
     // Client scripts (groups of the scripts archive), each from its file
     // in data/scripts.
     struct Script {
@@ -232,7 +283,13 @@ struct SampleWorldIds {
         static constexpr std::int32_t InventoryLoad = 105;
         static constexpr std::int32_t InventoryTransmit = 106;
         static constexpr std::int32_t StatsTransmit = 107;
-        // 108 on free.
+        // 108 to 139 on free.
+        // The panels (Panels): 140 to 149.
+        static constexpr std::int32_t FriendsTimer = 140;
+        static constexpr std::int32_t TradeTimer = 141;
+        static constexpr std::int32_t HiscoreLookup = 142;
+        static constexpr std::int32_t HiscoreTimer = 143;
+        // 144 to 149 kept for the panels.
     };
 
     // Sprites (groups of the sprite archive, after the texture sprites):
@@ -249,7 +306,9 @@ struct SampleWorldIds {
         static constexpr std::int32_t InventorySlot = 408;
         static constexpr std::int32_t InventoryTab = 409;
         static constexpr std::int32_t StatsTab = 410;
-        // 411 on free.
+        // 411 to 429 on free.
+        // The panels' tab icon (two figures): 430 to 439 kept for the panels.
+        static constexpr std::int32_t PanelsTab = 430;
     };
 
     // Sound effects (groups of the sound-effect archive, file 0 each): the

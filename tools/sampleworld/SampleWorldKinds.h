@@ -27,6 +27,9 @@ void AddSampleCharacters(const RegionMap& map, SampleWorldContent& content);
 void AddSampleObjects(const RegionMap& map, SampleWorldContent& content);
 // SampleInterfaces.cpp: the interfaces the game server opens.
 void AddSampleInterfaces(const RegionMap& map, SampleWorldContent& content);
+// SamplePanels.cpp: the panels of the side panel's third tab (friends, the
+// trading post, the hiscores), their scripts and the tab's icon.
+void AddSamplePanels(const RegionMap& map, SampleWorldContent& content);
 // SampleSounds.cpp: the sound effects the game server and the interfaces
 // play, and the instrument samples of the music patches.
 void AddSampleSounds(const RegionMap& map, SampleWorldContent& content);

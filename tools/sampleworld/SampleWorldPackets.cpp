@@ -124,6 +124,12 @@ std::vector<ServerPacket> SampleWorldLoginPackets() {
         serverpacket::fullInventory(NoComponent, Ids::Inv::Carried, slots)};
     for (const SampleWorldSkillLevel& skill : SampleWorldSkills)
         packets.push_back(serverpacket::stat(skill.skill, skill.level, skill.experience));
+    // The panels in the side panel's slot, and the tab that shows them.
+    packets.push_back(serverpacket::openInterface(SampleWorldPanelsType,
+                                                  Ids::Screen::id(Ids::Screen::PanelSlot),
+                                                  Ids::Interface::Panels));
+    packets.push_back(serverpacket::componentHidden(
+        Ids::Screen::id(Ids::Screen::FirstTab + Ids::Screen::TabCount - 1), false));
     return packets;
 }
 

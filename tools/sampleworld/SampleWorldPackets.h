@@ -76,8 +76,12 @@ inline constexpr const char* SampleWorldWelcome = "Welcome to the village.";
 // Type of the welcome game message.
 inline constexpr std::int32_t SampleWorldWelcomeType = 0;
 
+// How the panels interface is opened in the side panel's slot: not modal.
+inline constexpr int SampleWorldPanelsType = 1;
+
 // After the login, behind the root interface: the carried items (packet 9,
-// shown on no component) and each skill (packet 78).
+// shown on no component), each skill (packet 78), the panels opened in the
+// side panel's slot (61) and the slot's tab shown (106).
 [[nodiscard]] std::vector<ServerPacket> SampleWorldLoginPackets();
 // Once the region has loaded, when the player stands in the village: the
 // welcome message (packet 102). (A chat line's change stamp is the

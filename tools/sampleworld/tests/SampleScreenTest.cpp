@@ -192,7 +192,7 @@ TEST_F(SampleScreen, ATabShowsItsPanelAndTheSkillsFillIt) {
     EXPECT_FALSE(hidden(Screen::InventoryPanel));
     EXPECT_TRUE(hidden(Screen::StatsPanel));
     EXPECT_TRUE(hidden(Screen::PanelSlot));
-    EXPECT_TRUE(hidden(Screen::FirstTab + 2)) << "the slot's tab waits for its panel";
+    EXPECT_FALSE(hidden(Screen::FirstTab + 2)) << "the panels came for the slot's tab";
 
     const auto [x, y] = screen().centreOf(screen().component(Screen::FirstTab + 1));
     screen().click(x, y);

@@ -1,0 +1,248 @@
+// The side panel's third tab: an interface of its own (Interface::Panels)
+// that the game server opens in the screen's panel slot after a login. Three
+// page buttons at its top switch between the pages as the side panel's tabs
+// do (the same script): friends, with the friend channel and the listened
+// clan channel; the trading post; the hiscores. Each page is a column of
+// text rows that a timer script fills from the script ops while the page is
+// shown, so a page shows what came while it was hidden as soon as it opens.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cachebuilder/ScriptAssembler.h"
+#include "sampleworld/SampleScreenSprites.h"
+#include "sampleworld/SampleWorldData.h"
+#include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldKinds.h"
+
+namespace mrth::test {
+// Named: the sample world's files share unity batches.
+namespace samplepanels {
+
+using Ids = SampleWorldIds;
+using Panels = SampleWorldIds::Panels;
+
+enum Type : std::int32_t { Layer = 0, Rectangle = 3, Text = 4 };
+constexpr std::int32_t ParentLess = 1;
+enum Align : std::int32_t { AlignLeft = 0, AlignCentre = 1, AlignRight = 2 };
+
+// Where the listeners sit in the interface record.
+constexpr std::size_t OnTimer = 8;
+constexpr std::size_t OnClick = 11;
+
+// The measures (pixels), inside the slot (192 x 260).
+constexpr std::int32_t ButtonY = 2;
+constexpr std::int32_t ButtonWidth = 60;
+constexpr std::int32_t ButtonStep = 64;
+constexpr std::int32_t ButtonHeight = 18;
+constexpr std::int32_t PageY = 26;
+constexpr std::int32_t RowX = 4;
+constexpr std::int32_t RowHeight = 16;
+constexpr std::int32_t SectionGap = 4;
+constexpr std::int32_t LookupWidth = 90;
+constexpr std::int32_t RankNameWidth = 100;
+constexpr std::int32_t RankWidth = 80;
+
+// The loading cache's project font at twice its size, as the screen's texts.
+constexpr std::int32_t TextFont = 203;
+constexpr std::int32_t ButtonColour = 0xE0B050;
+constexpr std::int32_t MarkColour = 0xE0B050;
+constexpr std::int32_t TitleColour = 0xE0B050;
+constexpr std::int32_t RowColour = 0xE8D8A8;
+constexpr std::int32_t LookupBackColour = 0x4A3C28;
+
+constexpr const char* PageNames[Panels::PageCount] = {"Friends", "Trade", "Ranks"};
+// The skills' names as the stats panel shows them, in skill order.
+constexpr const char* SkillNames[Ids::Skill::Count] = {"Vigour",  "Strength",  "Agility",
+                                                       "Cookery", "Woodcraft", "Angling"};
+
+struct ScriptFile {
+    std::int32_t id;
+    const char* file;
+};
+constexpr ScriptFile ScriptFiles[] = {
+    {Ids::Script::FriendsTimer, "scripts/panels/friends_timer.asm"},
+    {Ids::Script::TradeTimer, "scripts/panels/trade_timer.asm"},
+    {Ids::Script::HiscoreLookup, "scripts/panels/hiscore_lookup.asm"},
+    {Ids::Script::HiscoreTimer, "scripts/panels/hiscore_timer.asm"},
+};
+
+InterfaceRecord Placed(Type type, std::int32_t parent, std::int32_t x, std::int32_t y,
+                       std::int32_t width, std::int32_t height) {
+    InterfaceRecord record;
+    record.type = type;
+    record.parent = parent;
+    record.rawX = x;
+    record.rawY = y;
+    record.rawWidth = width;
+    record.rawHeight = height;
+    return record;
+}
+
+InterfaceRecord TextOf(std::int32_t parent, std::int32_t x, std::int32_t y, std::int32_t width,
+                       const std::string& text, std::int32_t colour, Align align = AlignLeft) {
+    InterfaceRecord record = Placed(Text, parent, x, y, width, RowHeight);
+    record.fontId = TextFont;
+    record.text = text;
+    record.colour = colour;
+    record.textXAlign = align;
+    return record;
+}
+
+// A row as wide as its page, less the margins.
+InterfaceRecord Row(std::int32_t page, std::int32_t y, const std::string& text,
+                    std::int32_t colour) {
+    InterfaceRecord record = TextOf(page, RowX, y, 2 * RowX, text, colour);
+    record.widthMode = ParentLess;
+    return record;
+}
+
+class PanelFiles {
+public:
+    PanelFiles() { m_files.resize(Panels::Count); }
+    InterfaceRecord& set(std::int32_t file, InterfaceRecord record) {
+        m_files[static_cast<std::size_t>(file)] = std::move(record);
+        m_made.push_back(file);
+        return m_files[static_cast<std::size_t>(file)];
+    }
+    // Every file made exactly once.
+    std::vector<InterfaceRecord> take() {
+        std::vector<bool> seen(m_files.size(), false);
+        for (const std::int32_t file : m_made) {
+            if (seen[static_cast<std::size_t>(file)]) Fail("file %d made twice", file);
+            seen[static_cast<std::size_t>(file)] = true;
+        }
+        if (static_cast<std::int32_t>(m_made.size()) != Panels::Count)
+            Fail("%d files made", static_cast<std::int32_t>(m_made.size()));
+        return std::move(m_files);
+    }
+
+private:
+    [[noreturn]] static void Fail(const char* format, std::int32_t value) {
+        std::fprintf(stderr, "sampleworld: panels: ");
+        std::fprintf(stderr, format, value);
+        std::fprintf(stderr, "\n");
+        std::abort();
+    }
+    std::vector<InterfaceRecord> m_files;
+    std::vector<std::int32_t> m_made;
+};
+
+// A title at y and count empty rows under it, from the title's file on;
+// the y under them.
+std::int32_t AddSection(PanelFiles& files, std::int32_t page, std::int32_t title,
+                        const std::string& text, std::int32_t rows, std::int32_t y) {
+    files.set(title, Row(page, y, text, TitleColour));
+    for (std::int32_t row = 0; row < rows; ++row)
+        files.set(title + 1 + row, Row(page, y + (row + 1) * RowHeight, "", RowColour));
+    return y + (rows + 1) * RowHeight + SectionGap;
+}
+
+void AddFriendsPage(PanelFiles& files) {
+    constexpr std::int32_t Page = Panels::FriendsPage;
+    std::int32_t y = AddSection(files, Page, Panels::FriendsTitle, "Friends", Panels::FriendRows, 0);
+    y = AddSection(files, Page, Panels::ChannelTitle, "", Panels::ChannelRows, y);
+    AddSection(files, Page, Panels::ClanTitle, "", Panels::ClanRows, y);
+    files.set(Panels::FriendsPage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
+        .listeners[OnTimer] = {Ids::Script::FriendsTimer,
+                               Panels::id(Panels::FirstFriendRow),
+                               Panels::FriendRows,
+                               Panels::id(Panels::ChannelTitle),
+                               Panels::ChannelRows,
+                               Panels::id(Panels::ClanTitle),
+                               Panels::ClanRows};
+}
+
+void AddTradePage(PanelFiles& files) {
+    constexpr std::int32_t Page = Panels::TradePage;
+    std::int32_t y = AddSection(files, Page, Panels::SlotsTitle, "Your offers", Panels::SlotRows, 0);
+    y = AddSection(files, Page, Panels::ListTitle, "On offer, cheapest first", Panels::ListRows, y);
+    files.set(Panels::PriceLine, Row(Page, y, "", TitleColour));
+    files.set(Panels::TradePage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
+        .listeners[OnTimer] = {Ids::Script::TradeTimer,   Panels::id(Panels::FirstSlotRow),
+                               Panels::SlotRows,          Panels::id(Panels::FirstListRow),
+                               Panels::ListRows,          Panels::id(Panels::PriceLine),
+                               SampleWorldIds::Obj::Coins};
+}
+
+void AddRanksPage(PanelFiles& files) {
+    constexpr std::int32_t Page = Panels::RanksPage;
+    InterfaceRecord& back =
+        files.set(Panels::LookupBack, Placed(Rectangle, Page, RowX, 0, LookupWidth, ButtonHeight));
+    back.filled = true;
+    back.colour = LookupBackColour;
+    InterfaceRecord& button = files.set(
+        Panels::LookupButton,
+        TextOf(Page, RowX, 1, LookupWidth, "Look me up", ButtonColour, AlignCentre));
+    button.listeners[OnClick] = {Ids::Script::HiscoreLookup, Panels::HiscoreTable};
+    std::int32_t y = ButtonHeight + SectionGap;
+    files.set(Panels::StateLine, Row(Page, y, "", TitleColour));
+    files.set(Panels::OverallLine, Row(Page, y + RowHeight, "", TitleColour));
+    y += 2 * RowHeight + SectionGap;
+    for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
+        const std::int32_t rowY = y + skill * RowHeight;
+        files.set(Panels::FirstRankName + skill,
+                  TextOf(Page, RowX, rowY, RankNameWidth, SkillNames[skill], RowColour));
+        InterfaceRecord& rank = files.set(Panels::FirstRank + skill,
+                                          TextOf(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
+        rank.xMode = 2;  // from the page's right edge
+        rank.rawX = RowX;
+    }
+    InterfaceRecord& page = files.set(Page, Placed(Layer, Panels::Root, 0, PageY, 0, PageY));
+    page.listeners[OnTimer] = {Ids::Script::HiscoreTimer, Panels::id(Panels::StateLine),
+                               Panels::id(Panels::OverallLine), Panels::id(Panels::FirstRank),
+                               Ids::Skill::Count};
+}
+
+std::vector<InterfaceRecord> PanelsInterface() {
+    PanelFiles files;
+    InterfaceRecord& root = files.set(Panels::Root, Placed(Layer, InterfaceRecord::Root, 0, 0, 0, 0));
+    root.widthMode = ParentLess;
+    root.heightMode = ParentLess;
+    for (std::int32_t page = 0; page < Panels::PageCount; ++page) {
+        const std::int32_t x = RowX + page * ButtonStep;
+        InterfaceRecord& button = files.set(
+            Panels::FirstButton + page,
+            TextOf(Panels::Root, x, ButtonY + 1, ButtonWidth, PageNames[page], ButtonColour,
+                   AlignCentre));
+        // The side panel's tab script: the chosen page and mark shown.
+        button.listeners[OnClick] = {Ids::Script::TabClick, Panels::id(Panels::FirstPage),
+                                     Panels::id(Panels::FirstMark), Panels::PageCount, page};
+        InterfaceRecord& mark = files.set(
+            Panels::FirstMark + page,
+            Placed(Rectangle, Panels::Root, x, ButtonY, ButtonWidth, ButtonHeight));
+        mark.colour = MarkColour;
+        mark.hidden = page != 0;
+    }
+    AddFriendsPage(files);
+    AddTradePage(files);
+    AddRanksPage(files);
+    std::vector<InterfaceRecord> panels = files.take();
+    for (std::int32_t page = 0; page < Panels::PageCount; ++page) {
+        InterfaceRecord& layer = panels[static_cast<std::size_t>(Panels::FirstPage + page)];
+        layer.widthMode = ParentLess;
+        layer.heightMode = ParentLess;
+        layer.hidden = page != 0;
+    }
+    return panels;
+}
+
+}  // namespace samplepanels
+
+void AddSamplePanels(const RegionMap&, SampleWorldContent& content) {
+    content.interfaces[SampleWorldIds::Interface::Panels] = samplepanels::PanelsInterface();
+    content.sprites[SampleWorldIds::Sprite::PanelsTab] = PanelsTabSprite();
+    for (const samplepanels::ScriptFile& script : samplepanels::ScriptFiles) {
+        const std::string_view text = SampleWorldDataFile(script.file);
+        std::string error;
+        if (text.empty() || AssembleScript(text, error).empty()) {
+            std::fprintf(stderr, "sampleworld: %s: %s\n", script.file,
+                         text.empty() ? "no such file" : error.c_str());
+            std::abort();
+        }
+        content.scripts.push_back({script.id, "", std::string(text)});
+    }
+}
+
+}  // namespace mrth::test

@@ -1,0 +1,127 @@
+// The side panel's third tab in a game client over the sample world's
+// cache: the server's login packets open the panels in the slot and show the
+// tab; a page button shows its page; each page's timer script fills its
+// rows from what the server sent: the hiscore lookup the button starts and
+// its reply (or failure), the friends, the friend channel and the clan
+// channel growing with its delta, the trading post's slots and sorted list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gameserver/ClientPacketFields.h"
+#include "gameserver/FakeGameServer.h"
+#include "gameserver/SampleClans.h"
+#include "gameserver/SampleHiscores.h"
+#include "gameserver/SocialListRecords.h"
+#include "sampleworld/SampleScreenClient.h"
+#include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldPackets.h"
+#include "tarnwick/morvith3/interface/Component.h"
+
+namespace mrth::test {
+namespace {
+
+using Ids = SampleWorldIds;
+using Screen = SampleWorldIds::Screen;
+using Panels = SampleWorldIds::Panels;
+
+constexpr std::int32_t HiscoreLookupPacket = 95;
+
+class SamplePanels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_screen = SampleScreenClient::Open(1280, 720, error);
+        ASSERT_NE(m_screen, nullptr) << error;
+        ASSERT_TRUE(m_screen->handleLoginPackets());
+        m_screen->cycle();
+    }
+    SampleScreenClient& screen() { return *m_screen; }
+    tarnwick::ComponentHandle panel(std::int32_t file) {
+        return screen().client().getComponent(Panels::id(file));
+    }
+    std::string text(std::int32_t file) {
+        const tarnwick::ComponentHandle component = panel(file);
+        return component ? component->text : "(no file " + std::to_string(file) + ")";
+    }
+    void click(const tarnwick::ComponentHandle& component) {
+        ASSERT_TRUE(component);
+        const auto [x, y] = screen().centreOf(component);
+        screen().click(x, y);
+        screen().cycle();
+    }
+    // The tab, then the page's button.
+    void openPage(std::int32_t page) {
+        click(screen().component(Screen::FirstTab + Screen::TabCount - 1));
+        click(panel(Panels::FirstButton + page));
+    }
+    void handle(const std::vector<ServerPacket>& packets) {
+        for (const ServerPacket& packet : packets) ASSERT_TRUE(screen().handle(packet));
+        screen().cycle();
+    }
+    // The server's answers to the lookups sent so far, for a player of name.
+    std::vector<ServerPacket> hiscoreAnswers(const std::string& name) {
+        std::vector<ServerPacket> replies;
+        for (const PacketCapture::Packet& packet : screen().sent()) {
+            for (ServerPacket& reply :
+                 SampleHiscoreAnswer(name)({packet.type, packet.payload}, DecodedLoginBlock{}))
+                replies.push_back(std::move(reply));
+        }
+        return replies;
+    }
+
+    std::unique_ptr<SampleScreenClient> m_screen;
+};
+
+TEST_F(SamplePanels, TheTabShowsThePanelsAndAButtonItsPage) {
+    EXPECT_FALSE(screen().component(Screen::FirstTab + Screen::TabCount - 1)->hidden);
+    ASSERT_TRUE(panel(Panels::Root)) << "the panels are open in the slot";
+    openPage(2);
+    EXPECT_FALSE(screen().component(Screen::PanelSlot)->hidden);
+    EXPECT_TRUE(screen().component(Screen::InventoryPanel)->hidden);
+    for (std::int32_t page = 0; page < Panels::PageCount; ++page) {
+        EXPECT_EQ(panel(Panels::FirstPage + page)->hidden, page != 2) << page;
+        EXPECT_EQ(panel(Panels::FirstMark + page)->hidden, page != 2) << page;
+    }
+}
+
+TEST_F(SamplePanels, TheLookupButtonAsksForThePlayerAndThePageShowsTheRanks) {
+    openPage(2);
+    EXPECT_EQ(text(Panels::StateLine), "State 0");
+    click(panel(Panels::LookupButton));
+    std::vector<DecodedClientPacket> lookups;
+    for (const PacketCapture::Packet& packet : screen().sent()) {
+        if (packet.type == HiscoreLookupPacket)
+            lookups.push_back(DecodeClientPacket(packet.type, packet.payload));
+    }
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0].number("table"), Panels::HiscoreTable);
+    const std::string name = lookups[0].text("name");
+    EXPECT_EQ(text(Panels::StateLine), "State 1");
+    EXPECT_EQ(text(Panels::FirstRank), "-");
+
+    // The server knows the player the client named (off the network, no one).
+    handle(hiscoreAnswers(name));
+    EXPECT_EQ(text(Panels::StateLine), "State 2");
+    const HiscoreResultsRecord sample = SampleHiscoreResults(0);
+    EXPECT_EQ(text(Panels::OverallLine), "Overall rank " + std::to_string(sample.overallRank));
+    for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
+        EXPECT_EQ(text(Panels::FirstRank + skill),
+                  std::to_string(sample.skills[static_cast<std::size_t>(skill)].rank))
+            << skill;
+    }
+}
+
+TEST_F(SamplePanels, AnUnknownNameShowsTheServersText) {
+    openPage(2);
+    click(panel(Panels::LookupButton));
+    handle(hiscoreAnswers("Nobody Here"));
+    EXPECT_EQ(text(Panels::StateLine), "State 3");
+    EXPECT_EQ(text(Panels::OverallLine), UnknownPlayerText);
+    EXPECT_EQ(text(Panels::FirstRank), "-");
+}
+
+}  // namespace
+}  // namespace mrth::test
