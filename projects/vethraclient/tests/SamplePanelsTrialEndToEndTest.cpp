@@ -273,7 +273,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
         });
     };
     const test::TitleRoad road(post, view);
-    Capture ranks;
+    Capture friends, ranks;
     std::thread watcher([&] {
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
         EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
@@ -287,6 +287,12 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
             EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
                 return look([](PanelsObserved& o) { return o.slotShown && o.shownPage == 0; });
             })) << "the tab shows no panels";
+            // The clan's second member comes with its delta.
+            EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+                return row(Panels::FirstClanRow + 1).rfind("Bram", 0) == 0 &&
+                       !row(Panels::FirstFriendRow + 1).empty();
+            })) << row(Panels::ClanTitle);
+            friends = captureSlot();
 
             EXPECT_TRUE(showPage(2)) << "no ranks page";
             click(look([](PanelsObserved& o) { return o.lookupPoint; }));
@@ -313,6 +319,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
     EXPECT_EQ(lookups[0].text("name"), test::LocalWorld::AccountName);
     EXPECT_EQ(lookups[0].number("number"), 1);
 
+    ExpectGolden(friends, "samplefriends.png");
     ExpectGolden(ranks, "sampleranks.png");
 }
 

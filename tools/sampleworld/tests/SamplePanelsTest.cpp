@@ -28,6 +28,8 @@ using Screen = SampleWorldIds::Screen;
 using Panels = SampleWorldIds::Panels;
 
 constexpr std::int32_t HiscoreLookupPacket = 95;
+// Who the server's lists name as the player.
+constexpr const char* PlayerName = "Local Player";
 
 class SamplePanels : public ::testing::Test {
 protected:
@@ -121,6 +123,43 @@ TEST_F(SamplePanels, AnUnknownNameShowsTheServersText) {
     EXPECT_EQ(text(Panels::StateLine), "State 3");
     EXPECT_EQ(text(Panels::OverallLine), UnknownPlayerText);
     EXPECT_EQ(text(Panels::FirstRank), "-");
+}
+
+TEST_F(SamplePanels, TheFriendsPageListsTheFriendsTheChannelAndTheClanAsItGrows) {
+    openPage(0);
+    EXPECT_EQ(text(Panels::FirstFriendRow), "");
+    EXPECT_EQ(text(Panels::ChannelTitle), "No channel");
+    EXPECT_EQ(text(Panels::ClanTitle), "No clan");
+    handle(SampleSocialLists(PlayerName, SampleSocialNames::FriendWorld));
+    const std::string world = std::to_string(SampleSocialNames::FriendWorld);
+    EXPECT_EQ(text(Panels::FirstFriendRow),
+              std::string(SampleSocialNames::OnlineFriend) + "  world " + world);
+    EXPECT_EQ(text(Panels::FirstFriendRow + 1),
+              std::string(SampleSocialNames::OfflineFriend) + "  offline");
+    EXPECT_EQ(text(Panels::FirstFriendRow + 2), "");
+    // The channel's name in its display form.
+    EXPECT_EQ(text(Panels::ChannelTitle),
+              "Channel Millpond, kick " + std::to_string(SampleSocialNames::KickRank));
+    EXPECT_EQ(text(Panels::FirstChannelRow),
+              std::string(SampleSocialNames::OnlineFriend) + "  " + world + "  rank " +
+                  std::to_string(SampleSocialNames::OwnerRank));
+    EXPECT_EQ(text(Panels::FirstChannelRow + 1).rfind(PlayerName, 0), 0u)
+        << text(Panels::FirstChannelRow + 1);
+    EXPECT_EQ(text(Panels::FirstChannelRow + 2), "");
+
+    // The clan's channel and settings, then its delta: one member, then two.
+    std::vector<ServerPacket> clan = SampleClanPackets();
+    const std::vector<ServerPacket> deltas(clan.end() - 2, clan.end());
+    clan.resize(clan.size() - 2);
+    handle(clan);
+    EXPECT_EQ(text(Panels::ClanTitle), "Clan Oakhollow, 1 here");
+    EXPECT_EQ(text(Panels::FirstClanRow).rfind("Ann  ", 0), 0u) << text(Panels::FirstClanRow);
+    EXPECT_EQ(text(Panels::FirstClanRow + 1), "");
+    handle(deltas);
+    EXPECT_EQ(text(Panels::ClanTitle), "Clan Oakhollow, 2 here");
+    EXPECT_EQ(text(Panels::FirstClanRow + 1).rfind("Bram  ", 0), 0u)
+        << text(Panels::FirstClanRow + 1);
+    EXPECT_EQ(text(Panels::FirstClanRow + 2), "");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ branch_le SETCHANNEL
 pop_string
 push_string "Channel "
 op 3611 0
-push_string ", kick rank "
+push_string ", kick "
 op 3616 0
 op 4106 0
 join 4
