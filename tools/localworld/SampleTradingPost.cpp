@@ -14,7 +14,8 @@ constexpr int SellType = 1;
 
 std::vector<PriceCsvLine> SamplePrices() {
     using Post = SampleTradingPost;
-    return {{Post::TradedItem, Post::TradedItemPrice}, {Post::OtherItem, Post::OtherItemPrice}};
+    static_assert(Post::OtherItem < Post::TradedItem, "in item order");
+    return {{Post::OtherItem, Post::OtherItemPrice}, {Post::TradedItem, Post::TradedItemPrice}};
 }
 
 std::vector<OfferSlotRecord> SampleOfferSlots() {
@@ -27,10 +28,11 @@ OfferListRecord SampleOfferList(std::int64_t serverTime) {
     OfferListRecord list;
     list.item = SampleTradingPost::TradedItem;
     list.listType = 1;
-    list.entries = {{"Rowan", "Keen edge", 301, serverTime - 5 * MinuteMilliseconds, 540, 2},
-                    {"Hazel", "Barely used", 318, serverTime - 42 * MinuteMilliseconds, 515, 1},
-                    {"Bramble", "Three for sale", 302, serverTime - 90 * MinuteMilliseconds, 530, 3},
-                    {"Sorrel", "Quick sale", 305, serverTime - 2 * MinuteMilliseconds, 499, 1}};
+    list.entries = {
+        {"Rowan", "Keen edge", 301, serverTime - 5 * MinuteMilliseconds, 540, 2},
+        {"Hazel", "Barely used", 318, serverTime - 42 * MinuteMilliseconds, 515, 1},
+        {"Bramble", "Three for sale", 302, serverTime - 90 * MinuteMilliseconds, 530, 3},
+        {"Sorrel", "Quick sale", 305, serverTime - 2 * MinuteMilliseconds, 499, 1}};
     return list;
 }
 

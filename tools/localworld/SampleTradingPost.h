@@ -10,16 +10,17 @@
 #include "gameserver/ServerPacketEncoder.h"
 #include "gameserver/TradingPostRecords.h"
 #include "httpserver/PriceCsvBody.h"
+#include "sampleworld/SampleWorldIds.h"
 
 namespace mrth::test {
 
 struct SampleTradingPost {
-    // The sample cache's sword: its one tradeable object. (Its coins are
-    // object 0, which no price list can carry: items run from 1.)
-    static constexpr int TradedItem = 4;
+    // The sample world's coins, which the trading panel prices, and its
+    // bread, the other object on the price list (the tests' content only
+    // sees their ids).
+    static constexpr int TradedItem = SampleWorldIds::Obj::Coins;
     static constexpr std::int64_t TradedItemPrice = 520;
-    // The sample cache's rune, the other object on the price list.
-    static constexpr int OtherItem = 6;
+    static constexpr int OtherItem = SampleWorldIds::Obj::Bread;
     static constexpr std::int64_t OtherItemPrice = 31;
     // The player's slots that hold an offer; the others stay empty.
     static constexpr int BuyingSlot = 0;
@@ -28,10 +29,10 @@ struct SampleTradingPost {
 
 // The price list, in item order.
 std::vector<PriceCsvLine> SamplePrices();
-// Slot 0: buying 3 swords, one bought; slot 1: a finished sale of 100
-// runes. The two offer-slot records in slot order.
+// Slot 0: buying 3 coins, one bought; slot 1: a finished sale of 100
+// loaves. The two offer-slot records in slot order.
 std::vector<OfferSlotRecord> SampleOfferSlots();
-// Four offers of the sword on four worlds, made minutes before serverTime.
+// Four offers of the coins on four worlds, made minutes before serverTime.
 OfferListRecord SampleOfferList(std::int64_t serverTime);
 // The two offer slots (68) and the offer list at serverTime (43).
 std::vector<ServerPacket> SampleTradingPostPackets(std::int64_t serverTime);

@@ -79,6 +79,7 @@ void AddSampleObjects(const RegionMap&, SampleWorldContent& content) {
     auto& objects = content.definitions.objTypes;
     ObjTypeRecord& coins = objects[Ids::Obj::Coins] = Object("Coins", Ids::Model::CoinsOne, 900);
     coins.stackable = true;
+    coins.tradeable = true;
     coins.countVariants[0] = ObjTypeRecord::CountVariant{Ids::Obj::CoinsFew, 2};
     coins.countVariants[1] = ObjTypeRecord::CountVariant{Ids::Obj::CoinsMany, 25};
     objects[Ids::Obj::CoinsFew] = Object("Coins", Ids::Model::CoinsFew, 1000);
@@ -86,6 +87,7 @@ void AddSampleObjects(const RegionMap&, SampleWorldContent& content) {
     objects[Ids::Obj::CoinsMany] = Object("Coins", Ids::Model::CoinsMany, 1100);
     objects[Ids::Obj::CoinsMany].stackable = true;
     objects[Ids::Obj::Bread] = Object("Bread", Ids::Model::Bread, 1100);
+    objects[Ids::Obj::Bread].tradeable = true;
     objects[Ids::Obj::Log] = Object("Log", Ids::Model::Log, 1600);
 }
 

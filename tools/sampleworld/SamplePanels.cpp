@@ -141,22 +141,21 @@ std::int32_t AddSection(PanelFiles& files, std::int32_t page, std::int32_t title
 
 void AddFriendsPage(PanelFiles& files) {
     constexpr std::int32_t Page = Panels::FriendsPage;
-    std::int32_t y = AddSection(files, Page, Panels::FriendsTitle, "Friends", Panels::FriendRows, 0);
+    std::int32_t y =
+        AddSection(files, Page, Panels::FriendsTitle, "Friends", Panels::FriendRows, 0);
     y = AddSection(files, Page, Panels::ChannelTitle, "", Panels::ChannelRows, y);
     AddSection(files, Page, Panels::ClanTitle, "", Panels::ClanRows, y);
     files.set(Panels::FriendsPage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
-        .listeners[OnTimer] = {Ids::Script::FriendsTimer,
-                               Panels::id(Panels::FirstFriendRow),
-                               Panels::FriendRows,
-                               Panels::id(Panels::ChannelTitle),
-                               Panels::ChannelRows,
-                               Panels::id(Panels::ClanTitle),
+        .listeners[OnTimer] = {Ids::Script::FriendsTimer, Panels::id(Panels::FirstFriendRow),
+                               Panels::FriendRows,        Panels::id(Panels::ChannelTitle),
+                               Panels::ChannelRows,       Panels::id(Panels::ClanTitle),
                                Panels::ClanRows};
 }
 
 void AddTradePage(PanelFiles& files) {
     constexpr std::int32_t Page = Panels::TradePage;
-    std::int32_t y = AddSection(files, Page, Panels::SlotsTitle, "Your offers", Panels::SlotRows, 0);
+    std::int32_t y =
+        AddSection(files, Page, Panels::SlotsTitle, "Your offers", Panels::SlotRows, 0);
     y = AddSection(files, Page, Panels::ListTitle, "On offer, cheapest first", Panels::ListRows, y);
     files.set(Panels::PriceLine, Row(Page, y, "", TitleColour));
     files.set(Panels::TradePage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
@@ -172,9 +171,9 @@ void AddRanksPage(PanelFiles& files) {
         files.set(Panels::LookupBack, Placed(Rectangle, Page, RowX, 0, LookupWidth, ButtonHeight));
     back.filled = true;
     back.colour = LookupBackColour;
-    InterfaceRecord& button = files.set(
-        Panels::LookupButton,
-        TextOf(Page, RowX, 1, LookupWidth, "Look me up", ButtonColour, AlignCentre));
+    InterfaceRecord& button =
+        files.set(Panels::LookupButton,
+                  TextOf(Page, RowX, 1, LookupWidth, "Look me up", ButtonColour, AlignCentre));
     button.listeners[OnClick] = {Ids::Script::HiscoreLookup, Panels::HiscoreTable};
     std::int32_t y = ButtonHeight + SectionGap;
     files.set(Panels::StateLine, Row(Page, y, "", TitleColour));
@@ -184,8 +183,8 @@ void AddRanksPage(PanelFiles& files) {
         const std::int32_t rowY = y + skill * RowHeight;
         files.set(Panels::FirstRankName + skill,
                   TextOf(Page, RowX, rowY, RankNameWidth, SkillNames[skill], RowColour));
-        InterfaceRecord& rank = files.set(Panels::FirstRank + skill,
-                                          TextOf(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
+        InterfaceRecord& rank = files.set(
+            Panels::FirstRank + skill, TextOf(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
         rank.xMode = 2;  // from the page's right edge
         rank.rawX = RowX;
     }
@@ -197,21 +196,21 @@ void AddRanksPage(PanelFiles& files) {
 
 std::vector<InterfaceRecord> PanelsInterface() {
     PanelFiles files;
-    InterfaceRecord& root = files.set(Panels::Root, Placed(Layer, InterfaceRecord::Root, 0, 0, 0, 0));
+    InterfaceRecord& root =
+        files.set(Panels::Root, Placed(Layer, InterfaceRecord::Root, 0, 0, 0, 0));
     root.widthMode = ParentLess;
     root.heightMode = ParentLess;
     for (std::int32_t page = 0; page < Panels::PageCount; ++page) {
         const std::int32_t x = RowX + page * ButtonStep;
-        InterfaceRecord& button = files.set(
-            Panels::FirstButton + page,
-            TextOf(Panels::Root, x, ButtonY + 1, ButtonWidth, PageNames[page], ButtonColour,
-                   AlignCentre));
+        InterfaceRecord& button = files.set(Panels::FirstButton + page,
+                                            TextOf(Panels::Root, x, ButtonY + 1, ButtonWidth,
+                                                   PageNames[page], ButtonColour, AlignCentre));
         // The side panel's tab script: the chosen page and mark shown.
         button.listeners[OnClick] = {Ids::Script::TabClick, Panels::id(Panels::FirstPage),
                                      Panels::id(Panels::FirstMark), Panels::PageCount, page};
-        InterfaceRecord& mark = files.set(
-            Panels::FirstMark + page,
-            Placed(Rectangle, Panels::Root, x, ButtonY, ButtonWidth, ButtonHeight));
+        InterfaceRecord& mark =
+            files.set(Panels::FirstMark + page,
+                      Placed(Rectangle, Panels::Root, x, ButtonY, ButtonWidth, ButtonHeight));
         mark.colour = MarkColour;
         mark.hidden = page != 0;
     }

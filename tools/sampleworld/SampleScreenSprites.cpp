@@ -196,7 +196,8 @@ SpriteArchiveLayout PanelsTabSprite() {
             const std::int32_t dx = x - figure.x;
             const std::int32_t head = dx * dx + (y - figure.y) * (y - figure.y);
             const std::int32_t body = dx * dx + (y - figure.y - 14) * (y - figure.y - 14);
-            if (head <= 16) shown = head >= 10 ? 0x3A2814u : figure.colour;
+            if (head <= 16)
+                shown = head >= 10 ? 0x3A2814u : figure.colour;
             else if (body <= 64 && y >= figure.y + 7 && y <= figure.y + 15)
                 shown = body >= 49 || y == figure.y + 7 ? 0x3A2814u : figure.colour;
         }

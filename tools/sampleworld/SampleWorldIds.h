@@ -113,12 +113,14 @@ struct SampleWorldIds {
 
     // Objects (config group 10).
     struct Obj {
-        static constexpr std::int32_t Coins = 0;
+        // 0 is left out: the coins are traded, and a price list carries
+        // objects from 1 on.
         static constexpr std::int32_t CoinsFew = 1;   // Coins' look from 2
         static constexpr std::int32_t CoinsMany = 2;  // Coins' look from 25
         static constexpr std::int32_t Bread = 3;
         static constexpr std::int32_t Log = 4;
-        // 5 on free.
+        static constexpr std::int32_t Coins = 5;
+        // 6 on free.
     };
 
     // Identity kits (config group 3): kit k is body part k's.

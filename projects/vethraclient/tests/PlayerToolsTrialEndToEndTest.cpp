@@ -498,7 +498,7 @@ push_int 3
 op 3925 0
 push_int 0
 op 3921 0
-push_int 4
+push_int )" + std::to_string(Post::TradedItem) + R"(
 op 3932 0
 return)");
                                   EXPECT_EQ(run.code, 0) << run.message;
@@ -509,7 +509,7 @@ return)");
 
                                   EXPECT_EQ(PriceOnceKnown(observed, Post::TradedItem),
                                             (std::vector<std::int32_t>{2, 520}));
-                                  EXPECT_EQ(RunScript(observed, R"(push_int 6
+                                  EXPECT_EQ(RunScript(observed, "push_int " + std::to_string(Post::OtherItem) + R"(
 op 3932 0
 push_int 1
 op 3932 0
@@ -536,9 +536,10 @@ return)")
     ForEachRow(priceFile, "SELECT KEY, PRICE FROM curPrice ORDER BY KEY", [&](sqlite3_stmt* row) {
         rows.emplace_back(sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1));
     });
+    static_assert(Post::OtherItem < Post::TradedItem, "rows in key order");
     EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, std::int64_t>>{
-                        {Post::TradedItem, Post::TradedItemPrice},
-                        {Post::OtherItem, Post::OtherItemPrice}}));
+                        {Post::OtherItem, Post::OtherItemPrice},
+                        {Post::TradedItem, Post::TradedItemPrice}}));
 }
 
 }  // namespace

@@ -125,9 +125,9 @@ public:
         const tarnwick::ComponentHandle ranks = getComponent(Panels::id(Panels::RanksPage));
         const tarnwick::ComponentHandle lookup = getComponent(Panels::id(Panels::LookupButton));
         if (ranks && lookup)
-            m_observed.lookupPoint = centre(slotX + ranks->x + lookup->x,
-                                            slotY + ranks->y + lookup->y, lookup->width,
-                                            lookup->height);
+            m_observed.lookupPoint =
+                centre(slotX + ranks->x + lookup->x, slotY + ranks->y + lookup->y, lookup->width,
+                       lookup->height);
         m_observed.rows.assign(Panels::Count, std::string());
         for (std::int32_t file = 0; file < Panels::Count; ++file) {
             if (const tarnwick::ComponentHandle text = getComponent(Panels::id(file)))
@@ -158,8 +158,7 @@ std::unique_ptr<tarnwick::Client> MakePanelsClient() {
 }
 
 // Main thread: the area of the window as the X server shows it.
-bool CaptureArea(Application& running, const Area& area, test::RgbaImage& out,
-                 std::string& error) {
+bool CaptureArea(Application& running, const Area& area, test::RgbaImage& out, std::string& error) {
     AppWindow* const window = running.GetWindow();
     if (window == nullptr) {
         error = "no window";
@@ -200,7 +199,8 @@ Capture CaptureSettled(const Area& area) {
         app->RunOnMainThreadAndWait([&](Application& running) {
             shown.captured = CaptureArea(running, area, shown.image, shown.error);
         });
-        const bool same = shown.captured && last.captured && shown.image.pixels == last.image.pixels;
+        const bool same =
+            shown.captured && last.captured && shown.image.pixels == last.image.pixels;
         last = std::move(shown);
         if (same) break;
         std::this_thread::sleep_for(100ms);
@@ -220,7 +220,8 @@ void ExpectGolden(const Capture& shown, const std::string& name) {
         std::string error;
         EXPECT_TRUE(test::WritePng(std::string(prefix) + name, shown.image, error)) << error;
     }
-    const std::vector<std::uint8_t> png = test::ArgbPng(shown.image.width, shown.image.height, argb);
+    const std::vector<std::uint8_t> png =
+        test::ArgbPng(shown.image.width, shown.image.height, argb);
     const std::string path = std::string(MRTH_SOURCE_DIR) + GoldenFolder + name;
     const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
     ASSERT_FALSE(file.empty()) << path;
@@ -273,13 +274,14 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
         });
     };
     const test::TitleRoad road(post, view);
-    Capture friends, ranks;
+    Capture friends, ranks, trade;
     std::thread watcher([&] {
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
         EXPECT_TRUE(road.SignInWithSteam()) << view().lines;
         post(test::MotionEvent(0, -40, -40));
         const bool open = test::WaitUntil(TrialPatience, [&] {
-            return look([](PanelsObserved& o) { return o.panelsOpen && o.frames >= SettledFrames; });
+            return look(
+                [](PanelsObserved& o) { return o.panelsOpen && o.frames >= SettledFrames; });
         });
         EXPECT_TRUE(open) << "game state " << view().gameState;
         if (open) {
@@ -296,11 +298,16 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
 
             EXPECT_TRUE(showPage(2)) << "no ranks page";
             click(look([](PanelsObserved& o) { return o.lookupPoint; }));
-            EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
-                return row(Panels::StateLine) == "State 2";
-            })) << row(Panels::StateLine) << " " << row(Panels::OverallLine);
+            EXPECT_TRUE(
+                test::WaitUntil(TrialPatience, [&] { return row(Panels::StateLine) == "State 2"; }))
+                << row(Panels::StateLine) << " " << row(Panels::OverallLine);
             ranks = captureSlot();
 
+            EXPECT_TRUE(showPage(1)) << "no trading page";
+            EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+                return row(Panels::PriceLine).find(" each") != std::string::npos;
+            })) << row(Panels::PriceLine);
+            trade = captureSlot();
         }
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
@@ -321,6 +328,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
 
     ExpectGolden(friends, "samplefriends.png");
     ExpectGolden(ranks, "sampleranks.png");
+    ExpectGolden(trade, "sampletrade.png");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "localworld/LocalWorld.h"
+#include "localworld/SampleTradingPost.h"
 #include "httpserver/SocialAuthRoute.h"
 #include "sampleworld/SampleWorld.h"
 #include "tarnwick/morvith3/cache/MasterIndex.h"
@@ -58,7 +59,11 @@ TEST(LocalWorld, ServesWhatItsSettingsFileNames) {
     prices.m_url = world->WebServer().Url(LocalWorld::PriceListPath);
     prices.Perform();
     EXPECT_EQ(prices.m_contentType, "text/csv");
-    EXPECT_EQ(std::string(prices.m_body.begin(), prices.m_body.end()), "id,price\n4,520\n6,31\n");
+    using Post = SampleTradingPost;
+    EXPECT_EQ(std::string(prices.m_body.begin(), prices.m_body.end()),
+              "id,price\n" + std::to_string(Post::OtherItem) + "," +
+                  std::to_string(Post::OtherItemPrice) + "\n" + std::to_string(Post::TradedItem) +
+                  "," + std::to_string(Post::TradedItemPrice) + "\n");
     // The world list it names: the sample worlds on the local game server.
     tarnwick::WorldList worlds;
     ASSERT_TRUE(worlds.applyBody(Fetch(world->WebServer().Url(LocalWorld::WorldListPath))));

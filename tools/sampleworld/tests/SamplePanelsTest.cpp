@@ -15,6 +15,7 @@
 #include "gameserver/SampleClans.h"
 #include "gameserver/SampleHiscores.h"
 #include "gameserver/SocialListRecords.h"
+#include "localworld/SampleTradingPost.h"
 #include "sampleworld/SampleScreenClient.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
@@ -140,9 +141,9 @@ TEST_F(SamplePanels, TheFriendsPageListsTheFriendsTheChannelAndTheClanAsItGrows)
     // The channel's name in its display form.
     EXPECT_EQ(text(Panels::ChannelTitle),
               "Channel Millpond, kick " + std::to_string(SampleSocialNames::KickRank));
-    EXPECT_EQ(text(Panels::FirstChannelRow),
-              std::string(SampleSocialNames::OnlineFriend) + "  " + world + "  rank " +
-                  std::to_string(SampleSocialNames::OwnerRank));
+    EXPECT_EQ(text(Panels::FirstChannelRow), std::string(SampleSocialNames::OnlineFriend) + "  " +
+                                                 world + "  rank " +
+                                                 std::to_string(SampleSocialNames::OwnerRank));
     EXPECT_EQ(text(Panels::FirstChannelRow + 1).rfind(PlayerName, 0), 0u)
         << text(Panels::FirstChannelRow + 1);
     EXPECT_EQ(text(Panels::FirstChannelRow + 2), "");
@@ -160,6 +161,21 @@ TEST_F(SamplePanels, TheFriendsPageListsTheFriendsTheChannelAndTheClanAsItGrows)
     EXPECT_EQ(text(Panels::FirstClanRow + 1).rfind("Bram  ", 0), 0u)
         << text(Panels::FirstClanRow + 1);
     EXPECT_EQ(text(Panels::FirstClanRow + 2), "");
+}
+
+TEST_F(SamplePanels, TheTradingPageShowsTheSlotsAndTheListByPrice) {
+    openPage(1);
+    EXPECT_EQ(text(Panels::FirstSlotRow), "empty");
+    EXPECT_EQ(text(Panels::PriceLine), "Coins: price not known") << "no price list here";
+    constexpr std::int64_t ServerTime = 1'700'000'000'000;
+    handle(SampleTradingPostPackets(ServerTime));
+    EXPECT_EQ(text(Panels::FirstSlotRow), "Buy Coins 1/3, 510");
+    EXPECT_EQ(text(Panels::FirstSlotRow + 1), "Sell Bread 100/100, 30");
+    // Cheapest first: 499, 515, 530, 540.
+    const std::vector<std::string> sorted = {"Sorrel  305  1 x 499", "Hazel  318  1 x 515",
+                                             "Bramble  302  3 x 530", "Rowan  301  2 x 540"};
+    for (std::int32_t row = 0; row < Panels::ListRows; ++row)
+        EXPECT_EQ(text(Panels::FirstListRow + row), sorted[static_cast<std::size_t>(row)]) << row;
 }
 
 }  // namespace

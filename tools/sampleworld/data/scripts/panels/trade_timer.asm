@@ -1,6 +1,6 @@
 # The trading-post page, every cycle it is shown: each offer slot's kind,
 # object, progress and price (or "empty"), the offer list sorted by price,
-# lowest first, a row an offer (seller, world, count and price), and the
+# lowest first, a row an offer (seller, world, count x price), and the
 # traded object's price once the price list has it.
 .name trade_timer
 .ints 11 6
@@ -19,13 +19,13 @@ op 3910 0
 push_int 1
 branch_eq SETSLOT
 pop_string
-push_string "Buying "
+push_string "Buy "
 load_int 6
 op 3903 0
 push_int 1
 branch_ne KIND
 pop_string
-push_string "Selling "
+push_string "Sell "
 KIND:
 load_int 6
 op 3904 0
@@ -38,7 +38,7 @@ push_string "/"
 load_int 6
 op 3906 0
 op 4106 0
-push_string " at "
+push_string ", "
 load_int 6
 op 3905 0
 op 4106 0
@@ -71,7 +71,7 @@ branch_ge SETOFFER
 pop_string
 load_int 6
 op 3921 0
-push_string "  world "
+push_string "  "
 load_int 6
 op 3920 0
 op 4106 0
@@ -79,11 +79,11 @@ push_string "  "
 load_int 6
 op 3924 0
 op 4106 0
-push_string " at "
+push_string " x "
 load_int 6
 op 3925 0
 op 4106 0
-join 8
+join 7
 SETOFFER:
 load_int 2
 load_int 6
