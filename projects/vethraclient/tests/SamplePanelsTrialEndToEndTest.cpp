@@ -325,6 +325,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
     EXPECT_EQ(lookups[0].error, "");
     EXPECT_EQ(lookups[0].text("name"), test::LocalWorld::AccountName);
     EXPECT_EQ(lookups[0].number("number"), 1);
+    EXPECT_EQ(lookups[0].number("table"), Panels::HiscoreTable) << "table 0's code";
 
     ExpectGolden(friends, "samplefriends.png");
     ExpectGolden(ranks, "sampleranks.png");
