@@ -24,7 +24,10 @@ using Ids = SampleWorldIds;
 using Panels = SampleWorldIds::Panels;
 
 enum Type : std::int32_t { Layer = 0, Rectangle = 3, Text = 4 };
+// Size mode 1: the parent's size less the raw size; position mode 2: the
+// raw offset from the parent's right or bottom edge.
 constexpr std::int32_t ParentLess = 1;
+constexpr std::int32_t FromFarEdge = 2;
 enum Align : std::int32_t { AlignLeft = 0, AlignCentre = 1, AlignRight = 2 };
 
 // Where the listeners sit in the interface record.
@@ -131,6 +134,12 @@ private:
 
 // A title at y and count empty rows under it, from the title's file on;
 // the y under them.
+// A page under the buttons, as large as the slot leaves (its size modes are
+// set once all files are made).
+InterfaceRecord PageLayer() {
+    return Placed(Layer, Panels::Root, 0, PageY, 0, PageY);
+}
+
 std::int32_t AddSection(PanelFiles& files, std::int32_t page, std::int32_t title,
                         const std::string& text, std::int32_t rows, std::int32_t y) {
     files.set(title, Row(page, y, text, TitleColour));
@@ -145,11 +154,11 @@ void AddFriendsPage(PanelFiles& files) {
         AddSection(files, Page, Panels::FriendsTitle, "Friends", Panels::FriendRows, 0);
     y = AddSection(files, Page, Panels::ChannelTitle, "", Panels::ChannelRows, y);
     AddSection(files, Page, Panels::ClanTitle, "", Panels::ClanRows, y);
-    files.set(Panels::FriendsPage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
-        .listeners[OnTimer] = {Ids::Script::FriendsTimer, Panels::id(Panels::FirstFriendRow),
-                               Panels::FriendRows,        Panels::id(Panels::ChannelTitle),
-                               Panels::ChannelRows,       Panels::id(Panels::ClanTitle),
-                               Panels::ClanRows};
+    files.set(Panels::FriendsPage, PageLayer()).listeners[OnTimer] = {
+        Ids::Script::FriendsTimer, Panels::id(Panels::FirstFriendRow),
+        Panels::FriendRows,        Panels::id(Panels::ChannelTitle),
+        Panels::ChannelRows,       Panels::id(Panels::ClanTitle),
+        Panels::ClanRows};
 }
 
 void AddTradePage(PanelFiles& files) {
@@ -158,11 +167,11 @@ void AddTradePage(PanelFiles& files) {
         AddSection(files, Page, Panels::SlotsTitle, "Your offers", Panels::SlotRows, 0);
     y = AddSection(files, Page, Panels::ListTitle, "On offer, cheapest first", Panels::ListRows, y);
     files.set(Panels::PriceLine, Row(Page, y, "", TitleColour));
-    files.set(Panels::TradePage, Placed(Layer, Panels::Root, 0, PageY, 0, PageY))
-        .listeners[OnTimer] = {Ids::Script::TradeTimer,   Panels::id(Panels::FirstSlotRow),
-                               Panels::SlotRows,          Panels::id(Panels::FirstListRow),
-                               Panels::ListRows,          Panels::id(Panels::PriceLine),
-                               SampleWorldIds::Obj::Coins};
+    files.set(Panels::TradePage, PageLayer()).listeners[OnTimer] = {
+        Ids::Script::TradeTimer,   Panels::id(Panels::FirstSlotRow),
+        Panels::SlotRows,          Panels::id(Panels::FirstListRow),
+        Panels::ListRows,          Panels::id(Panels::PriceLine),
+        SampleWorldIds::Obj::Coins};
 }
 
 void AddRanksPage(PanelFiles& files) {
@@ -185,10 +194,10 @@ void AddRanksPage(PanelFiles& files) {
                   TextOf(Page, RowX, rowY, RankNameWidth, SkillNames[skill], RowColour));
         InterfaceRecord& rank = files.set(
             Panels::FirstRank + skill, TextOf(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
-        rank.xMode = 2;  // from the page's right edge
+        rank.xMode = FromFarEdge;
         rank.rawX = RowX;
     }
-    InterfaceRecord& page = files.set(Page, Placed(Layer, Panels::Root, 0, PageY, 0, PageY));
+    InterfaceRecord& page = files.set(Page, PageLayer());
     page.listeners[OnTimer] = {Ids::Script::HiscoreTimer, Panels::id(Panels::StateLine),
                                Panels::id(Panels::OverallLine), Panels::id(Panels::FirstRank),
                                Ids::Skill::Count};
