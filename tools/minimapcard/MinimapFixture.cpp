@@ -1,5 +1,7 @@
 #include "minimapcard/MinimapFixture.h"
 
+#include <algorithm>
+
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/FontWriter.h"
 #include "cachebuilder/LocTypeRecord.h"
@@ -195,10 +197,10 @@ bool RecordedPackets::sendClientPacket(tarnwick::OutboundPacket& packet) {
     return true;
 }
 
-std::uint8_t FixtureMinimapHost::tileFlags(std::int32_t level, std::int32_t x,
-                                           std::int32_t y) const {
-    if (level < 0 || level > 3 || x < 0 || x >= Tiles || y < 0 || y >= Tiles) return 0;
-    return flags[static_cast<std::size_t>((level * Tiles + x) * Tiles + y)];
+std::span<const std::uint8_t> FixtureMinimapHost::tileFlags(std::int32_t level) const {
+    if (level < 0 || level > 3) return {};
+    constexpr auto LevelTiles = static_cast<std::size_t>(Tiles) * Tiles;
+    return {flags.data() + static_cast<std::size_t>(level) * LevelTiles, LevelTiles};
 }
 
 void FixtureMinimapHost::setFlags(std::int32_t level, std::int32_t x, std::int32_t y,
@@ -208,8 +210,12 @@ void FixtureMinimapHost::setFlags(std::int32_t level, std::int32_t x, std::int32
 
 std::int32_t FixtureMinimapHost::visibleLevel(std::int32_t level, std::int32_t x,
                                               std::int32_t y) const {
-    if ((tileFlags(level, x, y) & SeenFromBelow) != 0) return 0;
-    return level > 0 && (tileFlags(1, x, y) & BridgeFlag) != 0 ? level - 1 : level;
+    const auto flagAt = [this, x, y](std::int32_t at) -> std::uint8_t {
+        if (at < 0 || at > 3 || x < 0 || x >= Tiles || y < 0 || y >= Tiles) return 0;
+        return flags[static_cast<std::size_t>((at * Tiles + x) * Tiles + y)];
+    };
+    if ((flagAt(level) & SeenFromBelow) != 0) return 0;
+    return level > 0 && (flagAt(1) & BridgeFlag) != 0 ? level - 1 : level;
 }
 
 void FixtureMinimapHost::setGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
@@ -217,13 +223,16 @@ void FixtureMinimapHost::setGroundItem(std::int32_t level, std::int32_t x, std::
     groundItems[static_cast<std::size_t>((level * Tiles + x) * Tiles + y)] = objectId;
 }
 
-bool FixtureMinimapHost::topGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
-                                       std::int32_t& objectId) const {
-    if (level < 0 || level > 3 || x < 0 || x >= Tiles || y < 0 || y >= Tiles) return false;
-    const std::int32_t id = groundItems[static_cast<std::size_t>((level * Tiles + x) * Tiles + y)];
-    if (id < 0) return false;
-    objectId = id;
-    return true;
+void FixtureMinimapHost::topGroundItems(std::int32_t level, std::int32_t firstX, std::int32_t endX,
+                                        std::int32_t firstY, std::int32_t endY,
+                                        std::vector<tarnwick::MinimapGroundItem>& out) const {
+    if (level < 0 || level > 3) return;
+    for (std::int32_t x = std::max(firstX, 0); x < std::min(endX, Tiles); ++x) {
+        const std::int32_t* const column = groundItems.data() + (level * Tiles + x) * Tiles;
+        for (std::int32_t y = std::max(firstY, 0); y < std::min(endY, Tiles); ++y) {
+            if (column[y] >= 0) out.push_back({x, y, column[y]});
+        }
+    }
 }
 
 bool FixtureMinimapHost::npc(std::int32_t slot, tarnwick::MinimapNpc& out) const {

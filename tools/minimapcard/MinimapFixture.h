@@ -70,12 +70,13 @@ class FixtureMinimapHost final : public tarnwick::MinimapHost {
 public:
     tarnwick::MinimapView view() const override { return viewState; }
     tarnwick::Scene* scene() const override { return sceneHandle; }
-    std::uint8_t tileFlags(std::int32_t level, std::int32_t x, std::int32_t y) const override;
+    std::span<const std::uint8_t> tileFlags(std::int32_t level) const override;
     // As the client: 0 for a tile seen from below, else one lower under a
     // bridge (bridge flag 0x02 on level 1).
     std::int32_t visibleLevel(std::int32_t level, std::int32_t x, std::int32_t y) const override;
-    bool topGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
-                       std::int32_t& objectId) const override;
+    void topGroundItems(std::int32_t level, std::int32_t firstX, std::int32_t endX,
+                        std::int32_t firstY, std::int32_t endY,
+                        std::vector<tarnwick::MinimapGroundItem>& out) const override;
     std::span<const std::int32_t> activeNpcs() const override { return npcList; }
     std::span<const std::int32_t> activePlayers() const override { return playerList; }
     bool npc(std::int32_t slot, tarnwick::MinimapNpc& out) const override;

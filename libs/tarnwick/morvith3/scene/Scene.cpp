@@ -32,7 +32,8 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
       m_height(nonNegative(height)),
       m_heights(&heights),
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
-              static_cast<std::size_t>(m_height)) {
+              static_cast<std::size_t>(m_height)),
+      m_minimapTiles(m_tiles.size()) {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
     m_deferred.reserve(DeferredReserved);
     g_rasteriser = rasteriser;
@@ -69,6 +70,7 @@ void Scene::setDrawDistance(std::int32_t tiles) {
 
 void Scene::clear() {
     for (auto& tile : m_tiles) tile.reset();
+    std::fill(m_minimapTiles.begin(), m_minimapTiles.end(), SceneMinimapTile{});
     for (auto& list : m_occluders) list.clear();
     m_occluderRefusalLogged = false;
     m_entities.clear();
@@ -123,6 +125,31 @@ void Scene::addTile(const TileFloor& floor) {
     } else {
         tile.shapedFloor = std::make_shared<TileModel>(floor);
     }
+    refreshMinimapTile(floor.plane, floor.x, floor.y);
+}
+
+void Scene::refreshMinimapTile(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    const std::size_t index = tileIndex(plane, x, y);
+    SceneMinimapTile entry;
+    if (const SceneTile* const tile = m_tiles[index].get()) {
+        if (tile->paint) {
+            if (tile->paint->minimapColour != 0) {
+                entry.floor = SceneMinimapTile::FlatFloor;
+                entry.colour = tile->paint->minimapColour;
+            }
+        } else if (const TileModel* const shaped = tile->shapedFloor.get()) {
+            entry.floor = SceneMinimapTile::ShapedFloor;
+            entry.colour = shaped->m_overlayArgb;
+            entry.underlay = shaped->m_underlayArgb;
+            entry.cells = shaped->m_minimapCells;
+        }
+        if (tile->wall) entry.records |= SceneMinimapTile::Wall;
+        if (firstLocationObject(plane, x, y) != nullptr)
+            entry.records |= SceneMinimapTile::LocationObject;
+        if (tile->groundDecoration) entry.records |= SceneMinimapTile::GroundDecoration;
+        if (tile->getHighlight() != nullptr) entry.records |= SceneMinimapTile::Highlighted;
+    }
+    m_minimapTiles[index] = entry;
 }
 
 void Scene::setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y,
@@ -134,7 +161,10 @@ void Scene::setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t
 void Scene::setTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y,
                              const SceneHighlight& highlight) {
     if (!inGrid(plane, x, y)) return;
-    if (auto& tile = m_tiles[tileIndex(plane, x, y)]) tile->highlight = highlight;
+    if (auto& tile = m_tiles[tileIndex(plane, x, y)]) {
+        tile->highlight = highlight;
+        refreshMinimapTile(plane, x, y);
+    }
 }
 
 void Scene::setBridge(std::int32_t x, std::int32_t y) {
@@ -154,6 +184,7 @@ void Scene::setBridge(std::int32_t x, std::int32_t y) {
     }
     getOrCreateTile(0, x, y)->bridgeBelow = std::move(below);
     m_tiles[tileIndex(3, x, y)].reset();
+    for (std::int32_t p = 0; p < 4; ++p) refreshMinimapTile(p, x, y);
 }
 
 void Scene::addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX, std::int32_t maxX,

@@ -192,6 +192,16 @@ public:
     void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
                          std::int32_t size, std::int32_t plane, std::int32_t x,
                          std::int32_t y) const;
+    // What the minimap reads of every tile of a plane, indexed as the tiles
+    // (x × height + y); empty outside the planes. Kept by the adders, the
+    // removers, setBridge and clear: a record's highlight changed in place
+    // is not seen here.
+    std::span<const SceneMinimapTile> minimapTiles(std::int32_t plane) const {
+        if (plane < 0 || plane >= m_planes) return {};
+        const std::size_t count =
+            static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height);
+        return {m_minimapTiles.data() + static_cast<std::size_t>(plane) * count, count};
+    }
 
     // The process-wide tile click (ClickState).
     static bool setClickPosition(std::int32_t viewportX, std::int32_t viewportY, bool walk);
@@ -283,6 +293,8 @@ private:
     const SceneGameObject* firstLocationObject(std::int32_t plane, std::int32_t x,
                                                std::int32_t y) const;
     void createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t y);
+    // Works the tile's minimap entry out again after a change to it.
+    void refreshMinimapTile(std::int32_t plane, std::int32_t x, std::int32_t y);
     // Normal merging (Scene_Models.cpp).
     void mergeObject(ModelData& model, std::int32_t plane, std::int32_t x0, std::int32_t y0,
                      std::int32_t sizeX, std::int32_t sizeY);
@@ -296,6 +308,7 @@ private:
     std::int32_t m_minimumPlane = 0;
     const PlaneMap<std::int32_t>* m_heights;
     std::vector<std::shared_ptr<SceneTile>> m_tiles;
+    std::vector<SceneMinimapTile> m_minimapTiles;  // indexed as m_tiles
     std::array<std::vector<Occluder>, 4> m_occluders;
 
     // Visibility, occlusion and the frame.

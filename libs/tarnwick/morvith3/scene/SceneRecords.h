@@ -5,6 +5,7 @@
 // spans several tiles is referenced by each of them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +52,67 @@ struct TilePaint {
     std::int32_t texture = -1;
     bool flat = false;
 };
+
+// What the minimap's image needs of one tile, kept by the scene beside its
+// tiles so that a render reads one compact grid rather than every tile's
+// records.
+struct SceneMinimapTile {
+    // What the floor paints: nothing (no floor, or a flat one without a
+    // colour), its colour over the whole block, or its colour on its cells
+    // and its underlay, when that has a colour, on the rest.
+    static constexpr std::uint8_t NoFloor = 0;
+    static constexpr std::uint8_t FlatFloor = 1;
+    static constexpr std::uint8_t ShapedFloor = 2;
+    // Records bits.
+    static constexpr std::uint8_t Wall = 1;
+    static constexpr std::uint8_t LocationObject = 2;  // a location whose south-west tile it is
+    static constexpr std::uint8_t GroundDecoration = 4;
+    static constexpr std::uint8_t Highlighted = 8;  // an active highlight (getTileMarker)
+    static constexpr std::uint8_t Locations = Wall | LocationObject | GroundDecoration;
+
+    std::uint32_t colour = 0;
+    std::uint32_t underlay = 0;
+    std::uint16_t cells = 0;  // bit c: cell c of the 4 x 4 grid shows the colour
+    std::uint8_t floor = NoFloor;
+    std::uint8_t records = 0;
+};
+
+// The 4 x 4 cell (row by row, 0..15) that pixel (i, j) of a size x size
+// block shows, at i x size + j, for blocks of 1 to 8 pixels; null for a
+// larger one (Scene_Models.cpp).
+const std::uint8_t* MinimapCellsOfSize(std::int32_t size);
+
+// Paints a tile's floor into a size x size block, row i at block + i x
+// stride, with cellOf(i, j) the cell pixel (i, j) shows. Inline, so that a
+// caller with a fixed size gets fixed loops.
+template <typename CellOf>
+void PaintMinimapFloorCells(const SceneMinimapTile& tile, std::uint32_t* block,
+                            std::ptrdiff_t stride, std::int32_t size, const CellOf& cellOf) {
+    if (tile.floor == SceneMinimapTile::FlatFloor) {
+        for (std::int32_t i = 0; i < size; ++i) {
+            std::uint32_t* const out = block + i * stride;
+            for (std::int32_t j = 0; j < size; ++j) out[j] = tile.colour;
+        }
+        return;
+    }
+    if (tile.floor != SceneMinimapTile::ShapedFloor) return;
+    // Masks rather than branches: the cells follow no pattern a branch
+    // predictor could learn.
+    const std::uint32_t keep = (tile.underlay & 0xFFFFFF) != 0 ? 0 : ~0u;
+    for (std::int32_t i = 0; i < size; ++i) {
+        std::uint32_t* const out = block + i * stride;
+        for (std::int32_t j = 0; j < size; ++j) {
+            const std::uint32_t over =
+                0u - (static_cast<std::uint32_t>(tile.cells) >> cellOf(i, j) & 1u);
+            const std::uint32_t other = (out[j] & keep) | (tile.underlay & ~keep);
+            out[j] = (tile.colour & over) | (other & ~over);
+        }
+    }
+}
+
+// The same for any size (Scene_Models.cpp).
+void PaintMinimapFloor(const SceneMinimapTile& tile, std::uint32_t* block, std::ptrdiff_t stride,
+                       std::int32_t size);
 
 // Walls, wall decorations, ground decorations and item piles: one of each
 // per tile. World x and y are the tile centre in fine units.

@@ -32,6 +32,7 @@ bool Scene::addWallObject(const ScenePlacement& at, std::shared_ptr<Renderable> 
     wall->placement = at.placement;
     createTilesDownFrom(at.plane, at.x, at.y);
     m_tiles[tileIndex(at.plane, at.x, at.y)]->wall = std::move(wall);
+    refreshMinimapTile(at.plane, at.x, at.y);
     return true;
 }
 
@@ -55,6 +56,7 @@ bool Scene::addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderab
     decoration->placement = at.placement;
     createTilesDownFrom(at.plane, at.x, at.y);
     m_tiles[tileIndex(at.plane, at.x, at.y)]->wallDecoration = std::move(decoration);
+    refreshMinimapTile(at.plane, at.x, at.y);
     return true;
 }
 
@@ -69,6 +71,7 @@ bool Scene::addGroundDecoration(const ScenePlacement& at, std::shared_ptr<Render
     decoration->tag = at.tag;
     decoration->placement = at.placement;
     getOrCreateTile(at.plane, at.x, at.y)->groundDecoration = std::move(decoration);
+    refreshMinimapTile(at.plane, at.x, at.y);
     return true;
 }
 
@@ -88,6 +91,7 @@ void Scene::addItemPile(std::int32_t plane, std::int32_t x, std::int32_t y, std:
     pile->tallestObjectHeight = getTallestObjectHeight(plane, x, y);
     pile->highlight = highlight;
     getOrCreateTile(plane, x, y)->itemPile = std::move(pile);
+    refreshMinimapTile(plane, x, y);
 }
 
 void Scene::scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
@@ -100,21 +104,31 @@ void Scene::scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::i
 }
 
 void Scene::removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wall.reset();
+    if (SceneTile* const tile = tileAt(plane, x, y)) {
+        tile->wall.reset();
+        refreshMinimapTile(plane, x, y);
+    }
 }
 
 void Scene::removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->wallDecoration.reset();
+    if (SceneTile* const tile = tileAt(plane, x, y)) {
+        tile->wallDecoration.reset();
+        refreshMinimapTile(plane, x, y);
+    }
 }
 
 void Scene::removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) {
+    if (SceneTile* const tile = tileAt(plane, x, y)) {
         tile->groundDecoration.reset();
+        refreshMinimapTile(plane, x, y);
     }
 }
 
 void Scene::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
-    if (const std::shared_ptr<SceneTile> tile = getTile(plane, x, y)) tile->itemPile.reset();
+    if (SceneTile* const tile = tileAt(plane, x, y)) {
+        tile->itemPile.reset();
+        refreshMinimapTile(plane, x, y);
+    }
 }
 
 void Scene::removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y) {

@@ -141,9 +141,11 @@ std::int32_t MinimapCell(std::int32_t size, std::int32_t i, std::int32_t j) {
     return std::min(cell, 15);
 }
 
-// The cells of every pixel of the blocks the minimap's scales paint, worked
-// once; null for a larger block.
 constexpr std::int32_t MaxTabledBlock = 8;
+
+}  // namespace
+
+// Worked once, by MinimapCell.
 const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
     static const auto tables = [] {
         std::array<std::array<std::uint8_t, MaxTabledBlock * MaxTabledBlock>, MaxTabledBlock + 1>
@@ -158,46 +160,31 @@ const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
         }
         return cells;
     }();
-    return size <= MaxTabledBlock ? tables[static_cast<std::size_t>(size)].data() : nullptr;
+    return size >= 1 && size <= MaxTabledBlock ? tables[static_cast<std::size_t>(size)].data()
+                                               : nullptr;
 }
 
-}  // namespace
+void PaintMinimapFloor(const SceneMinimapTile& tile, std::uint32_t* block, std::ptrdiff_t stride,
+                       std::int32_t size) {
+    if (const std::uint8_t* const cells = MinimapCellsOfSize(size)) {
+        PaintMinimapFloorCells(
+            tile, block, stride, size,
+            [cells, size](std::int32_t i, std::int32_t j) { return cells[i * size + j]; });
+    } else {
+        PaintMinimapFloorCells(tile, block, stride, size, [size](std::int32_t i, std::int32_t j) {
+            return MinimapCell(size, i, j);
+        });
+    }
+}
 
 void Scene::drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
                             std::int32_t stride, std::int32_t size, std::int32_t plane,
                             std::int32_t x, std::int32_t y) const {
-    const SceneTile* const tile = tileAt(plane, x, y);
-    if (tile == nullptr || size <= 0 || first < 0 || stride < 0) return;
+    if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
     const std::int64_t last = static_cast<std::int64_t>(first) +
                               static_cast<std::int64_t>(size - 1) * stride + (size - 1);
     if (last >= static_cast<std::int64_t>(pixels.size())) return;
-    std::uint32_t* const block = pixels.data() + first;
-    const auto row = [block, stride](std::int32_t i) {
-        return block + static_cast<std::ptrdiff_t>(i) * stride;
-    };
-    if (const auto& paint = tile->paint) {
-        if (paint->minimapColour == 0) return;
-        for (std::int32_t i = 0; i < size; ++i) std::fill_n(row(i), size, paint->minimapColour);
-        return;
-    }
-    const auto& floor = tile->shapedFloor;
-    if (!floor) return;
-    const std::uint32_t overlay = floor->m_overlayArgb;
-    const std::uint32_t underlay = floor->m_underlayArgb;
-    const bool paintUnderlay = (underlay & 0xFFFFFF) != 0;
-    const std::uint32_t cells = floor->m_minimapCells;
-    const std::uint8_t* const cellOf = MinimapCellsOfSize(size);
-    for (std::int32_t i = 0; i < size; ++i) {
-        std::uint32_t* out = row(i);
-        for (std::int32_t j = 0; j < size; ++j) {
-            const std::int32_t cell = cellOf != nullptr ? cellOf[i * size + j] : MinimapCell(size, i, j);
-            if ((cells >> cell & 1) != 0) {
-                out[j] = overlay;
-            } else if (paintUnderlay) {
-                out[j] = underlay;
-            }
-        }
-    }
+    PaintMinimapFloor(m_minimapTiles[tileIndex(plane, x, y)], pixels.data() + first, stride, size);
 }
 
 }  // namespace mrth::tarnwick

@@ -102,6 +102,8 @@ bool Scene::addObject(std::int32_t plane, std::int32_t minTileX, std::int32_t mi
             ++tile.objectCount;
         }
     }
+    // Only a location names its south-west tile's minimap entry.
+    if (SceneObjectTag::isLocation(tag)) refreshMinimapTile(plane, minTileX, minTileY);
     if (isEntity) m_entities.push_back(std::move(object));
     return true;
 }
@@ -115,6 +117,7 @@ void Scene::removeObject(const SceneGameObject& object) {
     const std::int32_t maxX = object.maxX;
     const std::int32_t minY = object.minY;
     const std::int32_t maxY = object.maxY;
+    const bool location = SceneObjectTag::isLocation(object.tag);
     for (std::int32_t x = minX; x <= maxX; ++x) {
         for (std::int32_t y = minY; y <= maxY; ++y) {
             const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
@@ -142,6 +145,7 @@ void Scene::removeObject(const SceneGameObject& object) {
             }
         }
     }
+    if (location && inGrid(plane, minX, minY)) refreshMinimapTile(plane, minX, minY);
 }
 
 void Scene::clearEntities() {

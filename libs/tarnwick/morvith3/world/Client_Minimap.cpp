@@ -51,23 +51,26 @@ public:
         return view;
     }
     Scene* scene() const override { return m_client.m_scene.get(); }
-    std::uint8_t tileFlags(std::int32_t level, std::int32_t x, std::int32_t y) const override {
+    std::span<const std::uint8_t> tileFlags(std::int32_t level) const override {
         const PlaneMap<std::uint8_t>& flags = tarnwick::tileFlags();
-        return flags.allocated() && flags.contains(level, x, y) ? flags.get(level, x, y) : 0;
+        if (!flags.allocated() || flags.side() != RegionTiles || !flags.contains(level, 0, 0))
+            return {};
+        return {flags.data() + flags.index(level, 0, 0),
+                static_cast<std::size_t>(RegionTiles) * RegionTiles};
     }
     std::int32_t visibleLevel(std::int32_t level, std::int32_t x, std::int32_t y) const override {
         return getVisibleLevel(level, x, y);
     }
-    bool topGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
-                       std::int32_t& objectId) const override {
-        if (level < 0 || level >= PlaneCount || x < 0 || x >= RegionTiles || y < 0 ||
-            y >= RegionTiles) {
-            return false;
+    void topGroundItems(std::int32_t level, std::int32_t firstX, std::int32_t endX,
+                        std::int32_t firstY, std::int32_t endY,
+                        std::vector<MinimapGroundItem>& out) const override {
+        if (level < 0 || level >= PlaneCount) return;
+        for (std::int32_t x = std::max(firstX, 0); x < std::min(endX, RegionTiles); ++x) {
+            for (std::int32_t y = std::max(firstY, 0); y < std::min(endY, RegionTiles); ++y) {
+                const GroundItemList& items = m_client.groundItems(level, x, y);
+                if (!items.empty() && items.front()) out.push_back({x, y, items.front()->id});
+            }
         }
-        const GroundItemList& items = m_client.groundItems(level, x, y);
-        if (items.empty() || !items.front()) return false;
-        objectId = items.front()->id;
-        return true;
     }
     std::span<const std::int32_t> activeNpcs() const override { return m_client.m_npcIndices; }
     std::span<const std::int32_t> activePlayers() const override {

@@ -219,7 +219,6 @@ private:
 
     bool validLevel(std::int32_t level) const { return level >= 0 && level < Levels; }
     std::uint32_t* blockAt(std::int32_t x, std::int32_t y);
-    void paintTile(const Scene& scene, std::int32_t level, std::int32_t x, std::int32_t y);
     void renderTileLocations(const Scene& scene, std::int32_t level, std::int32_t x,
                              std::int32_t y);
     void paintWall(std::int32_t x, std::int32_t y, std::int32_t shape, std::int32_t rotation,
@@ -269,6 +268,8 @@ private:
     std::int32_t m_state = 0;
     bool m_wheelZoom = true;
     std::int32_t m_iconMinScale = DefaultIconMinScale;
+    // The ground items of the frame being drawn, kept for its storage.
+    std::vector<MinimapGroundItem> m_groundItems;
     std::array<std::shared_ptr<Sprite>, MinimapDot::Kinds> m_dotSprites;
     std::array<MinimapDotStyle, MinimapDot::Kinds> m_dotStyles{};
     std::shared_ptr<const Font> m_labelFont;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace mrth::tarnwick {
 
@@ -61,6 +62,12 @@ struct MinimapNpc {
     std::int32_t fineY = 0;
 };
 
+struct MinimapGroundItem {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t objectId = -1;
+};
+
 struct MinimapPlayer {
     bool visible = false;
     // Hidden by its appearance.
@@ -76,16 +83,19 @@ public:
 
     virtual MinimapView view() const = 0;
     virtual Scene* scene() const = 0;
-    // The client's tile flags of a region tile (0x08 seen from the level
-    // below, 0x10 hidden from the minimap).
-    virtual std::uint8_t tileFlags(std::int32_t level, std::int32_t x, std::int32_t y) const = 0;
+    // The client's tile flags of one level (0x08 seen from the level below,
+    // 0x10 hidden from the minimap): 104 x 104, indexed x x 104 + y; empty
+    // when the client has none.
+    virtual std::span<const std::uint8_t> tileFlags(std::int32_t level) const = 0;
     // The level whose icon table a tile's icons go to (bridges).
     virtual std::int32_t visibleLevel(std::int32_t level, std::int32_t x,
                                       std::int32_t y) const = 0;
-    // The object id of the first item of the tile's ground-item list;
-    // false when the list is empty.
-    virtual bool topGroundItem(std::int32_t level, std::int32_t x, std::int32_t y,
-                               std::int32_t& objectId) const = 0;
+    // For each tile of [firstX, endX) x [firstY, endY) on the level whose
+    // ground-item list is not empty, x ascending, then y: the tile and the
+    // object id of the list's first item, appended to out.
+    virtual void topGroundItems(std::int32_t level, std::int32_t firstX, std::int32_t endX,
+                                std::int32_t firstY, std::int32_t endY,
+                                std::vector<MinimapGroundItem>& out) const = 0;
 
     // The active lists, in list order.
     virtual std::span<const std::int32_t> activeNpcs() const = 0;

@@ -248,9 +248,16 @@ void Minimap::drawTileHighlight(const Frame& frame, const SceneHighlight& style,
 void Minimap::drawTileHighlights(const Frame& frame, const TileWindow& window) {
     const Scene* const scene = m_host.scene();
     if (scene == nullptr || !validLevel(m_renderedLevel)) return;
+    const std::span<const SceneMinimapTile> entries = scene->minimapTiles(m_renderedLevel);
+    if (entries.empty()) return;
     const std::int32_t s = m_scale;
-    for (std::int32_t x = window.firstX; x < window.endX; ++x) {
-        for (std::int32_t y = window.firstY; y < window.endY; ++y) {
+    const std::int32_t endX = std::min(window.endX, scene->width());
+    const std::int32_t endY = std::min(window.endY, scene->height());
+    for (std::int32_t x = window.firstX; x < endX; ++x) {
+        const SceneMinimapTile* const column = entries.data() + x * scene->height();
+        for (std::int32_t y = window.firstY; y < endY; ++y) {
+            // Only a tile with an active highlight has a marker.
+            if ((column[y].records & SceneMinimapTile::Highlighted) == 0) continue;
             const std::optional<SceneHighlight> style = scene->getTileMarker(m_renderedLevel, x, y);
             if (!style || !style->isActive()) continue;
             drawTileHighlight(frame, *style, std::int64_t{x} * s - frame.px,
@@ -277,14 +284,14 @@ void Minimap::drawIcons(const Frame& frame) {
 void Minimap::drawGroundItems(const Frame& frame, const TileWindow& window) {
     if (!isDotVisible(MinimapDot::GroundItem)) return;
     const std::int32_t s = m_scale;
-    for (std::int32_t x = window.firstX; x < window.endX; ++x) {
-        for (std::int32_t y = window.firstY; y < window.endY; ++y) {
-            std::int32_t objectId = -1;
-            if (!m_host.topGroundItem(frame.view.level, x, y, objectId)) continue;
-            drawDot(frame, MinimapDot::GroundItem, std::int64_t{x} * s + s / 2 - frame.px,
-                    std::int64_t{y} * s + s / 2 - frame.py,
-                    [objectId] { return getObjType(objectId)->m_name; });
-        }
+    m_groundItems.clear();
+    m_host.topGroundItems(frame.view.level, window.firstX, window.endX, window.firstY, window.endY,
+                          m_groundItems);
+    for (const MinimapGroundItem& item : m_groundItems) {
+        const std::int32_t objectId = item.objectId;
+        drawDot(frame, MinimapDot::GroundItem, std::int64_t{item.x} * s + s / 2 - frame.px,
+                std::int64_t{item.y} * s + s / 2 - frame.py,
+                [objectId] { return getObjType(objectId)->m_name; });
     }
 }
 

@@ -2,12 +2,17 @@
 // walls, doors, diagonal walls and map scenes of the locations on them.
 // Runs once per level, scale change or invalidation, never per frame.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
 
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
@@ -65,59 +70,245 @@ std::uint32_t* Minimap::blockAt(std::int32_t x, std::int32_t y) {
     return m_image.data() + row * m_side + Margin + std::int64_t{x} * m_scale;
 }
 
+namespace {
+
+// Stands for a tile the image does not show or the scene does not have.
+constexpr SceneMinimapTile NothingShown{};
+constexpr auto LevelFlags = static_cast<std::size_t>(Minimap::RegionTiles) * Minimap::RegionTiles;
+// The flags of a level the client has none for.
+constexpr std::array<std::uint8_t, LevelFlags> NoFlags{};
+
+// a where pick holds, else b, without a branch: which floor a tile has
+// follows no pattern a branch predictor could learn.
+std::uint32_t Select(bool pick, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
+    return (a & mask) | (b & ~mask);
+}
+
+// The colour a floor alone leaves on its whole block (black under a shaped
+// one, which is painted over it later).
+std::uint32_t BlockColour(const SceneMinimapTile& floor) {
+    return Select(floor.floor == SceneMinimapTile::FlatFloor, floor.colour, RenderBlack);
+}
+
+// A plane's minimap entries over the scene's extent.
+struct EntryGrid {
+    const SceneMinimapTile* tiles = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+
+    EntryGrid(const Scene& scene, std::int32_t plane) {
+        const std::span<const SceneMinimapTile> entries = scene.minimapTiles(plane);
+        if (entries.empty()) return;
+        tiles = entries.data();
+        width = scene.width();
+        height = scene.height();
+    }
+    const SceneMinimapTile& at(std::int32_t x, std::int32_t y) const {
+        return x < width && y < height ? tiles[x * height + y] : NothingShown;
+    }
+};
+
+// What of a tile the image shows: its own level's entry unless the tile is
+// seen from below or hidden, and over it the level above's where that is a
+// bridge's deck seen from this level.
+struct ShownTile {
+    const SceneMinimapTile* own = &NothingShown;
+    const SceneMinimapTile* deck = &NothingShown;
+
+    // The deck's flat floor covers the block.
+    std::uint32_t colour() const {
+        return deck->floor == SceneMinimapTile::FlatFloor ? deck->colour : BlockColour(*own);
+    }
+    std::uint8_t floors() const { return own->floor | deck->floor; }
+    std::uint8_t records() const { return own->records | deck->records; }
+};
+
+class ShownTiles {
+public:
+    ShownTiles(const Scene& scene, const MinimapHost& host, std::int32_t level)
+        : m_own(scene, level),
+          m_above(scene, level + 1),
+          m_ownFlags(FlagsOf(host, level)),
+          m_aboveFlags(level < TopLevel ? FlagsOf(host, level + 1) : NoFlags.data()) {}
+
+    ShownTile at(std::int32_t x, std::int32_t y) const {
+        const std::size_t cell = cellOf(x, y);
+        ShownTile tile;
+        if ((m_ownFlags[cell] & (SeenFromBelow | HiddenFromMinimap)) == 0)
+            tile.own = &m_own.at(x, y);
+        if ((m_aboveFlags[cell] & SeenFromBelow) != 0) tile.deck = &m_above.at(x, y);
+        return tile;
+    }
+
+    // Most tiles show their own level's entry alone, and the band walks
+    // them with these: the own level's entries, when they hold every
+    // painted tile (else null), entry (x, y) at x x ownStride() + y, and
+    // the flags, cell (x, y) at x x 104 + y.
+    const SceneMinimapTile* ownEntries() const {
+        return m_own.width > LastPaintedTile && m_own.height > LastPaintedTile ? m_own.tiles
+                                                                               : nullptr;
+    }
+    std::ptrdiff_t ownStride() const { return m_own.height; }
+    const std::uint8_t* ownFlags() const { return m_ownFlags; }
+    const std::uint8_t* aboveFlags() const { return m_aboveFlags; }
+    static bool alone(std::uint8_t ownFlags, std::uint8_t aboveFlags) {
+        return ((ownFlags & (SeenFromBelow | HiddenFromMinimap)) | (aboveFlags & SeenFromBelow)) ==
+               0;
+    }
+
+private:
+    static const std::uint8_t* FlagsOf(const MinimapHost& host, std::int32_t level) {
+        const std::span<const std::uint8_t> flags = host.tileFlags(level);
+        return flags.size() >= LevelFlags ? flags.data() : NoFlags.data();
+    }
+    static std::size_t cellOf(std::int32_t x, std::int32_t y) {
+        return static_cast<std::size_t>(x * Minimap::RegionTiles + y);
+    }
+
+    EntryGrid m_own;
+    EntryGrid m_above;
+    const std::uint8_t* m_ownFlags;
+    const std::uint8_t* m_aboveFlags;
+};
+
+// S pixels of one colour, as whole stores.
+template <std::int32_t S>
+void FillBlockRow(std::uint32_t* row, std::uint32_t colour) {
+    const std::uint64_t two = std::uint64_t{colour} << 32 | colour;
+    for (std::int32_t i = 0; i + 2 <= S; i += 2) std::memcpy(row + i, &two, sizeof two);
+    if constexpr (S % 2 != 0) row[S - 1] = colour;
+}
+
+// Paints the floors of the region's painted tiles a band of tile rows at a
+// time, every pixel of the image once: the band's first row tile by tile
+// (black margins and edge tiles, each block's colour), copied to the band's
+// other rows, then the shaped floors painted over their blocks.
+// locations(x, y) runs after each band for its tiles with location
+// records. The tiles to paint over are listed rather than branched on.
+template <std::int32_t S, typename Locations>
+void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& shown,
+                     const Locations& locations) {
+    // The first painted row and column.
+    constexpr std::int32_t First = Minimap::Margin + FirstPaintedTile * S;
+    const std::int32_t right = Minimap::Margin + (LastPaintedTile + 1) * S;
+    const auto rowAt = [image, side](std::int32_t row) {
+        return image + static_cast<std::ptrdiff_t>(row) * side;
+    };
+    const auto black = [](std::uint32_t* from, std::uint32_t* to) {
+        if (to > from) FillPixels(from, static_cast<std::size_t>(to - from), RenderBlack);
+    };
+    black(image, rowAt(First));
+    const std::uint8_t* const cells = MinimapCellsOfSize(S);
+    const auto cellOf = [cells](std::int32_t i, std::int32_t j) { return cells[i * S + j]; };
+    std::array<std::int32_t, LastPaintedTile + 1> shaped{};
+    std::array<std::int32_t, LastPaintedTile + 1> located{};
+    // Locals, which the image's stores cannot alias.
+    const SceneMinimapTile* const ownEntries = shown.ownEntries();
+    const std::ptrdiff_t ownStride = shown.ownStride();
+    const std::uint8_t* const ownFlags = shown.ownFlags();
+    const std::uint8_t* const aboveFlags = shown.aboveFlags();
+    for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
+        std::uint32_t* const band = rowAt(Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S);
+        FillBlockRow<First>(band, RenderBlack);
+        std::size_t shapedTiles = 0;
+        std::size_t locatedTiles = 0;
+        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
+            std::uint32_t colour = RenderBlack;
+            std::uint8_t floors = 0;
+            std::uint8_t records = 0;
+            const auto cell = static_cast<std::size_t>(x * Minimap::RegionTiles + y);
+            if (ownEntries != nullptr && ShownTiles::alone(ownFlags[cell], aboveFlags[cell])) {
+                const SceneMinimapTile& alone = ownEntries[x * ownStride + y];
+                colour = BlockColour(alone);
+                floors = alone.floor;
+                records = alone.records;
+            } else {
+                const ShownTile tile = shown.at(x, y);
+                colour = tile.colour();
+                floors = tile.floors();
+                records = tile.records();
+            }
+            FillBlockRow<S>(band + Minimap::Margin + x * S, colour);
+            shaped[shapedTiles] = x;
+            shapedTiles += (floors & SceneMinimapTile::ShapedFloor) != 0 ? 1 : 0;
+            located[locatedTiles] = x;
+            locatedTiles += (records & SceneMinimapTile::Locations) != 0 ? 1 : 0;
+        }
+        black(band + right, band + side);
+        for (std::int32_t i = 1; i < S; ++i)
+            std::copy_n(band, side, band + static_cast<std::ptrdiff_t>(i) * side);
+        // Black, the own floor, then the deck over it.
+        for (std::size_t i = 0; i < shapedTiles; ++i) {
+            const std::int32_t x = shaped[i];
+            const ShownTile tile = shown.at(x, y);
+            std::uint32_t* const block = band + Minimap::Margin + x * S;
+            for (std::int32_t row = 0; row < S; ++row)
+                FillBlockRow<S>(block + row * side, RenderBlack);
+            for (const SceneMinimapTile* const floor : {tile.own, tile.deck})
+                PaintMinimapFloorCells(*floor, block, side, S, cellOf);
+        }
+        for (std::size_t i = 0; i < locatedTiles; ++i) locations(located[i], y);
+    }
+    black(rowAt(Minimap::Margin + (LastPaintedTile + 1) * S), rowAt(side));
+}
+
+}  // namespace
+
 void Minimap::render(std::int32_t level, const Scene* scene) {
     if (m_image.size() == 0) return;
-    std::fill(m_image.begin(), m_image.end(), RenderBlack);
-    if (scene == nullptr || !validLevel(level)) return;
+    if (scene == nullptr || !validLevel(level)) {
+        FillPixels(m_image.data(), m_image.size(), RenderBlack);
+        return;
+    }
     const LineColours colours = LineColoursAt(m_scale);
     m_wallColour = colours.wall;
     m_doorColour = colours.door;
-    // Whether the tile's own level shows, and whether the level above has a
-    // bridge's deck there, seen from this one.
-    struct Shown {
-        bool own;
-        bool deck;
+    const ShownTiles shown(*scene, m_host, level);
+    const auto locations = [&](std::int32_t x, std::int32_t y) {
+        const ShownTile tile = shown.at(x, y);
+        if ((tile.own->records & SceneMinimapTile::Locations) != 0)
+            renderTileLocations(*scene, level, x, y);
+        if ((tile.deck->records & SceneMinimapTile::Locations) != 0)
+            renderTileLocations(*scene, level + 1, x, y);
     };
-    const auto shown = [&](std::int32_t x, std::int32_t y) {
-        return Shown{
-            (m_host.tileFlags(level, x, y) & (SeenFromBelow | HiddenFromMinimap)) == 0,
-            level < TopLevel && (m_host.tileFlags(level + 1, x, y) & SeenFromBelow) != 0};
+    // Without map scenes everything a tile's locations paint lies inside
+    // its own block: they follow each band's floors. Map scenes reach past
+    // their tile, so they wait for all the floors and go row by row.
+    const bool inBands = m_mapScenes.empty();
+    const auto bandLocations = [&](std::int32_t x, std::int32_t y) {
+        if (inBands) locations(x, y);
     };
-    const auto floors = [&](std::int32_t x, std::int32_t y, Shown tile) {
-        if (tile.own) paintTile(*scene, level, x, y);
-        if (tile.deck) paintTile(*scene, level + 1, x, y);
-    };
-    const auto locations = [&](std::int32_t x, std::int32_t y, Shown tile) {
-        if (tile.own) renderTileLocations(*scene, level, x, y);
-        if (tile.deck) renderTileLocations(*scene, level + 1, x, y);
-    };
-    if (m_mapScenes.empty()) {
-        // Without map scenes everything paints inside its own tile's block:
-        // one visit a tile, in the scene's memory order (y fastest), gives
-        // the same image as the two passes.
-        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-            for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
-                const Shown tile = shown(x, y);
-                floors(x, y, tile);
-                locations(x, y, tile);
-            }
-        }
-        return;
+    std::uint32_t* const image = m_image.data();
+    switch (m_scale) {
+        case 2:
+            PaintFloorBands<2>(image, m_side, shown, bandLocations);
+            break;
+        case 3:
+            PaintFloorBands<3>(image, m_side, shown, bandLocations);
+            break;
+        case 4:
+            PaintFloorBands<4>(image, m_side, shown, bandLocations);
+            break;
+        case 5:
+            PaintFloorBands<5>(image, m_side, shown, bandLocations);
+            break;
+        case 6:
+            PaintFloorBands<6>(image, m_side, shown, bandLocations);
+            break;
+        case 7:
+            PaintFloorBands<7>(image, m_side, shown, bandLocations);
+            break;
+        default:
+            PaintFloorBands<8>(image, m_side, shown, bandLocations);
+            break;
     }
-    // Map scenes reach past their tile: all floors first, then the
-    // locations row by row.
-    for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-        for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) floors(x, y, shown(x, y));
-    }
+    if (inBands) return;
     for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
-        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x)
-            locations(x, y, shown(x, y));
+        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
+            if ((shown.at(x, y).records() & SceneMinimapTile::Locations) != 0) locations(x, y);
+        }
     }
-}
-
-void Minimap::paintTile(const Scene& scene, std::int32_t level, std::int32_t x, std::int32_t y) {
-    const std::int32_t first = static_cast<std::int32_t>(blockAt(x, y) - m_image.data());
-    scene.drawTileMinimap({m_image.data(), m_image.size()}, first, m_side, m_scale, level, x, y);
 }
 
 void Minimap::renderTileLocations(const Scene& scene, std::int32_t level, std::int32_t x,

@@ -243,6 +243,87 @@ TEST(SceneObjects, BridgeLowersLocationsAndKeepsTheRenderPlane) {
     scene.clearEntities();
 }
 
+// Every minimap entry against what the tile's own records say of it.
+void ExpectMinimapEntriesFollowTheTiles(const Scene& scene, const char* step) {
+    for (std::int32_t plane = 0; plane < scene.planes(); ++plane) {
+        const std::span<const SceneMinimapTile> entries = scene.minimapTiles(plane);
+        ASSERT_EQ(entries.size(), 104u * 104u);
+        for (std::int32_t x = 0; x < 104; ++x) {
+            for (std::int32_t y = 0; y < 104; ++y) {
+                SceneMinimapTile want;
+                if (const std::shared_ptr<SceneTile> tile = scene.getTile(plane, x, y)) {
+                    if (tile->paint && tile->paint->minimapColour != 0) {
+                        want.floor = SceneMinimapTile::FlatFloor;
+                        want.colour = tile->paint->minimapColour;
+                    } else if (!tile->paint && tile->shapedFloor) {
+                        want.floor = SceneMinimapTile::ShapedFloor;
+                        want.colour = tile->shapedFloor->m_overlayArgb;
+                        want.underlay = tile->shapedFloor->m_underlayArgb;
+                        want.cells = tile->shapedFloor->m_minimapCells;
+                    }
+                    if (tile->wall) want.records |= SceneMinimapTile::Wall;
+                    if (scene.getGameObject(plane, x, y))
+                        want.records |= SceneMinimapTile::LocationObject;
+                    if (tile->groundDecoration) want.records |= SceneMinimapTile::GroundDecoration;
+                    if (scene.getTileMarker(plane, x, y))
+                        want.records |= SceneMinimapTile::Highlighted;
+                }
+                const SceneMinimapTile& got = entries[static_cast<std::size_t>(x * 104 + y)];
+                ASSERT_TRUE(got.floor == want.floor && got.colour == want.colour &&
+                            got.underlay == want.underlay && got.cells == want.cells &&
+                            got.records == want.records)
+                    << step << ": plane " << plane << " tile " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(SceneObjects, MinimapEntriesFollowEveryChange) {
+    Scene scene(4, 104, 104, 25);
+    TileFloor floor;
+    floor.x = 20;
+    floor.y = 21;
+    floor.underlayMinimap = 0xFF112233;
+    floor.overlayMinimap = 0xFF445566;
+    scene.addTile(floor);
+    floor.y = 22;
+    floor.underlayMinimap = 0;  // a flat floor without a colour paints nothing
+    scene.addTile(floor);
+    floor.y = 23;
+    floor.plane = 1;
+    floor.shape = 5;
+    floor.rotation = 1;
+    scene.addTile(floor);
+    ExpectMinimapEntriesFollowTheTiles(scene, "floors");
+
+    ASSERT_TRUE(scene.addWallObject(location(0, 20, 21, 3, 0), stub(), nullptr, 1, 0));
+    ASSERT_TRUE(scene.addGroundDecoration(location(1, 20, 23, 4, 3), stub()));
+    ASSERT_TRUE(scene.addGameObject(location(0, 30, 30, 5, 2), 2, 2, stub(), 0));
+    ASSERT_TRUE(scene.addEntity(0, 31 * 128, 31 * 128, 0, stub(), 0));
+    scene.addItemPile(0, 40, 40, 0, stub(), 1, nullptr, nullptr,
+                      SceneHighlight{300, 0, 0x180, SceneHighlight::FillTile});
+    scene.setTileHighlight(0, 20, 22, SceneHighlight{200, 2, 0, SceneHighlight::OutlineTile});
+    ExpectMinimapEntriesFollowTheTiles(scene, "records added");
+
+    scene.clearEntities();
+    scene.removeWallObject(0, 20, 21);
+    scene.removeGroundDecoration(1, 20, 23);
+    scene.removeGameObject(0, 30, 30);
+    scene.removeItemPile(0, 40, 40);
+    scene.setTileHighlight(0, 20, 22, SceneHighlight{});
+    ExpectMinimapEntriesFollowTheTiles(scene, "records removed");
+
+    // A bridge moves its column's entries down a plane.
+    ASSERT_TRUE(scene.addGameObject(location(1, 20, 23, 6, 2), 1, 1, stub(), 0));
+    scene.setBridge(20, 23);
+    EXPECT_EQ(scene.minimapTiles(0)[20 * 104 + 23].floor, SceneMinimapTile::ShapedFloor);
+    ExpectMinimapEntriesFollowTheTiles(scene, "bridge");
+
+    scene.clear();
+    ExpectMinimapEntriesFollowTheTiles(scene, "clear");
+    EXPECT_TRUE(scene.minimapTiles(4).empty());
+}
+
 TEST(SceneObjects, DrawDistanceIsClampedEverywhere) {
     struct Case {
         std::int32_t given, stored;
