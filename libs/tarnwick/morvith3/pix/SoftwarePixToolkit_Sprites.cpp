@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/pix/PixClip.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/pix/TurnedSamples.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -499,7 +500,16 @@ void SoftwarePixToolkit::rotate(const Sprite& sprite, std::int32_t x, std::int32
             const auto dy = static_cast<std::int64_t>(sz);
             std::uint32_t* const target = out + rowStart;
             const std::int64_t width = sprite.m_width;
-            for (const std::int64_t stop = skipped + run.end; i < stop; ++i, x += dx, y -= dy) {
+            const std::int64_t stop = skipped + run.end;
+            if constexpr (Masked) {
+                // Every sample is copied: several at a time.
+                const std::int64_t copied = CopyTurnedSamples(
+                    {pixels, sprite.m_width, sprite.m_height, target + i, stop - i, x, y, dx, dy});
+                i += copied;
+                x += copied * dx;
+                y -= copied * dy;
+            }
+            for (; i < stop; ++i, x += dx, y -= dy) {
                 const std::uint32_t value = pixels[(y >> 16) * width + (x >> 16)];
                 if (Masked || value != 0) target[i] = value;
             }
@@ -525,8 +535,16 @@ SoftwarePixToolkit::InsideRun SoftwarePixToolkit::insideRun(std::uint64_t sx, st
     const __int128 stepY = static_cast<std::int64_t>(dy);
     const __int128 x1 = x0 + stepX * (count - 1);
     const __int128 y1 = y0 - stepY * (count - 1);
-    for (const __int128 value : {x0, y0, x1, y1}) {
-        if (value <= -Bound || value >= Bound) return run;
+    const auto bounded = [](__int128 value) { return value > -Bound && value < Bound; };
+    if (!bounded(x0) || !bounded(y0) || !bounded(x1) || !bounded(y1)) return run;
+    const __int128 limitX = std::int64_t{sprite.m_width} << 16;
+    const __int128 limitY = std::int64_t{sprite.m_height} << 16;
+    // A straight row lies inside wherever both its ends do (the common
+    // case: no division).
+    if (x0 >= 0 && x1 >= 0 && x0 < limitX && x1 < limitX && y0 >= 0 && y1 >= 0 && y0 < limitY &&
+        y1 < limitY) {
+        run.end = count;
+        return run;
     }
     std::int64_t first = 0;
     std::int64_t end = count;

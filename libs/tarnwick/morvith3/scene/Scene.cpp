@@ -33,7 +33,8 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
       m_heights(&heights),
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
               static_cast<std::size_t>(m_height)),
-      m_minimapTiles(m_tiles.size()) {
+      m_minimapTiles(m_tiles.size()),
+      m_markedTiles(static_cast<std::size_t>(m_planes)) {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
     m_deferred.reserve(DeferredReserved);
     g_rasteriser = rasteriser;
@@ -71,6 +72,7 @@ void Scene::setDrawDistance(std::int32_t tiles) {
 void Scene::clear() {
     for (auto& tile : m_tiles) tile.reset();
     std::fill(m_minimapTiles.begin(), m_minimapTiles.end(), SceneMinimapTile{});
+    std::fill(m_markedTiles.begin(), m_markedTiles.end(), 0);
     for (auto& list : m_occluders) list.clear();
     m_occluderRefusalLogged = false;
     m_entities.clear();
@@ -149,6 +151,10 @@ void Scene::refreshMinimapTile(std::int32_t plane, std::int32_t x, std::int32_t 
         if (tile->groundDecoration) entry.records |= SceneMinimapTile::GroundDecoration;
         if (tile->getHighlight() != nullptr) entry.records |= SceneMinimapTile::Highlighted;
     }
+    const auto marked = [](const SceneMinimapTile& tile) {
+        return (tile.records & SceneMinimapTile::Highlighted) != 0 ? 1 : 0;
+    };
+    m_markedTiles[static_cast<std::size_t>(plane)] += marked(entry) - marked(m_minimapTiles[index]);
     m_minimapTiles[index] = entry;
 }
 

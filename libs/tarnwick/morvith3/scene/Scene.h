@@ -196,6 +196,10 @@ public:
     // (x × height + y); empty outside the planes. Kept by the adders, the
     // removers, setBridge and clear: a record's highlight changed in place
     // is not seen here.
+    // Whether any tile of the plane has an active highlight (getTileMarker).
+    bool hasTileMarkers(std::int32_t plane) const {
+        return plane >= 0 && plane < m_planes && m_markedTiles[static_cast<std::size_t>(plane)] > 0;
+    }
     std::span<const SceneMinimapTile> minimapTiles(std::int32_t plane) const {
         if (plane < 0 || plane >= m_planes) return {};
         const std::size_t count =
@@ -309,6 +313,7 @@ private:
     const PlaneMap<std::int32_t>* m_heights;
     std::vector<std::shared_ptr<SceneTile>> m_tiles;
     std::vector<SceneMinimapTile> m_minimapTiles;  // indexed as m_tiles
+    std::vector<std::int32_t> m_markedTiles;       // per plane, entries with Highlighted
     std::array<std::vector<Occluder>, 4> m_occluders;
 
     // Visibility, occlusion and the frame.

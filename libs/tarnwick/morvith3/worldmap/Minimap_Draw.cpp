@@ -248,8 +248,8 @@ void Minimap::drawTileHighlight(const Frame& frame, const SceneHighlight& style,
 void Minimap::drawTileHighlights(const Frame& frame, const TileWindow& window) {
     const Scene* const scene = m_host.scene();
     if (scene == nullptr || !validLevel(m_renderedLevel)) return;
+    if (!scene->hasTileMarkers(m_renderedLevel)) return;
     const std::span<const SceneMinimapTile> entries = scene->minimapTiles(m_renderedLevel);
-    if (entries.empty()) return;
     const std::int32_t s = m_scale;
     const std::int32_t endX = std::min(window.endX, scene->width());
     const std::int32_t endY = std::min(window.endY, scene->height());

@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/pix/TurnedSamples.h"
 #include "tarnwick/morvith3/pix/tests/ToolkitFixture.h"
 
 namespace mrth::tarnwick {
@@ -272,6 +273,64 @@ TEST(SpriteDraw, EquivalentDrawsGiveTheSamePixels) {
                 ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
         }
     }
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
+
+namespace mrth::tarnwick {
+namespace {
+
+// The turned blits' kernels against the plain per-sample loop: runs of
+// every length up to three steps of eight, at turns that step both ways,
+// and the largest sprite side they take.
+TEST(TurnedSamples, BothKernelsCopyWhatThePlainLoopDoes) {
+    struct Case {
+        std::int32_t width, height;
+        std::int64_t x, y, dx, dy;
+    };
+    // Each row stays inside its sprite for 27 steps.
+    const Case cases[] = {
+        {61, 47, 2 << 16, 40 << 16, 65536, 0},                         // straight
+        {61, 47, (30 << 16) + 123, (20 << 16) + 45678, 39321, 52428},  // down and right
+        {61, 47, (40 << 16) + 9, (3 << 16) + 7, -45000, -47000},       // up and left
+        {32767, 3, 32740LL << 16, 2 << 16, 65536, 0},  // the last columns of the widest
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+        for (std::int64_t count = 0; count <= 24; ++count) {
+            std::vector<std::uint32_t> want(static_cast<std::size_t>(count));
+            for (std::int64_t k = 0; k < count; ++k) {
+                const std::int64_t x = c.x + k * c.dx;
+                const std::int64_t y = c.y - k * c.dy;
+                want[static_cast<std::size_t>(k)] =
+                    pixels[static_cast<std::size_t>((y >> 16) * c.width + (x >> 16))];
+            }
+            const auto check = [&](std::int64_t (*kernel)(const TurnedRun&), const char* name,
+                                   std::int64_t step) {
+                std::vector<std::uint32_t> got(static_cast<std::size_t>(count) + 8, 7u);
+                const std::int64_t copied = kernel(
+                    {pixels.data(), c.width, c.height, got.data(), count, c.x, c.y, c.dx, c.dy});
+                EXPECT_EQ(copied, count / step * step + (step == 8 && count % 8 >= 4 ? 4 : 0))
+                    << name << " count " << count;
+                for (std::int64_t k = 0; k < copied; ++k)
+                    ASSERT_EQ(got[static_cast<std::size_t>(k)], want[static_cast<std::size_t>(k)])
+                        << name << " count " << count << " sample " << k;
+                for (std::size_t k = static_cast<std::size_t>(copied); k < got.size(); ++k)
+                    ASSERT_EQ(got[k], 7u) << name << ": past what it copied";
+            };
+            check(&CopyTurnedSamplesSse2, "sse2", 4);
+            if (CpuHasAvx2()) check(&CopyTurnedSamplesAvx2, "avx2", 8);
+        }
+    }
+    // A side of 32768 is the plain loop's.
+    std::vector<std::uint32_t> wide(32768);
+    std::vector<std::uint32_t> out(8);
+    const TurnedRun tooWide{wide.data(), 32768, 1, out.data(), 8, 0, 0, 65536, 0};
+    EXPECT_EQ(CopyTurnedSamplesSse2(tooWide), 0);
+    EXPECT_EQ(CopyTurnedSamples(tooWide), 0);
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ void ExpectMinimapEntriesFollowTheTiles(const Scene& scene, const char* step) {
     for (std::int32_t plane = 0; plane < scene.planes(); ++plane) {
         const std::span<const SceneMinimapTile> entries = scene.minimapTiles(plane);
         ASSERT_EQ(entries.size(), 104u * 104u);
+        bool marked = false;
         for (std::int32_t x = 0; x < 104; ++x) {
             for (std::int32_t y = 0; y < 104; ++y) {
                 SceneMinimapTile want;
@@ -273,8 +274,10 @@ void ExpectMinimapEntriesFollowTheTiles(const Scene& scene, const char* step) {
                             got.underlay == want.underlay && got.cells == want.cells &&
                             got.records == want.records)
                     << step << ": plane " << plane << " tile " << x << "," << y;
+                marked = marked || (want.records & SceneMinimapTile::Highlighted) != 0;
             }
         }
+        EXPECT_EQ(scene.hasTileMarkers(plane), marked) << step << ": plane " << plane;
     }
 }
 
