@@ -83,29 +83,35 @@ struct SceneMinimapTile {
 const std::uint8_t* MinimapCellsOfSize(std::int32_t size);
 
 // Paints a tile's floor into a size x size block, row i at block + i x
-// stride, with cellOf(i, j) the cell pixel (i, j) shows. Inline, so that a
-// caller with a fixed size gets fixed loops.
-template <typename CellOf>
+// stride, with cellOf(i, j) the cell pixel (i, j) shows and under(row, j)
+// what lies under pixel j of a row where a shaped floor leaves it. Inline,
+// so that a caller with a fixed size gets fixed loops.
+template <typename CellOf, typename Under>
 void PaintMinimapFloorCells(const SceneMinimapTile& tile, std::uint32_t* block,
-                            std::ptrdiff_t stride, std::int32_t size, const CellOf& cellOf) {
+                            std::ptrdiff_t stride, std::int32_t size, const CellOf& cellOf,
+                            const Under& under) {
+    // Locals, which the block's stores cannot alias.
+    const std::uint32_t colour = tile.colour;
+    const std::uint32_t underlay = tile.underlay;
+    const std::uint32_t cells = tile.cells;
     if (tile.floor == SceneMinimapTile::FlatFloor) {
         for (std::int32_t i = 0; i < size; ++i) {
             std::uint32_t* const out = block + i * stride;
-            for (std::int32_t j = 0; j < size; ++j) out[j] = tile.colour;
+            for (std::int32_t j = 0; j < size; ++j) out[j] = colour;
         }
         return;
     }
     if (tile.floor != SceneMinimapTile::ShapedFloor) return;
     // Masks rather than branches: the cells follow no pattern a branch
     // predictor could learn.
-    const std::uint32_t keep = (tile.underlay & 0xFFFFFF) != 0 ? 0 : ~0u;
+    const std::uint32_t keep = (underlay & 0xFFFFFF) != 0 ? 0 : ~0u;
     for (std::int32_t i = 0; i < size; ++i) {
         std::uint32_t* const out = block + i * stride;
+#pragma GCC unroll 8
         for (std::int32_t j = 0; j < size; ++j) {
-            const std::uint32_t over =
-                0u - (static_cast<std::uint32_t>(tile.cells) >> cellOf(i, j) & 1u);
-            const std::uint32_t other = (out[j] & keep) | (tile.underlay & ~keep);
-            out[j] = (tile.colour & over) | (other & ~over);
+            const std::uint32_t over = 0u - (cells >> cellOf(i, j) & 1u);
+            const std::uint32_t other = (under(out, j) & keep) | (underlay & ~keep);
+            out[j] = (colour & over) | (other & ~over);
         }
     }
 }

@@ -166,14 +166,15 @@ const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
 
 void PaintMinimapFloor(const SceneMinimapTile& tile, std::uint32_t* block, std::ptrdiff_t stride,
                        std::int32_t size) {
+    const auto pixel = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
     if (const std::uint8_t* const cells = MinimapCellsOfSize(size)) {
         PaintMinimapFloorCells(
             tile, block, stride, size,
-            [cells, size](std::int32_t i, std::int32_t j) { return cells[i * size + j]; });
+            [cells, size](std::int32_t i, std::int32_t j) { return cells[i * size + j]; }, pixel);
     } else {
-        PaintMinimapFloorCells(tile, block, stride, size, [size](std::int32_t i, std::int32_t j) {
-            return MinimapCell(size, i, j);
-        });
+        PaintMinimapFloorCells(
+            tile, block, stride, size,
+            [size](std::int32_t i, std::int32_t j) { return MinimapCell(size, i, j); }, pixel);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
@@ -78,17 +79,11 @@ constexpr auto LevelFlags = static_cast<std::size_t>(Minimap::RegionTiles) * Min
 // The flags of a level the client has none for.
 constexpr std::array<std::uint8_t, LevelFlags> NoFlags{};
 
-// a where pick holds, else b, without a branch: which floor a tile has
-// follows no pattern a branch predictor could learn.
-std::uint32_t Select(bool pick, std::uint32_t a, std::uint32_t b) {
-    const std::uint32_t mask = 0u - static_cast<std::uint32_t>(pick);
-    return (a & mask) | (b & ~mask);
-}
-
 // The colour a floor alone leaves on its whole block (black under a shaped
 // one, which is painted over it later).
 std::uint32_t BlockColour(const SceneMinimapTile& floor) {
-    return Select(floor.floor == SceneMinimapTile::FlatFloor, floor.colour, RenderBlack);
+    const std::uint32_t colour = floor.colour;
+    return floor.floor == SceneMinimapTile::FlatFloor ? colour : RenderBlack;
 }
 
 // A plane's minimap entries over the scene's extent.
@@ -198,27 +193,35 @@ void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& 
     const auto black = [](std::uint32_t* from, std::uint32_t* to) {
         if (to > from) FillPixels(from, static_cast<std::size_t>(to - from), RenderBlack);
     };
-    black(image, rowAt(First));
+    // Whole black rows: the first filled, the others copied from it.
+    const auto blackRows = [&](std::int32_t first, std::int32_t end) {
+        if (first >= end) return;
+        black(rowAt(first), rowAt(first + 1));
+        for (std::int32_t row = first + 1; row < end; ++row)
+            std::copy_n(rowAt(first), side, rowAt(row));
+    };
+    blackRows(0, First);
     const std::uint8_t* const cells = MinimapCellsOfSize(S);
     const auto cellOf = [cells](std::int32_t i, std::int32_t j) { return cells[i * S + j]; };
-    std::array<std::int32_t, LastPaintedTile + 1> shaped{};
-    std::array<std::int32_t, LastPaintedTile + 1> located{};
+    const auto onBlack = [](const std::uint32_t*, std::int32_t) { return RenderBlack; };
+    const auto onPixel = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
+    // Tiles with a shaped floor or location records, listed by the band.
+    std::array<std::int32_t, LastPaintedTile + 1> listed{};
     // Locals, which the image's stores cannot alias.
     const SceneMinimapTile* const ownEntries = shown.ownEntries();
     const std::ptrdiff_t ownStride = shown.ownStride();
     const std::uint8_t* const ownFlags = shown.ownFlags();
     const std::uint8_t* const aboveFlags = shown.aboveFlags();
-    for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
-        std::uint32_t* const band = rowAt(Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S);
-        FillBlockRow<First>(band, RenderBlack);
-        std::size_t shapedTiles = 0;
-        std::size_t locatedTiles = 0;
+    // The band's first row; covered: the own level holds every painted
+    // tile. Answers how many tiles it listed.
+    const auto firstRow = [&](std::uint32_t* band, std::int32_t y, auto covered) {
+        std::size_t count = 0;
         for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
             std::uint32_t colour = RenderBlack;
             std::uint8_t floors = 0;
             std::uint8_t records = 0;
             const auto cell = static_cast<std::size_t>(x * Minimap::RegionTiles + y);
-            if (ownEntries != nullptr && ShownTiles::alone(ownFlags[cell], aboveFlags[cell])) {
+            if (decltype(covered)::value && ShownTiles::alone(ownFlags[cell], aboveFlags[cell])) {
                 const SceneMinimapTile& alone = ownEntries[x * ownStride + y];
                 colour = BlockColour(alone);
                 floors = alone.floor;
@@ -230,27 +233,40 @@ void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& 
                 records = tile.records();
             }
             FillBlockRow<S>(band + Minimap::Margin + x * S, colour);
-            shaped[shapedTiles] = x;
-            shapedTiles += (floors & SceneMinimapTile::ShapedFloor) != 0 ? 1 : 0;
-            located[locatedTiles] = x;
-            locatedTiles += (records & SceneMinimapTile::Locations) != 0 ? 1 : 0;
+            listed[count] = x;
+            count += ((floors & SceneMinimapTile::ShapedFloor) |
+                      (records & SceneMinimapTile::Locations)) != 0
+                         ? 1
+                         : 0;
         }
+        return count;
+    };
+    for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
+        std::uint32_t* const band = rowAt(Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S);
+        FillBlockRow<First>(band, RenderBlack);
+        const std::size_t count = ownEntries != nullptr ? firstRow(band, y, std::true_type{})
+                                                        : firstRow(band, y, std::false_type{});
         black(band + right, band + side);
         for (std::int32_t i = 1; i < S; ++i)
             std::copy_n(band, side, band + static_cast<std::ptrdiff_t>(i) * side);
-        // Black, the own floor, then the deck over it.
-        for (std::size_t i = 0; i < shapedTiles; ++i) {
-            const std::int32_t x = shaped[i];
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t x = listed[i];
             const ShownTile tile = shown.at(x, y);
             std::uint32_t* const block = band + Minimap::Margin + x * S;
-            for (std::int32_t row = 0; row < S; ++row)
-                FillBlockRow<S>(block + row * side, RenderBlack);
-            for (const SceneMinimapTile* const floor : {tile.own, tile.deck})
-                PaintMinimapFloorCells(*floor, block, side, S, cellOf);
+            if (tile.deck->floor == SceneMinimapTile::NoFloor) {
+                // A shaped floor alone, over black.
+                PaintMinimapFloorCells(*tile.own, block, side, S, cellOf, onBlack);
+            } else if ((tile.floors() & SceneMinimapTile::ShapedFloor) != 0) {
+                // Black, the own floor, then the deck over it.
+                for (std::int32_t row = 0; row < S; ++row)
+                    FillBlockRow<S>(block + row * side, RenderBlack);
+                for (const SceneMinimapTile* const floor : {tile.own, tile.deck})
+                    PaintMinimapFloorCells(*floor, block, side, S, cellOf, onPixel);
+            }
+            if ((tile.records() & SceneMinimapTile::Locations) != 0) locations(x, y);
         }
-        for (std::size_t i = 0; i < locatedTiles; ++i) locations(located[i], y);
     }
-    black(rowAt(Minimap::Margin + (LastPaintedTile + 1) * S), rowAt(side));
+    blackRows(Minimap::Margin + (LastPaintedTile + 1) * S, side);
 }
 
 }  // namespace
