@@ -97,6 +97,62 @@ TEST_F(MinimapRender, OneVisitATileWithoutMapScenesGivesTheTwoPassImage) {
     }
 }
 
+// Floors only, at every scale, against the tile by tile painting of the
+// scene's drawTileMinimap into a black image: flat floors with and without
+// a colour, every shape and rotation with and without an underlay, tiles
+// hidden or seen from below, and bridge decks of each kind over each kind.
+TEST(MinimapRenderFloors, EveryScaleEqualsTheTileByTilePainting) {
+    Scene scene(4, 104, 104, Scene::MinDrawDistance);
+    test::FixtureMinimapHost host;
+    host.sceneHandle = &scene;
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (std::int32_t plane = 0; plane < 2; ++plane) {
+        for (std::int32_t x = 0; x < 104; ++x) {
+            for (std::int32_t y = 0; y < 104; ++y) {
+                const std::uint32_t kind = next() % 8;
+                if (kind == 0) continue;  // no floor
+                TileFloor floor;
+                floor.plane = plane;
+                floor.x = x;
+                floor.y = y;
+                floor.shape = kind == 1   ? 0
+                              : kind == 2 ? 1
+                                          : static_cast<std::int32_t>(2 + next() % 11);
+                floor.rotation = static_cast<std::int32_t>(next() % 4);
+                floor.underlayMinimap = next() % 5 == 0 ? 0xFF000000u : 0xFF000000u | next();
+                floor.overlayMinimap = next() % 5 == 0 ? 0 : 0xFF000000u | next();
+                scene.addTile(floor);
+                if (plane == 0 && next() % 10 == 0)
+                    host.setFlags(0, x, y, next() % 2 == 0 ? 0x08 : 0x10);
+                if (plane == 1 && next() % 6 == 0) host.setFlags(1, x, y, 0x08);
+            }
+        }
+    }
+    Minimap minimap(host);
+    for (std::int32_t scale = Minimap::MinScale; scale <= Minimap::MaxScale; ++scale) {
+        SCOPED_TRACE(scale);
+        minimap.setScale(scale);
+        minimap.render(0, &scene);
+        const std::int32_t side = minimap.imageSide();
+        std::vector<std::uint32_t> want(static_cast<std::size_t>(side) * side, Black);
+        for (std::int32_t x = 1; x <= 102; ++x) {
+            for (std::int32_t y = 1; y <= 102; ++y) {
+                const std::int32_t first =
+                    (Minimap::Margin + (103 - y) * scale) * side + Minimap::Margin + x * scale;
+                if ((host.flags[static_cast<std::size_t>(x * 104 + y)] & 0x18) == 0)
+                    scene.drawTileMinimap(want, first, side, scale, 0, x, y);
+                if ((host.flags[static_cast<std::size_t>((104 + x) * 104 + y)] & 0x08) != 0)
+                    scene.drawTileMinimap(want, first, side, scale, 1, x, y);
+            }
+        }
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), minimap.image().begin()));
+    }
+}
+
 TEST_F(MinimapRender, WithoutASceneOrAValidLevelTheImageIsBlack) {
     minimap.render(0, nullptr);
     EXPECT_TRUE(blockIs(5, 5, Black));
