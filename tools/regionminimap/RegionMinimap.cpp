@@ -8,14 +8,17 @@
 #include "cachebuilder/SampleModels.h"
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/TerrainRecord.h"
+#include "cachebuilder/TextureRecordWriter.h"
 #include "core/LcgRandom.h"
 #include "pixtestcard/TestCard.h"
+#include "sceneview/CacheRegion.h"
 #include "tarnwick/morvith3/config/FloorOverlayType.h"
 #include "tarnwick/morvith3/config/FloorUnderlayType.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/TextureColourSource.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/FloorDefinitions.h"
 #include "tarnwick/morvith3/world/LocationDecoder.h"
@@ -102,15 +105,18 @@ bool PlaceSampleLocations(tarnwick::Scene& scene, tarnwick::CollisionMaps& maps)
     return true;
 }
 
-// A seed whose next two draws leave a tint where it is: each step adds
-// ((draw x 5) >> 15) - 2.
-std::int32_t SeedOfAStillTint() {
-    const auto still = [](std::int32_t state) { return ((state >> 15) * 5 >> 15) == 2; };
-    for (std::int32_t seed = 1;; ++seed) {
-        const std::int32_t first = LcgStep(seed, LcgMultiplier);
-        if (still(first) && still(LcgStep(first, LcgMultiplier))) return seed;
+// The builder's texture records' average colours, as the client's texture
+// provider gives them (0 for a texture it does not have).
+class SampleTextureColours final : public tarnwick::TextureColourSource {
+public:
+    std::int32_t getAverageColour(std::int32_t texture) override {
+        if (texture < 0 || static_cast<std::size_t>(texture) >= m_records.size()) return 0;
+        return m_records[static_cast<std::size_t>(texture)].averageColour;
     }
-}
+
+private:
+    std::vector<TextureRecord> m_records = SampleTextures();
+};
 
 }  // namespace
 
@@ -141,9 +147,10 @@ bool BuildSampleRegion(tarnwick::Scene& scene, SampleLocations locations,
     const SampleFloors floors;
     if (colours != nullptr) {
         tarnwick::floorTint() = colours->tint;
-        SetLcgSeed(SeedOfAStillTint());
+        SetLcgSeed(LcgSeedOfAStillTint());
     }
-    tarnwick::buildTiles(scene, maps, floors, nullptr);
+    SampleTextureColours textures;
+    tarnwick::buildTiles(scene, maps, floors, &textures);
     scene.initPlane(0);
     return true;
 }

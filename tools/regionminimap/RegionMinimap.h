@@ -1,7 +1,8 @@
 #pragma once
 // The builder's sample region as a new user sees it: its three map squares
-// decoded and built into a scene with the sample floor definitions, and the
-// minimap image the scene paints of one plane.
+// decoded and built into a scene with the sample floor definitions (textured
+// floors in their textures' average colours), and the minimap image the
+// scene paints of one plane.
 #include <cstdint>
 #include <vector>
 

@@ -21,14 +21,12 @@ namespace {
 constexpr std::int32_t SquareTiles = 64;
 constexpr std::int32_t Planes = 4;
 constexpr std::int32_t DrawDistance = 40;
-// The client's texture size and the brightness of the palette the views
-// are drawn with.
+// The client's texture size. The palette's jitter and the floor tint step
+// with the shared generator: fixed for the build, so that the region does
+// not depend on what ran before.
 constexpr std::int32_t TextureSize = 128;
-constexpr double Brightness = 0.8;
-// The palette's jitter and the floor tint step with the shared generator:
-// fixed for the build, so that the region does not depend on what ran
-// before.
-constexpr std::int32_t BuildSeed = 4242;
+constexpr double Brightness = CacheRegionBrightness;
+constexpr std::int32_t BuildSeed = CacheRegionPaletteSeed;
 
 enum Archives : std::int32_t {
     Animations = 0,
@@ -47,11 +45,20 @@ std::span<const std::uint8_t> BytesOf(const std::shared_ptr<tarnwick::Buffer>& b
 
 }  // namespace
 
-std::unique_ptr<CacheRegion> CacheRegion::Build(const SampleCache& cache, std::string& error) {
+std::int32_t LcgSeedOfAStillTint() {
+    const auto still = [](std::int32_t state) { return ((state >> 15) * 5 >> 15) == 2; };
+    for (std::int32_t seed = 1;; ++seed) {
+        const std::int32_t first = LcgStep(seed, LcgMultiplier);
+        if (still(first) && still(LcgStep(first, LcgMultiplier))) return seed;
+    }
+}
+
+std::unique_ptr<CacheRegion> CacheRegion::Build(const SampleCache& cache, std::string& error,
+                                                const tarnwick::FloorTint* tint) {
     std::unique_ptr<CacheRegion> region(new CacheRegion());
     region->m_ownScene = std::make_unique<tarnwick::Scene>(Planes, Tiles, Tiles, DrawDistance);
     region->m_scene = region->m_ownScene.get();
-    if (!region->open(cache, error) || !region->build(error)) return nullptr;
+    if (!region->open(cache, error) || !region->build(error, tint)) return nullptr;
     return region;
 }
 
@@ -59,7 +66,7 @@ std::unique_ptr<CacheRegion> CacheRegion::BuildInto(tarnwick::Scene& scene,
                                                     const SampleCache& cache, std::string& error) {
     std::unique_ptr<CacheRegion> region(new CacheRegion());
     region->m_scene = &scene;
-    if (!region->open(cache, error) || !region->build(error)) return nullptr;
+    if (!region->open(cache, error) || !region->build(error, nullptr)) return nullptr;
     return region;
 }
 
@@ -95,9 +102,9 @@ bool CacheRegion::open(const SampleCache& cache, std::string& error) {
     return true;
 }
 
-bool CacheRegion::build(std::string& error) {
+bool CacheRegion::build(std::string& error, const tarnwick::FloorTint* tint) {
     const std::int32_t seed = LcgSeed();
-    const tarnwick::FloorTint tint = tarnwick::floorTint();
+    const tarnwick::FloorTint savedTint = tarnwick::floorTint();
     SetLcgSeed(BuildSeed);
     tarnwick::floorTint() = tarnwick::FloorTint{};
     tarnwick::Rasteriser3D::initTables();
@@ -137,6 +144,10 @@ bool CacheRegion::build(std::string& error) {
                                           m_collision, 0);
     }
     if (built) {
+        if (tint != nullptr) {
+            tarnwick::floorTint() = *tint;
+            SetLcgSeed(LcgSeedOfAStillTint());
+        }
         tarnwick::buildTiles(*m_scene, m_collision, tarnwick::ConfigFloorDefinitions{},
                              m_textures.get());
         m_scene->initPlane(0);
@@ -144,7 +155,7 @@ bool CacheRegion::build(std::string& error) {
         error = "a square of the region does not decode";
     }
     SetLcgSeed(seed);
-    tarnwick::floorTint() = tint;
+    tarnwick::floorTint() = savedTint;
     return built;
 }
 

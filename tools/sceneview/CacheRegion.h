@@ -19,6 +19,7 @@
 #include "cachebuilder/SampleCacheArchives.h"
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
+#include "tarnwick/morvith3/world/TileBuilder.h"
 
 namespace mrth::tarnwick {
 class Archive;
@@ -29,14 +30,25 @@ class TextureProvider;
 
 namespace mrth::test {
 
+// The palette the region's floors are drawn with: built at this brightness
+// from this seed of the shared generator.
+inline constexpr double CacheRegionBrightness = 0.8;
+inline constexpr std::int32_t CacheRegionPaletteSeed = 4242;
+
+// A seed of the shared generator whose next two draws leave a floor tint
+// where it is (each step adds ((draw x 5) >> 15) - 2).
+[[nodiscard]] std::int32_t LcgSeedOfAStillTint();
+
 class CacheRegion {
 public:
     static constexpr std::int32_t Tiles = 104;
 
     // The login's sample region (SampleRegion.h) of the cache, in a scene of
     // its own; null with the reason when the cache lacks an archive or a
-    // square does not decode.
-    static std::unique_ptr<CacheRegion> Build(const SampleCache& cache, std::string& error);
+    // square does not decode. The floors take the tint when one is given (a
+    // trial passes the one its client's build took), else the build's own.
+    static std::unique_ptr<CacheRegion> Build(const SampleCache& cache, std::string& error,
+                                              const tarnwick::FloorTint* tint = nullptr);
     // The same into a scene of 104 x 104 tiles that the caller keeps (a
     // client's), cleared first; it outlives the region.
     static std::unique_ptr<CacheRegion> BuildInto(tarnwick::Scene& scene, const SampleCache& cache,
@@ -56,7 +68,7 @@ public:
 private:
     CacheRegion() = default;
     [[nodiscard]] bool open(const SampleCache& cache, std::string& error);
-    [[nodiscard]] bool build(std::string& error);
+    [[nodiscard]] bool build(std::string& error, const tarnwick::FloorTint* tint);
 
     std::unique_ptr<SampleCacheArchives> m_archives;
     std::unique_ptr<tarnwick::ConfigDefinitionServices> m_definitions;

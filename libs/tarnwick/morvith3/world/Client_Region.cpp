@@ -11,7 +11,9 @@
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/FloorDefinitions.h"
@@ -340,7 +342,9 @@ void Client::buildRegion() {
     m_region.noEnvironmentData = !anyEnvironment;
 
     sendLoadingKeepAlive();
-    buildTiles(scene, m_collisionMaps, ConfigFloorDefinitions{}, nullptr);
+    // Textured floors take their minimap colour from the texture's average.
+    buildTiles(scene, m_collisionMaps, ConfigFloorDefinitions{},
+               Rasteriser3D::getTextureProvider().get());
     sendLoadingKeepAlive();
     onLocationsAdded(placed);
     WorldChangeServices& hooks = *m_worldChangeServices;
