@@ -7,6 +7,9 @@
 //       the test content sees it: the palette a trial gives its client,
 //       the floors built with the tint, turned by the yaw, with the walk
 //       flag on the region tile when given
+//   regionminimap --sample-frame FILE HUE LIGHTNESS YAW [FLAGX FLAGY]
+//       the same of the sample world the local world serves by default:
+//       its cache's region, sprites and marks
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +24,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: regionminimap FILE\n"
-                 "       regionminimap --frame FILE HUE LIGHTNESS YAW [FLAGX FLAGY]\n");
+                 "       regionminimap --frame FILE HUE LIGHTNESS YAW [FLAGX FLAGY]\n"
+                 "       regionminimap --sample-frame FILE HUE LIGHTNESS YAW [FLAGX FLAGY]\n");
     return 2;
 }
 
@@ -38,7 +42,9 @@ bool ParseInt(const char* text, std::int32_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--frame") != 0) {
+    const bool frameOption = argc >= 2 && (std::strcmp(argv[1], "--frame") == 0 ||
+                                           std::strcmp(argv[1], "--sample-frame") == 0);
+    if (argc == 2 && !frameOption) {
         const auto png = mrth::test::SampleRegionMinimapPng();
         if (png.empty()) {
             std::fprintf(stderr, "regionminimap: the sample region did not build\n");
@@ -46,7 +52,10 @@ int main(int argc, char** argv) {
         }
         return mrth::test::WriteCardFile(argv[1], png, "regionminimap");
     }
-    if ((argc != 6 && argc != 8) || std::strcmp(argv[1], "--frame") != 0) return Usage();
+    if ((argc != 6 && argc != 8) || !frameOption) return Usage();
+    const mrth::test::MinimapWorld world = std::strcmp(argv[1], "--sample-frame") == 0
+                                               ? mrth::test::MinimapWorld::SampleWorld
+                                               : mrth::test::MinimapWorld::TestContent;
     mrth::test::SampleRegionColours colours;
     colours.brightness = mrth::test::SampleMinimapBrightness;
     colours.paletteSeed = mrth::test::SampleMinimapPaletteSeed;
@@ -58,7 +67,7 @@ int main(int argc, char** argv) {
         !ParseInt(argv[5], yaw) || (argc == 8 && (!ParseInt(argv[6], flagX) || !ParseInt(argv[7], flagY)))) {
         return Usage();
     }
-    const auto png = mrth::test::SampleMinimapFramePng(colours, yaw, flagX, flagY);
+    const auto png = mrth::test::SampleMinimapFramePng(colours, yaw, flagX, flagY, world);
     if (png.empty()) {
         std::fprintf(stderr, "regionminimap: the sample region did not build\n");
         return 1;

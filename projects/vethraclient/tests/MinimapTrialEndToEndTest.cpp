@@ -1,12 +1,14 @@
 // The minimap as a player meets it, in process under Xvfb: the program
 // started on the local world's settings file logs in to its game server,
-// loads the builder's sample region and gets the guard and the coin beside
-// the player. The sample interface's minimap component on the presented
-// canvas then equals, pixel for pixel inside its disc, what
-// tools/regionminimap draws of the same region, turned by the same yaw and
-// built with the floor tint the client's build took. A click on the map
-// walks: the game server decodes client packet 37 with the tile under the
-// pointer, and the map shows the walk flag there, as regionminimap draws it.
+// loads the region and gets the actors and ground items the server puts in
+// it: of the test content the guard and the coin beside the player, of the
+// sample world (what scripts/run-client serves) the villager and the
+// items on their marks. The minimap component on the presented canvas then
+// equals, pixel for pixel inside its disc, what tools/regionminimap draws
+// of the same region, turned by the same yaw and built with the floor tint
+// the client's build took. A click on the map walks: the game server
+// decodes client packet 37 with the tile under the pointer, and the map
+// shows the walk flag there, as regionminimap draws it.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,9 @@
 #include "core/LcgRandom.h"
 #include "pixtestcard/TestCard.h"
 #include "regionminimap/SampleMinimapFrame.h"
+#include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldPackets.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
@@ -66,8 +71,8 @@ constexpr std::int32_t CameraPitch = 256;
 // east and three north of the player at scale 4.
 constexpr std::int32_t ClickRight = 20;
 constexpr std::int32_t ClickUp = 12;
-constexpr std::int32_t WalkTileX = Neighbours::PlayerX + 5;
-constexpr std::int32_t WalkTileY = Neighbours::PlayerY + 3;
+constexpr std::int32_t WalkEast = 5;
+constexpr std::int32_t WalkNorth = 3;
 // Frames drawn with the yaw and the actors before the canvas is read.
 constexpr std::int32_t SettleFrames = 5;
 constexpr int FrameReads = 30;
@@ -75,7 +80,57 @@ constexpr auto Side = static_cast<std::int32_t>(test::SampleMinimapSide);
 
 enum class Phase { Loading, Turned, Click, Flag, Done };
 
+// What the trial logs in to: the content the local world serves, the
+// regionminimap option that draws its frame, the minimap component, the
+// player's tile, and an NPC and a ground item the map waits for.
+struct TrialWorld {
+    test::LocalWorld::Content content = test::LocalWorld::Content::TestContent;
+    const char* frameOption = "--frame";
+    std::int32_t mapComponent = 0;
+    std::int32_t playerX = 0;
+    std::int32_t playerY = 0;
+    std::int32_t npcIndex = 0;
+    std::int32_t itemX = 0;
+    std::int32_t itemY = 0;
+    std::int32_t walkX() const { return playerX + WalkEast; }
+    std::int32_t walkY() const { return playerY + WalkNorth; }
+};
+
+TrialWorld TestContentWorld() {
+    TrialWorld world;
+    world.mapComponent = test::LocalWorld::SampleInterface << 16 | test::SampleMinimapFile;
+    world.playerX = Neighbours::PlayerX;
+    world.playerY = Neighbours::PlayerY;
+    world.npcIndex = Neighbours::NpcIndex;
+    world.itemX = Neighbours::ItemX;
+    world.itemY = Neighbours::ItemY;
+    return world;
+}
+
+// False when the sample world's map has no start or coins mark.
+bool SampleWorldTrialWorld(TrialWorld& world, std::string& error) {
+    const std::shared_ptr<const test::SampleWorld> sample = test::TheSampleWorld(error);
+    if (!sample) return false;
+    const test::RegionMap::Placement* const start = sample->map.first(test::RegionMark::Start);
+    const test::RegionMap::Placement* const coins = sample->map.first(test::RegionMark::Coins);
+    if (start == nullptr || coins == nullptr) {
+        error = "the sample world's map has no start or no coins";
+        return false;
+    }
+    world.content = test::LocalWorld::Content::SampleWorld;
+    world.frameOption = "--sample-frame";
+    world.mapComponent = test::SampleWorldIds::Screen::id(test::SampleWorldIds::Screen::Minimap);
+    world.playerX = start->x;
+    world.playerY = start->y;
+    world.npcIndex = test::SampleWorldVillagerIndex;
+    world.itemX = coins->x;
+    world.itemY = coins->y;
+    return true;
+}
+
 struct TrialObserved {
+    explicit TrialObserved(const TrialWorld& trialWorld) : world(trialWorld) {}
+    const TrialWorld world;
     std::mutex mutex;
     Phase phase = Phase::Loading;
     bool inGame = false;
@@ -118,22 +173,28 @@ public:
         setCameraAngles(CameraPitch, m_observed.phase == Phase::Turned ? TurnedYaw : ClickYaw);
         m_observed.destinationX = serverView().destinationX;
         m_observed.destinationY = serverView().destinationY;
-        const tarnwick::ComponentHandle& map =
-            getComponent(test::LocalWorld::SampleInterface << 16 | test::SampleMinimapFile);
-        const std::shared_ptr<tarnwick::Npc> guard = getNpc(Neighbours::NpcIndex);
-        const bool ready = map && guard && guard->isVisible() &&
-                           !groundItems(0, Neighbours::ItemX, Neighbours::ItemY).empty() &&
+        const TrialWorld& world = m_observed.world;
+        const tarnwick::ComponentHandle& map = getComponent(world.mapComponent);
+        const std::shared_ptr<tarnwick::Npc> npc = getNpc(world.npcIndex);
+        const bool ready = map && npc && npc->isVisible() &&
+                           !groundItems(0, world.itemX, world.itemY).empty() &&
                            minimap().renderedLevel() == 0;
         if (!ready) {
             m_observed.framesReady = 0;
             return;
         }
-        m_observed.mapX = map->x;
-        m_observed.mapY = map->y;
+        // The component's place on the canvas: its own within its parents'.
+        m_observed.mapX = 0;
+        m_observed.mapY = 0;
+        for (const tarnwick::Component* at = map.get(); at != nullptr;) {
+            m_observed.mapX += at->x;
+            m_observed.mapY += at->y;
+            at = at->parentId == -1 ? nullptr : getComponent(at->parentId).get();
+        }
         m_observed.tint = tarnwick::floorTint();
         m_observed.clickWindow = {
-            test::WindowCoordinate(canvasViewport(), map->x + Side / 2 + ClickRight, true),
-            test::WindowCoordinate(canvasViewport(), map->y + Side / 2 - ClickUp, false)};
+            test::WindowCoordinate(canvasViewport(), m_observed.mapX + Side / 2 + ClickRight, true),
+            test::WindowCoordinate(canvasViewport(), m_observed.mapY + Side / 2 - ClickUp, false)};
         if (gameView().frameCounter != m_lastFrame) {
             m_lastFrame = gameView().frameCounter;
             ++m_observed.framesReady;
@@ -176,14 +237,19 @@ std::vector<std::uint32_t> ReadMinimapBox(std::int32_t left, std::int32_t top) {
 
 // What regionminimap draws of the sample region for the client's tint and
 // the yaw: 0 outside the disc.
-std::vector<std::uint32_t> RegionMinimapFrame(const tarnwick::FloorTint& tint, std::int32_t yaw,
+std::vector<std::uint32_t> RegionMinimapFrame(const TrialWorld& world,
+                                              const tarnwick::FloorTint& tint, std::int32_t yaw,
                                               std::int32_t flagX, std::int32_t flagY,
                                               std::string& error) {
     test::TempDir folder;
     const std::string file = folder.Path() + "/frame.png";
     test::ChildProgram::Options options;
-    options.arguments = {REGIONMINIMAP_PROGRAM, "--frame", file, std::to_string(tint.hueOffset),
-                         std::to_string(tint.lightnessOffset), std::to_string(yaw)};
+    options.arguments = {REGIONMINIMAP_PROGRAM,
+                         world.frameOption,
+                         file,
+                         std::to_string(tint.hueOffset),
+                         std::to_string(tint.lightnessOffset),
+                         std::to_string(yaw)};
     if (flagX != 0) {
         options.arguments.push_back(std::to_string(flagX));
         options.arguments.push_back(std::to_string(flagY));
@@ -222,14 +288,18 @@ Comparison Compare(const std::vector<std::uint32_t>& shown,
     return result;
 }
 
-TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
+void RunMinimapTrial(const TrialWorld& trialWorld) {
     test::ApplicationEnvironment environment;
     std::string error;
-    auto world = test::LocalWorld::Start({}, error);
+    test::LocalWorld::Options worldOptions;
+    worldOptions.content = trialWorld.content;
+    auto world = test::LocalWorld::Start(worldOptions, error);
     ASSERT_NE(world, nullptr) << error;
+    const std::int32_t walkX = trialWorld.walkX();
+    const std::int32_t walkY = trialWorld.walkY();
 
     ErrorReporter reporter;
-    TrialObserved observed;
+    TrialObserved observed(trialWorld);
     s_minimapReporter = &reporter;
     s_minimapObserved = &observed;
     const auto waitForPhase = [&](Phase phase) {
@@ -278,7 +348,7 @@ TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
     std::string frameError;
     std::thread watcher([&] {
         if (!waitForPhase(Phase::Turned) || !settled()) {
-            ADD_FAILURE() << "never in game with the minimap, the guard and the coin";
+            ADD_FAILURE() << "never in game with the minimap, the NPC and the ground item";
         } else {
             tarnwick::FloorTint tint;
             {
@@ -286,7 +356,7 @@ TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
                 tint = observed.tint;
             }
             const std::vector<std::uint32_t> expected =
-                RegionMinimapFrame(tint, TurnedYaw, 0, 0, frameError);
+                RegionMinimapFrame(trialWorld, tint, TurnedYaw, 0, 0, frameError);
             if (!expected.empty()) turned = shownAs(expected);
 
             // North up, then a left click on the map.
@@ -310,12 +380,12 @@ TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
                 << "no walk packet after the click";
             EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
                 const std::lock_guard lock(observed.mutex);
-                return observed.destinationX == WalkTileX;
+                return observed.destinationX == walkX;
             })) << "the walk destination never became the clicked tile";
             moveTo(Phase::Flag);
             EXPECT_TRUE(settled());
             const std::vector<std::uint32_t> withFlag =
-                RegionMinimapFrame(tint, ClickYaw, WalkTileX, WalkTileY, frameError);
+                RegionMinimapFrame(trialWorld, tint, ClickYaw, walkX, walkY, frameError);
             if (!withFlag.empty()) flagged = shownAs(withFlag);
         }
         moveTo(Phase::Done);
@@ -341,17 +411,30 @@ TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
     ASSERT_EQ(walks.size(), 1u);
     const test::DecodedClientPacket walk = test::DecodeClientPacket(WalkClickPacket, walks[0].body);
     ASSERT_EQ(walk.error, "");
-    EXPECT_EQ(walk.number("x"), test::SampleRegionBaseX + WalkTileX);
-    EXPECT_EQ(walk.number("y"), test::SampleRegionBaseY + WalkTileY);
+    EXPECT_EQ(walk.number("x"), test::SampleRegionBaseX + walkX);
+    EXPECT_EQ(walk.number("y"), test::SampleRegionBaseY + walkY);
     EXPECT_EQ(walk.number("mod"), 0);
     EXPECT_EQ(walk.number("offsetX"), ClickRight);
     EXPECT_EQ(walk.number("offsetY"), 256 - ClickUp);
     EXPECT_EQ(walk.number("yaw"), ClickYaw);
-    EXPECT_EQ(walk.number("fineX"), Neighbours::PlayerX * 128 + 64);
-    EXPECT_EQ(walk.number("fineY"), Neighbours::PlayerY * 128 + 64);
+    EXPECT_EQ(walk.number("fineX"), trialWorld.playerX * 128 + 64);
+    EXPECT_EQ(walk.number("fineY"), trialWorld.playerY * 128 + 64);
     EXPECT_EQ(walk.number("check0"), 57);
     EXPECT_EQ(walk.number("check3"), 89);
     EXPECT_EQ(walk.number("check4"), 63);
+}
+
+TEST(MinimapTrialEndToEnd, TheMinimapMatchesTheRegionAndAClickWalks) {
+    RunMinimapTrial(TestContentWorld());
+}
+
+// What scripts/run-client serves: the game screen's minimap in its side
+// panel, over the village's textured floors.
+TEST(MinimapTrialEndToEnd, TheSampleWorldsMinimapMatchesItsRegionAndAClickWalks) {
+    TrialWorld world;
+    std::string error;
+    ASSERT_TRUE(SampleWorldTrialWorld(world, error)) << error;
+    RunMinimapTrial(world);
 }
 
 }  // namespace
