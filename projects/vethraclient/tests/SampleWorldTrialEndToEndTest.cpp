@@ -64,6 +64,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
+#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameViewState.h"
@@ -74,6 +75,7 @@
 #include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "vethraclient/tests/TitleRoadSupport.h"
+#include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth {
@@ -142,6 +144,14 @@ public:
         // it: a region built from one seed looks the same every run.
         if (gameState() == GameStateLoadingRegion) SetLcgSeed(RegionSeed);
         Client::tick();
+        // So is the palette's jitter, built while the client loads after a
+        // number of draws that differs run to run: built again from a seed
+        // once the login starts, the minimap's floors keep their colours.
+        if (!m_paletteSeeded && gameState() == GameStateLoggingIn) {
+            SetLcgSeed(RegionSeed);
+            tarnwick::Rasteriser3D::setBrightness(clientPreferences()->brightnessExponent());
+            m_paletteSeeded = true;
+        }
         const std::lock_guard lock(m_observed.mutex);
         test::ObserveTitle(*this, m_observed.title);
         if (gameState() != GameStateInGame || scene() == nullptr) return;
@@ -222,6 +232,7 @@ private:
 
     ScreenObserved& m_observed;
     std::int32_t m_lastFrame = -1;
+    bool m_paletteSeeded = false;
 };
 
 std::atomic<VethraClient*> s_screenApp{nullptr};
