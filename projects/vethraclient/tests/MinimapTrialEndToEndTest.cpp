@@ -293,6 +293,8 @@ void RunMinimapTrial(const TrialWorld& trialWorld) {
     std::string error;
     test::LocalWorld::Options worldOptions;
     worldOptions.content = trialWorld.content;
+    // The frame drawn beside it has the villager on its post.
+    worldOptions.villagerStill = true;
     auto world = test::LocalWorld::Start(worldOptions, error);
     ASSERT_NE(world, nullptr) << error;
     const std::int32_t walkX = trialWorld.walkX();
