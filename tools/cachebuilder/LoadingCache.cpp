@@ -21,6 +21,7 @@
 #include "cachebuilder/SampleRegion.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/SampleSongs.h"
+#include "cachebuilder/SamplePatches.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "cachebuilder/SoundEffectRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
@@ -448,6 +449,8 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
             return OrFiller(DbIndexGroups(content.dbIndexes));
         case MusicSampleArchive:
             return OrFiller(content.musicSamples);
+        case MusicPatchArchive:
+            return OrFiller(content.musicPatches);
         default:
             return FillerGroups();
     }
@@ -562,6 +565,7 @@ CacheContent LoadingCacheContent() {
     content.worldMap = SampleWorldMapArchives();
     content.dbIndexes = SampleDbIndexFiles();
     content.musicSamples = MusicSampleGroups(SampleInstruments());
+    content.musicPatches = MusicPatchGroups(SamplePatches());
     return content;
 }
 
@@ -570,6 +574,15 @@ std::vector<PlannedGroup> MusicSampleGroups(const std::vector<SampleInstrument>&
     for (MusicSampleFile& file : EncodeMusicSamples(instruments)) {
         groups.push_back(
             {static_cast<std::uint32_t>(file.group), "", {""}, {}, {std::move(file.bytes)}, {}});
+    }
+    return groups;
+}
+
+std::vector<PlannedGroup> MusicPatchGroups(const std::vector<SamplePatch>& patches) {
+    std::vector<PlannedGroup> groups;
+    for (const SamplePatch& patch : patches) {
+        groups.push_back({static_cast<std::uint32_t>(patch.patch), "", {""}, {},
+                          {EncodeMusicPatch(patch.record)}, {}});
     }
     return groups;
 }

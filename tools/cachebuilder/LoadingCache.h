@@ -34,6 +34,7 @@
 #include "cachebuilder/SampleCache.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleInstruments.h"
+#include "cachebuilder/SamplePatches.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TextureRecordWriter.h"
 #include "cachebuilder/WorldMapContent.h"
@@ -96,6 +97,8 @@ struct CacheContent {
     // Archive 14: the setup in group 0 and the instrument samples
     // (MusicSampleGroups).
     std::vector<PlannedGroup> musicSamples;
+    // Archive 15: a group per patch number (MusicPatchGroups).
+    std::vector<PlannedGroup> musicPatches;
     std::vector<ConfigFile> dbIndexes;  // archive 21, by group then file
 };
 
@@ -103,6 +106,10 @@ struct CacheContent {
 // the setup and each sample, file 0 of its group.
 [[nodiscard]] std::vector<PlannedGroup> MusicSampleGroups(
     const std::vector<SampleInstrument>& instruments);
+
+// The music-patch archive's groups for patches (SamplePatches.h), file 0
+// of the group of each patch number.
+[[nodiscard]] std::vector<PlannedGroup> MusicPatchGroups(const std::vector<SamplePatch>& patches);
 
 // The loading cache's own content: the test definitions, models, region,
 // frames, interfaces and scripts described above.

@@ -81,6 +81,20 @@ SoundEffectRecord Drip(std::int32_t fromHz, std::int32_t toHz, std::uint16_t dur
     return effect;
 }
 
+// A steady sine that loops over its whole second (440 periods), for the
+// lead patch: a note sounds as long as it is held.
+SoundEffectRecord LeadTone() {
+    ToneRecord tone;
+    tone.pitch = Pitch(Sine, LeadToneHz);
+    tone.volume = EnvelopeRecord::held(0, 0, 0, 30000);
+    tone.durationMs = 1000;
+    SoundEffectRecord effect;
+    effect.tones[0] = tone;
+    effect.loopStartMs = 0;
+    effect.loopEndMs = 1000;
+    return effect;
+}
+
 }  // namespace
 
 const std::vector<SampleSoundEffect>& SampleSoundEffects() {
@@ -90,6 +104,7 @@ const std::vector<SampleSoundEffect>& SampleSoundEffects() {
         {BellLoopEffect, "bell loop", BellLoop(), BellHz, BellHz},
         {HighDripEffect, "high drip", Drip(1400, 700, 90, false), 700, 1400},
         {LowDripEffect, "low drip", Drip(1100, 550, 130, true), 550, 1100},
+        {LeadToneEffect, "lead tone", LeadTone(), LeadToneHz, LeadToneHz},
     };
     return effects;
 }

@@ -48,6 +48,7 @@ constexpr Target Targets[] = {
     {"fuzz_hiscore", mrth::test::HiscoreSeeds},
     {"fuzz_song", mrth::test::SongSeeds},
     {"fuzz_midi", mrth::test::MidiSeeds},
+    {"fuzz_music_patch", mrth::test::MusicPatchSeeds},
     {"fuzz_sound_effect", mrth::test::SoundEffectSeeds},
     {"fuzz_vorbis_setup", mrth::test::VorbisSetupSeeds},
     {"fuzz_vorbis_sample", mrth::test::VorbisSampleSeeds},

@@ -65,6 +65,7 @@ SeedSet WorldListSeeds();
 SeedSet HiscoreSeeds();
 SeedSet SongSeeds();
 SeedSet MidiSeeds();
+SeedSet MusicPatchSeeds();
 SeedSet SoundEffectSeeds();
 SeedSet VorbisSetupSeeds();
 SeedSet VorbisSampleSeeds();

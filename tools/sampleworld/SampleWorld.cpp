@@ -133,6 +133,7 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
             OneFileGroup(static_cast<std::uint32_t>(id), "", EncodeSoundEffect(record)));
     }
     if (!content.instruments.empty()) out.musicSamples = MusicSampleGroups(content.instruments);
+    if (!content.patches.empty()) out.musicPatches = MusicPatchGroups(content.patches);
     for (const SampleScript& script : content.scripts) {
         out.scripts.push_back(OneFileGroup(static_cast<std::uint32_t>(script.group), script.name,
                                            AssembleScriptOrDie(script.text)));

@@ -16,6 +16,7 @@
 #include "cachebuilder/ModelRecord.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleInstruments.h"
+#include "cachebuilder/SamplePatches.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/SoundEffectRecord.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
@@ -58,6 +59,9 @@ struct SampleWorldContent {
     // The music-sample archive's instruments, each file 0 of its group;
     // the archive's setup (group 0) comes with their encoding.
     std::vector<SampleInstrument> instruments;
+    // The music-patch archive's patches, each file 0 of the group of its
+    // number.
+    std::vector<SamplePatch> patches;
 };
 
 }  // namespace mrth::test

@@ -314,12 +314,16 @@ struct SampleWorldIds {
     };
 
     // Sound effects (groups of the sound-effect archive, file 0 each): the
-    // chime the server plays once the region has loaded and a click for
-    // buttons, the same effects and ids as the tests' content.
+    // chime the server plays once the region has loaded, a click for
+    // buttons, and the drips and lead tone the music patches play; the
+    // same effects and ids as the tests' content.
     struct Sound {
         static constexpr std::int32_t Chime = ChimeEffect;
         static constexpr std::int32_t Click = ClickEffect;
-        // 3 on free.
+        static constexpr std::int32_t HighDrip = HighDripEffect;
+        static constexpr std::int32_t LowDrip = LowDripEffect;
+        static constexpr std::int32_t LeadTone = LeadToneEffect;
+        // 3 to 5 and 9 on free.
     };
 
     // Instrument samples (groups of the music-sample archive, file 0 each;
