@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/sound/SoundCache.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -332,6 +333,36 @@ std::shared_ptr<MusicPatch> MusicPatch::load(tarnwick::Archive& archive, std::in
     const std::uint64_t end = file->readableEnd();
     if (end < start) return nullptr;
     return decode({file->data() + start, static_cast<std::size_t>(end - start)}, status);
+}
+
+bool MusicPatch::loadSamples(SoundCache& cache, const NoteFlags* flags, std::int32_t* budget,
+                             ErrorStatus& status) {
+    if (m_sampleCodes.empty()) return true;
+    bool complete = true;
+    std::int32_t previousCode = 0;
+    std::shared_ptr<RawSound> previous;
+    for (std::size_t note = 0; note < PatchNotes; ++note) {
+        if (flags != nullptr && (*flags)[note] == 0) continue;
+        const std::int32_t code = m_sampleCodes[note];
+        if (code == 0) continue;
+        // Consecutive runs of one code share the sample asked for once.
+        std::shared_ptr<RawSound> sound = code == previousCode ? previous : nullptr;
+        if (!sound) {
+            const std::int32_t id = (code - 1) >> 2;
+            sound = ((code - 1) & 1) == 0 ? cache.GetEffect(id, budget, status)
+                                          : cache.GetSample(id, budget, status);
+            if (status.Failed()) return false;
+            previousCode = code;
+            previous = sound;
+        }
+        if (!sound) {
+            complete = false;
+            continue;
+        }
+        m_samples[note] = std::move(sound);
+        m_sampleCodes[note] = 0;
+    }
+    return complete;
 }
 
 }  // namespace mrth::tarnwick

@@ -47,6 +47,13 @@ public:
         return {m_midi.data(), static_cast<std::size_t>(m_midi.capacity())};
     }
 
+    // Fills the used-notes table once (while it is empty) by walking the
+    // MIDI file's events in time order: every channel starts at bank and
+    // patch 0, channel 9 at 128; note-ons of velocity 0 are not uses. False,
+    // with the parser's message, when the file does not parse.
+    [[nodiscard]] bool collectUsedNotes(ErrorStatus& status);
+    void clearUsedNotes() { m_usedNotes.clear(); }
+
     // Patch number to the notes it plays; empty after decoding.
     std::unordered_map<std::int32_t, NoteFlags>& usedNotes() { return m_usedNotes; }
     const std::unordered_map<std::int32_t, NoteFlags>& usedNotes() const { return m_usedNotes; }
