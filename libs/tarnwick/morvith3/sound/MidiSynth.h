@@ -146,8 +146,10 @@ public:
     std::int32_t VoiceGain(const MidiVoice& voice) const;
     std::int32_t VoicePan(const MidiVoice& voice) const;
     static std::int32_t RetriggerRate(std::int32_t control);
-    // A patch put straight into the table (tests and tools).
+    // A patch put straight into the table, and one looked up (tests and
+    // tools).
     void AddPatch(std::int32_t number, std::shared_ptr<MusicPatch> patch);
+    [[nodiscard]] std::shared_ptr<MusicPatch> FindPatch(std::int32_t number);
 
     // The channel state, for tests (player thread).
     struct Channel {

@@ -36,6 +36,12 @@ bool MidiSynth::LoadInstruments(Song& song, Archive& patches, SoundCache& cache,
     return loaded;
 }
 
+std::shared_ptr<MusicPatch> MidiSynth::FindPatch(std::int32_t number) {
+    const std::lock_guard lock(m_patchMutex);
+    const auto found = m_patches.find(number);
+    return found != m_patches.end() ? found->second : nullptr;
+}
+
 void MidiSynth::ReleaseSampleCodes() {
     const std::lock_guard lock(m_patchMutex);
     for (auto& [number, patch] : m_patches) patch->releaseSampleCodes();

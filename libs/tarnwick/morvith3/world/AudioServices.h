@@ -3,15 +3,16 @@
 // the output, the PCM player, the sound-effect and music loaders, the
 // mixer inputs, and the players once they run.
 //
-// The PCM player and the mixers are the client's own (Client_Audio.cpp);
-// the bodies here are the seam until the synthesiser and the music player
-// exist: they do nothing, and there is no music player.
+// The PCM player, the mixers and the synthesiser are the client's own
+// (Client_Audio.cpp); the bodies here are the seam until the music player
+// exists: they do nothing, and there is no music player.
 
 #include <cstdint>
 
 namespace mrth::tarnwick {
 
 class Archive;
+class MidiSynth;
 
 class AudioServices {
 public:
@@ -19,9 +20,10 @@ public:
 
     virtual ~AudioServices() = default;
 
-    // The PCM player, the loaders over the sound-effect, music-sample and
-    // music-patch archives, and the mixer inputs.
-    virtual void createPlayers(Archive&, Archive&, Archive&) {}
+    // The music player over the sound-effect, music-sample and music-patch
+    // archives and the client's synthesiser, before the player's task
+    // starts.
+    virtual void createPlayers(Archive&, Archive&, Archive&, MidiSynth&) {}
 
     // The music tick, once per tick while drawing is not suspended.
     virtual void tickMusic() {}

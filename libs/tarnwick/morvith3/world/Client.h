@@ -123,6 +123,7 @@ class InterfaceUpdates;
 class FramePresenter;
 class GameStateServices;
 class PCMPlayer;
+class MidiSynth;
 class PcmStreamMixer;
 class Resampler;
 class SoftwareRenderContext;
@@ -1036,10 +1037,11 @@ public:
     GroupPreloadSource* preloadSource(std::size_t index) const;
     LoadingSubsystems& loadingSubsystems() { return *m_loadingSubsystems; }
     // The audio tree of loading stage 45 (null before it): the PCM player,
-    // its root mixer, the sound-effect mixer in it, and the effects'
-    // resampler to the player's rate.
+    // its root mixer, the synthesiser and the sound-effect mixer in it, and
+    // the effects' resampler to the player's rate.
     PCMPlayer* pcmPlayer() const { return m_pcmPlayer.get(); }
     const std::shared_ptr<PcmStreamMixer>& rootMixer() const { return m_rootMixer; }
+    const std::shared_ptr<MidiSynth>& midiSynth() const { return m_midiSynth; }
     const std::shared_ptr<PcmStreamMixer>& soundEffectMixer() const { return m_soundEffectMixer; }
     const Resampler* soundEffectResampler() const { return m_soundEffectResampler.get(); }
     // The game's audio requests (Client_Audio.cpp). Volumes 0..127 from the
@@ -1651,9 +1653,11 @@ private:
     class TitleScreen;
     void createLoginScreen();
     // Audio (Client_Audio.cpp): the player factory of the constructor,
-    // stage 45's audio tree, and the player's stop at the loop's end.
+    // stage 45's audio tree (the player's task starts once the music
+    // player has its synthesiser), and the player's stop at the loop's end.
     static void installPcmPlayerFactory();
     void createAudioTree();
+    void startPcmPlayerTask();
     void stopPcmPlayer();
     void installTitleScreen();
     // The console's listener, if it has one, first in the input queue.
@@ -1956,6 +1960,7 @@ private:
     // Audio (Client_Audio.cpp). The player goes first: its task fills the
     // mixers.
     std::shared_ptr<PcmStreamMixer> m_rootMixer;
+    std::shared_ptr<MidiSynth> m_midiSynth;
     std::shared_ptr<PcmStreamMixer> m_soundEffectMixer;
     std::unique_ptr<Resampler> m_soundEffectResampler;
     std::unique_ptr<PCMPlayer> m_pcmPlayer;

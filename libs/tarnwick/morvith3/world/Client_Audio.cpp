@@ -1,11 +1,12 @@
 // The client's audio tree: the PCM player through the renderer object's
-// audio output, its root mixer and the sound-effect mixer in it; the
-// game's sound-effect requests and their queue.
+// audio output, its root mixer and the synthesiser and sound-effect mixer
+// in it; the game's sound-effect requests and their queue.
 #include <cmath>
 #include <memory>
 
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
+#include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::int32_t EffectArchive = 4;
 constexpr std::int32_t MaxEffectVolume = 127;
+constexpr std::int32_t PercussionChannel = 9;
+constexpr std::int32_t PercussionPatch = 128;
 
 // The nearest integer to master × 0.01 × (setting × 127 / 100): the inner
 // division an integer one, the outer product single precision.
@@ -50,13 +53,18 @@ void Client::createAudioTree() {
     PCMPlayer::SetFormat(AudioServices::SampleRate, !m_lowMemory);
     // Opening the player starts the output.
     m_pcmPlayer = PCMPlayer::Create();
+    m_midiSynth = std::make_shared<MidiSynth>(PCMPlayer::SampleRate());
     m_soundEffectMixer = std::make_shared<PcmStreamMixer>();
     m_rootMixer = std::make_shared<PcmStreamMixer>();
+    m_rootMixer->AddSubStream(m_midiSynth);
     m_rootMixer->AddSubStream(m_soundEffectMixer);
-    m_pcmPlayer->StartPlayerTask(m_rootMixer);
+    // The percussion channel plays the patches of bank 128.
+    m_midiSynth->SetChannelProgram(PercussionChannel, PercussionPatch);
     m_soundEffectResampler =
         std::make_unique<Resampler>(AudioServices::SampleRate, PCMPlayer::SampleRate());
 }
+
+void Client::startPcmPlayerTask() { m_pcmPlayer->StartPlayerTask(m_rootMixer); }
 
 void Client::stopPcmPlayer() {
     if (!m_pcmPlayer) return;

@@ -7,6 +7,7 @@
 #include "platform/AppContext.h"
 #include "platform/BuildInfoOverlay.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
+#include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -39,6 +40,8 @@ void Client::draw(bool fullRedraw, float fraction) {
 
     const bool muted = m_appContext && m_appContext->isAudioMuted();
     if (m_pcmPlayer) m_pcmPlayer->SetPaused(muted);
+    // The music player's jingle condition joins the mute flag here.
+    if (m_midiSynth) m_midiSynth->SetPaused(muted);
     m_loadingSubsystems->audio->updateFrame(muted);
 
     const bool resizeFollows = m_gameState <= GameStateTitleScreen ||

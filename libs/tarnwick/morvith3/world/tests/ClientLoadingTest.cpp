@@ -195,8 +195,8 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "minimap 4",
                                                  "initTables",
                                                  "player 22050 stereo 3072",
-                                                 "player task",
                                                  "players 4 14 15",
+                                                 "player task",
                                                  "fontManager 8 13",
                                                  "textFonts 4",
                                                  "definitions 2 0 1 7 8 13",
@@ -213,6 +213,8 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "renderer 9",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
+    // The music player's synthesiser sits in the root mixer before the task starts.
+    EXPECT_TRUE(m_client.midiSynth());
     EXPECT_TRUE(m_client.hasMiniMenu());  // the preferences now reach the menu
     // The menu takes the settings scripts keep in the client's flags.
     ASSERT_NE(m_client.miniMenu(), nullptr);

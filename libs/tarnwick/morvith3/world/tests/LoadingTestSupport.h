@@ -177,7 +177,7 @@ private:
 class FakeAudio final : public AudioServices {
 public:
     explicit FakeAudio(FakeState& state) : m_state(state) {}
-    void createPlayers(Archive& effects, Archive& samples, Archive& patches) override {
+    void createPlayers(Archive& effects, Archive& samples, Archive& patches, MidiSynth&) override {
         m_state.add("players " + Id(effects) + " " + Id(samples) + " " + Id(patches));
     }
     void playTitleSong(Archive& music, std::int32_t volume) override {
