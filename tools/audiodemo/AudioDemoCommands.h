@@ -31,4 +31,9 @@ extern const char* const EffectUsage;
 int RunSampleCommand(const std::vector<std::string>& args);
 extern const char* const SampleUsage;
 
+// song [--cache FOLDER] [--wav FILE] SONG: a song of the cache rendered
+// offline through its patches and the synthesiser into a WAV file.
+int RunSongCommand(const std::vector<std::string>& args);
+extern const char* const SongUsage;
+
 }  // namespace mrth::test

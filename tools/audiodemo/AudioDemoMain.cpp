@@ -4,6 +4,7 @@
 //   audiodemo sound [--wav FILE]
 //   audiodemo effect [--cache FOLDER] [--wav FILE] ID
 //   audiodemo sample [--cache FOLDER] [--wav FILE] ID
+//   audiodemo song [--cache FOLDER] [--wav FILE] SONG
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ constexpr Command Commands[] = {
     {"sound", &mrth::test::SoundUsage, mrth::test::RunSoundCommand},
     {"effect", &mrth::test::EffectUsage, mrth::test::RunEffectCommand},
     {"sample", &mrth::test::SampleUsage, mrth::test::RunSampleCommand},
+    {"song", &mrth::test::SongUsage, mrth::test::RunSongCommand},
 };
 
 int Usage() {

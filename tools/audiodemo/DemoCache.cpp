@@ -5,6 +5,8 @@
 
 #include "audiocapture/FakeAudioDevice.h"
 #include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SampleCacheArchives.h"
+#include "cachebuilder/SampleSongs.h"
 #include "tarnwick/morvith3/sound/AudioOutput.h"
 #include "tarnwick/morvith3/sound/WasapiAudioDevice.h"
 
@@ -64,6 +66,45 @@ bool PlayOnDemoOutput(const std::string& wavPath,
         return false;
     }
     return wavPath.empty() || WriteWav(wavPath, fake.Recording(), error);
+
+bool ReadDemoSong(const SampleCache& cache, const std::string& text,
+                  std::vector<std::uint8_t>& record, std::string& error) {
+    std::int32_t archiveId = MusicTrackArchive;
+    std::string groupText = text;
+    if (const std::size_t slash = text.find('/'); slash != std::string::npos) {
+        groupText = text.substr(slash + 1);
+        if (!ParseId(text.substr(0, slash), archiveId)) {
+            error = "no archive \"" + text.substr(0, slash) + "\"";
+            return false;
+        }
+    }
+    SampleCacheArchives archives(cache, {archiveId});
+    tarnwick::Archive* const archive = archives.archive(archiveId);
+    if (archive == nullptr) {
+        error = "the cache has no archive " + std::to_string(archiveId);
+        return false;
+    }
+    // By id: file 0, as a song request plays; by name: the file named "",
+    // as the title plays its song.
+    std::int32_t group = -1;
+    std::int32_t file = 0;
+    if (!ParseId(groupText, group)) {
+        group = archive->getGroupId(groupText);
+        if (group < 0) {
+            error = "no group named \"" + groupText + "\" in archive " + std::to_string(archiveId);
+            return false;
+        }
+        file = archive->getFileId(group, "");
+        if (file < 0) {
+            error = "group \"" + groupText + "\" has no file named \"\"";
+            return false;
+        }
+    }
+    if (!ReadArchiveFile(*archive, group, file, record)) {
+        error = "no file " + std::to_string(file) + " in group " + std::to_string(group);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mrth::test

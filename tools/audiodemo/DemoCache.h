@@ -42,4 +42,11 @@ struct DemoSoundArguments {
                                     const std::function<bool(tarnwick::AudioOutput&)>& play,
                                     std::string& error);
 
+// A song record of the cache. text is a group of the music-track archive
+// (6) by name (its file named "") or by id (its file 0), or ARCHIVE/GROUP
+// for another archive (11/1: the jingle). False, with the reason, when the
+// text or the song is not there.
+[[nodiscard]] bool ReadDemoSong(const SampleCache& cache, const std::string& text,
+                                std::vector<std::uint8_t>& record, std::string& error);
+
 }  // namespace mrth::test

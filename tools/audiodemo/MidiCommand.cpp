@@ -9,8 +9,6 @@
 
 #include "audiodemo/AudioDemoCommands.h"
 #include "audiodemo/DemoCache.h"
-#include "cachebuilder/SampleCacheArchives.h"
-#include "cachebuilder/SampleSongs.h"
 #include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/sound/Song.h"
 #include "tarnwick/morvith3/sound/midi2/MidiParser.h"
@@ -26,19 +24,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-struct SongAddress {
-    std::int32_t archive = MusicTrackArchive;
-    std::string group;  // a name, or an id in decimal
-};
-
-bool ParseSong(const std::string& text, SongAddress& address) {
-    const std::size_t slash = text.find('/');
-    address.group = text;
-    if (slash == std::string::npos) return true;
-    address.group = text.substr(slash + 1);
-    return ParseId(text.substr(0, slash), address.archive);
-}
-
 }  // namespace
 
 int RunMidiCommand(const std::vector<std::string>& args) {
@@ -51,8 +36,7 @@ int RunMidiCommand(const std::vector<std::string>& args) {
             positional.push_back(args[i]);
         }
     }
-    SongAddress address;
-    if (positional.size() != 2 || !ParseSong(positional[0], address)) {
+    if (positional.size() != 2) {
         std::fprintf(stderr, "usage: audiodemo %s\n", MidiUsage);
         return 2;
     }
@@ -61,27 +45,8 @@ int RunMidiCommand(const std::vector<std::string>& args) {
     SampleCache cache;
     std::string error;
     if (!ReadDemoCache(cacheFolder, cache, error)) return Fail(error);
-    SampleCacheArchives archives(cache, {address.archive});
-    tarnwick::Archive* archive = archives.archive(address.archive);
-    if (archive == nullptr)
-        return Fail("the cache has no archive " + std::to_string(address.archive));
-
-    // By id: file 0, as a song request plays; by name: the file named "",
-    // as the title plays its song.
-    std::int32_t group = -1;
-    std::int32_t file = 0;
-    if (!ParseId(address.group, group)) {
-        group = archive->getGroupId(address.group);
-        if (group < 0)
-            return Fail("no group named \"" + address.group + "\" in archive " +
-                        std::to_string(address.archive));
-        file = archive->getFileId(group, "");
-        if (file < 0) return Fail("group \"" + address.group + "\" has no file named \"\"");
-    }
     std::vector<std::uint8_t> record;
-    if (!ReadArchiveFile(*archive, group, file, record)) {
-        return Fail("no file " + std::to_string(file) + " in group " + std::to_string(group));
-    }
+    if (!ReadDemoSong(cache, positional[0], record, error)) return Fail(error);
 
     ErrorStatus status(ErrorDetails::Capture);
     const std::unique_ptr<tarnwick::Song> song = tarnwick::Song::decode(record, status);

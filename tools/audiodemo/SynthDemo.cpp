@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ErrorStatus.h"
+#include "tarnwick/morvith3/sound/MidiSynth.h"
+#include "tarnwick/morvith3/sound/Song.h"
+#include "tarnwick/morvith3/sound/SoundCache.h"
+#include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStream.h"
 
@@ -27,6 +32,59 @@ PcmRecording RenderStream(tarnwick::PcmStream& stream, std::int64_t frames) {
         }
     }
     return recording;
+}
+
+namespace {
+
+constexpr std::int32_t UpdateBudget = 22050;
+constexpr std::int32_t MaxLoadRounds = 1000;
+constexpr std::int64_t MaxSongFrames = std::int64_t{22050} * 600;
+
+void Append(PcmRecording& to, const PcmRecording& from) {
+    to.samples.insert(to.samples.end(), from.samples.begin(), from.samples.end());
+}
+
+}  // namespace
+
+bool RenderSong(tarnwick::Archive& effects, tarnwick::Archive& samples, tarnwick::Archive& patches,
+                std::span<const std::uint8_t> record, SongRendering& out, std::string& error) {
+    UseOfflineFormat();
+    ErrorStatus status(ErrorDetails::Capture);
+    const std::unique_ptr<tarnwick::Song> song = tarnwick::Song::decode(record, status);
+    if (!song) {
+        error = status.Message();
+        return false;
+    }
+    tarnwick::SoundCache cache(effects, samples, &tarnwick::SoundEffect::LoadRawSound);
+    tarnwick::MidiSynth synth(tarnwick::PCMPlayer::PlayerRate);
+    synth.SetChannelProgram(9, 128);
+    out = {};
+    for (;;) {
+        ++out.loadRounds;
+        if (synth.LoadInstruments(*song, patches, cache, UpdateBudget, status)) break;
+        if (status.Failed() || out.loadRounds == MaxLoadRounds) {
+            error = status.Failed() ? status.Message() : "the instruments never all arrived";
+            return false;
+        }
+    }
+    synth.ReleaseSampleCodes();
+    if (!synth.PlaySong(*song, false, status)) {
+        error = status.Message();
+        return false;
+    }
+    out.recording.rate = tarnwick::PCMPlayer::PlayerRate;
+    out.recording.channels = 2;
+    constexpr std::int32_t Block = tarnwick::PCMPlayer::BlockFrames;
+    while (synth.IsPlaying()) {
+        if (out.songFrames >= MaxSongFrames) {
+            error = "the song runs past ten minutes";
+            return false;
+        }
+        Append(out.recording, RenderStream(synth, Block));
+        out.songFrames += Block;
+    }
+    Append(out.recording, RenderStream(synth, SongTailFrames));
+    return true;
 }
 
 }  // namespace mrth::test

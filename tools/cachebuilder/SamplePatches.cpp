@@ -8,6 +8,11 @@
 namespace mrth::test {
 namespace {
 
+// A quarter of full: a voice's gain at the default controllers reaches
+// about three times full scale at note volume 127 and velocity 127, and the
+// songs hold four to six notes at once.
+constexpr std::int32_t QuietPatch = 64;
+
 // A quick rise, a long hold and a release over about a tenth of a second.
 PatchEnvelopeRecord Shaped(std::uint8_t attackEnd, std::uint8_t releaseEnd, std::uint8_t decayRate,
                            std::uint8_t vibratoRate) {
@@ -27,7 +32,7 @@ PatchEnvelopeRecord Shaped(std::uint8_t attackEnd, std::uint8_t releaseEnd, std:
 MusicPatchRecord Lead(std::int32_t patchVolume) {
     MusicPatchRecord record =
         SingleSamplePatch(PatchSampleCode(LeadToneEffect, true, EffectSampleKind),
-                          0, 48, Shaped(2, 8, 0, 10));
+                          0, 24, Shaped(2, 8, 0, 10));
     record.pitches.fill(RootPitchOf(LeadToneHz));
     record.patchVolume = patchVolume;
     // Softer towards the top of the range.
@@ -40,6 +45,7 @@ MusicPatchRecord OverSample(std::int32_t group, double frequency, std::int8_t vo
     MusicPatchRecord record = SingleSamplePatch(PatchSampleCode(group, true, VorbisSampleKind), 0,
                                                 volume, std::move(envelope));
     record.pitches.fill(RootPitchOf(frequency));
+    record.patchVolume = QuietPatch;
     return record;
 }
 
@@ -55,7 +61,7 @@ MusicPatchRecord Percussion() {
                     0,
                     PatchSampleCode(HighDripEffect, false, EffectSampleKind),
                     0};
-    record.noteVolumes = {70, 40, 36};
+    record.noteVolumes = {40, 24, 20};
     // The effects play at their own rate on their own note.
     record.pitches[36] = 36 * 256;
     record.pitches[38] = 38 * 256;
@@ -66,6 +72,7 @@ MusicPatchRecord Percussion() {
     record.panRuns = {2};
     record.panValues = {0, 8};  // kick and snare centred, the hat right of centre
     record.envelopes = {PatchEnvelopeRecord{}};
+    record.patchVolume = QuietPatch;
     return record;
 }
 
@@ -77,13 +84,13 @@ std::uint16_t RootPitchOf(double frequency) {
 
 const std::vector<SamplePatch>& SamplePatches() {
     static const std::vector<SamplePatch> patches{
-        {25, "guitar lead", Lead(200)},
-        {32, "pluck bass", OverSample(PluckSampleGroup, 220.5, 72, Shaped(1, 12, 6, 0))},
-        {33, "picked bass", OverSample(PluckSampleGroup, 220.5, 64, Shaped(1, 6, 10, 0))},
-        {48, "string pad", OverSample(PadSampleGroup, 294.0, 56, Shaped(24, 40, 0, 0))},
-        {56, "trumpet lead", Lead(230)},
-        {61, "brass pad", OverSample(PadSampleGroup, 294.0, 60, Shaped(12, 20, 0, 0))},
-        {73, "flute lead", Lead(220)},
+        {25, "guitar lead", Lead(56)},
+        {32, "pluck bass", OverSample(PluckSampleGroup, 220.5, 36, Shaped(1, 12, 6, 0))},
+        {33, "picked bass", OverSample(PluckSampleGroup, 220.5, 32, Shaped(1, 6, 10, 0))},
+        {48, "string pad", OverSample(PadSampleGroup, 294.0, 28, Shaped(24, 40, 0, 0))},
+        {56, "trumpet lead", Lead(64)},
+        {61, "brass pad", OverSample(PadSampleGroup, 294.0, 30, Shaped(12, 20, 0, 0))},
+        {73, "flute lead", Lead(60)},
         {PercussionPatch, "percussion", Percussion()},
     };
     return patches;
