@@ -66,6 +66,7 @@ bool PlayOnDemoOutput(const std::string& wavPath,
         return false;
     }
     return wavPath.empty() || WriteWav(wavPath, fake.Recording(), error);
+}
 
 bool ReadDemoSong(const SampleCache& cache, const std::string& text,
                   std::vector<std::uint8_t>& record, std::string& error) {

@@ -7,7 +7,6 @@
 #include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/Song.h"
 #include "tarnwick/morvith3/sound/SoundCache.h"
-#include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStream.h"
 
@@ -55,7 +54,7 @@ bool RenderSong(tarnwick::Archive& effects, tarnwick::Archive& samples, tarnwick
         error = status.Message();
         return false;
     }
-    tarnwick::SoundCache cache(effects, samples, &tarnwick::SoundEffect::LoadRawSound);
+    tarnwick::SoundCache cache(effects, samples);
     tarnwick::MidiSynth synth(tarnwick::PCMPlayer::PlayerRate);
     synth.SetChannelProgram(9, 128);
     out = {};

@@ -70,12 +70,6 @@ std::shared_ptr<SoundEffect> SoundEffect::Load(Archive& archive, std::int32_t gr
     return effect;
 }
 
-std::shared_ptr<RawSound> SoundEffect::LoadRawSound(Archive& archive, std::int32_t group,
-                                                   std::int32_t file) {
-    const std::shared_ptr<SoundEffect> effect = Load(archive, group, file);
-    return effect ? effect->ToRawSound() : nullptr;
-}
-
 std::shared_ptr<SoundEffect> SoundEffect::Decode(Buffer& file, SoundEffectRefusal* refusal) {
     const auto refuse = [refusal](SoundEffectRefusal why) {
         if (refusal != nullptr) *refusal = why;

@@ -31,10 +31,6 @@ public:
     // logged once).
     [[nodiscard]] static std::shared_ptr<SoundEffect> Load(Archive& archive, std::int32_t group,
                                                            std::int32_t file);
-    // Load, then ToRawSound: the sound cache's effect maker.
-    [[nodiscard]] static std::shared_ptr<RawSound> LoadRawSound(Archive& archive,
-                                                                std::int32_t group,
-                                                                std::int32_t file);
     // The record from the buffer's position; null (with the reason when
     // asked) for a record that ends early, a tone over 10 s or a filter of
     // more than 4 pairs.

@@ -12,7 +12,6 @@
 #include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/MusicPatch.h"
 #include "tarnwick/morvith3/sound/SoundCache.h"
-#include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/Song.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
@@ -65,13 +64,7 @@ protected:
         m_effects = std::make_unique<InMemoryArchive>(effects, 4, ArchiveOptions{});
         m_samples = std::make_unique<InMemoryArchive>(std::vector<ConfigFile>{{0, 0, {1}}}, 14,
                                                       ArchiveOptions{});
-        m_cache = std::make_unique<SoundCache>(
-            m_effects->archive(), m_samples->archive(),
-            [made = m_made](Archive& archive, std::int32_t group, std::int32_t file) {
-                std::shared_ptr<RawSound> sound = SoundEffect::LoadRawSound(archive, group, file);
-                if (sound) ++*made;
-                return sound;
-            });
+        m_cache = std::make_unique<SoundCache>(m_effects->archive(), m_samples->archive());
     }
     void Patches(std::vector<std::uint8_t> record) {
         m_patches = std::make_unique<InMemoryArchive>(
@@ -87,7 +80,6 @@ protected:
         return SongOfEvents(std::move(events));
     }
 
-    std::shared_ptr<int> m_made = std::make_shared<int>(0);
     std::unique_ptr<InMemoryArchive> m_effects;
     std::unique_ptr<InMemoryArchive> m_samples;
     std::unique_ptr<InMemoryArchive> m_patches;
@@ -119,7 +111,7 @@ TEST_F(MidiSynthLoadTest, OnlyTheUsedNotesSamplesAreMadeAndARepeatedCodeOnce) {
     ErrorStatus status(ErrorDetails::Capture);
     ASSERT_TRUE(m_synth.LoadInstruments(*song, m_patches->archive(), *m_cache, 22050, status))
         << status.Message();
-    EXPECT_EQ(*m_made, 1);
+    EXPECT_EQ(m_cache->SoundCount(), 1u);
     EXPECT_TRUE(song->usedNotes().empty());
     const std::shared_ptr<MusicPatch> patch = m_synth.FindPatch(Program);
     ASSERT_TRUE(patch);

@@ -268,6 +268,37 @@ TEST_F(MidiSynthTest, AllSoundOffFadesOverAHundredthOfASecond) {
     EXPECT_EQ(mrth::test::MeasureLevels(out, 0, {2 * UpdateFrames, 160}).peak, 0.0);
 }
 
+TEST_F(MidiSynthTest, ASampleOffsetStartsTheNoteInsideItsSample) {
+    auto synth = Synth(Patch(Cosine(441, 8000, false), false));
+    // Coarse 64: half of 16384, so half-way through the sample (1/256 units).
+    synth->HandleMessageLocked(ControllerMessage(0, 16, 64));
+    synth->HandleMessageLocked(NoteOnMessage(0, 69, 100));
+    ASSERT_EQ(synth->voices().size(), 1u);
+    const RawPcmStream::State state = synth->voices()[0]->stream->Snapshot();
+    EXPECT_EQ(state.position, 8000 * 256 / 2);
+    // It starts silent and ramps in at the first update.
+    EXPECT_EQ(state.volume, 0);
+}
+
+TEST_F(MidiSynthTest, RetriggerRestartsTheSampleAtItsRate) {
+    auto synth = Synth(Patch(Cosine(441, 22050, true), true));
+    synth->HandleMessageLocked(ControllerMessage(0, 81, 127));
+    synth->HandleMessageLocked(NoteOnMessage(0, 69, 100));
+    const std::shared_ptr<RawPcmStream> first = synth->voices()[0]->stream;
+    // Control 8192: 47453133 / 22050 = 2152 units a frame, a point every 488 frames.
+    const std::int32_t step = MidiSynth::RetriggerRate(8192) / 22050;
+    const std::int32_t frames = (MidiSynth::RetriggerPeriod + step - 1) / step;
+    std::vector<std::int32_t> buffer(2 * 2048, 0);
+    synth->Fill(buffer.data(), 0, frames - 1);
+    EXPECT_EQ(synth->voices()[0]->stream, first);
+    synth->Fill(buffer.data(), 0, 1);
+    EXPECT_NE(synth->voices()[0]->stream, first);
+    EXPECT_EQ(synth->voices()[0]->retriggerPhase, step * frames - MidiSynth::RetriggerPeriod);
+    // Switching it off resets the phase.
+    synth->HandleMessageLocked(ControllerMessage(0, 81, 0));
+    EXPECT_EQ(synth->voices()[0]->retriggerPhase, 0);
+}
+
 // One short note at tick 0 of a one-quarter song.
 SongRecord OneNote(std::uint32_t end) {
     SongTrack track;

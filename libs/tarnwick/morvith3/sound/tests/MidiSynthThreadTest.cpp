@@ -15,7 +15,6 @@
 #include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/Song.h"
 #include "tarnwick/morvith3/sound/SoundCache.h"
-#include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 
@@ -31,10 +30,10 @@ TEST(MidiSynthThreads, LoadingAndPlayingRunBesideTheFills) {
     std::vector<ConfigFile> effects;
     for (const auto& effect : mrth::test::SampleSoundEffects())
         effects.push_back({effect.group, 0, mrth::test::EncodeSoundEffect(effect.record)});
-    const mrth::test::MusicSampleFiles& files = mrth::test::SampleMusicSampleFiles();
-    std::vector<ConfigFile> samples{{mrth::test::MusicSampleSetupGroup, 0, files.setup}};
-    for (std::size_t i = 0; i < files.samples.size(); ++i)
-        samples.push_back({mrth::test::SampleInstruments()[i].group, 0, files.samples[i].file});
+    std::vector<ConfigFile> samples;
+    for (mrth::test::MusicSampleFile& file :
+         mrth::test::EncodeMusicSamples(mrth::test::SampleInstruments()))
+        samples.push_back({file.group, 0, std::move(file.bytes)});
     std::vector<ConfigFile> patches;
     for (const mrth::test::SamplePatch& patch : mrth::test::SamplePatches())
         patches.push_back({patch.patch, 0, mrth::test::EncodeMusicPatch(patch.record)});
@@ -68,8 +67,7 @@ TEST(MidiSynthThreads, LoadingAndPlayingRunBesideTheFills) {
 
     for (int round = 0; round < 12; ++round) {
         Song& song = *songs[static_cast<std::size_t>(round) % songs.size()];
-        SoundCache cache(effectArchive.archive(), sampleArchive.archive(),
-                         &SoundEffect::LoadRawSound);
+        SoundCache cache(effectArchive.archive(), sampleArchive.archive());
         ErrorStatus status(ErrorDetails::Capture);
         bool loaded = false;
         for (int frame = 0; frame < 100 && !loaded; ++frame)
