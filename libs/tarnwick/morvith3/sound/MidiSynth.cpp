@@ -102,6 +102,7 @@ void MidiSynth::Run(std::int32_t* buffer, std::int32_t offset, std::int32_t leng
         if constexpr (Write) {
             m_voiceMixer->Fill(buffer, at, frames);
         } else {
+            static_cast<void>(buffer);
             m_voiceMixer->Skip(frames);
         }
     };

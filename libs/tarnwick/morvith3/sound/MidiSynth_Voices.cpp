@@ -261,6 +261,8 @@ void MidiVoiceMixer::RenderVoice(MidiVoice& voice, std::int32_t* buffer, std::in
         if constexpr (Write) {
             stream.Fill(buffer, at, frames);
         } else {
+            static_cast<void>(buffer);
+            static_cast<void>(at);
             stream.Skip(frames);
         }
     };
