@@ -233,6 +233,10 @@ bool AppWindow::DisplayAreas(Rect& bounds, Rect& usable) const {
     return true;
 }
 
+std::int32_t AppWindow::DisplayRefreshHz() const {
+    return m_window ? os::DisplayRefreshHz(m_window->DisplayIndex()) : 0;
+}
+
 Rect AppWindow::ClientToOuter(const Rect& client) const {
     os::FrameBorders borders;
     if (!m_window || !m_window->GetBorders(borders)) return client;

@@ -111,6 +111,8 @@ public:
     [[nodiscard]] bool DisplayBounds(Rect& bounds) const;
     // The same display's bounds and the part of it left for windows.
     [[nodiscard]] bool DisplayAreas(Rect& bounds, Rect& usable) const;
+    // The refresh rate of that display in hertz; 0 when unknown.
+    std::int32_t DisplayRefreshHz() const;
 
     // The placement to save: show command, the normal rectangle with its
     // frame (the last one shown neither minimised, maximised nor

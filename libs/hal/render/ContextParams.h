@@ -13,6 +13,10 @@ struct ContextParams {
     // Mode of the swap-interval call after creation: 1, 2, 3 give intervals
     // 1, 2, 4; -1 late-swap tearing; anything else 0.
     std::uint32_t swapInterval = 0;
+    // The mode -1: synchronised swaps that tear rather than wait a whole
+    // refresh when a frame is late; plain synchronised swaps where the
+    // driver lacks it.
+    static constexpr std::uint32_t AdaptiveSwapInterval = 0xFFFFFFFFu;
     std::uint8_t colourBits = 32;
     std::uint8_t depthBits = 24;
     std::uint8_t stencilBits = 8;

@@ -147,7 +147,9 @@ bool GraphicsApp::Init(const AppParams& params) {
     render::ContextParams contextParams;
     contextParams.width = 0;
     contextParams.height = 0;
-    contextParams.swapInterval = 0;
+    // The window asks for swaps synchronised to the display: a frame loop
+    // with no limit of its own presents no faster than the display shows.
+    contextParams.swapInterval = render::ContextParams::AdaptiveSwapInterval;
     contextParams.colourBits = 32;
     contextParams.depthBits = 24;
     contextParams.stencilBits = 8;

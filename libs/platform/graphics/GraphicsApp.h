@@ -22,6 +22,7 @@
 #include "platform/FrameStats.h"
 #include "platform/MainThreadTaskQueue.h"
 #include "platform/WindowParams.h"
+#include "platform/graphics/DisplayPacer.h"
 #include "platform/graphics/GraphicsDevice.h"
 
 namespace mrth {
@@ -100,7 +101,10 @@ public:
     // is usable; any thread. Tasks still queued at destruction never run.
     void QueueRenderTask(MainThreadTask task);
 
-    // Pacing rates in frames per second; 0 is no pacing.
+    // Pacing rates in frames per second. 0 paces nothing of its own: a
+    // frame presented to the window is then held to the display's refresh,
+    // by the display's synchronised swaps or, where the host ignores those,
+    // by sleeping to the refresh (DisplayPacer).
     void SetFrameRates(std::int32_t focused, std::int32_t unfocused) {
         m_focusedFps = focused;
         m_unfocusedFps = unfocused;
@@ -146,6 +150,8 @@ private:
     // The number of fixed steps due at the frame's planned time; moves
     // stepsDone past the steps it drops.
     std::uint32_t StepsDue(std::uint64_t frameNs);
+    // The frame is presented to the main context's window.
+    bool PresentsToWindow() const;
     void RunFixedSteps(std::uint32_t count);
     void RunRenderTasks();
     void DrawFrame(float seconds);
@@ -170,6 +176,7 @@ private:
     std::uint64_t m_previousEndNs = 0;
     std::int32_t m_focusedFps = 0;
     std::int32_t m_unfocusedFps = 0;
+    DisplayPacer m_displayPacer;
     std::unique_ptr<AppWindow> m_window;
     std::shared_ptr<Window> m_surface;
     std::string m_server;

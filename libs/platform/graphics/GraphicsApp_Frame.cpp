@@ -19,12 +19,9 @@ std::uint64_t Since(std::uint64_t now, std::uint64_t then) {
     return now > then ? now - then : 0;
 }
 
-}  // namespace
-
-std::uint64_t GraphicsApp::WaitForNextFrame(std::uint32_t rate, std::uint64_t reference,
-                                            std::uint64_t now) {
-    if (rate == 0) return now;
-    const std::uint64_t period = NanosecondsPerSecond / rate;
+// WaitForNextFrame with the period in nanoseconds; 0 does not wait.
+std::uint64_t WaitForPeriod(std::uint64_t period, std::uint64_t reference, std::uint64_t now) {
+    if (period == 0) return now;
     // Unsigned: a reference ahead of now (a fresh one) counts as late too.
     if (now - reference >= period) return now;
     // The planned time, not the wake-up time: a late wake-up keeps the
@@ -32,6 +29,19 @@ std::uint64_t GraphicsApp::WaitForNextFrame(std::uint32_t rate, std::uint64_t re
     const std::uint64_t planned = reference + period;
     ProcessClock().SleepUntil(planned);
     return planned;
+}
+
+}  // namespace
+
+std::uint64_t GraphicsApp::WaitForNextFrame(std::uint32_t rate, std::uint64_t reference,
+                                            std::uint64_t now) {
+    return WaitForPeriod(rate == 0 ? 0 : NanosecondsPerSecond / rate, reference, now);
+}
+
+bool GraphicsApp::PresentsToWindow() const {
+    const std::shared_ptr<Window> view = m_window ? m_window->View() : nullptr;
+    return view && m_presentEnabled && m_device->HasMainContext() &&
+           view->GlWindow() == m_device->MainContextWindow();
 }
 
 void GraphicsApp::Update(float seconds) {
@@ -50,8 +60,19 @@ void GraphicsApp::Update(float seconds) {
     const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
     m_previousFrameStartNs = m_frameStartNs;
     m_frameStartNs = NowNanoseconds();
-    const std::uint64_t frameNs =
-        WaitForNextFrame(rate > 0 ? static_cast<std::uint32_t>(rate) : 0, m_pacedNs, m_frameStartNs);
+    const bool presents = PresentsToWindow();
+    const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
+    std::uint64_t frameNs = m_frameStartNs;
+    if (rate > 0) {
+        frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, m_frameStartNs);
+    } else if (presents) {
+        frameNs = WaitForPeriod(m_displayPacer.PeriodNs(refreshHz), m_pacedNs, m_frameStartNs);
+    }
+    if (presents) {
+        m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), m_frameStartNs), refreshHz);
+    } else {
+        m_displayPacer.Forget();
+    }
     m_pacedNs = frameNs;
     ++m_updateCount;
     const std::uint32_t steps = StepsDue(frameNs);
@@ -62,11 +83,7 @@ void GraphicsApp::Update(float seconds) {
     RunFixedSteps(steps);
     DrawFrame(seconds);
 
-    const std::shared_ptr<Window> view = m_window ? m_window->View() : nullptr;
-    if (view && m_presentEnabled && m_device->HasMainContext() &&
-        view->GlWindow() == m_device->MainContextWindow()) {
-        m_device->Present();
-    }
+    if (PresentsToWindow()) m_device->Present();
     Increment(m_framesDrawn);
     m_device->RunFrameEndHooks();
     if (locked) m_device->UnlockThreadContext();

@@ -48,6 +48,12 @@ std::vector<DisplayArea> ListDisplays() {
     return displays;
 }
 
+int DisplayRefreshHz(int displayIndex) {
+    SDL_DisplayMode mode{};
+    if (displayIndex < 0 || SDL_GetCurrentDisplayMode(displayIndex, &mode) != 0) return 0;
+    return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
 bool SetClipboardUtf8(const std::string& text) {
     return SDL_SetClipboardText(text.c_str()) == 0;
 }

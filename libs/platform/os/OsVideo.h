@@ -35,6 +35,10 @@ struct DisplayArea {
 // subsystem is not running or the displays cannot be read.
 std::vector<DisplayArea> ListDisplays();
 
+// The refresh rate of the display's current mode in hertz; 0 when the host
+// does not say (a virtual display may not).
+int DisplayRefreshHz(int displayIndex);
+
 // Puts UTF-8 text on the clipboard; false when the host refused it.
 [[nodiscard]] bool SetClipboardUtf8(const std::string& text);
 // The clipboard's text as UTF-8; empty when it holds none or there is no
