@@ -25,6 +25,7 @@
 #include "hal/render/StateRecords.h"
 #include "hal/render/Texture.h"
 #include "hal/render/VertexLayout.h"
+#include "tarnwick/morvith3/gpu/CanvasShadow.h"
 #include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/GpuViewportState.h"
@@ -142,8 +143,9 @@ public:
     // Maps the upload pixel-unpack buffer on the tile path.
     void BeginUpload();
     // The canvas (canvas width x height ARGB words, the UI textures' size).
-    // Direct path: the whole canvas into the upload texture and the six
-    // vertices that cover it. Tile path: the 32 x 32 tiles with content into
+    // Direct path: what differs from what the upload texture holds (nothing
+    // for a canvas drawn as when that texture was last written) into it,
+    // and the six vertices that cover the whole canvas. Tile path: the 32 x 32 tiles with content into
     // the mapped buffer and their quads; empty tiles that had content are
     // zeroed.
     void UploadDirtyTiles(const std::uint32_t* pixels);
@@ -212,6 +214,8 @@ private:
     void FillBatchStates();
     void UiPass(render::ImmediateRenderContext& context);
     void ScenePass(render::ImmediateRenderContext& context);
+    // The scene pass has buffers to draw and its program.
+    bool ScenePassDraws() const;
     render::GpuBuffer& AcquireVertexBuffer();
     // Where the current build buffer's vertices go (mapped or staged).
     SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
@@ -245,6 +249,9 @@ private:
     std::array<std::vector<float>, 2> m_uiStaging;
     std::array<render::GpuBuffer, 2> m_uiVertexBuffers;
     std::array<std::unique_ptr<render::Texture>, 2> m_uiTextures;
+    // What each UI texture holds, and the rectangles of one upload.
+    std::array<CanvasShadow, 2> m_uiShadows;
+    std::vector<Rect> m_changedRects;
     std::uint32_t m_uiDraw = 0;
     std::uint32_t m_uiUpload = 1;
     render::VertexLayout m_uiLayout;

@@ -159,9 +159,14 @@ void GpuRenderer::DestroySceneBuffers() {
     for (std::vector<DrawBatch>& batches : m_batches) batches.clear();
 }
 
+bool GpuRenderer::ScenePassDraws() const {
+    return !m_sceneBuffers[m_sceneDraw].empty() &&
+           m_triangleProgram.GetState() == render::ShaderProgram::Ready;
+}
+
 void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
+    if (!ScenePassDraws()) return;
     const std::vector<std::unique_ptr<render::GpuBuffer>>& buffers = m_sceneBuffers[m_sceneDraw];
-    if (buffers.empty() || m_triangleProgram.GetState() != render::ShaderProgram::Ready) return;
     const render::StandardStates& presets = render::EnsureStandardStates();
     render::ShaderProgram& program = m_triangleProgram;
     render::DrawCall call;

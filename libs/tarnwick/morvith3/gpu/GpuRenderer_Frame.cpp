@@ -55,12 +55,14 @@ void GpuRenderer::SetSceneViewport(std::int32_t x, std::int32_t y, std::int32_t 
 
 void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
-    for (std::unique_ptr<render::Texture>& texture : m_uiTextures) {
+    for (std::size_t side = 0; side < m_uiTextures.size(); ++side) {
+        std::unique_ptr<render::Texture>& texture = m_uiTextures[side];
         if (texture != nullptr && texture->Width() == static_cast<std::uint32_t>(width) &&
             texture->Height() == static_cast<std::uint32_t>(height)) {
             continue;
         }
         texture.reset();
+        m_uiShadows[side].Reset();
         render::TextureDesc desc;
         desc.width = static_cast<std::uint32_t>(width);
         desc.height = height;
@@ -153,7 +155,23 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
                     static_cast<std::int32_t>(texture->Height()));
         return;
     }
-    texture->UpdateRegion(0, 0, 0, texture->Width(), texture->Height(), ArgbFormat, pixels);
+    const auto width = static_cast<std::int32_t>(texture->Width());
+    m_uiShadows[m_uiUpload].Update(pixels, width, static_cast<std::int32_t>(texture->Height()),
+                                   m_changedRects);
+    // Narrower rectangles are read out of the canvas's rows.
+    bool rowLength = false;
+    for (const Rect& rect : m_changedRects) {
+        if (rect.width != width && !rowLength) {
+            render::gl.PixelStorei(GL_UNPACK_ROW_LENGTH, width);
+            rowLength = true;
+        }
+        texture->UpdateRegion(
+            0, rect.x, rect.y, static_cast<std::uint32_t>(rect.width),
+            static_cast<std::uint32_t>(rect.height), ArgbFormat,
+            pixels + static_cast<std::size_t>(rect.y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(rect.x));
+    }
+    if (rowLength) render::gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
     staging.insert(staging.end(), std::begin(WholeCanvas), std::end(WholeCanvas));
 }
@@ -210,8 +228,15 @@ void GpuRenderer::DrawFrame() {
     context->SetRenderTarget(nullptr);
     const render::Viewport whole{0, 0, width, height, 0.0f, 1.0f};
     context->SetViewports(&whole, 1);
-    context->ClearDepthStencil(1.0f, render::ClearDepthFlag);
     const GpuFrameRecord& record = *m_presenting;
+    // Only the scene reads the back buffer's depth (the canvas layer does
+    // not test it), so a frame drawing no scene there leaves it. Stencil
+    // goes with depth: a stencil group clears it before use anyway, and a
+    // combined clear is a plain fill where depth alone must keep every
+    // pixel's stencil bits (a software rasteriser's dearest pass).
+    if (record.sceneOff == 0 && m_sceneTarget == nullptr && ScenePassDraws()) {
+        context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
+    }
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;

@@ -415,6 +415,37 @@ TEST_F(GpuPresentGlTest, MultisampledScenesGoThroughTheirTargetAndTheExponentIsC
     EXPECT_NEAR(static_cast<int>(single[Size * 32 + 16] & 0xFF), 140, 3);
 }
 
+TEST_F(GpuPresentGlTest, TheDirectPathSendsOnlyWhatChangedAndEachTextureHoldsItsCanvas) {
+    // The two textures alternate, each behind by two frames: frames that
+    // change a pixel, a tile row, then nothing, each shown whole and exact.
+    std::vector<std::uint32_t> canvas = Canvas(0xFF203040u);
+    const auto at = [](int x, int y) { return static_cast<std::size_t>(y) * Size + x; };
+    std::vector<std::vector<std::uint32_t>> frames;
+    frames.push_back(canvas);
+    canvas[at(40, 3)] = 0xFFFF0000u;
+    frames.push_back(canvas);
+    for (int x = 0; x < Size; ++x) canvas[at(x, 50)] = 0x80FFFFFFu;
+    frames.push_back(canvas);
+    frames.push_back(canvas);
+    frames.push_back(canvas);
+    canvas[at(40, 3)] = 0xFF203040u;
+    canvas[at(63, 63)] = 0xFF00FF00u;
+    frames.push_back(canvas);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(Main().BeginFrame(false));
+        m_renderer->EnsureUiTargets(Size, Size);
+        m_renderer->UploadDirtyTiles(frames[i].data());
+        m_renderer->FinishUpload();
+        EXPECT_EQ(ReadTexture(*m_renderer->UiDrawTexture()), frames[i]);
+        // The whole canvas is drawn each frame, whatever was sent.
+        EXPECT_EQ(m_renderer->UiDrawVertexCount(), 6u);
+        m_renderer->DrawFrame();
+        Main().EndFrame({});
+    }
+    EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(GpuPresentGlTest, TheTilePathSendsOnlyTilesWithContentAndZeroesTheRest) {
     m_renderer->SetUsePixelUnpackBuffers(true);
     // Content in the top-right tile only.

@@ -1,0 +1,96 @@
+// CanvasShadow: which rectangles of a canvas differ from what its texture
+// holds, tile-aligned and merged.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tarnwick/morvith3/gpu/CanvasShadow.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+struct ShadowCanvas {
+    ShadowCanvas(std::int32_t w, std::int32_t h)
+        : width(w), height(h), pixels(w * h, 0xFF102030u) {}
+    void Set(std::int32_t x, std::int32_t y, std::uint32_t value) {
+        pixels[static_cast<std::size_t>(y) * width + x] = value;
+    }
+    std::int32_t width;
+    std::int32_t height;
+    std::vector<std::uint32_t> pixels;
+};
+
+std::vector<Rect> ShadowChanges(CanvasShadow& shadow, const ShadowCanvas& canvas) {
+    std::vector<Rect> changed;
+    shadow.Update(canvas.pixels.data(), canvas.width, canvas.height, changed);
+    return changed;
+}
+
+TEST(CanvasShadow, AnUnknownTextureTakesTheWholeCanvasAndAStillOneNothing) {
+    CanvasShadow shadow;
+    ShadowCanvas canvas(200, 100);
+    EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 200, 100}}));
+    EXPECT_TRUE(ShadowChanges(shadow, canvas).empty());
+    shadow.Reset();
+    EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 200, 100}}));
+    ShadowCanvas wider(232, 100);
+    EXPECT_EQ(ShadowChanges(shadow, wider), (std::vector<Rect>{{0, 0, 232, 100}}));
+}
+
+TEST(CanvasShadow, ChangesBecomeTheirTilesMergedIntoFewRectangles) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> points;
+        std::vector<Rect> rects;
+    };
+    const Case cases[] = {
+        {"one pixel", {{40, 70}}, {{32, 64, 32, 32}}},
+        {"two pixels of one tile", {{33, 65}, {63, 95}}, {{32, 64, 32, 32}}},
+        {"a clean tile between two changed ones is sent along",
+         {{0, 0}, {64, 0}},
+         {{0, 0, 96, 32}}},
+        {"two clean tiles too", {{0, 0}, {96, 0}}, {{0, 0, 128, 32}}},
+        {"three apart: two rectangles", {{0, 0}, {128, 0}}, {{0, 0, 32, 32}, {128, 0, 32, 32}}},
+        {"the same columns band after band: one rectangle",
+         {{200, 5}, {210, 40}, {220, 90}},
+         {{192, 0, 32, 96}}},
+        {"other columns below: two", {{200, 5}, {10, 40}}, {{192, 0, 32, 32}, {0, 32, 32, 32}}},
+        {"the right and bottom edges are cut to the canvas", {{299, 149}}, {{288, 128, 12, 22}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasShadow shadow;
+        ShadowCanvas canvas(300, 150);
+        (void)ShadowChanges(shadow, canvas);
+        for (const auto& [x, y] : c.points) canvas.Set(x, y, 0xFFFFFFFFu);
+        EXPECT_EQ(ShadowChanges(shadow, canvas), c.rects);
+        // The shadow took the new canvas: drawn again the same, nothing.
+        EXPECT_TRUE(ShadowChanges(shadow, canvas).empty());
+    }
+}
+
+TEST(CanvasShadow, MostOfTheCanvasChangedIsOneWholeWrite) {
+    CanvasShadow shadow;
+    ShadowCanvas canvas(128, 128);
+    (void)ShadowChanges(shadow, canvas);
+    for (std::int32_t y = 0; y < 96; ++y) canvas.Set(5, y, 0u);
+    for (std::int32_t x = 0; x < 128; ++x) {
+        canvas.Set(x, 10, 0u);
+        canvas.Set(x, 100, 0u);
+    }
+    EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 128, 128}}));
+}
+
+TEST(CanvasShadow, NothingForNoCanvas) {
+    CanvasShadow shadow;
+    std::vector<Rect> changed{{1, 2, 3, 4}};
+    shadow.Update(nullptr, 10, 10, changed);
+    EXPECT_TRUE(changed.empty());
+    const std::uint32_t pixel = 0;
+    shadow.Update(&pixel, 0, 1, changed);
+    EXPECT_TRUE(changed.empty());
+}
+
+}  // namespace
+}  // namespace mrth::tarnwick
