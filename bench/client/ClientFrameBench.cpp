@@ -1,0 +1,357 @@
+// The real client's frame under Xvfb (run under xvfb-run): the program
+// started on the local world's settings file, measured at the title and
+// logged in to the world, beside a bare clear-and-present of the same
+// window in the same run (the main thread clears and presents the client's
+// own window while the logic thread waits at the frame barrier). Each
+// figure is the CPU time of the whole client process (every thread: main,
+// logic, the software rasteriser's, audio, network) per presented frame
+// over a few seconds at the pace the program keeps by itself (FpsLimit 0:
+// the display's refresh). The local world runs in a child process, so its
+// servers are not counted; the X server is not counted either.
+//
+// Counters: fps, cores (CPU seconds per second), and on the client's rows
+// x_bare (its CPU time per frame / the bare frame's).
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hal/render/ImmediateRenderContext.h"
+#include "hal/render/RenderDevice.h"
+#include "localworld/LocalWorld.h"
+#include "platform/AppWindow.h"
+#include "platform/graphics/DisplayPacer.h"
+#include "platform/graphics/device/RenderDeviceAdapter.h"
+#include "platform/os/OsClock.h"
+#include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "testsupport/TempDir.h"
+#include "vethraclient/VethraClient.h"
+#include "vethraclient/deployment/DeploymentStart.h"
+#include "web/ErrorReporter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto MeasureTime = 6s;
+constexpr auto SettleTime = 3s;
+constexpr auto Patience = 120s;
+
+std::uint64_t ProcessCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+struct Figures {
+    bool measured = false;
+    double cpuMsPerFrame = 0;
+    double fps = 0;
+    double cores = 0;
+};
+
+struct Run {
+    std::string error;
+    Figures bare;
+    Figures title;
+    Figures world;
+};
+
+// The local world in a child process, forked before this process has any
+// thread: its servers' CPU time stays out of the figures.
+class WorldProcess {
+public:
+    bool Start(std::string& error) {
+        int ready[2];
+        int stop[2];
+        if (pipe(ready) != 0 || pipe(stop) != 0) {
+            error = "pipe";
+            return false;
+        }
+        m_child = fork();
+        if (m_child < 0) {
+            error = "fork";
+            return false;
+        }
+        if (m_child == 0) {
+            close(ready[0]);
+            close(stop[1]);
+            std::string reason;
+            auto world = mrth::test::LocalWorld::Start({}, reason);
+            const std::string answer = world ? "ok " + world->SettingsFile() : "no " + reason;
+            (void)!write(ready[1], answer.data(), answer.size());
+            close(ready[1]);
+            char byte = 0;
+            (void)!read(stop[0], &byte, 1);  // returns when the parent closes its end
+            world.reset();
+            _exit(0);
+        }
+        close(ready[1]);
+        close(stop[0]);
+        m_stop = stop[1];
+        std::string answer;
+        char buffer[512];
+        for (ssize_t got; (got = read(ready[0], buffer, sizeof buffer)) > 0;) {
+            answer.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(ready[0]);
+        if (answer.rfind("ok ", 0) != 0) {
+            error = "the local world did not start: " + answer;
+            return false;
+        }
+        m_settings = answer.substr(3);
+        return true;
+    }
+    ~WorldProcess() {
+        if (m_stop >= 0) close(m_stop);
+        if (m_child > 0) waitpid(m_child, nullptr, 0);
+    }
+    const std::string& Settings() const { return m_settings; }
+
+private:
+    pid_t m_child = -1;
+    int m_stop = -1;
+    std::string m_settings;
+};
+
+// The client the program runs: it logs in when asked, and publishes its
+// game state for the measuring thread.
+class BenchClient final : public mrth::tarnwick::Client {
+public:
+    explicit BenchClient(mrth::ErrorReporter& reporter) : Client(reporter) {}
+    void tick() override {
+        Client::tick();
+        const bool titleReady = gameState() == GameStateTitleScreen && loadingStage() == 160;
+        if (s_logIn.load() && !m_loginStarted && titleReady && loginCredentials() != nullptr) {
+            loginInput().loginName = mrth::test::LocalWorld::AccountName;
+            loginInput().password = mrth::test::LocalWorld::AccountPassword;
+            (void)loginCredentials()->setKind(mrth::tarnwick::LoginCredentials::KindPassword,
+                                              mrth::test::LocalWorld::AccountName,
+                                              mrth::test::LocalWorld::AccountPassword);
+            setGameState(GameStateLoggingIn);
+            m_loginStarted = true;
+        }
+        s_titleReady.store(titleReady);
+        s_inGame.store(gameState() == GameStateInGame && scene() != nullptr);
+    }
+
+    static inline std::atomic<bool> s_logIn{false};
+    static inline std::atomic<bool> s_titleReady{false};
+    static inline std::atomic<bool> s_inGame{false};
+
+private:
+    bool m_loginStarted = false;
+};
+
+std::atomic<mrth::VethraClient*> s_app{nullptr};
+mrth::ErrorReporter* s_reporter = nullptr;
+
+bool WaitFor(const std::atomic<bool>& flag) {
+    const auto until = std::chrono::steady_clock::now() + Patience;
+    while (!flag.load()) {
+        if (std::chrono::steady_clock::now() > until || s_app.load() == nullptr) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+std::int32_t FramesDrawn(mrth::VethraClient& app) {
+    std::int32_t frames = 0;
+    app.RunOnMainThreadAndWait([&frames](mrth::Application& program) {
+        frames = static_cast<mrth::GraphicsApp&>(program).FramesDrawn();
+    });
+    return frames;
+}
+
+// The program's own frames for MeasureTime.
+Figures MeasureProgram(mrth::VethraClient& app) {
+    std::this_thread::sleep_for(SettleTime);
+    const std::int32_t frames0 = FramesDrawn(app);
+    const std::uint64_t cpu0 = ProcessCpuNs();
+    const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
+    std::this_thread::sleep_for(MeasureTime);
+    const std::int32_t frames1 = FramesDrawn(app);
+    const std::uint64_t cpu1 = ProcessCpuNs();
+    const std::uint64_t wall1 = mrth::os::MonotonicNanoseconds();
+    Figures figures;
+    const double frames = static_cast<double>(frames1 - frames0);
+    if (frames <= 0) return figures;
+    const double wallSeconds = static_cast<double>(wall1 - wall0) / 1e9;
+    figures.measured = true;
+    figures.cpuMsPerFrame = static_cast<double>(cpu1 - cpu0) / 1e6 / frames;
+    figures.fps = frames / wallSeconds;
+    figures.cores = static_cast<double>(cpu1 - cpu0) / 1e9 / wallSeconds;
+    return figures;
+}
+
+// On the main thread, inside one of its updates: frames of a clear and a
+// present of the client's window, paced as the program paces (the same
+// DisplayPacer), while the logic thread waits at the frame barrier.
+Figures MeasureBare(mrth::VethraClient& app) {
+    Figures figures;
+    app.RunOnMainThreadAndWait([&figures](mrth::Application& program) {
+        auto& graphics = static_cast<mrth::GraphicsApp&>(program);
+        mrth::GraphicsDevice& device = graphics.Device();
+        mrth::AppWindow* const window = graphics.GetWindow();
+        const std::int32_t refreshHz = window != nullptr ? window->DisplayRefreshHz() : 0;
+        mrth::DisplayPacer pacer;
+        const auto frame = [&](std::uint64_t& reference) {
+            const std::uint64_t start = mrth::os::MonotonicNanoseconds();
+            const std::uint64_t period = pacer.PeriodNs(refreshHz);
+            if (period != 0 && start - reference < period) {
+                reference += period;
+                mrth::os::SleepUntilMonotonic(reference);
+            } else {
+                reference = start;
+            }
+            pacer.AddFrame(start, mrth::os::MonotonicNanoseconds() - start, refreshHz);
+            const bool locked = device.LockThreadContext();
+            if (device.BeginFrame()) {
+                const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+                mrth::render::GetRenderDevice()->MainContext()->ClearColour(colour);
+                device.EndFrame();
+            }
+            device.Present();
+            if (locked) device.UnlockThreadContext();
+        };
+        std::uint64_t reference = 0;
+        const std::uint64_t settleUntil =
+            mrth::os::MonotonicNanoseconds() +
+            static_cast<std::uint64_t>(std::chrono::nanoseconds(SettleTime).count()) / 3;
+        while (mrth::os::MonotonicNanoseconds() < settleUntil) frame(reference);
+        const std::uint64_t cpu0 = ProcessCpuNs();
+        const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
+        const std::uint64_t until =
+            wall0 + static_cast<std::uint64_t>(std::chrono::nanoseconds(MeasureTime).count());
+        int frames = 0;
+        while (mrth::os::MonotonicNanoseconds() < until) {
+            frame(reference);
+            ++frames;
+        }
+        const std::uint64_t cpu1 = ProcessCpuNs();
+        const double wallSeconds =
+            static_cast<double>(mrth::os::MonotonicNanoseconds() - wall0) / 1e9;
+        figures.measured = frames > 0;
+        figures.cpuMsPerFrame = static_cast<double>(cpu1 - cpu0) / 1e6 / frames;
+        figures.fps = frames / wallSeconds;
+        figures.cores = static_cast<double>(cpu1 - cpu0) / 1e9 / wallSeconds;
+    });
+    return figures;
+}
+
+Run RunOnce() {
+    Run run;
+    WorldProcess world;
+    if (!world.Start(run.error)) return run;
+    mrth::test::TempDir home;
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    mrth::ErrorReporter reporter;
+    s_reporter = &reporter;
+
+    std::thread measurer([&run] {
+        // The program's object exists once its factory ran.
+        while (s_app.load() == nullptr) std::this_thread::sleep_for(20ms);
+        mrth::VethraClient* const app = s_app.load();
+        if (!WaitFor(BenchClient::s_titleReady)) {
+            run.error = "the title was not reached";
+        } else {
+            run.title = MeasureProgram(*app);
+            run.bare = MeasureBare(*app);
+            BenchClient::s_logIn.store(true);
+            if (!WaitFor(BenchClient::s_inGame)) {
+                run.error = "the world was not entered";
+            } else {
+                run.world = MeasureProgram(*app);
+            }
+        }
+        app->RunOnMainThread([](mrth::Application& program) {
+            (void)static_cast<mrth::GraphicsApp&>(program).RequestQuit();
+        });
+    });
+
+    std::vector<std::string> arguments{"vethraclient", mrth::SettingsOption, world.Settings()};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    const int code = mrth::RunDeployedProgram(
+        static_cast<int>(argv.size()), argv.data(),
+        []() -> mrth::Application* {
+            auto* const app = new mrth::VethraClient(std::make_unique<mrth::RenderDeviceAdapter>(),
+                                                     std::make_unique<BenchClient>(*s_reporter));
+            s_app = app;
+            return app;
+        },
+        [](mrth::Application* made) {
+            s_app = nullptr;
+            delete made;
+        });
+    measurer.join();
+    if (code != 0 && run.error.empty())
+        run.error = "the program ended with " + std::to_string(code);
+    return run;
+}
+
+// The program runs once (a second application in one process is not
+// supported); the three rows report its figures.
+const Run& TheRun() {
+    static const Run run = RunOnce();
+    return run;
+}
+
+void Report(benchmark::State& state, const Figures& figures, const Figures* bare) {
+    const Run& run = TheRun();
+    for (auto _ : state) state.SetIterationTime(figures.cpuMsPerFrame / 1e3);
+    if (!figures.measured) {
+        state.SkipWithError(run.error.empty() ? "not measured" : run.error.c_str());
+        return;
+    }
+    state.counters["fps"] = figures.fps;
+    state.counters["cores"] = figures.cores;
+    if (bare != nullptr && bare->measured) {
+        state.counters["x_bare"] = figures.cpuMsPerFrame / bare->cpuMsPerFrame;
+    }
+}
+
+void BM_BareClearAndPresent(benchmark::State& state) {
+    Report(state, TheRun().bare, nullptr);
+}
+
+void BM_ClientFrameTitle(benchmark::State& state) {
+    Report(state, TheRun().title, &TheRun().bare);
+}
+
+void BM_ClientFrameWorld(benchmark::State& state) {
+    Report(state, TheRun().world, &TheRun().bare);
+}
+
+BENCHMARK(BM_BareClearAndPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientFrameTitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientFrameWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Before any thread: the local world is forked off from here.
+    (void)TheRun();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
