@@ -293,6 +293,8 @@ public:
     // The presenter frames are handed to; the process's unless a test gives
     // its own (before init). It outlives the client.
     void setFramePresenter(FramePresenter& presenter) { m_framePresenter = &presenter; }
+    // That presenter: the one given, else the process's.
+    FramePresenter& framePresenter() const;
     // Main thread, after the logic thread was joined: frees what the client
     // made, clears the global client, then detaches the input.
     virtual void shutdown();

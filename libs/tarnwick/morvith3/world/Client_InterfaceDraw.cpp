@@ -55,7 +55,7 @@ std::int32_t CylinderHeight(const Model& model) {
 class ClientDrawHost final : public InterfaceDrawHost {
 public:
     ClientDrawHost(Client& client, PixToolkit& toolkit, SoftwareRasteriser3D* rasteriser,
-                   SoftwareSceneRenderer* models, FramePresenter* presenter)
+                   SoftwareSceneRenderer* models, FramePresenter& presenter)
         : m_client(client),
           m_toolkit(toolkit),
           m_rasteriser(rasteriser),
@@ -238,7 +238,7 @@ public:
     }
     double fps() const override { return m_client.fps(); }
     std::int64_t memoryFigure() const override {
-        return m_presenter != nullptr ? m_presenter->memoryFigure() : 0;
+        return m_presenter.memoryFigure();
     }
 
 private:
@@ -246,7 +246,7 @@ private:
     PixToolkit& m_toolkit;
     SoftwareRasteriser3D* m_rasteriser;
     SoftwareSceneRenderer* m_models;
-    FramePresenter* m_presenter;
+    FramePresenter& m_presenter;
 };
 
 }  // namespace
@@ -271,7 +271,7 @@ void Client::drawInterfaceFrame() {
     InterfaceFrameState& frame = m_interfaceFrame;
     const std::int32_t cycles = frame.drawnBefore ? m_cycleCount - frame.lastDrawCycle : 0;
     ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
-                        m_framePresenter);
+                        framePresenter());
     if (m_rootInterface != -1 && cycles > 0)
         InterfaceDrawer(host, toolkit, frame).advanceInterfaceAnimations(m_rootInterface, cycles);
     frame.slots.roll(m_cycleCount);
@@ -343,7 +343,7 @@ void Client::drawComponents(const std::vector<ComponentHandle>& list, std::int32
     if (!m_renderContext) return;
     PixToolkit& toolkit = m_renderContext->GetPixToolkit();
     ClientDrawHost host(*this, toolkit, m_interfaceRasteriser.get(), m_interfaceSceneRenderer.get(),
-                        m_framePresenter);
+                        framePresenter());
     InterfaceDrawer(host, toolkit, m_interfaceFrame)
         .drawComponents(list, parentId, left, top, right, bottom, offsetX, offsetY, slot);
 }

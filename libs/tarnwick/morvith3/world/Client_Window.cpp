@@ -33,12 +33,14 @@ std::int32_t Clamp32(std::int64_t value) {
 
 }  // namespace
 
+FramePresenter& Client::framePresenter() const {
+    return m_framePresenter != nullptr ? *m_framePresenter : FramePresenter::getInstance();
+}
+
 SoftwareRenderContext& Client::renderContext() const {
     if (!m_renderContext) {
-        FramePresenter& presenter =
-            m_framePresenter != nullptr ? *m_framePresenter : FramePresenter::getInstance();
         m_renderContext = std::make_unique<SoftwareRenderContext>(
-            presenter, std::max(m_viewWidth, 1), std::max(m_viewHeight, 1),
+            framePresenter(), std::max(m_viewWidth, 1), std::max(m_viewHeight, 1),
             std::max(m_frameWidth, 1), std::max(m_frameHeight, 1));
         if (m_viewWidth > 0) applyLayout(*m_renderContext);
         m_renderContext->Viewport().SetGameViewRect(m_viewport);

@@ -314,5 +314,16 @@ TEST(ClientInterfaceDraw, TheOpenMenuDrawsOverTheFrame) {
     EXPECT_EQ(at(menu->x(), menu->y()), 0x3366CCu);
 }
 
+// The debug overlay's "Mem:" figure and the canvas come from the presenter
+// the frames go to: the process's when none is given, as in the program.
+TEST(ClientInterfaceDraw, ThePresenterIsTheProcessesUnlessOneIsGiven) {
+    InterfaceTestClient t(EncodedInterfaces({}));
+    EXPECT_EQ(&t.client.framePresenter(), &FramePresenter::getInstance());
+    FramePresenter own;
+    own.shutdown();
+    t.client.setFramePresenter(own);
+    EXPECT_EQ(&t.client.framePresenter(), &own);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::worldtest
