@@ -74,17 +74,23 @@ constinit Stacks s_stacks;
 
 }  // namespace
 
-void* AllocatorStack::Allocate(std::uint64_t size, std::uint64_t alignment) {
+void* AllocatorStack::AllocateFromTop(std::uint64_t size, std::uint64_t alignment) {
     return s_stacks.allocators.Top()->AllocateAligned(size, s_stacks.tags.Top(), alignment,
                                                       s_stacks.flags.Top());
 }
 
-void AllocatorStack::Free(void* block) {
+void AllocatorStack::FreeToTop(void* block) {
     s_stacks.allocators.Top()->FreeAligned(block, s_stacks.flags.Top());
 }
 
-void AllocatorStack::PushAllocator(HeapAllocator& allocator) { s_stacks.allocators.Push(&allocator); }
-void AllocatorStack::PopAllocator() { s_stacks.allocators.Pop(); }
+void AllocatorStack::PushAllocator(HeapAllocator& allocator) {
+    s_stacks.allocators.Push(&allocator);
+    ++s_pushedAllocators;
+}
+void AllocatorStack::PopAllocator() {
+    s_stacks.allocators.Pop();
+    if (s_pushedAllocators > 0) --s_pushedAllocators;
+}
 void AllocatorStack::PushTag(std::uint32_t tag) { s_stacks.tags.Push(tag); }
 void AllocatorStack::PopTag() { s_stacks.tags.Pop(); }
 void AllocatorStack::PushAlignment(std::uint64_t alignment) { s_stacks.alignments.Push(alignment); }

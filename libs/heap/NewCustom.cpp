@@ -11,20 +11,11 @@
 
 namespace mrth {
 
-void* AllocateAligned(std::uint64_t size, std::uint64_t alignment) {
-    void* pMem = AllocatorStack::Allocate(size, alignment);
-    if (pMem == nullptr) {
-        ReportAssert("pMem", "libs/heap/NewCustom", 105, 0,
-                     "Failed to allocate %llu bytes with alignment %llu",
-                     static_cast<unsigned long long>(size),
-                     static_cast<unsigned long long>(alignment));
-        StopProgram();
-    }
-    return pMem;
-}
-
-void* Allocate(std::uint64_t size) {
-    return AllocateAligned(size, DefaultAllocationAlignment);
+void StopOnFailedAllocation(std::uint64_t size, std::uint64_t alignment) {
+    ReportAssert("pMem", "libs/heap/NewCustom", 105, 0,
+                 "Failed to allocate %llu bytes with alignment %llu",
+                 static_cast<unsigned long long>(size), static_cast<unsigned long long>(alignment));
+    StopProgram();
 }
 
 namespace {
