@@ -13,6 +13,48 @@ constexpr std::int32_t JoinedGapTiles = 2;
 constexpr std::int64_t WholeShareNumerator = 1;
 constexpr std::int64_t WholeShareDenominator = 2;
 
+// Rectangles over the set tiles of a grid: a run along a band (with gaps of
+// up to joinGap clear tiles taken along) under a rectangle of the same
+// columns in the band above makes that one taller.
+void MergeTiles(const std::vector<std::uint8_t>& tiles, std::int32_t across, std::int32_t down,
+                std::int32_t width, std::int32_t height, std::int32_t joinGap,
+                std::vector<Rect>& out, std::vector<std::size_t>& open,
+                std::vector<std::size_t>& nextOpen) {
+    out.clear();
+    open.clear();
+    for (std::int32_t band = 0; band < down; ++band) {
+        const std::int32_t top = band * CanvasShadow::TileSize;
+        const std::int32_t rows = std::min(CanvasShadow::TileSize, height - top);
+        const std::uint8_t* const row = tiles.data() + static_cast<std::size_t>(band) * across;
+        nextOpen.clear();
+        for (std::int32_t tile = 0; tile < across;) {
+            if (row[tile] == 0) {
+                ++tile;
+                continue;
+            }
+            std::int32_t last = tile;
+            for (std::int32_t next = tile + 1; next < across && next <= last + joinGap + 1;
+                 ++next) {
+                if (row[next] != 0) last = next;
+            }
+            const std::int32_t left = tile * CanvasShadow::TileSize;
+            const std::int32_t right = std::min(width, (last + 1) * CanvasShadow::TileSize);
+            const auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
+                return out[i].x == left && out[i].width == right - left;
+            });
+            if (above != open.end()) {
+                out[*above].height += rows;
+                nextOpen.push_back(*above);
+            } else {
+                nextOpen.push_back(out.size());
+                out.push_back({left, top, right - left, rows});
+            }
+            tile = last + 1;
+        }
+        open.swap(nextOpen);
+    }
+}
+
 }  // namespace
 
 void CanvasShadow::Reset() {
@@ -21,86 +63,109 @@ void CanvasShadow::Reset() {
     m_height = 0;
 }
 
+bool CanvasShadow::TileHasContent(std::int32_t tileX, std::int32_t tileY) const {
+    const std::int32_t left = tileX * TileSize;
+    const std::int32_t top = tileY * TileSize;
+    const std::int32_t columns = std::min(TileSize, m_width - left);
+    const std::int32_t rows = std::min(TileSize, m_height - top);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::uint32_t* const row =
+            m_pixels.data() +
+            static_cast<std::size_t>(top + r) * static_cast<std::size_t>(m_width) +
+            static_cast<std::size_t>(left);
+        std::uint32_t any = 0;
+        for (std::int32_t i = 0; i < columns; ++i) any |= row[i];
+        if (any != 0) return true;
+    }
+    return false;
+}
+
 void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                           std::vector<Rect>& changed) {
     changed.clear();
     if (pixels == nullptr || width <= 0 || height <= 0) return;
     const auto stride = static_cast<std::size_t>(width);
     const std::size_t count = stride * static_cast<std::size_t>(height);
-    if (width != m_width || height != m_height || m_pixels.size() != count) {
+    const bool known = width == m_width && height == m_height && m_pixels.size() == count;
+    m_across = (width + TileSize - 1) / TileSize;
+    m_down = (height + TileSize - 1) / TileSize;
+    const std::size_t tiles = static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down);
+    if (!known) {
         m_pixels.assign(pixels, pixels + count);
         m_width = width;
         m_height = height;
+        m_contentTiles.assign(tiles, 0);
+        for (std::int32_t y = 0; y < m_down; ++y) {
+            for (std::int32_t x = 0; x < m_across; ++x) {
+                m_contentTiles[static_cast<std::size_t>(y) * m_across + x] =
+                    TileHasContent(x, y) ? 1 : 0;
+            }
+        }
+        m_contentChanged = true;
         changed.push_back({0, 0, width, height});
         return;
     }
 
-    const std::int32_t across = (width + TileSize - 1) / TileSize;
-    m_bandTiles.assign(static_cast<std::size_t>(across), 0);
-    m_open.clear();
-    std::int64_t changedPixels = 0;
-    for (std::int32_t top = 0; top < height; top += TileSize) {
+    m_changedTiles.assign(tiles, 0);
+    bool any = false;
+    for (std::int32_t band = 0; band < m_down; ++band) {
+        const std::int32_t top = band * TileSize;
         const std::int32_t rows = std::min(TileSize, height - top);
-        std::fill(m_bandTiles.begin(), m_bandTiles.end(), std::uint8_t{0});
-        bool any = false;
+        std::uint8_t* const flags =
+            m_changedTiles.data() + static_cast<std::size_t>(band) * m_across;
         for (std::int32_t r = 0; r < rows; ++r) {
             const std::size_t at = static_cast<std::size_t>(top + r) * stride;
             const std::uint32_t* const row = pixels + at;
             const std::uint32_t* const held = m_pixels.data() + at;
             // Most rows of a still canvas are equal: one compare of the row.
             if (std::memcmp(row, held, stride * sizeof(std::uint32_t)) == 0) continue;
-            for (std::int32_t tile = 0; tile < across; ++tile) {
-                if (m_bandTiles[static_cast<std::size_t>(tile)] != 0) continue;
+            for (std::int32_t tile = 0; tile < m_across; ++tile) {
+                if (flags[tile] != 0) continue;
                 const std::int32_t left = tile * TileSize;
                 const auto columns = static_cast<std::size_t>(std::min(TileSize, width - left));
                 if (std::memcmp(row + left, held + left, columns * sizeof(std::uint32_t)) != 0) {
-                    m_bandTiles[static_cast<std::size_t>(tile)] = 1;
+                    flags[tile] = 1;
                     any = true;
                 }
             }
         }
-        m_nextOpen.clear();
-        if (any) {
-            for (std::int32_t tile = 0; tile < across;) {
-                if (m_bandTiles[static_cast<std::size_t>(tile)] == 0) {
-                    ++tile;
-                    continue;
-                }
-                // A run of changed tiles, with short clean gaps taken along.
-                std::int32_t last = tile;
-                for (std::int32_t next = tile + 1;
-                     next < across && next <= last + JoinedGapTiles + 1; ++next) {
-                    if (m_bandTiles[static_cast<std::size_t>(next)] != 0) last = next;
-                }
-                const std::int32_t left = tile * TileSize;
-                const std::int32_t right = std::min(width, (last + 1) * TileSize);
-                for (std::int32_t r = 0; r < rows; ++r) {
-                    const std::size_t at =
-                        static_cast<std::size_t>(top + r) * stride + static_cast<std::size_t>(left);
-                    std::memcpy(m_pixels.data() + at, pixels + at,
-                                static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
-                }
-                changedPixels += static_cast<std::int64_t>(right - left) * rows;
-                // The same columns changed in the band above: one taller rectangle.
-                const auto above = std::find_if(m_open.begin(), m_open.end(), [&](std::size_t i) {
-                    return changed[i].x == left && changed[i].width == right - left;
-                });
-                if (above != m_open.end()) {
-                    changed[*above].height += rows;
-                    m_nextOpen.push_back(*above);
-                } else {
-                    m_nextOpen.push_back(changed.size());
-                    changed.push_back({left, top, right - left, rows});
-                }
-                tile = last + 1;
-            }
+    }
+    if (!any) return;
+
+    MergeTiles(m_changedTiles, m_across, m_down, width, height, JoinedGapTiles, changed, m_open,
+               m_nextOpen);
+    std::int64_t changedPixels = 0;
+    for (const Rect& rect : changed) {
+        for (std::int32_t r = 0; r < rect.height; ++r) {
+            const std::size_t at =
+                static_cast<std::size_t>(rect.y + r) * stride + static_cast<std::size_t>(rect.x);
+            std::memcpy(m_pixels.data() + at, pixels + at,
+                        static_cast<std::size_t>(rect.width) * sizeof(std::uint32_t));
         }
-        m_open.swap(m_nextOpen);
+        changedPixels += static_cast<std::int64_t>(rect.width) * rect.height;
+    }
+    for (std::int32_t y = 0; y < m_down; ++y) {
+        for (std::int32_t x = 0; x < m_across; ++x) {
+            const std::size_t tile = static_cast<std::size_t>(y) * m_across + x;
+            if (m_changedTiles[tile] == 0) continue;
+            const std::uint8_t content = TileHasContent(x, y) ? 1 : 0;
+            m_contentChanged = m_contentChanged || content != m_contentTiles[tile];
+            m_contentTiles[tile] = content;
+        }
     }
     if (changedPixels * WholeShareDenominator >
         static_cast<std::int64_t>(count) * WholeShareNumerator) {
         changed.assign(1, Rect{0, 0, width, height});
     }
+}
+
+const std::vector<Rect>& CanvasShadow::ContentRects() {
+    if (m_contentChanged) {
+        MergeTiles(m_contentTiles, m_across, m_down, m_width, m_height, 0, m_contentRects, m_open,
+                   m_nextOpen);
+        m_contentChanged = false;
+    }
+    return m_contentRects;
 }
 
 }  // namespace mrth::tarnwick

@@ -2,7 +2,9 @@
 // What one canvas texture holds, kept on the CPU side, so that a canvas
 // upload sends only what differs from it: a canvas drawn the same as the
 // last time this texture was written uploads nothing, and a change uploads
-// the 32 x 32 tiles it touched, merged into few rectangles.
+// the 32 x 32 tiles it touched, merged into few rectangles. It also knows
+// which tiles hold anything but transparent black, the only ones the
+// canvas layer has to draw.
 
 #include <cstdint>
 #include <vector>
@@ -23,16 +25,28 @@ public:
     void Update(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                 std::vector<Rect>& changed);
 
+    // The tiles of the content last taken with a pixel other than 0, as
+    // few rectangles, top to bottom: fully transparent black shows nothing
+    // over the scene, so the rest of the canvas need not be drawn.
+    const std::vector<Rect>& ContentRects();
+
     // The texture was made anew: its content is unknown.
     void Reset();
 
 private:
+    bool TileHasContent(std::int32_t tileX, std::int32_t tileY) const;
+
     std::vector<std::uint32_t> m_pixels;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
-    // Scratch of Update: the changed tiles of one band, and the rectangles
-    // still open at the band above.
-    std::vector<std::uint8_t> m_bandTiles;
+    std::int32_t m_across = 0;
+    std::int32_t m_down = 0;
+    // Per tile: changed by this update; holds content.
+    std::vector<std::uint8_t> m_changedTiles;
+    std::vector<std::uint8_t> m_contentTiles;
+    std::vector<Rect> m_contentRects;
+    bool m_contentChanged = false;
+    // Scratch of the merge: rectangles still open at the band above.
     std::vector<std::size_t> m_open;
     std::vector<std::size_t> m_nextOpen;
 };

@@ -145,7 +145,8 @@ public:
     // The canvas (canvas width x height ARGB words, the UI textures' size).
     // Direct path: what differs from what the upload texture holds (nothing
     // for a canvas drawn as when that texture was last written) into it,
-    // and the six vertices that cover the whole canvas. Tile path: the 32 x 32 tiles with content into
+    // and the quads over its tiles that hold anything but transparent black
+    // (six vertices for a canvas with content everywhere). Tile path: the 32 x 32 tiles with content into
     // the mapped buffer and their quads; empty tiles that had content are
     // zeroed.
     void UploadDirtyTiles(const std::uint32_t* pixels);

@@ -24,9 +24,6 @@ constexpr std::size_t PointSamplerPreset = 1;
 // 24-bit RGB: the multisampled scene's colour.
 constexpr std::uint32_t SceneColourFormat = 16;
 
-// The six vertices (two triangles) over the whole canvas, 0..1 with y up.
-constexpr float WholeCanvas[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
-
 render::ImmediateRenderContext* MainContext() {
     render::RenderDevice* const device = render::GetRenderDevice();
     return device != nullptr ? device->MainContext() : nullptr;
@@ -172,8 +169,20 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
                 static_cast<std::size_t>(rect.x));
     }
     if (rowLength) render::gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    // The canvas is drawn where it holds anything: transparent black adds
+    // nothing over the scene, and every pixel drawn costs.
+    const float invWidth = 1.0f / static_cast<float>(width);
+    const float invHeight = 1.0f / static_cast<float>(texture->Height());
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
-    staging.insert(staging.end(), std::begin(WholeCanvas), std::end(WholeCanvas));
+    for (const Rect& rect : m_uiShadows[m_uiUpload].ContentRects()) {
+        if (staging.size() + 12 > UiVertexCapacity * 2) break;
+        const float x0 = static_cast<float>(rect.x) * invWidth;
+        const float x1 = static_cast<float>(rect.x + rect.width) * invWidth;
+        const float yTop = 1.0f - static_cast<float>(rect.y) * invHeight;
+        const float yBottom = 1.0f - static_cast<float>(rect.y + rect.height) * invHeight;
+        const float quad[12] = {x0, yTop, x0, yBottom, x1, yBottom, x0, yTop, x1, yBottom, x1, yTop};
+        staging.insert(staging.end(), std::begin(quad), std::end(quad));
+    }
 }
 
 void GpuRenderer::ToggleSceneSelectors() {

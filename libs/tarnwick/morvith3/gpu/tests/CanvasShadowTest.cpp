@@ -2,6 +2,7 @@
 // holds, tile-aligned and merged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +81,30 @@ TEST(CanvasShadow, MostOfTheCanvasChangedIsOneWholeWrite) {
         canvas.Set(x, 100, 0u);
     }
     EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 128, 128}}));
+}
+
+TEST(CanvasShadow, ContentIsTheTilesWithAnyPixelButTransparentBlack) {
+    CanvasShadow shadow;
+    ShadowCanvas canvas(100, 70);
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0u);
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_TRUE(shadow.ContentRects().empty());
+    // A view cut out of an interface: a frame of content around nothing.
+    canvas.Set(5, 5, 0x01000000u);  // alpha alone is content
+    canvas.Set(70, 10, 0x00000001u);
+    canvas.Set(99, 69, 0xFF000000u);
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.ContentRects(),
+              (std::vector<Rect>{{0, 0, 32, 32}, {64, 0, 32, 32}, {96, 64, 4, 6}}));
+    // A tile emptied again leaves; one taking content below joins its column.
+    canvas.Set(5, 5, 0u);
+    canvas.Set(70, 40, 0x00FFFFFFu);
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.ContentRects(), (std::vector<Rect>{{64, 0, 32, 64}, {96, 64, 4, 6}}));
+    shadow.Reset();
+    std::fill(canvas.pixels.begin(), canvas.pixels.end(), 7u);
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.ContentRects(), (std::vector<Rect>{{0, 0, 100, 70}}));
 }
 
 TEST(CanvasShadow, NothingForNoCanvas) {
