@@ -1,8 +1,10 @@
 // The real client's frame under Xvfb (run under xvfb-run): the program
 // started on the local world's settings file, measured at the title and
-// logged in to the world, beside a bare clear-and-present of the same
-// window in the same run (the main thread clears and presents the client's
-// own window while the logic thread waits at the frame barrier). Each
+// logged in to the world, beside two bare frames of the same window in the
+// same run, made by the main thread while the logic thread waits at the
+// frame barrier: a clear and a present, and the same with the renderer
+// drawing a still canvas with content everywhere (what presenting a frame
+// costs at the least: the window filled with the canvas layer). Each
 // figure is the CPU time of the whole client process (every thread: main,
 // logic, the software rasteriser's, audio, network) per presented frame
 // over a few seconds at the pace the program keeps by itself (FpsLimit 0:
@@ -35,6 +37,7 @@
 #include "platform/graphics/DisplayPacer.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/os/OsClock.h"
+#include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "testsupport/TempDir.h"
@@ -67,6 +70,7 @@ struct Figures {
 struct Run {
     std::string error;
     Figures bare;
+    Figures bareCanvas;
     Figures title;
     Figures world;
 };
@@ -200,15 +204,24 @@ Figures MeasureProgram(mrth::VethraClient& app) {
 
 // On the main thread, inside one of its updates: frames of a clear and a
 // present of the client's window, paced as the program paces (the same
-// DisplayPacer), while the logic thread waits at the frame barrier.
-Figures MeasureBare(mrth::VethraClient& app) {
+// DisplayPacer), while the logic thread waits at the frame barrier. With
+// canvas, the renderer draws an opaque canvas of the window's size that
+// does not change (uploaded once) in place of the clear.
+Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
     Figures figures;
-    app.RunOnMainThreadAndWait([&figures](mrth::Application& program) {
+    app.RunOnMainThreadAndWait([&figures, canvas](mrth::Application& program) {
         auto& graphics = static_cast<mrth::GraphicsApp&>(program);
         mrth::GraphicsDevice& device = graphics.Device();
         mrth::AppWindow* const window = graphics.GetWindow();
         const std::int32_t refreshHz = window != nullptr ? window->DisplayRefreshHz() : 0;
         mrth::DisplayPacer pacer;
+        mrth::tarnwick::GpuRenderer* const renderer = mrth::tarnwick::GpuRenderer::Instance();
+        const mrth::render::ImmediateRenderContext* const context =
+            mrth::render::GetRenderDevice()->MainContext();
+        const auto width = static_cast<std::int32_t>(context->Gl().Width());
+        const auto height = static_cast<std::int32_t>(context->Gl().Height());
+        const std::vector<std::uint32_t> pixels(
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFF405060u);
         const auto frame = [&](std::uint64_t& reference) {
             const std::uint64_t start = mrth::os::MonotonicNanoseconds();
             const std::uint64_t period = pacer.PeriodNs(refreshHz);
@@ -221,8 +234,15 @@ Figures MeasureBare(mrth::VethraClient& app) {
             pacer.AddFrame(start, mrth::os::MonotonicNanoseconds() - start, refreshHz);
             const bool locked = device.LockThreadContext();
             if (device.BeginFrame()) {
-                const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
-                mrth::render::GetRenderDevice()->MainContext()->ClearColour(colour);
+                if (canvas && renderer != nullptr) {
+                    renderer->EnsureUiTargets(width, height);
+                    renderer->UploadDirtyTiles(pixels.data());
+                    renderer->FinishUpload();
+                    renderer->DrawFrame();
+                } else {
+                    const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+                    mrth::render::GetRenderDevice()->MainContext()->ClearColour(colour);
+                }
                 device.EndFrame();
             }
             device.Present();
@@ -273,7 +293,8 @@ Run RunOnce() {
             run.error = "the title was not reached";
         } else {
             run.title = MeasureProgram(*app);
-            run.bare = MeasureBare(*app);
+            run.bare = MeasureBare(*app, false);
+            run.bareCanvas = MeasureBare(*app, true);
             BenchClient::s_logIn.store(true);
             if (!WaitFor(BenchClient::s_inGame)) {
                 run.error = "the world was not entered";
@@ -314,7 +335,8 @@ const Run& TheRun() {
     return run;
 }
 
-void Report(benchmark::State& state, const Figures& figures, const Figures* bare) {
+void Report(benchmark::State& state, const Figures& figures, const Figures* bare,
+            const Figures* bareCanvas) {
     const Run& run = TheRun();
     for (auto _ : state) state.SetIterationTime(figures.cpuMsPerFrame / 1e3);
     if (!figures.measured) {
@@ -326,21 +348,29 @@ void Report(benchmark::State& state, const Figures& figures, const Figures* bare
     if (bare != nullptr && bare->measured) {
         state.counters["x_bare"] = figures.cpuMsPerFrame / bare->cpuMsPerFrame;
     }
+    if (bareCanvas != nullptr && bareCanvas->measured) {
+        state.counters["x_canvas"] = figures.cpuMsPerFrame / bareCanvas->cpuMsPerFrame;
+    }
 }
 
 void BM_BareClearAndPresent(benchmark::State& state) {
-    Report(state, TheRun().bare, nullptr);
+    Report(state, TheRun().bare, nullptr, nullptr);
+}
+
+void BM_BareCanvasAndPresent(benchmark::State& state) {
+    Report(state, TheRun().bareCanvas, &TheRun().bare, nullptr);
 }
 
 void BM_ClientFrameTitle(benchmark::State& state) {
-    Report(state, TheRun().title, &TheRun().bare);
+    Report(state, TheRun().title, &TheRun().bare, &TheRun().bareCanvas);
 }
 
 void BM_ClientFrameWorld(benchmark::State& state) {
-    Report(state, TheRun().world, &TheRun().bare);
+    Report(state, TheRun().world, &TheRun().bare, &TheRun().bareCanvas);
 }
 
 BENCHMARK(BM_BareClearAndPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCanvasAndPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientFrameTitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientFrameWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
