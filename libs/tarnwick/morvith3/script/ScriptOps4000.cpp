@@ -28,10 +28,6 @@ std::int32_t subtract(std::int32_t a, std::int32_t b) {
 std::int32_t multiply(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
-std::int32_t remainder(std::int32_t a, std::int32_t b) {
-    if (b == 0 || b == -1) return 0;
-    return a % b;
-}
 std::uint32_t bitOf(std::int32_t bit) {
     return 1u << (static_cast<std::uint32_t>(bit) & 31u);
 }
@@ -72,11 +68,6 @@ std::int32_t turnSine(std::int32_t angle, bool cosine) {
 
 }  // namespace
 
-std::int32_t ScriptOps4000::wrappingDivide(std::int32_t a, std::int32_t b) {
-    if (b == -1) return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(a));
-    return a / b;
-}
-
 std::int32_t ScriptOps4000::saturatingInt(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483647.0) return IntMax;
@@ -115,7 +106,14 @@ ScriptOpResult ScriptOps4000::execute(ScriptVM& vm, std::int32_t opcode, bool) {
         case 4014:
         case 4015:
         case 4016:
-        case 4017:
+        case 4017: {
+            const std::int32_t b = vm.popInt();
+            const std::int32_t a = vm.popInt();
+            std::int32_t result = 0;
+            (void)plainBinary(opcode, a, b, result);
+            vm.pushInt(result);
+            return ScriptOpResult::Continue;
+        }
         case 4007:
         case 4012:
         case 4013: {
@@ -123,43 +121,16 @@ ScriptOpResult ScriptOps4000::execute(ScriptVM& vm, std::int32_t opcode, bool) {
             const std::int32_t a = vm.popInt();
             std::int32_t result = 0;
             switch (opcode) {
-                case 4000:
-                    result = add(a, b);
-                    break;
-                case 4001:
-                    result = subtract(a, b);
-                    break;
-                case 4002:
-                    result = multiply(a, b);
-                    break;
-                case 4003:
-                    result = b == 0 ? IntMax : wrappingDivide(a, b);
-                    break;
                 case 4007:
                     result = add(a, wrappingDivide(multiply(a, b), 100));
-                    break;
-                case 4011:
-                    result = remainder(a, b);
                     break;
                 case 4012:
                     result = a == 0 ? 0
                                     : saturatingInt(
                                           std::pow(static_cast<double>(a), static_cast<double>(b)));
                     break;
-                case 4013:
-                    result = nthRoot(a, b);
-                    break;
-                case 4014:
-                    result = a & b;
-                    break;
-                case 4015:
-                    result = a | b;
-                    break;
-                case 4016:
-                    result = a < b ? a : b;
-                    break;
                 default:
-                    result = a > b ? a : b;
+                    result = nthRoot(a, b);
                     break;
             }
             vm.pushInt(result);

@@ -9,6 +9,7 @@
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/script/ScriptComponentOps.h"
 #include "tarnwick/morvith3/script/ScriptHost.h"
+#include "tarnwick/morvith3/script/ScriptOps4000.h"
 
 namespace mrth::tarnwick {
 
@@ -31,7 +32,9 @@ ScriptVM::ScriptVM(ScriptLoader& loader, ScriptHost& host) : m_loader(loader), m
 ScriptVM::~ScriptVM() = default;
 
 void ScriptVM::setOpGroup(std::int32_t group, ScriptOpGroupHandler handler) {
-    if (group >= 0 && group < OpGroupCount) m_opGroups[static_cast<std::size_t>(group)] = handler;
+    if (group < 0 || group >= OpGroupCount) return;
+    m_opGroups[static_cast<std::size_t>(group)] = handler;
+    if (group == MathsOpGroup) m_inlineMaths = handler == &ScriptOps4000::execute;
 }
 
 const ComponentHandle& ScriptVM::resolveComponent(std::int32_t id, bool byId, bool secondary) {

@@ -232,6 +232,10 @@ private:
     ScriptLoader& m_loader;
     ScriptHost& m_host;
     std::array<ScriptOpGroupHandler, OpGroupCount> m_opGroups{};
+    // The maths group (4000-4099) is ScriptOps4000's: the loop runs its
+    // plain ops itself.
+    static constexpr std::int32_t MathsOpGroup = 40;
+    bool m_inlineMaths = false;
     // The current script and its instruction arrays (cached for the loop).
     ClientScriptHandle m_script;
     const std::int32_t* m_opcodes = nullptr;

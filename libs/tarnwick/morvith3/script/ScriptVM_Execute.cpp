@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/config/Varps.h"
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
+#include "tarnwick/morvith3/script/ScriptOps4000.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/social/ClanSettings.h"
 #include "web/PersistentClientVars.h"
@@ -91,21 +92,30 @@ void ScriptVM::returnFromGosub() {
 // compares on values the loop already holds.
 void ScriptVM::runLoop(std::int32_t budget) {
     m_traceWanted = true;
-    std::int32_t executed = 0;
+    // Instructions left to run; the one past the budget stops the loop.
+    std::int32_t remaining = budget;
+    // The int stack's size lives in a register while the loop runs: it is
+    // written back before anything outside the loop may look at the stack
+    // (op handlers, gosub and return, the host, a failure's report) and read
+    // again after.
+    std::int32_t sp = intStackSize;
+#define MRTH_SAVE_STACK() intStackSize = sp
+#define MRTH_LOAD_STACK() sp = intStackSize
 #define MRTH_FAIL(...)                       \
     do {                                     \
+        MRTH_SAVE_STACK();                   \
         status.setFormatted(1, __VA_ARGS__); \
         return;                              \
     } while (false)
-#define MRTH_POP_INT(name)              \
-    if (intStackSize <= 0) [[unlikely]] \
-        MRTH_FAIL("Stack underflow");   \
-    const std::int32_t name = intStack[static_cast<std::size_t>(--intStackSize)]
-#define MRTH_PUSH_INT(value)                                          \
-    do {                                                              \
-        if (intStackSize >= StackSlots) [[unlikely]]                  \
-            MRTH_FAIL("Stack overflow");                              \
-        intStack[static_cast<std::size_t>(intStackSize++)] = (value); \
+#define MRTH_POP_INT(name)            \
+    if (sp <= 0) [[unlikely]]         \
+        MRTH_FAIL("Stack underflow"); \
+    const std::int32_t name = intStack[static_cast<std::size_t>(--sp)]
+#define MRTH_PUSH_INT(value)                   \
+    do {                                       \
+        if (sp >= StackSlots) [[unlikely]]     \
+            MRTH_FAIL("Stack overflow");       \
+        intStack[static_cast<std::size_t>(sp++)] = (value); \
     } while (false)
 #define MRTH_JUMP(offset)                                                          \
     do {                                                                           \
@@ -136,7 +146,8 @@ void ScriptVM::runLoop(std::int32_t budget) {
     };
 
     for (;;) {
-        if (++executed > budget) [[unlikely]] {
+        if (--remaining < 0) [[unlikely]] {
+            MRTH_SAVE_STACK();
             status.set(1);
             return;
         }
@@ -144,21 +155,6 @@ void ScriptVM::runLoop(std::int32_t budget) {
             MRTH_FAIL("Ran past the end of the script");
         const std::int32_t opcode = opcodes[pc];
         const std::int32_t operand = operands[pc];
-        if (opcode >= 100) {
-            m_pc = pc;
-            const ScriptOpResult result = dispatchOp(opcode, operand == 1);
-            if (result == ScriptOpResult::Abort) {
-                m_traceWanted = false;
-                return;
-            }
-            if (result == ScriptOpResult::UnknownOp) {
-                status.set(2);
-                return;
-            }
-            if (status.code != 0) return;
-            reload();
-            continue;
-        }
         switch (opcode) {
             case 0:
                 MRTH_PUSH_INT(operand);
@@ -170,8 +166,10 @@ void ScriptVM::runLoop(std::int32_t budget) {
             case 2: {
                 if (operand < 0 || operand >= VarpSlots) MRTH_FAIL("Invalid varp id: %d", operand);
                 MRTH_POP_INT(value);
+                MRTH_SAVE_STACK();
                 writeVarp(operand, value);
                 m_host.applyVarpClientCode(operand);
+                MRTH_LOAD_STACK();
                 break;
             }
             case 3:
@@ -196,8 +194,10 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 MRTH_BRANCH(a > b);
                 break;
             case 21:
+                MRTH_SAVE_STACK();
                 if (frameDepth == 0) return;
                 returnFromGosub();
+                MRTH_LOAD_STACK();
                 reload();
                 break;
             case 25:
@@ -209,7 +209,9 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 if (operand < 0 || operand > MaxVarbitId)
                     MRTH_FAIL("Invalid varbit id: %d", operand);
                 MRTH_POP_INT(value);
+                MRTH_SAVE_STACK();
                 setVarbit(operand, value);
+                MRTH_LOAD_STACK();
                 break;
             }
             case 31:
@@ -260,9 +262,9 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 break;
             }
             case 38:
-                if (intStackSize <= 0) [[unlikely]]
+                if (sp <= 0) [[unlikely]]
                     MRTH_FAIL("Stack underflow");
-                --intStackSize;
+                --sp;
                 break;
             case 39:
                 if (stringStackSize <= 0) [[unlikely]]
@@ -271,17 +273,23 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 break;
             case 40:
                 m_pc = pc;
+                MRTH_SAVE_STACK();
                 if (!gosub(operand)) return;
+                MRTH_LOAD_STACK();
                 reload();
                 break;
             case 42: {
+                MRTH_SAVE_STACK();
                 PersistentClientVars* vars = m_host.clientVars();
+                MRTH_LOAD_STACK();
                 MRTH_PUSH_INT(vars != nullptr ? vars->getInt(operand) : -1);
                 break;
             }
             case 43: {
                 MRTH_POP_INT(value);
+                MRTH_SAVE_STACK();
                 if (PersistentClientVars* vars = m_host.clientVars()) vars->setInt(operand, value);
+                MRTH_LOAD_STACK();
                 break;
             }
             case 44: {
@@ -375,19 +383,64 @@ void ScriptVM::runLoop(std::int32_t budget) {
             }
             case 76: {
                 std::int32_t value = -1;
+                MRTH_SAVE_STACK();
                 if (!m_host.serverVarInt(operand, value)) value = -1;
+                MRTH_LOAD_STACK();
                 MRTH_PUSH_INT(value);
                 break;
             }
+            // The plain maths ops run here rather than through the op table,
+            // while the table holds the client's own maths group (the same
+            // results); an underflow takes the group's road, which reports it.
+#define MRTH_MATHS(code)                                                             \
+    case code: {                                                                     \
+        std::int32_t result = 0;                                                     \
+        if (!m_inlineMaths || sp < 2) [[unlikely]]                                   \
+            goto dispatch;                                                           \
+        (void)ScriptOps4000::plainBinary(code, intStack[static_cast<std::size_t>(sp - 2)],            \
+                                        intStack[static_cast<std::size_t>(sp - 1)], result); \
+        intStack[static_cast<std::size_t>(--sp - 1)] = result;                       \
+        continue;                                                                    \
+    }
+                MRTH_MATHS(4000)
+                MRTH_MATHS(4001)
+                MRTH_MATHS(4002)
+                MRTH_MATHS(4003)
+                MRTH_MATHS(4011)
+                MRTH_MATHS(4014)
+                MRTH_MATHS(4015)
+                MRTH_MATHS(4016)
+                MRTH_MATHS(4017)
+#undef MRTH_MATHS
             default:
+                if (opcode >= 100) goto dispatch;
                 break;  // unlisted core opcodes do nothing
         }
+        continue;
+
+    dispatch:
+        m_pc = pc;
+        MRTH_SAVE_STACK();
+        const ScriptOpResult result = dispatchOp(opcode, operand == 1);
+        MRTH_LOAD_STACK();
+        if (result == ScriptOpResult::Abort) {
+            m_traceWanted = false;
+            return;
+        }
+        if (result == ScriptOpResult::UnknownOp) {
+            status.set(2);
+            return;
+        }
+        if (status.code != 0) return;
+        reload();
     }
 #undef MRTH_BRANCH
 #undef MRTH_JUMP
 #undef MRTH_PUSH_INT
 #undef MRTH_POP_INT
 #undef MRTH_FAIL
+#undef MRTH_LOAD_STACK
+#undef MRTH_SAVE_STACK
 }
 
 }  // namespace mrth::tarnwick

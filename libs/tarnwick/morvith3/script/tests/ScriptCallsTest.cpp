@@ -139,8 +139,10 @@ TEST(ScriptCalls, OpGroupsGetTheOpcodeAndWhetherTheByteIsOne) {
         vm.pushInt(opcode * 10 + (secondary ? 1 : 0));
         return ScriptOpResult::Continue;
     });
-    rig.runText("op 4001 1\nop 4099 0\nop 4100 1\nreturn");
-    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{40011, 40990}));
+    // Two ints under the op: a handler of the test's own replaces the
+    // maths group's plain ops too.
+    rig.runText("push_int 5\npush_int 6\nop 4001 1\nop 4099 0\nop 4100 1\nreturn");
+    EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{5, 6, 40011, 40990}));
     EXPECT_EQ(rig.vm.status.code, 2);  // group 41 has no handler
 
     // A handler's stack fault stops the run like a core op's.

@@ -52,6 +52,9 @@ TEST(ScriptMathsOps, ArithmeticWrapsAndUndefinedResultsAreFixed) {
         {intOp({3, -9}, 4017), {3}},
         {intOp({12, 10}, 4014), {8}},
         {intOp({12, 10}, 4015), {14}},
+        // One int under a plain op: the underflow is reported, the sum of
+        // what there was pushed.
+        {"push_int 1\nop 4000 0", {1}, {}, 1},
         {"op 4019 0", {}, {}, 2},
         {"op 4031 0", {}, {}, 2},
     });
