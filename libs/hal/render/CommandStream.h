@@ -104,6 +104,18 @@ private:
         return sizeof(CommandHeader) + (arguments + Unit - 1) / Unit * Unit;
     }
 
+    // A line about to be written, fetched ahead in the writable state:
+    // PREFETCHW, which x86 cores without it take as a no-op hint (the
+    // compiler's write prefetch is a read prefetch on the baseline target,
+    // and a line another core read last then still waits at the store).
+    static void PrefetchForWrite(const unsigned char* address) {
+#if defined(__x86_64__)
+        asm volatile("prefetchw %0" : : "m"(*address));
+#else
+        __builtin_prefetch(address, 1);
+#endif
+    }
+
     // The argument area of a new record of bytes (header included).
     void* Reserve(CommandKind kind, std::uint64_t generation, std::size_t bytes) {
         if (static_cast<std::size_t>(m_end - m_cursor) < bytes) NextChunk(bytes);
@@ -114,9 +126,9 @@ private:
         header->generation = generation;
         m_cursor += bytes;
         ++m_count;
-        // The replaying thread read these lines last: ask for them ahead so
-        // the stores do not wait on the other core.
-        __builtin_prefetch(m_cursor + PrefetchAhead, 1);
+        // The replaying thread read these lines last: ask for them ahead,
+        // for writing, so the stores do not wait on the other core.
+        PrefetchForWrite(m_cursor + PrefetchAhead);
         return header + 1;
     }
     void NextChunk(std::size_t bytes);

@@ -120,15 +120,4 @@ void DropFrameState(DeferredContextState& state);
 // waiting in the side stream move to the end of the open list.
 void TakeSideCommands(DeferredContextState& state);
 
-// Inline: the path of every recorded draw.
-inline CommandStream* ImmediateRenderContext::FrameThreadStream() {
-    DeferredContextState& state = *m_deferred;
-    // The thread first: only the frame thread may read the list pointer unlocked.
-    if (CurrentThreadId() != state.frameThread.load(std::memory_order_relaxed) ||
-        state.openList == nullptr || state.sideWaiting.load(std::memory_order_acquire)) {
-        return nullptr;
-    }
-    return &state.openList->Commands();
-}
-
 }  // namespace mrth::render

@@ -7,7 +7,9 @@
 namespace mrth::render {
 
 ImmediateRenderContext::ImmediateRenderContext()
-    : DeviceResource(ContextResourceKind), m_deferred(std::make_unique<DeferredContextState>()) {}
+    : DeviceResource(ContextResourceKind),
+      m_deferred(std::make_unique<DeferredContextState>()),
+      m_sideWaiting(&m_deferred->sideWaiting) {}
 
 ImmediateRenderContext::~ImmediateRenderContext() {
     if (m_threaded) {

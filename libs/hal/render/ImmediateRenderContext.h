@@ -38,6 +38,14 @@ struct Viewport;
 
 constexpr std::int32_t ContextResourceKind = 1;
 
+// The arguments of a recorded DrawArrays (the other kinds' are in
+// RecordedCommands.h): here, for the inline recording path.
+struct DrawArraysCommand {
+    std::uint32_t mode;
+    std::int32_t first;
+    std::int32_t count;
+};
+
 namespace detail {
 // How many contexts' frame-state locks the calling thread holds: a draw
 // that holds none lets go of nothing without a call.
@@ -217,17 +225,31 @@ private:
     // Render thread: runs one recorded command (CommandStream.h).
     void ReplayCommand(CommandKind kind, void* arguments);
     // Appends a fixed-kind record when recording; false (nothing done) when not.
+    // By value: the arguments stay in registers and are stored once, into
+    // the record (a copy through the stack reads them back wider than they
+    // were written, which stalls the store forwarding).
     template <typename Arguments>
-    bool Record(CommandKind kind, const Arguments& arguments);
+    [[gnu::always_inline]] bool Record(CommandKind kind, Arguments arguments);
     // Record's path for other threads and between frames, kept out of line
     // so the frame thread's path stays a few instructions.
     template <typename Arguments>
-    void RecordUnderLock(CommandKind kind, const Arguments& arguments);
+    void RecordUnderLock(CommandKind kind, Arguments arguments);
     // The open list's stream when the caller is the thread that opened the
     // frame and no other thread's records wait: appended to without the lock.
-    // Defined inline in DeferredContextState.h, which every file that
-    // records includes.
-    CommandStream* FrameThreadStream();
+    CommandStream* FrameThreadStream() {
+        FrameCommandList* const list = FrameThreadList();
+        return list != nullptr ? &list->Commands() : nullptr;
+    }
+    // That list itself: its draw-part pools are the frame thread's alone
+    // (other threads' draws own their copies), so it fills them unlocked too.
+    FrameCommandList* FrameThreadList() {
+        // The thread first: only the frame thread may read the list unlocked.
+        if (CurrentThreadId() != m_frameThread.load(std::memory_order_relaxed) ||
+            m_frameList == nullptr || m_sideWaiting->load(std::memory_order_acquire)) {
+            return nullptr;
+        }
+        return m_frameList;
+    }
     // A recorded draw on the owner thread: applied only when every resource
     // it uses is ready, else the next DrawArrays is dropped.
     void ExecuteDrawCall(VertexInputBinding* input, PipelineBinding* pipeline,
@@ -264,7 +286,24 @@ private:
     std::atomic<bool> m_shuttingDown{false};
     // Queue, frame lists, requests, retired buffers and the render thread.
     std::unique_ptr<DeferredContextState> m_deferred;
+    // The recording fast path's view of it: the thread that opened the
+    // frame, the open list and the deferred state's flag that other threads'
+    // records wait.
+    std::atomic<std::uint64_t> m_frameThread{0};
+    FrameCommandList* m_frameList = nullptr;
+    const std::atomic<bool>* m_sideWaiting = nullptr;
 };
+
+// Inline: the path of every recorded draw.
+inline void ImmediateRenderContext::DrawArrays(std::uint32_t mode, std::int32_t first,
+                                               std::int32_t count) {
+    if (!Record(CommandKind::DrawArrays, DrawArraysCommand{mode, first, count})) {
+        DrawArraysNow(mode, first, count);
+        return;
+    }
+    // A recording thread's readiness checks end with the draw as well.
+    ReleaseFrameStateLock();
+}
 
 template <typename Callable>
 void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
@@ -277,7 +316,8 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
 }
 
 template <typename Arguments>
-bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments) {
+[[gnu::always_inline]] inline bool ImmediateRenderContext::Record(CommandKind kind,
+                                                                  Arguments arguments) {
     if (!IsRecording()) return false;
     if (CommandStream* const stream = FrameThreadStream()) {
         stream->Append<Arguments>(kind, m_gl.Generation()) = arguments;
@@ -289,7 +329,7 @@ bool ImmediateRenderContext::Record(CommandKind kind, const Arguments& arguments
 
 template <typename Arguments>
 [[gnu::noinline]] void ImmediateRenderContext::RecordUnderLock(CommandKind kind,
-                                                               const Arguments& arguments) {
+                                                               Arguments arguments) {
     RecordingScope scope(*this);
     scope.Commands().Append<Arguments>(kind, m_gl.Generation()) = arguments;
 }

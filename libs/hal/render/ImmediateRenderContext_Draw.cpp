@@ -144,16 +144,6 @@ void ImmediateRenderContext::SetProgramNow(ShaderProgram* program) {
     }
 }
 
-void ImmediateRenderContext::DrawArrays(std::uint32_t mode, std::int32_t first,
-                                        std::int32_t count) {
-    if (!Record(CommandKind::DrawArrays, DrawArraysCommand{mode, first, count})) {
-        DrawArraysNow(mode, first, count);
-        return;
-    }
-    // A recording thread's readiness checks end with the draw as well.
-    ReleaseFrameStateLock();
-}
-
 void ImmediateRenderContext::DrawArraysNow(std::uint32_t mode, std::int32_t first,
                                            std::int32_t count) {
     if (!m_skipDraw) m_gl.DrawArrays(mode, first, count);

@@ -111,6 +111,7 @@ void ImmediateRenderContext::EndFrame(const std::function<void(ImmediateRenderCo
         list = state.openList;
         if (list != nullptr) TakeSideCommands(state);
         state.openList = nullptr;
+        m_frameList = nullptr;
     }
     if (list == nullptr) return;
     if (!IsRecording()) {

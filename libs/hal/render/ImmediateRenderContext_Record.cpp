@@ -284,6 +284,8 @@ void ImmediateRenderContext::BeginThreadedFrame() {
     list.Reset();
     state.frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
     state.openList = &list;
+    m_frameThread.store(CurrentThreadId(), std::memory_order_relaxed);
+    m_frameList = &list;
     state.takingOwnCommands = true;
 }
 

@@ -25,12 +25,34 @@ struct RecordedDraw {
     std::unique_ptr<RenderPassState> ownedPass;
 };
 
+// A heap copy the command owns.
 template <typename T>
-T* CopyInto(const T* source, DrawPartPool<T>* pool, std::unique_ptr<T>& owned) {
+T* CopyOwned(const T* source, std::unique_ptr<T>& owned) {
     if (source == nullptr) return nullptr;
-    if (pool != nullptr) return pool->AcquireCopy(*source);
     owned = std::make_unique<T>(*source);
     return owned.get();
+}
+
+// The draw's parts as pool copies of the list, its buffers stamped with
+// their ids (one destroyed before the replay must not be taken for another
+// made in its place), written into the record: four pointers. Written in
+// place, not returned: a copy through the stack is read back wider than it
+// was written, which stalls the store forwarding.
+void CopyIntoPools(DrawCall& call, FrameCommandList& list, RenderTarget* passTarget,
+                   DrawCommand& draw) {
+    draw.passTarget = passTarget;
+    draw.input = nullptr;
+    draw.pipeline = nullptr;
+    if (const VertexInputBinding* const input = call.VertexInputPart()) {
+        draw.input = list.VertexInputs().AcquireCopy(*input);
+        draw.input->StampBufferIds();
+    }
+    if (const PipelineBinding* const pipeline = call.PipelinePart()) {
+        draw.pipeline = list.Pipelines().AcquireCopy(*pipeline);
+        draw.pipeline->StampBufferIds();
+    }
+    const RenderPassState* const pass = call.PassPart();
+    draw.pass = pass != nullptr ? list.Passes().AcquireCopy(*pass) : list.Passes().Acquire();
 }
 
 // By the id the draw was recorded with: a retired id means the buffer is
@@ -47,32 +69,36 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
         m_passTarget = callerPass->renderTarget;
         if (m_passTarget != nullptr) m_passTarget->KeepAliveForFrame();
     }
-    {
+    if (FrameCommandList* const list = FrameThreadList()) {
+        // The frame thread's draw, unlocked: only this thread fills the open
+        // list's pools.
+        CopyIntoPools(call, *list, m_passTarget,
+                      list->Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()));
+    } else {
         RecordingScope scope(*this);
-        FrameCommandList* const list = scope.OpenList();
-        RecordedDraw draw;
-        draw.passTarget = m_passTarget;
-        draw.input = CopyInto(call.VertexInputPart(), list ? &list->VertexInputs() : nullptr,
-                              draw.ownedInput);
-        draw.pipeline =
-            CopyInto(call.PipelinePart(), list ? &list->Pipelines() : nullptr, draw.ownedPipeline);
-        // The buffers the draw names now, by identity: one destroyed before
-        // the replay must not be taken for another made in its place.
-        if (draw.input != nullptr) draw.input->StampBufferIds();
-        if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
-        if (callerPass != nullptr) {
-            draw.pass = CopyInto(callerPass, list ? &list->Passes() : nullptr, draw.ownedPass);
-        } else if (list != nullptr) {
-            draw.pass = list->Passes().Acquire();
+        FrameCommandList* const open = scope.OpenList();
+        if (open != nullptr && CurrentThreadId() == m_frameThread.load(std::memory_order_relaxed)) {
+            // The frame thread, with other threads' records waiting: the
+            // scope's stream takes them first.
+            CopyIntoPools(
+                call, *open, m_passTarget,
+                scope.Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()));
         } else {
-            draw.ownedPass = std::make_unique<RenderPassState>();
-            draw.pass = draw.ownedPass.get();
-        }
-        if (list != nullptr) {
-            // Pool copies: the record is four pointers.
-            scope.Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()) =
-                DrawCommand{draw.input, draw.pipeline, draw.pass, draw.passTarget};
-        } else {
+            // Other threads, and any between frames: copies of their own.
+            RecordedDraw draw;
+            draw.passTarget = m_passTarget;
+            draw.input = CopyOwned(call.VertexInputPart(), draw.ownedInput);
+            draw.pipeline = CopyOwned(call.PipelinePart(), draw.ownedPipeline);
+            // The buffers the draw names now, by identity: one destroyed
+            // before the replay must not be taken for another made in its place.
+            if (draw.input != nullptr) draw.input->StampBufferIds();
+            if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
+            if (callerPass != nullptr) {
+                draw.pass = CopyOwned(callerPass, draw.ownedPass);
+            } else {
+                draw.ownedPass = std::make_unique<RenderPassState>();
+                draw.pass = draw.ownedPass.get();
+            }
             scope.Commands().EmplaceCallable(
                 m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
                     context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);

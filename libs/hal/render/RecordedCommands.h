@@ -15,12 +15,6 @@ class RenderTarget;
 class ShaderProgram;
 class VertexInputBinding;
 
-struct DrawArraysCommand {
-    std::uint32_t mode;
-    std::int32_t first;
-    std::int32_t count;
-};
-
 struct ScissorCommand {
     std::int32_t x, y, width, height;
     bool enable;

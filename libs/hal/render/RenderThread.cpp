@@ -127,8 +127,11 @@ void ImmediateRenderContext::ReplayLoop() {
             // Commands recorded for an earlier GL state are skipped.
             if (header.generation != generation) return true;
             if (header.kind == CommandKind::DrawArrays) {
+                // DrawArraysNow on the render thread, without the call.
                 const auto& draw = *static_cast<const DrawArraysCommand*>(arguments);
-                DrawArraysNow(draw.mode, draw.first, draw.count);
+                if (!m_skipDraw) m_gl.DrawArrays(draw.mode, draw.first, draw.count);
+                m_skipDraw = false;
+                ReleaseFrameStateLock();
             } else {
                 ReplayCommand(header.kind, arguments);
             }
