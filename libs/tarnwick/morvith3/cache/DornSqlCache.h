@@ -199,6 +199,10 @@ private:
     [[nodiscard]] bool decodeRow(const SqlArchiveDb::Row& row, std::int32_t group,
                                  std::uint8_t form, std::uint32_t crc, std::uint32_t fileCount,
                                  std::shared_ptr<Buffer>& out) const;
+    // The same over a stored row's bytes in place.
+    [[nodiscard]] bool decodeStored(std::span<const std::uint8_t> stored, std::int32_t group,
+                                    std::uint8_t form, std::uint32_t crc, std::uint32_t fileCount,
+                                    std::shared_ptr<Buffer>& out) const;
 
     // Maintenance (DornSqlCache_Maintenance.cpp).
     void scanArchive(std::int32_t archive);

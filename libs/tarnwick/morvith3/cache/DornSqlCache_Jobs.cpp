@@ -76,15 +76,35 @@ void DornSqlCache::healDamaged(SqlArchiveDb& db) {
 bool DornSqlCache::decodeRow(const SqlArchiveDb::Row& row, std::int32_t group, std::uint8_t form,
                              std::uint32_t crc, std::uint32_t fileCount,
                              std::shared_ptr<Buffer>& out) const {
+    return decodeStored(row.data, group, form, crc, fileCount, out);
+}
+
+bool DornSqlCache::decodeStored(std::span<const std::uint8_t> stored, std::int32_t group,
+                                std::uint8_t form, std::uint32_t crc, std::uint32_t fileCount,
+                                std::shared_ptr<Buffer>& out) const {
     // The index is always kept in form 1.
-    return decodeStoredGroup(row.data, group == -1 ? StoredFormDeflated : form, crc,
+    return decodeStoredGroup(stored, group == -1 ? StoredFormDeflated : form, crc,
                              group == -1 ? 1 : fileCount, m_settings.limits, out);
 }
 
 void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
     setGroupState(job.archive, job.group, Queued);
-    SqlArchiveDb::Row row;
-    const int code = job.group == -1 ? db.selectIndex(row) : db.selectGroup(job.group, row);
+    // Decoded from the row in place: the step's memory holds it meanwhile.
+    const bool anyIndex = job.group == -1 && job.core;
+    bool found = false;
+    const auto decode = [&](std::span<const std::uint8_t> stored, std::int32_t version,
+                            std::int32_t crc) {
+        const bool matches =
+            anyIndex || (crc == StoredCrc(job.crc, job.form) && version == job.version);
+        std::shared_ptr<Buffer> data;
+        if (matches && decodeStored(stored, job.group, job.form,
+                                    static_cast<std::uint32_t>(job.crc), job.fileCount, data)) {
+            found = true;
+            if (anyIndex) job.version = version;
+            job.data = std::move(data);
+        }
+    };
+    const int code = job.group == -1 ? db.visitIndex(decode) : db.visitGroup(job.group, decode);
     if (SqlArchiveDb::isBusyCode(code)) {
         requeue(job, false);
         return;
@@ -92,15 +112,8 @@ void DornSqlCache::readJob(SqlCacheJob& job, SqlArchiveDb& db) {
     SqlReadResult result;
     result.state = SqlReadResult::Missing;
     if (code == SQLITE_ROW) {
-        const bool anyIndex = job.group == -1 && job.core;
-        const bool matches =
-            anyIndex || (row.crc == StoredCrc(job.crc, job.form) && row.version == job.version);
-        std::shared_ptr<Buffer> data;
-        if (matches && decodeRow(row, job.group, job.form, static_cast<std::uint32_t>(job.crc),
-                                 job.fileCount, data)) {
+        if (found) {
             result.state = SqlReadResult::Found;
-            if (anyIndex) job.version = row.version;
-            job.data = std::move(data);
         } else {
             // Stale, of the wrong form, or damaged: it goes, and the group
             // is fetched again.

@@ -78,6 +78,22 @@ public:
                                   std::int32_t crc);
     [[nodiscard]] int selectGroup(std::int32_t group, Row& row);
     [[nodiscard]] int selectIndex(Row& row);
+    // The same rows read in place, without a copy of their data:
+    // visit(data, version, crc) runs while the step holds them (the span
+    // goes with it). The step's code; visit runs only for SQLITE_ROW.
+    template <typename Visit>
+    [[nodiscard]] int visitGroup(std::int32_t group, Visit&& visit) {
+        sqlite3_stmt* const s = statement(SelectGroup);
+        if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
+        sqlite3_bind_int(s, 1, group);
+        return visitRow(s, visit);
+    }
+    template <typename Visit>
+    [[nodiscard]] int visitIndex(Visit&& visit) {
+        sqlite3_stmt* const s = statement(SelectIndex);
+        if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
+        return visitRow(s, visit);
+    }
     // Every group row (data, version, CRC, key); visit answers false to stop.
     [[nodiscard]] int scanGroups(
         const std::function<bool(std::int32_t key, const Row& row)>& visit);
@@ -153,6 +169,21 @@ private:
     };
 
     sqlite3_stmt* statement(Statement which);
+    template <typename Visit>
+    int visitRow(sqlite3_stmt* s, Visit& visit) {
+        const int code = sqlite3_step(s);
+        if (code == SQLITE_ROW) {
+            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 0));
+            const int bytes = sqlite3_column_bytes(s, 0);
+            const std::span<const std::uint8_t> data(
+                blob, blob == nullptr || bytes < 0 ? 0 : static_cast<std::size_t>(bytes));
+            visit(data, static_cast<std::int32_t>(sqlite3_column_int(s, 1)),
+                  static_cast<std::int32_t>(sqlite3_column_int(s, 2)));
+        }
+        sqlite3_reset(s);
+        noteResult(code);
+        return code;
+    }
     int runSimple(Statement which);
     void finalizeAll();
     bool runSettings(bool newFile);
