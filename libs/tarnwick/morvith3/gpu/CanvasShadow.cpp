@@ -90,7 +90,8 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
     m_across = (width + TileSize - 1) / TileSize;
     m_down = (height + TileSize - 1) / TileSize;
     const std::size_t tiles = static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down);
-    if (!known) {
+    // Unknown, or most of it changed (found while comparing): taken whole.
+    const auto takeWhole = [&] {
         m_pixels.assign(pixels, pixels + count);
         m_width = width;
         m_height = height;
@@ -102,12 +103,16 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
             }
         }
         m_contentChanged = true;
-        changed.push_back({0, 0, width, height});
+        changed.assign(1, Rect{0, 0, width, height});
+    };
+    if (!known) {
+        takeWhole();
         return;
     }
 
     m_changedTiles.assign(tiles, 0);
     bool any = false;
+    std::size_t changedTiles = 0;
     for (std::int32_t band = 0; band < m_down; ++band) {
         const std::int32_t top = band * TileSize;
         const std::int32_t rows = std::min(TileSize, height - top);
@@ -126,7 +131,14 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
                 if (std::memcmp(row + left, held + left, columns * sizeof(std::uint32_t)) != 0) {
                     flags[tile] = 1;
                     any = true;
+                    ++changedTiles;
                 }
+            }
+            // Past the share that goes whole the rest need not be compared.
+            if (static_cast<std::int64_t>(changedTiles) * WholeShareDenominator >
+                static_cast<std::int64_t>(tiles) * WholeShareNumerator) {
+                takeWhole();
+                return;
             }
         }
     }
