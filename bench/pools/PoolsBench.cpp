@@ -121,6 +121,19 @@ void BM_MallocMixedThreads(benchmark::State& state) {
 }
 BENCHMARK(BM_MallocMixedThreads)->Threads(4)->UseRealTime();
 
+// The program's new and delete (the heap front) on four threads at once,
+// the same sizes and pattern as BM_MallocMixedThreads beside it.
+void BM_NewDeleteMixedThreads(benchmark::State& state) {
+    void* blocks[64];
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < 64; ++i) blocks[i] = ::operator new(MixedSizes[i % 8]);
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks) ::operator delete(block);
+    }
+    state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_NewDeleteMixedThreads)->Threads(4)->UseRealTime();
+
 // --- Worker pool -----------------------------------------------------------
 
 void BM_PoolEnqueueRoundTrip(benchmark::State& state) {

@@ -110,7 +110,8 @@ void BM_DrawSpriteRotatedScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawSpriteRotatedScaled);
 
-// The cheapest per-pixel loop over the same count: test and copy.
+// The cheapest per-pixel loop over the same count: test and copy, left to
+// the compiler to vectorise (the rows escape once a pass, not per pixel).
 void BM_ReferenceCopyNonZeroLoop(benchmark::State& state) {
     Canvas canvas;
     const Sprite sprite = MakeSprite(256, 256);
@@ -118,11 +119,9 @@ void BM_ReferenceCopyNonZeroLoop(benchmark::State& state) {
         for (std::int32_t row = 0; row < 256; ++row) {
             std::uint32_t* out = canvas.pixels.data() + std::size_t{CanvasWidth} * (row + 10) + 10;
             const std::uint32_t* in = sprite.m_pixels.data() + std::size_t{256} * row;
-            for (std::int32_t x = 0; x < 256; ++x) {
-                if (in[x] != 0) out[x] = in[x];
-                benchmark::DoNotOptimize(out[x]);
-            }
+            for (std::int32_t x = 0; x < 256; ++x) out[x] = in[x] != 0 ? in[x] : out[x];
         }
+        benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
     }
     CountPixels(state, 256.0 * 256.0);

@@ -52,7 +52,7 @@ void BM_DropRunningDownload(benchmark::State& state) {
         request.reset();
     }
 }
-BENCHMARK(BM_DropRunningDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DropRunningDownload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 // Reference: the same request destroyed after its answer arrived.
 void BM_DropFinishedDownload(benchmark::State& state) {
@@ -70,7 +70,7 @@ void BM_DropFinishedDownload(benchmark::State& state) {
         request.reset();
     }
 }
-BENCHMARK(BM_DropFinishedDownload)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DropFinishedDownload)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace
 

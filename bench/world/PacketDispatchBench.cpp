@@ -27,6 +27,9 @@ using mrth::tarnwick::InProcessPacketQueue;
 using mrth::test::ServerPacket;
 namespace sp = mrth::test::serverpacket;
 
+// Ticks queued at once outside the timing.
+constexpr std::int32_t TicksPerBatch = 64;
+
 std::vector<ServerPacket> repeatToTick(const std::vector<ServerPacket>& kinds) {
     std::vector<ServerPacket> mix;
     for (std::size_t i = 0; mix.size() < Client::MaxPacketsPerCycle; ++i)
@@ -97,23 +100,33 @@ void dispatchTicks(benchmark::State& state, const std::vector<ServerPacket>& mix
     client.setGameState(Client::GameStateInGame);
     client.setHuffmanCodec(plainCodec());
     std::int32_t messageId = 0;
+    // The ticks' packets are queued a batch at a time outside the timing:
+    // one pause per batch rather than one per tick, whose own cost would
+    // stand beside a tick of a few microseconds.
+    std::int32_t queuedTicks = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        for (const ServerPacket& packet : mix) {
-            Buffer body = bodyOf(packet.second);
-            // A fresh message id (the medium after the sender and short).
-            if (distinctMessageIds && packet.first == 45) {
-                body.setPosition(0);
-                (void)body.readString();
-                body.setPosition(body.position() + 2);
-                body.writeMedium(++messageId & 0xFFFFFF);
-                body.setPosition(0);
+        if (queuedTicks == 0) {
+            state.PauseTiming();
+            for (; queuedTicks < TicksPerBatch; ++queuedTicks) {
+                for (const ServerPacket& packet : mix) {
+                    Buffer body = bodyOf(packet.second);
+                    // A fresh message id (the medium after the sender and short).
+                    if (distinctMessageIds && packet.first == 45) {
+                        body.setPosition(0);
+                        (void)body.readString();
+                        body.setPosition(body.position() + 2);
+                        body.writeMedium(++messageId & 0xFFFFFF);
+                        body.setPosition(0);
+                    }
+                    queue.push(packet.first, std::move(body));
+                }
             }
-            queue.push(packet.first, std::move(body));
+            state.ResumeTiming();
         }
-        state.ResumeTiming();
-        for (int i = 0; i < Client::MaxPacketsPerCycle && client.processServerPacket(); ++i) {
+        // One tick: its packets, as many as a cycle takes.
+        for (std::size_t i = 0; i < mix.size() && client.processServerPacket(); ++i) {
         }
+        --queuedTicks;
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mix.size()));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(totalBytes(mix)));
