@@ -4,7 +4,10 @@
 // beside a bare absolute-deadline clock_nanosleep loop of the same period,
 // in the same run. Each frame does 2 ms of its own work. Both report the
 // mean frame period and the 50th and 99th percentiles of each period's
-// distance from 16.667 ms.
+// distance from 16.667 ms. The same loop with no rate of its own (0) is
+// paced to the display: Xvfb's swaps do not wait, so GraphicsApp sleeps to
+// the refresh, a little short of 16.667 ms. Repetitions make an
+// application again in the same process.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,7 +71,9 @@ public:
     std::vector<std::uint64_t> starts;
 };
 
-void BM_GraphicsAppFrameLoop(benchmark::State& state) {
+// rate: the explicit limit; 0 paces to the display (Xvfb's swaps do not
+// wait, so GraphicsApp sleeps to its refresh, 60 Hz when it gives none).
+void RunFrameLoop(benchmark::State& state, std::int32_t rate) {
     std::string error;
     if (!mrth::os::StartEvents(error)) {
         state.SkipWithError(error.c_str());
@@ -76,7 +81,7 @@ void BM_GraphicsAppFrameLoop(benchmark::State& state) {
     }
     {
         PacedApp app;
-        app.SetFrameRates(Rate, Rate);
+        app.SetFrameRates(rate, rate);
         mrth::AppParams params;
         params.width = 640;
         params.height = 480;
@@ -99,7 +104,16 @@ void BM_GraphicsAppFrameLoop(benchmark::State& state) {
     }
     mrth::os::StopEvents();
 }
+
+void BM_GraphicsAppFrameLoop(benchmark::State& state) {
+    RunFrameLoop(state, Rate);
+}
 BENCHMARK(BM_GraphicsAppFrameLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GraphicsAppDisplayPacing(benchmark::State& state) {
+    RunFrameLoop(state, 0);
+}
+BENCHMARK(BM_GraphicsAppDisplayPacing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference: the bare loop, the deadline advanced by whole periods.
 void BM_BareAbsoluteSleep(benchmark::State& state) {
