@@ -162,13 +162,14 @@ std::string formatStackAmount(std::int32_t amount) {
 }
 
 void flattenIconAlpha(Sprite& sprite) {
+    // Without a branch, so the loop runs vectorised.
     for (std::uint32_t& pixel : sprite.m_pixels) {
-        if (pixel == 0) continue;
-        const std::uint32_t alpha = pixel >> 24;
-        const std::uint32_t red = (pixel >> 16 & 0xFF) * alpha >> 8;
-        const std::uint32_t green = (pixel >> 8 & 0xFF) * alpha >> 8;
-        const std::uint32_t blue = (pixel & 0xFF) * alpha >> 8;
-        pixel = Opaque | red << 16 | green << 8 | blue;
+        const std::uint32_t p = pixel;
+        const std::uint32_t alpha = p >> 24;
+        const std::uint32_t red = (p >> 16 & 0xFF) * alpha >> 8;
+        const std::uint32_t green = (p >> 8 & 0xFF) * alpha >> 8;
+        const std::uint32_t blue = (p & 0xFF) * alpha >> 8;
+        pixel = p != 0 ? (Opaque | red << 16 | green << 8 | blue) : 0u;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <vector>
 
 #include "tarnwick/morvith3/pix/PixelBlock.h"
 
@@ -128,29 +129,43 @@ void Sprite::flipVertical() {
 void Sprite::outline(std::uint32_t colour) {
     // Reads only the old array, so the outline never grows from itself.
     auto result = SharedArray<std::uint32_t>::Make(m_pixels.size());
+    const auto width = static_cast<std::size_t>(std::max(m_width, 0));
+    if (width == 0) {
+        m_pixels = std::move(result);
+        return;
+    }
+    // The rows above the first and below the last are empty. Each pixel is
+    // chosen without a branch, so the rows run vectorised.
+    const std::vector<std::uint32_t> empty(width, 0);
+    const std::uint32_t* const pixels = m_pixels.data();
     for (std::int32_t y = 0; y < m_height; ++y) {
-        for (std::int32_t x = 0; x < m_width; ++x) {
-            std::uint32_t& out = result[BlockElements(m_width, y) + static_cast<std::size_t>(x)];
-            const std::uint32_t p = pixel(x, y);
-            if (p != 0) {
-                out = p;
-            } else if ((x > 0 && pixel(x - 1, y) != 0) || (y > 0 && pixel(x, y - 1) != 0) ||
-                       (x < m_width - 1 && pixel(x + 1, y) != 0) ||
-                       (y < m_height - 1 && pixel(x, y + 1) != 0)) {
-                out = colour;
-            }
+        const std::uint32_t* const row = pixels + BlockElements(m_width, y);
+        const std::uint32_t* const up = y > 0 ? row - width : empty.data();
+        const std::uint32_t* const down = y < m_height - 1 ? row + width : empty.data();
+        std::uint32_t* const out = result.data() + BlockElements(m_width, y);
+        const auto put = [&](std::size_t x, std::uint32_t near) {
+            out[x] = row[x] != 0 ? row[x] : (near != 0 ? colour : 0u);
+        };
+        if (width == 1) {
+            put(0, up[0] | down[0]);
+            continue;
         }
+        put(0, row[1] | up[0] | down[0]);
+        for (std::size_t x = 1; x + 1 < width; ++x)
+            put(x, row[x - 1] | row[x + 1] | up[x] | down[x]);
+        put(width - 1, row[width - 2] | up[width - 1] | down[width - 1]);
     }
     m_pixels = std::move(result);
 }
 
 void Sprite::shadow(std::uint32_t colour) {
-    // Bottom-right first: a pixel written here is never read as a source.
+    // Bottom row first: a row written here is never read as a source again.
+    // Within a row nothing written is read, so each row runs vectorised.
     for (std::int32_t y = m_height - 1; y >= 1; --y) {
         std::uint32_t* const row = m_pixels.data() + BlockElements(m_width, y);
         const std::uint32_t* const above = row - m_width;
-        for (std::int32_t x = m_width - 1; x >= 1; --x) {
-            if (row[x] == 0 && above[x - 1] != 0) row[x] = colour;
+        for (std::int32_t x = 1; x < m_width; ++x) {
+            row[x] = row[x] == 0 && above[x - 1] != 0 ? colour : row[x];
         }
     }
 }

@@ -92,6 +92,16 @@ TEST(Sprite, OutlineIsOnePixelWideAndShadowMovesTheShape) {
     expected[12] = 0xFFFFFFFF;
     for (const int i : {7, 11, 13, 17}) expected[static_cast<std::size_t>(i)] = 0xFF00FF00;
     EXPECT_THAT(dot.m_pixels, ElementsAreArray(expected));
+    // At the edges nothing wraps round to the next row, and a column of
+    // one pixel's width has only the pixels above and below.
+    Sprite edge(3, 2);
+    edge.m_pixels[3] = 9;  // bottom left
+    edge.outline(5);
+    EXPECT_THAT(edge.m_pixels, ElementsAre(5u, 0u, 0u, 9u, 5u, 0u));
+    Sprite column(1, 3);
+    column.m_pixels[1] = 9;
+    column.outline(5);
+    EXPECT_THAT(column.m_pixels, ElementsAre(5u, 9u, 5u));
 
     Sprite corner(3, 3);
     corner.m_pixels[0] = 0xFFFFFFFF;
