@@ -19,6 +19,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tarnwick/morvith3/net/BufferAllocator.h"
 #include "tarnwick/morvith3/net/Xtea.h"
 
@@ -208,6 +212,23 @@ public:
     std::string readString() {
         const std::uint64_t available = remaining();
         const std::uint8_t* start = m_data + m_position;
+#if defined(__SSE2__)
+        // Most texts end within 16 bytes: one compare finds the terminator
+        // and whether any byte needs converting, without a call.
+        if (available >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+            const auto zeros = static_cast<std::uint32_t>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            if (zeros != 0) {
+                const auto length = static_cast<std::size_t>(std::countr_zero(zeros));
+                m_position += length + 1;
+                const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
+                if ((high & ((1u << length) - 1u)) == 0)
+                    return std::string(reinterpret_cast<const char*>(start), length);
+                return textOf(start, length);
+            }
+        }
+#endif
         const void* terminator = available == 0 ? nullptr : std::memchr(start, 0, available);
         if (terminator == nullptr) [[unlikely]] {
             m_overrun = true;

@@ -26,13 +26,26 @@ TEST(BufferText, ReadsCp1252AsUtf8) {
         {"plain", {'a', 'b', 0x00, 'c'}, "ab", 3},
         {"0x81 dropped, 0x80 is the euro", {'a', 0x81, 0x80, 0x00}, "a\xE2\x82\xAC", 4},
         {"latin-1 range", {0xE9, 0xFF, 0x00}, "\xC3\xA9\xC3\xBF", 3},
+        {"the 16th byte ends it",
+         {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 0xE9, 0x00},
+         "abcdefghijklmn\xC3\xA9", 16},
+        {"past 16 bytes",
+         {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 0x00},
+         "abcdefghijklmnopq", 18},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Buffer buffer = BufferOf(c.bytes);
-        EXPECT_EQ(buffer.readString(), c.text);
-        EXPECT_EQ(buffer.position(), c.position);
-        EXPECT_FALSE(buffer.hasOverrun());
+        // As the buffer's end, and followed by more bytes, some that would
+        // need converting: only the text's own bytes count.
+        for (const bool followed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (followed ? ", followed" : ""));
+            Bytes bytes = c.bytes;
+            if (followed) bytes.insert(bytes.end(), {0xE9, 0x00, 0xE9, 'x', 0xE9, 0xE9, 0xE9, 0xE9,
+                                                     0xE9, 0xE9, 0xE9, 0xE9, 0xE9, 0xE9, 0xE9, 0xE9});
+            Buffer buffer = BufferOf(bytes);
+            EXPECT_EQ(buffer.readString(), c.text);
+            EXPECT_EQ(buffer.position(), c.position);
+            EXPECT_FALSE(buffer.hasOverrun());
+        }
     }
 }
 
