@@ -88,8 +88,10 @@ void MapSquareData::unloadTiles() {
     freeTileArray(m_overlayShapes);
     freeTileArray(m_overlayRotations);
     freeTileArray(m_locationRuns);
+    freeTileArray(m_tileLocationRuns);
     freeTileArray(m_locationPool);
     freeTileArray(m_locationTiles);
+    freeTileArray(m_upperOverlayTiles);
     m_loaded = false;
 }
 
@@ -101,8 +103,10 @@ void MapSquareData::resetTiles() {
     clearTileArray(m_overlayShapes, tiles);
     clearTileArray(m_overlayRotations, tiles);
     clearTileArray(m_locationRuns, tiles);
+    clearTileArray(m_tileLocationRuns, TilesPerPlane);
     m_locationPool.clear();
     clearTileArray(m_locationTiles, TilesPerPlane / 64);
+    clearTileArray(m_upperOverlayTiles, TilesPerPlane / 64);
 }
 
 bool MapSquareData::readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side) {
@@ -119,7 +123,9 @@ bool MapSquareData::readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, 
 void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
     const std::int32_t flags = buffer.readUnsignedByte();
     if (flags == 0) return;
-    const auto tile = static_cast<std::size_t>(x * SquareSide + y);
+    // The arrays hold rows of tiles; the bit sets a word per column.
+    const auto tile = static_cast<std::size_t>(y * SquareSide + x);
+    const auto bit = static_cast<std::size_t>(x * SquareSide + y);
     const auto planes = static_cast<std::size_t>(m_planeCount);
     if (flags & TileShortForm) {
         if (flags & TileHasOverlays) {
@@ -141,9 +147,11 @@ void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
             m_overlays[at] = overlay;
             m_overlayShapes[at] = static_cast<std::uint8_t>(packed >> 2);
             m_overlayRotations[at] = static_cast<std::uint8_t>(packed & 3);
+            if (layer > 0) m_upperOverlayTiles[bit >> 6] |= std::uint64_t{1} << (bit & 63);
         }
     }
     if (flags & TileHasLocations) {
+        const auto tileFirst = static_cast<std::uint32_t>(m_locationPool.size());
         const auto layers = static_cast<std::size_t>(((flags >> 3) & 3) + 1);
         for (std::size_t layer = 0; layer < layers && !buffer.hasOverrun(); ++layer) {
             const std::int32_t count = buffer.readUnsignedByte();
@@ -153,13 +161,16 @@ void MapSquareData::readTile(Buffer& buffer, std::int32_t x, std::int32_t y) {
                 const std::int32_t packed = buffer.readUnsignedByte();
                 if (layer >= planes) continue;
                 m_locationPool.push_back({id, packed >> 2, packed & 3});
-                m_locationTiles[tile >> 6] |= std::uint64_t{1} << (tile & 63);
+                m_locationTiles[bit >> 6] |= std::uint64_t{1} << (bit & 63);
             }
             if (layer < planes) {
                 m_locationRuns[layer * TilesPerPlane + tile] = {
                     first, static_cast<std::uint32_t>(m_locationPool.size()) - first};
             }
         }
+        // The levels' runs follow each other in the pool.
+        m_tileLocationRuns[tile] = {tileFirst,
+                                    static_cast<std::uint32_t>(m_locationPool.size()) - tileFirst};
     }
 }
 

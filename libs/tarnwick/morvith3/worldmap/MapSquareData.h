@@ -92,7 +92,7 @@ public:
     // Inline: painting asks them for every level of every tile.
     [[nodiscard]] std::int32_t underlay(std::int32_t x, std::int32_t y) const {
         if (m_underlays.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return 0;
-        return m_underlays[static_cast<std::size_t>(x * SquareSide + y)];
+        return m_underlays[static_cast<std::size_t>(y * SquareSide + x)];
     }
     [[nodiscard]] std::int32_t overlay(std::int32_t plane, std::int32_t x, std::int32_t y) const {
         const std::int64_t index = tileIndex(plane, x, y);
@@ -115,12 +115,39 @@ public:
         const LocationRun run = m_locationRuns[static_cast<std::size_t>(index)];
         return {m_locationPool.data() + run.first, run.count};
     }
+    // Every level's locations of the tile, the lowest level first.
+    [[nodiscard]] std::span<const MapLocation> tileLocations(std::int32_t x, std::int32_t y) const {
+        if (m_tileLocationRuns.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide)
+            return {};
+        const LocationRun run = m_tileLocationRuns[static_cast<std::size_t>(y * SquareSide + x)];
+        return {m_locationPool.data() + run.first, run.count};
+    }
     // Some level of the tile holds a location; painting skips the others.
     [[nodiscard]] bool hasLocations(std::int32_t x, std::int32_t y) const {
-        if (m_locationTiles.empty() || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide)
-            return false;
-        const auto tile = static_cast<std::size_t>(x * SquareSide + y);
-        return (m_locationTiles[tile >> 6] >> (tile & 63) & 1) != 0;
+        return y >= 0 && y < SquareSide && (locationColumn(x) >> y & 1) != 0;
+    }
+    // Of column x, bit y is set where some level of tile (x, y) holds a
+    // location (locationColumn) or a level above 0 an overlay
+    // (upperOverlayColumn): painting visits only those tiles.
+    [[nodiscard]] std::uint64_t locationColumn(std::int32_t x) const {
+        return column(m_locationTiles, x);
+    }
+    [[nodiscard]] std::uint64_t upperOverlayColumn(std::int32_t x) const {
+        return column(m_upperOverlayTiles, x);
+    }
+    // One plane of a tile array, element y * 64 + x for tile (x, y): rows
+    // of tiles, as the ground texture and the painted image hold them (the
+    // file lists the tiles by column). Empty before decoding and past the
+    // planes.
+    [[nodiscard]] std::span<const std::uint16_t> underlayPlane() const { return m_underlays; }
+    [[nodiscard]] std::span<const std::uint16_t> overlayPlane(std::int32_t plane) const {
+        return planeOf(m_overlays, plane);
+    }
+    [[nodiscard]] std::span<const std::uint8_t> overlayShapePlane(std::int32_t plane) const {
+        return planeOf(m_overlayShapes, plane);
+    }
+    [[nodiscard]] std::span<const std::uint8_t> overlayRotationPlane(std::int32_t plane) const {
+        return planeOf(m_overlayRotations, plane);
     }
     // The arrays hold a decoded tile file's planes.
     [[nodiscard]] bool hasTiles() const { return !m_underlays.empty(); }
@@ -142,7 +169,7 @@ protected:
     // The index of tile (x, y) of the plane, or -1 outside the arrays.
     [[nodiscard]] std::int64_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
         if (plane < 0 || x < 0 || x >= SquareSide || y < 0 || y >= SquareSide) return -1;
-        const std::int64_t index = std::int64_t{plane} * TilesPerPlane + x * SquareSide + y;
+        const std::int64_t index = std::int64_t{plane} * TilesPerPlane + y * SquareSide + x;
         return index < static_cast<std::int64_t>(m_overlays.size()) ? index : -1;
     }
 
@@ -158,14 +185,26 @@ protected:
 
 private:
     void readTile(Buffer& buffer, std::int32_t x, std::int32_t y);
+    static std::uint64_t column(const std::vector<std::uint64_t>& bits, std::int32_t x) {
+        return x < 0 || x >= SquareSide || bits.empty() ? 0 : bits[static_cast<std::size_t>(x)];
+    }
+    template <class T>
+    static std::span<const T> planeOf(const std::vector<T>& array, std::int32_t plane) {
+        const auto first = static_cast<std::size_t>(plane) * TilesPerPlane;
+        if (plane < 0 || first + TilesPerPlane > array.size()) return {};
+        return std::span<const T>(array).subspan(first, TilesPerPlane);
+    }
 
     std::vector<std::uint16_t> m_underlays;        // one plane
     std::vector<std::uint16_t> m_overlays;         // planeCount planes
     std::vector<std::uint8_t> m_overlayShapes;     // planeCount planes
     std::vector<std::uint8_t> m_overlayRotations;  // planeCount planes
     std::vector<LocationRun> m_locationRuns;       // planeCount planes
+    std::vector<LocationRun> m_tileLocationRuns;   // one plane: every level's
     std::vector<MapLocation> m_locationPool;
-    std::vector<std::uint64_t> m_locationTiles;  // a bit a tile, TilesPerPlane bits
+    // A bit a tile, TilesPerPlane bits: a word per column x, bit y.
+    std::vector<std::uint64_t> m_locationTiles;
+    std::vector<std::uint64_t> m_upperOverlayTiles;
 };
 
 }  // namespace mrth::tarnwick
