@@ -94,8 +94,8 @@ public:
     // vertical centre, fixed elements by their tile's top-left corner) for
     // the square drawn S x S at (x, y), and draws those not hidden with
     // their labels.
-    void drawIcons(std::int32_t x, std::int32_t y, std::int32_t side,
-                   const MapElementIdSet& hidden, PixToolkit& toolkit) const;
+    void drawIcons(std::int32_t x, std::int32_t y, std::int32_t side, const MapElementIdSet& hidden,
+                   PixToolkit& toolkit) const;
     // The flash highlight of every flashing element, hidden ones too, at
     // its last place; the circles only in the first half of the period.
     void drawFlashes(const MapElementIdSet& flashing, std::int32_t phase, std::int32_t period,
@@ -131,19 +131,24 @@ private:
     // Decodes the tile files and rebuilds the location icons; false while
     // a file is missing or when one is refused.
     bool loadTilesAndIcons(Archive& geography);
-    void addLocationIcons(std::int32_t x0, std::int32_t y0, std::int32_t width,
-                          std::int32_t height, const MapSquareData& entry);
+    void addLocationIcons(std::int32_t x0, std::int32_t y0, std::int32_t width, std::int32_t height,
+                          const MapSquareData& entry);
     void addLocationIcon(const LocType& type, std::int32_t level, std::int32_t x, std::int32_t y,
                          const MapSquareData& entry);
     void releaseTiles();
 
     void paintSquare(const Paint& paint) const;
     void paintZones(const Paint& paint) const;
-    void paintFloor(const Paint& paint, const MapSquareData& entry, std::int32_t x,
-                    std::int32_t y) const;
-    void paintUpperOverlays(const Paint& paint, const MapSquareData& entry, std::int32_t x,
-                            std::int32_t y) const;
-    void drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
+    // The side x side tiles from tile (x0, y0): floors, then the upper
+    // levels' overlays, then per tile its walls and map scenes.
+    void paintFloor(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
+                    std::int32_t y0, std::int32_t side) const;
+    void paintUpperOverlays(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
+                            std::int32_t y0, std::int32_t side) const;
+    void drawLocations(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
+                       std::int32_t y0, std::int32_t side) const;
+    // True when the tile also holds locations of a map-scene shape.
+    bool drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                    std::int32_t y) const;
     void drawWallLine(const Paint& paint, std::int32_t x, std::int32_t y, std::int32_t rotation,
                       std::uint32_t colour) const;

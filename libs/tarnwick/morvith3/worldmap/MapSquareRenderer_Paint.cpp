@@ -1,11 +1,24 @@
 // Painting a square's image: preparing it once per pixel size, then
-// floors, upper overlays, walls and map scenes tile by tile.
+// floors, upper overlays, walls and map scenes. The image is the only
+// target and every tile lies inside it, so tiles are written with plain
+// row stores; only the map scenes, which reach past their tile and the
+// image, go through the toolkit.
 #include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/SharedArray.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/scene/OffscreenSoftwareRenderer.h"
 #include "tarnwick/morvith3/worldmap/FloorColours.h"
@@ -30,23 +43,411 @@ constexpr std::int32_t SquareDiagonalWall = 9;
 constexpr std::int32_t SquareCentrepiece = 10;
 constexpr std::int32_t SquareDiagonalCentrepiece = 11;
 constexpr std::int32_t SquareGroundDecoration = 22;
-// Overlay shapes with a mask (drawTile paints nothing for the others).
-constexpr std::int32_t SquareLastMaskedShape = 11;
+
+constexpr std::uint32_t SquareOpaque = 0xFF000000u;
 
 }  // namespace
 
-// One image being painted: the toolkit bound to it and what its tiles
-// are painted from.
+// The painting's helpers, in a named namespace rather than an anonymous
+// one: the renderer's Paint, declared in its header, holds a SquareCanvas.
+namespace squarepaint {
+
+// Stands in for the planes of an entry whose tiles are not decoded (or
+// that has no level): every tile empty.
+constexpr std::array<std::uint16_t, MapSquareData::TilesPerPlane> NoFloorTiles{};
+
+// Values worked out once per key in one painting: a key takes the slot of
+// its low bits, and another key there replaces it (only worked out again,
+// never wrong). NoKey is never asked for.
+template <class Value, std::size_t Slots, std::int32_t NoKey>
+class PaintMemo {
+    static_assert((Slots & (Slots - 1)) == 0);
+
+public:
+    PaintMemo() { m_keys.fill(NoKey); }
+
+    template <class Make>
+    const Value& get(std::int32_t key, Make make) {
+        const std::size_t slot = static_cast<std::uint32_t>(key) & (Slots - 1);
+        if (m_keys[slot] != key) {
+            m_keys[slot] = key;
+            m_values[slot] = make(key);
+        }
+        return m_values[slot];
+    }
+
+private:
+    std::array<std::int32_t, Slots> m_keys;
+    std::array<Value, Slots> m_values;  // read only under their key
+};
+
+// Floor overlay colours by stored overlay value (not 0).
+class FloorColourCache {
+public:
+    FloorColourCache(std::uint32_t background, TextureColourSource* textures)
+        : m_background(background), m_textures(textures) {}
+
+    std::uint32_t operator()(std::uint16_t stored) {
+        return m_colours.get(stored, [this](std::int32_t value) {
+            return floorColourToRgb(value - 1, m_background, m_textures);
+        });
+    }
+
+private:
+    PaintMemo<std::uint32_t, 256, 0> m_colours;  // 0 is no overlay
+    std::uint32_t m_background;
+    TextureColourSource* m_textures;
+};
+
+// What painting reads of a location definition, by location id.
+struct LocationLook {
+    bool interactive;
+    std::int32_t mapSceneId;
+};
+
+class LocationLooks {
+public:
+    const LocationLook& operator()(std::int32_t id) {
+        return m_looks.get(id, [](std::int32_t key) {
+            const std::shared_ptr<const LocType> type = getLocType(key);
+            return LocationLook{type->m_interactive != 0, type->m_mapSceneId};
+        });
+    }
+
+private:
+    // Location ids are smart numbers: -1 and up.
+    PaintMemo<LocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
+};
+
+// The shape masks as cells of the painting's size, s x s bytes each: the
+// set's own at its size, else repeated from the cell's corner as the
+// toolkit's masked fill repeats a mask; none while the set is not built
+// (shaped tiles then draw nothing).
+class CellMasks {
+public:
+    CellMasks(const OverlayShapeMasks& masks, std::int32_t size) {
+        if (!masks.isBuilt()) return;
+        const std::int32_t n = masks.tileSize();
+        for (std::int32_t k = 0; k < OverlayShapeMasks::MaskCount; ++k) {
+            const std::uint8_t* const mask = masks.mask(k).data();
+            const auto at = static_cast<std::size_t>(k);
+            if (n == size) {
+                m_cells[at] = mask;
+                continue;
+            }
+            std::uint8_t* const cell = m_repeated.data() + at * CellBytes;
+            for (std::int32_t r = 0; r < size; ++r) {
+                for (std::int32_t c = 0; c < size; ++c)
+                    cell[r * size + c] = mask[(r % n) * n + c % n];
+            }
+            m_cells[at] = cell;
+        }
+    }
+    // Null when the set is not built; index from OverlayShapeMasks::maskIndex.
+    [[nodiscard]] const std::uint8_t* cell(std::int32_t index) const {
+        return m_cells[static_cast<std::size_t>(index)];
+    }
+
+private:
+    static constexpr std::size_t CellBytes = SquarePaintMaxSize * SquarePaintMaxSize;
+    std::array<const std::uint8_t*, OverlayShapeMasks::MaskCount> m_cells{};
+    std::array<std::uint8_t, OverlayShapeMasks::MaskCount * CellBytes> m_repeated;
+};
+
+// The image being painted and what its floors are painted from.
+struct SquareCanvas {
+    std::uint32_t* pixels;
+    std::size_t stride;  // pixels a row: 64 x size
+    std::int32_t size;
+    std::uint32_t background;
+    const SquareTexture& texture;
+    const CellMasks& masks;
+    FloorColourCache& colours;
+    LocationLooks& locations;
+
+    // The top-left pixel of tile (x, y): y grows upwards.
+    [[nodiscard]] std::uint32_t* cell(std::int32_t x, std::int32_t y) const {
+        return pixels +
+               static_cast<std::size_t>((MapSquareData::SquareSide - 1 - y) * size) * stride +
+               static_cast<std::size_t>(x * size);
+    }
+};
+
+// Cell writers for tiles of S pixels (0: the canvas's size, at run time).
+template <std::int32_t S>
+std::int32_t cellSize(const SquareCanvas& canvas) {
+    return S != 0 ? S : canvas.size;
+}
+
+template <std::int32_t S>
+void fillCell(const SquareCanvas& canvas, std::uint32_t* cell, std::uint32_t colour) {
+    const std::int32_t s = cellSize<S>(canvas);
+    for (std::int32_t r = 0; r < s; ++r, cell += canvas.stride) {
+        if constexpr (S != 0) {
+            for (std::int32_t c = 0; c < S; ++c) cell[c] = colour;
+        } else {
+            FillPixels(cell, static_cast<std::size_t>(s), colour);
+        }
+    }
+}
+
+// The underlay colour where the mask is 0, the overlay colour elsewhere.
+template <std::int32_t S>
+void selectCell(const SquareCanvas& canvas, std::uint32_t* cell, const std::uint8_t* mask,
+                std::uint32_t underlay, std::uint32_t overlay) {
+    const std::int32_t s = cellSize<S>(canvas);
+    for (std::int32_t r = 0; r < s; ++r, cell += canvas.stride, mask += s)
+        SelectPixels(cell, mask, static_cast<std::size_t>(s), underlay, overlay);
+}
+
+// The overlay colour where the mask is not 0; the rest left showing.
+template <std::int32_t S>
+void overlayCell(const SquareCanvas& canvas, std::uint32_t* cell, const std::uint8_t* mask,
+                 std::uint32_t overlay) {
+    const std::int32_t s = cellSize<S>(canvas);
+    for (std::int32_t r = 0; r < s; ++r, cell += canvas.stride, mask += s) {
+        for (std::int32_t c = 0; c < s; ++c) {
+            if (mask[c] != 0) cell[c] = overlay;
+        }
+    }
+}
+
+// Calls paint with the tile size as a constant where it is one the map
+// draws at (1, 2, 4, 8), else with 0: the size read at run time.
+template <class Paint>
+void withCellSize(std::int32_t size, Paint paint) {
+    switch (size) {
+        case 1:
+            paint(std::integral_constant<std::int32_t, 1>{});
+            break;
+        case 2:
+            paint(std::integral_constant<std::int32_t, 2>{});
+            break;
+        case 4:
+            paint(std::integral_constant<std::int32_t, 4>{});
+            break;
+        case 8:
+            paint(std::integral_constant<std::int32_t, 8>{});
+            break;
+        default:
+            paint(std::integral_constant<std::int32_t, 0>{});
+            break;
+    }
+}
+
+// Bits y0 .. y0 + side - 1 of a column word.
+std::uint64_t tileRows(std::int32_t y0, std::int32_t side) {
+    const std::uint64_t rows = side >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << side) - 1;
+    return rows << y0;
+}
+
+// One row of tiles of level 0, tiles (0..63, y).
+struct FloorRow {
+    const std::uint16_t* underlays;
+    const std::uint16_t* overlays;
+    const std::uint8_t* shapes;  // read only where an overlay is
+    const std::uint8_t* rotations;
+    const std::uint32_t* ground;  // null without a ground texture
+};
+
+// Level 0 of tile x of the row, its cell whole: the underlay (the ground
+// texture, or the background without one or without an underlay) under
+// the overlay by its shape.
+template <std::int32_t S>
+void paintFloorTile(const SquareCanvas& canvas, const FloorRow& row, std::int32_t x,
+                    std::uint32_t* cell) {
+    const auto at = static_cast<std::size_t>(x);
+    const std::uint32_t underlay = row.underlays[at] != 0 && row.ground != nullptr
+                                       ? row.ground[at] | SquareOpaque
+                                       : canvas.background;
+    const std::uint16_t stored = row.overlays[at];
+    if (stored == 0) {
+        fillCell<S>(canvas, cell, underlay);
+        return;
+    }
+    const std::uint32_t overlay = canvas.colours(stored);
+    const std::int32_t shape = row.shapes[at];
+    if (shape == 0) {
+        fillCell<S>(canvas, cell, overlay);
+        return;
+    }
+    // A shape without a mask shows the underlay, so the image stays opaque.
+    const std::int32_t index = OverlayShapeMasks::maskIndex(shape, row.rotations[at]);
+    if (index < 0) {
+        fillCell<S>(canvas, cell, underlay);
+    } else if (const std::uint8_t* const mask = canvas.masks.cell(index)) {
+        selectCell<S>(canvas, cell, mask, underlay, overlay);
+    }
+}
+
+#if defined(__SSE2__)
+// Tiles x .. x + 7 of the row whose overlays have no shape (most of a
+// square) as one colour each, four and four: the underlays, or one
+// overlay's colour when it covers all eight. Gives the tiles with some
+// other overlay to paint over them (the low bit of each bit pair, by
+// tile), or -1 when a shape is among the eight: those are painted tile by
+// tile.
+std::int32_t plainFloorGroup(const SquareCanvas& canvas, const FloorRow& row, std::int32_t x,
+                             __m128i (&colours)[2]) {
+    const auto at = static_cast<std::size_t>(x);
+    if (row.shapes != nullptr) {
+        std::uint64_t shapes = 0;
+        std::memcpy(&shapes, row.shapes + at, sizeof shapes);
+        if (shapes != 0) return -1;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.overlays + at));
+    const std::int32_t bare = _mm_movemask_epi8(_mm_cmpeq_epi16(stored, zero));
+    const std::uint16_t first = row.overlays[at];
+    if (bare == 0 && _mm_movemask_epi8(_mm_cmpeq_epi16(
+                         stored, _mm_set1_epi16(static_cast<short>(first)))) == 0xFFFF) {
+        colours[0] = colours[1] = _mm_set1_epi32(static_cast<int>(canvas.colours(first)));
+        return 0;
+    }
+    const __m128i background = _mm_set1_epi32(static_cast<int>(canvas.background));
+    if (row.ground == nullptr) {
+        colours[0] = colours[1] = background;
+    } else {
+        // 16 bits of ones for a tile without an underlay, widened to 32.
+        const __m128i none = _mm_cmpeq_epi16(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.underlays + at)), zero);
+        const __m128i opaque = _mm_set1_epi32(static_cast<int>(SquareOpaque));
+        const __m128i noneHalves[2] = {_mm_unpacklo_epi16(none, none),
+                                       _mm_unpackhi_epi16(none, none)};
+        for (std::size_t half = 0; half < 2; ++half) {
+            const __m128i ground = _mm_or_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.ground + at + 4 * half)),
+                opaque);
+            colours[half] = _mm_or_si128(_mm_and_si128(noneHalves[half], background),
+                                         _mm_andnot_si128(noneHalves[half], ground));
+        }
+    }
+    return ~bare & 0x5555;
+}
+
+// Eight cells side by side from cell, one colour each.
+template <std::int32_t S>
+void fillEightCells(const SquareCanvas& canvas, std::uint32_t* cell, const __m128i (&colours)[2]) {
+    if constexpr (S == 1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), colours[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 4), colours[1]);
+    } else if constexpr (S == 2) {
+        const __m128i pairs[4] = {
+            _mm_unpacklo_epi32(colours[0], colours[0]), _mm_unpackhi_epi32(colours[0], colours[0]),
+            _mm_unpacklo_epi32(colours[1], colours[1]), _mm_unpackhi_epi32(colours[1], colours[1])};
+        for (std::int32_t r = 0; r < S; ++r, cell += canvas.stride) {
+            for (std::size_t i = 0; i < 4; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + 4 * i), pairs[i]);
+        }
+    } else if constexpr (S == 4 || S == 8) {
+        const __m128i each[8] = {
+            _mm_shuffle_epi32(colours[0], 0x00), _mm_shuffle_epi32(colours[0], 0x55),
+            _mm_shuffle_epi32(colours[0], 0xAA), _mm_shuffle_epi32(colours[0], 0xFF),
+            _mm_shuffle_epi32(colours[1], 0x00), _mm_shuffle_epi32(colours[1], 0x55),
+            _mm_shuffle_epi32(colours[1], 0xAA), _mm_shuffle_epi32(colours[1], 0xFF)};
+        for (std::int32_t r = 0; r < S; ++r, cell += canvas.stride) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                for (std::size_t part = 0; part < S / 4; ++part)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + S * i + 4 * part), each[i]);
+            }
+        }
+    } else {
+        std::uint32_t each[8];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(each), colours[0]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(each + 4), colours[1]);
+        const std::int32_t s = cellSize<S>(canvas);
+        for (std::size_t i = 0; i < 8; ++i)
+            fillCell<S>(canvas, cell + s * static_cast<std::int32_t>(i), each[i]);
+    }
+}
+#endif
+
+// Level 0 of the side x side tiles from (x0, y0), row by row from the top
+// of the image, eight tiles at a time where they are plain.
+template <std::int32_t S>
+void paintFloorTiles(const SquareCanvas& canvas, const MapSquareData& entry, std::int32_t x0,
+                     std::int32_t y0, std::int32_t side) {
+    const std::span<const std::uint16_t> underlayPlane = entry.underlayPlane();
+    const std::span<const std::uint16_t> overlayPlane = entry.overlayPlane(0);
+    const std::uint16_t* const underlays =
+        underlayPlane.empty() ? NoFloorTiles.data() : underlayPlane.data();
+    const std::uint16_t* const overlays =
+        overlayPlane.empty() ? NoFloorTiles.data() : overlayPlane.data();
+    const std::uint8_t* const shapes = entry.overlayShapePlane(0).data();
+    const std::uint8_t* const rotations = entry.overlayRotationPlane(0).data();
+    const bool textured = !canvas.texture.empty();
+    const std::int32_t s = cellSize<S>(canvas);
+    for (std::int32_t y = y0 + side - 1; y >= y0; --y) {
+        const auto first = static_cast<std::size_t>(y * MapSquareData::SquareSide);
+        const FloorRow row{underlays + first, overlays + first,
+                           shapes != nullptr ? shapes + first : nullptr,
+                           rotations != nullptr ? rotations + first : nullptr,
+                           textured ? canvas.texture.row(y) : nullptr};
+        std::uint32_t* cell = canvas.cell(x0, y);
+        std::int32_t x = x0;
+#if defined(__SSE2__)
+        for (; x + 8 <= x0 + side; x += 8, cell += 8 * s) {
+            __m128i colours[2];
+            const std::int32_t covered = plainFloorGroup(canvas, row, x, colours);
+            if (covered < 0) {
+                for (std::int32_t i = 0; i < 8; ++i)
+                    paintFloorTile<S>(canvas, row, x + i, cell + i * s);
+                continue;
+            }
+            fillEightCells<S>(canvas, cell, colours);
+            for (auto bits = static_cast<std::uint32_t>(covered); bits != 0; bits &= bits - 1) {
+                const std::int32_t i = std::countr_zero(bits) / 2;
+                fillCell<S>(canvas, cell + i * s,
+                            canvas.colours(row.overlays[static_cast<std::size_t>(x + i)]));
+            }
+        }
+#endif
+        for (; x < x0 + side; ++x, cell += s) paintFloorTile<S>(canvas, row, x, cell);
+    }
+}
+
+// The overlays of the levels above 0 of the tiles that have any, over
+// what is painted below them.
+template <std::int32_t S>
+void paintUpperOverlayTiles(const SquareCanvas& canvas, const MapSquareData& entry, std::int32_t x0,
+                            std::int32_t y0, std::int32_t side) {
+    const std::uint64_t rows = tileRows(y0, side);
+    for (std::int32_t x = x0; x < x0 + side; ++x) {
+        for (std::uint64_t bits = entry.upperOverlayColumn(x) & rows; bits != 0; bits &= bits - 1) {
+            const auto y = static_cast<std::int32_t>(std::countr_zero(bits));
+            const auto tile = static_cast<std::size_t>(y * MapSquareData::SquareSide + x);
+            std::uint32_t* const cell = canvas.cell(x, y);
+            for (std::int32_t level = 1; level < entry.planeCount(); ++level) {
+                const std::span<const std::uint16_t> overlays = entry.overlayPlane(level);
+                if (overlays.empty() || overlays[tile] == 0) continue;
+                const std::uint32_t colour = canvas.colours(overlays[tile]);
+                const std::int32_t shape = entry.overlayShapePlane(level)[tile];
+                if (shape == 0) {
+                    fillCell<S>(canvas, cell, colour);
+                    continue;
+                }
+                const std::int32_t index =
+                    OverlayShapeMasks::maskIndex(shape, entry.overlayRotationPlane(level)[tile]);
+                if (index < 0) continue;
+                if (const std::uint8_t* const mask = canvas.masks.cell(index))
+                    overlayCell<S>(canvas, cell, mask, colour);
+            }
+        }
+    }
+}
+
+}  // namespace squarepaint
+
+// One image being painted: the canvas, and the toolkit bound to the image
+// for the map scenes.
 struct MapSquareRenderer::Paint {
     PixToolkit& toolkit;
-    std::int32_t size;
-    const OverlayShapeMasks& masks;
-    const SquareTexture& texture;
+    const squarepaint::SquareCanvas& canvas;
     const MapSceneSprites& mapScenes;
-    TextureColourSource* textures;
 
-    std::int32_t left(std::int32_t x) const { return x * size; }
-    std::int32_t top(std::int32_t y) const { return (SquareSide - 1 - y) * size; }
+    std::int32_t size() const { return canvas.size; }
+    std::int32_t left(std::int32_t x) const { return x * canvas.size; }
+    std::int32_t top(std::int32_t y) const { return (SquareSide - 1 - y) * canvas.size; }
 };
 
 void MapSquareRenderer::prepare(std::int32_t size, const OverlayShapeMasks& masks,
@@ -66,8 +467,7 @@ void MapSquareRenderer::prepare(std::int32_t size, const OverlayShapeMasks& mask
     if (ground.getFileFlat(file, group, false) == CacheResult::Ready && file)
         texture = loadSquareTexture(*file);
 
-    cache.put(m_squareX, m_squareY, size,
-              paintImage(size, masks, mapScenes, texture, textures));
+    cache.put(m_squareX, m_squareY, size, paintImage(size, masks, mapScenes, texture, textures));
     releaseTiles();
 }
 
@@ -78,12 +478,29 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
                                                             TextureColourSource* textures) const {
     if (size < 1 || size > SquarePaintMaxSize) return nullptr;
     const std::int32_t side = size * SquareSide;
-    auto image = std::make_shared<Sprite>(side, side);
+    const auto count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side);
+    // With the masks built every pixel is painted, so the image is not
+    // cleared first; without them shaped tiles leave theirs at 0.
+    SharedArray<std::uint32_t> pixels;
+    if (masks.isBuilt()) pixels = SharedArray<std::uint32_t>::TryMakeForOverwrite(count);
+    if (pixels.empty()) pixels = SharedArray<std::uint32_t>::Make(count);
+    auto image = std::make_shared<Sprite>(std::move(pixels), side, side);
     OffscreenSoftwareRenderer& offscreen = OffscreenSoftwareRenderer::worldMapInstance();
     PixToolkit& toolkit = offscreen.toolkit();
     toolkit.Init(image->m_pixels, side, side);
     offscreen.rasteriser().setTarget(image->m_pixels, side, side);
-    const Paint paint{toolkit, size, masks, texture, mapScenes, textures};
+    const squarepaint::CellMasks cells(masks, size);
+    squarepaint::FloorColourCache colours(m_backgroundColour, textures);
+    squarepaint::LocationLooks locations;
+    const squarepaint::SquareCanvas canvas{image->m_pixels.data(),
+                                           static_cast<std::size_t>(side),
+                                           size,
+                                           m_backgroundColour,
+                                           texture,
+                                           cells,
+                                           colours,
+                                           locations};
+    const Paint paint{toolkit, canvas, mapScenes};
     if (m_squareData) {
         paintSquare(paint);
     } else {
@@ -97,189 +514,155 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
 
 void MapSquareRenderer::paintSquare(const Paint& paint) const {
     const MapSquareData& entry = *m_squareData;
-    for (std::int32_t x = 0; x < SquareSide; ++x) {
-        for (std::int32_t y = 0; y < SquareSide; ++y) {
-            paintFloor(paint, entry, x, y);
-            paintUpperOverlays(paint, entry, x, y);
-        }
-    }
-    for (std::int32_t x = 0; x < SquareSide; ++x) {
-        for (std::int32_t y = 0; y < SquareSide; ++y) {
-            drawWalls(paint, entry, x, y);
-            drawMapScenes(paint, entry, x, y);
-        }
-    }
+    paintFloor(paint, entry, 0, 0, SquareSide);
+    paintUpperOverlays(paint, entry, 0, 0, SquareSide);
+    drawLocations(paint, entry, 0, 0, SquareSide);
 }
 
 void MapSquareRenderer::paintZones(const Paint& paint) const {
     constexpr std::int32_t Side = MapZoneData::ZoneSide;
-    std::array<bool, MapSquareData::TilesPerPlane> covered{};
+    // A bit a tile by column, as MapSquareData::locationColumn.
+    std::array<std::uint64_t, SquareSide> covered{};
     for (const std::shared_ptr<MapZoneData>& zone : m_zones) {
         const std::int32_t x0 = zone->getTargetZoneX() * Side;
         const std::int32_t y0 = zone->getTargetZoneY() * Side;
-        for (std::int32_t x = x0; x < x0 + Side; ++x) {
-            for (std::int32_t y = y0; y < y0 + Side; ++y) {
-                paintFloor(paint, *zone, x, y);
-                paintUpperOverlays(paint, *zone, x, y);
-                covered[static_cast<std::size_t>(x * SquareSide + y)] = true;
+        paintFloor(paint, *zone, x0, y0, Side);
+        paintUpperOverlays(paint, *zone, x0, y0, Side);
+        for (std::int32_t x = x0; x < x0 + Side; ++x)
+            covered[static_cast<std::size_t>(x)] |= squarepaint::tileRows(y0, Side);
+    }
+    squarepaint::withCellSize(paint.size(), [&](auto size) {
+        for (std::int32_t x = 0; x < SquareSide; ++x) {
+            for (std::uint64_t bits = ~covered[static_cast<std::size_t>(x)]; bits != 0;
+                 bits &= bits - 1) {
+                const auto y = static_cast<std::int32_t>(std::countr_zero(bits));
+                squarepaint::fillCell<size()>(paint.canvas, paint.canvas.cell(x, y),
+                                              m_backgroundColour);
             }
         }
-    }
-    for (std::int32_t x = 0; x < SquareSide; ++x) {
-        for (std::int32_t y = 0; y < SquareSide; ++y) {
-            if (!covered[static_cast<std::size_t>(x * SquareSide + y)]) {
-                paint.toolkit.FillRect(paint.left(x), paint.top(y), paint.size, paint.size,
-                                       m_backgroundColour);
-            }
-        }
-    }
-    for (const std::shared_ptr<MapZoneData>& zone : m_zones) {
-        const std::int32_t x0 = zone->getTargetZoneX() * Side;
-        const std::int32_t y0 = zone->getTargetZoneY() * Side;
-        for (std::int32_t x = x0; x < x0 + Side; ++x) {
-            for (std::int32_t y = y0; y < y0 + Side; ++y) {
-                drawWalls(paint, *zone, x, y);
-                drawMapScenes(paint, *zone, x, y);
-            }
-        }
-    }
+    });
+    for (const std::shared_ptr<MapZoneData>& zone : m_zones)
+        drawLocations(paint, *zone, zone->getTargetZoneX() * Side, zone->getTargetZoneY() * Side,
+                      Side);
 }
 
-void MapSquareRenderer::paintFloor(const Paint& paint, const MapSquareData& entry, std::int32_t x,
-                                   std::int32_t y) const {
-    const std::int32_t s = paint.size;
-    const std::int32_t underlay = entry.underlay(x, y);
-    const std::int32_t overlay = entry.overlay(0, x, y);
-    if (underlay == 0 && overlay == 0) {
-        paint.toolkit.FillRect(paint.left(x), paint.top(y), s, s, m_backgroundColour);
-        return;
-    }
-    std::uint32_t overlayColour = 0;
-    const std::int32_t shape = entry.overlayShape(0, x, y);
-    if (overlay != 0) {
-        overlayColour = floorColourToRgb(overlay - 1, m_backgroundColour, paint.textures);
-        if (shape == 0) {
-            paint.toolkit.FillRect(paint.left(x), paint.top(y), s, s, overlayColour);
-            return;
-        }
-    }
-    const std::uint32_t underlayColour = underlay != 0 && !paint.texture.empty()
-                                             ? paint.texture.getPixel(x, y)
-                                             : m_backgroundColour;
-    // A shape without a mask shows the underlay, so the image stays opaque.
-    if (overlay != 0 && shape <= SquareLastMaskedShape) {
-        paint.masks.drawTile(paint.left(x), paint.top(y), underlayColour, overlayColour, s, s,
-                             shape, entry.overlayRotation(0, x, y), paint.toolkit);
-    } else {
-        paint.toolkit.FillRect(paint.left(x), paint.top(y), s, s, underlayColour);
-    }
+void MapSquareRenderer::paintFloor(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
+                                   std::int32_t y0, std::int32_t side) const {
+    squarepaint::withCellSize(paint.size(), [&](auto size) {
+        squarepaint::paintFloorTiles<size()>(paint.canvas, entry, x0, y0, side);
+    });
 }
 
 void MapSquareRenderer::paintUpperOverlays(const Paint& paint, const MapSquareData& entry,
-                                           std::int32_t x, std::int32_t y) const {
-    for (std::int32_t level = 1; level < entry.planeCount(); ++level) {
-        const std::int32_t overlay = entry.overlay(level, x, y);
-        if (overlay == 0) continue;
-        const std::uint32_t colour =
-            floorColourToRgb(overlay - 1, m_backgroundColour, paint.textures);
-        const std::int32_t shape = entry.overlayShape(level, x, y);
-        if (shape == 0) {
-            paint.toolkit.FillRect(paint.left(x), paint.top(y), paint.size, paint.size, colour);
-        } else {
-            // Colour 0 (alpha 0) leaves the levels below showing.
-            paint.masks.drawTile(paint.left(x), paint.top(y), 0, colour, paint.size, paint.size,
-                                 shape, entry.overlayRotation(level, x, y), paint.toolkit);
+                                           std::int32_t x0, std::int32_t y0,
+                                           std::int32_t side) const {
+    squarepaint::withCellSize(paint.size(), [&](auto size) {
+        squarepaint::paintUpperOverlayTiles<size()>(paint.canvas, entry, x0, y0, side);
+    });
+}
+
+void MapSquareRenderer::drawLocations(const Paint& paint, const MapSquareData& entry,
+                                      std::int32_t x0, std::int32_t y0, std::int32_t side) const {
+    const std::uint64_t rows = squarepaint::tileRows(y0, side);
+    for (std::int32_t x = x0; x < x0 + side; ++x) {
+        for (std::uint64_t bits = entry.locationColumn(x) & rows; bits != 0; bits &= bits - 1) {
+            const auto y = static_cast<std::int32_t>(std::countr_zero(bits));
+            if (drawWalls(paint, entry, x, y)) drawMapScenes(paint, entry, x, y);
         }
     }
 }
 
-void MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
+bool MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                                   std::int32_t y) const {
-    if (!entry.hasLocations(x, y)) return;
-    const std::int32_t s = paint.size;
-    for (std::int32_t level = 0; level < entry.planeCount(); ++level) {
-        for (const MapLocation& location : entry.locations(level, x, y)) {
-            const std::int32_t shape = location.shape;
-            if (shape != SquareStraightWall && shape != SquareWallCorner && shape != SquareLWall &&
-                shape != SquareWallPost && shape != SquareDiagonalWall) {
-                continue;
+    const squarepaint::SquareCanvas& canvas = paint.canvas;
+    const auto last = static_cast<std::ptrdiff_t>(paint.size() - 1);
+    const auto stride = static_cast<std::ptrdiff_t>(canvas.stride);
+    std::uint32_t* const cell = canvas.cell(x, y);
+    bool mapScenes = false;
+    for (const MapLocation& location : entry.tileLocations(x, y)) {
+        const std::int32_t shape = location.shape;
+        const std::int32_t rotation = location.rotation;
+        switch (shape) {
+            case SquareStraightWall:
+                drawWallLine(paint, x, y, rotation,
+                             canvas.locations(location.id).interactive ? DoorColour : WallColour);
+                break;
+            case SquareLWall:
+                drawWallLine(paint, x, y, rotation, WallColour);
+                drawWallLine(paint, x, y, rotation + 1,
+                             canvas.locations(location.id).interactive ? DoorColour : WallColour);
+                break;
+            case SquareWallPost: {
+                // The corner by rotation: top-left, top-right, bottom-right,
+                // bottom-left.
+                const std::ptrdiff_t column = rotation == 1 || rotation == 2 ? last : 0;
+                const std::ptrdiff_t row = rotation >= 2 ? last : 0;
+                cell[row * stride + column] =
+                    canvas.locations(location.id).interactive ? DoorColour : WallColour;
+                break;
             }
-            const std::uint32_t colour =
-                getLocType(location.id)->m_interactive != 0 ? DoorColour : WallColour;
-            const std::int32_t rotation = location.rotation;
-            switch (shape) {
-                case SquareStraightWall:
-                    drawWallLine(paint, x, y, rotation, colour);
-                    break;
-                case SquareLWall:
-                    drawWallLine(paint, x, y, rotation, WallColour);
-                    drawWallLine(paint, x, y, rotation + 1, colour);
-                    break;
-                case SquareWallPost: {
-                    const std::int32_t left = paint.left(x);
-                    const std::int32_t right = (x + 1) * s - 1;
-                    const std::int32_t top = paint.top(y);
-                    const std::int32_t bottom = (SquareSide - y) * s - 1;
-                    const std::int32_t px = rotation == 0 || rotation == 3 ? left : right;
-                    const std::int32_t py = rotation < 2 ? top : bottom;
-                    paint.toolkit.DrawHLine(px, py, 1, colour);
-                    break;
-                }
-                case SquareDiagonalWall:
-                    for (std::int32_t k = 0; k < s; ++k) {
-                        const std::int32_t py = (rotation & 1) != 0
-                                                    ? paint.top(y) + k
-                                                    : (SquareSide - y) * s - k - 1;
-                        paint.toolkit.DrawHLine(paint.left(x) + k, py, 1, colour);
-                    }
-                    break;
-                default:  // a corner piece draws nothing
-                    break;
+            case SquareDiagonalWall: {
+                // Odd rotations fall from the top-left, even ones rise
+                // from the bottom-left.
+                const std::uint32_t colour =
+                    canvas.locations(location.id).interactive ? DoorColour : WallColour;
+                const bool falls = (rotation & 1) != 0;
+                std::uint32_t* pixel = falls ? cell : cell + last * stride;
+                const std::ptrdiff_t step = falls ? stride + 1 : 1 - stride;
+                for (std::ptrdiff_t k = 0; k <= last; ++k, pixel += step) *pixel = colour;
+                break;
             }
+            case SquareCentrepiece:
+            case SquareDiagonalCentrepiece:
+            case SquareGroundDecoration:
+                mapScenes = true;
+                break;
+            case SquareWallCorner:  // draws nothing
+            default:                // nor do shapes the map does not show
+                break;
         }
     }
+    return mapScenes;
 }
 
 void MapSquareRenderer::drawWallLine(const Paint& paint, std::int32_t x, std::int32_t y,
                                      std::int32_t rotation, std::uint32_t colour) const {
-    const std::int32_t s = paint.size;
-    switch (rotation & 3) {
-        case 0:  // west edge
-            paint.toolkit.DrawVLine(paint.left(x), paint.top(y), s, colour);
-            break;
-        case 1:  // north edge
-            paint.toolkit.DrawHLine(paint.left(x), paint.top(y), s, colour);
-            break;
-        case 2:  // east edge
-            paint.toolkit.DrawVLine((x + 1) * s - 1, paint.top(y), s, colour);
-            break;
-        default:  // south edge
-            paint.toolkit.DrawHLine(paint.left(x), (SquareSide - y) * s - 1, s, colour);
-            break;
-    }
+    // The west, north, east and south edges: which of the cell's corners
+    // each starts from, and whether it runs across or down.
+    struct Edge {
+        bool right;
+        bool bottom;
+        bool across;
+    };
+    static constexpr Edge Edges[] = {
+        {false, false, false}, {false, false, true}, {true, false, false}, {false, true, true}};
+    const squarepaint::SquareCanvas& canvas = paint.canvas;
+    const Edge edge = Edges[rotation & 3];
+    const std::int32_t s = paint.size();
+    const auto last = static_cast<std::size_t>(s - 1);
+    std::uint32_t* pixel =
+        canvas.cell(x, y) + (edge.bottom ? last * canvas.stride : 0) + (edge.right ? last : 0);
+    const std::size_t step = edge.across ? 1 : canvas.stride;
+    for (std::int32_t i = 0; i < s; ++i, pixel += step) *pixel = colour;
 }
 
 void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& entry,
                                       std::int32_t x, std::int32_t y) const {
-    if (!entry.hasLocations(x, y)) return;
-    const std::int32_t s = paint.size;
-    for (std::int32_t level = 0; level < entry.planeCount(); ++level) {
-        for (const MapLocation& location : entry.locations(level, x, y)) {
-            if (location.shape != SquareCentrepiece &&
-                location.shape != SquareDiagonalCentrepiece &&
-                location.shape != SquareGroundDecoration) {
-                continue;
-            }
-            const std::int32_t id = getLocType(location.id)->m_mapSceneId;
-            // An id outside the set (-1 among them) draws nothing.
-            if (id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()) continue;
-            const IndexedSprite* sprite = paint.mapScenes[static_cast<std::size_t>(id)].get();
-            if (sprite == nullptr) continue;
-            const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
-            const std::int32_t side = 2 * s + (wide ? 1 : 0);
-            paint.toolkit.DrawIndexedSpriteScaled(*sprite, paint.left(x), paint.top(y), side,
-                                                  side);
+    const std::int32_t s = paint.size();
+    for (const MapLocation& location : entry.tileLocations(x, y)) {
+        if (location.shape != SquareCentrepiece && location.shape != SquareDiagonalCentrepiece &&
+            location.shape != SquareGroundDecoration) {
+            continue;
         }
+        const std::int32_t id = paint.canvas.locations(location.id).mapSceneId;
+        // An id outside the set (-1 among them) draws nothing.
+        if (id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()) continue;
+        const IndexedSprite* sprite = paint.mapScenes[static_cast<std::size_t>(id)].get();
+        if (sprite == nullptr) continue;
+        const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
+        const std::int32_t side = 2 * s + (wide ? 1 : 0);
+        // Past its tile and the image: the toolkit clips it.
+        paint.toolkit.DrawIndexedSpriteScaled(*sprite, paint.left(x), paint.top(y), side, side);
     }
 }
 

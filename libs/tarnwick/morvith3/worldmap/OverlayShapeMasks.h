@@ -44,16 +44,23 @@ public:
     void drawTile(std::int32_t x, std::int32_t y, std::uint32_t underlayColour,
                   std::uint32_t overlayColour, std::int32_t width, std::int32_t height,
                   std::int32_t shape, std::int32_t rotation, PixToolkit& toolkit) const {
-        if (shape < 0 || shape >= static_cast<std::int32_t>(std::size(Picks)) || !isBuilt()) return;
-        const MaskPick pick = Picks[shape];
-        if (pick.shape == 0) return;  // 0 is filled by the caller
+        const std::int32_t index = maskIndex(shape, rotation);
+        if (index < 0 || !isBuilt()) return;
         const auto area =
             static_cast<std::size_t>(m_tileSize) * static_cast<std::size_t>(m_tileSize);
-        const auto index =
-            static_cast<std::size_t>(pick.shape - 1 + MaskShapes * ((rotation + pick.turn) & 3));
         toolkit.FillMaskedRect(x, y, width, height, underlayColour, overlayColour,
-                               std::span<const std::uint8_t>(m_masks.data() + index * area, area),
+                               std::span<const std::uint8_t>(
+                                   m_masks.data() + static_cast<std::size_t>(index) * area, area),
                                m_tileSize);
+    }
+    // The mask (0..31) of a tile shape at a rotation, -1 for shape 0 (filled
+    // by the caller) and shapes without a mask.
+    [[nodiscard]] static constexpr std::int32_t maskIndex(std::int32_t shape,
+                                                          std::int32_t rotation) {
+        if (shape < 0 || shape >= static_cast<std::int32_t>(std::size(Picks))) return -1;
+        const MaskPick pick = Picks[shape];
+        if (pick.shape == 0) return -1;
+        return pick.shape - 1 + MaskShapes * ((rotation + pick.turn) & 3);
     }
 
 private:

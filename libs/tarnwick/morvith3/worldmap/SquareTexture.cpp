@@ -14,6 +14,12 @@ std::uint32_t SquareTexture::getPixel(std::int32_t x, std::int32_t y) const {
     return m_sprite->pixel(x, y) | 0xFF000000u;
 }
 
+const std::uint32_t* SquareTexture::row(std::int32_t y) const {
+    assert(m_sprite && y >= 0 && y < Side);
+    return m_sprite->m_pixels.data() +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(m_sprite->m_width);
+}
+
 SquareTexture loadSquareTexture(std::span<const std::uint8_t> file) {
     std::shared_ptr<Sprite> sprite = decodePngSprite(file, PngSource::CacheImage);
     if (!sprite || sprite->m_width < SquareTexture::Side || sprite->m_height < SquareTexture::Side)

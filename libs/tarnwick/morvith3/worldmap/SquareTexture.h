@@ -26,6 +26,9 @@ public:
     // The pixel of tile (x, y), x and y in 0..63, with alpha 0xFF; only for
     // a texture that is not empty.
     [[nodiscard]] std::uint32_t getPixel(std::int32_t x, std::int32_t y) const;
+    // The pixels of tiles (0..63, y) as stored (alpha as the image gives
+    // it); only for a texture that is not empty.
+    [[nodiscard]] const std::uint32_t* row(std::int32_t y) const;
 
 private:
     std::shared_ptr<const Sprite> m_sprite;
