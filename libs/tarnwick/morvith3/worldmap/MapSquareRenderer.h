@@ -150,8 +150,6 @@ private:
     // True when the tile also holds locations of a map-scene shape.
     bool drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                    std::int32_t y) const;
-    void drawWallLine(const Paint& paint, std::int32_t x, std::int32_t y, std::int32_t rotation,
-                      std::uint32_t colour) const;
     void drawMapScenes(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                        std::int32_t y) const;
 

@@ -36,7 +36,6 @@ constexpr std::int32_t SquarePaintMaxSize = 8;
 
 // Location shapes the painting reads.
 constexpr std::int32_t SquareStraightWall = 0;
-constexpr std::int32_t SquareWallCorner = 1;
 constexpr std::int32_t SquareLWall = 2;
 constexpr std::int32_t SquareWallPost = 3;
 constexpr std::int32_t SquareDiagonalWall = 9;
@@ -436,6 +435,26 @@ void paintUpperOverlayTiles(const SquareCanvas& canvas, const MapSquareData& ent
     }
 }
 
+// One edge of a tile cell by rotation & 3: west, north, east, south.
+void drawWallLine(const SquareCanvas& canvas, std::uint32_t* cell, std::int32_t rotation,
+                  std::uint32_t colour) {
+    // Which of the cell's corners each edge starts from, and whether it
+    // runs across or down.
+    struct Edge {
+        bool right;
+        bool bottom;
+        bool across;
+    };
+    static constexpr Edge Edges[] = {
+        {false, false, false}, {false, false, true}, {true, false, false}, {false, true, true}};
+    const Edge edge = Edges[rotation & 3];
+    const auto last = static_cast<std::size_t>(canvas.size - 1);
+    std::uint32_t* pixel =
+        cell + (edge.bottom ? last * canvas.stride : 0) + (edge.right ? last : 0);
+    const std::size_t step = edge.across ? 1 : canvas.stride;
+    for (std::int32_t i = 0; i < canvas.size; ++i, pixel += step) *pixel = colour;
+}
+
 }  // namespace squarepaint
 
 // One image being painted: the canvas, and the toolkit bound to the image
@@ -581,69 +600,48 @@ bool MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry
     bool mapScenes = false;
     for (const MapLocation& location : entry.tileLocations(x, y)) {
         const std::int32_t shape = location.shape;
+        if (shape == SquareCentrepiece || shape == SquareDiagonalCentrepiece ||
+            shape == SquareGroundDecoration) {
+            mapScenes = true;
+            continue;
+        }
+        // Corner pieces (shape 1) draw nothing, nor do shapes the map does
+        // not show.
+        if (shape != SquareStraightWall && shape != SquareLWall && shape != SquareWallPost &&
+            shape != SquareDiagonalWall) {
+            continue;
+        }
+        const std::uint32_t colour =
+            canvas.locations(location.id).interactive ? DoorColour : WallColour;
         const std::int32_t rotation = location.rotation;
         switch (shape) {
             case SquareStraightWall:
-                drawWallLine(paint, x, y, rotation,
-                             canvas.locations(location.id).interactive ? DoorColour : WallColour);
+                squarepaint::drawWallLine(canvas, cell, rotation, colour);
                 break;
             case SquareLWall:
-                drawWallLine(paint, x, y, rotation, WallColour);
-                drawWallLine(paint, x, y, rotation + 1,
-                             canvas.locations(location.id).interactive ? DoorColour : WallColour);
+                squarepaint::drawWallLine(canvas, cell, rotation, WallColour);
+                squarepaint::drawWallLine(canvas, cell, rotation + 1, colour);
                 break;
             case SquareWallPost: {
                 // The corner by rotation: top-left, top-right, bottom-right,
                 // bottom-left.
                 const std::ptrdiff_t column = rotation == 1 || rotation == 2 ? last : 0;
                 const std::ptrdiff_t row = rotation >= 2 ? last : 0;
-                cell[row * stride + column] =
-                    canvas.locations(location.id).interactive ? DoorColour : WallColour;
+                cell[row * stride + column] = colour;
                 break;
             }
-            case SquareDiagonalWall: {
-                // Odd rotations fall from the top-left, even ones rise
-                // from the bottom-left.
-                const std::uint32_t colour =
-                    canvas.locations(location.id).interactive ? DoorColour : WallColour;
+            default: {
+                // A diagonal: odd rotations fall from the top-left, even
+                // ones rise from the bottom-left.
                 const bool falls = (rotation & 1) != 0;
                 std::uint32_t* pixel = falls ? cell : cell + last * stride;
                 const std::ptrdiff_t step = falls ? stride + 1 : 1 - stride;
                 for (std::ptrdiff_t k = 0; k <= last; ++k, pixel += step) *pixel = colour;
                 break;
             }
-            case SquareCentrepiece:
-            case SquareDiagonalCentrepiece:
-            case SquareGroundDecoration:
-                mapScenes = true;
-                break;
-            case SquareWallCorner:  // draws nothing
-            default:                // nor do shapes the map does not show
-                break;
         }
     }
     return mapScenes;
-}
-
-void MapSquareRenderer::drawWallLine(const Paint& paint, std::int32_t x, std::int32_t y,
-                                     std::int32_t rotation, std::uint32_t colour) const {
-    // The west, north, east and south edges: which of the cell's corners
-    // each starts from, and whether it runs across or down.
-    struct Edge {
-        bool right;
-        bool bottom;
-        bool across;
-    };
-    static constexpr Edge Edges[] = {
-        {false, false, false}, {false, false, true}, {true, false, false}, {false, true, true}};
-    const squarepaint::SquareCanvas& canvas = paint.canvas;
-    const Edge edge = Edges[rotation & 3];
-    const std::int32_t s = paint.size();
-    const auto last = static_cast<std::size_t>(s - 1);
-    std::uint32_t* pixel =
-        canvas.cell(x, y) + (edge.bottom ? last * canvas.stride : 0) + (edge.right ? last : 0);
-    const std::size_t step = edge.across ? 1 : canvas.stride;
-    for (std::int32_t i = 0; i < s; ++i, pixel += step) *pixel = colour;
 }
 
 void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& entry,
