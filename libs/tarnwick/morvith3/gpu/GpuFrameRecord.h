@@ -140,6 +140,11 @@ struct GpuFrameRecord {
     // Set at the swap for the logic thread: the main context exists and is
     // not stopping.
     std::uint8_t windowDrawable = 0;
+    // Set at the swap for the logic thread: the record before this one
+    // asked for a window size, which the main thread applies while this
+    // one is recorded; the drawable size it publishes meanwhile may still
+    // be the old one.
+    std::uint8_t sizeRequestInFlight = 0;
     // Statistics for the overlay, set at the swap.
     std::uint64_t previousCommandCount = 0;
     std::uint64_t modelCacheFigure = 0;

@@ -203,7 +203,9 @@ void GpuRenderer::SwapFrames() {
     // The logic thread sees what its requests will make of the window at
     // once, before the main thread has applied them.
     PredictWindowState(m_recording->requests, m_presenting->window);
+    const bool sizeRequested = (m_recording->requests.flags & WindowRequests::Size) != 0;
     std::swap(m_recording, m_presenting);
+    m_recording->sizeRequestInFlight = sizeRequested ? 1 : 0;
     m_recording->previousCommandCount = m_presenting->commands.size();
     m_recording->modelCacheFigure = m_modelCache.size();
     m_recording->commands.clear();

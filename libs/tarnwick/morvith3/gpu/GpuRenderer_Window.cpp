@@ -91,6 +91,13 @@ void GpuRenderer::ApplyWindowRequests() {
         if ((flags & WindowRequests::Size) != 0) {
             (void)window->RequestClientSize(static_cast<float>(requests.requestedWidth),
                                             static_cast<float>(requests.requestedHeight));
+            // The logic thread's next frame lays out for the size asked
+            // for, not for the one the window's resize event would publish
+            // only later.
+            int width = 0;
+            int height = 0;
+            window->GetDrawableSize(width, height);
+            window->SurfaceState().PublishDrawableSize(width, height);
         }
         if ((flags & WindowRequests::Position) != 0) {
             // The request places the frame; the window is placed by its

@@ -130,7 +130,16 @@ Rect Client::getViewportRect() const {
 void Client::checkFrameSize() {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    if (m_surfaceState != nullptr && m_surfaceState->DrawableSize(width, height)) {
+    // While a size this client asked for is on its way to the window, the
+    // drawable size is the old one: laid out for and stored as the window
+    // size, it would make the next window-mode update ask for it back. The
+    // frame is laid out for the size asked for instead.
+    const GpuFrameRecord* const record = recordingRecord();
+    if (record != nullptr && (record->requests.flags & WindowRequests::Size) != 0) {
+        setWindowSize(record->requests.requestedWidth, record->requests.requestedHeight);
+    } else if (record != nullptr && record->sizeRequestInFlight != 0) {
+        setWindowSize(record->window.client.width, record->window.client.height);
+    } else if (m_surfaceState != nullptr && m_surfaceState->DrawableSize(width, height)) {
         setWindowSize(width, height);
     }
     applySidePanelEvents();

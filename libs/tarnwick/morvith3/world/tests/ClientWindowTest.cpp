@@ -101,6 +101,39 @@ TEST_F(ClientWindow, WindowSizeIsRequestedWhenThePreferenceDiffers) {
     EXPECT_EQ(state.resizable, 1);
 }
 
+// The window is 1280 x 720 and the client asks for 900 x 600. Until the
+// main thread has applied that, the drawable size it published is the old
+// one: laid out for, it would be stored as the window size and the next
+// window-mode update would ask for the old size back. The frame follows the
+// size asked for.
+TEST_F(ClientWindow, ASizeOnItsWayToTheWindowIsNotUndoneByTheOldDrawableSize) {
+    placement.window.client = Rect(0, 0, 1280, 720);
+    surface.PublishDrawableSize(1280, 720);
+    (void)preferences().windowWidth().set(900, Notify::No);
+    client.updateWindowMode();
+    ASSERT_NE(placement.requests.flags & WindowRequests::Size, 0u);
+    client.checkFrameSize();  // the request is still in this frame's record
+    EXPECT_EQ(client.canvasWidth(), 900);
+    EXPECT_EQ(preferences().windowWidth().value(), 900);
+    // Swapped: the main thread applies the request while this frame records.
+    placement.window.client = Rect(0, 0, 900, 600);
+    placement.requests.flags = 0;
+    placement.sizeRequestInFlight = 1;
+    client.checkFrameSize();
+    EXPECT_EQ(client.canvasWidth(), 900);
+    EXPECT_EQ(preferences().windowWidth().value(), 900);
+    // Applied, and the size it gave published.
+    placement.sizeRequestInFlight = 0;
+    surface.PublishDrawableSize(900, 600);
+    client.checkFrameSize();
+    EXPECT_EQ(client.canvasWidth(), 900);
+    EXPECT_EQ(client.canvasHeight(), 600);
+    client.updateWindowMode();
+    EXPECT_EQ(placement.requests.flags & WindowRequests::Size, 0u);
+    EXPECT_EQ(preferences().windowWidth().value(), 900);
+    EXPECT_EQ(preferences().windowHeight().value(), 600);
+}
+
 TEST_F(ClientWindow, SidePanelsWidenTheFrameAndTheWindow) {
     reportWindow(100, false);
     openPanelOf200(1000, -1);
