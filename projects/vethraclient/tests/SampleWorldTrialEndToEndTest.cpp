@@ -105,6 +105,9 @@ constexpr int ResizedWidth = 1280;
 constexpr int ResizedHeight = 960;
 constexpr const char* GoldenPath = "/projects/vethraclient/tests/golden/samplescreen.png";
 constexpr std::int32_t RegionSeed = 113;
+// The window's size in the saved preferences, the golden's.
+constexpr std::int32_t TrialWindowWidth = 1280;
+constexpr std::int32_t TrialWindowHeight = 720;
 
 struct ScreenObserved {
     std::mutex mutex;
@@ -139,6 +142,13 @@ class ScreenClient final : public tarnwick::Client {
 public:
     ScreenClient(ErrorReporter& reporter, ScreenObserved& observed)
         : Client(reporter), m_observed(observed) {}
+    void init(WindowInput& input) override {
+        Client::init(input);
+        // A user who left the window at the golden's size: init asked for
+        // the new install's 800 x 600, this asks for it instead.
+        (void)clientPreferences()->windowWidth().set(TrialWindowWidth, tarnwick::Notify::No);
+        (void)clientPreferences()->windowHeight().set(TrialWindowHeight, tarnwick::Notify::Yes);
+    }
     void tick() override {
         // The region's floor tint is drawn at random, and the minimap shows
         // it: a region built from one seed looks the same every run.
