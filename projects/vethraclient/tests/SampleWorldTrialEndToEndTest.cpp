@@ -109,6 +109,14 @@ constexpr std::int32_t RegionSeed = 113;
 constexpr std::int32_t TrialWindowWidth = 1280;
 constexpr std::int32_t TrialWindowHeight = 720;
 
+// A user who left the window at the golden's size: the client's init asked
+// for a new install's 800 x 600, this asks for the trial's size instead.
+void AskForTrialWindow(tarnwick::Client& client) {
+    tarnwick::ClientPreferences& preferences = *client.clientPreferences();
+    (void)preferences.windowWidth().set(TrialWindowWidth, tarnwick::Notify::No);
+    (void)preferences.windowHeight().set(TrialWindowHeight, tarnwick::Notify::Yes);
+}
+
 struct ScreenObserved {
     std::mutex mutex;
     test::TitleView title;
@@ -144,10 +152,7 @@ public:
         : Client(reporter), m_observed(observed) {}
     void init(WindowInput& input) override {
         Client::init(input);
-        // A user who left the window at the golden's size: init asked for
-        // the new install's 800 x 600, this asks for it instead.
-        (void)clientPreferences()->windowWidth().set(TrialWindowWidth, tarnwick::Notify::No);
-        (void)clientPreferences()->windowHeight().set(TrialWindowHeight, tarnwick::Notify::Yes);
+        AskForTrialWindow(*this);
     }
     void tick() override {
         // The region's floor tint is drawn at random, and the minimap shows
@@ -569,6 +574,10 @@ class WalkClient final : public tarnwick::Client {
 public:
     WalkClient(ErrorReporter& reporter, WalkObserved& observed)
         : Client(reporter), m_observed(observed) {}
+    void init(WindowInput& input) override {
+        Client::init(input);
+        AskForTrialWindow(*this);
+    }
     void tick() override {
         Client::tick();
         const std::lock_guard lock(m_observed.mutex);
