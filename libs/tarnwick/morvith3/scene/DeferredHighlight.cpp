@@ -8,8 +8,7 @@ namespace mrth::tarnwick {
 SceneRenderer::Highlight DeferredHighlight::tileMarking(const SceneHighlight& highlight) {
     return SceneRenderer::Highlight{
         (highlight.flags & SceneHighlight::AllEdges) != 0, highlight.getTileOutlineWidth(),
-        highlight.colour,
-        (highlight.flags & SceneHighlight::FillTile) != 0 ? highlight.fillAlpha & 0xFF : 0};
+        highlight.colour, highlight.tileFillAlpha()};
 }
 
 ModelOutline DeferredHighlight::modelMarking(const SceneHighlight& highlight) {

@@ -41,6 +41,8 @@ struct SceneHighlight {
     std::int32_t getTileOutlineWidth() const {
         return (flags & OutlineTile) != 0 ? outlineWidth : 0;
     }
+    // The tile fill's alpha: the fill alpha with flag 8, else 0.
+    std::int32_t tileFillAlpha() const { return (flags & FillTile) != 0 ? fillAlpha & 0xFF : 0; }
 };
 static_assert(sizeof(SceneHighlight) == 8);
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Fnv1.h"
 #include "core/Utf8.h"
 
 namespace mrth::tarnwick {
@@ -56,12 +57,7 @@ std::int32_t PlayerName::compare(const PlayerName& other) const {
 
 std::uint32_t PlayerName::hash() const {
     if (m_canonicalKey.empty()) return 0;
-    std::uint32_t value = 0x811C9DC5u;
-    for (const char byte : m_canonicalKey) {
-        value *= 16777619u;
-        value ^= static_cast<std::uint8_t>(byte);
-    }
-    return value;
+    return Fnv1Hash32(m_canonicalKey);
 }
 
 bool PlayerName::isTrimChar(std::uint32_t codePoint) {
