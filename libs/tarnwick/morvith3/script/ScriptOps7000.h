@@ -1,7 +1,7 @@
 #pragma once
-// Ops 7000-7099: the highlight ops (7000-7044) belong to the client's
-// highlight store, which runs them through the host; while it offers no
-// op function, and for 7045-7099, the op is unknown.
+// Ops 7000-7099: the highlight ops (7000-7044, HighlightOps) belong to the
+// client's highlight store, which the host runs them on; a host without one,
+// and 7045-7099, leave the op unknown.
 
 #include <cstdint>
 
