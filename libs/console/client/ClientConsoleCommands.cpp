@@ -17,6 +17,7 @@
 #include "platform/FileError.h"
 #include "platform/UserFiles.h"
 #include "tarnwick/morvith3/scene/SceneConsoleToggles.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
@@ -272,6 +273,8 @@ void RegisterConsoleCommands(ConsoleCommandRegistry& registry) {
                              "Sets the size of the client window", &SetWindowSize);
     registry.RegisterCommand("setwindowtopmost", "0 : unset | 1 :set",
                              "Sets/unsets the client window as topmost", &SetWindowTopmost);
+    registry.RegisterCommand("reloadhighlights", "", "",
+                             [client] { client->highlightStore().loadAll(); });
     registry.RegisterCommand("redrawminimap", "", "Force the minimap to be redrawn",
                              [client] { client->clearMinimapFlag(); });
     registry.RegisterCommand(

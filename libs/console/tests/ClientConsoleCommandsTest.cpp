@@ -5,12 +5,15 @@
 #include <filesystem>
 
 #include "ClientConsoleTestSupport.h"
+#include "highlightfiles/HighlightFileBuilder.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/GpuModelRenderer.h"
 #include "tarnwick/morvith3/world/ChatMessage.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "testsupport/FileBytes.h"
+#include "testsupport/TempDir.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
 
@@ -132,6 +135,18 @@ TEST_F(ClientConsoleCommandsTest, ToggleCommandsAndTheirMessages) {
     EXPECT_FALSE(tarnwick::GpuModelRenderer::modelsEnabled());
     (void)run("models");
     EXPECT_TRUE(tarnwick::GpuModelRenderer::modelsEnabled());
+}
+
+TEST_F(ClientConsoleCommandsTest, ReloadHighlightsReadsTheFilesOverWhatIsLoaded) {
+    test::TempDir user;
+    tarnwick::HighlightStore& store = client.highlightStore();
+    store.useUserFolder(FilePath(user.Path()));
+    store.setNpcHighlight(5, 1);
+    ASSERT_TRUE(test::WriteHighlightFile(user / tarnwick::HighlightStore::FolderName, "npc.hl",
+                                         test::EncodeHighlightFile({{3, {"12"}}})));
+    EXPECT_TRUE(run("reloadhighlights").replies.empty());
+    EXPECT_TRUE(store.hasNpcHighlight(12, 3));
+    EXPECT_TRUE(store.hasNpcHighlight(5, 1));
 }
 
 TEST_F(ClientConsoleCommandsTest, ConsoleBoundsTakesFourNumbersOrDefault) {

@@ -154,9 +154,10 @@ TEST_F(ClientConsoleTest, EnterQueuesAndTheArrowsBrowseTheHistory) {
 }
 
 const std::vector<std::string> ConsoleGroup = {
-    "?",          "buildinfo",     "chattimestamp", "cls",           "consolebounds",
-    "displayfps", "mouseovertext", "prefs",         "redrawminimap", "renderself",
-    "setwindowsize", "setwindowtopmost", "toggleantidrag", "toggleroof", "uiquality"};
+    "?",          "buildinfo",        "chattimestamp",    "cls",           "consolebounds",
+    "displayfps", "mouseovertext",    "prefs",            "redrawminimap", "reloadhighlights",
+    "renderself", "setwindowsize",    "setwindowtopmost", "toggleantidrag", "toggleroof",
+    "uiquality"};
 
 TEST_F(ClientConsoleTest, StaffCommandsComeWithAStaffLevelAboveOne) {
     EXPECT_EQ(helpNames(), ConsoleGroup);
@@ -198,7 +199,8 @@ TEST_F(ClientConsoleTest, TheGuideListsHelpEntriesInByteOrderWithoutHiddenNames)
     EXPECT_EQ(output(ConsoleLevel::Info),
               std::vector<std::string>{
                   "?, Zoo, buildinfo, chattimestamp, cls, consolebounds, displayfps, "
-                  "mouseovertext, prefs, redrawminimap, renderself, setwindowsize, "
+                  "mouseovertext, prefs, redrawminimap, reloadhighlights, renderself, "
+                  "setwindowsize, "
                   "setwindowtopmost, toggleantidrag, toggleroof, uiquality, zebra"});
     EXPECT_EQ(output(ConsoleLevel::Reply),
               (std::vector<std::string>{

@@ -168,6 +168,8 @@ class Minimap;
 class MinimapHost;
 class WorldMap;
 class WorldMapHost;
+class HighlightStore;
+class ClientHighlightHost;
 class TotpTrustStore;
 class WebConfigLoader;
 class WindowPlacementHandOver;
@@ -1064,6 +1066,9 @@ public:
     // own.
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
 
+    // The highlight store, made with the client; destroying it saves
+    // (Client_Highlights.cpp).
+    HighlightStore& highlightStore() { return *m_highlightStore; }
     // The one minimap, made with the client (Client_Minimap.cpp).
     Minimap& minimap() { return *m_minimap; }
     const Minimap& minimap() const { return *m_minimap; }
@@ -1670,6 +1675,7 @@ private:
     void createMinimap();
     class WorldMapAccess;
     void makeWorldMap();
+    void createHighlightStore();
 
     struct SidePanelEvent {
         std::int32_t kind = 0;  // 1 open, 2 close
@@ -2208,6 +2214,9 @@ private:
     std::int32_t m_localTileY = -1;
     std::unique_ptr<MinimapHost> m_minimapHost;
     std::unique_ptr<Minimap> m_minimap;
+    // Declared before the store: the store, which saves, goes first.
+    std::unique_ptr<ClientHighlightHost> m_highlightHost;
+    std::unique_ptr<HighlightStore> m_highlightStore;
     bool m_minimapShown = true;
     const Component* m_hoveredMinimap = nullptr;
     std::unique_ptr<WorldMapHost> m_worldMapHost;

@@ -70,6 +70,8 @@ public:
     ScriptFriendServices& friendServices() override { return m_friends; }
     ScriptClanServices& clanServices() override { return m_clans; }
     ScriptTradingPostServices& tradingPostServices() override { return m_tradingPost; }
+    // Ops 7000-7044 on the client's highlight store.
+    bool highlightOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override;
 
 private:
     Client& m_client;

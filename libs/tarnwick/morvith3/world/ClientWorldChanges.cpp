@@ -6,8 +6,13 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/ClientHighlightHost.h"
+#include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
+#include "tarnwick/morvith3/world/LocationPlacement.h"
+#include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
@@ -70,15 +75,70 @@ void ClientWorldChanges::addItemPile(const GroundItemPile& pile) {
     if (scene == nullptr) return;
     const std::uint64_t tag =
         SceneObjectTag::make(pile.x, pile.y, pile.plane, SceneObjectTag::GroundItems, false, 0);
-    // The highlight store that styles piles is not part of this client yet.
+    // The lowest priority among the items' styles.
     scene->addItemPile(pile.plane, pile.x, pile.y, pile.height, ItemModel(pile.top), tag,
-                       ItemModel(pile.middle), ItemModel(pile.bottom), SceneHighlight{});
+                       ItemModel(pile.middle), ItemModel(pile.bottom),
+                       pile.highlight ? pile.highlight->record : SceneHighlight{});
 }
 
 bool ClientWorldChanges::queueAreaSound(const AreaSoundRequest& request) {
     return m_client.soundEffectQueue().append(request.id, request.loops, request.delay,
                                               request.position);
 }
+
+void ClientWorldChanges::applyLocationHighlight(const LocRef& location) {
+    Scene* const scene = m_client.scene();
+    if (scene == nullptr || !location.m_type) return;
+    const std::int32_t id = location.m_type->m_id;
+    const std::int32_t plane = location.m_plane;
+    const std::int32_t x = location.m_x;
+    const std::int32_t y = location.m_y;
+    HighlightStore& store = m_client.highlightStore();
+    switch (location.m_layer) {
+        case LocationPlacement::LayerWall:
+            store.applyToWall(scene->getWallObject(plane, x, y), id, plane, x, y);
+            return;
+        case LocationPlacement::LayerWallDecoration:
+            store.applyToWallDecoration(scene->getWallDecoration(plane, x, y), id, plane, x, y);
+            return;
+        case LocationPlacement::LayerGroundDecoration:
+            store.applyToGroundDecoration(scene->getGroundDecoration(plane, x, y), id, plane, x,
+                                          y);
+            return;
+        default: {
+            // The tile's game object of this location: the one whose south-west
+            // tile it is, with the id in its tag.
+            const std::shared_ptr<SceneTile> tile = scene->getTile(plane, x, y);
+            if (!tile) return;
+            for (std::int32_t i = 0; i < tile->objectCount; ++i) {
+                const std::shared_ptr<SceneGameObject>& object =
+                    tile->objects[static_cast<std::size_t>(i)];
+                if (object && SceneObjectTag::isLocation(object->tag) && object->minX == x &&
+                    object->minY == y &&
+                    static_cast<std::uint32_t>(SceneObjectTag::getId(object->tag)) ==
+                        static_cast<std::uint32_t>(id)) {
+                    store.applyToScenery(object, id, plane, x, y);
+                    return;
+                }
+            }
+            return;
+        }
+    }
+}
+
+void ClientWorldChanges::applyGroundItemHighlight(const std::shared_ptr<GroundItem>& item,
+                                                  std::int32_t coord) {
+    const Coord at = Coord::fromPacked(coord);
+    const HighlightStyle* style = m_client.highlightStore().applyToGroundItem(
+        item, item->id, at.plane, at.x - m_client.regionBaseX(), at.y - m_client.regionBaseY());
+    item->highlight = ClientHighlightHost::itemHighlight(style);
+}
+
+void ClientWorldChanges::applyTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    m_client.highlightStore().applyToTile(plane, x, y);
+}
+
+void ClientWorldChanges::applyInstancedHighlights() { m_client.highlightStore().reapplyInstanced(); }
 
 void ClientWorldChanges::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
     if (Scene* const scene = m_client.scene()) scene->removeItemPile(plane, x, y);
@@ -121,6 +181,10 @@ bool ClientEntityTriggers::isIgnored(const PlayerName& name) {
 
 bool ClientEntityTriggers::isFriend(const PlayerName& name) {
     return m_client.friendSystem().friends().contains(name);
+}
+
+void ClientEntityTriggers::applyHighlightToNpc(Npc& npc) {
+    m_client.highlightStore().applyToNpc(npc.m_index);
 }
 
 std::int32_t ClientEntityTriggers::friendChannelRank(const PlayerName& name) {

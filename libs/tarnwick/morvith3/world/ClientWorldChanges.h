@@ -3,9 +3,10 @@
 // side: a zone change or an entity update names the location, ground item,
 // tile, player or NPC its trigger script reads through the script VM, and
 // runs that script; item piles go to the scene and map-function icons to
-// the minimap. The friend, ignore and channel-rank tests ask the client's
-// lists; area sounds join the client's sound-effect queue. The other
-// hooks keep the seams' bodies until their code lands.
+// the minimap, highlights to the highlight store. The friend, ignore and
+// channel-rank tests ask the client's lists; area sounds join the client's
+// sound-effect queue. The other hooks keep the seams' bodies until their
+// code lands.
 //
 // Logic thread only.
 
@@ -32,6 +33,14 @@ public:
     // model for its quantity.
     void addItemPile(const GroundItemPile& pile) override;
     void removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) override;
+    // The highlight store's hooks: the placed location on its layer, a new
+    // ground item, each tile of a built region, an instanced region's
+    // template highlights.
+    void applyLocationHighlight(const LocRef& location) override;
+    void applyGroundItemHighlight(const std::shared_ptr<GroundItem>& item,
+                                  std::int32_t coord) override;
+    void applyTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y) override;
+    void applyInstancedHighlights() override;
     // The minimap's icon tables.
     void addMapFunctionIcon(std::int32_t plane, std::int32_t x, std::int32_t y,
                             std::int32_t mapElement) override;
@@ -56,6 +65,8 @@ public:
     bool isIgnored(const PlayerName& name) override;
     bool isFriend(const PlayerName& name) override;
     std::int32_t friendChannelRank(const PlayerName& name) override;
+    // HighlightStore::applyToNpc.
+    void applyHighlightToNpc(Npc& npc) override;
 
 private:
     Client& m_client;

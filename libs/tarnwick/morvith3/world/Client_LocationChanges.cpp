@@ -205,8 +205,8 @@ void Client::onLocationAdded(const LocRef& location) {
     if (location.m_layer == LocRef::NoLayer || !location.m_type) return;
     WorldChangeServices& hooks = *m_worldChangeServices;
     const LocType& type = *location.m_type;
+    if (type.m_interactive != 0) hooks.applyLocationHighlight(location);
     if (hooks.notifies(type)) {
-        hooks.applyLocationHighlight(location);
         hooks.setScriptActiveLocation(location);
         hooks.runTriggerScript(WorldChangeServices::TriggerLocationAdded, type.m_id,
                                type.m_category);

@@ -22,7 +22,7 @@
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoginBlock.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/ClientSessionServices.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -47,7 +47,8 @@ void Client::setLoginCredentials(std::unique_ptr<LoginCredentials> credentials) 
 }
 
 void Client::setSessionServices(std::unique_ptr<SessionServices> services) {
-    m_sessionServices = services ? std::move(services) : std::make_unique<SessionServices>();
+    m_sessionServices =
+        services ? std::move(services) : std::make_unique<ClientSessionServices>(*this);
 }
 
 void Client::setLoginMessage(std::string line1, std::string line2, std::string line3) {

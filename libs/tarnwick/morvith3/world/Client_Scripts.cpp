@@ -3,10 +3,12 @@
 
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/interface/InterfaceStore.h"
+#include "tarnwick/morvith3/script/HighlightOps.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientScriptHost.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/PlayerAppearance.h"
@@ -61,6 +63,11 @@ PersistentClientVars* ClientScriptHost::clientVars() {
 }
 
 LootTrackerDb* ClientScriptHost::lootTracker() { return &m_client.lootTracker(); }
+
+bool ClientScriptHost::highlightOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) {
+    result = HighlightOps::execute(vm, m_client.highlightStore(), opcode);
+    return true;
+}
 
 HiscoreLookup* ClientScriptHost::hiscoreLookup() { return &m_client.hiscoreLookup(); }
 

@@ -89,7 +89,7 @@ void Client::applyZoneUpdate(const ZoneUpdate& update) {
             item->kind = update.kindByte;
             item->flag = update.flag;
             item->optionMask = static_cast<std::uint8_t>(update.optionMask);
-            hooks.applyGroundItemHighlight(*item, worldCoord);
+            hooks.applyGroundItemHighlight(item, worldCoord);
             groundItems(plane, x, y).push_back(item);
             updateGroundItemPile(x, y);
             hooks.setScriptActiveGroundItem(worldCoord, item);

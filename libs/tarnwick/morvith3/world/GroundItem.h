@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "tarnwick/morvith3/scene/SceneRecords.h"
+
 namespace mrth::tarnwick {
 
-// A highlight applied to an item: a style word and a priority (smaller
-// wins).
+// The highlight store's style of an item: the record its pile shows and the
+// style's priority (smaller wins among the items of a pile).
 struct GroundItemHighlight {
-    std::int32_t style = 0;
+    SceneHighlight record;
     std::uint8_t priority = 0;
 };
 

@@ -5,8 +5,9 @@
 // attachment pool, area sounds, highlights, and the scene's item piles and
 // moving entities.
 //
-// The bodies here are the seam until those parts exist: no script runs, no
-// icon, sound or pile is shown. Logic thread only.
+// The bodies here do nothing: no script runs, no icon, sound, pile or
+// highlight is shown. The client's answer is ClientWorldChanges; tests
+// record the calls. Logic thread only.
 
 #include <cstdint>
 #include <memory>
@@ -61,16 +62,19 @@ public:
     // runTriggerScript (trigger, id, category).
     virtual void runTriggerScript(std::int32_t, std::int32_t, std::int32_t) {}
 
-    // Whether the location type asks for triggers 37 and 38 and highlights.
+    // Whether the location type asks for triggers 37 and 38.
     virtual bool notifies(const LocType&) { return false; }
-    // The layer's highlight hook for a placed location.
+    // The layer's highlight hook for a placed interactable location.
     virtual void applyLocationHighlight(const LocRef&) {}
-    // HighlightStore for a new ground item at its world tile.
-    virtual void applyGroundItemHighlight(GroundItem&, std::int32_t /*coord*/) {}
-    // HighlightStore::applyTile for one tile of a built region.
+    // HighlightStore::applyToGroundItem for a new ground item at its world
+    // tile, before it joins the tile.
+    virtual void applyGroundItemHighlight(const std::shared_ptr<GroundItem>&,
+                                          std::int32_t /*coord*/) {}
+    // HighlightStore::applyToTile for one tile of a built region.
     virtual void applyTileHighlight(std::int32_t /*plane*/, std::int32_t /*x*/,
                                     std::int32_t /*y*/) {}
-    // HighlightStore::applyInstanced: an instanced region's template squares.
+    // HighlightStore::reapplyInstanced: an instanced region's template
+    // squares.
     virtual void applyInstancedHighlights() {}
 
     // The minimap's icon of a placed or removed location's map element.

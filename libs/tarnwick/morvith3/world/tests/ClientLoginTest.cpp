@@ -40,6 +40,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/Projectile.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/clientlib/input/TouchGestureHandler.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
@@ -48,6 +49,7 @@
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "testsupport/ChildProgram.h"
+#include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/WaitUntil.h"
 #include "web/TotpTrustStore.h"
@@ -908,6 +910,36 @@ return)");
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+// The account's highlights are saved in its user folder at the disconnect
+// and loaded again by the next login, in place of what the store held.
+TEST_F(ClientLogin, TheNextLoginRestoresTheAccountsSavedHighlights) {
+    mrth::test::TempDir data;
+    ASSERT_TRUE(SetFileLocations(FilePath(data.Path()), FilePath((data / "random.dat").c_str())));
+    auto server = StartServer({{false, {LoggedInReply()}, {}}, {false, {LoggedInReply()}, {}}});
+    client.setSessionServices(nullptr);  // the client's own
+    logIn(*server);
+    const std::string folder = std::string(GetUserDataFolder().View()) + "/Highlights";
+    RunClientScript(client, 9102, R"(push_int 0
+push_int 65280
+push_int 2
+push_int 0
+push_int 66
+op 7005 0
+push_int 12
+push_int 0
+op 7006 0
+return)");
+    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    client.disconnect();
+    EXPECT_EQ(mrth::test::ReadFileText(folder + "/npc.hl"), "0\n{\n    12\n}\n");
+
+    // Not saved, and gone with the next login's reset.
+    client.highlightStore().setNpcHighlight(99, 5);
+    logIn(*server);
+    EXPECT_TRUE(client.highlightStore().hasNpcHighlight(12, 0));
+    EXPECT_FALSE(client.highlightStore().hasNpcHighlight(99, 5));
 }
 
 // Once logged in and the server's lists have come, the friend ops'

@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/AttachedInterfaceHost.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
@@ -35,6 +36,7 @@
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
+#include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 #include "web/ErrorReporter.h"
 
@@ -70,13 +72,16 @@ std::vector<RegionKey> Keys(std::size_t count) {
     return keys;
 }
 
-// The seams of the subsystems a region load reaches that are not built
-// yet (highlights, item previews, the minimap flag), each
-// logging its calls to one list. Applied tiles are kept as a set.
+// The seams a region load reaches (highlights, item previews, the minimap
+// flag), each logging its calls to one list. Applied tiles are kept as a
+// set; placed locations are counted, the interactable ones apart.
 struct RegionSeamLog {
     std::vector<std::string> lines;
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> highlightedTiles;
     std::int32_t locationHighlights = 0;
+    std::int32_t placedLocations = 0;
+    std::int32_t interactableLocations = 0;
+    std::int32_t hookedNonInteractable = 0;
     std::size_t indexOf(const std::string& line) const {
         return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) -
                                         lines.begin());
@@ -100,8 +105,13 @@ private:
 class RegionSeamWorldChanges final : public WorldChangeServices {
 public:
     explicit RegionSeamWorldChanges(RegionSeamLog& log) : m_log(log) {}
-    bool notifies(const LocType&) override { return true; }
-    void applyLocationHighlight(const LocRef&) override {
+    bool notifies(const LocType& type) override {
+        ++m_log.placedLocations;
+        if (type.m_interactive != 0) ++m_log.interactableLocations;
+        return true;
+    }
+    void applyLocationHighlight(const LocRef& location) override {
+        if (location.m_type->m_interactive == 0) ++m_log.hookedNonInteractable;
         if (m_log.locationHighlights++ == 0) m_log.lines.push_back("location highlight");
     }
     void applyTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y) override {
@@ -541,9 +551,13 @@ TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighli
     const std::vector<std::string> expected{"flush previews", "location highlight",
                                             "tile highlight"};
     EXPECT_EQ(m_seams.lines, expected);
-    // Every placed location, and every tile of all four planes.
-    EXPECT_GT(m_client.regionLocationCount(), 0);
-    EXPECT_EQ(m_seams.locationHighlights, m_client.regionLocationCount());
+    // Every interactable placed location (the others get a highlight only
+    // from a scan), and every tile of all four planes.
+    EXPECT_EQ(m_seams.placedLocations, m_client.regionLocationCount());
+    EXPECT_GT(m_seams.interactableLocations, 0);
+    EXPECT_LT(m_seams.interactableLocations, m_seams.placedLocations);
+    EXPECT_EQ(m_seams.locationHighlights, m_seams.interactableLocations);
+    EXPECT_EQ(m_seams.hookedNonInteractable, 0);
     EXPECT_EQ(m_seams.highlightedTiles.size(), std::size_t{4 * 104 * 104});
     EXPECT_TRUE(m_seams.highlightedTiles.count({3, 103, 103}));
 
@@ -589,6 +603,113 @@ TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
     m_client.updateRegionLoading();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_EQ(m_client.messageBoxText(), Client::LoadingPleaseWaitText);
+}
+
+// The highlight store through the client's own hooks: styles reach the
+// built region's locations and tiles, piles show their items' lowest
+// priority, and an instanced region shows template highlights in its zone
+// copies.
+class ClientHighlights : public ClientRegion {
+protected:
+    static constexpr std::uint16_t Shows = HighlightStyle::OutlineModel |
+                                           HighlightStyle::OutlineTile | HighlightStyle::FillTile;
+
+    HighlightStore& store() { return m_client.highlightStore(); }
+    void show(HighlightKind kind, std::int32_t slot, std::uint16_t colour) {
+        ASSERT_TRUE(store().setSlotStyle(kind, slot, colour, 2, 90, Shows));
+    }
+    std::int32_t world(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return Coord(plane, m_client.regionBaseX() + x, m_client.regionBaseY() + y).packed();
+    }
+    void build(bool instanced, const std::vector<std::uint8_t>& packet) {
+        ASSERT_TRUE(rebuild(instanced, packet));
+        loadUntilBuilt();
+        ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
+    }
+    static ZoneTable OneCopy() {
+        ZoneTable zones{};
+        zones[0][6][6] = TemplateZone{0, 408, 408, 1};
+        return zones;
+    }
+};
+
+TEST_F(ClientHighlights, TheBuiltRegionsLocationsAndTilesTakeTheirStyles) {
+    build(false, mrth::test::EncodeSampleRegion());
+    // An interactable game object away from the edges, its south-west tile
+    // its own; the region build reports the centrepieces that cast shadows.
+    std::int32_t objectX = -1;
+    std::int32_t objectY = -1;
+    std::int32_t objectId = -1;
+    const auto colourAt = [this](std::int32_t x, std::int32_t y) {
+        return m_client.scene()->getGameObject(0, x, y)->highlight.colour;
+    };
+    for (std::int32_t x = 1; x < 100 && objectX < 0; ++x) {
+        for (std::int32_t y = 1; y < 100 && objectX < 0; ++y) {
+            const auto object = m_client.scene()->getGameObject(0, x, y);
+            if (!object || isBridge(1, x, y) || object->minX != x || object->minY != y) continue;
+            const auto id = static_cast<std::int32_t>(SceneObjectTag::getId(object->tag));
+            const std::shared_ptr<const LocType> type = getLocType(id);
+            if (type->m_interactive == 0 || !type->m_castsShadow) continue;
+            objectX = x;
+            objectY = y;
+            objectId = id;
+        }
+    }
+    ASSERT_GE(objectX, 0);
+    show(HighlightKind::LocAt, 0, 11);
+    show(HighlightKind::Tile, 0, 22);
+    store().addLocAtHighlight(objectId, world(0, objectX, objectY), 0, false);
+    store().addTileHighlight(world(0, 30, 31), 0, false);
+    EXPECT_EQ(colourAt(objectX, objectY), 11);
+    ASSERT_TRUE(m_client.scene()->getTileMarker(0, 30, 31));
+    EXPECT_EQ(m_client.scene()->getTileMarker(0, 30, 31)->colour, 22);
+
+    // Built again, the hooks give the new scene the same records.
+    build(true, mrth::test::EncodeInstancedRegion(900, false, 900, OneCopy(), {InstanceKeys()[0]}));
+    build(false, mrth::test::EncodeSampleRegion());
+    EXPECT_EQ(colourAt(objectX, objectY), 11);
+    ASSERT_TRUE(m_client.scene()->getTileMarker(0, 30, 31));
+    EXPECT_EQ(m_client.scene()->getTileMarker(0, 30, 31)->colour, 22);
+
+    // A pile shows its items' lowest priority: ObjAt slot 3 over Obj slot 0.
+    show(HighlightKind::ObjAt, 3, 33);
+    show(HighlightKind::Obj, 0, 44);
+    store().addObjAtHighlight(995, world(0, 40, 40), 3, false);
+    store().setObjHighlight(1200, 0);
+    for (const std::int32_t id : {1200, 995}) {
+        ZoneUpdate item;
+        item.kind = ZoneUpdate::GroundItemAdded;
+        item.x = 40;
+        item.y = 40;
+        item.id = id;
+        item.quantity = 1;
+        m_client.applyZoneUpdate(item);
+    }
+    ASSERT_NE(m_client.scene()->getItemPile(0, 40, 40), nullptr);
+    EXPECT_EQ(m_client.scene()->getItemPile(0, 40, 40)->highlight.colour, 33);
+    store().removeObjAtHighlight(995, world(0, 40, 40), 3, false);
+    EXPECT_EQ(m_client.scene()->getItemPile(0, 40, 40)->highlight.colour, 44);
+}
+
+TEST_F(ClientHighlights, AnInstancedRegionShowsTemplateTilesInItsZoneCopies) {
+    show(HighlightKind::Tile, 0, 55);
+    // Offset (1, 2) of template zone (408, 408), in the copy at zone (6, 6)
+    // turned once: local (48 + 2, 48 + 6).
+    const std::int32_t templateTile = Coord(0, 408 * 8 + 1, 408 * 8 + 2).packed();
+    store().addTileHighlight(templateTile, 0, false);
+    build(true, mrth::test::EncodeInstancedRegion(900, false, 900, OneCopy(), {InstanceKeys()[0]}));
+    ASSERT_TRUE(m_client.scene()->getTileMarker(0, 50, 54));
+    EXPECT_EQ(m_client.scene()->getTileMarker(0, 50, 54)->colour, 55);
+    EXPECT_EQ(m_client.instanceToTemplateCoord(Coord::fromPacked(world(0, 50, 54))),
+              Coord::fromPacked(templateTile));
+
+    // A new style reaches the copy at the next logged-in cycle.
+    show(HighlightKind::Tile, 0, 56);
+    EXPECT_EQ(m_client.scene()->getTileMarker(0, 50, 54)->colour, 55);
+    EXPECT_TRUE(m_client.sessionServices().highlightsChanged());
+    m_client.runGameCycle();
+    EXPECT_FALSE(m_client.sessionServices().highlightsChanged());
+    EXPECT_EQ(m_client.scene()->getTileMarker(0, 50, 54)->colour, 56);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "cachebuilder/ObjTypeRecord.h"
 #include "cachebuilder/ScriptAssembler.h"
 #include "core/Clock.h"
+#include "core/HslColour.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/SocialListRecords.h"
@@ -26,6 +27,7 @@
 #include "tarnwick/morvith3/script/ClientScript.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
@@ -298,6 +300,38 @@ return)");
     const std::string stored = mrth::test::ReadFileText(file);
     EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("stat kills 9\n"), std::string::npos) << stored;
+}
+
+// The highlight ops run on the client's own store, which saves its saved
+// slots when the client goes.
+TEST(ClientHighlightOps, ScriptsHighlightThroughTheClientsStoreSavedWhenItGoes) {
+    mrth::test::TempDir user;
+    ErrorReporter reporter;
+    {
+        Client client(reporter);
+        client.highlightStore().useUserFolder(FilePath(user.Path()));
+        RunClientScript(client, 902, R"(push_int 1
+push_int 16711680
+push_int 2
+push_int 0
+push_int 66
+op 7035 0
+push_int 52481163
+push_int 1
+push_int 0
+op 7036 0
+push_int 52481163
+push_int 1
+push_int 0
+op 7038 0
+return)");
+        EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+        EXPECT_EQ(ClientScriptInts(client), std::vector<std::int32_t>{1});
+        EXPECT_EQ(client.highlightStore().getStyle(1, HighlightKind::Tile)->colour,
+                  RgbToHsl(0xFF0000));
+    }
+    // 52481163 is plane 0, x 3203, y 3211: square (50, 50).
+    EXPECT_EQ(mrth::test::ReadFileText(user / "Highlights/50_50.thl"), "1\n{\n    0,3,11\n}\n");
 }
 
 // The clan and trading-post ops read the client's own models: its listened
