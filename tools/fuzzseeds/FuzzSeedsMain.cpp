@@ -63,6 +63,7 @@ constexpr Target Targets[] = {
     {"fuzz_gpu_textures", mrth::test::GpuTextureSeeds},
     {"fuzz_platform_answers", mrth::test::PlatformAnswerSeeds},
     {"fuzz_loot_tracker", mrth::test::LootTrackerSeeds},
+    {"fuzz_highlight_files", mrth::test::HighlightFileSeeds},
 };
 
 }  // namespace

@@ -80,5 +80,6 @@ SeedSet TradingPostSeeds();
 SeedSet GpuTextureSeeds();
 SeedSet PlatformAnswerSeeds();
 SeedSet LootTrackerSeeds();
+SeedSet HighlightFileSeeds();
 
 }  // namespace mrth::test

@@ -82,6 +82,10 @@ public:
     void setZone(std::int32_t plane, std::int32_t zoneX, std::int32_t zoneY,
                  tarnwick::HighlightZone zone);
     void clearZones();
+    // As a client before its region has loaded: scene() answers null, so
+    // the store scans nothing (the file fuzzer's speed); the location and
+    // tile helpers above must not be called after.
+    void dropScene() { m_scene.reset(); }
 
     std::int32_t baseX = 3200;
     std::int32_t baseY = 3200;

@@ -312,16 +312,18 @@ void HighlightStore::fillLocEntry(HighlightEntry& entry, std::int32_t id) {
 }
 
 void HighlightStore::fillObjEntry(HighlightEntry& entry, std::int32_t itemId) {
+    // One visitor for the whole scan: made per tile, it allocated 42 000
+    // times for each new id.
+    std::int32_t world = 0;
+    const HighlightHost::GroundItemVisitor collect =
+        [&](std::int32_t id, const std::shared_ptr<const void>& item) {
+            if (id == itemId) entry.layer(HighlightLayer::GroundItems).push_back({world, id, item});
+        };
     for (std::int32_t plane = 0; plane < 4; ++plane) {
         for (std::int32_t x = 0; x < ScanTiles; ++x) {
             for (std::int32_t y = 0; y < ScanTiles; ++y) {
-                const std::int32_t world =
-                    packCoord(plane, x + m_host.regionBaseX(), y + m_host.regionBaseY());
-                m_host.forEachGroundItem(
-                    plane, x, y, [&](std::int32_t id, const std::shared_ptr<const void>& item) {
-                        if (id == itemId)
-                            entry.layer(HighlightLayer::GroundItems).push_back({world, id, item});
-                    });
+                world = packCoord(plane, x + m_host.regionBaseX(), y + m_host.regionBaseY());
+                m_host.forEachGroundItem(plane, x, y, collect);
             }
         }
     }
