@@ -1,6 +1,8 @@
 // Seeds of fuzz_script: the sample scripts and the sample world's, programs
 // that reach every core op (branches, loops, switches, arrays, calls), and
 // a few cut files.
+#include <string>
+
 #include "cachebuilder/Corruptions.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/ScriptAssembler.h"
@@ -918,6 +920,37 @@ return)",
         ".name minimap_short\npush_int 1\nop 7257 0\nreturn",
     };
     for (const char* text : tileSlots) seeds.AddRaw(AssembleScriptOrDie(text));
+    // The highlight ops of every kind: a visible saved style, add, test,
+    // remove and clear, over the fuzz client's NPC 7 (type 50, spawn tag 9),
+    // player "Ann", coins at (10, 10) and locations 1000 at (20, 20) of the
+    // region based at (3200, 3200).
+    std::string highlights = ".name highlights\n";
+    const auto style = [&highlights](int kind) {
+        highlights += "push_int 0\npush_int 16711680\npush_int 2\npush_int 128\npush_int 79\nop " +
+                      std::to_string(7000 + 5 * kind) + " 0\n";
+    };
+    const auto keyed = [&highlights](int kind, const std::string& key, const std::string& tail) {
+        for (const int action : {1, 3, 2, 1}) {
+            highlights += key + "push_int 0\n" + tail + "op " +
+                          std::to_string(7000 + 5 * kind + action) + " 0\n";
+        }
+    };
+    const std::string tile = "push_int " + std::to_string(3210 << 14 | 3210) + "\n";
+    const std::string placed = "push_int " + std::to_string(3220 << 14 | 3220) + "\n";
+    for (int kind = 0; kind < 9; ++kind) style(kind);
+    keyed(0, "push_int " + std::to_string(50 * 65536 + 7) + "\npush_int 9\n", "");
+    keyed(1, "push_int 50\n", "");
+    keyed(2, "push_int 1000\n" + placed, "push_int 0\n");
+    keyed(3, "push_int 1000\n", "");
+    keyed(4, "push_int 995\n" + tile, "push_int 1\n");
+    keyed(5, "push_int 995\n", "");
+    keyed(6, "push_string \"Ann\"\n", "");
+    keyed(7, tile, "push_int 0\n");
+    keyed(8, "push_string \"2|Guard*|*|*|*|*|*|*|*|*|*|*\"\n", "");
+    for (int kind = 0; kind < 9; ++kind)
+        highlights += "push_int 0\nop " + std::to_string(7004 + 5 * kind) + " 0\n";
+    seeds.AddRaw(AssembleScriptOrDie(highlights + "return"));
+    seeds.AddRaw(AssembleScriptOrDie(".name highlight_short\npush_int 3\nop 7000 0\nreturn"));
     return seeds;
 }
 

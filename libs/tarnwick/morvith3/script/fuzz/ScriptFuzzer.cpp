@@ -7,10 +7,11 @@
 // two entries each, clan settings and channels and an offer list of two
 // entries each, the component ops over a small fresh interface, the
 // world-object and menu-entry ops over a small world, the minimap ops over
-// a fresh fixture minimap of the fixture region, and the world-map ops over
-// a fresh world map of the builder's two areas; a small budget). Every
-// read, stack, local, array, jump and component argument is checked: a
-// failure is an answer, never an access outside the script, the VM or a
+// a fresh fixture minimap of the fixture region, the world-map ops over a
+// fresh world map of the builder's two areas, and the highlight ops over a
+// fresh highlight store on a fake client; a small budget). Every read,
+// stack, local, array, jump and component argument is checked: a failure
+// is an answer, never an access outside the script, the VM or a
 // component.
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,9 @@
 #include "tarnwick/morvith3/net/ClientPacketSink.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
+#include "highlightfiles/FakeHighlightHost.h"
 #include "tarnwick/morvith3/script/FriendListScriptServices.h"
+#include "tarnwick/morvith3/script/HighlightOps.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/NullScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
@@ -47,6 +50,7 @@
 #include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "tarnwick/morvith3/worldmap/WorldMapOps.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/social/SocialListHost.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
 #include "web/HttpRequest.h"
@@ -314,8 +318,33 @@ public:
     SoftwarePixToolkit overview{overviewPixels, 8, 8};
 };
 
+// The highlight ops over a fresh store for each input, on a fake client
+// with an NPC, a player, a ground item and two locations; the store has no
+// folder, so nothing is saved.
+class FuzzHighlights {
+public:
+    FuzzHighlights() {
+        client.addNpc(7, 50, 9);
+        client.players = {{"Ann", {}}};
+        (void)client.addItem(0, 10, 10, 995);
+        client.placeLocation(0, 20, 20, 0, 1000);
+        client.placeLocation(0, 20, 20, 2, 1000);
+    }
+    void rebuild() {
+        store = std::make_unique<HighlightStore>(client);
+        store->setRegion(3200, 3200);
+    }
+
+    mrth::test::FakeHighlightHost client;
+    std::unique_ptr<HighlightStore> store;
+};
+
 class FuzzHost final : public NullScriptHost {
 public:
+    bool highlightOp(ScriptVM& vm, std::int32_t opcode, ScriptOpResult& result) override {
+        result = HighlightOps::execute(vm, *highlights.store, opcode);
+        return true;
+    }
     ScriptAttachmentServices& attachmentServices() override { return maps; }
     ScriptFriendServices& friendServices() override { return friendOps; }
     ScriptClanServices& clanServices() override { return clans; }
@@ -356,6 +385,7 @@ public:
     ClientHiscoreLookup hiscores{sender, nullptr};
     FuzzFriendLists friends;
     FriendListScriptServices friendOps{friends.models, sender};
+    FuzzHighlights highlights;
 };
 
 }  // namespace
@@ -380,6 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.freshStores();
     host.trading.rebuild();
     host.maps.rebuild();
+    host.highlights.rebuild();
     host.world.rebuild(host.components.find(0x10000));
     vm.activeComponents = {host.components.find(0x10000), host.components.find(0x10001)};
     // As script 1, so that gosub 1 recurses; with more arguments than most
