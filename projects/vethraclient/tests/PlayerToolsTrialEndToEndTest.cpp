@@ -5,8 +5,9 @@
 // outlive a restart of the program (preferences2.dat and "LootTracker.db"
 // in the account's folder); the platform-stats ops write the Steam
 // stand-in's file; the friend, channel and clan-member ops reach the game
-// server's capture over the lists it sent; the highlight ops stop a run as
-// unknown. The trading-post ops read the offers the game server sent and
+// server's capture over the lists it sent; a highlight of a saved slot
+// outlives the restart too (the account's "Highlights" folder). The
+// trading-post ops read the offers the game server sent and
 // the prices of the web server's list ("pricedigest.sql" in the product
 // folder).
 
@@ -283,6 +284,15 @@ op 7616 0
 push_int 2
 op 7407 0
 op 7602 0
+push_int 0
+push_int 16711680
+push_int 2
+push_int 0
+push_int 66
+op 7005 0
+push_int 12
+push_int 0
+op 7006 0
 return)");
                                   EXPECT_EQ(run.code, 0) << run.message;
                                   EXPECT_EQ(run.ints, (std::vector<std::int32_t>{3, 1}));
@@ -301,6 +311,10 @@ return)");
     // The tracker's file, opened apart once the program has closed it.
     EXPECT_EQ(LootRows(lootFile), (std::vector<std::tuple<std::string, int, int, int>>{
                                       {"Goblin", 995, 20, 1}, {"Goblin", 1043, 3, 1}}));
+    // The NPC type highlight of the saved slot, in the account's folder.
+    const std::string highlights =
+        lootFile.substr(0, lootFile.rfind('/')) + "/Highlights/npc.hl";
+    EXPECT_EQ(ReadText(highlights), "0\n{\n    12\n}\n") << highlights;
 
     ToolsObserved second;
     EXPECT_EQ(RunToolsProgram(*world, second,
@@ -323,9 +337,12 @@ op 7617 0
 push_string "Goblin"
 op 7604 0
 op 7605 0
+push_int 12
+push_int 0
+op 7008 0
 return)");
                                   EXPECT_EQ(run.code, 0) << run.message;
-                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{3, 0, 1, 2}));
+                                  EXPECT_EQ(run.ints, (std::vector<std::int32_t>{3, 0, 1, 2, 1}));
                                   EXPECT_EQ(run.strings,
                                             (std::vector<std::string>{"alpha", "gamma", "Beta"}));
                               }),
@@ -402,11 +419,28 @@ return)");
                                   EXPECT_EQ(run.strings, (std::vector<std::string>{"Bram"}));
                                   EXPECT_TRUE(world->GameServer().waitForClientPacket(89, 60000));
 
-                                  const ToolsRun highlight = RunScript(observed, R"(push_int 0
+                                  // The highlight ops run on the client's store.
+                                  const ToolsRun highlight = RunScript(observed, R"(push_int 1
+push_int 16711680
+push_int 2
 push_int 0
-op 7000 0
+push_int 3
+op 7005 0
+push_int 12
+push_int 1
+op 7006 0
+push_int 12
+push_int 1
+op 7008 0
+push_int 12
+push_int 1
+op 7007 0
+push_int 12
+push_int 1
+op 7008 0
 return)");
-                                  EXPECT_EQ(highlight.code, 2) << highlight.message;
+                                  EXPECT_EQ(highlight.code, 0) << highlight.message;
+                                  EXPECT_EQ(highlight.ints, (std::vector<std::int32_t>{1, 0}));
                               }),
               0);
 
