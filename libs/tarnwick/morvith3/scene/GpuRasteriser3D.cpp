@@ -35,6 +35,10 @@ std::int16_t textureCoordinate(float value, std::int32_t scroll) {
 GpuRasteriser3D::GpuRasteriser3D(GpuRenderer& renderer, RenderTargetSource& targets,
                                  FramePresenter& presenter)
     : m_renderer(&renderer), m_targets(&targets), m_presenter(&presenter) {
+    // The renderer's colour table starts black: a presenter that sent its
+    // palette to an earlier renderer (a program started again in one
+    // process) sends it again.
+    presenter.setPaletteDirty(true);
     m_targetWidth = targets.DisplayWidth();
     m_targetHeight = targets.DisplayHeight();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "GpuRecordingFixture.h"
 #include "TextureTestArchives.h"
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
@@ -78,6 +79,18 @@ TEST(PresenterSync, ScrollOffsetsReachTheRecordingRecordUpToItsTables) {
     EXPECT_EQ(record.textureScrollU[255], 127);
     EXPECT_EQ(record.textureScrollV[0], 127);
     EXPECT_EQ(record.textureScrollU[1], 0);
+}
+
+// A rasteriser over a new renderer, whose colour table is black, has the
+// presenter send its palette again, though it sent it to an earlier one.
+TEST(PresenterSync, ANewRendererHasThePaletteSentAgain) {
+    SyncIdleApplication application;
+    GpuRenderer renderer(application);
+    FramePresenter presenter;
+    presenter.setPaletteDirty(false);
+    test::FixedRenderTargets targets;
+    const GpuRasteriser3D raster(renderer, targets, presenter);
+    EXPECT_TRUE(presenter.paletteDirty());
 }
 
 TEST(PresenterSync, BrightnessMarksThePaletteOnlyWithAProvider) {
