@@ -22,7 +22,7 @@ using AddKind = void (*)(const RegionMap&, SampleWorldContent&);
 constexpr AddKind Kinds[] = {
     AddSampleTextures,   AddSampleTerrain, AddSampleScenery,    AddSampleBodies,
     AddSampleCharacters, AddSampleObjects, AddSampleInterfaces, AddSamplePanels,
-    AddSampleSounds,     AddSampleWorldMap, AddSampleWorldMapWindow,
+    AddSampleSounds,     AddSampleWorldMap, AddSampleWorldMapWindow, AddSampleHighlights,
 };
 
 constexpr const char* RegionFile = "region.txt";

@@ -313,6 +313,23 @@ struct SampleWorldIds {
         static constexpr std::int32_t PanelsTab = 430;
     };
 
+    // Highlights: a button at the chat box's top right, an interface of its
+    // own the server opens in the chat box (Screen::ChatBox). When it opens, its script
+    // styles slot 0 of the NPC-type and tile kinds (saved to the user's
+    // Highlights folder); a click adds the villager's type and the tile
+    // below (local x, y) to them, which a new login reads back.
+    struct Highlights {
+        static constexpr std::int32_t Interface = 30;
+        static constexpr std::int32_t id(std::int32_t file) { return Interface << 16 | file; }
+        static constexpr std::int32_t Button = 0;  // file: filled, onLoad and onClick
+        static constexpr std::int32_t Label = 1;   // file: its text
+        static constexpr std::int32_t LoadScript = 130;
+        static constexpr std::int32_t ClickScript = 131;
+        static constexpr std::int32_t Slot = 0;
+        static constexpr std::int32_t TileX = 48;
+        static constexpr std::int32_t TileY = 53;
+    };
+
     // Sound effects (groups of the sound-effect archive, file 0 each): the
     // chime the server plays once the region has loaded, a click for
     // buttons, and the drips and lead tone the music patches play; the

@@ -38,5 +38,7 @@ void AddSampleSounds(const RegionMap& map, SampleWorldContent& content);
 void AddSampleWorldMap(const RegionMap& map, SampleWorldContent& content);
 // SampleWorldMapWindow.cpp: the world-map window and its hover script.
 void AddSampleWorldMapWindow(const RegionMap& map, SampleWorldContent& content);
+// SampleHighlights.cpp: the highlight button's interface and scripts.
+void AddSampleHighlights(const RegionMap& map, SampleWorldContent& content);
 
 }  // namespace mrth::test

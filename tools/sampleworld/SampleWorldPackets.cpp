@@ -130,6 +130,7 @@ std::vector<ServerPacket> SampleWorldLoginPackets() {
                                                   Ids::Interface::Panels));
     packets.push_back(serverpacket::componentHidden(
         Ids::Screen::id(Ids::Screen::FirstTab + Ids::Screen::TabCount - 1), false));
+    packets.push_back(SampleWorldHighlightButton());
     return packets;
 }
 

@@ -83,6 +83,9 @@ inline constexpr int SampleWorldPanelsType = 1;
 // shown on no component), each skill (packet 78), the panels opened in the
 // side panel's slot (61) and the slot's tab shown (106).
 [[nodiscard]] std::vector<ServerPacket> SampleWorldLoginPackets();
+// Among them, last: the highlight button's interface opened in the chat
+// box (packet 61; SampleHighlights.cpp).
+[[nodiscard]] ServerPacket SampleWorldHighlightButton();
 // Once the region has loaded, when the player stands in the village: the
 // welcome message (packet 102). (A chat line's change stamp is the
 // interface cycle it comes in; one that comes before the first cycle after

@@ -23,6 +23,10 @@
 // and the server's and the client's player end on it, playing the walk
 // while they move; a second click beyond the pond walks round it; "Take" on
 // the coins empties their tile and fills the inventory.
+//
+// The highlight button, in two runs over one user folder: a press outlines
+// the villager and fills a tile, and the next run's login restores both
+// from the Highlights files; each window against one golden.
 
 #include <gtest/gtest.h>
 
@@ -65,11 +69,16 @@
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/scene/SoftwareFrame.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameViewState.h"
+#include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/TileBuilder.h"
 #include "testsupport/GoldenFile.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
@@ -344,6 +353,22 @@ void EchoIfAsked(test::LocalWorld& world) {
         world.GameServer().setEcho(true);
 }
 
+// The capture against the golden of the path (from the source folder),
+// within a few levels a channel; MRTH_UPDATE_GOLDEN=1 writes it instead.
+void ExpectGolden(const Capture& shown, const char* goldenPath) {
+    const std::vector<std::uint32_t> pixels = Argb(shown.image);
+    const std::vector<std::uint8_t> png =
+        test::ArgbPng(shown.image.width, shown.image.height, pixels);
+    const std::string path = std::string(MRTH_SOURCE_DIR) + goldenPath;
+    const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
+    ASSERT_FALSE(file.empty()) << path;
+    const std::vector<std::uint32_t> golden = test::PngArgb(
+        std::vector<std::uint8_t>(file.begin(), file.end()), shown.image.width, shown.image.height);
+    ASSERT_EQ(golden.size(), pixels.size()) << path;
+    for (const std::string& fault : test::GpuGoldenFaults(golden, shown.image))
+        ADD_FAILURE() << path << ": " << fault;
+}
+
 // The texts of the public-chat packets the server recorded.
 std::vector<std::string> PublicChatTexts(test::FakeGameServer& server) {
     const std::vector<std::uint8_t> lengths = test::SampleHuffmanLengths();
@@ -527,17 +552,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
                 << writeError;
         }
     }
-    const std::vector<std::uint32_t> shown = Argb(first.image);
-    const std::vector<std::uint8_t> png =
-        test::ArgbPng(first.image.width, first.image.height, shown);
-    const std::string path = std::string(MRTH_SOURCE_DIR) + GoldenPath;
-    const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
-    ASSERT_FALSE(file.empty()) << path;
-    const std::vector<std::uint32_t> golden = test::PngArgb(
-        std::vector<std::uint8_t>(file.begin(), file.end()), first.image.width, first.image.height);
-    ASSERT_EQ(golden.size(), shown.size()) << path;
-    for (const std::string& fault : test::GpuGoldenFaults(golden, first.image))
-        ADD_FAILURE() << fault;
+    ExpectGolden(first, GoldenPath);
 
     ASSERT_TRUE(resized.captured) << resized.error;
     EXPECT_EQ(resized.canvasHeight, ResizedHeight);
@@ -853,6 +868,175 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     EXPECT_GT(observed.movingTicks, 0);
     EXPECT_GE(observed.walkingTicks * 10, observed.movingTicks * 9)
         << observed.walkingTicks << " of " << observed.movingTicks;
+}
+
+// The highlight button in the chat box, tried twice with one user
+// folder. Signed in with a password, the first run clicks the button: the
+// villager gains its outline and the tile its fill, in the view and on the
+// minimap, and the window matches its golden; the close saves the
+// Highlights files. The second run only signs in: the files bring both
+// back and the window matches the same golden.
+using Highlights = test::SampleWorldIds::Highlights;
+constexpr const char* HighlightsGoldenPath =
+    "/projects/vethraclient/tests/golden/samplehighlights.png";
+
+struct HighlightsObserved {
+    std::mutex mutex;
+    bool welcomeShown = false;
+    std::int32_t settledFrames = 0;
+    bool villagerOutlined = false;
+    bool tileMarked = false;
+    // What the store holds: the villager's type and the tile in the slot,
+    // and the slot's NPC style.
+    bool stored = false;
+    bool styled = false;
+    std::pair<int, int> buttonPoint{-1, -1};
+};
+
+class HighlightsClient final : public tarnwick::Client {
+public:
+    HighlightsClient(ErrorReporter& reporter, HighlightsObserved& observed)
+        : Client(reporter), m_observed(observed) {}
+    void tick() override {
+        if (gameState() == GameStateLoadingRegion) SetLcgSeed(RegionSeed);
+        if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
+            loginCredentials() != nullptr) {
+            loginInput().loginName = "Highlight Player";
+            loginInput().password = "highlight secret";
+            (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
+                                              "Highlight Player", "highlight secret");
+            setGameState(GameStateLoggingIn);
+            m_loginStarted = true;
+        }
+        Client::tick();
+        // The palette's jitter from the seed too, as the screen trial has it.
+        if (!m_paletteSeeded && gameState() == GameStateLoggingIn) {
+            SetLcgSeed(RegionSeed);
+            tarnwick::Rasteriser3D::setBrightness(clientPreferences()->brightnessExponent());
+            m_paletteSeeded = true;
+        }
+        if (gameState() != GameStateInGame || scene() == nullptr) return;
+        const std::lock_guard lock(m_observed.mutex);
+        const tarnwick::ComponentHandle& lines = getComponent(Screen::id(Screen::ChatLines));
+        m_observed.welcomeShown = lines && lines->children.size() == Screen::ChatLineCount &&
+                                  lines->children.back() &&
+                                  lines->children.back()->text == test::SampleWorldWelcome;
+        // The button's interface is open in the chat box.
+        const tarnwick::ComponentHandle& box = getComponent(Screen::id(Screen::ChatBox));
+        const tarnwick::ComponentHandle& button = getComponent(Highlights::id(Highlights::Button));
+        if (box && button) {
+            m_observed.buttonPoint = {
+                test::WindowCoordinate(canvasViewport(), box->x + button->x + button->width / 2,
+                                       true),
+                test::WindowCoordinate(canvasViewport(), box->y + button->y + button->height / 2,
+                                       false)};
+        }
+        const std::shared_ptr<tarnwick::Npc> villager = getNpc(test::SampleWorldVillagerIndex);
+        m_observed.villagerOutlined =
+            villager && (villager->m_highlight.flags & tarnwick::SceneHighlight::OutlineModel) != 0 &&
+            villager->m_highlight.outlineWidth != 0;
+        const std::optional<tarnwick::SceneHighlight> tile =
+            scene()->getTileMarker(0, Highlights::TileX, Highlights::TileY);
+        m_observed.tileMarked = tile && tile->isActive();
+        const tarnwick::HighlightStyle* style =
+            highlightStore().getStyle(Highlights::Slot, tarnwick::HighlightKind::Npc);
+        m_observed.styled = style != nullptr && style->isVisible();
+        m_observed.stored =
+            highlightStore().hasNpcHighlight(test::SampleWorldIds::Npc::Villager, Highlights::Slot);
+        if (!villager || !villager->isVisible() || gameView().frameCounter == m_lastFrame) return;
+        m_lastFrame = gameView().frameCounter;
+        ++m_observed.settledFrames;
+    }
+
+private:
+    HighlightsObserved& m_observed;
+    bool m_loginStarted = false;
+    bool m_paletteSeeded = false;
+    std::int32_t m_lastFrame = -1;
+};
+
+ErrorReporter* s_highlightsReporter = nullptr;
+HighlightsObserved* s_highlightsObserved = nullptr;
+
+std::unique_ptr<tarnwick::Client> MakeHighlightsClient() {
+    return std::make_unique<HighlightsClient>(*s_highlightsReporter, *s_highlightsObserved);
+}
+
+// One run of the program: signed in and settled, press (when asked) the
+// button until both highlights show, then the settled window once both
+// show; the exit code.
+int RunHighlights(test::LocalWorld& world, bool press, Capture& shown) {
+    ErrorReporter reporter;
+    HighlightsObserved observed;
+    s_highlightsReporter = &reporter;
+    s_highlightsObserved = &observed;
+    // The minimap's tint steps on from the last region built in the
+    // process: each run starts from a fresh program's.
+    tarnwick::floorTint() = tarnwick::FloorTint{};
+    const auto look = [&](auto read) {
+        const std::lock_guard lock(observed.mutex);
+        return read(observed);
+    };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_screenApp, event); };
+    std::thread watcher([&] {
+        post(test::MotionEvent(0, -40, -40));
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](HighlightsObserved& o) {
+                return o.settledFrames >= SettledFrames && o.welcomeShown && o.buttonPoint.first >= 0;
+            });
+        })) << "never settled in the village";
+        if (press) {
+            EXPECT_FALSE(look([](HighlightsObserved& o) { return o.villagerOutlined || o.tileMarked; }))
+                << "highlighted before the press";
+            const auto [bx, by] = look([](HighlightsObserved& o) { return o.buttonPoint; });
+            // The pointer comes in from outside: a few cycles to take it
+            // before the press, and the press before the release.
+            post(test::MotionEvent(0, bx, by));
+            std::this_thread::sleep_for(200ms);
+            post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, bx, by));
+            std::this_thread::sleep_for(200ms);
+            post(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, bx, by));
+            std::this_thread::sleep_for(200ms);
+            post(test::MotionEvent(0, -40, -40));
+        }
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](HighlightsObserved& o) { return o.villagerOutlined && o.tileMarked; });
+        })) << (press ? "the press highlighted nothing" : "the files restored nothing")
+            << look([](HighlightsObserved& o) {
+                   return " (outlined " + std::to_string(o.villagerOutlined) + ", tile " +
+                          std::to_string(o.tileMarked) + ", stored " + std::to_string(o.stored) +
+                          ", styled " + std::to_string(o.styled) + ")";
+               });
+        shown = CaptureSettled([](const Capture&) { return true; });
+        post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+    });
+    const int code = test::RunTrialProgram<s_screenApp, MakeHighlightsClient>(world.SettingsFile());
+    watcher.join();
+    return code;
+}
+
+TEST(SampleWorldTrial, TheHighlightButtonMarksTheVillagerAndATileAndANewLoginRestoresThem) {
+    test::ApplicationEnvironment environment;
+    std::string error;
+    test::LocalWorld::Options options;
+    options.content = test::LocalWorld::Content::SampleWorld;
+    auto world = test::LocalWorld::Start(options, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    Capture pressed;
+    EXPECT_EQ(RunHighlights(*world, true, pressed), 0);
+    ASSERT_TRUE(pressed.captured) << pressed.error;
+    if (const char* path = std::getenv("MRTH_TRIAL_CAPTURE")) {
+        std::string writeError;
+        EXPECT_TRUE(test::WritePng(std::string(path) + ".highlights.png", pressed.image, writeError))
+            << writeError;
+    }
+    ExpectGolden(pressed, HighlightsGoldenPath);
+
+    Capture restored;
+    EXPECT_EQ(RunHighlights(*world, false, restored), 0);
+    ASSERT_TRUE(restored.captured) << restored.error;
+    ExpectGolden(restored, HighlightsGoldenPath);
 }
 
 }  // namespace
