@@ -358,8 +358,8 @@ return)");
 // server's lists have come (two friends, a channel of two) the friend and
 // channel ops send 6, 47 to join, 33 to kick and 47 with no name to leave;
 // over the clan the world's game server sent (a channel, its settings and a
-// delta adding a member) the member ops send 27, 88 and 89; a highlight op
-// stops the run as unknown.
+// delta adding a member) the member ops send 27, 88 and 89; the highlight
+// ops style, add, test and remove on the client's store.
 TEST(PlatformToolsTrialEndToEnd, StatsFileAndSocialPacketsReachTheirPeers) {
     test::ApplicationEnvironment environment;
     std::string error;
