@@ -359,61 +359,64 @@ bool HighlightStore::hasNpcInstanceHighlight(std::uint32_t low, std::uint32_t hi
 
 // --- Kinds 1, 3 and 5: NPC types, location ids, item ids ---
 
-void HighlightStore::setNpcHighlight(std::int32_t typeId, std::int32_t slot, bool loading) {
+void HighlightStore::setIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot,
+                                    bool loading) {
     if (!validSlot(slot)) return;
     const Operation operation(*this);
-    const auto [found, created] = m_npcs.try_emplace(typeId);
-    addToEntry(HighlightKind::Npc, found->second, created, slot, loading,
-               [&](HighlightEntry& entry) { fillNpcEntry(entry, typeId); });
+    const auto [found, created] = entries(kind).try_emplace(id);
+    addToEntry(kind, found->second, created, slot, loading, [&](HighlightEntry& entry) {
+        if (kind == HighlightKind::Npc) fillNpcEntry(entry, id);
+        if (kind == HighlightKind::Loc) fillLocEntry(entry, id);
+        if (kind == HighlightKind::Obj) fillObjEntry(entry, id);
+    });
+}
+
+void HighlightStore::removeIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot,
+                                       bool loading) {
+    if (!validSlot(slot)) return;
+    const Operation operation(*this);
+    removeFromEntry(kind, entries(kind), id, slot, loading);
+}
+
+bool HighlightStore::hasIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot) const {
+    const HighlightEntry* entry = findEntry(kind, id);
+    return validSlot(slot) && entry != nullptr && (entry->mask & slotBit(slot)) != 0;
+}
+
+void HighlightStore::setNpcHighlight(std::int32_t typeId, std::int32_t slot, bool loading) {
+    setIdHighlight(HighlightKind::Npc, typeId, slot, loading);
 }
 
 void HighlightStore::removeNpcHighlight(std::int32_t typeId, std::int32_t slot, bool loading) {
-    if (!validSlot(slot)) return;
-    const Operation operation(*this);
-    removeFromEntry(HighlightKind::Npc, m_npcs, typeId, slot, loading);
+    removeIdHighlight(HighlightKind::Npc, typeId, slot, loading);
 }
 
 bool HighlightStore::hasNpcHighlight(std::int32_t typeId, std::int32_t slot) const {
-    const HighlightEntry* entry = findEntry(HighlightKind::Npc, typeId);
-    return validSlot(slot) && entry != nullptr && (entry->mask & slotBit(slot)) != 0;
+    return hasIdHighlight(HighlightKind::Npc, typeId, slot);
 }
 
 void HighlightStore::setLocHighlight(std::int32_t id, std::int32_t slot, bool loading) {
-    if (!validSlot(slot)) return;
-    const Operation operation(*this);
-    const auto [found, created] = m_locs.try_emplace(id);
-    addToEntry(HighlightKind::Loc, found->second, created, slot, loading,
-               [&](HighlightEntry& entry) { fillLocEntry(entry, id); });
+    setIdHighlight(HighlightKind::Loc, id, slot, loading);
 }
 
 void HighlightStore::removeLocHighlight(std::int32_t id, std::int32_t slot, bool loading) {
-    if (!validSlot(slot)) return;
-    const Operation operation(*this);
-    removeFromEntry(HighlightKind::Loc, m_locs, id, slot, loading);
+    removeIdHighlight(HighlightKind::Loc, id, slot, loading);
 }
 
 bool HighlightStore::hasLocHighlight(std::int32_t id, std::int32_t slot) const {
-    const HighlightEntry* entry = findEntry(HighlightKind::Loc, id);
-    return validSlot(slot) && entry != nullptr && (entry->mask & slotBit(slot)) != 0;
+    return hasIdHighlight(HighlightKind::Loc, id, slot);
 }
 
 void HighlightStore::setObjHighlight(std::int32_t id, std::int32_t slot, bool loading) {
-    if (!validSlot(slot)) return;
-    const Operation operation(*this);
-    const auto [found, created] = m_objs.try_emplace(id);
-    addToEntry(HighlightKind::Obj, found->second, created, slot, loading,
-               [&](HighlightEntry& entry) { fillObjEntry(entry, id); });
+    setIdHighlight(HighlightKind::Obj, id, slot, loading);
 }
 
 void HighlightStore::removeObjHighlight(std::int32_t id, std::int32_t slot, bool loading) {
-    if (!validSlot(slot)) return;
-    const Operation operation(*this);
-    removeFromEntry(HighlightKind::Obj, m_objs, id, slot, loading);
+    removeIdHighlight(HighlightKind::Obj, id, slot, loading);
 }
 
 bool HighlightStore::hasObjHighlight(std::int32_t id, std::int32_t slot) const {
-    const HighlightEntry* entry = findEntry(HighlightKind::Obj, id);
-    return validSlot(slot) && entry != nullptr && (entry->mask & slotBit(slot)) != 0;
+    return hasIdHighlight(HighlightKind::Obj, id, slot);
 }
 
 const HighlightEntry* HighlightStore::findEntry(HighlightKind kind, std::int32_t id) const {

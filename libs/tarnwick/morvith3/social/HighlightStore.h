@@ -313,6 +313,10 @@ private:
     template <class Map, class Key>
     void removeFromEntry(HighlightKind kind, Map& map, const Key& key, std::int32_t slot,
                          bool loading);
+    // Kinds 1, 3 and 5: one path for NPC types, location and item ids.
+    void setIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot, bool loading);
+    void removeIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot, bool loading);
+    bool hasIdHighlight(HighlightKind kind, std::int32_t id, std::int32_t slot) const;
     void addCoordKey(HighlightKind kind, std::int32_t id, std::int32_t coord, std::int32_t slot,
                      bool templateCoord);
     void removeCoordKey(HighlightKind kind, std::int32_t id, std::int32_t coord, std::int32_t slot,
