@@ -897,6 +897,10 @@ class HighlightsClient final : public tarnwick::Client {
 public:
     HighlightsClient(ErrorReporter& reporter, HighlightsObserved& observed)
         : Client(reporter), m_observed(observed) {}
+    void init(WindowInput& input) override {
+        Client::init(input);
+        AskForTrialWindow(*this);
+    }
     void tick() override {
         if (gameState() == GameStateLoadingRegion) SetLcgSeed(RegionSeed);
         if (!m_loginStarted && gameState() == GameStateTitleScreen && loadingStage() == 160 &&
