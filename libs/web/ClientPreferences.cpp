@@ -69,7 +69,7 @@ void ClientPreferences::bindCallbacks(PreferenceHost& host) {
     });
     m_antiAliasingSampleLevel.setCallback(
         [&host](const std::int32_t& level) { host.requestAntiAliasingLevel(level); });
-    m_masterVolume.setCallback([&host](const std::int32_t&) { host.updateMusicVolume(); });
+    m_masterVolume.setCallback([&host](const std::int32_t&) { host.onMusicVolumeChanged(); });
 
     forEach([](Preference& item) { item.notify(); });
 }

@@ -27,7 +27,7 @@ GamePreferences::GamePreferences(bool mobileMode) {
 }
 
 void GamePreferences::bindCallbacks(PreferenceHost& host) {
-    m_midiVolume.setCallback([&host](const std::int32_t&) { host.updateMusicVolume(); });
+    m_midiVolume.setCallback([&host](const std::int32_t&) { host.onMusicVolumeChanged(); });
     m_drawMinimenuHeader.setCallback([&host](const bool& header) {
         if (host.hasMiniMenu()) host.setMenuStyle(header ? 1 : 0);
     });

@@ -19,8 +19,8 @@ public:
     virtual void updateWindowMode() = 0;
     // The game client: applies the brightness exponent when it changed.
     virtual void applyBrightness() = 0;
-    // The game client: music volume from MasterVolume and MidiVolume.
-    virtual void updateMusicVolume() = 0;
+    // The game client: MasterVolume or MidiVolume changed.
+    virtual void onMusicVolumeChanged() = 0;
 
     // The renderer object's window request, applied by the main thread: each
     // sets its value with its change bit.

@@ -174,7 +174,7 @@ TEST_F(ClientPreferencesTest, BindingRunsEveryCallbackOnceInNameOrder) {
                                "setDrawDistance 40",          // DrawDistance
                                "setFrameRateLimits 0 0",      // FpsLimit
                                "requestFullscreen 0",         // Fullscreen
-                               "updateMusicVolume",           // MasterVolume
+                               "onMusicVolumeChanged",           // MasterVolume
                                "setMusicVolume 25",           // MuteTitleScreen
                                "setMusicVolume 25",           // TitleVolume
                                "setInterfaceQuality 2",       // UIQuality
@@ -184,7 +184,7 @@ TEST_F(ClientPreferencesTest, BindingRunsEveryCallbackOnceInNameOrder) {
                                "updateWindowMode",            // WindowWidth
                            }));
     game.bindCallbacks(host);
-    EXPECT_EQ(host.take(), (Calls{"setMenuStyle 1", "updateMusicVolume"}));
+    EXPECT_EQ(host.take(), (Calls{"setMenuStyle 1", "onMusicVolumeChanged"}));
 }
 
 TEST_F(ClientPreferencesTest, CallbacksActOnlyWhenTheirTargetIsThere) {

@@ -16,7 +16,7 @@ class RecordingPreferenceHost final : public PreferenceHost {
 public:
     void updateWindowMode() override { record("updateWindowMode"); }
     void applyBrightness() override { record("applyBrightness"); }
-    void updateMusicVolume() override { record("updateMusicVolume"); }
+    void onMusicVolumeChanged() override { record("onMusicVolumeChanged"); }
     void requestTopmost(bool topmost) override { record("requestTopmost", topmost); }
     void requestFullscreen(bool fullscreen) override {
         record("requestFullscreen", fullscreen);

@@ -99,14 +99,22 @@ void SoundEffectQueue::play(std::int32_t i, const Playback& playback) {
         m_positions[at] != 0 ? PositionalVolume(m_positions[at], playback.listenerX,
                                                 playback.listenerY, playback.areaVolume)
                              : playback.effectVolume;
-    if (volume <= 0 || playback.mixer == nullptr || playback.resampler == nullptr) return;
-    std::shared_ptr<RawSound> sound = m_effects[at]->ToRawSound();
+    if (volume > 0) (void)StartVoice(*m_effects[at], volume, m_loops[at] - 1, playback);
+}
+
+std::shared_ptr<RawPcmStream> SoundEffectQueue::StartVoice(SoundEffect& effect,
+                                                           std::int32_t volume,
+                                                           std::int32_t loopCount,
+                                                           const Playback& playback) {
+    if (playback.mixer == nullptr || playback.resampler == nullptr) return nullptr;
+    std::shared_ptr<RawSound> sound = effect.ToRawSound();
     sound->Resample(*playback.resampler);
     std::shared_ptr<RawPcmStream> stream = RawPcmStream::Create(std::move(sound), volume);
     // An effect of no samples makes no voice.
-    if (!stream) return;
-    stream->SetLoopCount(m_loops[at] - 1);
-    playback.mixer->AddSubStream(std::move(stream));
+    if (!stream) return nullptr;
+    stream->SetLoopCount(loopCount);
+    playback.mixer->AddSubStream(stream);
+    return stream;
 }
 
 }  // namespace mrth::tarnwick

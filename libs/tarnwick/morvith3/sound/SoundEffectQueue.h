@@ -16,6 +16,7 @@ namespace mrth::tarnwick {
 
 class Archive;
 class PcmStreamMixer;
+class RawPcmStream;
 class Resampler;
 class SoundEffect;
 
@@ -56,6 +57,13 @@ public:
     // full area volume at a distance of 0 or less.
     static std::int32_t PositionalVolume(std::int32_t position, std::int32_t listenerX,
                                          std::int32_t listenerY, std::int32_t areaVolume);
+
+    // The effect's resampled sound as a voice at volume (0..255) with the
+    // loop count (negative: endless), added to the playback's mixer; null
+    // without a mixer or resampler, or for an effect of no samples.
+    static std::shared_ptr<RawPcmStream> StartVoice(SoundEffect& effect, std::int32_t volume,
+                                                    std::int32_t loopCount,
+                                                    const Playback& playback);
 
     std::int32_t count() const { return m_count; }
     bool isFull() const { return m_count >= Capacity; }

@@ -62,6 +62,7 @@
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptGameServices.h"
+#include "tarnwick/morvith3/world/AreaSounds.h"
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/ClientTextInput.h"
@@ -1048,9 +1049,11 @@ public:
     const std::shared_ptr<MidiSynth>& midiSynth() const { return m_midiSynth; }
     const std::shared_ptr<PcmStreamMixer>& soundEffectMixer() const { return m_soundEffectMixer; }
     const Resampler* soundEffectResampler() const { return m_soundEffectResampler.get(); }
-    // The game's audio requests (Client_Audio.cpp). Volumes 0..127 from the
+    // The game's audio requests (Client_Audio.cpp). Volumes from the
     // preferences (0 before they exist): the nearest integer to
-    // MasterVolume × 0.01 × (setting × 127 / 100).
+    // MasterVolume × 0.01 × (setting × full / 100), full 255 for the music
+    // and 127 for the effects.
+    std::int32_t getMusicVolume() const;
     std::int32_t getSoundEffectVolume() const;
     std::int32_t getAreaSoundVolume() const;
     // A sound effect (server packet 41, script op 3200), dropped at
@@ -1062,6 +1065,17 @@ public:
     // Once an in-game tick: the queue counts down and plays what is due.
     void updateSoundEffects();
     SoundEffectQueue& soundEffectQueue() { return m_soundEffectQueue; }
+    // Area sounds: an emitter for a placed location whose type has one;
+    // the transforming ones pick their sound again after a variable
+    // change; once a drawn frame in game, for the local player on his
+    // plane, the ticks since the previous frame; all gone with the region.
+    void addAreaSound(std::int32_t plane, std::int32_t x, std::int32_t y,
+                      const std::shared_ptr<const LocType>& type, std::int32_t rotation);
+    void refreshAreaSounds();
+    void updateAreaSounds(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                          std::int32_t ticks);
+    void clearAreaSounds();
+    const AreaSoundList& areaSounds() const { return m_areaSounds; }
     // A set without a title screen or world-map services keeps the client's
     // own.
     void setLoadingSubsystems(std::unique_ptr<LoadingSubsystems> subsystems);
@@ -1618,7 +1632,7 @@ public:
     // --- PreferenceHost (Client_Preferences.cpp) ---
 
     void applyBrightness() override;
-    void updateMusicVolume() override;
+    void onMusicVolumeChanged() override;
     void requestTopmost(bool topmost) override;
     void requestFullscreen(bool fullscreen) override;
     void requestAntiAliasingLevel(std::int32_t level) override;
@@ -1972,7 +1986,12 @@ private:
     std::shared_ptr<PcmStreamMixer> m_soundEffectMixer;
     std::unique_ptr<Resampler> m_soundEffectResampler;
     std::unique_ptr<PCMPlayer> m_pcmPlayer;
+    // What the effects and area sounds play through now.
+    SoundEffectQueue::Playback soundPlayback();
     SoundEffectQueue m_soundEffectQueue;
+    AreaSoundList m_areaSounds;
+    // In-game ticks since the area sounds' last frame.
+    std::int32_t m_areaSoundTicks = 0;
 
     // Interfaces.
     SlotTable m_slotTable;

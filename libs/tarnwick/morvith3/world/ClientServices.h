@@ -1,8 +1,7 @@
 #pragma once
-// What the client's small services and the effects of player variables call
-// of subsystems that are not built yet: the area sounds. Its body is the
-// program's until they land; the clipboard, the frame-set readiness and
-// the haptic request are real. Tests record the calls.
+// The client's small services that reach outside the logic thread or the
+// cache: the clipboard, the frame-set readiness and the haptic request.
+// Tests record the calls.
 //
 // Logic thread only, except where a method says otherwise.
 
@@ -14,9 +13,6 @@ namespace mrth::tarnwick {
 class ClientServices {
 public:
     virtual ~ClientServices() = default;
-
-    // Area sounds whose sound follows a player variable pick it again.
-    virtual void refreshAreaSounds() {}
 
     // Whether frame set id is still downloading (the animation frames
     // archive answers Pending for its group).

@@ -81,6 +81,11 @@ void ClientWorldChanges::addItemPile(const GroundItemPile& pile) {
                        pile.highlight ? pile.highlight->record : SceneHighlight{});
 }
 
+void ClientWorldChanges::addAreaSoundEmitter(const LocRef& location) {
+    m_client.addAreaSound(location.m_plane, location.m_x, location.m_y, location.m_type,
+                          location.m_rotation);
+}
+
 bool ClientWorldChanges::queueAreaSound(const AreaSoundRequest& request) {
     return m_client.soundEffectQueue().append(request.id, request.loops, request.delay,
                                               request.position);

@@ -5,8 +5,8 @@
 // runs that script; item piles go to the scene and map-function icons to
 // the minimap, highlights to the highlight store. The friend, ignore and
 // channel-rank tests ask the client's lists; area sounds join the client's
-// sound-effect queue. The other hooks keep the seams' bodies until their
-// code lands.
+// sound-effect queue and emitters. The other hooks keep the seams' bodies
+// until their code lands.
 //
 // Logic thread only.
 
@@ -46,8 +46,9 @@ public:
                             std::int32_t mapElement) override;
     void removeMapFunctionIcon(const LocType& type, std::int32_t plane, std::int32_t x,
                                std::int32_t y) override;
-    // The client's sound-effect queue.
+    // The client's sound-effect queue and area sounds.
     bool queueAreaSound(const AreaSoundRequest& request) override;
+    void addAreaSoundEmitter(const LocRef& location) override;
 
 private:
     Client& m_client;

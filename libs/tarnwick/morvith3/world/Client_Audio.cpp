@@ -23,11 +23,13 @@ constexpr std::int32_t EffectArchive = 4;
 constexpr std::int32_t MaxEffectVolume = 127;
 constexpr std::int32_t PercussionChannel = 9;
 constexpr std::int32_t PercussionPatch = 128;
+constexpr std::int32_t MaxMusicVolume = 255;
 
-// The nearest integer to master × 0.01 × (setting × 127 / 100): the inner
-// division an integer one, the outer product single precision.
-std::int32_t GameVolume(std::int32_t master, std::int32_t setting) {
-    const std::int32_t scaled = setting * MaxEffectVolume / 100;
+// The nearest integer to master × 0.01 × (setting × full / 100): the inner
+// division an integer one, the outer product single precision, halves
+// away from zero.
+std::int32_t GameVolume(std::int32_t master, std::int32_t setting, std::int32_t full) {
+    const std::int32_t scaled = setting * full / 100;
     return static_cast<std::int32_t>(
         std::lround(static_cast<float>(master) * 0.01F * static_cast<float>(scaled)));
 }
@@ -72,16 +74,27 @@ void Client::stopPcmPlayer() {
     m_pcmPlayer.reset();
 }
 
+std::int32_t Client::getMusicVolume() const {
+    if (!m_clientPreferences || !m_gamePreferences) return 0;
+    return GameVolume(m_clientPreferences->masterVolume().value(),
+                      m_gamePreferences->midiVolume().value(), MaxMusicVolume);
+}
+
+void Client::onMusicVolumeChanged() {
+    if (!hasMusicPlayer()) return;
+    setMusicVolume(getMusicVolume());
+}
+
 std::int32_t Client::getSoundEffectVolume() const {
     if (!m_clientPreferences || !m_gamePreferences) return 0;
     return GameVolume(m_clientPreferences->masterVolume().value(),
-                      m_gamePreferences->waveVolume().value());
+                      m_gamePreferences->waveVolume().value(), MaxEffectVolume);
 }
 
 std::int32_t Client::getAreaSoundVolume() const {
     if (!m_clientPreferences || !m_gamePreferences) return 0;
     return GameVolume(m_clientPreferences->masterVolume().value(),
-                      m_gamePreferences->ambientVolume().value());
+                      m_gamePreferences->ambientVolume().value(), MaxEffectVolume);
 }
 
 void Client::queueSoundEffect(std::int32_t id, std::int32_t loops, std::int32_t delay) {
@@ -110,7 +123,7 @@ void Client::queueSkeletalSound(const SeqType& sequence, std::int32_t tick, std:
     if (found != sequence.m_skeletalSounds.end()) queueSequenceSound(found->second, fineX, fineY);
 }
 
-void Client::updateSoundEffects() {
+SoundEffectQueue::Playback Client::soundPlayback() {
     SoundEffectQueue::Playback playback;
     playback.effects = archive(EffectArchive);
     if (m_localPlayerHandle) {
@@ -121,7 +134,29 @@ void Client::updateSoundEffects() {
     playback.areaVolume = getAreaSoundVolume();
     playback.mixer = m_soundEffectMixer.get();
     playback.resampler = m_soundEffectResampler.get();
-    m_soundEffectQueue.update(playback);
+    return playback;
+}
+
+void Client::updateSoundEffects() {
+    m_soundEffectQueue.update(soundPlayback());
+}
+
+void Client::addAreaSound(std::int32_t plane, std::int32_t x, std::int32_t y,
+                          const std::shared_ptr<const LocType>& type, std::int32_t rotation) {
+    m_areaSounds.add(plane, x, y, type, rotation, m_soundEffectMixer.get());
+}
+
+void Client::refreshAreaSounds() {
+    m_areaSounds.refreshAll(m_soundEffectMixer.get());
+}
+
+void Client::updateAreaSounds(std::int32_t plane, std::int32_t fineX, std::int32_t fineY,
+                              std::int32_t ticks) {
+    m_areaSounds.update(plane, fineX, fineY, ticks, soundPlayback());
+}
+
+void Client::clearAreaSounds() {
+    m_areaSounds.clear(m_soundEffectMixer.get());
 }
 
 }  // namespace mrth::tarnwick

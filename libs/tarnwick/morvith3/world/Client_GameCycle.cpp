@@ -90,6 +90,7 @@ void Client::runGameCycle() {
     stepNpcs();
     updateOverheadTexts();
     ++m_sceneClock;
+    ++m_areaSoundTicks;
     changePlaneByWheel();
     if (m_gestureHandler.focusLost()) m_textInputFocus.clearFocus();
     // The change stamps of chat and social lists take interfaceCycle;

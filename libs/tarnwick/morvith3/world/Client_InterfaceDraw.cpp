@@ -282,10 +282,15 @@ void Client::drawInterfaceFrame() {
             .drawRoot(m_rootInterface, toolkit.Width(), toolkit.Height());
     toolkit.ResetClip();
     // The menu's click cross and, while it is open, the menu over the frame;
-    // area sounds follow with the sound subsystem.
+    // then the area sounds for where the player stands now.
     if (MiniMenu* const menu = miniMenu()) {
         menu->drawClickCross(toolkit);
         if (menu->isOpen()) menu->draw(toolkit, mouseX(), mouseY());
+    }
+    if (m_gameState == GameStateInGame && m_localPlayerHandle) {
+        updateAreaSounds(m_plane, m_localPlayerHandle->m_fineX, m_localPlayerHandle->m_fineY,
+                         m_areaSoundTicks);
+        m_areaSoundTicks = 0;
     }
     frame.lastDrawCycle = m_cycleCount;
     frame.drawnBefore = true;

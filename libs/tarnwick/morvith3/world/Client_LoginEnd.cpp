@@ -387,6 +387,7 @@ void Client::disconnect() {
     m_lootTracker.close();
     ClearUserAccountId();
     m_sessionServices->clearWorld();
+    clearAreaSounds();
     m_inventories->deleteAllInventories();
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_tileSlotGrid.clearAll();

@@ -1,8 +1,6 @@
 // The game client as the preferences' host: what their change callbacks
 // reach, and the long-press time of the gesture handler. Neighbours that do
 // not exist yet answer that they are absent.
-#include <cmath>
-
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
@@ -28,13 +26,6 @@ void Client::applyBrightness() {
     m_loadingSubsystems->scene->setBrightness(exponent);
     // Icons were drawn with the old brightness.
     clearItemIcons();
-}
-
-void Client::updateMusicVolume() {
-    if (!hasMusicPlayer() || !m_clientPreferences || !m_gamePreferences) return;
-    const double volume = m_clientPreferences->masterVolume().value() * 0.01 *
-                          (m_gamePreferences->midiVolume().value() * 255.0 / 100.0);
-    setMusicVolume(static_cast<std::int32_t>(std::lround(volume)));
 }
 
 void Client::requestTopmost(bool topmost) {

@@ -189,6 +189,7 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     camera.focusY -= dy * FineTile;
 
     m_soundEffectQueue.clear();
+    clearAreaSounds();
     camera.scripted = 0;
     m_projectiles.clear();
     m_spotAnimations.clear();

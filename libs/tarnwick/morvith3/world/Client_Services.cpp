@@ -87,7 +87,7 @@ void Client::setClientServices(std::unique_ptr<ClientServices> services) {
 
 void Client::applyVarpClientCode(std::int32_t id) {
     invalidateOpenSubInterfaces();
-    m_clientServices->refreshAreaSounds();
+    refreshAreaSounds();
     const std::shared_ptr<const VarPlayerType> type = getVarPlayerType(id);
     if (!type || type->m_clientCode == 0) return;
     const std::int32_t value = readVarp(id);

@@ -9,6 +9,11 @@ namespace mrth::tarnwick {
 PcmStream::~PcmStream() = default;
 
 void PcmStream::Unlink() {
+    Detach();
+    m_inMixer.store(false, std::memory_order_release);
+}
+
+void PcmStream::Detach() {
     if (m_prev == nullptr) return;
     // The list's reference may be the last one: this lives to the end.
     const std::shared_ptr<PcmStream> self = std::move(m_prev->m_next);

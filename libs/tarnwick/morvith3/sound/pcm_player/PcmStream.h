@@ -9,6 +9,7 @@
 // only: by the parent mixer (next, prev), the priority pass (priorityNext,
 // priority, active) and the stream itself.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +38,10 @@ public:
     // Takes the stream out of its parent's list (nothing when in none).
     void Unlink();
     bool IsLinked() const { return m_prev != nullptr; }
+    // True from a mixer's add request until the stream leaves a mixer's
+    // list (it played out, was stopped or removed). Any thread may ask:
+    // the links themselves are the player thread's.
+    bool IsInMixer() const { return m_inMixer.load(std::memory_order_acquire); }
     bool IsActive() const { return m_active; }
     void SetActive(bool active) { m_active = active; }
     std::int32_t Priority() const { return m_priority; }
@@ -53,6 +58,8 @@ protected:
 private:
     friend class PcmStreamMixer;
     friend class PCMPlayer;
+    // Out of the list without clearing the flag: a move between lists.
+    void Detach();
 
     std::shared_ptr<PcmStream> m_next;
     PcmStream* m_prev = nullptr;
@@ -60,6 +67,7 @@ private:
     std::int32_t m_priority = 0;
     bool m_active = true;
     std::shared_ptr<RawSound> m_sound;
+    std::atomic<bool> m_inMixer{false};
 };
 
 }  // namespace mrth::tarnwick

@@ -27,6 +27,7 @@ void PcmStreamMixer::Push(Request::Kind kind, std::shared_ptr<PcmStream> stream)
 }
 
 void PcmStreamMixer::AddSubStream(std::shared_ptr<PcmStream> stream) {
+    if (stream) stream->m_inMixer.store(true, std::memory_order_release);
     Push(Request::Kind::Add, std::move(stream));
 }
 
@@ -49,7 +50,8 @@ void PcmStreamMixer::ApplyRequests() {
 
 void PcmStreamMixer::LinkSubStream(std::shared_ptr<PcmStream> stream) {
     if (!stream || stream.get() == this) return;
-    stream->Unlink();
+    stream->Detach();
+    stream->m_inMixer.store(true, std::memory_order_release);
     PcmStream& first = *m_sentinel.m_next;
     stream->m_prev = &m_sentinel;
     first.m_prev = stream.get();

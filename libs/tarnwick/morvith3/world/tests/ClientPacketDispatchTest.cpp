@@ -360,25 +360,28 @@ TEST_F(PacketDispatch, AudioAndEntityOneOffs) {
     EXPECT_EQ(client.gameState(), Client::GameStateInGame);
 }
 
-// The effect volumes from the preferences, and the requests they, a loop
+// The game volumes from the preferences, and the effect requests they, a loop
 // count of 0 and a full queue drop.
 TEST_F(PacketDispatch, SoundEffectsQueueAtTheirVolume) {
     ClientPreferences& preferences = *client.clientPreferences();
     GamePreferences& game = *client.gamePreferences();
     struct Case {
-        std::int32_t master, wave, ambient;
-        std::int32_t effectVolume, areaVolume;
+        std::int32_t master, midi, wave, ambient;
+        std::int32_t musicVolume, effectVolume, areaVolume;
     };
     // 25 × 127 / 100 = 31 before the master's share; 50 × 0.01 × 63 =
-    // 31.5 goes up, away from zero.
-    const Case cases[] = {{100, 50, 50, 63, 63}, {50, 50, 25, 32, 16},
-                          {100, 100, 1, 127, 1}, {0, 100, 100, 0, 0},
-                          {33, 100, 0, 42, 0}};
+    // 31.5 goes up, away from zero. The default music is 25 × 255 / 100 =
+    // 63, not the 63.75 of an exact product.
+    const Case cases[] = {{100, 25, 50, 50, 63, 63, 63}, {50, 25, 50, 25, 32, 32, 16},
+                          {100, 100, 100, 1, 255, 127, 1}, {0, 100, 100, 100, 0, 0, 0},
+                          {33, 0, 100, 0, 0, 42, 0},     {100, 1, 1, 1, 2, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.master);
         (void)preferences.masterVolume().set(c.master, Notify::No);
+        (void)game.midiVolume().set(c.midi, Notify::No);
         (void)game.waveVolume().set(c.wave, Notify::No);
         (void)game.ambientVolume().set(c.ambient, Notify::No);
+        EXPECT_EQ(client.getMusicVolume(), c.musicVolume);
         EXPECT_EQ(client.getSoundEffectVolume(), c.effectVolume);
         EXPECT_EQ(client.getAreaSoundVolume(), c.areaVolume);
     }

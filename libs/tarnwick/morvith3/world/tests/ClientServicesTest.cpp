@@ -17,6 +17,7 @@
 #include "gameserver/ClientPacketFields.h"
 #include "platform/FileLocations.h"
 #include "platform/FilePath.h"
+#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -39,12 +40,10 @@ using ServicesKind = test::PlayerRecord::Kind;
 
 class RecordingClientServices final : public ClientServices {
 public:
-    void refreshAreaSounds() override { ++areaSoundRefreshes; }
     bool isFrameSetPending(std::int32_t id) override { return pending.contains(id); }
     void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
     void postHapticFeedback(std::int32_t kind) override { haptics.push_back(kind); }
 
-    std::int32_t areaSoundRefreshes = 0;
     std::set<std::int32_t> pending;
     std::vector<std::string> clipboard;
     std::vector<std::int32_t> haptics;
@@ -155,12 +154,25 @@ TEST_F(VarpCodeTest, ClientSettingsAndMenuModes) {
 
 TEST_F(VarpCodeTest, EveryChangeRefreshesEvenWithoutACode) {
     const std::int32_t brightness = client.clientPreferences()->brightness().value();
+    // An area sound of its own while varp 2 is 0 (target -1); none once the
+    // varp names a transform without a definition.
+    auto bell = std::make_shared<LocType>();
+    bell->m_ambientSoundId = 7;
+    bell->m_transforms.m_varp = 2;
+    bell->m_transforms.m_ids = {-1, 3999, -1};
+    client.addAreaSound(0, 10, 10, bell, 0);
+    ASSERT_EQ(client.areaSounds().emitters().size(), 1U);
+    EXPECT_EQ(client.areaSounds().emitters()[0].soundId, 7);
     apply(0, 3);
-    apply(2, 3);
+    EXPECT_EQ(client.areaSounds().emitters()[0].soundId, 7);
+    writeVarp(2, 1);
+    EXPECT_EQ(client.areaSounds().emitters()[0].soundId, 7);
     // Ids without a definition file still refresh.
     client.applyVarpClientCode(3999);
-    EXPECT_EQ(services->areaSoundRefreshes, 3);
+    EXPECT_EQ(client.areaSounds().emitters()[0].soundId, -1);
     EXPECT_EQ(client.clientPreferences()->brightness().value(), brightness);
+    client.clearAreaSounds();
+    EXPECT_TRUE(client.areaSounds().emitters().empty());
 }
 
 // --- Item search ---
