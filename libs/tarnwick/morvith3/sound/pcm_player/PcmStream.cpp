@@ -9,8 +9,10 @@ namespace mrth::tarnwick {
 PcmStream::~PcmStream() = default;
 
 void PcmStream::Unlink() {
-    Detach();
+    // First: the list's reference may be the last one, and a poller that
+    // sees the flag clear may drop its own (the list's keeps it alive).
     m_inMixer.store(false, std::memory_order_release);
+    Detach();
 }
 
 void PcmStream::Detach() {

@@ -121,5 +121,54 @@ TEST(PcmStreamMixer, RequestsFromFourThreadsWhileFilling) {
     }
 }
 
+// Plays out after a number of frames and leaves its mixer, as a sample
+// voice does at its end.
+class EndingStream final : public PcmStream {
+public:
+    explicit EndingStream(std::int32_t frames) : m_left(frames) {}
+    void Fill(std::int32_t*, std::int32_t, std::int32_t length) override { Skip(length); }
+    void Skip(std::int32_t length) override {
+        played += length;
+        m_left -= length;
+        if (m_left <= 0) Unlink();
+    }
+    std::int32_t played = 0;
+
+private:
+    std::int32_t m_left;
+};
+
+// The in-mixer flag from the add request to the unlink at the end: the
+// thread that polls it sees what the player thread did before the unlink.
+TEST(PcmStreamMixer, InMixerFlagEndsWithTheUnlinkOnThePlayerThread) {
+    PcmStreamMixer mixer;
+    auto stream = std::make_shared<EndingStream>(64);
+    EXPECT_FALSE(stream->IsInMixer());
+    mixer.AddSubStream(stream);
+    // Before the player has linked it.
+    EXPECT_TRUE(stream->IsInMixer());
+    std::atomic<bool> stop{false};
+    std::thread player([&] {
+        while (!stop.load()) FillOnce(mixer, 4);
+    });
+    while (stream->IsInMixer()) std::this_thread::yield();
+    EXPECT_GE(stream->played, 64);
+    stop.store(true);
+    player.join();
+    EXPECT_FALSE(stream->IsLinked());
+
+    // A removal clears it too, and a move between mixers keeps it set.
+    PcmStreamMixer other;
+    auto moved = std::make_shared<MarkStream>(1);
+    mixer.AddSubStream(moved);
+    FillOnce(mixer);
+    other.AddSubStream(moved);
+    FillOnce(other);
+    EXPECT_TRUE(moved->IsInMixer());
+    other.RemoveSubStream(moved);
+    FillOnce(other);
+    EXPECT_FALSE(moved->IsInMixer());
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
