@@ -340,7 +340,25 @@ struct SampleWorldIds {
         static constexpr std::int32_t HighDrip = HighDripEffect;
         static constexpr std::int32_t LowDrip = LowDripEffect;
         static constexpr std::int32_t LeadTone = LeadToneEffect;
-        // 3 to 5 and 9 on free.
+        // The bell's loop, an area sound of SoundLoc with the drips.
+        static constexpr std::int32_t BellLoop = BellLoopEffect;
+        // 3, 4 and 9 on free.
+    };
+
+    // Locations that only sound (config group 6, ids 90 to 99): a bell
+    // beside the arrival tile rings on in a loop, and a stream further off
+    // drips now high, now low. Both show the one model Mark (models 1090 to
+    // 1099): a speck on the ground that faces down, so that no view draws it.
+    struct SoundLoc {
+        static constexpr std::int32_t Bell = 90;
+        static constexpr std::int32_t Stream = 91;
+        static constexpr std::int32_t Mark = 1090;
+        static constexpr std::int32_t BellRange = 3;    // tiles
+        static constexpr std::int32_t StreamRange = 4;  // tiles
+        // Ticks between the stream's drips.
+        static constexpr std::int32_t StreamMinDelay = 1;
+        static constexpr std::int32_t StreamMaxDelay = 2;
+        // 92 on free.
     };
 
     // Instrument samples (groups of the music-sample archive, file 0 each;

@@ -129,7 +129,9 @@ TEST_F(SampleWorldCache, TheClientsDecodersReadWhatTheRecordsDescribe) {
         EXPECT_EQ(loc->m_name, record.name.value_or(""));
         EXPECT_EQ(loc->m_sizeX, record.sizeX.value_or(1));
         EXPECT_EQ(loc->m_collisionType, record.noCollision ? 0 : 2);
-        ASSERT_EQ(loc->m_modelIds.size(), record.unshapedModels->size());
+        // Shaped models (the sound-only ground decorations) or unshaped ones.
+        ASSERT_EQ(loc->m_modelIds.size(), record.models ? record.models->size()
+                                                        : record.unshapedModels->size());
         EXPECT_TRUE(loc->areModelsReady());
     }
     const auto villager = tarnwick::getNpcType(Ids::Npc::Villager);

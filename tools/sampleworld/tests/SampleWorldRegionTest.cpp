@@ -14,6 +14,7 @@
 #include "cachebuilder/SampleRegion.h"
 #include "regionminimap/RegionMinimap.h"
 #include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldViews.h"
 #include "sceneview/CacheRegion.h"
 #include "tarnwick/morvith3/cache/Archive.h"
@@ -51,9 +52,9 @@ TEST_F(SampleWorldRegion, EveryLocationIsPlacedWithItsModels) {
     std::size_t written = 0;
     for (const auto& [square, locations] : m_world->content.locations) written += locations.size();
     EXPECT_EQ(m_region->placed().size(), written);
-    // One location a scenery mark (a well once for its four tiles), and a
-    // roof a house.
-    std::size_t scenery = map().houses.size();
+    // One location a scenery mark (a well once for its four tiles), a roof
+    // a house, and the two that only sound.
+    std::size_t scenery = map().houses.size() + 2;
     for (const RegionMap::Placement& mark : map().placements) {
         scenery += mark.mark == RegionMark::Tree || mark.mark == RegionMark::Pine ||
                    mark.mark == RegionMark::Rock || mark.mark == RegionMark::Wall ||
@@ -69,6 +70,41 @@ TEST_F(SampleWorldRegion, EveryLocationIsPlacedWithItsModels) {
         EXPECT_TRUE(m_world->content.models.contains(model)) << model;
 }
 
+// The bell rings beside the arrival tile, the stream drips further off;
+// both carry their sounds from the cache.
+TEST_F(SampleWorldRegion, TheBellAndTheStreamSoundNearTheArrival) {
+    using SoundLoc = SampleWorldIds::SoundLoc;
+    const RegionMap::Placement* start = map().first(RegionMark::Start);
+    ASSERT_NE(start, nullptr);
+    std::map<std::int32_t, const tarnwick::LocRef*> found;
+    for (const tarnwick::LocRef& placed : m_region->placed()) {
+        if (placed.m_type &&
+            (placed.m_type->m_id == SoundLoc::Bell || placed.m_type->m_id == SoundLoc::Stream))
+            found[placed.m_type->m_id] = &placed;
+    }
+    ASSERT_EQ(found.size(), 2U);
+    const tarnwick::LocRef& bell = *found[SoundLoc::Bell];
+    const tarnwick::LocRef& stream = *found[SoundLoc::Stream];
+    // The region's tiles are the map's.
+    EXPECT_LE(std::abs(bell.m_x - start->x) + std::abs(bell.m_y - start->y), 2);
+    EXPECT_GE(std::abs(stream.m_x - start->x), 10);
+    EXPECT_TRUE(bell.m_type->hasAmbientSound());
+    EXPECT_EQ(bell.m_type->m_ambientSoundId, SampleWorldIds::Sound::BellLoop);
+    EXPECT_EQ(bell.m_type->m_ambientSoundRange, SoundLoc::BellRange);
+    EXPECT_TRUE(stream.m_type->hasAmbientSound());
+    EXPECT_EQ(stream.m_type->m_ambientSoundId, -1);
+    EXPECT_EQ(stream.m_type->m_ambientSoundIds,
+              (std::vector<std::int32_t>{SampleWorldIds::Sound::HighDrip,
+                                         SampleWorldIds::Sound::LowDrip}));
+    EXPECT_EQ(stream.m_type->m_ambientSoundValueA, SoundLoc::StreamMinDelay);
+    EXPECT_EQ(stream.m_type->m_ambientSoundValueB, SoundLoc::StreamMaxDelay);
+    EXPECT_EQ(stream.m_type->m_ambientSoundRange, SoundLoc::StreamRange);
+    for (const std::int32_t effect :
+         {SampleWorldIds::Sound::BellLoop, SampleWorldIds::Sound::HighDrip,
+          SampleWorldIds::Sound::LowDrip})
+        EXPECT_TRUE(m_world->content.soundEffects.contains(effect)) << effect;
+}
+
 // Hue in degrees of an RGB pixel; -1 for a grey one.
 double Hue(std::uint32_t pixel) {
     const double r = (pixel >> 16 & 0xFF) / 255.0;
@@ -77,8 +113,9 @@ double Hue(std::uint32_t pixel) {
     const double max = std::max({r, g, b});
     const double min = std::min({r, g, b});
     if (max - min < 0.04) return -1;
-    double hue = max == r ? (g - b) / (max - min) : max == g ? 2 + (b - r) / (max - min)
-                                                              : 4 + (r - g) / (max - min);
+    double hue = max == r   ? (g - b) / (max - min)
+                 : max == g ? 2 + (b - r) / (max - min)
+                            : 4 + (r - g) / (max - min);
     hue *= 60;
     return hue < 0 ? hue + 360 : hue;
 }
@@ -92,10 +129,8 @@ TEST_F(SampleWorldRegion, TheMinimapShowsEachFloorInItsHue) {
         double to;
     };
     const Band bands[] = {
-        {RegionFloor::Grass, 75, 140},
-        {RegionFloor::Path, 20, 45},
-        {RegionFloor::Water, 195, 235},
-        {RegionFloor::Sand, 35, 55},
+        {RegionFloor::Grass, 75, 140},     {RegionFloor::Path, 20, 45},
+        {RegionFloor::Water, 195, 235},    {RegionFloor::Sand, 35, 55},
         {RegionFloor::HouseFloor, 15, 45},
     };
     std::map<RegionFloor, std::int32_t> checked;

@@ -113,8 +113,9 @@ void AreaSoundList::update(std::int32_t plane, std::int32_t listenerX, std::int3
         if (e.soundId == -1 && e.randomSounds.empty()) continue;
         const std::int32_t distance = Distance(e, listenerX, listenerY);
         if (distance > e.range || areaVolume == 0 || plane != e.plane) {
-            Stop(e.loopStream, playback.mixer);
-            Stop(e.oneShotStream, playback.mixer);
+            // Most emitters are out of range with nothing to stop.
+            if (e.loopStream) Stop(e.loopStream, playback.mixer);
+            if (e.oneShotStream) Stop(e.oneShotStream, playback.mixer);
             continue;
         }
         const std::int32_t volume = VolumeAt(distance, e.range, areaVolume);
@@ -132,8 +133,8 @@ void AreaSoundList::update(std::int32_t plane, std::int32_t listenerX, std::int3
             e.countdown -= ticks;
             if (e.countdown > 0) continue;
             const auto n = static_cast<std::int32_t>(e.randomSounds.size());
-            const std::int32_t pick = e.randomSounds[static_cast<std::size_t>(
-                (LcgNextDraw() * n) >> 15)];
+            const std::int32_t pick =
+                e.randomSounds[static_cast<std::size_t>((LcgNextDraw() * n) >> 15)];
             e.oneShotStream = Start(pick, volume, 0, playback);
             // A pick not available yet leaves the countdown where it is.
             if (e.oneShotStream) e.countdown = DrawDelay(e.minDelay, e.maxDelay);

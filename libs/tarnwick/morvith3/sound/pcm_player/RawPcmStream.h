@@ -42,7 +42,7 @@ public:
     // Volume 0..255 from any thread, applied at the start of the next fill
     // or skip.
     void RequestVolume(std::int32_t volume) {
-        m_pendingVolume.exchange(volume, std::memory_order_acq_rel);
+        m_pendingVolume.store(volume, std::memory_order_release);
     }
     void SetVolume(std::int32_t volume);
     void SetVolumeAndPan(std::int32_t volume, std::int32_t pan);
