@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/sound/MusicPlayer.h"
 
 namespace mrth::test {
 namespace {
@@ -213,7 +213,7 @@ SongRecord Jingle() {
 
 const std::vector<SampleSong>& SampleSongs() {
     static const std::vector<SampleSong> songs{
-        {MusicTrackArchive, TitleSongGroupId, tarnwick::AudioServices::TitleSongGroup, TitleSong()},
+        {MusicTrackArchive, TitleSongGroupId, tarnwick::MusicPlayer::TitleSongGroup, TitleSong()},
         {MusicTrackArchive, InGameSongGroupId, "", InGameSong()},
         {MusicJingleArchive, JingleGroupId, "", Jingle()},
     };

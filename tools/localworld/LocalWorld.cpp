@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cachebuilder/LoadingCache.h"
+#include "cachebuilder/SampleSongs.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "cachebuilder/SignedMasterIndex.h"
 #include "gameserver/InterfacePacketEncoder.h"
@@ -27,6 +28,8 @@ constexpr std::int32_t IndexArchive = 255;
 constexpr std::int32_t MasterIndexGroup = 255;
 // A game server address the host check and the cache start accept.
 constexpr const char* LocalHost = "127.0.0.1";
+// The client's packet of a ground item's "Take".
+constexpr int TakePacket = 67;
 
 // The cache worker's master index over the cache's archive indexes: one
 // entry per archive id up to the highest, versions from the plain table.
@@ -163,13 +166,19 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
             game.afterRegionLoaded.push_back(std::move(packet));
     }
-    // The chime once the region is there: the world's first sound.
+    // The chime once the region is there: the world's first sound; then the
+    // in-game song.
     game.afterRegionLoaded.push_back(serverpacket::soundEffect(ChimeEffect, 1, 0));
+    game.afterRegionLoaded.push_back(serverpacket::song(InGameSongGroupId));
     // The player's clan: its channel and settings, then a member joining.
     for (ServerPacket& packet : SampleClanPackets())
         game.scripts[0].packets.push_back(std::move(packet));
     m_gameServer = FakeGameServer::Start(game, error);
-    return m_gameServer != nullptr;
+    if (!m_gameServer) return false;
+    // The first "Take" of an item on the ground (client packet 67) is
+    // answered with the jingle, which cuts the song; the song returns after.
+    m_gameServer->sendAfterClientPackets({TakePacket}, {serverpacket::jingle(JingleGroupId)});
+    return true;
 }
 
 bool LocalWorld::StartWebServer(std::string& error) {

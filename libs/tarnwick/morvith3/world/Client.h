@@ -56,6 +56,7 @@
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 #include "tarnwick/morvith3/social/PriceDatabase.h"
+#include "tarnwick/morvith3/sound/MusicPlayer.h"
 #include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 #include "tarnwick/morvith3/social/LocalPlayerNameSource.h"
 #include "tarnwick/morvith3/social/SocialModels.h"
@@ -1054,6 +1055,15 @@ public:
     // MasterVolume × 0.01 × (setting × full / 100), full 255 for the music
     // and 127 for the effects.
     std::int32_t getMusicVolume() const;
+    // Game music: a song of the music-track archive (-1 stops it at once
+    // unless a jingle plays), recorded even when nothing starts; a jingle
+    // of the jingle archive in its place (the value is not used), after
+    // which the song starts again from its beginning.
+    void playSong(std::int32_t id);
+    void playJingle(std::int32_t id, std::int32_t value);
+    std::int32_t currentSongId() const { return m_currentSongId; }
+    bool isJinglePlaying() const { return m_jinglePlaying; }
+    MusicPlayer& musicPlayer() { return m_musicPlayer; }
     std::int32_t getSoundEffectVolume() const;
     std::int32_t getAreaSoundVolume() const;
     // A sound effect (server packet 41, script op 3200), dropped at
@@ -1986,6 +1996,11 @@ private:
     std::shared_ptr<PcmStreamMixer> m_soundEffectMixer;
     std::unique_ptr<Resampler> m_soundEffectResampler;
     std::unique_ptr<PCMPlayer> m_pcmPlayer;
+    // The one music player, the song the game asked for (-1: none) and
+    // whether a jingle plays in its place.
+    MusicPlayer m_musicPlayer;
+    std::int32_t m_currentSongId = -1;
+    bool m_jinglePlaying = false;
     // What the effects and area sounds play through now.
     SoundEffectQueue::Playback soundPlayback();
     SoundEffectQueue m_soundEffectQueue;

@@ -5,7 +5,6 @@
 
 #include "tarnwick/morvith3/net/ClientPacketSender.h"
 #include "tarnwick/morvith3/scene/Scene.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -119,11 +118,11 @@ void ClientScriptGameServices::queueSoundEffect(std::int32_t sound, std::int32_t
 }
 
 void ClientScriptGameServices::playSong(std::int32_t track) {
-    m_client.loadingSubsystems().audio->playSong(track);
+    m_client.playSong(track);
 }
 
 void ClientScriptGameServices::playJingle(std::int32_t jingle) {
-    m_client.loadingSubsystems().audio->playJingle(jingle);
+    m_client.playJingle(jingle, 0);
 }
 
 std::int32_t ClientScriptGameServices::cycle() const {

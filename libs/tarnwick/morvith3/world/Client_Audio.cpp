@@ -10,7 +10,6 @@
 #include "tarnwick/morvith3/sound/pcm_player/DevicePCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "web/ClientPreferences.h"
@@ -20,6 +19,10 @@ namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t EffectArchive = 4;
+constexpr std::int32_t MusicTrackArchive = 6;
+constexpr std::int32_t MusicJingleArchive = 11;
+// The rate the game's sounds are made at.
+constexpr std::int32_t SoundRate = 22050;
 constexpr std::int32_t MaxEffectVolume = 127;
 constexpr std::int32_t PercussionChannel = 9;
 constexpr std::int32_t PercussionPatch = 128;
@@ -52,7 +55,7 @@ void Client::installPcmPlayerFactory() {
 }
 
 void Client::createAudioTree() {
-    PCMPlayer::SetFormat(AudioServices::SampleRate, !m_lowMemory);
+    PCMPlayer::SetFormat(SoundRate, !m_lowMemory);
     // Opening the player starts the output.
     m_pcmPlayer = PCMPlayer::Create();
     m_midiSynth = std::make_shared<MidiSynth>(PCMPlayer::SampleRate());
@@ -63,7 +66,7 @@ void Client::createAudioTree() {
     // The percussion channel plays the patches of bank 128.
     m_midiSynth->SetChannelProgram(PercussionChannel, PercussionPatch);
     m_soundEffectResampler =
-        std::make_unique<Resampler>(AudioServices::SampleRate, PCMPlayer::SampleRate());
+        std::make_unique<Resampler>(SoundRate, PCMPlayer::SampleRate());
 }
 
 void Client::startPcmPlayerTask() { m_pcmPlayer->StartPlayerTask(m_rootMixer); }
@@ -81,8 +84,40 @@ std::int32_t Client::getMusicVolume() const {
 }
 
 void Client::onMusicVolumeChanged() {
-    if (!hasMusicPlayer()) return;
-    setMusicVolume(getMusicVolume());
+    if (!m_musicPlayer.HasSynth()) return;
+    const std::int32_t volume = getMusicVolume();
+    if (volume != 0) {
+        m_musicPlayer.SetMusicVolume(volume);
+        return;
+    }
+    // Silent, the song goes on where it is: raising the volume brings it back.
+    Archive* const tracks = archive(MusicTrackArchive);
+    if (m_currentSongId == -1 || tracks == nullptr) {
+        m_musicPlayer.Stop();
+    } else {
+        m_musicPlayer.PlayMusic(*tracks, m_currentSongId, 0);
+    }
+    m_jinglePlaying = false;
+}
+
+void Client::playSong(std::int32_t id) {
+    if (id == -1) {
+        if (!m_jinglePlaying) m_musicPlayer.Stop();
+    } else if (id != m_currentSongId && !m_jinglePlaying) {
+        const std::int32_t volume = getMusicVolume();
+        Archive* const tracks = archive(MusicTrackArchive);
+        if (volume != 0 && tracks != nullptr)
+            m_musicPlayer.PlayMusicTrack(*tracks, id, 0, volume, false);
+    }
+    m_currentSongId = id;
+}
+
+void Client::playJingle(std::int32_t id, std::int32_t) {
+    const std::int32_t volume = getMusicVolume();
+    Archive* const jingles = archive(MusicJingleArchive);
+    if (volume == 0 || id == -1 || jingles == nullptr) return;
+    m_musicPlayer.PlayMusic(*jingles, id, volume);
+    m_jinglePlaying = true;
 }
 
 std::int32_t Client::getSoundEffectVolume() const {
@@ -139,6 +174,13 @@ SoundEffectQueue::Playback Client::soundPlayback() {
 
 void Client::updateSoundEffects() {
     m_soundEffectQueue.update(soundPlayback());
+    // The jingle is over: the song again, from its beginning.
+    if (!m_jinglePlaying || m_musicPlayer.IsBusy()) return;
+    const std::int32_t volume = getMusicVolume();
+    Archive* const tracks = archive(MusicTrackArchive);
+    if (volume != 0 && m_currentSongId != -1 && tracks != nullptr)
+        m_musicPlayer.PlayMusic(*tracks, m_currentSongId, volume);
+    m_jinglePlaying = false;
 }
 
 void Client::addAreaSound(std::int32_t plane, std::int32_t x, std::int32_t y,

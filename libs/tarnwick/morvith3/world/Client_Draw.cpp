@@ -40,9 +40,9 @@ void Client::draw(bool fullRedraw, float fraction) {
 
     const bool muted = m_appContext && m_appContext->isAudioMuted();
     if (m_pcmPlayer) m_pcmPlayer->SetPaused(muted);
-    // The music player's jingle condition joins the mute flag here.
-    if (m_midiSynth) m_midiSynth->SetPaused(muted);
-    m_loadingSubsystems->audio->updateFrame(muted);
+    // A jingle plays through the mute.
+    if (m_midiSynth) m_midiSynth->SetPaused(muted && !m_jinglePlaying);
+    (void)m_musicPlayer.Update();
 
     const bool resizeFollows = m_gameState <= GameStateTitleScreen ||
                                m_gameState == GameStateLoggingIn || m_gameState == GameStateInGame;

@@ -154,7 +154,8 @@ void Client::updateLoading() {
             return;
         case 45:
             createAudioTree();
-            subsystems.audio->createPlayers(*archive(4), *archive(14), *archive(15), *m_midiSynth);
+            m_musicPlayer.Init(*archive(15), *archive(14), *archive(4),
+                               MidiSynthControl(m_midiSynth));
             startPcmPlayerTask();
             subsystems.fonts->createFontManager(*archive(8), *archive(13));
             setLoadingText("Prepared sound engine", 35);

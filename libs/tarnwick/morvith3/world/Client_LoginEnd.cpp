@@ -388,6 +388,9 @@ void Client::disconnect() {
     ClearUserAccountId();
     m_sessionServices->clearWorld();
     clearAreaSounds();
+    m_musicPlayer.FadeOut();
+    m_currentSongId = -1;
+    m_jinglePlaying = false;
     m_inventories->deleteAllInventories();
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_tileSlotGrid.clearAll();

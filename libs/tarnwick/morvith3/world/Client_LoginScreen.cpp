@@ -224,10 +224,10 @@ public:
 
     void playTitleSong(std::int32_t volume) override {
         if (Archive* const music = m_client.archive(MusicTrackArchiveId))
-            m_client.m_loadingSubsystems->audio->playTitleSong(*music, volume);
+            m_client.m_musicPlayer.PlayLoginMusic(*music, volume);
     }
     void setTitleSongVolume(std::int32_t volume) override { m_client.setMusicVolume(volume); }
-    void fadeOutTitleSong() override { m_client.m_loadingSubsystems->audio->fadeOutMusic(); }
+    void fadeOutTitleSong() override { m_client.m_musicPlayer.FadeOutQuickly(); }
 
 private:
     Client& m_client;

@@ -9,7 +9,6 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
@@ -232,16 +231,16 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
 
         // Audio.
         case 14: {
-            (void)body.readUnsignedMedium();
+            const std::int32_t value = body.readUnsignedMedium();
             const std::int32_t jingle = minusOneFor65535(body.readUnsignedShortLE());
             if (body.hasOverrun()) return false;
-            m_loadingSubsystems->audio->playJingle(jingle);
+            playJingle(jingle, value);
             return true;
         }
         case 82: {
             const std::int32_t song = minusOneFor65535(body.readUnsignedShortLE());
             if (body.hasOverrun()) return false;
-            m_loadingSubsystems->audio->playSong(song);
+            playSong(song);
             return true;
         }
         case 41: {

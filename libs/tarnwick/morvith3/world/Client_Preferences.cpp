@@ -60,11 +60,11 @@ void Client::setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) {
 }
 
 bool Client::hasMusicPlayer() const {
-    return m_loadingSubsystems->audio->hasMusicPlayer();
+    return m_musicPlayer.HasSynth();
 }
 
 void Client::setMusicVolume(std::int32_t volume) {
-    m_loadingSubsystems->audio->setMusicVolume(volume);
+    m_musicPlayer.SetMusicVolume(volume);
 }
 
 void Client::setDrawDistance(std::int32_t tiles) {

@@ -108,7 +108,7 @@ void Client::stop() {
     if (m_persistentClientVars && m_persistentClientVars->needsSave()) {
         (void)m_persistentClientVars->save();
     }
-    m_loadingSubsystems->audio->stopPlayers();
+    m_musicPlayer.Stop();
     stopPcmPlayer();
     m_dbTableIndexCache.reset();
     // The archive adapter's store reads through the cache client: it stops

@@ -110,7 +110,7 @@ void Client::tick() {
             if (ArchiveProvider* provider = loadingProvider()) provider->update();
         }
         if (!m_renderSuspended) {
-            m_loadingSubsystems->audio->tickMusic();
+            m_musicPlayer.UpdateFade();
             if (m_gameState == GameStateLoadingRegion || m_gameState == GameStateInGame ||
                 m_gameState == GameStateReconnecting) {
                 m_console->tick();

@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "tarnwick/morvith3/interface/InterfaceServices.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
 #include "tarnwick/morvith3/world/DefinitionServices.h"
 #include "tarnwick/morvith3/world/FontServices.h"
@@ -23,7 +22,6 @@ struct LoadingSubsystems {
     std::unique_ptr<SceneServices> scene = std::make_unique<SceneServices>();
     // The client puts its own world-map services here when it is made.
     std::unique_ptr<WorldMapServices> worldMap;
-    std::unique_ptr<AudioServices> audio = std::make_unique<AudioServices>();
     std::unique_ptr<FontServices> fonts = std::make_unique<FontServices>();
     // The client puts its own title screen here when it is made.
     std::unique_ptr<TitleScreenServices> titleScreen;

@@ -13,7 +13,7 @@
 #include "cachebuilder/LoadingCache.h"
 #include "cachebuilder/SampleCacheArchives.h"
 #include "cachebuilder/SampleSongs.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/sound/MusicPlayer.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
@@ -107,7 +107,7 @@ TEST_F(CacheSongRender, TheDemoRendersTheTitlesSongIntoAWav) {
     mrth::test::TempDir folder;
     const std::string path = folder / "title.wav";
     const std::string command = std::string(AUDIODEMO_PROGRAM) + " song --wav '" + path + "' '" +
-                                AudioServices::TitleSongGroup + "' >/dev/null";
+                                MusicPlayer::TitleSongGroup + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     mrth::test::PcmRecording written;
     std::string error;

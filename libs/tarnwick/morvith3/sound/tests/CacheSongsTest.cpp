@@ -21,7 +21,7 @@
 #include "tarnwick/morvith3/sound/Song.h"
 #include "tarnwick/morvith3/sound/midi2/MidiParser.h"
 #include "tarnwick/morvith3/sound/tests/MidiReading.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
+#include "tarnwick/morvith3/sound/MusicPlayer.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
@@ -89,7 +89,7 @@ TEST(CacheSongs, PlayInAReferencePlayerForTheirTempoMapsLength) {
     Archive* music = archives.archive(test::MusicTrackArchive);
     ASSERT_NE(music, nullptr);
     // The title's lookup: the group by name, its file named "".
-    const std::int32_t titleGroup = music->getGroupId(AudioServices::TitleSongGroup);
+    const std::int32_t titleGroup = music->getGroupId(MusicPlayer::TitleSongGroup);
     EXPECT_EQ(titleGroup, test::TitleSongGroupId);
     EXPECT_EQ(music->getFileId(titleGroup, ""), 0);
 
@@ -129,7 +129,7 @@ TEST(CacheSongs, TheDemoWritesTheTitlesSongAsAMidiFile) {
     test::TempDir folder;
     const std::string path = folder / "title.mid";
     const std::string command = std::string(AUDIODEMO_PROGRAM) + " midi '" +
-                                AudioServices::TitleSongGroup + "' '" + path + "' >/dev/null";
+                                MusicPlayer::TitleSongGroup + "' '" + path + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream file(path, std::ios::binary);
     const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(file), {}};

@@ -62,6 +62,7 @@
 #include "tarnwick/morvith3/world/TileBuilder.h"
 #include "testsupport/GoldenFile.h"
 #include "web/ClientPreferences.h"
+#include "web/GamePreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
 
@@ -195,7 +196,6 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "minimap 4",
                                                  "initTables",
                                                  "player 22050 stereo 3072",
-                                                 "players 4 14 15",
                                                  "player task",
                                                  "fontManager 8 13",
                                                  "textFonts 4",
@@ -213,8 +213,10 @@ TEST_F(ClientLoadingTest, WalksEveryStageWithItsTextsAndPercentages) {
                                                  "renderer 9",
                                                  "worldMap 19 18 20"};
     EXPECT_EQ(calls, expectedCalls);
-    // The music player's synthesiser sits in the root mixer before the task starts.
+    // The music player has the synthesiser, in the root mixer before the
+    // task starts.
     EXPECT_TRUE(m_client.midiSynth());
+    EXPECT_TRUE(m_client.musicPlayer().HasSynth());
     EXPECT_TRUE(m_client.hasMiniMenu());  // the preferences now reach the menu
     // The menu takes the settings scripts keep in the client's flags.
     ASSERT_NE(m_client.miniMenu(), nullptr);
@@ -373,9 +375,128 @@ TEST_F(ClientLoadingTest, StageSixtyWaitsForTheTitleAssets) {
     EXPECT_TRUE(m_client.archive(8)->isFileReadyByName("vesks", ""));
 }
 
+// A synthesiser that plays at once whatever it is given.
+class PlainSynth final : public MusicSynth {
+public:
+    std::int32_t GetVolume() const override { return volume; }
+    void SetVolume(std::int32_t v) override { volume = v; }
+    bool IsPlaying() const override { return playing; }
+    void Stop() override { playing = false; }
+    void SetPaused(bool) override {}
+    void ClearPatches() override {}
+    bool LoadInstruments(Song&, Archive&, SoundCache&, std::int32_t, ErrorStatus&) override {
+        return true;
+    }
+    void ReleaseSampleCodes() override {}
+    bool PlaySong(const Song&, bool, ErrorStatus&) override {
+        playing = true;
+        return true;
+    }
+    std::int32_t volume = 0;
+    bool playing = false;
+};
+
+// Songs, jingles and the music volume through the client's music player
+// over a synthesiser that plays at once, the archives of the loading cache.
+class ClientMusicTest : public ClientLoadingTest {
+protected:
+    void SetUp() override {
+        RunTo(70);
+        ASSERT_NE(m_client.archive(6), nullptr);
+        ASSERT_NE(m_client.archive(11), nullptr);
+        m_client.musicPlayer().Init(*m_client.archive(15), *m_client.archive(14),
+                                    *m_client.archive(4), synth);
+    }
+    // The player's fade run out: the synthesiser stopped, nothing pending.
+    void settle() {
+        MusicPlayer& music = m_client.musicPlayer();
+        music.Stop();
+        music.UpdateFade();
+        ASSERT_EQ(music.Status(), MusicPlayer::Idle);
+    }
+    std::shared_ptr<PlainSynth> synth = std::make_shared<PlainSynth>();
+};
+
+TEST_F(ClientMusicTest, AJingleCutsTheSongAndTheSongStartsAgain) {
+    MusicPlayer& music = m_client.musicPlayer();
+    m_client.playSong(7);
+    EXPECT_EQ(m_client.currentSongId(), 7);
+    EXPECT_EQ(music.Status(), MusicPlayer::Fading);
+    EXPECT_EQ(music.PendingArchive(), m_client.archive(6));
+    EXPECT_EQ(music.PendingGroup(), 7);
+    EXPECT_EQ(music.FadeStepNow(), MusicPlayer::FadeStep);
+    EXPECT_EQ(music.PendingVolume(), 63);
+    // The same song again asks for nothing.
+    settle();
+    m_client.playSong(7);
+    EXPECT_EQ(music.Status(), MusicPlayer::Idle);
+
+    m_client.playJingle(3, 77);
+    EXPECT_TRUE(m_client.isJinglePlaying());
+    EXPECT_EQ(music.PendingArchive(), m_client.archive(11));
+    EXPECT_EQ(music.PendingGroup(), 3);
+    EXPECT_EQ(music.FadeStepNow(), MusicPlayer::CutStep);
+    // A song asked for meanwhile waits for the jingle's end; -1 does not
+    // stop the jingle.
+    m_client.playSong(8);
+    m_client.playSong(-1);
+    EXPECT_EQ(music.PendingGroup(), 3);
+    m_client.playSong(8);
+    m_client.updateSoundEffects();
+    EXPECT_TRUE(m_client.isJinglePlaying());
+
+    settle();
+    m_client.updateSoundEffects();
+    EXPECT_FALSE(m_client.isJinglePlaying());
+    EXPECT_EQ(music.PendingArchive(), m_client.archive(6));
+    EXPECT_EQ(music.PendingGroup(), 8);
+    EXPECT_EQ(music.FadeStepNow(), MusicPlayer::CutStep);
+
+    // Without a jingle -1 stops at once.
+    settle();
+    synth->playing = true;
+    m_client.playSong(-1);
+    EXPECT_FALSE(synth->playing);
+    EXPECT_EQ(m_client.currentSongId(), -1);
+}
+
+// Volume 0 restarts the song silently (or stops when there is none); any
+// other volume reaches the synthesiser, or the piece to come.
+TEST_F(ClientMusicTest, TheMusicVolumeFollowsItsPreferences) {
+    MusicPlayer& music = m_client.musicPlayer();
+    // The preferences' change callback (bound at the client's start).
+    const auto midi = [this](std::int32_t volume) {
+        ASSERT_TRUE(m_client.gamePreferences()->midiVolume().set(volume, Notify::No));
+        m_client.onMusicVolumeChanged();
+    };
+    m_client.playSong(7);
+    settle();
+    midi(50);
+    EXPECT_EQ(synth->volume, 127);
+    midi(0);
+    EXPECT_EQ(music.Status(), MusicPlayer::Fading);
+    EXPECT_EQ(music.PendingGroup(), 7);
+    EXPECT_EQ(music.PendingVolume(), 0);
+    // A new song at volume 0 is only recorded.
+    settle();
+    m_client.playSong(9);
+    EXPECT_EQ(music.Status(), MusicPlayer::Idle);
+    EXPECT_EQ(m_client.currentSongId(), 9);
+    midi(25);
+    EXPECT_EQ(synth->volume, 63);
+
+    m_client.playSong(-1);
+    settle();
+    synth->playing = true;
+    midi(0);
+    EXPECT_FALSE(synth->playing);
+    EXPECT_EQ(music.Status(), MusicPlayer::Fading);
+    EXPECT_EQ(music.PendingArchive(), nullptr);
+}
+
 // The title loaded over the loading cache by the client's own login
 // screen: its fire is the one content type 1402 draws, its song is asked
-// of the music-track archive at the title volume, and leaving fades it.
+// of the music player at the title volume, and leaving fades it.
 TEST_F(ClientLoadingTest, TheTitleMakesTheClientsFlameAndAsksForItsSong) {
     m_client.loadingSubsystems().titleScreen = std::make_unique<worldtest::QuietTitleScreen>();
     RunTo(70);
@@ -387,10 +508,16 @@ TEST_F(ClientLoadingTest, TheTitleMakesTheClientsFlameAndAsksForItsSong) {
     screen.loadAssets(m_client.archive(10), m_client.archive(8), true, LoginScreen::StartState);
     ASSERT_NE(m_client.titleFlame(), nullptr);
     EXPECT_EQ(m_client.titleFlame(), screen.flame());
-    EXPECT_EQ(m_state.log, (std::vector<std::string>{"titleSong 6 75"}));
+    // The title's track follows a fade step 2, at the title volume.
+    MusicPlayer& music = m_client.musicPlayer();
+    EXPECT_EQ(music.Status(), MusicPlayer::Fading);
+    EXPECT_EQ(music.FadeStepNow(), MusicPlayer::FadeStep);
+    EXPECT_EQ(music.PendingVolume(), 75);
 
     screen.unloadAssets();
-    EXPECT_EQ(m_state.log, (std::vector<std::string>{"titleSong 6 75", "fadeOutMusic"}));
+    // Leaving fades it quickly, nothing to follow.
+    EXPECT_EQ(music.Status(), MusicPlayer::Fading);
+    EXPECT_EQ(music.PendingVolume(), 0);
     // The fire stays, reset, until the next load replaces it.
     EXPECT_EQ(m_client.titleFlame(), screen.flame());
 }

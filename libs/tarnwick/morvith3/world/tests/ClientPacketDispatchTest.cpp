@@ -15,7 +15,6 @@
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "tarnwick/morvith3/world/AudioServices.h"
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/Player.h"
@@ -37,16 +36,6 @@ namespace {
 
 namespace sp = mrth::test::serverpacket;
 using worldtest::CallLog;
-
-class RecordingAudio final : public AudioServices {
-public:
-    explicit RecordingAudio(CallLog& log) : m_log(log) {}
-    void playJingle(std::int32_t id) override { m_log.push_back("jingle " + std::to_string(id)); }
-    void playSong(std::int32_t id) override { m_log.push_back("song " + std::to_string(id)); }
-
-private:
-    CallLog& m_log;
-};
 
 class LoggingSocial final : public SocialServices {
 public:
@@ -109,7 +98,6 @@ class PacketDispatch : public worldtest::StateTest {
 protected:
     void SetUp() override {
         StateTest::SetUp();
-        client.loadingSubsystems().audio = std::make_unique<RecordingAudio>(log);
         enter(Client::GameStateInGame);
     }
     void queue(int type, const std::vector<std::uint8_t>& bytes) {
@@ -345,7 +333,8 @@ TEST_F(PacketDispatch, AudioAndEntityOneOffs) {
     EXPECT_TRUE(handle(sp::jingle(-1, 77)));
     EXPECT_TRUE(handle(sp::song(120)));
     EXPECT_TRUE(handle(sp::soundEffect(2000, 3, 45)));
-    EXPECT_EQ(log, (CallLog{"jingle -1", "song 120"}));
+    EXPECT_FALSE(client.isJinglePlaying());
+    EXPECT_EQ(client.currentSongId(), 120);
     const SoundEffectQueue& queue = client.soundEffectQueue();
     ASSERT_EQ(queue.count(), 1);
     EXPECT_EQ(queue.id(0), 2000);

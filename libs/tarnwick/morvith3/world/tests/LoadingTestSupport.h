@@ -174,21 +174,6 @@ private:
     bool m_created = false;
 };
 
-class FakeAudio final : public AudioServices {
-public:
-    explicit FakeAudio(FakeState& state) : m_state(state) {}
-    void createPlayers(Archive& effects, Archive& samples, Archive& patches, MidiSynth&) override {
-        m_state.add("players " + Id(effects) + " " + Id(samples) + " " + Id(patches));
-    }
-    void playTitleSong(Archive& music, std::int32_t volume) override {
-        m_state.add("titleSong " + Id(music) + " " + std::to_string(volume));
-    }
-    void fadeOutMusic() override { m_state.add("fadeOutMusic"); }
-
-private:
-    FakeState& m_state;
-};
-
 // The PCM player of stage 45: records the format it is opened with and
 // its task's start; it plays nothing.
 class RecordingPlayer final : public PCMPlayer {
@@ -315,7 +300,6 @@ inline std::unique_ptr<LoadingSubsystems> MakeFakes(FakeState& state) {
     auto fakes = std::make_unique<LoadingSubsystems>();
     fakes->scene = std::make_unique<FakeScene>(state);
     fakes->worldMap = std::make_unique<FakeWorldMap>(state);
-    fakes->audio = std::make_unique<FakeAudio>(state);
     // After the client's own, which its constructor installed.
     SetPCMPlayerFactory(std::make_unique<RecordingPlayerFactory>(state));
     fakes->fonts = std::make_unique<FakeFonts>(state);
