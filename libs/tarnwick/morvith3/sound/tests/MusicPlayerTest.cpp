@@ -12,7 +12,7 @@
 #include "cachebuilder/SampleSongs.h"
 #include "tarnwick/morvith3/sound/MusicPlayer.h"
 
-namespace mrth::tarnwick {
+namespace mrth::tarnwick::musicplayertest {
 namespace {
 
 namespace fx = ::mrth::test;
@@ -57,7 +57,7 @@ public:
     std::vector<std::string> calls;
 };
 
-std::vector<std::uint8_t> SongRecord() {
+std::vector<std::uint8_t> TrackRecord() {
     return fx::EncodeSongRecord(fx::FindSampleSong(fx::MusicTrackArchive, 1)->song);
 }
 
@@ -83,11 +83,11 @@ protected:
     std::vector<std::string> takeCalls() { return std::exchange(m_synth->calls, {}); }
 
     fx::InMemoryArchive m_tracks{fx::NamedIndex{},
-                                 {{TitleGroup, "valdrenn main", {{0, "", SongRecord()}}},
-                                  {SongA, "a", {{0, "", SongRecord()}}},
-                                  {SongB, "b", {{0, "", SongRecord()}}},
+                                 {{TitleGroup, "valdrenn main", {{0, "", TrackRecord()}}},
+                                  {SongA, "a", {{0, "", TrackRecord()}}},
+                                  {SongB, "b", {{0, "", TrackRecord()}}},
                                   {Broken, "broken", {{0, "", {1, 2, 3}}}},
-                                  {Held, "held", {{0, "", SongRecord()}}}},
+                                  {Held, "held", {{0, "", TrackRecord()}}}},
                                  6,
                                  {}};
     fx::InMemoryArchive m_empty{{}, 15, {}};
@@ -236,4 +236,4 @@ TEST(MusicPlayer, WithoutASynthesiserNothingHappens) {
 }
 
 }  // namespace
-}  // namespace mrth::tarnwick
+}  // namespace mrth::tarnwick::musicplayertest
