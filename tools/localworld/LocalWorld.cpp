@@ -166,19 +166,22 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         for (ServerPacket& packet : tarnwick::test::sampleNeighbours())
             game.afterRegionLoaded.push_back(std::move(packet));
     }
-    // The chime once the region is there: the world's first sound; then the
-    // in-game song.
+    // The chime once the region is there: the world's first sound.
     game.afterRegionLoaded.push_back(serverpacket::soundEffect(ChimeEffect, 1, 0));
-    game.afterRegionLoaded.push_back(serverpacket::song(InGameSongGroupId));
+    if (options.content == Content::SampleWorld) {
+        // Then the village's song; a "Take" of an item on the ground
+        // (client packet 67) plays the jingle in its place.
+        game.afterRegionLoaded.push_back(serverpacket::song(InGameSongGroupId));
+        game.answers.push_back([](const ClientPacketRecord& packet, const DecodedLoginBlock&) {
+            return packet.type == TakePacket ? ServerPackets{serverpacket::jingle(JingleGroupId)}
+                                             : ServerPackets{};
+        });
+    }
     // The player's clan: its channel and settings, then a member joining.
     for (ServerPacket& packet : SampleClanPackets())
         game.scripts[0].packets.push_back(std::move(packet));
     m_gameServer = FakeGameServer::Start(game, error);
-    if (!m_gameServer) return false;
-    // The first "Take" of an item on the ground (client packet 67) is
-    // answered with the jingle, which cuts the song; the song returns after.
-    m_gameServer->sendAfterClientPackets({TakePacket}, {serverpacket::jingle(JingleGroupId)});
-    return true;
+    return m_gameServer != nullptr;
 }
 
 bool LocalWorld::StartWebServer(std::string& error) {

@@ -110,6 +110,7 @@ public:
     TrialClient(ErrorReporter& reporter, TrialObserved& observed)
         : Client(reporter), m_observed(observed) {}
     void tick() override {
+        test::OnlyEffectsSound(*this);
         Client::tick();
         // The player's "DisplayFps" preference, on once in game.
         if (!m_fpsOn && gameState() == GameStateInGame && clientPreferences() != nullptr) {

@@ -279,7 +279,7 @@ TEST_F(LocalWorldEndToEnd, BadSettingsStopTheStartAndWriteNothing) {
 
 // The audio output as a new user meets it. With SDL's disk driver as the
 // default device the client plays into the driver's file from stage 45 on,
-// through its PCM player: silence (nothing sounds yet) at the output's rate. With no driver at all
+// through its PCM player at the output's rate, the title's song in it. With no driver at all
 // it says so once and reaches the title all the same.
 TEST_F(LocalWorldEndToEnd, AudioOutputPlaysSilenceOrSaysOnceThatThereIsNone) {
     std::string error;
@@ -310,7 +310,7 @@ TEST_F(LocalWorldEndToEnd, AudioOutputPlaysSilenceOrSaysOnceThatThereIsNone) {
         test::PcmRecording played;
         ASSERT_TRUE(test::ReadRawS16(recording, 22050, 2, played, error)) << error;
         EXPECT_GT(played.Frames(), 3u * 22050u);
-        EXPECT_TRUE(test::AllZero(played));
+        EXPECT_FALSE(test::AllZero(played));
     }
     auto client = Start({VETHRACLIENT_PROGRAM, "--settings", world->SettingsFile()},
                         {{"SDL_AUDIODRIVER", "absent"}});

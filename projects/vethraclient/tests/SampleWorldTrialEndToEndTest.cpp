@@ -167,6 +167,7 @@ public:
         // The region's floor tint is drawn at random, and the minimap shows
         // it: a region built from one seed looks the same every run.
         if (gameState() == GameStateLoadingRegion) SetLcgSeed(RegionSeed);
+        test::OnlyEffectsSound(*this);
         Client::tick();
         // So is the palette's jitter, built while the client loads after a
         // number of draws that differs run to run: built again from a seed

@@ -18,6 +18,8 @@
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/pix/CanvasViewport.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "web/ClientPreferences.h"
+#include "web/GamePreferences.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
 
 namespace mrth::test {
@@ -64,6 +66,18 @@ struct TitleView {
     std::size_t nameBytes = 0;
     std::size_t passwordBytes = 0;
 };
+
+// On the logic thread, before the client's tick: the title's song, the game
+// music and the area sounds off, so that a recording holds the effects
+// alone with silence between them.
+inline void OnlyEffectsSound(tarnwick::Client& client) {
+    if (tarnwick::ClientPreferences* const preferences = client.clientPreferences())
+        (void)preferences->muteTitleScreen().set(true, tarnwick::Notify::Yes);
+    if (tarnwick::GamePreferences* const game = client.gamePreferences()) {
+        (void)game->midiVolume().set(0, tarnwick::Notify::Yes);
+        (void)game->ambientVolume().set(0, tarnwick::Notify::Yes);
+    }
+}
 
 // On the logic thread, after the client's tick.
 inline void ObserveTitle(tarnwick::Client& client, TitleView& view) {
