@@ -194,9 +194,9 @@ public:
         tarnwick::GameViewState& view = gameView();
         const tarnwick::EntityAnchors anchors = getActorAnchors(*villager);
         m_observed.villagerPoint = {-1, -1};
-        if (anchors.middleX >= 0)
-            m_observed.villagerPoint =
-                window(view.viewX + anchors.middleX, view.viewY + anchors.middleY);
+        if (const std::optional<std::pair<std::int32_t, std::int32_t>> body =
+                uncoveredBodyPoint(anchors))
+            m_observed.villagerPoint = window(view.viewX + body->first, view.viewY + body->second);
         m_observed.hoverRows.clear();
         if (const tarnwick::MiniMenu* const menu = miniMenu()) {
             for (std::int32_t i = 0; i < menu->entryCount(); ++i)
@@ -210,6 +210,33 @@ public:
     }
 
 private:
+    // A point of the villager's body in view pixels that the world-map
+    // window over the view's top left leaves uncovered (the window takes
+    // the pointer, so the view under it names nothing): its middle, or the
+    // first point below the window on the way down to its feet. In a small
+    // window the villager at the well stands partly behind the map window.
+    std::optional<std::pair<std::int32_t, std::int32_t>> uncoveredBodyPoint(
+        const tarnwick::EntityAnchors& anchors) {
+        if (anchors.middleX < 0) return std::nullopt;
+        std::int32_t x = anchors.middleX;
+        std::int32_t y = anchors.middleY;
+        const tarnwick::ComponentHandle& map =
+            getComponent(test::SampleWorldIds::WorldMap::id(test::SampleWorldIds::WorldMap::Root));
+        if (!map || map->hidden) return std::make_pair(x, y);
+        // The window sits in the screen's root, whose origin is the canvas's.
+        const tarnwick::GameViewState& view = gameView();
+        const std::int32_t left = map->x - view.viewX;
+        const std::int32_t top = map->y - view.viewY;
+        const std::int32_t below = top + map->height;
+        if (x < left || x >= left + map->width || y < top || y >= below)
+            return std::make_pair(x, y);
+        if (anchors.bottomX < 0 || anchors.bottomY <= below) return std::nullopt;
+        // One pixel clear of the window's edge, on the line to the feet.
+        const std::int32_t down = below + 1 - y;
+        x += (anchors.bottomX - x) * down / (anchors.bottomY - y);
+        y = below + 1;
+        return std::make_pair(x, y);
+    }
     std::pair<int, int> window(std::int32_t x, std::int32_t y) const {
         return {test::WindowCoordinate(canvasViewport(), x, true),
                 test::WindowCoordinate(canvasViewport(), y, false)};
@@ -448,7 +475,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
 
         // The pointer on the villager: the menu names it and its option.
         const auto [px, py] = look([](ScreenObserved& o) { return o.villagerPoint; });
-        EXPECT_GE(px, 0) << "the villager is not in view";
+        EXPECT_GE(px, 0) << "the villager is not in view, or the world map hides him";
         if (px >= 0) {
             post(test::MotionEvent(0, px, py));
             EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
