@@ -46,6 +46,13 @@ bool ParseDemoSoundArguments(const std::vector<std::string>& args, DemoSoundArgu
     return ParseId(idText, out.id);
 }
 
+bool ParseDemoWavArgument(const std::vector<std::string>& args, std::string& wavPath) {
+    if (args.empty()) return true;
+    if (args.size() != 2 || args[0] != "--wav" || args[1].empty()) return false;
+    wavPath = args[1];
+    return true;
+}
+
 bool PlayOnDemoOutput(const std::string& wavPath,
                       const std::function<bool(tarnwick::AudioOutput&)>& play,
                       std::string& error) {

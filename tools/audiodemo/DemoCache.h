@@ -1,8 +1,8 @@
 #pragma once
 // What the cache-reading sub-commands share: ids from the command line and
 // the cache they read, the local world's loading cache or a builder folder
-// (as localworld --cache takes it); and for the ones that play a cache's
-// sound, their arguments and the output they play on.
+// (as localworld --cache takes it); and for the ones that play a sound,
+// their arguments and the output they play on.
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +33,11 @@ struct DemoSoundArguments {
 };
 [[nodiscard]] bool ParseDemoSoundArguments(const std::vector<std::string>& args,
                                            DemoSoundArguments& out);
+
+// Nothing, or --wav FILE (wavPath left empty for nothing); false for
+// anything else, an empty FILE too.
+[[nodiscard]] bool ParseDemoWavArgument(const std::vector<std::string>& args,
+                                        std::string& wavPath);
 
 // Starts an audio output on the default device, or with a WAV path on the
 // pretend device, runs play on it (which answers
