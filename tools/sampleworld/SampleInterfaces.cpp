@@ -18,25 +18,20 @@
 #include <utility>
 
 #include "cachebuilder/MinimapSprites.h"
-#include "cachebuilder/ScriptAssembler.h"
+#include "sampleworld/SampleInterfaceParts.h"
 #include "sampleworld/SampleScreenSprites.h"
-#include "sampleworld/SampleWorldData.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 
 namespace mrth::test {
+// Named: the sample world's files share unity batches.
+namespace samplescreen {
 namespace {
 
 using Ids = SampleWorldIds;
 using Screen = SampleWorldIds::Screen;
-
-enum Type : std::int32_t { Layer = 0, Rectangle = 3, Text = 4, Sprite = 5 };
-// Size mode 1: the parent's size less the raw size; position mode 2: the
-// raw offset from the parent's right or bottom edge.
-constexpr std::int32_t ParentLess = 1;
-constexpr std::int32_t FromFarEdge = 2;
-enum Align : std::int32_t { AlignLeft = 0, AlignRight = 2 };
+using namespace sampleui;
 
 // The screen's measures (pixels). The side panel's width and the chat
 // box's height are what the game view leaves to them; the smallest canvas
@@ -77,9 +72,6 @@ constexpr std::int32_t SkillNameWidth = 110;
 constexpr std::int32_t SkillValueWidth = 62;
 constexpr std::int32_t SkillValueX = PanelWidth - SkillValueWidth - 10;
 
-// The loading cache's fonts by group: the project font at twice its size.
-constexpr std::int32_t TextFont = 203;
-
 constexpr std::int32_t InputColour = 0x14110C;
 constexpr std::int32_t TabMarkColour = 0xE0B050;
 constexpr std::int32_t SkillNameColour = 0xE8D8A8;
@@ -87,16 +79,6 @@ constexpr std::int32_t SkillValueColour = 0xFFFFFF;
 
 // The listener argument the client turns into the component's id.
 constexpr std::int32_t EventComponentId = tarnwick::ScriptEvent::ComponentId;
-
-// Where the listeners and trigger lists sit in the interface record.
-constexpr std::size_t OnLoad = 0;
-constexpr std::size_t OnInvTransmit = 6;
-constexpr std::size_t OnStatTransmit = 7;
-constexpr std::size_t OnClick = 11;
-constexpr std::size_t InvTriggers = 1;
-
-constexpr const char* SkillNames[Ids::Skill::Count] = {"Vigour",  "Strength",  "Agility",
-                                                       "Cookery", "Woodcraft", "Angling"};
 
 // The scripts and their files in data/scripts.
 struct ScriptFile {
@@ -113,45 +95,6 @@ constexpr ScriptFile ScriptFiles[] = {
     {Ids::Script::InventoryTransmit, "scripts/inventory_transmit.asm"},
     {Ids::Script::StatsTransmit, "scripts/stats_transmit.asm"},
 };
-
-InterfaceRecord Placed(Type type, std::int32_t parent, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height) {
-    InterfaceRecord record;
-    record.type = type;
-    record.parent = parent;
-    record.rawX = x;
-    record.rawY = y;
-    record.rawWidth = width;
-    record.rawHeight = height;
-    return record;
-}
-
-InterfaceRecord SpriteOf(std::int32_t sprite, std::int32_t parent, std::int32_t x, std::int32_t y,
-                         std::int32_t width, std::int32_t height) {
-    InterfaceRecord record = Placed(Sprite, parent, x, y, width, height);
-    record.spriteId = sprite;
-    return record;
-}
-
-InterfaceRecord TextOf(const std::string& text, std::int32_t parent, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t colour, Align align) {
-    InterfaceRecord record = Placed(Text, parent, x, y, width, ChatLineHeight);
-    record.fontId = TextFont;
-    record.text = text;
-    record.colour = colour;
-    record.textXAlign = align;
-    return record;
-}
-
-// A panel's background, filled all over; its frame lies on its edge.
-InterfaceRecord Filling(std::int32_t parent) {
-    InterfaceRecord record = Placed(Rectangle, parent, 0, 0, 0, 0);
-    record.widthMode = ParentLess;
-    record.heightMode = ParentLess;
-    record.filled = true;
-    record.colour = ScreenPanelColour;
-    return record;
-}
 
 // The files in Screen's order; each add checks that it lands on its index.
 // Room for all of them is kept from the start: a file's record is filled
@@ -312,13 +255,13 @@ void AddSidePanel(ScreenFiles& files) {
     for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
         files.add(
             Screen::FirstSkillName + skill,
-            TextOf(SkillNames[skill], Screen::StatsPanel, SkillNameX,
-                   SkillRowY + skill * SkillRowStep, SkillNameWidth, SkillNameColour, AlignLeft));
+            TextOf(Screen::StatsPanel, SkillNameX, SkillRowY + skill * SkillRowStep,
+                   SkillNameWidth, ChatLineHeight, SkillNames[skill], SkillNameColour, AlignLeft));
     }
     for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
         files.add(Screen::FirstSkillValue + skill,
-                  TextOf("", Screen::StatsPanel, SkillValueX, SkillRowY + skill * SkillRowStep,
-                         SkillValueWidth, SkillValueColour, AlignRight));
+                  TextOf(Screen::StatsPanel, SkillValueX, SkillRowY + skill * SkillRowStep,
+                         SkillValueWidth, ChatLineHeight, "", SkillValueColour, AlignRight));
     }
 }
 
@@ -367,27 +310,18 @@ void AddScreenSprites(SampleWorldContent& content) {
     content.sprites[Ids::Sprite::StatsTab] = StatsTabSprite();
 }
 
-// The scripts as the builder takes them; a file that is missing or does
-// not assemble stops the builder with its name and line.
 void AddScreenScripts(SampleWorldContent& content) {
-    for (const ScriptFile& script : ScriptFiles) {
-        const std::string_view text = SampleWorldDataFile(script.file);
-        std::string error;
-        if (text.empty() || AssembleScript(text, error).empty()) {
-            std::fprintf(stderr, "sampleworld: %s: %s\n", script.file,
-                         text.empty() ? "no such file" : error.c_str());
-            std::abort();
-        }
-        content.scripts.push_back({script.id, "", std::string(text)});
-    }
+    for (const ScriptFile& script : ScriptFiles)
+        AddDataScript(content, script.id, "", script.file);
 }
 
 }  // namespace
+}  // namespace samplescreen
 
 void AddSampleInterfaces(const RegionMap&, SampleWorldContent& content) {
-    content.interfaces[Ids::Interface::GameScreen] = GameScreen();
-    AddScreenSprites(content);
-    AddScreenScripts(content);
+    content.interfaces[SampleWorldIds::Interface::GameScreen] = samplescreen::GameScreen();
+    samplescreen::AddScreenSprites(content);
+    samplescreen::AddScreenScripts(content);
 }
 
 }  // namespace mrth::test

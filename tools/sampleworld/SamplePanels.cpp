@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cachebuilder/ScriptAssembler.h"
+#include "sampleworld/SampleInterfaceParts.h"
 #include "sampleworld/SampleScreenSprites.h"
-#include "sampleworld/SampleWorldData.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
 
@@ -22,17 +21,7 @@ namespace samplepanels {
 
 using Ids = SampleWorldIds;
 using Panels = SampleWorldIds::Panels;
-
-enum Type : std::int32_t { Layer = 0, Rectangle = 3, Text = 4 };
-// Size mode 1: the parent's size less the raw size; position mode 2: the
-// raw offset from the parent's right or bottom edge.
-constexpr std::int32_t ParentLess = 1;
-constexpr std::int32_t FromFarEdge = 2;
-enum Align : std::int32_t { AlignLeft = 0, AlignCentre = 1, AlignRight = 2 };
-
-// Where the listeners sit in the interface record.
-constexpr std::size_t OnTimer = 8;
-constexpr std::size_t OnClick = 11;
+using namespace sampleui;
 
 // The measures (pixels), inside the slot (192 x 260).
 constexpr std::int32_t ButtonY = 2;
@@ -47,8 +36,6 @@ constexpr std::int32_t LookupWidth = 90;
 constexpr std::int32_t RankNameWidth = 100;
 constexpr std::int32_t RankWidth = 80;
 
-// The loading cache's project font at twice its size, as the screen's texts.
-constexpr std::int32_t TextFont = 203;
 constexpr std::int32_t ButtonColour = 0xE0B050;
 constexpr std::int32_t MarkColour = 0xE0B050;
 constexpr std::int32_t TitleColour = 0xE0B050;
@@ -56,9 +43,6 @@ constexpr std::int32_t RowColour = 0xE8D8A8;
 constexpr std::int32_t LookupBackColour = 0x4A3C28;
 
 constexpr const char* PageNames[Panels::PageCount] = {"Friends", "Trade", "Ranks"};
-// The skills' names as the stats panel shows them, in skill order.
-constexpr const char* SkillNames[Ids::Skill::Count] = {"Vigour",  "Strength",  "Agility",
-                                                       "Cookery", "Woodcraft", "Angling"};
 
 struct ScriptFile {
     std::int32_t id;
@@ -71,32 +55,16 @@ constexpr ScriptFile ScriptFiles[] = {
     {Ids::Script::HiscoreTimer, "scripts/panels/hiscore_timer.asm"},
 };
 
-InterfaceRecord Placed(Type type, std::int32_t parent, std::int32_t x, std::int32_t y,
-                       std::int32_t width, std::int32_t height) {
-    InterfaceRecord record;
-    record.type = type;
-    record.parent = parent;
-    record.rawX = x;
-    record.rawY = y;
-    record.rawWidth = width;
-    record.rawHeight = height;
-    return record;
-}
-
-InterfaceRecord TextOf(std::int32_t parent, std::int32_t x, std::int32_t y, std::int32_t width,
-                       const std::string& text, std::int32_t colour, Align align = AlignLeft) {
-    InterfaceRecord record = Placed(Text, parent, x, y, width, RowHeight);
-    record.fontId = TextFont;
-    record.text = text;
-    record.colour = colour;
-    record.textXAlign = align;
-    return record;
+// A text a row high.
+InterfaceRecord RowText(std::int32_t parent, std::int32_t x, std::int32_t y, std::int32_t width,
+                        const std::string& text, std::int32_t colour, Align align = AlignLeft) {
+    return TextOf(parent, x, y, width, RowHeight, text, colour, align);
 }
 
 // A row as wide as its page, less the margins.
 InterfaceRecord Row(std::int32_t page, std::int32_t y, const std::string& text,
                     std::int32_t colour) {
-    InterfaceRecord record = TextOf(page, RowX, y, 2 * RowX, text, colour);
+    InterfaceRecord record = RowText(page, RowX, y, 2 * RowX, text, colour);
     record.widthMode = ParentLess;
     return record;
 }
@@ -182,7 +150,7 @@ void AddRanksPage(PanelFiles& files) {
     back.colour = LookupBackColour;
     InterfaceRecord& button =
         files.set(Panels::LookupButton,
-                  TextOf(Page, RowX, 1, LookupWidth, "Look me up", ButtonColour, AlignCentre));
+                  RowText(Page, RowX, 1, LookupWidth, "Look me up", ButtonColour, AlignCentre));
     button.listeners[OnClick] = {Ids::Script::HiscoreLookup, Panels::HiscoreTable};
     std::int32_t y = ButtonHeight + SectionGap;
     files.set(Panels::StateLine, Row(Page, y, "", TitleColour));
@@ -191,9 +159,9 @@ void AddRanksPage(PanelFiles& files) {
     for (std::int32_t skill = 0; skill < Ids::Skill::Count; ++skill) {
         const std::int32_t rowY = y + skill * RowHeight;
         files.set(Panels::FirstRankName + skill,
-                  TextOf(Page, RowX, rowY, RankNameWidth, SkillNames[skill], RowColour));
+                  RowText(Page, RowX, rowY, RankNameWidth, SkillNames[skill], RowColour));
         InterfaceRecord& rank = files.set(
-            Panels::FirstRank + skill, TextOf(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
+            Panels::FirstRank + skill, RowText(Page, 0, rowY, RankWidth, "", RowColour, AlignRight));
         rank.xMode = FromFarEdge;
         rank.rawX = RowX;
     }
@@ -212,8 +180,8 @@ std::vector<InterfaceRecord> PanelsInterface() {
     for (std::int32_t page = 0; page < Panels::PageCount; ++page) {
         const std::int32_t x = RowX + page * ButtonStep;
         InterfaceRecord& button = files.set(Panels::FirstButton + page,
-                                            TextOf(Panels::Root, x, ButtonY + 1, ButtonWidth,
-                                                   PageNames[page], ButtonColour, AlignCentre));
+                                            RowText(Panels::Root, x, ButtonY + 1, ButtonWidth,
+                                                    PageNames[page], ButtonColour, AlignCentre));
         // The side panel's tab script: the chosen page and mark shown.
         button.listeners[OnClick] = {Ids::Script::TabClick, Panels::id(Panels::FirstPage),
                                      Panels::id(Panels::FirstMark), Panels::PageCount, page};
@@ -241,16 +209,8 @@ std::vector<InterfaceRecord> PanelsInterface() {
 void AddSamplePanels(const RegionMap&, SampleWorldContent& content) {
     content.interfaces[SampleWorldIds::Interface::Panels] = samplepanels::PanelsInterface();
     content.sprites[SampleWorldIds::Sprite::PanelsTab] = PanelsTabSprite();
-    for (const samplepanels::ScriptFile& script : samplepanels::ScriptFiles) {
-        const std::string_view text = SampleWorldDataFile(script.file);
-        std::string error;
-        if (text.empty() || AssembleScript(text, error).empty()) {
-            std::fprintf(stderr, "sampleworld: %s: %s\n", script.file,
-                         text.empty() ? "no such file" : error.c_str());
-            std::abort();
-        }
-        content.scripts.push_back({script.id, "", std::string(text)});
-    }
+    for (const samplepanels::ScriptFile& script : samplepanels::ScriptFiles)
+        sampleui::AddDataScript(content, script.id, "", script.file);
 }
 
 }  // namespace mrth::test
