@@ -18,6 +18,7 @@
 #include "tarnwick/morvith3/sound/AudioLocks.h"
 #include "tarnwick/morvith3/sound/AudioMixer.h"
 #include "tarnwick/morvith3/sound/AudioOutput.h"
+#include "tarnwick/morvith3/sound/MixerStream.h"
 #include "tarnwick/morvith3/sound/MixerWorkerTask.h"
 #include "tarnwick/morvith3/sound/WasapiAudioDevice.h"
 #include "testsupport/FakeClock.h"
@@ -89,6 +90,30 @@ private:
     mrth::test::FakeAudioDevice m_fake;
     AudioDeviceHandle m_handle;
     AudioOutput m_output;
+};
+
+// The output started with an endpoint that never asks for a period: the
+// master bus keeps what the voices add until the test reads it.
+class HeldBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_rig.Fake().SetFixedPadding(3072);
+        ASSERT_TRUE(m_rig.Start());
+        m_mixer = &m_rig.Mixer();
+    }
+    // Cached: taking the device mutex under the voice mutex would turn the
+    // lock order round.
+    AudioMixer& Mixer() { return *m_mixer; }
+    // A request to play into the master bus, at its level and volume.
+    MixerStream::PlayRequest MasterRequest() {
+        MixerStream::PlayRequest request;
+        request.bus = Mixer().MasterBusShared();
+        request.target = &Mixer().MasterBus();
+        return request;
+    }
+
+    AudioOutputRig m_rig;
+    AudioMixer* m_mixer = nullptr;
 };
 
 }  // namespace mrth::tarnwick::test

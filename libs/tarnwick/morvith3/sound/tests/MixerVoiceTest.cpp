@@ -6,7 +6,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::AudioOutputRig;
 using VoiceState = MixerStream::State;
 
 std::shared_ptr<SampleSource> ConstantSample(std::uint32_t frames, float value) {
@@ -16,26 +15,14 @@ std::shared_ptr<SampleSource> ConstantSample(std::uint32_t frames, float value) 
     return std::make_shared<SampleSource>(sample);
 }
 
-MixerStream::PlayRequest SampleRequest(AudioMixer& mixer, std::shared_ptr<SampleSource> source) {
-    MixerStream::PlayRequest request;
-    request.source = std::move(source);
-    request.bus = mixer.MasterBusShared();
-    request.target = &mixer.MasterBus();
-    return request;
-}
-
-// The output started with an endpoint that never asks for a period: the
-// master bus keeps what the voices add.
-class MixerVoices : public ::testing::Test {
+// Sample voices into the master bus, which keeps what they add.
+class MixerVoices : public test::HeldBusTest {
 protected:
-    void SetUp() override {
-        m_rig.Fake().SetFixedPadding(3072);
-        ASSERT_TRUE(m_rig.Start());
-        m_mixer = &m_rig.Mixer();
+    MixerStream::PlayRequest SampleRequest(std::shared_ptr<SampleSource> source) {
+        MixerStream::PlayRequest request = MasterRequest();
+        request.source = std::move(source);
+        return request;
     }
-    // Cached: taking the device mutex under the voice mutex would turn the
-    // lock order round.
-    AudioMixer& Mixer() { return *m_mixer; }
     // The master bus's readable frames of channel 0, and whether every one
     // equals value.
     std::uint32_t BusFrames(float value, bool& allEqual) {
@@ -49,9 +36,6 @@ protected:
         });
         return frames;
     }
-
-    AudioOutputRig m_rig;
-    AudioMixer* m_mixer = nullptr;
 };
 
 TEST_F(MixerVoices, RankingCullsTheLoudestAndKeepsTheRestInTime) {
@@ -59,7 +43,7 @@ TEST_F(MixerVoices, RankingCullsTheLoudestAndKeepsTheRestInTime) {
         SCOPED_TRACE(kept ? "priorities 10 and 11 among them" : "all of priority 12");
         for (std::size_t i = 0; i < 58; ++i) {
             MixerStream::PlayRequest request =
-                SampleRequest(Mixer(), ConstantSample(22050, 0.0001f));
+                SampleRequest(ConstantSample(22050, 0.0001f));
             request.volume =
                 0.02f + 0.01f * static_cast<float>(i);  // voice i is the (i+1)th quietest
             if (kept && i == 55) request.priority = 10;
@@ -83,7 +67,7 @@ TEST_F(MixerVoices, RankingCullsTheLoudestAndKeepsTheRestInTime) {
 
 TEST_F(MixerVoices, QuietVoiceAdvancesSilently) {
     auto source = ConstantSample(1000, 0.5f);
-    MixerStream::PlayRequest request = SampleRequest(Mixer(), source);
+    MixerStream::PlayRequest request = SampleRequest(source);
     request.volume = 0.005f;
     Mixer().Voice(3).Play(request);
     m_rig.Step();
@@ -106,7 +90,7 @@ TEST_F(MixerVoices, LoopsPlayFurtherPasses) {
                           {-1, 600, VoiceState::Playing}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loops);
-        MixerStream::PlayRequest request = SampleRequest(Mixer(), ConstantSample(100, 0.5f));
+        MixerStream::PlayRequest request = SampleRequest(ConstantSample(100, 0.5f));
         request.loops = c.loops;
         request.pan = -1.0f;  // all of it on the left, at unit gain
         Mixer().Voice(0).Play(request);

@@ -12,7 +12,6 @@
 namespace mrth::tarnwick {
 namespace {
 
-using test::AudioOutputRig;
 using VoiceState = MixerStream::State;
 
 constexpr int MaxSteps = 4000;
@@ -52,21 +51,11 @@ std::shared_ptr<StreamChunks> Chunks(const std::vector<std::uint8_t>& ogg,
 
 // Streamed voices into a master bus that the test empties itself after
 // every tick; the endpoint never asks for a period.
-class StreamVoices : public ::testing::Test {
+class StreamVoices : public test::HeldBusTest {
 protected:
-    void SetUp() override {
-        m_rig.Fake().SetFixedPadding(3072);
-        ASSERT_TRUE(m_rig.Start());
-        m_mixer = &m_rig.Mixer();
-    }
-    // Cached: taking the device mutex under the voice mutex would turn the
-    // lock order round.
-    AudioMixer& Mixer() { return *m_mixer; }
     void Play(std::size_t voice, std::shared_ptr<const StreamChunks> chunks) {
-        MixerStream::PlayRequest request;
+        MixerStream::PlayRequest request = MasterRequest();
         request.chunks = std::move(chunks);
-        request.bus = Mixer().MasterBusShared();
-        request.target = &Mixer().MasterBus();
         Mixer().Voice(voice).Play(request);
     }
     VoiceState StateOf(std::size_t voice) {
@@ -99,9 +88,6 @@ protected:
         ADD_FAILURE() << "the voice did not finish";
         return recording;
     }
-
-    AudioOutputRig m_rig;
-    AudioMixer* m_mixer = nullptr;
 };
 
 TEST_F(StreamVoices, OneChunkPlaysAsThePullDecodeAtTheCentrePan) {
