@@ -16,23 +16,13 @@ bool InsideEllipse(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::u
     return dx * dx * h * h + dy * dy * w * w <= w * w * h * h;
 }
 
-SpriteArchiveLayout OneImage(std::uint32_t width, std::uint32_t height,
-                             std::vector<std::uint32_t> palette, const SpriteShade& shade) {
-    SpriteArchiveLayout layout;
-    layout.fullWidth = width;
-    layout.fullHeight = height;
-    layout.palette = std::move(palette);
-    layout.images.push_back(ShadedImage(width, height, shade));
-    return layout;
-}
-
 }  // namespace
 
 SpriteArchiveLayout MinimapCompassSprite() {
     constexpr std::uint32_t Side = 51;
     constexpr std::int32_t Centre = 25;
     // 1 rim, 2 face, 3 north needle, 4 south needle.
-    return OneImage(Side, Side, {0x4A3A20, 0x1E1A14, 0xD02010, 0xE8E8E8},
+    return ShadedSprite(Side, Side, {0x4A3A20, 0x1E1A14, 0xD02010, 0xE8E8E8},
                     [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
                         if (!InsideEllipse(x, y, Side, Side)) return 0;
                         const std::int32_t dx = static_cast<std::int32_t>(x) - Centre;
@@ -53,7 +43,7 @@ SpriteArchiveLayout MinimapHintArrowSprite() {
     constexpr std::uint32_t Side = 30;
     // An arrow from (15, 5) down to (15, 25): a head rows 5..14, a shaft
     // below it. 1 outline-dark, 2 yellow.
-    return OneImage(Side, Side, {0x302000, 0xF0D020},
+    return ShadedSprite(Side, Side, {0x302000, 0xF0D020},
                     [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
                         const std::int32_t dx = std::abs(static_cast<std::int32_t>(x) - 15);
                         const std::int32_t row = static_cast<std::int32_t>(y);
@@ -112,7 +102,7 @@ SpriteArchiveLayout MinimapDotBaseSprites() {
 
 SpriteArchiveLayout MinimapShapeMaskSprite(std::uint32_t width, std::uint32_t height) {
     // The frame's colour; the disc stays transparent.
-    return OneImage(width, height, {0x2A2418}, [width, height](std::uint32_t x, std::uint32_t y) {
+    return ShadedSprite(width, height, {0x2A2418}, [width, height](std::uint32_t x, std::uint32_t y) {
         return static_cast<std::uint8_t>(InsideEllipse(x, y, width, height) ? 0 : 1);
     });
 }

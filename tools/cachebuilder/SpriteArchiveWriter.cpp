@@ -1,6 +1,7 @@
 #include "cachebuilder/SpriteArchiveWriter.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "cachebuilder/ByteWriter.h"
 
@@ -17,6 +18,17 @@ SpriteArchiveImageSpec ShadedImage(std::uint32_t width, std::uint32_t height,
     }
     return image;
 }
+
+SpriteArchiveLayout ShadedSprite(std::uint32_t width, std::uint32_t height,
+                                 std::vector<std::uint32_t> palette, const SpriteShade& shade) {
+    SpriteArchiveLayout layout;
+    layout.fullWidth = width;
+    layout.fullHeight = height;
+    layout.palette = std::move(palette);
+    layout.images.push_back(ShadedImage(width, height, shade));
+    return layout;
+}
+
 namespace {
 
 void WritePlane(ByteWriter& out, const SpriteArchiveImageSpec& image,

@@ -37,6 +37,11 @@ struct SpriteArchiveLayout {
     std::vector<SpriteArchiveImageSpec> images;
 };
 
+// A sprite of one width x height image whose indices the shade gives.
+[[nodiscard]] SpriteArchiveLayout ShadedSprite(std::uint32_t width, std::uint32_t height,
+                                               std::vector<std::uint32_t> palette,
+                                               const SpriteShade& shade);
+
 // One field of a palette file written wrong. The directory and palette
 // faults need a file under about 2 KB (the sample files are).
 enum class SpriteArchiveFault {

@@ -94,14 +94,9 @@ std::vector<ConfigFile> FixtureConfigFiles() {
 
 // A map-function icon: a 7 x 7 blue square with a white middle.
 SpriteArchiveLayout ElementIconSprite() {
-    SpriteArchiveLayout layout;
-    layout.fullWidth = 7;
-    layout.fullHeight = 7;
-    layout.palette = {0x2050E0, 0xFFFFFF};
-    layout.images.push_back(ShadedImage(7, 7, [](std::uint32_t x, std::uint32_t y) {
+    return ShadedSprite(7, 7, {0x2050E0, 0xFFFFFF}, [](std::uint32_t x, std::uint32_t y) {
         return static_cast<std::uint8_t>(x >= 2 && x <= 4 && y >= 2 && y <= 4 ? 2 : 1);
-    }));
-    return layout;
+    });
 }
 
 std::vector<ConfigFile> FixtureSpriteFiles() {

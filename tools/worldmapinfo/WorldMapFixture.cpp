@@ -281,16 +281,6 @@ std::vector<std::uint8_t> GroundTexture(PlannedSquare& s, std::uint32_t seed) {
     return EncodeWorldMapPng(Side, Side, pixels);
 }
 
-SpriteArchiveLayout ElementSprite(std::uint32_t width, std::uint32_t height,
-                                  std::vector<std::uint32_t> palette, const SpriteShade& shade) {
-    SpriteArchiveLayout layout;
-    layout.fullWidth = width;
-    layout.fullHeight = height;
-    layout.palette = std::move(palette);
-    layout.images.push_back(ShadedImage(width, height, shade));
-    return layout;
-}
-
 std::vector<ConfigFile> ElementSprites() {
     const auto distance = [](std::uint32_t a, std::uint32_t b) {
         return std::abs(static_cast<std::int32_t>(a) - static_cast<std::int32_t>(b));
@@ -299,32 +289,32 @@ std::vector<ConfigFile> ElementSprites() {
     const auto add = [&files](std::int32_t id, const SpriteArchiveLayout& layout) {
         files.push_back({id, 0, EncodeSpriteArchive(layout)});
     };
-    add(0, ElementSprite(11, 11, {0xF0C030, 0x503010}, [&](std::uint32_t x, std::uint32_t y) {
+    add(0, ShadedSprite(11, 11, {0xF0C030, 0x503010}, [&](std::uint32_t x, std::uint32_t y) {
             const std::int32_t d = distance(x, 5) + distance(y, 5);
             return static_cast<std::uint8_t>(d < 5 ? 1 : d == 5 ? 2 : 0);
         }));
-    add(1, ElementSprite(9, 7, {0xB4B4BC, 0xF4F4FC}, [](std::uint32_t x, std::uint32_t y) {
+    add(1, ShadedSprite(9, 7, {0xB4B4BC, 0xF4F4FC}, [](std::uint32_t x, std::uint32_t y) {
             if (y == 0) return static_cast<std::uint8_t>(2);
             if (y < 2) return static_cast<std::uint8_t>(1);
             if (y < 5) return static_cast<std::uint8_t>(x >= 3 && x <= 5 ? 1 : 0);
             return static_cast<std::uint8_t>(x >= 1 && x <= 7 ? 1 : 0);
         }));
-    add(2, ElementSprite(7, 7, {0x3070E0, 0xF0F0F0}, [&](std::uint32_t x, std::uint32_t y) {
+    add(2, ShadedSprite(7, 7, {0x3070E0, 0xF0F0F0}, [&](std::uint32_t x, std::uint32_t y) {
             const std::int32_t d2 = distance(x, 3) * distance(x, 3) + distance(y, 3) * distance(y, 3);
             return static_cast<std::uint8_t>(d2 <= 4 ? 1 : d2 <= 10 ? 2 : 0);
         }));
-    add(3, ElementSprite(9, 9, {0x8B5A2B, 0xF0F0F0}, [&](std::uint32_t x, std::uint32_t y) {
+    add(3, ShadedSprite(9, 9, {0x8B5A2B, 0xF0F0F0}, [&](std::uint32_t x, std::uint32_t y) {
             if (distance(x, 4) <= 1 && distance(y, 4) <= 1) return static_cast<std::uint8_t>(2);
             return static_cast<std::uint8_t>(distance(x, 4) == distance(y, 4) ? 1 : 0);
         }));
-    add(4, ElementSprite(9, 9, {0x1C2C60}, [&](std::uint32_t x, std::uint32_t y) {
+    add(4, ShadedSprite(9, 9, {0x1C2C60}, [&](std::uint32_t x, std::uint32_t y) {
             const bool ring = y <= 1 && distance(x, 4) <= 1;
             const bool shank = x == 4;
             const bool arms = y >= 6 && distance(x, 4) == static_cast<std::int32_t>(8 - y);
             const bool bar = y == 3 && distance(x, 4) <= 2;
             return static_cast<std::uint8_t>(ring || shank || arms || bar ? 1 : 0);
         }));
-    add(5, ElementSprite(5, 5, {0xC02020}, [](std::uint32_t, std::uint32_t) {
+    add(5, ShadedSprite(5, 5, {0xC02020}, [](std::uint32_t, std::uint32_t) {
             return static_cast<std::uint8_t>(1);
         }));
     return files;
