@@ -5,14 +5,11 @@
 // a tile near the start (filled in the view and on the minimap).
 // The store writes saved keys to the user's Highlights folder, so a new
 // login shows them again once the button has styled the slot.
-#include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "cachebuilder/SampleRegion.h"
-#include "cachebuilder/ScriptAssembler.h"
 #include "gameserver/InterfacePacketEncoder.h"
-#include "sampleworld/SampleWorldData.h"
+#include "sampleworld/SampleInterfaceParts.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
 #include "sampleworld/SampleWorldPackets.h"
@@ -24,20 +21,16 @@ namespace {
 
 using Ids = SampleWorldIds;
 using Highlights = SampleWorldIds::Highlights;
+using namespace sampleui;
 
-constexpr std::int32_t Rectangle = 3;
-constexpr std::int32_t Text = 4;
 // From the chat box's right edge and its top.
 constexpr std::int32_t ButtonX = 12;
 constexpr std::int32_t ButtonY = 8;
-constexpr std::int32_t FromFarEdge = 2;
 constexpr std::int32_t ButtonWidth = 104;
 constexpr std::int32_t ButtonHeight = 22;
 constexpr std::int32_t ButtonColour = 0x3A2E1E;
 constexpr std::int32_t ButtonTransparency = 64;
 constexpr std::int32_t LabelColour = 0xFFE080;
-// The game screen's text font (the loading cache's font group 203).
-constexpr std::int32_t LabelFont = 203;
 constexpr std::int32_t Centred = 1;
 
 // The styles: a yellow outline round the villager, the tile filled half
@@ -50,9 +43,6 @@ constexpr std::int32_t TileColour = 0xE03020;
 constexpr std::int32_t TileAlpha = 128;
 constexpr std::int32_t TileFlags = 0x02 | 0x08 | 0x40;
 
-// Where the listeners sit in the interface record.
-constexpr std::size_t OnLoad = 0;
-constexpr std::size_t OnClick = 11;
 // Packet 61's kind of sub-interface: an overlay, not modal.
 constexpr int OverlayType = 1;
 
@@ -82,22 +72,11 @@ std::vector<InterfaceRecord> ButtonInterface() {
     label.transparency = 0;
     label.listeners = {};
     label.colour = LabelColour;
-    label.fontId = LabelFont;
+    label.fontId = TextFont;
     label.text = "Highlight";
     label.textXAlign = Centred;
     label.textYAlign = Centred;
     return {button, label};
-}
-
-void AddScript(SampleWorldContent& content, std::int32_t id, const char* file) {
-    const std::string_view text = SampleWorldDataFile(file);
-    std::string error;
-    if (text.empty() || AssembleScript(text, error).empty()) {
-        std::fprintf(stderr, "sampleworld: %s: %s\n", file,
-                     text.empty() ? "no such file" : error.c_str());
-        std::abort();
-    }
-    content.scripts.push_back({id, "", std::string(text)});
 }
 
 }  // namespace
@@ -107,8 +86,8 @@ void AddSampleHighlights(const RegionMap&, SampleWorldContent& content) {
     using namespace highlightbutton;
     using Highlights = SampleWorldIds::Highlights;
     content.interfaces[Highlights::Interface] = ButtonInterface();
-    AddScript(content, Highlights::LoadScript, "scripts/highlight_load.asm");
-    AddScript(content, Highlights::ClickScript, "scripts/highlight_click.asm");
+    sampleui::AddDataScript(content, Highlights::LoadScript, "", "scripts/highlight_load.asm");
+    sampleui::AddDataScript(content, Highlights::ClickScript, "", "scripts/highlight_click.asm");
 }
 
 ServerPacket SampleWorldHighlightButton() {
