@@ -4,7 +4,7 @@
 // pad, its instrument samples (SampleInstruments.h); the patches its
 // songs play (SamplePatches.h), over those samples and the lead tone and
 // drips among the effects; and two locations that only sound, a bell
-// beside the arrival tile and a stream further off, as ground decorations.
+// beside the arrival tile and the well's water, as ground decorations.
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,8 +22,6 @@ namespace {
 using Ids = SampleWorldIds;
 constexpr std::int32_t SoundLocShape = 22;
 constexpr std::int32_t SoundSquareSide = 64;
-// The stream's tiles east of the arrival tile.
-constexpr std::int32_t StreamOffset = 12;
 
 // A speck at ground level facing down: the scene places the location, and
 // no camera above the ground sees it.
@@ -54,7 +52,7 @@ std::int32_t FreeSoundTileFrom(const RegionMap& map, std::int32_t x, std::int32_
     for (; x < RegionMap::Side; ++x) {
         if (map.at(x, y).mark == RegionMark::None) return x;
     }
-    std::fprintf(stderr, "sampleworld: no free tile for a sound east of the arrival\n");
+    std::fprintf(stderr, "sampleworld: no free tile for a sound on row %d\n", y);
     std::abort();
 }
 
@@ -76,24 +74,26 @@ void AddSoundLocations(const RegionMap& map, SampleWorldContent& content) {
     LocTypeRecord& bell = locs[SoundLoc::Bell] = SoundOnlyLoc("Bell");
     bell.ambientSound = LocTypeRecord::AmbientSound{
         static_cast<std::uint16_t>(Ids::Sound::BellLoop), SoundLoc::BellRange};
-    LocTypeRecord& stream = locs[SoundLoc::Stream] = SoundOnlyLoc("Stream");
+    LocTypeRecord& water = locs[SoundLoc::WellWater] = SoundOnlyLoc("Well water");
     LocTypeRecord::AmbientSounds drips;
-    drips.valueA = SoundLoc::StreamMinDelay;
-    drips.valueB = SoundLoc::StreamMaxDelay;
-    drips.range = SoundLoc::StreamRange;
+    drips.valueA = SoundLoc::WaterMinDelay;
+    drips.valueB = SoundLoc::WaterMaxDelay;
+    drips.range = SoundLoc::WaterRange;
     drips.ids = {static_cast<std::uint16_t>(Ids::Sound::HighDrip),
                  static_cast<std::uint16_t>(Ids::Sound::LowDrip)};
-    stream.ambientSounds = drips;
+    water.ambientSounds = drips;
 
     const RegionMap::Placement* start = map.first(RegionMark::Start);
-    if (start == nullptr) {
-        std::fprintf(stderr, "sampleworld: the region has no arrival tile\n");
+    const RegionMap::Placement* well = map.first(RegionMark::Well);
+    if (start == nullptr || well == nullptr) {
+        std::fprintf(stderr, "sampleworld: the region lacks its arrival tile or its well\n");
         std::abort();
     }
     PlaceSoundLoc(content, SoundLoc::Bell, FreeSoundTileFrom(map, start->x + 1, start->y),
                   start->y);
-    PlaceSoundLoc(content, SoundLoc::Stream,
-                  FreeSoundTileFrom(map, start->x + StreamOffset, start->y), start->y);
+    // Beside the well: its own tiles hold the well's location.
+    PlaceSoundLoc(content, SoundLoc::WellWater,
+                  FreeSoundTileFrom(map, well->x + well->sizeX, well->y), well->y);
 }
 
 }  // namespace

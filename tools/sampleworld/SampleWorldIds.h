@@ -346,18 +346,18 @@ struct SampleWorldIds {
     };
 
     // Locations that only sound (config group 6, ids 90 to 99): a bell
-    // beside the arrival tile rings on in a loop, and a stream further off
-    // drips now high, now low. Both show the one model Mark (models 1090 to
+    // beside the arrival tile rings on in a loop, and the well's water
+    // beside the well drips now high, now low. Both show the one model Mark (models 1090 to
     // 1099): a speck on the ground that faces down, so that no view draws it.
     struct SoundLoc {
         static constexpr std::int32_t Bell = 90;
-        static constexpr std::int32_t Stream = 91;
+        static constexpr std::int32_t WellWater = 91;
         static constexpr std::int32_t Mark = 1090;
         static constexpr std::int32_t BellRange = 3;    // tiles
-        static constexpr std::int32_t StreamRange = 4;  // tiles
-        // Ticks between the stream's drips.
-        static constexpr std::int32_t StreamMinDelay = 1;
-        static constexpr std::int32_t StreamMaxDelay = 2;
+        static constexpr std::int32_t WaterRange = 4;  // tiles
+        // Ticks between the water's drips.
+        static constexpr std::int32_t WaterMinDelay = 1;
+        static constexpr std::int32_t WaterMaxDelay = 2;
         // 92 on free.
     };
 

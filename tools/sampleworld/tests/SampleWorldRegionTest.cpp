@@ -70,35 +70,39 @@ TEST_F(SampleWorldRegion, EveryLocationIsPlacedWithItsModels) {
         EXPECT_TRUE(m_world->content.models.contains(model)) << model;
 }
 
-// The bell rings beside the arrival tile, the stream drips further off;
-// both carry their sounds from the cache.
-TEST_F(SampleWorldRegion, TheBellAndTheStreamSoundNearTheArrival) {
+// The bell rings beside the arrival tile, the well's water drips beside
+// the well; both carry their sounds from the cache.
+TEST_F(SampleWorldRegion, TheBellSoundsBesideTheArrivalAndTheWaterBesideTheWell) {
     using SoundLoc = SampleWorldIds::SoundLoc;
     const RegionMap::Placement* start = map().first(RegionMark::Start);
+    const RegionMap::Placement* well = map().first(RegionMark::Well);
     ASSERT_NE(start, nullptr);
+    ASSERT_NE(well, nullptr);
     std::map<std::int32_t, const tarnwick::LocRef*> found;
     for (const tarnwick::LocRef& placed : m_region->placed()) {
         if (placed.m_type &&
-            (placed.m_type->m_id == SoundLoc::Bell || placed.m_type->m_id == SoundLoc::Stream))
+            (placed.m_type->m_id == SoundLoc::Bell || placed.m_type->m_id == SoundLoc::WellWater))
             found[placed.m_type->m_id] = &placed;
     }
     ASSERT_EQ(found.size(), 2U);
     const tarnwick::LocRef& bell = *found[SoundLoc::Bell];
-    const tarnwick::LocRef& stream = *found[SoundLoc::Stream];
+    const tarnwick::LocRef& water = *found[SoundLoc::WellWater];
     // The region's tiles are the map's.
     EXPECT_LE(std::abs(bell.m_x - start->x) + std::abs(bell.m_y - start->y), 2);
-    EXPECT_GE(std::abs(stream.m_x - start->x), 10);
+    EXPECT_EQ(water.m_y, well->y);
+    EXPECT_GE(water.m_x, well->x + well->sizeX);
+    EXPECT_LE(water.m_x - (well->x + well->sizeX), 2);
     EXPECT_TRUE(bell.m_type->hasAmbientSound());
     EXPECT_EQ(bell.m_type->m_ambientSoundId, SampleWorldIds::Sound::BellLoop);
     EXPECT_EQ(bell.m_type->m_ambientSoundRange, SoundLoc::BellRange);
-    EXPECT_TRUE(stream.m_type->hasAmbientSound());
-    EXPECT_EQ(stream.m_type->m_ambientSoundId, -1);
-    EXPECT_EQ(stream.m_type->m_ambientSoundIds,
+    EXPECT_TRUE(water.m_type->hasAmbientSound());
+    EXPECT_EQ(water.m_type->m_ambientSoundId, -1);
+    EXPECT_EQ(water.m_type->m_ambientSoundIds,
               (std::vector<std::int32_t>{SampleWorldIds::Sound::HighDrip,
                                          SampleWorldIds::Sound::LowDrip}));
-    EXPECT_EQ(stream.m_type->m_ambientSoundValueA, SoundLoc::StreamMinDelay);
-    EXPECT_EQ(stream.m_type->m_ambientSoundValueB, SoundLoc::StreamMaxDelay);
-    EXPECT_EQ(stream.m_type->m_ambientSoundRange, SoundLoc::StreamRange);
+    EXPECT_EQ(water.m_type->m_ambientSoundValueA, SoundLoc::WaterMinDelay);
+    EXPECT_EQ(water.m_type->m_ambientSoundValueB, SoundLoc::WaterMaxDelay);
+    EXPECT_EQ(water.m_type->m_ambientSoundRange, SoundLoc::WaterRange);
     for (const std::int32_t effect :
          {SampleWorldIds::Sound::BellLoop, SampleWorldIds::Sound::HighDrip,
           SampleWorldIds::Sound::LowDrip})
