@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace mrth::test {
 namespace {
@@ -67,6 +68,41 @@ double MeasureFrequency(const PcmRecording& recording, std::int32_t channel, Fra
     }
     if (crossings < 2 || last <= first) return 0;
     return static_cast<double>(crossings - 1) * recording.rate / (last - first);
+}
+
+double MeasurePeakFrequency(const PcmRecording& recording, std::int32_t channel, FrameSpan span,
+                            double lowHz, double highHz) {
+    constexpr double Step = 0.1;
+    if (channel < 0 || channel >= recording.channels || recording.rate <= 0 || highHz < lowHz)
+        return 0;
+    span = Clipped(recording, span);
+    if (span.frames < 2) return 0;
+    std::vector<double> windowed(span.frames);
+    const double last = static_cast<double>(span.frames - 1);
+    for (std::size_t j = 0; j < span.frames; ++j) {
+        const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(j) / last);
+        windowed[j] = hann * SampleAt(recording, span.start + j, channel);
+    }
+    double best = 0;
+    double bestPower = -1;
+    for (double hz = lowHz; hz <= highHz; hz += Step) {
+        // Goertzel's recurrence at hz.
+        const double coefficient = 2 * std::cos(2 * std::numbers::pi * hz / recording.rate);
+        double previous = 0;
+        double beforePrevious = 0;
+        for (const double value : windowed) {
+            const double next = value + coefficient * previous - beforePrevious;
+            beforePrevious = previous;
+            previous = next;
+        }
+        const double power = previous * previous + beforePrevious * beforePrevious -
+                             coefficient * previous * beforePrevious;
+        if (power > bestPower) {
+            bestPower = power;
+            best = hz;
+        }
+    }
+    return best;
 }
 
 std::vector<FrameSpan> SilentSpans(const PcmRecording& recording, std::size_t minFrames,

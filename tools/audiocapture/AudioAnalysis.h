@@ -31,6 +31,13 @@ ChannelLevels MeasureLevels(const PcmRecording& recording, std::int32_t channel)
 // two crossings.
 double MeasureFrequency(const PcmRecording& recording, std::int32_t channel, FrameSpan span);
 
+// The strongest frequency in Hz between lowHz and highHz of the channel
+// over the span, from its Hann-windowed spectrum searched in steps of
+// 0.1 Hz: the pitch of one note among others (a chord, a bass below);
+// 0 for an empty span or range.
+double MeasurePeakFrequency(const PcmRecording& recording, std::int32_t channel, FrameSpan span,
+                            double lowHz, double highHz);
+
 // Runs of at least minFrames frames in which no channel's sample exceeds
 // threshold in magnitude, in order.
 std::vector<FrameSpan> SilentSpans(const PcmRecording& recording, std::size_t minFrames,

@@ -24,6 +24,8 @@
 // while they move; a second click beyond the pond walks round it; "Take" on
 // the coins empties their tile and fills the inventory.
 //
+// The title trial listens to the title's song, then clicks the mute button.
+//
 // The highlight button, in two runs over one user folder: a press outlines
 // the villager and fills a tile, and the next run's login restores both
 // from the Highlights files; each window against one golden.
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -42,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "audiocapture/AudioAnalysis.h"
 #include "audiocapture/DiskDriverRecording.h"
 #include "cachebuilder/HuffmanLengths.h"
 #include "core/LcgRandom.h"
@@ -896,6 +900,121 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     EXPECT_GT(observed.movingTicks, 0);
     EXPECT_GE(observed.walkingTicks * 10, observed.movingTicks * 9)
         << observed.walkingTicks << " of " << observed.movingTicks;
+}
+
+// The title's song as a new user hears it, through SDL's disk driver: the
+// title plays it from the start, its first note the flute's A (note 69) over
+// the strings and the bass, heard at its pitch within 1 %; the mute button's
+// click silences it.
+constexpr double TitleFirstNoteHz = 440.0;
+// Spans of the recording, in frames at 22050 Hz: the first note's opening
+// (it lasts two eighths of 0.3 s), the output's queue a click may still be
+// behind, and the silence listened to after it.
+constexpr std::size_t FirstNoteFrames = 8820;
+constexpr std::size_t QueueFrames = 11025;
+constexpr std::size_t SilenceFrames = 22050;
+constexpr std::int32_t SongThreshold = 64;
+
+struct TitleSongObserved {
+    std::mutex mutex;
+    test::TitleView title;
+    std::pair<int, int> mutePoint{-1, -1};
+    bool muted = false;
+};
+
+class TitleSongClient final : public tarnwick::Client {
+public:
+    TitleSongClient(ErrorReporter& reporter, TitleSongObserved& observed)
+        : Client(reporter), m_observed(observed) {}
+    void tick() override {
+        Client::tick();
+        const std::lock_guard lock(m_observed.mutex);
+        test::ObserveTitle(*this, m_observed.title);
+        // The mute button's middle: 35 pixels square at the bottom bar.
+        const tarnwick::LoginScreen& title = loginScreen();
+        m_observed.mutePoint = {
+            test::WindowCoordinate(canvasViewport(), title.titleLeft + 727, true),
+            test::WindowCoordinate(canvasViewport(), title.bottom() - 37, false)};
+        if (tarnwick::ClientPreferences* const preferences = clientPreferences())
+            m_observed.muted = preferences->muteTitleScreen().value();
+    }
+
+private:
+    TitleSongObserved& m_observed;
+};
+
+std::atomic<VethraClient*> s_titleSongApp{nullptr};
+ErrorReporter* s_titleSongReporter = nullptr;
+TitleSongObserved* s_titleSongObserved = nullptr;
+
+std::unique_ptr<tarnwick::Client> MakeTitleSongClient() {
+    return std::make_unique<TitleSongClient>(*s_titleSongReporter, *s_titleSongObserved);
+}
+
+TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
+    test::ApplicationEnvironment environment;
+    const test::DiskDriverRecording audio;
+    std::string error;
+    test::LocalWorld::Options options;
+    options.content = test::LocalWorld::Content::SampleWorld;
+    auto world = test::LocalWorld::Start(options, error);
+    ASSERT_NE(world, nullptr) << error;
+
+    ErrorReporter reporter;
+    TitleSongObserved observed;
+    s_titleSongReporter = &reporter;
+    s_titleSongObserved = &observed;
+    const auto look = [&](auto read) {
+        const std::lock_guard lock(observed.mutex);
+        return read(observed);
+    };
+    const auto view = [&] { return look([](TitleSongObserved& o) { return o.title; }); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_titleSongApp, event); };
+    test::FrameSpan firstNote;
+    std::size_t mutedFrame = 0;
+    std::thread watcher([&] {
+        const test::TitleRoad road(post, view);
+        EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
+        // The song's first note, once the recording holds its opening.
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            const test::PcmRecording played = audio.Read();
+            const test::FrameSpan sounding = test::SoundingSpan(played, SongThreshold);
+            firstNote = {sounding.start, FirstNoteFrames};
+            return sounding.frames > 0 && played.Frames() >= firstNote.End();
+        })) << "the title played nothing";
+
+        const auto [mx, my] = look([](TitleSongObserved& o) { return o.mutePoint; });
+        EXPECT_FALSE(look([](TitleSongObserved& o) { return o.muted; }));
+        post(test::MotionEvent(0, mx, my));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, mx, my));
+        post(test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT, mx, my));
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](TitleSongObserved& o) { return o.muted; });
+        })) << "the click did not mute the title";
+        mutedFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return audio.Read().Frames() >= mutedFrame + QueueFrames + SilenceFrames;
+        }));
+        post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+    });
+    const int code =
+        test::RunTrialProgram<s_titleSongApp, MakeTitleSongClient>(world->SettingsFile());
+    watcher.join();
+    EXPECT_EQ(code, 0);
+
+    const test::PcmRecording played = audio.Read();
+    const double firstHz =
+        test::MeasurePeakFrequency(played, 0, firstNote, TitleFirstNoteHz * 0.9,
+                                   TitleFirstNoteHz * 1.1);
+    RecordProperty("title_first_note_hz", std::to_string(firstHz));
+    EXPECT_NEAR(firstHz, TitleFirstNoteHz, TitleFirstNoteHz * 0.01);
+    // Before the click the song sounded; after it (and the output's
+    // queue) nothing does.
+    EXPECT_GT(test::MeasureLevels(played, 0, firstNote).peak, 0.01);
+    const test::FrameSpan after{mutedFrame + QueueFrames, SilenceFrames};
+    ASSERT_GE(played.Frames(), after.End());
+    for (std::int32_t channel = 0; channel < 2; ++channel)
+        EXPECT_LT(test::MeasureLevels(played, channel, after).peak, 0.001) << channel;
 }
 
 // The highlight button in the chat box, tried twice with one user

@@ -60,6 +60,22 @@ TEST(AudioAnalysis, MeasuresPitchLevelsAndSilence) {
     EXPECT_NEAR(MeasureFrequency(sounds, 0, spans[1]), 500.0, 0.1);
 }
 
+// One note over a chord and a bass: the strongest frequency in the note's
+// range is its own, where the zero crossings count the mix.
+TEST(AudioAnalysis, PeakFrequencyFindsANoteAmongOthers) {
+    PcmRecording mix = ToneWithSilence(440.0, 0.3, 0, 5512, 0);
+    for (const double other : {73.4, 146.8, 174.6, 220.0}) {
+        const PcmRecording tone = ToneWithSilence(other, 0.15, 0, 5512, 0);
+        for (std::size_t j = 0; j < mix.samples.size(); ++j)
+            mix.samples[j] = static_cast<std::int16_t>(mix.samples[j] + tone.samples[j]);
+    }
+    const FrameSpan all{0, mix.Frames()};
+    EXPECT_NEAR(MeasurePeakFrequency(mix, 0, all, 400, 480), 440.0, 0.5);
+    EXPECT_GT(std::abs(MeasureFrequency(mix, 0, all) - 440.0), 4.4);
+    EXPECT_EQ(MeasurePeakFrequency(mix, 0, {0, 0}, 400, 480), 0);
+    EXPECT_EQ(MeasurePeakFrequency(mix, 2, all, 400, 480), 0);
+}
+
 TEST(AudioFiles, WavAndRawRoundTrip) {
     TempDir folder;
     const PcmRecording written = ToneWithSilence(441.0, 0.25, 10, 1000, 10);
