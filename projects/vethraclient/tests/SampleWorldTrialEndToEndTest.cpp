@@ -48,6 +48,7 @@
 #include "audiocapture/AudioAnalysis.h"
 #include "audiocapture/DiskDriverRecording.h"
 #include "cachebuilder/HuffmanLengths.h"
+#include "cachebuilder/SampleSongs.h"
 #include "core/LcgRandom.h"
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
@@ -121,6 +122,14 @@ constexpr std::int32_t RegionSeed = 113;
 // The window's size in the saved preferences, the golden's.
 constexpr std::int32_t TrialWindowWidth = 1280;
 constexpr std::int32_t TrialWindowHeight = 720;
+// Spans of the recording, in frames at 22050 Hz: the title song's first
+// note's opening (it lasts two eighths of 0.3 s), the output's queue a
+// click may still be behind, and the span listened to after it; the level
+// at which music counts as sounding.
+constexpr std::size_t FirstNoteFrames = 8820;
+constexpr std::size_t QueueFrames = 11025;
+constexpr std::size_t SilenceFrames = 22050;
+constexpr std::int32_t SongThreshold = 64;
 
 // A user who left the window at the golden's size: the client's init asked
 // for a new install's 800 x 600, this asks for the trial's size instead.
@@ -615,6 +624,11 @@ struct WalkObserved {
     std::int32_t coinsOnGround = 0;
     std::int64_t carriedCoins = 0;
     std::vector<std::string> hoverRows;
+    // The music: the song the server asked for, and whether a jingle has
+    // begun and, after it, ended.
+    std::int32_t songId = -1;
+    bool jingleBegun = false;
+    bool jingleEnded = false;
 };
 
 class WalkClient final : public tarnwick::Client {
@@ -626,9 +640,16 @@ public:
         AskForTrialWindow(*this);
     }
     void tick() override {
+        // The area sounds off: between the song and the jingle the music
+        // alone sounds.
+        if (tarnwick::GamePreferences* const game = gamePreferences())
+            (void)game->ambientVolume().set(0, tarnwick::Notify::Yes);
         Client::tick();
         const std::lock_guard lock(m_observed.mutex);
         test::ObserveTitle(*this, m_observed.title);
+        m_observed.songId = currentSongId();
+        m_observed.jingleEnded |= m_observed.jingleBegun && !isJinglePlaying();
+        m_observed.jingleBegun |= isJinglePlaying();
         const std::shared_ptr<tarnwick::Player> player = getPlayer(LocalIndex);
         m_observed.inWorld = gameState() == GameStateInGame && scene() != nullptr && player &&
                              player->isVisible();
@@ -720,8 +741,28 @@ bool CrossesWater(const test::RegionMap& map, test::RegionPoint from, test::Regi
     return false;
 }
 
+// The music of the walk trial: the jingle's first note is the trumpet's G
+// (note 67, an eighth of 0.2 s) over the brass; the cut before it leaves a
+// gap of at least 10 ms.
+constexpr double JingleFirstNoteHz = 392.0;
+constexpr std::size_t JingleNoteFrames = 3300;
+constexpr std::size_t CutGapFrames = 220;
+
+// The start of the jingle: the end of the last gap after the take that ends
+// before the jingle's own end and within a queue's length of its flag.
+std::optional<std::size_t> JingleOnset(const test::PcmRecording& played, std::size_t takeFrame,
+                                       std::size_t jingleFrame, std::size_t endFrame) {
+    std::optional<std::size_t> onset;
+    for (const test::FrameSpan& gap : test::SilentSpans(played, CutGapFrames, SongThreshold)) {
+        if (gap.End() > takeFrame && gap.End() <= std::min(endFrame, jingleFrame + 2 * QueueFrames))
+            onset = gap.End();
+    }
+    return onset;
+}
+
 TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInventory) {
     test::ApplicationEnvironment environment;
+    const test::DiskDriverRecording audio;
     std::string error;
     const auto sample = test::TheSampleWorld(error);
     ASSERT_NE(sample, nullptr) << error;
@@ -788,6 +829,7 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     ASSERT_EQ(sample->map.at(first.x, first.y).floor, test::RegionFloor::Grass);
     test::RegionPoint far{-1, -1};
     std::int32_t coinsBefore = 0;
+    std::size_t songFrame = 0, takeFrame = 0, jingleFrame = 0, endFrame = 0;
     std::thread watcher([&] {
         const test::TitleRoad road(post, view);
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
@@ -796,6 +838,14 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
             return look([](WalkObserved& o) { return o.inWorld; }) &&
                    world->SampleWorldState().groundItems > 0;
         })) << "game state " << view().gameState;
+        // The village's song, once the region has loaded.
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) { return o.songId == test::InGameSongGroupId; });
+        })) << "no song in the village";
+        songFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return audio.Read().Frames() >= songFrame + QueueFrames + SilenceFrames;
+        }));
 
         // "Take" on the coins nearest the start: the player walks there,
         // they leave the ground for the inventory.
@@ -813,6 +863,7 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
         }));
         coinsBefore = static_cast<std::int32_t>(look([](WalkObserved& o) { return o.carriedCoins; }));
         const std::pair<int, int> coinsPoint = coinsShown();
+        takeFrame = audio.Read().Frames();
         post(test::MotionEvent(0, coinsPoint.first, coinsPoint.second));
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
             return look([](WalkObserved& o) {
@@ -822,6 +873,19 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
             });
         })) << look([](WalkObserved& o) { return ::testing::PrintToString(o.hoverRows); });
         click(coinsPoint);
+        // The server answers the take with the jingle; the song comes back
+        // after it.
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) { return o.jingleBegun; });
+        })) << "no jingle after the take";
+        jingleFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return look([](WalkObserved& o) { return o.jingleEnded; });
+        })) << "the jingle never ended";
+        endFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return audio.Read().Frames() >= endFrame + QueueFrames + SilenceFrames;
+        }));
         EXPECT_TRUE(arrives(coins));
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
             return look([&](WalkObserved& o) {
@@ -891,6 +955,24 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     EXPECT_EQ(targets[0], first);
     EXPECT_EQ(targets.back(), far);
     EXPECT_EQ(world->SampleWorldState().player, far);
+
+    // The song sounded after the login and after the jingle; the jingle
+    // began with its first note.
+    const test::PcmRecording played = audio.Read();
+    ASSERT_GE(played.Frames(), endFrame + QueueFrames + SilenceFrames);
+    EXPECT_GT(test::MeasureLevels(played, 0, {songFrame + QueueFrames, SilenceFrames}).peak, 0.01)
+        << "no song after the login";
+    EXPECT_GT(test::MeasureLevels(played, 0, {endFrame + QueueFrames, SilenceFrames}).peak, 0.01)
+        << "no song after the jingle";
+    const std::optional<std::size_t> onset = JingleOnset(played, takeFrame, jingleFrame, endFrame);
+    ASSERT_TRUE(onset.has_value()) << "no cut before the jingle (take " << takeFrame << ", jingle "
+                                   << jingleFrame << ", end " << endFrame << ")";
+    const double jingleHz = test::MeasurePeakFrequency(
+        played, 0, {*onset, JingleNoteFrames}, JingleFirstNoteHz * 0.9, JingleFirstNoteHz * 1.1);
+    RecordProperty("jingle_first_note_hz", std::to_string(jingleHz));
+    EXPECT_NEAR(jingleHz, JingleFirstNoteHz, JingleFirstNoteHz * 0.01)
+        << "onset " << *onset << " (take " << takeFrame << ", jingle " << jingleFrame << ", end "
+        << endFrame << ")";
     const std::lock_guard lock(observed.mutex);
     // Every tile the client's player stood on was walkable: round the
     // pond, not through it.
@@ -907,13 +989,6 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
 // the strings and the bass, heard at its pitch within 1 %; the mute button's
 // click silences it.
 constexpr double TitleFirstNoteHz = 440.0;
-// Spans of the recording, in frames at 22050 Hz: the first note's opening
-// (it lasts two eighths of 0.3 s), the output's queue a click may still be
-// behind, and the silence listened to after it.
-constexpr std::size_t FirstNoteFrames = 8820;
-constexpr std::size_t QueueFrames = 11025;
-constexpr std::size_t SilenceFrames = 22050;
-constexpr std::int32_t SongThreshold = 64;
 
 struct TitleSongObserved {
     std::mutex mutex;
