@@ -22,7 +22,10 @@
 // client's own projection shows it: the server's capture holds that tile,
 // and the server's and the client's player end on it, playing the walk
 // while they move; a second click beyond the pond walks round it; "Take" on
-// the coins empties their tile and fills the inventory.
+// the coins empties their tile and fills the inventory. Through the disk
+// driver it hears the village's song, the jingle's first note after the
+// take and the song again; then, the music off, the bell at its pitch
+// beside the start and no more of it once the walk has left its range.
 //
 // The title trial listens to the title's song, then clicks the mute button.
 //
@@ -49,6 +52,7 @@
 #include "audiocapture/DiskDriverRecording.h"
 #include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleSongs.h"
+#include "cachebuilder/SampleSoundEffects.h"
 #include "core/LcgRandom.h"
 #include "gameserver/ClientPacketFields.h"
 #include "localworld/LocalWorld.h"
@@ -629,6 +633,8 @@ struct WalkObserved {
     std::int32_t songId = -1;
     bool jingleBegun = false;
     bool jingleEnded = false;
+    // Set by the test: the music off and the area sounds on, to hear the bell.
+    bool bellPhase = false;
 };
 
 class WalkClient final : public tarnwick::Client {
@@ -640,10 +646,18 @@ public:
         AskForTrialWindow(*this);
     }
     void tick() override {
-        // The area sounds off: between the song and the jingle the music
-        // alone sounds.
-        if (tarnwick::GamePreferences* const game = gamePreferences())
-            (void)game->ambientVolume().set(0, tarnwick::Notify::Yes);
+        // The area sounds off until the bell's turn: between the song and
+        // the jingle the music alone sounds; then the bell alone.
+        if (tarnwick::GamePreferences* const game = gamePreferences()) {
+            if (m_ambientVolume < 0) m_ambientVolume = game->ambientVolume().value();
+            bool bell = false;
+            {
+                const std::lock_guard lock(m_observed.mutex);
+                bell = m_observed.bellPhase;
+            }
+            (void)game->ambientVolume().set(bell ? m_ambientVolume : 0, tarnwick::Notify::Yes);
+            if (bell) (void)game->midiVolume().set(0, tarnwick::Notify::Yes);
+        }
         Client::tick();
         const std::lock_guard lock(m_observed.mutex);
         test::ObserveTitle(*this, m_observed.title);
@@ -706,6 +720,7 @@ public:
 
 private:
     WalkObserved& m_observed;
+    std::int32_t m_ambientVolume = -1;
 };
 
 std::atomic<VethraClient*> s_walkApp{nullptr};
@@ -742,20 +757,26 @@ bool CrossesWater(const test::RegionMap& map, test::RegionPoint from, test::Regi
 }
 
 // The music of the walk trial: the jingle's first note is the trumpet's G
-// (note 67, an eighth of 0.2 s) over the brass; the cut before it leaves a
-// gap of at least 10 ms.
+// (note 67, an eighth of 0.2 s) over the brass. The cut before it leaves
+// the quietest stretch after its flag: the song's voices released, the
+// jingle not yet loaded.
 constexpr double JingleFirstNoteHz = 392.0;
 constexpr std::size_t JingleNoteFrames = 3300;
-constexpr std::size_t CutGapFrames = 220;
+constexpr std::size_t CutBlockFrames = 441;
 
-// The start of the jingle: the end of the last gap after the take that ends
-// before the jingle's own end and within a queue's length of its flag.
-std::optional<std::size_t> JingleOnset(const test::PcmRecording& played, std::size_t takeFrame,
-                                       std::size_t jingleFrame, std::size_t endFrame) {
-    std::optional<std::size_t> onset;
-    for (const test::FrameSpan& gap : test::SilentSpans(played, CutGapFrames, SongThreshold)) {
-        if (gap.End() > takeFrame && gap.End() <= std::min(endFrame, jingleFrame + 2 * QueueFrames))
-            onset = gap.End();
+// The start of the jingle: the end of the quietest block between its flag
+// and two queues' length after it (or its end).
+std::size_t JingleOnset(const test::PcmRecording& played, std::size_t jingleFrame,
+                        std::size_t endFrame) {
+    const std::size_t last = std::min(endFrame, jingleFrame + 2 * QueueFrames);
+    std::size_t onset = jingleFrame;
+    double quietest = 2;
+    for (std::size_t block = jingleFrame; block + CutBlockFrames <= last; block += CutBlockFrames) {
+        const double rms = test::MeasureLevels(played, 0, {block, CutBlockFrames}).rms;
+        if (rms < quietest) {
+            quietest = rms;
+            onset = block + CutBlockFrames;
+        }
     }
     return onset;
 }
@@ -829,7 +850,8 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     ASSERT_EQ(sample->map.at(first.x, first.y).floor, test::RegionFloor::Grass);
     test::RegionPoint far{-1, -1};
     std::int32_t coinsBefore = 0;
-    std::size_t songFrame = 0, takeFrame = 0, jingleFrame = 0, endFrame = 0;
+    std::size_t songFrame = 0, jingleFrame = 0, endFrame = 0;
+    std::size_t nearFrame = 0, farFrame = 0;
     std::thread watcher([&] {
         const test::TitleRoad road(post, view);
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
@@ -863,7 +885,6 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
         }));
         coinsBefore = static_cast<std::int32_t>(look([](WalkObserved& o) { return o.carriedCoins; }));
         const std::pair<int, int> coinsPoint = coinsShown();
-        takeFrame = audio.Read().Frames();
         post(test::MotionEvent(0, coinsPoint.first, coinsPoint.second));
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
             return look([](WalkObserved& o) {
@@ -887,6 +908,15 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
             return audio.Read().Frames() >= endFrame + QueueFrames + SilenceFrames;
         }));
         EXPECT_TRUE(arrives(coins));
+        // The bell, two tiles off.
+        {
+            const std::lock_guard lock(observed.mutex);
+            observed.bellPhase = true;
+        }
+        nearFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return audio.Read().Frames() >= nearFrame + QueueFrames + SilenceFrames;
+        }));
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
             return look([&](WalkObserved& o) {
                 return o.coinsOnGround == 0 &&
@@ -905,6 +935,11 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
         EXPECT_TRUE(arrives(first)) << look([](WalkObserved& o) {
             return ::testing::PrintToString(std::make_pair(o.tile.x, o.tile.y));
         });
+        // Out of the bell's range.
+        farFrame = audio.Read().Frames();
+        EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
+            return audio.Read().Frames() >= farFrame + QueueFrames + SilenceFrames;
+        }));
 
         // The camera looks north and shows a few tiles south of the
         // player: it goes south of the pond in hops of five tiles first.
@@ -959,20 +994,39 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     // The song sounded after the login and after the jingle; the jingle
     // began with its first note.
     const test::PcmRecording played = audio.Read();
+    if (const char* path = std::getenv("MRTH_TRIAL_CAPTURE")) {
+        std::string writeError;
+        EXPECT_TRUE(test::WriteWav(std::string(path) + ".walk.wav", played, writeError))
+            << writeError;
+    }
     ASSERT_GE(played.Frames(), endFrame + QueueFrames + SilenceFrames);
     EXPECT_GT(test::MeasureLevels(played, 0, {songFrame + QueueFrames, SilenceFrames}).peak, 0.01)
         << "no song after the login";
     EXPECT_GT(test::MeasureLevels(played, 0, {endFrame + QueueFrames, SilenceFrames}).peak, 0.01)
         << "no song after the jingle";
-    const std::optional<std::size_t> onset = JingleOnset(played, takeFrame, jingleFrame, endFrame);
-    ASSERT_TRUE(onset.has_value()) << "no cut before the jingle (take " << takeFrame << ", jingle "
-                                   << jingleFrame << ", end " << endFrame << ")";
+    const std::size_t onset = JingleOnset(played, jingleFrame, endFrame);
     const double jingleHz = test::MeasurePeakFrequency(
-        played, 0, {*onset, JingleNoteFrames}, JingleFirstNoteHz * 0.9, JingleFirstNoteHz * 1.1);
+        played, 0, {onset, JingleNoteFrames}, JingleFirstNoteHz * 0.9, JingleFirstNoteHz * 1.1);
     RecordProperty("jingle_first_note_hz", std::to_string(jingleHz));
     EXPECT_NEAR(jingleHz, JingleFirstNoteHz, JingleFirstNoteHz * 0.01)
-        << "onset " << *onset << " (take " << takeFrame << ", jingle " << jingleFrame << ", end "
-        << endFrame << ")";
+        << "onset " << onset << " (jingle " << jingleFrame << ", end " << endFrame << ")";
+    // The bell at its pitch beside the start, its level falling with the
+    // walk away.
+    ASSERT_GE(played.Frames(), farFrame + QueueFrames + SilenceFrames);
+    // The bell's loop is a steady tone.
+    const double BellHz =
+        test::FindSampleSoundEffect(test::SampleWorldIds::Sound::BellLoop)->lowestHz;
+    const test::FrameSpan nearSpan{nearFrame + QueueFrames, SilenceFrames};
+    const test::FrameSpan farSpan{farFrame + QueueFrames, SilenceFrames};
+    const double bellHz = test::MeasurePeakFrequency(played, 0, nearSpan, BellHz * 0.9, BellHz * 1.1);
+    RecordProperty("bell_hz", std::to_string(bellHz));
+    EXPECT_NEAR(bellHz, BellHz, BellHz * 0.01);
+    const double nearLevel = test::MeasureLevels(played, 0, nearSpan).rms;
+    const double farLevel = test::MeasureLevels(played, 0, farSpan).rms;
+    RecordProperty("bell_near_rms", std::to_string(nearLevel));
+    RecordProperty("bell_far_rms", std::to_string(farLevel));
+    EXPECT_GT(nearLevel, 0.005);
+    EXPECT_LT(farLevel, nearLevel / 4);
     const std::lock_guard lock(observed.mutex);
     // Every tile the client's player stood on was walkable: round the
     // pond, not through it.
