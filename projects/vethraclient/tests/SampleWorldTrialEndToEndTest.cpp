@@ -1300,6 +1300,8 @@ TEST(SampleWorldTrial, TheHighlightButtonMarksTheVillagerAndATileAndANewLoginRes
     std::string error;
     test::LocalWorld::Options options;
     options.content = test::LocalWorld::Content::SampleWorld;
+    // The golden has the villager on its post: he strolls otherwise.
+    options.villagerStill = true;
     auto world = test::LocalWorld::Start(options, error);
     ASSERT_NE(world, nullptr) << error;
 
