@@ -33,8 +33,8 @@ void ReleaseSubsystem() {
 // The default output device's name; empty where the driver cannot tell.
 std::string DefaultOutputName() {
     char* name = nullptr;
-    SDL_AudioSpec spec{};
-    if (SDL_GetDefaultAudioInfo(&name, &spec, 0) != 0 || name == nullptr) return {};
+    SDL_AudioSpec deviceFormat{};
+    if (SDL_GetDefaultAudioInfo(&name, &deviceFormat, 0) != 0 || name == nullptr) return {};
     std::string text(name);
     SDL_free(name);
     return text;
