@@ -41,6 +41,7 @@
 #include "tarnwick/morvith3/world/GameViewState.h"
 #include "testsupport/GoldenFile.h"
 #include "vethraclient/VethraClient.h"
+#include "vethraclient/tests/GoldenCaptureSupport.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "vethraclient/tests/TitleRoadSupport.h"
@@ -211,25 +212,11 @@ Capture CaptureSettled(const Area& area) {
 // The capture against its golden (GL tolerance).
 void ExpectGolden(const Capture& shown, const std::string& name) {
     ASSERT_TRUE(shown.captured) << name << ": " << shown.error;
-    std::vector<std::uint32_t> argb(shown.image.pixels.size() / 4);
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        const std::uint8_t* p = &shown.image.pixels[i * 4];
-        argb[i] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-    }
     if (const char* prefix = std::getenv("MRTH_TRIAL_CAPTURE")) {
         std::string error;
         EXPECT_TRUE(test::WritePng(std::string(prefix) + name, shown.image, error)) << error;
     }
-    const std::vector<std::uint8_t> png =
-        test::ArgbPng(shown.image.width, shown.image.height, argb);
-    const std::string path = std::string(MRTH_SOURCE_DIR) + GoldenFolder + name;
-    const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
-    ASSERT_FALSE(file.empty()) << path;
-    const std::vector<std::uint32_t> golden = test::PngArgb(
-        std::vector<std::uint8_t>(file.begin(), file.end()), shown.image.width, shown.image.height);
-    ASSERT_EQ(golden.size(), argb.size()) << path;
-    for (const std::string& fault : test::GpuGoldenFaults(golden, shown.image))
-        ADD_FAILURE() << name << ": " << fault;
+    test::ExpectGpuGolden(shown.image, GoldenFolder + name);
 }
 
 TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {

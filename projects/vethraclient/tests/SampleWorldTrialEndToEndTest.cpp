@@ -90,6 +90,7 @@
 #include "tarnwick/morvith3/world/TileBuilder.h"
 #include "testsupport/GoldenFile.h"
 #include "vethraclient/VethraClient.h"
+#include "vethraclient/tests/GoldenCaptureSupport.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
 #include "vethraclient/tests/TestEnvironment.h"
 #include "vethraclient/tests/TitleRoadSupport.h"
@@ -383,35 +384,20 @@ Capture CaptureSettled(Done done) {
     return last;
 }
 
-std::vector<std::uint32_t> Argb(const test::RgbaImage& image) {
-    std::vector<std::uint32_t> pixels(image.pixels.size() / 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint8_t* p = &image.pixels[i * 4];
-        pixels[i] = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
-    }
-    return pixels;
+// The local world serving the sample world; MRTH_TRIAL_ECHO=1 puts its game
+// server's log on standard output.
+std::unique_ptr<test::LocalWorld> StartSampleWorld(bool villagerStill, std::string& error) {
+    test::LocalWorld::Options options;
+    options.content = test::LocalWorld::Content::SampleWorld;
+    options.villagerStill = villagerStill;
+    auto world = test::LocalWorld::Start(options, error);
+    const char* const echo = std::getenv("MRTH_TRIAL_ECHO");
+    if (world && echo != nullptr && std::string(echo) == "1") world->GameServer().setEcho(true);
+    return world;
 }
 
-// MRTH_TRIAL_ECHO=1: the game server's log on standard output.
-void EchoIfAsked(test::LocalWorld& world) {
-    if (const char* echo = std::getenv("MRTH_TRIAL_ECHO"); echo && std::string(echo) == "1")
-        world.GameServer().setEcho(true);
-}
-
-// The capture against the golden of the path (from the source folder),
-// within a few levels a channel; MRTH_UPDATE_GOLDEN=1 writes it instead.
 void ExpectGolden(const Capture& shown, const char* goldenPath) {
-    const std::vector<std::uint32_t> pixels = Argb(shown.image);
-    const std::vector<std::uint8_t> png =
-        test::ArgbPng(shown.image.width, shown.image.height, pixels);
-    const std::string path = std::string(MRTH_SOURCE_DIR) + goldenPath;
-    const std::string file = test::GoldenText(path, std::string(png.begin(), png.end()));
-    ASSERT_FALSE(file.empty()) << path;
-    const std::vector<std::uint32_t> golden = test::PngArgb(
-        std::vector<std::uint8_t>(file.begin(), file.end()), shown.image.width, shown.image.height);
-    ASSERT_EQ(golden.size(), pixels.size()) << path;
-    for (const std::string& fault : test::GpuGoldenFaults(golden, shown.image))
-        ADD_FAILURE() << path << ": " << fault;
+    test::ExpectGpuGolden(shown.image, goldenPath);
 }
 
 // The texts of the public-chat packets the server recorded.
@@ -442,13 +428,9 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     test::ApplicationEnvironment environment;
     const test::DiskDriverRecording audio;
     std::string error;
-    test::LocalWorld::Options options;
-    options.content = test::LocalWorld::Content::SampleWorld;
     // The golden capture wants the villager on its post.
-    options.villagerStill = true;
-    auto world = test::LocalWorld::Start(options, error);
+    auto world = StartSampleWorld(true, error);
     ASSERT_NE(world, nullptr) << error;
-    EchoIfAsked(*world);
 
     ErrorReporter reporter;
     ScreenObserved observed;
@@ -788,11 +770,8 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     const auto sample = test::TheSampleWorld(error);
     ASSERT_NE(sample, nullptr) << error;
     const test::SampleWalkMap walkMap(sample->map);
-    test::LocalWorld::Options options;
-    options.content = test::LocalWorld::Content::SampleWorld;
-    auto world = test::LocalWorld::Start(options, error);
+    auto world = StartSampleWorld(false, error);
     ASSERT_NE(world, nullptr) << error;
-    EchoIfAsked(*world);
 
     ErrorReporter reporter;
     WalkObserved observed;
@@ -1084,9 +1063,7 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
     test::ApplicationEnvironment environment;
     const test::DiskDriverRecording audio;
     std::string error;
-    test::LocalWorld::Options options;
-    options.content = test::LocalWorld::Content::SampleWorld;
-    auto world = test::LocalWorld::Start(options, error);
+    auto world = StartSampleWorld(false, error);
     ASSERT_NE(world, nullptr) << error;
 
     ErrorReporter reporter;
@@ -1298,11 +1275,8 @@ int RunHighlights(test::LocalWorld& world, bool press, Capture& shown) {
 TEST(SampleWorldTrial, TheHighlightButtonMarksTheVillagerAndATileAndANewLoginRestoresThem) {
     test::ApplicationEnvironment environment;
     std::string error;
-    test::LocalWorld::Options options;
-    options.content = test::LocalWorld::Content::SampleWorld;
     // The golden has the villager on its post: he strolls otherwise.
-    options.villagerStill = true;
-    auto world = test::LocalWorld::Start(options, error);
+    auto world = StartSampleWorld(true, error);
     ASSERT_NE(world, nullptr) << error;
 
     Capture pressed;
