@@ -18,6 +18,8 @@
 
 namespace mrth::tarnwick {
 
+class ScriptCode;
+
 class ClientScript {
 public:
     using SwitchTable = std::unordered_map<std::int32_t, std::int32_t>;
@@ -59,6 +61,9 @@ public:
     std::int32_t stringArgCount = 0;
     std::int32_t trigger = 0;
     std::vector<SwitchTable> switchTables;
+    // The interpreter's pre-decoded form, built on the first run
+    // (ScriptCode::of); a copy of the script builds its own.
+    mutable std::shared_ptr<const ScriptCode> code;
 };
 
 using ClientScriptHandle = std::shared_ptr<const ClientScript>;

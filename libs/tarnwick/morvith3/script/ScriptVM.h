@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
+#include "tarnwick/morvith3/script/ScriptCode.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 
 namespace mrth::tarnwick {
@@ -236,8 +237,10 @@ private:
     // plain ops itself.
     static constexpr std::int32_t MathsOpGroup = 40;
     bool m_inlineMaths = false;
-    // The current script and its instruction arrays (cached for the loop).
+    // The current script, its instruction arrays and its pre-decoded entries
+    // (cached for the loop; the script owns the entries).
     ClientScriptHandle m_script;
+    const ScriptCode* m_code = nullptr;
     const std::int32_t* m_opcodes = nullptr;
     const std::int32_t* m_intOperands = nullptr;
     std::int32_t m_instructionCount = 0;

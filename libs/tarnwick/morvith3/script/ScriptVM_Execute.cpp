@@ -1,9 +1,11 @@
 // The instruction loop and the core ops.
 
+#include <iterator>
 #include <utility>
 
 #include "tarnwick/morvith3/config/VarBitType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/script/ScriptCode.h"
 #include "tarnwick/morvith3/script/ScriptHost.h"
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/script/ScriptOps4000.h"
@@ -20,9 +22,12 @@ constexpr std::int32_t MaxVarbitId = 0xFFFF;
 
 void ScriptVM::enterScript(const ClientScriptHandle& script) {
     m_script = script;
+    m_code = &ScriptCode::of(*script);
     m_opcodes = script->opcodes.data();
     m_intOperands = script->intOperands.data();
-    m_instructionCount = script->instructionCount();
+    // The entries end with the end marker; a script whose operands are fewer
+    // than its opcodes runs only as far as both go.
+    m_instructionCount = static_cast<std::int32_t>(m_code->size()) - 1;
     m_pc = -1;
 }
 
@@ -88,8 +93,85 @@ void ScriptVM::returnFromGosub() {
     frame.stringLocals.swap(stringLocals);
 }
 
-// Every failure sets status and leaves the loop; the checks are cheap
-// compares on values the loop already holds.
+namespace {
+
+using Source = ScriptCode::Source;
+
+// A fused op of shape (A, B): the values it takes from the stack, the values
+// its run pushes before the op, and its instructions up to the op.
+template <Source A, Source B>
+struct FusedShape {
+    static constexpr std::int32_t Pops = (A == Source::Stack ? 1 : 0) + (B == Source::Stack ? 1 : 0);
+    static constexpr std::int32_t Pushes = 2 - Pops;
+    static constexpr std::int32_t Span = Pushes + 1;
+};
+
+// a and b of a fused op; false when one of its instructions alone would
+// stop the run (a stack bound, a local outside the locals).
+template <Source A, Source B>
+[[gnu::always_inline]] inline bool fusedOperands(const ScriptCode::Op& op, std::int32_t sp,
+                                                 const std::int32_t* stack,
+                                                 const std::int32_t* locals,
+                                                 std::uint32_t localCount, std::int32_t& a,
+                                                 std::int32_t& b) {
+    using Shape = FusedShape<A, B>;
+    if (sp < Shape::Pops || sp > ScriptVM::StackSlots - Shape::Pushes) return false;
+    if constexpr (A == Source::Local) {
+        if (static_cast<std::uint32_t>(op.a) >= localCount) return false;
+    }
+    if constexpr (B == Source::Local) {
+        if (static_cast<std::uint32_t>(op.b) >= localCount) return false;
+    }
+    if constexpr (A == Source::Stack) {
+        a = stack[sp - Shape::Pops];
+    } else if constexpr (A == Source::Local) {
+        a = locals[op.a];
+    } else {
+        a = op.a;
+    }
+    if constexpr (B == Source::Stack) {
+        b = stack[sp - 1];
+    } else if constexpr (B == Source::Local) {
+        b = locals[op.b];
+    } else {
+        b = op.b;
+    }
+    return true;
+}
+
+template <std::int32_t Opcode>
+[[gnu::always_inline]] inline std::int32_t mathsResult(std::int32_t a, std::int32_t b) {
+    std::int32_t result = 0;
+    (void)ScriptOps4000::plainBinary(Opcode, a, b, result);
+    return result;
+}
+
+template <std::int32_t Opcode>
+[[gnu::always_inline]] inline bool branchTaken(std::int32_t a, std::int32_t b) {
+    switch (Opcode) {
+        case 7:
+            return a != b;
+        case 8:
+            return a == b;
+        case 9:
+            return a < b;
+        case 10:
+            return a > b;
+        case 31:
+            return a <= b;
+        default:
+            return a >= b;
+    }
+}
+
+}  // namespace
+
+// The loop runs the script's pre-decoded entries (ScriptCode), threaded: each
+// entry's code jumps straight to the next one's. Whatever an entry cannot do
+// exactly as its instructions one by one would, it leaves to the checked
+// path, which runs one instruction with every check. Every failure sets
+// status and leaves the loop; the checks are cheap compares on values the
+// loop already holds.
 void ScriptVM::runLoop(std::int32_t budget) {
     m_traceWanted = true;
     // Instructions left to run; the one past the budget stops the loop.
@@ -99,6 +181,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
     // (op handlers, gosub and return, the host, a failure's report) and read
     // again after.
     std::int32_t sp = intStackSize;
+    std::int32_t* const stack = intStack.data();
 #define MRTH_SAVE_STACK() intStackSize = sp
 #define MRTH_LOAD_STACK() sp = intStackSize
 #define MRTH_FAIL(...)                       \
@@ -131,28 +214,158 @@ void ScriptVM::runLoop(std::int32_t budget) {
         if (condition) MRTH_JUMP(operand); \
     } while (false)
 
-    // The current script's arrays and the program counter live in locals:
-    // calls that change the script (gosub, return) or read the counter (op
-    // handlers) see m_pc, and the locals are loaded again after them.
+    // The current script's arrays, its entries and the int locals live in
+    // locals: calls that change the script (gosub, return) or read the
+    // counter (op handlers) see m_pc, and the locals are loaded again after
+    // them.
     std::int32_t pc = m_pc;
     const std::int32_t* opcodes = m_opcodes;
     const std::int32_t* operands = m_intOperands;
     std::int32_t count = m_instructionCount;
+    const ScriptCode::Op* ops = m_code->ops();
+    std::int32_t* locals = intLocals.data();
+    auto localCount = static_cast<std::uint32_t>(intLocals.size());
     const auto reload = [&] {
         pc = m_pc;
         opcodes = m_opcodes;
         operands = m_intOperands;
         count = m_instructionCount;
+        ops = m_code->ops();
     };
 
-    for (;;) {
-        if (--remaining < 0) [[unlikely]] {
-            MRTH_SAVE_STACK();
-            status.set(1);
-            return;
-        }
-        if (++pc >= count) [[unlikely]]
-            MRTH_FAIL("Ran past the end of the script");
+#define MRTH_COMPARE_LABEL(opcode, a, b) &&compare_##opcode##_##a##_##b,
+#define MRTH_COMPARE_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_COMPARE_LABEL, opcode)
+#define MRTH_MATHS_LABEL(opcode, a, b) &&maths_##opcode##_##a##_##b, &&maths_##opcode##_##a##_##b##_store,
+#define MRTH_MATHS_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_MATHS_LABEL, opcode)
+    static const void* const entryCode[] = {
+        &&single, &&end, &&push_const, &&load_local, &&store_local, &&const_store, &&local_store,
+        &&jump, MRTH_SCRIPT_COMPARES(MRTH_COMPARE_LABELS) MRTH_SCRIPT_MATHS(MRTH_MATHS_LABELS)};
+    static_assert(std::size(entryCode) == ScriptCode::KindCount);
+#undef MRTH_MATHS_LABELS
+#undef MRTH_MATHS_LABEL
+#undef MRTH_COMPARE_LABELS
+#undef MRTH_COMPARE_LABEL
+
+    const ScriptCode::Op* ip = ops + (pc + 1);
+#define MRTH_NEXT() goto* entryCode[ip->kind]
+#define MRTH_LOCAL_OK(index) (static_cast<std::uint32_t>(index) < localCount)
+    MRTH_NEXT();
+
+push_const:
+    if (remaining < 1 || sp >= StackSlots) [[unlikely]]
+        goto single;
+    --remaining;
+    stack[sp++] = ip->a;
+    ++ip;
+    MRTH_NEXT();
+load_local:
+    if (remaining < 1 || sp >= StackSlots || !MRTH_LOCAL_OK(ip->a)) [[unlikely]]
+        goto single;
+    --remaining;
+    stack[sp++] = locals[ip->a];
+    ++ip;
+    MRTH_NEXT();
+store_local:
+    if (remaining < 1 || sp < 1 || !MRTH_LOCAL_OK(ip->a)) [[unlikely]]
+        goto single;
+    --remaining;
+    locals[ip->a] = stack[--sp];
+    ++ip;
+    MRTH_NEXT();
+const_store:
+    if (remaining < 2 || sp >= StackSlots || !MRTH_LOCAL_OK(ip->c)) [[unlikely]]
+        goto single;
+    remaining -= 2;
+    locals[ip->c] = ip->a;
+    ip += 2;
+    MRTH_NEXT();
+local_store:
+    if (remaining < 2 || sp >= StackSlots || !MRTH_LOCAL_OK(ip->a) || !MRTH_LOCAL_OK(ip->c))
+        [[unlikely]]
+        goto single;
+    remaining -= 2;
+    locals[ip->c] = locals[ip->a];
+    ip += 2;
+    MRTH_NEXT();
+jump:
+    if (remaining < 1) [[unlikely]]
+        goto single;
+    --remaining;
+    ip += ip->c;
+    MRTH_NEXT();
+end:
+    if (--remaining < 0) [[unlikely]] {
+        MRTH_SAVE_STACK();
+        status.set(1);
+        return;
+    }
+    MRTH_FAIL("Ran past the end of the script");
+
+#define MRTH_COMPARE_ENTRY(opcode, sourceA, sourceB)                                          \
+    compare_##opcode##_##sourceA##_##sourceB : {                                              \
+        using Shape = FusedShape<Source::sourceA, Source::sourceB>;                           \
+        std::int32_t a = 0;                                                                   \
+        std::int32_t b = 0;                                                                   \
+        if (remaining < Shape::Span ||                                                        \
+            !fusedOperands<Source::sourceA, Source::sourceB>(*ip, sp, stack, locals,          \
+                                                             localCount, a, b)) [[unlikely]]  \
+            goto single;                                                                      \
+        remaining -= Shape::Span;                                                             \
+        sp -= Shape::Pops;                                                                    \
+        ip += branchTaken<opcode>(a, b) ? ip->c : Shape::Span;                                \
+        MRTH_NEXT();                                                                          \
+    }
+#define MRTH_COMPARE_ENTRIES(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_COMPARE_ENTRY, opcode)
+    MRTH_SCRIPT_COMPARES(MRTH_COMPARE_ENTRIES)
+#undef MRTH_COMPARE_ENTRIES
+#undef MRTH_COMPARE_ENTRY
+
+    // The maths group's plain ops run here while the op table holds the
+    // client's own maths group (the same results); else they take the
+    // group's road.
+#define MRTH_MATHS_ENTRY(opcode, sourceA, sourceB)                                             \
+    maths_##opcode##_##sourceA##_##sourceB : {                                                 \
+        using Shape = FusedShape<Source::sourceA, Source::sourceB>;                            \
+        std::int32_t a = 0;                                                                    \
+        std::int32_t b = 0;                                                                    \
+        if (remaining < Shape::Span || !m_inlineMaths ||                                       \
+            !fusedOperands<Source::sourceA, Source::sourceB>(*ip, sp, stack, locals,           \
+                                                             localCount, a, b)) [[unlikely]]   \
+            goto single;                                                                       \
+        remaining -= Shape::Span;                                                              \
+        sp -= Shape::Pops;                                                                     \
+        stack[sp++] = mathsResult<opcode>(a, b);                                               \
+        ip += Shape::Span;                                                                     \
+        MRTH_NEXT();                                                                           \
+    }                                                                                          \
+    maths_##opcode##_##sourceA##_##sourceB##_store : {                                         \
+        using Shape = FusedShape<Source::sourceA, Source::sourceB>;                            \
+        std::int32_t a = 0;                                                                    \
+        std::int32_t b = 0;                                                                    \
+        if (remaining < Shape::Span + 1 || !m_inlineMaths || !MRTH_LOCAL_OK(ip->c) ||          \
+            !fusedOperands<Source::sourceA, Source::sourceB>(*ip, sp, stack, locals,           \
+                                                             localCount, a, b)) [[unlikely]]   \
+            goto single;                                                                       \
+        remaining -= Shape::Span + 1;                                                          \
+        sp -= Shape::Pops;                                                                     \
+        locals[ip->c] = mathsResult<opcode>(a, b);                                             \
+        ip += Shape::Span + 1;                                                                 \
+        MRTH_NEXT();                                                                           \
+    }
+#define MRTH_MATHS_ENTRIES(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_MATHS_ENTRY, opcode)
+    MRTH_SCRIPT_MATHS(MRTH_MATHS_ENTRIES)
+#undef MRTH_MATHS_ENTRIES
+#undef MRTH_MATHS_ENTRY
+
+    // The checked path: one instruction, then on at the entry after it.
+single : {
+    pc = static_cast<std::int32_t>(ip - ops);
+    if (--remaining < 0) [[unlikely]] {
+        MRTH_SAVE_STACK();
+        status.set(1);
+        return;
+    }
+    {
         const std::int32_t opcode = opcodes[pc];
         const std::int32_t operand = operands[pc];
         switch (opcode) {
@@ -400,7 +613,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
         (void)ScriptOps4000::plainBinary(code, intStack[static_cast<std::size_t>(sp - 2)],            \
                                         intStack[static_cast<std::size_t>(sp - 1)], result); \
         intStack[static_cast<std::size_t>(--sp - 1)] = result;                       \
-        continue;                                                                    \
+        goto next;                                                                   \
     }
                 MRTH_MATHS(4000)
                 MRTH_MATHS(4001)
@@ -416,7 +629,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
                 if (opcode >= 100) goto dispatch;
                 break;  // unlisted core opcodes do nothing
         }
-        continue;
+        goto next;
 
     dispatch:
         m_pc = pc;
@@ -434,6 +647,14 @@ void ScriptVM::runLoop(std::int32_t budget) {
         if (status.code != 0) return;
         reload();
     }
+next:
+    locals = intLocals.data();
+    localCount = static_cast<std::uint32_t>(intLocals.size());
+    ip = ops + (pc + 1);
+    MRTH_NEXT();
+}
+#undef MRTH_LOCAL_OK
+#undef MRTH_NEXT
 #undef MRTH_BRANCH
 #undef MRTH_JUMP
 #undef MRTH_PUSH_INT

@@ -1,8 +1,13 @@
-// Gosub and return, the budget, the error trace and the op-group seam.
+// Gosub and return, the budget, the error trace and the op-group seam; runs
+// of plain int work, which the loop does at once, against their
+// instructions one by one.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ScriptTestSupport.h"
+#include "tarnwick/morvith3/script/ScriptOpGroups.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -153,6 +158,105 @@ TEST(ScriptCalls, OpGroupsGetTheOpcodeAndWhetherTheByteIsOne) {
     rig.runText("op 4100 0\npush_int 1\nreturn");
     EXPECT_EQ(rig.vm.status.message, "Stack underflow");
     EXPECT_TRUE(rig.ints().empty());
+}
+
+// The text with a do-nothing instruction before each instruction (after
+// its label): nothing in it runs fused, and twice the budget runs the same
+// instructions of it.
+std::string unfused(const std::string& text) {
+    std::istringstream lines(text);
+    std::string out;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.front() != '.' && line.back() != ':') out += "op 99 0\n";
+        out += line + "\n";
+    }
+    return out;
+}
+
+struct RunState {
+    std::int32_t code;
+    std::string message;
+    std::vector<std::int32_t> ints;
+    std::vector<std::int32_t> locals;
+    bool operator==(const RunState&) const = default;
+};
+
+void PrintTo(const RunState& state, std::ostream* out) {
+    *out << "code " << state.code << " \"" << state.message << "\" ints";
+    for (const std::int32_t value : state.ints) *out << ' ' << value;
+    *out << " locals";
+    for (const std::int32_t value : state.locals) *out << ' ' << value;
+}
+
+// The script and the same one unfused, with the maths group.
+class FusionRig {
+public:
+    explicit FusionRig(const std::string& text) {
+        for (ScriptRig& rig : m_rigs) installMathsTextChatAndDatabaseOps(rig.vm);
+        m_rigs[0].add(1, text);
+        m_rigs[1].add(1, unfused(text));
+    }
+    RunState run(std::int32_t budget, bool fused = true) {
+        ScriptRig& rig = m_rigs[fused ? 0 : 1];
+        rig.run(1, {}, fused ? budget : 2 * budget);
+        return {rig.vm.status.code, rig.vm.status.message, rig.ints(), rig.vm.intLocals};
+    }
+
+private:
+    ScriptRig m_rigs[2];
+};
+
+TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
+    struct Case {
+        std::string text;
+        std::int32_t firstCut = 0;
+    };
+    std::string deepStack;
+    for (int i = 0; i < ScriptVM::StackSlots - 1; ++i) deepStack += "push_int 1\n";
+    const std::vector<Case> cases{
+        // The benchmark's loop, three times round.
+        {".ints 2 0\nL:\nload_int 0\npush_int 3\nbranch_ge E\nload_int 1\nload_int 0\n"
+         "push_int 7\nop 4002 0\nop 4000 0\npush_int 1000003\nop 4011 0\nstore_int 1\n"
+         "load_int 0\npush_int 1\nop 4000 0\nstore_int 0\njump L\nE:\nload_int 1\nreturn"},
+        // Every operand shape of the compares, and of the maths ops.
+        {".ints 3 0\npush_int 6\nstore_int 0\nload_int 0\nstore_int 1\nload_int 0\nload_int 1\n"
+         "op 4000 0\nload_int 0\nop 4001 0\npush_int 4\nop 4002 0\npush_int 100\nload_int 1\n"
+         "op 4003 0\nop 4017 0\nload_int 1\npush_int 5\nop 4011 0\nop 4014 0\nload_int 0\n"
+         "load_int 1\nop 4016 0\nstore_int 2\npush_int 9\nop 4015 0\nstore_int 2\n"
+         "push_int 24\npush_int 24\nbranch_eq A\npush_int 99\nA:\nload_int 0\nload_int 1\n"
+         "branch_ne B\npush_int 1\nB:\npush_int 5\nload_int 2\nbranch_lt C\npush_int 2\nC:\n"
+         "load_int 2\npush_int 9\nbranch_ge D\npush_int 3\nD:\nload_int 0\nload_int 1\n"
+         "op 4000 0\nload_int 2\nbranch_gt F\npush_int 4\nF:\nload_int 0\nload_int 1\n"
+         "op 4000 0\nload_int 0\nload_int 1\nop 4000 0\nbranch_le G\npush_int 5\nG:\nreturn"},
+        // A jump into the middle of a run; a branch out of range, not taken
+        // and then taken.
+        {".ints 1 0\npush_int 3\njump M\nload_int 0\nM:\npush_int 4\nop 4002 0\nstore_int 0\n"
+         "load_int 0\npush_int 50\nbranch_gt 100\nload_int 0\npush_int 4\nbranch_gt 100\n"
+         "return"},
+        // A local outside the locals inside a run; underflows.
+        {".ints 1 0\npush_int 2\nload_int 0\nload_int 3\nop 4000 0\nreturn"},
+        {".ints 1 0\npush_int 2\nop 4000 0\nstore_int 4\nreturn"},
+        {"push_int 1\nop 4000 0\nreturn"},
+        // An overflow inside a run.
+        {".ints 1 0\n" + deepStack + "load_int 0\nload_int 0\nop 4000 0\nreturn",
+         ScriptVM::StackSlots - 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        FusionRig rig(c.text);
+        EXPECT_EQ(rig.run(ScriptVM::EventBudget), rig.run(ScriptVM::EventBudget, false));
+        for (std::int32_t cut = c.firstCut; cut <= c.firstCut + 80; ++cut) {
+            SCOPED_TRACE(cut);
+            EXPECT_EQ(rig.run(cut), rig.run(cut, false));
+        }
+    }
+    // Worked by hand: the loop's result; the shapes' stack and locals.
+    EXPECT_EQ(FusionRig(cases[0].text).run(ScriptVM::EventBudget).ints,
+              std::vector<std::int32_t>{21});
+    const RunState shapes = FusionRig(cases[1].text).run(ScriptVM::EventBudget);
+    EXPECT_EQ(shapes.code, 0);
+    EXPECT_EQ(shapes.ints, std::vector<std::int32_t>{1});
+    EXPECT_EQ(shapes.locals, (std::vector<std::int32_t>{6, 6, 9}));
 }
 
 }  // namespace

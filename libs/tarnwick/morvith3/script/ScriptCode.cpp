@@ -1,0 +1,164 @@
+#include "tarnwick/morvith3/script/ScriptCode.h"
+
+#include <algorithm>
+
+#include "tarnwick/morvith3/script/ClientScript.h"
+
+namespace mrth::tarnwick {
+namespace {
+
+using Source = ScriptCode::Source;
+
+constexpr std::int32_t PushIntOpcode = 0;
+constexpr std::int32_t JumpOpcode = 6;
+constexpr std::int32_t LoadIntOpcode = 33;
+constexpr std::int32_t StoreIntOpcode = 34;
+
+std::int32_t mathsIndex(std::int32_t opcode) {
+    switch (opcode) {
+#define MRTH_CASE(index, code) \
+    case code:                 \
+        return index;
+        MRTH_SCRIPT_MATHS(MRTH_CASE)
+        default:
+            return -1;
+    }
+}
+
+std::int32_t compareIndex(std::int32_t opcode) {
+    switch (opcode) {
+        MRTH_SCRIPT_COMPARES(MRTH_CASE)
+#undef MRTH_CASE
+        default:
+            return -1;
+    }
+}
+
+std::int32_t shapeIndex(Source a, Source b) {
+    std::int32_t index = 0;
+#define MRTH_SHAPE(unused, sourceA, sourceB)                  \
+    if (a == Source::sourceA && b == Source::sourceB) return index; \
+    ++index;
+    MRTH_SCRIPT_SHAPES(MRTH_SHAPE, 0)
+#undef MRTH_SHAPE
+    return -1;
+}
+
+Source sourceOf(std::int32_t opcode) {
+    if (opcode == PushIntOpcode) return Source::Const;
+    if (opcode == LoadIntOpcode) return Source::Local;
+    return Source::Stack;
+}
+
+class Builder {
+public:
+    explicit Builder(const ClientScript& script)
+        : m_opcodes(script.opcodes),
+          m_operands(script.intOperands),
+          m_count(static_cast<std::int32_t>(
+              std::min(script.opcodes.size(), script.intOperands.size()))) {}
+
+    std::int32_t count() const { return m_count; }
+
+    ScriptCode::Op entry(std::int32_t at) const {
+        ScriptCode::Op op;
+        const Source first = source(at);
+        const Source second = first == Source::Stack ? Source::Stack : source(at + 1);
+        if (second != Source::Stack && fuse(at, first, second, at + 2, op)) return op;
+        if (first != Source::Stack && fuse(at, Source::Stack, first, at + 1, op)) return op;
+        if (fuse(at, Source::Stack, Source::Stack, at, op)) return op;
+        const std::int32_t operand = operandAt(at);
+        switch (opcodeAt(at)) {
+            case PushIntOpcode:
+            case LoadIntOpcode:
+                op.a = operand;
+                if (opcodeAt(at + 1) == StoreIntOpcode) {
+                    op.kind = first == Source::Const ? ScriptCode::ConstStore
+                                                     : ScriptCode::LocalStore;
+                    op.c = operandAt(at + 1);
+                } else {
+                    op.kind = first == Source::Const ? ScriptCode::PushConst
+                                                     : ScriptCode::LoadLocal;
+                }
+                break;
+            case StoreIntOpcode:
+                op.kind = ScriptCode::StoreLocal;
+                op.a = operand;
+                break;
+            case JumpOpcode:
+                if (distanceTo(at, at, op.c)) op.kind = ScriptCode::Jump;
+                break;
+            default:
+                break;
+        }
+        return op;
+    }
+
+private:
+    std::int32_t opcodeAt(std::int32_t at) const {
+        return at < m_count ? m_opcodes[static_cast<std::size_t>(at)] : -1;
+    }
+    std::int32_t operandAt(std::int32_t at) const {
+        return at < m_count ? m_operands[static_cast<std::size_t>(at)] : 0;
+    }
+    Source source(std::int32_t at) const { return at < m_count ? sourceOf(opcodeAt(at)) : Source::Stack; }
+
+    // The distance from entry `from` to the entry the branch at `at` goes
+    // to; false when that is outside the script (the checked path reports it).
+    bool distanceTo(std::int32_t at, std::int32_t from, std::int32_t& distance) const {
+        const std::int64_t next = std::int64_t{operandAt(at)} + at + 1;
+        if (next < 0 || next >= m_count) return false;
+        distance = static_cast<std::int32_t>(next - from);
+        return true;
+    }
+
+    // A maths op or compare at `at` taking a and b from the given sources,
+    // the instructions from `start` on.
+    bool fuse(std::int32_t start, Source a, Source b, std::int32_t at, ScriptCode::Op& out) const {
+        const std::int32_t shape = shapeIndex(a, b);
+        if (shape < 0 || at >= m_count) return false;
+        ScriptCode::Op op;
+        if (a != Source::Stack) op.a = operandAt(start);
+        if (b != Source::Stack) op.b = operandAt(a != Source::Stack ? start + 1 : start);
+        if (const std::int32_t maths = mathsIndex(opcodeAt(at)); maths >= 0) {
+            const bool store = opcodeAt(at + 1) == StoreIntOpcode;
+            if (store) op.c = operandAt(at + 1);
+            op.kind = static_cast<std::uint8_t>(ScriptCode::FirstMaths +
+                                                (maths * ScriptCode::ShapeCount + shape) * 2 +
+                                                (store ? 1 : 0));
+        } else if (const std::int32_t compare = compareIndex(opcodeAt(at)); compare >= 0) {
+            if (!distanceTo(at, start, op.c)) return false;
+            op.kind = static_cast<std::uint8_t>(ScriptCode::FirstCompare +
+                                                compare * ScriptCode::ShapeCount + shape);
+        } else {
+            return false;
+        }
+        out = op;
+        return true;
+    }
+
+    const std::vector<std::int32_t>& m_opcodes;
+    const std::vector<std::int32_t>& m_operands;
+    std::int32_t m_count;
+};
+
+}  // namespace
+
+std::shared_ptr<const ScriptCode> ScriptCode::build(const ClientScript& script) {
+    auto code = std::make_shared<ScriptCode>();
+    const Builder builder(script);
+    code->m_ops.reserve(static_cast<std::size_t>(builder.count()) + 1);
+    for (std::int32_t at = 0; at < builder.count(); ++at) code->m_ops.push_back(builder.entry(at));
+    ScriptCode::Op end;
+    end.kind = End;
+    code->m_ops.push_back(end);
+    code->m_source = &script;
+    return code;
+}
+
+const ScriptCode& ScriptCode::of(const ClientScript& script) {
+    if (!script.code || script.code->m_source != &script) script.code = build(script);
+    return *script.code;
+}
+
+}  // namespace mrth::tarnwick

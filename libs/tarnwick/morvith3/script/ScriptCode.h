@@ -1,0 +1,83 @@
+#pragma once
+// The interpreter's pre-decoded form of one script: one entry per
+// instruction and an end marker after the last. An entry starting a run of
+// plain int work (constants, int locals, the maths group's plain ops, a
+// compare and branch, a store into a local) does the whole run at once; a
+// jump's or branch's target is checked here, once, and kept as a distance.
+//
+// Each entry stands for the instructions from its own index on, so control
+// may reach any index (a jump, the return from a call). Where the fused form
+// could act differently from its instructions one by one (the budget runs
+// out inside the run, a stack bound, a local outside the locals, the maths
+// group replaced) the loop runs the first instruction alone through its
+// checked path and goes on at the next entry.
+//
+// Built on a script's first run and kept with the script (logic thread only).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mrth::tarnwick {
+
+class ClientScript;
+
+// The maths group's plain ops that fuse: index, opcode.
+#define MRTH_SCRIPT_MATHS(X) \
+    X(0, 4000) X(1, 4001) X(2, 4002) X(3, 4003) X(4, 4011) X(5, 4014) X(6, 4015) X(7, 4016) X(8, 4017)
+// The compare-and-branch ops: index, opcode.
+#define MRTH_SCRIPT_COMPARES(X) X(0, 7) X(1, 8) X(2, 9) X(3, 10) X(4, 31) X(5, 32)
+// Where a fused op's a and b come from (a pushed first): the stack, a
+// load_int of an int local, a push_int constant. X(arg, a, b) in shape order.
+#define MRTH_SCRIPT_SHAPES(X, arg)                                                       \
+    X(arg, Stack, Stack) X(arg, Stack, Local) X(arg, Stack, Const) X(arg, Local, Local) \
+    X(arg, Local, Const) X(arg, Const, Local)
+
+class ScriptCode {
+public:
+    enum class Source : std::uint8_t { Stack, Local, Const };
+
+    // Entry kinds. The fused kinds follow the fixed ones: compares by
+    // compare then shape, maths ops by op, shape, then push or store.
+    enum Kind : std::uint8_t {
+        Single,      // the instruction alone, through the checked loop
+        End,         // past the last instruction
+        PushConst,   // a: the value
+        LoadLocal,   // a: the local
+        StoreLocal,  // a: the local
+        ConstStore,  // push_int a; store_int c
+        LocalStore,  // load_int a; store_int c
+        Jump,        // c: distance to the entry run next
+        FirstCompare
+    };
+    static constexpr std::int32_t ShapeCount = 6;
+    static constexpr std::int32_t CompareCount = 6;
+    static constexpr std::int32_t MathsCount = 9;
+    static constexpr std::int32_t FirstMaths = FirstCompare + CompareCount * ShapeCount;
+    static constexpr std::int32_t KindCount = FirstMaths + MathsCount * ShapeCount * 2;
+    static_assert(KindCount <= 256);
+
+    // a and b: the operands' local indices or constants (unused for the
+    // stack); c: the local stored into, or a branch's distance from this
+    // entry to its target's.
+    struct Op {
+        std::uint8_t kind = Single;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+        std::int32_t c = 0;
+    };
+
+    // The script's code, built now when it has none yet or what it holds
+    // was built for another object (a copy of the script).
+    static const ScriptCode& of(const ClientScript& script);
+    static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
+
+    const Op* ops() const { return m_ops.data(); }
+    std::size_t size() const { return m_ops.size(); }
+
+private:
+    std::vector<Op> m_ops;
+    const ClientScript* m_source = nullptr;
+};
+
+}  // namespace mrth::tarnwick
