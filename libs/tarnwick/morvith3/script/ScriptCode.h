@@ -70,12 +70,14 @@ public:
     // The script's code, built now when it has none yet or what it holds
     // was built for another object (a copy of the script).
     static const ScriptCode& of(const ClientScript& script);
-    static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
 
+    // The entries, the end marker last.
     const Op* ops() const { return m_ops.data(); }
     std::size_t size() const { return m_ops.size(); }
 
 private:
+    static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
+
     std::vector<Op> m_ops;
     const ClientScript* m_source = nullptr;
 };
