@@ -79,17 +79,36 @@ void* AllocatorStack::AllocateFromTop(std::uint64_t size, std::uint64_t alignmen
                                                       s_stacks.flags.Top());
 }
 
-void AllocatorStack::FreeToTop(void* block) {
+void* AllocatorStack::AllocateDefaultFromTop(std::size_t size) noexcept {
+    return AllocateFromTop(size, DefaultAlignment);
+}
+
+void* AllocatorStack::DefaultAllocationRefused(std::uint64_t size) {
+    // A pushed allocator has answered already; malloc's refusal goes to the
+    // proxy, which reports it.
+    if (s_routes.pushedAllocators != 0) return nullptr;
+    return AllocateFromTop(size, DefaultAlignment);
+}
+
+void AllocatorStack::FreeToTop(void* block) noexcept {
     s_stacks.allocators.Top()->FreeAligned(block, s_stacks.flags.Top());
+}
+
+void AllocatorStack::DeleteToTop(void* block) noexcept {
+    if (block != nullptr) FreeToTop(block);
 }
 
 void AllocatorStack::PushAllocator(HeapAllocator& allocator) {
     s_stacks.allocators.Push(&allocator);
-    ++s_pushedAllocators;
+    ++s_routes.pushedAllocators;
+    s_routes.allocateDefault = &AllocateDefaultFromTop;
+    s_routes.free = &FreeToTop;
+    s_routes.deleteBlock = &DeleteToTop;
 }
 void AllocatorStack::PopAllocator() {
     s_stacks.allocators.Pop();
-    if (s_pushedAllocators > 0) --s_pushedAllocators;
+    if (s_routes.pushedAllocators > 0) --s_routes.pushedAllocators;
+    if (s_routes.pushedAllocators == 0) s_routes = Routes{};
 }
 void AllocatorStack::PushTag(std::uint32_t tag) { s_stacks.tags.Push(tag); }
 void AllocatorStack::PopTag() { s_stacks.tags.Pop(); }

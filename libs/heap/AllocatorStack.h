@@ -16,23 +16,26 @@ public:
     // The top allocator's aligned allocation; may return null.
     static void* Allocate(std::uint64_t size, std::uint64_t alignment) {
         // Nothing pushed: the top is the run-time heap proxy, whose aligned
-        // allocation is malloc for what malloc aligns anyway. Called here
-        // without the indirect call, as every new is; a refusal takes the
-        // proxy's own road, which reports it.
-        if (s_pushedAllocators == 0 && alignment <= alignof(std::max_align_t)) {
-            if (void* const block = std::malloc(size == 0 ? 1 : size)) return block;
+        // allocation is malloc for what malloc aligns anyway. The default
+        // alignment (every new) calls through a pointer that is malloc
+        // itself then: one indirect call, as a call to malloc through the
+        // PLT is, and no test of ours. malloc(0) gives a block of its own;
+        // a refusal takes the proxy's road, which asks for 1 byte or reports.
+        if (alignment == DefaultAlignment) {
+            if (void* const block = s_routes.allocateDefault(size)) return block;
+            return DefaultAllocationRefused(size);
+        }
+        if (s_routes.pushedAllocators == 0 && alignment <= alignof(std::max_align_t)) {
+            if (void* const block = std::malloc(size)) return block;
         }
         return AllocateFromTop(size, alignment);
     }
-    // The program's general release; null is passed on and ignored.
-    static void Free(void* block) {
-        // The proxy's release of every block it made is free.
-        if (s_pushedAllocators == 0) {
-            std::free(block);
-            return;
-        }
-        FreeToTop(block);
-    }
+    // The program's general release; null is passed on and ignored. free
+    // itself while nothing is pushed (the proxy's release of its blocks).
+    static void Free(void* block) noexcept { s_routes.free(block); }
+    // The global delete: as Free, but a null block reaches no pushed
+    // allocator (free ignores it without a test of ours).
+    static void Delete(void* block) noexcept { s_routes.deleteBlock(block); }
 
     static void PushAllocator(HeapAllocator& allocator);
     static void PopAllocator();
@@ -56,12 +59,29 @@ public:
     static constexpr std::uint32_t DefaultFlags = 0;
 
 private:
-    static void* AllocateFromTop(std::uint64_t size, std::uint64_t alignment);
-    static void FreeToTop(void* block);
+    using AllocateFunction = void* (*)(std::size_t) noexcept;
+    using FreeFunction = void (*)(void*) noexcept;
 
-    // Allocators pushed and not popped (tests only).
-    static inline constinit std::size_t s_pushedAllocators = 0;
+    static void* AllocateFromTop(std::uint64_t size, std::uint64_t alignment);
+    static void* AllocateDefaultFromTop(std::size_t size) noexcept;
+    static void* DefaultAllocationRefused(std::uint64_t size);
+    static void FreeToTop(void* block) noexcept;
+    static void DeleteToTop(void* block) noexcept;
+
+    // The run-time heap's own routines while nothing is pushed, the top
+    // allocator's road while something is; in one cache line, as every new
+    // and delete reads it.
+    struct alignas(64) Routes {
+        AllocateFunction allocateDefault = &std::malloc;
+        FreeFunction free = &std::free;
+        FreeFunction deleteBlock = &std::free;
+        // Allocators pushed and not popped (tests only).
+        std::size_t pushedAllocators = 0;
+    };
+    static Routes s_routes;
 };
+
+constinit inline AllocatorStack::Routes AllocatorStack::s_routes{};
 
 // Pushes an allocator for the lifetime of the guard (tests only).
 class ScopedAllocator {

@@ -70,12 +70,8 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return mrth::AllocateAligned(size, mrth::AlignmentOf(alignment));
 }
 
-void operator delete(void* block) noexcept {
-    if (block != nullptr) mrth::AllocatorStack::Free(block);
-}
-void operator delete[](void* block) noexcept {
-    if (block != nullptr) mrth::AllocatorStack::Free(block);
-}
+void operator delete(void* block) noexcept { mrth::AllocatorStack::Delete(block); }
+void operator delete[](void* block) noexcept { mrth::AllocatorStack::Delete(block); }
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
 void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
