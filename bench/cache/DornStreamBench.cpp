@@ -1,12 +1,14 @@
 // The cache worker's TCP group stream: every group of a set (plain
 // containers; argument 0: 200 groups of 1 KB to 200 KB, argument 1: 20
 // groups of 1 MiB) asked for at once from the local stream server and
-// reassembled by DornStream; beside it, a blocking receive loop on a plain
-// socket that sends the same request frames and only counts the bytes that
-// come back (a true ceiling). Both report bytes per second of responses.
+// reassembled by DornStream; beside it, a receive loop on a plain socket
+// that sends the same request frames and only counts the bytes that come
+// back (a true ceiling). Both report bytes per second of responses.
 // Then the worker task's check of one urgent 1 MB group (CRC, decode,
 // reply) beside a bare CRC-32 over the same bytes.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "tarnwick/morvith3/cache/DornStream.h"
 #include "tarnwick/morvith3/cache/DornWorkerTask.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
+#include "tarnwick/morvith3/net/AddressList.h"
 #include "tarnwick/morvith3/net/TcpSocket.h"
 #include "tarnwick/morvith3/net/TcpStream.h"
 
@@ -125,8 +128,12 @@ void BM_DornStreamDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_DornStreamDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: the same frames on a plain socket with the same kernel buffer
-// sizes, and blocking receives into one buffer that only count the bytes.
+// Reference: the same frames on the same kind of socket, its kernel
+// buffers sized before the connect as the client's are, and a receive loop
+// that drains what is ready into one 4 MiB buffer, only counting the bytes,
+// and gives the sender the core when nothing is. (A blocking receive, with
+// or without MSG_WAITALL, measured slower: every wake-up of the sleeping
+// receiver costs more than the yield.)
 void BM_RawStreamReceive(benchmark::State& state) {
     const GroupSet& set = SetOf(state);
     std::vector<std::uint8_t> requests(Hello, Hello + sizeof Hello);
@@ -135,24 +142,28 @@ void BM_RawStreamReceive(benchmark::State& state) {
                         {1, static_cast<std::uint8_t>(set.archive), 0, 0,
                          static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g)});
     }
-    std::vector<std::uint8_t> sink(256 * 1024);
+    std::vector<std::uint8_t> sink(4u << 20);
+    AddressList address;
+    address.resolve(Served().server->HostAndPort());
     for (auto _ : state) {
         TcpSocket socket(16);
         SocketError error;
         std::uint8_t status = 1;
-        if (!socket.connect(Served().server->HostAndPort(), error) ||
-            !mrth::os::SetSocketBufferSizes(socket.handle(), ReceiveBufferBytes, SendBufferBytes) ||
-            !socket.read(&status, 1, error) ||
+        std::int32_t statusError = 0;
+        if (!socket.connectAddresses(address, error, ReceiveBufferBytes, SendBufferBytes) ||
+            mrth::os::ReceiveFromSocket(socket.handle(), &status, 1, statusError) != 1 ||
             !socket.send(requests.data(), requests.size(), error))
             std::abort();
         std::uint64_t received = 0;
         while (received < set.wireBytes) {
             std::int32_t receiveError = 0;
-            // Past the status byte the socket's own buffer is empty: the loop
-            // reads the handle directly.
-            const std::int64_t got = mrth::os::ReceiveFromSocket(socket.handle(), sink.data(),
-                                                                 sink.size(), receiveError);
-            if (got <= 0) std::abort();
+            bool closed = false;
+            const std::size_t want =
+                std::min<std::uint64_t>(sink.size(), set.wireBytes - received);
+            const std::int64_t got = mrth::os::ReceiveReadyFromSocket(
+                socket.handle(), sink.data(), want, closed, receiveError);
+            if (got < 0 || closed) std::abort();
+            if (got == 0) std::this_thread::yield();
             received += static_cast<std::uint64_t>(got);
         }
         benchmark::DoNotOptimize(sink.data());

@@ -4,15 +4,19 @@
 // Client::readPlayerInfo with definitions from empty archives (defaults).
 // Two packets alternate (east, then back west) so every iteration starts
 // from the same state. Beside it, in the same run, the reference: the same
-// bit fields read by Buffer::readBits alone, the floor of the bit stream.
+// bit fields read by Buffer::readBits, then the same update blocks read
+// into flat records (appearances parsed, chats decoded by the same codec).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "FlatEntityRecords.h"
 #include "entityupdates/PlayerInfoEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
@@ -44,6 +48,8 @@ struct Load {
     std::unique_ptr<Client> client;
     std::array<std::vector<std::uint8_t>, 2> packets;
     std::array<std::vector<std::uint8_t>, 2> widths;
+    std::int32_t updateCount = 0;  // players with update blocks in each packet
+    HuffmanCodec* codec = nullptr;
 };
 
 std::vector<std::uint8_t> compressed(HuffmanCodec& codec, const char* text) {
@@ -64,6 +70,7 @@ std::unique_ptr<Load> makeLoad() {
     lengths.fill(8);
     (void)codec->build(lengths);
     HuffmanCodec& chatCodec = *codec;
+    load->codec = codec.get();
     client.setHuffmanCodec(std::move(codec));
 
     PlayerInfoEncoder encoder;
@@ -105,6 +112,7 @@ std::unique_ptr<Load> makeLoad() {
                 move.blocks.chat = mrth::tarnwick::test::PlayerChatRecord{
                     1, 0, 0, 0, compressed(chatCodec, "a few words of chat")};
             }
+            if (direction == 0 && move.update) ++load->updateCount;
             moves[index] = move;
         }
         load->packets[direction] = encoder.encode(moves);
@@ -120,7 +128,7 @@ void BM_ReadPlayerInfo(benchmark::State& state) {
     for (auto _ : state) {
         load->client->setCycleCount(++cycle);
         Buffer packet = bufferOf(load->packets[turn]);
-        benchmark::DoNotOptimize(load->client->readPlayerInfo(packet));
+        if (!load->client->readPlayerInfo(packet)) state.SkipWithError("refused");
         turn ^= 1;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -128,9 +136,161 @@ void BM_ReadPlayerInfo(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPlayerInfo);
 
-// Reference: the same fields of the bit stream, read and summed.
-void BM_ReadBitsAlone(benchmark::State& state) {
+// The reference's records.
+struct FlatAppearance {
+    std::int32_t bodyType = 0;
+    std::int32_t headIcons[2] = {};
+    std::array<std::int32_t, 12> slots{};
+    std::int32_t transform = -1;
+    std::array<std::int32_t, 5> colours{};
+    std::array<std::int32_t, 7> sequences{};
+    std::string name;
+    std::int32_t combatLevel = 0;
+    std::int32_t skillLevel = 0;
+    bool hidden = false;
+    std::int32_t overrideWord = 0;
+    std::array<std::array<std::int32_t, 6>, 12> overrides{};  // flags, two lists of index byte and two values
+    std::string prefix;
+    std::string suffix;
+    std::string levelSuffix;
+    std::int32_t extra = 0;
+};
+
+struct FlatPlayerBlocks {
+    std::int32_t mask = 0;
+    std::int32_t spotAnim = -1;
+    std::int32_t spotAnimWord = 0;
+    FlatAppearance appearance;
+    std::array<std::int32_t, 7> forcedMove{};
+    mrth::bench::FlatHits hits;
+    std::int32_t temporarySpeed = -1;
+    std::int32_t chatEffects = 0;
+    std::int32_t chatRights = 0;
+    std::int32_t chatAutoChat = 0;
+    std::string chat;
+    std::int32_t moveSpeed = -1;
+    std::int32_t sequence = -1;
+    std::int32_t sequenceDelay = 0;
+    std::array<std::int32_t, 6> colourOverride{};
+    std::int32_t faceDirection = -1;
+    std::string overhead;
+    std::string names[3];
+    std::int32_t interacting = -1;
+};
+
+// An item override list: a byte of two list indices (15: none), a short each.
+void readFlatOverrideList(Buffer& in, std::int32_t* out) {
+    const std::int32_t indices = in.readUnsignedByte();
+    out[0] = indices;
+    out[1] = (indices & 0xF) != 15 ? in.readUnsignedShort() : -1;
+    out[2] = (indices >> 4) != 15 ? in.readUnsignedShort() : -1;
+}
+
+void readFlatAppearance(Buffer& in, FlatAppearance& out) {
+    out.bodyType = in.readUnsignedByte();
+    out.headIcons[0] = in.readUnsignedByte();
+    out.headIcons[1] = in.readUnsignedByte();
+    out.transform = -1;
+    for (std::size_t slot = 0; slot < out.slots.size(); ++slot) {
+        const std::int32_t high = in.readUnsignedByte();
+        out.slots[slot] = high == 0 ? 0 : high << 8 | in.readUnsignedByte();
+        if (slot == 0 && out.slots[0] == 0xFFFF) {
+            out.transform = in.readUnsignedShort();
+            break;
+        }
+    }
+    for (std::int32_t& colour : out.colours) colour = in.readUnsignedByte();
+    for (std::int32_t& sequence : out.sequences) sequence = in.readUnsignedShort();
+    out.name = in.readString();
+    out.combatLevel = in.readUnsignedByte();
+    out.skillLevel = in.readUnsignedShort();
+    out.hidden = in.readUnsignedByte() == 1;
+    out.overrideWord = in.readUnsignedShort();
+    for (std::size_t slot = 0; slot < out.overrides.size(); ++slot) {
+        if ((out.overrideWord & (1 << (12 - slot))) == 0) continue;
+        std::array<std::int32_t, 6>& item = out.overrides[slot];
+        const std::int32_t flags = in.readUnsignedByte();
+        if (flags & 1) readFlatOverrideList(in, item.data());
+        if (flags & 2) readFlatOverrideList(in, item.data() + 3);
+    }
+    out.prefix = in.readString();
+    out.suffix = in.readString();
+    out.levelSuffix = in.readString();
+    out.extra = in.readUnsignedByte();
+}
+
+// Every player block in the decoder's order: appearances copied out of the
+// packet and parsed, chats reversed out of it and decoded.
+bool readFlatPlayerBlocks(Buffer& in, HuffmanCodec& codec, Buffer& scratch,
+                          FlatPlayerBlocks& out) {
+    std::int32_t mask = in.readUnsignedByte();
+    if (mask & 0x2) mask |= in.readUnsignedByte() << 8;
+    out.mask = mask;
+    if (mask & 0x2000) {
+        out.spotAnim = in.readUnsignedShortAdd128();
+        out.spotAnimWord = in.readIntLE();
+    }
+    if (mask & 0x40) {
+        const std::int32_t length = in.readUnsignedByte();
+        if (static_cast<std::uint64_t>(length) > in.remaining()) return false;
+        for (std::int32_t i = 0; i < length; ++i) {
+            scratch.data()[i] = static_cast<std::uint8_t>(in.readUnsignedByteAdd128());
+        }
+        scratch.setPosition(0);
+        scratch.setDataLength(static_cast<std::uint64_t>(length));
+        readFlatAppearance(scratch, out.appearance);
+    }
+    if (mask & 0x1000) {
+        out.forcedMove = {in.readUnsignedByteAdd128(), in.readUnsignedByteAdd128(),
+                          in.readUnsignedByteAdd128(), in.readUnsignedByteNeg(),
+                          in.readUnsignedShort(),      in.readUnsignedShortLEAdd128(),
+                          in.readUnsignedShortLE()};
+    }
+    if (mask & 0x4) mrth::bench::readFlatHits(in, false, out.hits);
+    if (mask & 0x100) out.temporarySpeed = in.readUnsignedByte128Minus();
+    if (mask & 0x1) {
+        out.chatEffects = in.readUnsignedShortAdd128();
+        out.chatRights = in.readUnsignedByte128Minus();
+        out.chatAutoChat = in.readUnsignedByte();
+        const std::int32_t length = in.readUnsignedByteNeg();
+        if (static_cast<std::uint64_t>(length) > in.remaining()) return false;
+        const std::uint8_t* text = in.data() + in.position();
+        for (std::int32_t i = 0; i < length; ++i) {
+            scratch.data()[i] = static_cast<std::uint8_t>(text[length - 1 - i] + 128);
+        }
+        in.setPosition(in.position() + static_cast<std::uint64_t>(length));
+        scratch.setPosition(0);
+        scratch.setDataLength(static_cast<std::uint64_t>(length));
+        if (!codec.decode(scratch, out.chat)) return false;
+    }
+    if (mask & 0x4000) out.moveSpeed = in.readUnsignedByteAdd128();
+    if (mask & 0x10) {
+        out.sequence = in.readUnsignedShort();
+        out.sequenceDelay = in.readUnsignedByteNeg();
+    }
+    if (mask & 0x800) {
+        out.colourOverride = {in.readUnsignedShort(),         in.readUnsignedShortLE(),
+                              in.readUnsignedByteAdd128(),    in.readUnsignedByte(),
+                              in.readUnsignedByteNeg(),       in.readUnsignedByte128Minus()};
+    }
+    if (mask & 0x80) out.faceDirection = in.readUnsignedShortAdd128();
+    if (mask & 0x20) out.overhead = in.readString();
+    if (mask & 0x400) {
+        for (std::string& name : out.names) name = in.readString();
+    }
+    if (mask & 0x8) {
+        const std::int32_t low = in.readUnsignedShortLE();
+        out.interacting = low + (in.readUnsignedByteNeg() << 16);
+    }
+    return !in.hasOverrun();
+}
+
+// Reference: the same fields of the bit stream read, then the same update
+// blocks read into flat records.
+void BM_ReadPlayerInfoFlat(benchmark::State& state) {
     const auto load = makeLoad();
+    std::vector<FlatPlayerBlocks> blocks(static_cast<std::size_t>(load->updateCount));
+    Buffer scratch(256);
     std::size_t turn = 0;
     for (auto _ : state) {
         Buffer packet = bufferOf(load->packets[turn]);
@@ -145,13 +305,18 @@ void BM_ReadBitsAlone(benchmark::State& state) {
             }
         }
         packet.endBitAccess();
+        for (FlatPlayerBlocks& block : blocks) {
+            if (!readFlatPlayerBlocks(packet, *load->codec, scratch, block)) std::abort();
+        }
+        if (packet.remaining() != 0) std::abort();
         benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(blocks.data());
         turn ^= 1;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(load->packets[0].size()));
 }
-BENCHMARK(BM_ReadBitsAlone);
+BENCHMARK(BM_ReadPlayerInfoFlat);
 
 }  // namespace
 
