@@ -158,10 +158,9 @@ void BM_RawStreamReceive(benchmark::State& state) {
         while (received < set.wireBytes) {
             std::int32_t receiveError = 0;
             bool closed = false;
-            const std::size_t want =
-                std::min<std::uint64_t>(sink.size(), set.wireBytes - received);
-            const std::int64_t got = mrth::os::ReceiveReadyFromSocket(
-                socket.handle(), sink.data(), want, closed, receiveError);
+            const std::size_t want = std::min<std::uint64_t>(sink.size(), set.wireBytes - received);
+            const std::int64_t got = mrth::os::ReceiveReadyFromSocket(socket.handle(), sink.data(),
+                                                                      want, closed, receiveError);
             if (got < 0 || closed) std::abort();
             if (got == 0) std::this_thread::yield();
             received += static_cast<std::uint64_t>(got);
@@ -184,7 +183,8 @@ void BM_WorkerGroupCheck(benchmark::State& state) {
     const std::vector<std::uint8_t> response = MegabyteResponse();
     std::shared_ptr<Buffer> buffer = allocatePooledBuffer(response.size());
     std::copy(response.begin(), response.end(), buffer->data());
-    const std::int32_t crc = static_cast<std::int32_t>(mrth::Crc32(response.data(), response.size() - 2));
+    const std::int32_t crc =
+        static_cast<std::int32_t>(mrth::Crc32(response.data(), response.size() - 2));
     const std::vector<std::uint8_t> payload =
         DornWorkerTask::makeGroupPayload(1, 0, false, crc, false, {});
     auto task = std::make_shared<DornWorkerTask>();

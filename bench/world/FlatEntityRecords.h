@@ -33,7 +33,8 @@ inline void readFlatHits(tarnwick::Buffer& in, bool npc, FlatHits& out) {
             hit[1] = in.readUnsignedSmart();
         }
         hit[4] = in.readUnsignedSmart();
-        if (out.hitsplatCount < 4) out.hitsplats[static_cast<std::size_t>(out.hitsplatCount++)] = hit;
+        if (out.hitsplatCount < 4)
+            out.hitsplats[static_cast<std::size_t>(out.hitsplatCount++)] = hit;
     }
     const std::int32_t bars = in.readUnsignedByteAdd128();
     out.barCount = 0;
@@ -42,8 +43,9 @@ inline void readFlatHits(tarnwick::Buffer& in, bool npc, FlatHits& out) {
         if (bar[1] != 0x7FFF) {
             bar[2] = in.readUnsignedSmart();
             bar[3] = npc ? in.readUnsignedByteAdd128() : in.readUnsignedByte128Minus();
-            bar[4] = bar[1] == 0 ? bar[3]
-                                 : (npc ? in.readUnsignedByteAdd128() : in.readUnsignedByte128Minus());
+            bar[4] = bar[1] == 0
+                         ? bar[3]
+                         : (npc ? in.readUnsignedByteAdd128() : in.readUnsignedByte128Minus());
         }
         if (out.barCount < 4) out.bars[static_cast<std::size_t>(out.barCount++)] = bar;
     }

@@ -271,7 +271,8 @@ void BM_ReadNpcInfoFlat(benchmark::State& state) {
             add.typeId = static_cast<std::int32_t>(packet.readBits(14));
             add.dy = signedDelta(packet.readBits(5));
             add.teleport = packet.readBits(1) == 1;
-            add.extraId = packet.readBits(1) == 1 ? static_cast<std::int32_t>(packet.readBits(32)) : 0;
+            add.extraId =
+                packet.readBits(1) == 1 ? static_cast<std::int32_t>(packet.readBits(32)) : 0;
             add.dx = signedDelta(packet.readBits(5));
             add.facing = static_cast<std::uint8_t>(packet.readBits(3));
             listed.push_back(add.index);

@@ -149,7 +149,8 @@ struct FlatAppearance {
     std::int32_t skillLevel = 0;
     bool hidden = false;
     std::int32_t overrideWord = 0;
-    std::array<std::array<std::int32_t, 6>, 12> overrides{};  // flags, two lists of index byte and two values
+    std::array<std::array<std::int32_t, 6>, 12>
+        overrides{};  // flags, two lists of index byte and two values
     std::string prefix;
     std::string suffix;
     std::string levelSuffix;
@@ -221,8 +222,7 @@ void readFlatAppearance(Buffer& in, FlatAppearance& out) {
 
 // Every player block in the decoder's order: appearances copied out of the
 // packet and parsed, chats reversed out of it and decoded.
-bool readFlatPlayerBlocks(Buffer& in, HuffmanCodec& codec, Buffer& scratch,
-                          FlatPlayerBlocks& out) {
+bool readFlatPlayerBlocks(Buffer& in, HuffmanCodec& codec, Buffer& scratch, FlatPlayerBlocks& out) {
     std::int32_t mask = in.readUnsignedByte();
     if (mask & 0x2) mask |= in.readUnsignedByte() << 8;
     out.mask = mask;
@@ -269,9 +269,9 @@ bool readFlatPlayerBlocks(Buffer& in, HuffmanCodec& codec, Buffer& scratch,
         out.sequenceDelay = in.readUnsignedByteNeg();
     }
     if (mask & 0x800) {
-        out.colourOverride = {in.readUnsignedShort(),         in.readUnsignedShortLE(),
-                              in.readUnsignedByteAdd128(),    in.readUnsignedByte(),
-                              in.readUnsignedByteNeg(),       in.readUnsignedByte128Minus()};
+        out.colourOverride = {in.readUnsignedShort(),      in.readUnsignedShortLE(),
+                              in.readUnsignedByteAdd128(), in.readUnsignedByte(),
+                              in.readUnsignedByteNeg(),    in.readUnsignedByte128Minus()};
     }
     if (mask & 0x80) out.faceDirection = in.readUnsignedShortAdd128();
     if (mask & 0x20) out.overhead = in.readString();

@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 
@@ -28,6 +29,10 @@ void Rasteriser3D::setViewport(std::int32_t left, std::int32_t top, std::int32_t
     m_viewportHeight = bottom - top;
     resetCentre();
     const auto height = static_cast<std::uint32_t>(std::max(m_viewportHeight, 0));
+    const std::array<std::int32_t, 4> rows{left, top, static_cast<std::int32_t>(height),
+                                           m_targetWidth};
+    if (rows == m_rowOffsetsFor && m_rowOffsets.size() >= height) return;
+    m_rowOffsetsFor = rows;
     if (m_rowOffsets.size() < height) m_rowOffsets.resize(std::bit_ceil(std::max(height, 1u)));
     for (std::uint32_t y = 0; y < height; ++y) {
         m_rowOffsets[y] = left + (top + static_cast<std::int32_t>(y)) * m_targetWidth;

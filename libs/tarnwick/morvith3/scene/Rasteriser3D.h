@@ -18,6 +18,7 @@
 // an instance at a time; callers set alpha and needs clipping before each
 // triangle.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -123,6 +124,9 @@ public:
     // Entry y: index in the target of the viewport's leftmost pixel on
     // viewport row y. Grown to a power of two, never shrunk.
     std::vector<std::int32_t> m_rowOffsets;
+    // What the row offsets were last filled for: an interface sets the same
+    // clip once a component, and the rows need filling only when it moves.
+    std::array<std::int32_t, 4> m_rowOffsetsFor{-1, -1, -1, -1};  // left, top, rows, target width
     std::int32_t m_clipTop = 0;
     std::int32_t m_clipBottom = 0;
     std::int32_t m_clipLeft = 0;
