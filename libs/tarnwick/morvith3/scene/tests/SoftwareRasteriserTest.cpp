@@ -56,6 +56,18 @@ TEST(SoftwareRasteriser3D, ViewportRowOffsetsGrowToAPowerOfTwoAndNeverShrink) {
     EXPECT_EQ(fresh.m_rowOffsets.size(), 512u);
     EXPECT_EQ(fresh.m_centreX, 50);
     EXPECT_EQ(fresh.m_bottomBound, 100);
+    EXPECT_EQ(fresh.m_rowOffsets[5], 5 * 400);
+    // The same viewport again keeps its rows but still resets the centre;
+    // a moved one or a new target width fills them again.
+    fresh.setCentre(7, 9);
+    fresh.setViewport(0, 0, 100, 200);
+    EXPECT_EQ(fresh.m_centreX, 50);
+    EXPECT_EQ(fresh.m_rowOffsets[5], 5 * 400);
+    fresh.setViewport(10, 5, 110, 305);
+    EXPECT_EQ(fresh.m_rowOffsets[5], 10 + 10 * 400);
+    fresh.m_targetWidth = 300;
+    fresh.setViewport(10, 5, 110, 305);
+    EXPECT_EQ(fresh.m_rowOffsets[5], 10 + 10 * 300);
 }
 
 TEST(SoftwareRasteriser3D, ClipCentreZoomAndDistance) {
