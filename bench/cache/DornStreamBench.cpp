@@ -143,9 +143,10 @@ void BM_RawStreamReceive(benchmark::State& state) {
                          static_cast<std::uint8_t>(g >> 8), static_cast<std::uint8_t>(g)});
     }
     std::vector<std::uint8_t> sink(4u << 20);
-    AddressList address;
-    address.resolve(Served().server->HostAndPort());
     for (auto _ : state) {
+        // The host text resolved on each connect, as the client's is.
+        AddressList address;
+        address.resolve(Served().server->HostAndPort());
         TcpSocket socket(16);
         SocketError error;
         std::uint8_t status = 1;
