@@ -196,8 +196,11 @@ public:
     std::int32_t m_minZ = 0;
 
 private:
-    // The merged vertex matching the part's vertex, appended when none does.
-    std::int32_t findOrAddVertex(const ModelData& part, std::int32_t index);
+    // The merged vertex at the part's vertex's position (merged positions
+    // are distinct: the first found is the only one), appended when none
+    // is; keys holds each merged vertex's VertexKey.
+    std::int32_t findOrAddVertex(const ModelData& part, std::int32_t index,
+                                 std::vector<std::uint32_t>& keys);
 
     // The four decoders (ModelData_OldFormats.cpp, ModelData_NewFormats.cpp);
     // false with the reason in error.

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/model/GroundHeight.h"
 #include "tarnwick/morvith3/model/ModelData.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
+#include "tarnwick/morvith3/model/VertexSearch.h"
 #include "tarnwick/morvith3/scene/TrigTables.h"
 
 namespace mrth::tarnwick {
@@ -97,6 +98,8 @@ std::shared_ptr<ModelData> ModelData::merge(
         out.m_textureN.resize(triangles);
     }
 
+    // The merged vertices' keys, for the search.
+    std::vector<std::uint32_t> keys(vertices);
     for (const std::shared_ptr<const ModelData>& handle : parts) {
         if (!handle) continue;
         const ModelData& part = *handle;
@@ -122,9 +125,9 @@ std::shared_ptr<ModelData> ModelData::merge(
                 (*out.m_faceTextureCoords)[f] = coord;
             }
             if (part.m_faceColours) (*out.m_faceColours)[f] = (*part.m_faceColours)[j];
-            out.m_faceA[f] = out.findOrAddVertex(part, part.m_faceA[j]);
-            out.m_faceB[f] = out.findOrAddVertex(part, part.m_faceB[j]);
-            out.m_faceC[f] = out.findOrAddVertex(part, part.m_faceC[j]);
+            out.m_faceA[f] = out.findOrAddVertex(part, part.m_faceA[j], keys);
+            out.m_faceB[f] = out.findOrAddVertex(part, part.m_faceB[j], keys);
+            out.m_faceC[f] = out.findOrAddVertex(part, part.m_faceC[j], keys);
             ++out.m_faceCount;
         }
         for (std::size_t t = 0; t < toSize(part.m_textureTriangleCount); ++t) {
@@ -133,11 +136,11 @@ std::shared_ptr<ModelData> ModelData::merge(
             out.m_textureRenderTypes[at] = kind;
             if (kind == 0) {
                 out.m_textureP[at] =
-                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureP[t]));
+                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureP[t], keys));
                 out.m_textureM[at] =
-                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureM[t]));
+                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureM[t], keys));
                 out.m_textureN[at] =
-                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureN[t]));
+                    static_cast<std::uint16_t>(out.findOrAddVertex(part, part.m_textureN[t], keys));
             }
             ++out.m_textureTriangleCount;
         }
@@ -153,16 +156,19 @@ std::shared_ptr<ModelData> ModelData::merge(
     return merged;
 }
 
-std::int32_t ModelData::findOrAddVertex(const ModelData& part, std::int32_t index) {
+std::int32_t ModelData::findOrAddVertex(const ModelData& part, std::int32_t index,
+                                        std::vector<std::uint32_t>& keys) {
     const auto from = static_cast<std::size_t>(index);
     const std::int32_t x = part.m_vertexX[from];
     const std::int32_t y = part.m_vertexY[from];
     const std::int32_t z = part.m_vertexZ[from];
-    for (std::int32_t v = 0; v < m_vertexCount; ++v) {
-        const auto at = static_cast<std::size_t>(v);
-        if (m_vertexX[at] == x && m_vertexY[at] == y && m_vertexZ[at] == z) return v;
-    }
+    const std::uint32_t key = VertexKey(x, y, z);
+    const VertexTable merged{keys.data(), m_vertexX.data(), m_vertexY.data(), m_vertexZ.data(),
+                             toSize(m_vertexCount)};
+    const std::int32_t found = FindVertex(merged, key, x, y, z);
+    if (found >= 0) return found;
     const auto at = static_cast<std::size_t>(m_vertexCount);
+    keys[at] = key;
     m_vertexX[at] = x;
     m_vertexY[at] = y;
     m_vertexZ[at] = z;

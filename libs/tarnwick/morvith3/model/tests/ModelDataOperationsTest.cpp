@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ModelTestSupport.h"
 #include "tarnwick/morvith3/model/ModelData.h"
 #include "tarnwick/morvith3/model/ModelOperations.h"
+#include "tarnwick/morvith3/model/VertexSearch.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
@@ -104,6 +106,103 @@ TEST(ModelDataMerge, LabelsAndSkinsFollowTheirVertices) {
     ASSERT_TRUE(merged->m_skinBones);
     EXPECT_EQ((*merged->m_skinBones)[2], (std::vector<std::int32_t>{1}));
     EXPECT_TRUE((*merged->m_skinBones)[4].empty());
+}
+
+// The merge's vertices and indices as the plain search from vertex 0 gives
+// them, beside the merge itself, on parts crowded with coinciding vertices
+// (coordinates 0..3, unused and repeated vertices, texture triangles).
+TEST(ModelDataMerge, SameVerticesAndIndicesAsTheSearchFromTheFirstVertex) {
+    std::mt19937 random(116);
+    const auto coordinate = [&] { return static_cast<std::int32_t>(random() % 4); };
+    Parts parts;
+    for (int p = 0; p < 8; ++p) {
+        const auto vertexCount = static_cast<std::int32_t>(5 + random() % 60);
+        std::vector<Vertex> vertices;
+        for (std::int32_t v = 0; v < vertexCount; ++v) {
+            vertices.push_back({coordinate(), coordinate() - 2, coordinate()});
+        }
+        std::vector<Face> faces;
+        const auto index = [&] { return static_cast<std::int32_t>(random() % vertexCount); };
+        for (std::uint32_t f = 0, n = 1 + random() % 80; f < n; ++f) {
+            faces.push_back({index(), index(), index()});
+        }
+        const auto part = MakeData(vertices, faces);
+        part->m_textureTriangleCount = 2;
+        part->m_textureRenderTypes = {0, 0};
+        part->m_textureP = {static_cast<std::uint16_t>(index()), 0};
+        part->m_textureM = {static_cast<std::uint16_t>(index()), 1};
+        part->m_textureN = {static_cast<std::uint16_t>(index()), 2};
+        parts.push_back(part);
+    }
+
+    std::vector<Vertex> expected;
+    const auto find = [&](const ModelData& part, std::int32_t v) {
+        const Vertex at = VertexAt(part, v);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (expected[i] == at) return static_cast<std::int32_t>(i);
+        }
+        expected.push_back(at);
+        return static_cast<std::int32_t>(expected.size() - 1);
+    };
+    std::vector<Face> expectedFaces;
+    std::vector<std::uint16_t> expectedP;
+    for (const auto& part : parts) {
+        for (std::size_t f = 0; f < static_cast<std::size_t>(part->m_faceCount); ++f) {
+            const Face face = FaceAt(*part, f);
+            expectedFaces.push_back({find(*part, face[0]), find(*part, face[1]),
+                                     find(*part, face[2])});
+        }
+        for (std::size_t t = 0; t < 2; ++t) {
+            expectedP.push_back(static_cast<std::uint16_t>(find(*part, part->m_textureP[t])));
+            static_cast<void>(find(*part, part->m_textureM[t]));
+            static_cast<void>(find(*part, part->m_textureN[t]));
+        }
+    }
+
+    const auto merged = ModelData::merge(parts);
+    ASSERT_EQ(merged->m_vertexCount, static_cast<std::int32_t>(expected.size()));
+    for (std::int32_t v = 0; v < merged->m_vertexCount; ++v) {
+        ASSERT_EQ(VertexAt(*merged, v), expected[static_cast<std::size_t>(v)]) << v;
+    }
+    ASSERT_EQ(merged->m_faceCount, static_cast<std::int32_t>(expectedFaces.size()));
+    for (std::size_t f = 0; f < expectedFaces.size(); ++f) {
+        ASSERT_EQ(FaceAt(*merged, f), expectedFaces[f]) << f;
+    }
+    EXPECT_EQ(merged->m_textureP, expectedP);
+}
+
+// Both kernels give the newest vertex at the position whatever the table's
+// length (the vector steps and the scalar rest), also where every key is
+// equal and only the positions tell the vertices apart.
+TEST(VertexSearch, KernelsAgreeOnEveryLength) {
+    std::mt19937 random(7);
+    for (std::size_t count = 0; count <= 70; ++count) {
+        std::vector<std::int32_t> x(count), y(count), z(count);
+        std::vector<std::uint32_t> keys(count), sameKeys(count, 5);
+        for (std::size_t v = 0; v < count; ++v) {
+            x[v] = static_cast<std::int32_t>(random() % 3);
+            y[v] = static_cast<std::int32_t>(random() % 3);
+            z[v] = -static_cast<std::int32_t>(random() % 3);
+            keys[v] = VertexKey(x[v], y[v], z[v]);
+        }
+        for (const auto& table : {VertexTable{keys.data(), x.data(), y.data(), z.data(), count},
+                                  VertexTable{sameKeys.data(), x.data(), y.data(), z.data(), count}}) {
+            const bool same = table.keys == sameKeys.data();
+            for (std::int32_t px = 0; px < 3; ++px) {
+                for (std::int32_t pz = 0; pz > -3; --pz) {
+                    const std::uint32_t key = same ? 5 : VertexKey(px, 1, pz);
+                    const std::int32_t plain = FindVertexPlain(table, key, px, 1, pz);
+                    std::int32_t last = -1;
+                    for (std::size_t v = 0; v < count; ++v) {
+                        if (x[v] == px && y[v] == 1 && z[v] == pz) last = static_cast<std::int32_t>(v);
+                    }
+                    ASSERT_EQ(plain, last) << count;
+                    ASSERT_EQ(FindVertexSse2(table, key, px, 1, pz), plain) << count;
+                    ASSERT_EQ(FindVertex(table, key, px, 1, pz), plain) << count;
+                }
+            }
+        }
+    }
 }
 
 TEST(ModelDataCopy, WhatEachCopySharesAndOwns) {
