@@ -1,6 +1,7 @@
 // The store's lifetime, its queues and results, claims and the round.
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
 
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -157,6 +158,7 @@ void DornSqlCache::setStoreState(std::int32_t archive, std::int32_t state) {
     if (!validArchive(archive)) return;
     m_archives[archive].storeState.store(state);
     if (state == ScanWanted || state == ScanWantedNewFile) {
+        hintScan(archive);
         std::lock_guard lock(m_incomingMutex);
         m_wake.notify_all();
     }
@@ -197,20 +199,22 @@ FilePath DornSqlCache::archiveFolderIn(const FilePath& base, std::int32_t archiv
 void DornSqlCache::queueJob(SqlCacheJob job) {
     if (!hasArchive(job.archive)) return;
     setGroupState(job.archive, job.group, Queued);
-    bool full = false;
-    {
-        std::lock_guard lock(m_incomingMutex);
-        full = m_incoming.size() >= SqlJobList::PoolNodes;
+    // Only an interactive read needs the clock.
+    const bool interactive = job.kind == SqlCacheJob::Read && job.interactive;
+    const std::uint64_t now = interactive ? GetMonotonicTimeMs() : 0;
+    std::unique_lock lock(m_incomingMutex);
+    if (m_incoming.size() >= SqlJobList::PoolNodes) {
+        // A producer that finds the list full merges it itself.
+        lock.unlock();
+        mergeIncoming();
+        lock.lock();
     }
-    // A producer that finds the list full merges it itself.
-    if (full) mergeIncoming();
-    const std::uint64_t now = GetMonotonicTimeMs();
-    std::lock_guard lock(m_incomingMutex);
-    if (job.kind == SqlCacheJob::Read && job.interactive) {
+    if (interactive) {
         m_quietUntil.store(now + QuietMilliseconds);
         m_closeDue.store(now + IdleCloseMilliseconds);
     }
     m_incoming.pushBack(std::move(job));
+    m_incomingJobs.store(m_incoming.size());
     m_wake.notify_all();
 }
 
@@ -264,14 +268,17 @@ void DornSqlCache::takeResults(SqlCacheListener& listener) {
             listener.onStoreMissing(result);
         }
     }
+    // The emptied vector goes back, so the store thread's next results
+    // do not grow a new one step by step.
+    results.clear();
+    std::lock_guard lock(m_resultsMutex);
+    if (m_results.empty() && m_results.capacity() < results.capacity()) m_results.swap(results);
 }
 
 std::uint32_t DornSqlCache::pendingJobs() const {
-    std::uint32_t count = 0;
-    {
-        std::lock_guard lock(m_incomingMutex);
-        count += m_incoming.size();
-    }
+    // Read before the work list: a job merged in between is counted twice,
+    // never missed.
+    const std::uint32_t count = m_incomingJobs.load();
     std::lock_guard lock(m_workMutex);
     return count + m_work.size() + (m_jobTaken ? 1 : 0);
 }
@@ -301,12 +308,13 @@ void DornSqlCache::recordClaim(std::int32_t archive) {
     SetThreadLocalValue(&m_claims, &m_claimTokens[archive], &DornSqlCache::onThreadEndWithClaim);
 }
 
-void DornSqlCache::releaseClaim(std::int32_t archive) {
+void DornSqlCache::releaseClaim(std::int32_t archive, bool endsTakenJob) {
     SetThreadLocalValue(&m_claims, nullptr, nullptr);
     m_writable[archive].setOwner(0);
     m_core[archive].setOwner(0);
     std::lock_guard lock(m_workMutex);
     m_claims[archive] = 0;
+    if (endsTakenJob) m_jobTaken = false;
 }
 
 void DornSqlCache::onThreadEndWithClaim(void* value) {
@@ -335,10 +343,22 @@ void DornSqlCache::mergeIncoming() {
         }
         if (!m_incoming.empty()) {
             m_work.takeAllFrom(m_incoming);
+            m_incomingJobs.store(0);
             GroupRequest::sortByPriority(m_work);
         }
         return;
     }
+}
+
+void DornSqlCache::hintScan(std::int32_t archive) {
+    m_scanHints.fetch_or(std::uint64_t{1} << archive);
+}
+
+void DornSqlCache::retireScanHint(std::int32_t archive) {
+    // Cleared before the state is read again: a state stored meanwhile
+    // sets the hint again after this.
+    m_scanHints.fetch_and(~(std::uint64_t{1} << archive));
+    if (scanWanted(archive)) hintScan(archive);
 }
 
 void DornSqlCache::runRound() {
@@ -357,9 +377,11 @@ void DornSqlCache::runRound() {
         mergeIncoming();
     }
 
-    // 2. Idle: close what is open once the close is due, then wait.
+    // 2. Idle: close what is open once the close is due, then wait. Only
+    // this thread takes jobs off the work list: one that held jobs above
+    // still holds them.
     bool idle = false;
-    {
+    if (workEmpty) {
         std::lock_guard lock(m_workMutex);
         idle = m_work.empty() && m_retries.load() == 0 && !anythingToVerify();
     }
@@ -375,9 +397,16 @@ void DornSqlCache::runRound() {
         now = GetMonotonicTimeMs();
     }
 
-    // 3. First use of archives.
-    for (std::int32_t archive = 0; archive < MaxArchives && !m_stopping.load(); ++archive) {
-        if (scanDue(archive, now)) scanArchive(archive);
+    // 3. First use of archives: those whose state may ask for it.
+    for (std::uint64_t hinted = m_scanHints.load(); hinted != 0 && !m_stopping.load();
+         hinted &= hinted - 1) {
+        const auto archive = static_cast<std::int32_t>(std::countr_zero(hinted));
+        if (!scanWanted(archive)) {
+            retireScanHint(archive);
+        } else if (scanDue(archive, now)) {
+            scanArchive(archive);
+            now = GetMonotonicTimeMs();
+        }
     }
 
     // 4.
@@ -385,16 +414,14 @@ void DornSqlCache::runRound() {
 
     // 5. Nothing queued: verification or compaction. 6. Otherwise one job.
     SqlCacheJob job;
-    const JobPick pick = takeNextJob(job);
+    const JobPick pick = takeNextJob(job, now);
     if (pick == JobPick::ListEmpty) {
         static_cast<void>(runMaintenance());
         return;
     }
     if (pick == JobPick::Taken) {
         runJob(job);
-        releaseClaim(job.archive);
-        std::lock_guard lock(m_workMutex);
-        m_jobTaken = false;
+        releaseClaim(job.archive, true);
     }
     // A database that stays busy, or jobs whose archives other threads hold,
     // are tried again after a short pause, not in a tight loop.
@@ -403,7 +430,7 @@ void DornSqlCache::runRound() {
     }
 }
 
-DornSqlCache::JobPick DornSqlCache::takeNextJob(SqlCacheJob& job) {
+DornSqlCache::JobPick DornSqlCache::takeNextJob(SqlCacheJob& job, std::uint64_t now) {
     std::int32_t priority = 0;
     {
         std::lock_guard lock(m_workMutex);
@@ -421,7 +448,7 @@ DornSqlCache::JobPick DornSqlCache::takeNextJob(SqlCacheJob& job) {
         if (chosen == nullptr) return JobPick::NoneFree;
         priority = chosen->job.priority;
         std::uint32_t moreUrgent = 0;
-        {
+        if (m_incomingJobs.load() != 0) {
             // Safe while holding the work mutex: whoever holds the incoming
             // mutex never waits for the work mutex.
             std::lock_guard incoming(m_incomingMutex);
@@ -434,7 +461,7 @@ DornSqlCache::JobPick DornSqlCache::takeNextJob(SqlCacheJob& job) {
             job = m_work.take(chosen);
             m_jobTaken = true;
             if (job.retry) m_retries.fetch_sub(1);
-            m_vacuumDue.store(GetMonotonicTimeMs() + VacuumPeriodMilliseconds);
+            m_vacuumDue.store(now + VacuumPeriodMilliseconds);
             recordClaim(job.archive);
             return JobPick::Taken;
         }

@@ -170,7 +170,8 @@ private:
     // Claims (DornSqlCache.cpp).
     [[nodiscard]] bool tryClaim(std::int32_t archive);
     [[nodiscard]] bool tryClaimLocked(std::int32_t archive);
-    void releaseClaim(std::int32_t archive);
+    // endsTakenJob: the round's taken job has run (pendingJobs counts it no more).
+    void releaseClaim(std::int32_t archive, bool endsTakenJob = false);
     void recordClaim(std::int32_t archive);
     static void onThreadEndWithClaim(void* token);
     bool isClaimed(std::int32_t archive) const;
@@ -195,7 +196,8 @@ private:
     [[nodiscard]] bool endTransaction(SqlCacheJob& job, SqlArchiveDb& db);
     void requeue(const SqlCacheJob& job, bool workLocked);
     enum class JobPick { Taken, ListEmpty, NoneFree, Deferred };
-    [[nodiscard]] JobPick takeNextJob(SqlCacheJob& job);
+    // now: the round's clock, for the compaction delay.
+    [[nodiscard]] JobPick takeNextJob(SqlCacheJob& job, std::uint64_t now);
     [[nodiscard]] bool decodeRow(const SqlArchiveDb::Row& row, std::int32_t group,
                                  std::uint8_t form, std::uint32_t crc, std::uint32_t fileCount,
                                  std::shared_ptr<Buffer>& out) const;
@@ -215,6 +217,11 @@ private:
     // each only while its database is not waiting to be tried again.
     [[nodiscard]] bool verifyDue(std::int32_t archive, std::uint64_t now) const;
     [[nodiscard]] bool scanDue(std::int32_t archive, std::uint64_t now) const;
+    [[nodiscard]] bool scanWanted(std::int32_t archive) const;  // store state 1 or 2
+    // The round looks only at archives hinted: set after a state 1 or 2 is
+    // stored, retired by the store thread once the state is another.
+    void hintScan(std::int32_t archive);
+    void retireScanHint(std::int32_t archive);
     [[nodiscard]] bool anyScanDue(std::uint64_t now) const;
     void threadBody();
 
@@ -236,6 +243,8 @@ private:
 
     mutable std::mutex m_incomingMutex;
     SqlJobList m_incoming;  // under m_incomingMutex
+    // Its size, stored under m_incomingMutex: a look without the mutex.
+    std::atomic<std::uint32_t> m_incomingJobs{0};
     mutable std::mutex m_workMutex;
     SqlJobList m_work;               // under m_workMutex
     bool m_jobTaken = false;         // under m_workMutex: taken, not yet run to its end
@@ -252,6 +261,8 @@ private:
     std::uint64_t m_lastSizes = 0;  // store thread
     std::atomic<std::uint64_t> m_totalBytes{0};
     std::atomic<bool> m_requeuedThisRound{false};
+    std::atomic<std::uint64_t> m_scanHints{0};  // bit per archive: see hintScan
+    static_assert(MaxArchives <= 64, "a scan hint is one bit of 64 per archive");
 
     // Called for each row the verification walks (tests interrupt it here).
     std::function<void(std::int32_t group)> m_verifyRowHook;

@@ -135,7 +135,7 @@ void DornSqlCache::writeBatch(SqlCacheJob& first, SqlArchiveDb& db) {
     if (!db.inTransaction()) static_cast<void>(db.begin());
     bool ok = writeJob(first, db);
     while (ok && !m_moving.load() && !m_stopping.load()) {
-        if (first.priority == 2) {
+        if (first.priority == 2 && m_incomingJobs.load() != 0) {
             std::lock_guard lock(m_incomingMutex);
             if (m_incoming.countAtPriority(0) + m_incoming.countAtPriority(1) != 0) break;
         }

@@ -1,5 +1,6 @@
 // First-use scans, verification against a new index, and compaction.
 #include <algorithm>
+#include <bit>
 
 #include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/cache/ArchiveIndex.h"
@@ -143,15 +144,19 @@ bool DornSqlCache::verifyDue(std::int32_t archive, std::uint64_t now) const {
     return now >= m_quietUntil.load() && db.mayTryOpen(now) && indexOf(archive) != nullptr;
 }
 
-bool DornSqlCache::scanDue(std::int32_t archive, std::uint64_t now) const {
+bool DornSqlCache::scanWanted(std::int32_t archive) const {
     const std::int32_t state = m_archives[archive].storeState.load();
-    return m_archives[archive].listed && (state == ScanWanted || state == ScanWantedNewFile) &&
+    return state == ScanWanted || state == ScanWantedNewFile;
+}
+
+bool DornSqlCache::scanDue(std::int32_t archive, std::uint64_t now) const {
+    return m_archives[archive].listed && scanWanted(archive) &&
            m_writable[archive].mayTryOpen(now) && indexOf(archive) != nullptr;
 }
 
 bool DornSqlCache::anyScanDue(std::uint64_t now) const {
-    for (std::int32_t i = 0; i < MaxArchives; ++i) {
-        if (scanDue(i, now)) return true;
+    for (std::uint64_t hinted = m_scanHints.load(); hinted != 0; hinted &= hinted - 1) {
+        if (scanDue(static_cast<std::int32_t>(std::countr_zero(hinted)), now)) return true;
     }
     return false;
 }

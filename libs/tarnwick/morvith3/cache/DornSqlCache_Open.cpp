@@ -35,6 +35,7 @@ bool DornSqlCache::ensureOpen(SqlArchiveDb& db) {
         if (!db.isReadOnly() && !db.path().IsFile() &&
             db.kind() != SqlArchiveDb::WritableBesideCore) {
             m_archives[archive].storeState.store(ScanWantedNewFile);
+            hintScan(archive);
         }
         if (db.open()) {
             db.m_opened.store(true);

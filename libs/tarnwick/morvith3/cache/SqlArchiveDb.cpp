@@ -194,10 +194,10 @@ sqlite3_stmt* SqlArchiveDb::statement(Statement which) {
             slot = nullptr;
         }
     }
-    if (slot != nullptr) {
-        sqlite3_reset(slot);
-        sqlite3_clear_bindings(slot);
-    }
+    // Every user resets after its step and binds all of its parameters (a
+    // blob's binding is cleared once stepped): only a statement left
+    // mid-step needs a reset here.
+    if (slot != nullptr && sqlite3_stmt_busy(slot) != 0) sqlite3_reset(slot);
     return slot;
 }
 

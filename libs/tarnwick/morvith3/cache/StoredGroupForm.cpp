@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/cache/ChunkLayout.h"
 #include "tarnwick/morvith3/cache/Container.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
+#include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -58,8 +59,11 @@ bool DecodeContainer(std::span<const std::uint8_t> stored, std::uint32_t expecte
     if (Container::readHeader(stored, limits, header) != ContainerStatus::Ok) return false;
     const auto spanned = static_cast<std::size_t>(header.containerLength());
     if (Crc32(stored.data(), spanned) != expectedCrc) return false;
-    std::shared_ptr<Buffer> decoded;
-    if (Container::decompress(stored.first(spanned), limits, decoded) != ContainerStatus::Ok) {
+    // Decoded by the header read above.
+    std::shared_ptr<Buffer> decoded = SharedBuffer::create(header.decodedLength);
+    if (Container::decodeInto(header, stored.first(spanned),
+                              {decoded->data(), static_cast<std::size_t>(header.decodedLength)}) !=
+        ContainerStatus::Ok) {
         return false;
     }
     if (fileCount < 2) {
