@@ -100,7 +100,9 @@ struct Store {
     explicit Store(std::uint8_t form) {
         SetUpStoreThread();
         SqlCacheSettings settings;
-        settings.folder = mrth::FilePath((dir / "store").c_str());
+        // The database sits as deep as the references' (SQLite looks its
+        // journal's name up on every read).
+        settings.folder = mrth::FilePath(dir.Path().c_str());
         settings.verifyEnabled = false;
         store = std::make_unique<DornSqlCache>(settings);
         if (!store->addArchive({1, form, false, Groups})) std::abort();
@@ -237,6 +239,31 @@ void BM_RawKeyedSelectCopyCrc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * Groups * GroupBytes);
 }
 BENCHMARK(BM_RawKeyedSelectCopyCrc)->Unit(benchmark::kMicrosecond);
+
+// The same, each group copied into a buffer of its own (reused from round
+// to round), as the store's results stay with it until the worker takes
+// the round's 100: the copies do not overwrite one another in the caches.
+void BM_RawKeyedSelectIntoKeptBuffers(benchmark::State& state) {
+    RawDb raw;
+    raw.writeAll();
+    std::vector<std::vector<std::uint8_t>> kept(Groups);
+    std::uint32_t crcs = 0;
+    for (auto _ : state) {
+        for (std::int32_t g = 0; g < Groups; ++g) {
+            sqlite3_bind_int(raw.select, 1, g);
+            if (sqlite3_step(raw.select) != SQLITE_ROW) std::abort();
+            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw.select, 0));
+            const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(raw.select, 0));
+            std::vector<std::uint8_t>& copy = kept[static_cast<std::size_t>(g)];
+            copy.assign(blob, blob + bytes);
+            crcs ^= mrth::Crc32(copy.data(), copy.size());
+            sqlite3_reset(raw.select);
+        }
+    }
+    benchmark::DoNotOptimize(crcs);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * Groups * GroupBytes);
+}
+BENCHMARK(BM_RawKeyedSelectIntoKeptBuffers)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();
