@@ -28,8 +28,8 @@ std::int32_t LastOf(const VertexTable& table, std::size_t from, std::uint32_t ca
 }
 
 // The vertices below end, newest first.
-std::int32_t FindBelow(const VertexTable& table, std::size_t end, std::uint32_t key,
-                       std::int32_t x, std::int32_t y, std::int32_t z) {
+std::int32_t FindBelow(const VertexTable& table, std::size_t end, std::uint32_t key, std::int32_t x,
+                       std::int32_t y, std::int32_t z) {
     while (end > 0) {
         --end;
         if (table.keys[end] == key && Matches(table, end, x, y, z)) {
@@ -82,8 +82,8 @@ std::int32_t FindVertexSse2(const VertexTable& table, std::uint32_t key, std::in
 
 #endif
 
-std::int32_t FindVertex(const VertexTable& table, std::uint32_t key, std::int32_t x,
-                        std::int32_t y, std::int32_t z) {
+std::int32_t FindVertex(const VertexTable& table, std::uint32_t key, std::int32_t x, std::int32_t y,
+                        std::int32_t z) {
     return FindVertexSse2(table, key, x, y, z);
 }
 

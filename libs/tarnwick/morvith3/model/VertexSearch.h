@@ -21,7 +21,8 @@ struct VertexTable {
 
 // Equal positions give equal keys; other positions rarely do.
 [[nodiscard]] inline std::uint32_t VertexKey(std::int32_t x, std::int32_t y, std::int32_t z) {
-    return static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u ^
+    return static_cast<std::uint32_t>(x) * 0x9E3779B1u ^
+           static_cast<std::uint32_t>(y) * 0x85EBCA77u ^
            static_cast<std::uint32_t>(z) * 0xC2B2AE3Du;
 }
 

@@ -149,8 +149,8 @@ TEST(ModelDataMerge, SameVerticesAndIndicesAsTheSearchFromTheFirstVertex) {
     for (const auto& part : parts) {
         for (std::size_t f = 0; f < static_cast<std::size_t>(part->m_faceCount); ++f) {
             const Face face = FaceAt(*part, f);
-            expectedFaces.push_back({find(*part, face[0]), find(*part, face[1]),
-                                     find(*part, face[2])});
+            expectedFaces.push_back(
+                {find(*part, face[0]), find(*part, face[1]), find(*part, face[2])});
         }
         for (std::size_t t = 0; t < 2; ++t) {
             expectedP.push_back(static_cast<std::uint16_t>(find(*part, part->m_textureP[t])));
@@ -185,8 +185,9 @@ TEST(VertexSearch, KernelsAgreeOnEveryLength) {
             z[v] = -static_cast<std::int32_t>(random() % 3);
             keys[v] = VertexKey(x[v], y[v], z[v]);
         }
-        for (const auto& table : {VertexTable{keys.data(), x.data(), y.data(), z.data(), count},
-                                  VertexTable{sameKeys.data(), x.data(), y.data(), z.data(), count}}) {
+        for (const auto& table :
+             {VertexTable{keys.data(), x.data(), y.data(), z.data(), count},
+              VertexTable{sameKeys.data(), x.data(), y.data(), z.data(), count}}) {
             const bool same = table.keys == sameKeys.data();
             for (std::int32_t px = 0; px < 3; ++px) {
                 for (std::int32_t pz = 0; pz > -3; --pz) {
@@ -194,7 +195,8 @@ TEST(VertexSearch, KernelsAgreeOnEveryLength) {
                     const std::int32_t plain = FindVertexPlain(table, key, px, 1, pz);
                     std::int32_t last = -1;
                     for (std::size_t v = 0; v < count; ++v) {
-                        if (x[v] == px && y[v] == 1 && z[v] == pz) last = static_cast<std::int32_t>(v);
+                        if (x[v] == px && y[v] == 1 && z[v] == pz)
+                            last = static_cast<std::int32_t>(v);
                     }
                     ASSERT_EQ(plain, last) << count;
                     ASSERT_EQ(FindVertexSse2(table, key, px, 1, pz), plain) << count;
