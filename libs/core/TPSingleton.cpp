@@ -99,6 +99,13 @@ bool TPSingleton::Push(unsigned index, Job&& job) {
     return true;
 }
 
+void TPSingleton::WakeForStealable() {
+    // Sequentially consistent with the searcher's decrement before its last
+    // look: either it is counted here or it sees the job queued before.
+    if (m_searching.load() != 0) return;
+    WakeOne();
+}
+
 void TPSingleton::WakeOne() {
     if (m_sleepers.load() == 0) return;
     // A worker between its test and its wait holds the pool mutex; taking it
@@ -162,20 +169,30 @@ void TPSingleton::WorkerBody(unsigned index) {
     SetUpThreadHeap(ThreadHeapProfile::WorkerPool);
     Worker& self = m_workers[index];
     unsigned stealCursor = 0;
+    m_searching.fetch_add(1);
     for (;;) {
         // Jobs often come in bursts: look again for a moment before paying
         // for a sleep and the wake that ends it.
         for (int spin = 0; spin < IdleSpins && !HasWorkFor(self); ++spin) CpuRelax();
         if (!HasWorkFor(self)) {
+            // No longer searching before the last look under the pool mutex:
+            // an enqueuer that still counted this worker queued its job
+            // before that look.
+            m_searching.fetch_sub(1);
             std::unique_lock lock(m_poolMutex);
             m_sleepers.fetch_add(1);
             m_wake.wait(lock, [this, &self] { return m_exit || HasWorkFor(self); });
             m_sleepers.fetch_sub(1);
             if (m_exit && !HasWorkFor(self)) break;
+            m_searching.fetch_add(1);
         }
         Job job;
         if (TakeJob(index, stealCursor, job)) {
+            // The last searcher leaves with jobs still waiting: enqueuers
+            // that counted it woke no one for them, so it wakes one.
+            if (m_searching.fetch_sub(1) == 1 && m_stealable.load() != 0) WakeOne();
             job.callable();
+            m_searching.fetch_add(1);
         } else {
             // The jobs pending are another worker's to take or sit behind a
             // busy lock: let that thread run.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/MoveOnlyTask.h"
+#include "core/SpinMutex.h"
 #include "core/Thread.h"
 #include "heap/SmallBlockAllocator.h"
 
@@ -98,7 +99,9 @@ private:
     };
     // A cache line each, so workers taking their own jobs do not contend.
     struct alignas(64) Worker {
-        std::mutex mutex;
+        // Held for a push or a pop of a few instructions: a sleep in the
+        // kernel would cost far more than the wait.
+        SpinMutex mutex;
         std::deque<Job> queue;
         std::atomic<std::uint32_t> queued{0};  // entries in queue
         Thread thread;
@@ -107,6 +110,9 @@ private:
     // Appends under the worker's queue mutex; false (the job unqueued) once
     // the pool is stopping.
     bool Push(unsigned worker, Job&& job);
+    // After queuing a stealable job: wakes a sleeper only when no worker is
+    // awake looking for work, since that one will take it.
+    void WakeForStealable();
     void WakeOne();
     void WakeAll();
     void WorkerBody(unsigned index);
@@ -119,6 +125,9 @@ private:
     std::atomic<bool> m_stop{false};
     alignas(64) std::atomic<std::uint32_t> m_stealable{0};  // stealable jobs in all queues
     alignas(64) std::atomic<std::uint32_t> m_sleepers{0};   // workers at or in the wait
+    // Workers awake and not running a job: they look for work before they
+    // sleep, so a job queued meanwhile needs no wake.
+    alignas(64) std::atomic<std::uint32_t> m_searching{0};
     alignas(64) std::atomic<std::uint32_t> m_roundRobin{0};
     alignas(64) std::mutex m_poolMutex;
     std::condition_variable m_wake;
@@ -135,7 +144,7 @@ auto TPSingleton::Enqueue(Callable&& callable, const char* label)
     auto future = task.get_future();
     const unsigned worker = m_roundRobin.fetch_add(1, std::memory_order_relaxed) % m_workerCount;
     // Refused once stopping: the task dies unrun and breaks its promise.
-    if (Push(worker, Job{MoveOnlyTask(std::move(task)), label, true})) WakeOne();
+    if (Push(worker, Job{MoveOnlyTask(std::move(task)), label, true})) WakeForStealable();
     return future;
 }
 
