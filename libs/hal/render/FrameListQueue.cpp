@@ -16,6 +16,7 @@ FrameListQueue::Meeting FrameListQueue::Meet(bool interruptible) {
     }
     const std::uint64_t generation = m_generation;
     if (--m_partiesLeft == 0) {
+        m_partyWaiting.store(false, std::memory_order_relaxed);
         ++m_generation;
         m_partiesLeft = BarrierParties;
         m_barrierWake.notify_all();
@@ -24,12 +25,14 @@ FrameListQueue::Meeting FrameListQueue::Meet(bool interruptible) {
     // A plain wait, also on the main thread: the render thread never waits
     // for the main thread, and a task served here could reach this barrier
     // again as a third party.
+    m_partyWaiting.store(true, std::memory_order_relaxed);
     m_barrierWake.wait(lock, [&] {
         return m_generation != generation || IsStopped() || (interruptible && m_interrupted);
     });
     if (IsStopped()) return Meeting::Stopped;
     if (m_generation != generation) return Meeting::Met;
     // Left before the other party came: it will wait for the next arrival.
+    m_partyWaiting.store(false, std::memory_order_relaxed);
     ++m_partiesLeft;
     m_interrupted = false;
     return Meeting::Interrupted;

@@ -40,6 +40,9 @@ public:
     // frame leaves the barrier and returns no frame; one busy replaying
     // returns no frame from its next wait instead.
     void Interrupt();
+    // A hint for a render thread lingering outside the barrier: a party
+    // waits there for it (a frame is being submitted).
+    bool HasWaitingParty() const { return m_partyWaiting.load(std::memory_order_relaxed); }
     // Nothing to give back: lists are reset when taken for recording.
     void ReleaseReplayed() {}
 
@@ -68,6 +71,7 @@ private:
     int m_partiesLeft = 2;
     bool m_interrupted = false;  // under m_barrierLock
 
+    std::atomic<bool> m_partyWaiting{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_wake{false};
     std::atomic<bool> m_busy{false};

@@ -260,7 +260,10 @@ private:
     bool StartRenderThread(const ContextParams& params);
     void RenderThreadMain(const ContextParams& params);
     void ReplayLoop();
-    void ServeRequest();
+    // Serves the pending request, if any: true when one was served.
+    bool ServeRequest();
+    // Serves requests, staying a moment after each for the next one.
+    void ServeRequests();
     void RunOnRenderThreadWith(RequestCall call, void* callable, bool waitForGpu);
     // Frame steps of a threaded context.
     void BeginThreadedFrame();

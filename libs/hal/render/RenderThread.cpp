@@ -1,6 +1,7 @@
 // The "Deferred Render" thread of a threaded context: start-up handshake,
 // replay loop, synchronous requests and the ordered teardown.
 #include "core/MainThreadWait.h"
+#include "core/SpinWait.h"
 #include "hal/render/DeferredContextState.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RecordedCommands.h"
@@ -15,6 +16,11 @@ constexpr std::uint64_t StartWaitSliceNanoseconds = 500;
 
 // Records replayed between looks for a stop or a waiting request.
 constexpr std::uint32_t RecordsPerCheck = 32;
+
+// After serving a request the render thread stays awake this long for the
+// next one: requests come in runs, and each would otherwise pay a sleep at
+// the barrier and the wake that ends it.
+constexpr std::int64_t RequestLingerNanoseconds = 20'000;
 
 // The calling thread's own initialised context, other than this one: the
 // only one a fence can be made on or waited in.
@@ -73,10 +79,10 @@ void ImmediateRenderContext::RenderThreadMain(const ContextParams& params) {
     state.threadFinished.Set();
 }
 
-void ImmediateRenderContext::ServeRequest() {
+bool ImmediateRenderContext::ServeRequest() {
     DeferredContextState& state = *m_deferred;
     RenderThreadRequest* const request = state.pendingRequest.exchange(nullptr);
-    if (request == nullptr) return;
+    if (request == nullptr) return false;
     const bool locked = m_gl.PlatformContext() != nullptr && Lock();
     if (request->waitForGpu && request->callerFence.IsSet()) request->callerFence.WaitAndDelete();
     request->call(request->callable, *this);
@@ -87,23 +93,35 @@ void ImmediateRenderContext::ServeRequest() {
     // The request lives on its caller's stack: not touched after this.
     request->done.Set();
     if (locked) Unlock();
+    return true;
+}
+
+void ImmediateRenderContext::ServeRequests() {
+    DeferredContextState& state = *m_deferred;
+    const auto nextOrLeave = [&state] {
+        return state.pendingRequest.load(std::memory_order_relaxed) != nullptr ||
+               !state.running.load(std::memory_order_relaxed) || state.queue->HasWaitingParty();
+    };
+    for (;;) {
+        const bool served = ServeRequest();
+        DropFrameState(state);
+        // A frame being submitted or a stop ends the stay at once.
+        if (!served || !SpinFor(nextOrLeave, RequestLingerNanoseconds)) return;
+        if (state.pendingRequest.load(std::memory_order_relaxed) == nullptr) return;
+    }
 }
 
 void ImmediateRenderContext::ReplayLoop() {
     DeferredContextState& state = *m_deferred;
     const auto running = [&state] { return state.running.load(std::memory_order_acquire); };
     if (!running()) return;
-    ServeRequest();
-    DropFrameState(state);
+    ServeRequests();
 
     FrameCommandList* list = nullptr;
     while (running()) {
         list = state.queue->WaitForFrame();
         if (list != nullptr) break;
-        if (running()) {
-            ServeRequest();
-            DropFrameState(state);
-        }
+        if (running()) ServeRequests();
     }
     if (!running() || list == nullptr) return;
 
