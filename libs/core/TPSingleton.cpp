@@ -66,7 +66,9 @@ void TPSingleton::Destroy() {
 }
 
 TPSingleton::TPSingleton(unsigned workerCount)
-    : m_workerCount(std::max(workerCount, 1u)), m_workers(new Worker[m_workerCount]) {
+    : m_workerCount(std::max(workerCount, 1u)),
+      m_workers(new Worker[m_workerCount]),
+      m_idle(new unsigned[m_workerCount]) {
     for (unsigned i = 0; i < m_workerCount; ++i) {
         const std::string name = std::string(WorkerBaseName) + "-" + std::to_string(i);
         if (!m_workers[i].thread.Start(name, [this, i] { WorkerBody(i); })) {
@@ -101,23 +103,44 @@ bool TPSingleton::Push(unsigned index, Job&& job) {
 
 void TPSingleton::WakeForStealable() {
     // Sequentially consistent with the searcher's decrement before its last
-    // look: either it is counted here or it sees the job queued before.
+    // look: either it is counted here or it sees the job queued before. A
+    // burst thus wakes one worker, and each woken worker that takes a job
+    // while more wait wakes the next (WorkerBody).
     if (m_searching.load() != 0) return;
     WakeOne();
 }
 
 void TPSingleton::WakeOne() {
     if (m_sleepers.load() == 0) return;
-    // A worker between its test and its wait holds the pool mutex; taking it
-    // here makes the wake land after the worker is waiting.
-    { std::lock_guard lock(m_poolMutex); }
-    m_wake.notify_one();
+    std::unique_lock lock(m_poolMutex);
+    // The sleepers may all have left on their own: each searches then.
+    if (m_idleCount == 0) return;
+    Worker& sleeper = m_workers[m_idle[--m_idleCount]];
+    sleeper.woken = true;
+    // Counted before it runs: enqueuers meanwhile leave their jobs to it
+    // rather than wake the next sleeper too.
+    m_searching.fetch_add(1);
+    lock.unlock();
+    sleeper.wake.notify_one();
 }
 
 void TPSingleton::WakeAll() {
     if (m_sleepers.load() == 0) return;
-    { std::lock_guard lock(m_poolMutex); }
-    m_wake.notify_all();
+    std::lock_guard lock(m_poolMutex);
+    while (m_idleCount != 0) {
+        Worker& sleeper = m_workers[m_idle[--m_idleCount]];
+        sleeper.woken = true;
+        m_searching.fetch_add(1);
+        sleeper.wake.notify_one();
+    }
+}
+
+void TPSingleton::LeaveIdle(unsigned index) {
+    for (unsigned i = 0; i < m_idleCount; ++i) {
+        if (m_idle[i] != index) continue;
+        m_idle[i] = m_idle[--m_idleCount];
+        return;
+    }
 }
 
 bool TPSingleton::HasWorkFor(const Worker& worker) const {
@@ -181,10 +204,19 @@ void TPSingleton::WorkerBody(unsigned index) {
             m_searching.fetch_sub(1);
             std::unique_lock lock(m_poolMutex);
             m_sleepers.fetch_add(1);
-            m_wake.wait(lock, [this, &self] { return m_exit || HasWorkFor(self); });
+            m_idle[m_idleCount++] = index;
+            self.wake.wait(lock, [this, &self] {
+                return self.woken || m_exit || HasWorkFor(self);
+            });
             m_sleepers.fetch_sub(1);
+            if (self.woken) {
+                // The waker took this worker off the list and counted it.
+                self.woken = false;
+            } else {
+                LeaveIdle(index);
+                m_searching.fetch_add(1);
+            }
             if (m_exit && !HasWorkFor(self)) break;
-            m_searching.fetch_add(1);
         }
         Job job;
         if (TakeJob(index, stealCursor, job)) {
@@ -219,7 +251,7 @@ void TPSingleton::Shutdown() {
     {
         std::lock_guard lock(m_poolMutex);
         m_exit = true;
-        m_wake.notify_all();
+        for (unsigned i = 0; i < m_workerCount; ++i) m_workers[i].wake.notify_one();
     }
     for (unsigned i = 0; i < m_workerCount; ++i) {
         static_cast<void>(m_workers[i].thread.Join());

@@ -105,6 +105,10 @@ private:
         std::deque<Job> queue;
         std::atomic<std::uint32_t> queued{0};  // entries in queue
         Thread thread;
+        // The worker sleeps on its own condition (with the pool mutex), so a
+        // wake reaches one chosen sleeper.
+        std::condition_variable wake;
+        bool woken = false;  // under the pool mutex: counted as searching by its waker
     };
 
     // Appends under the worker's queue mutex; false (the job unqueued) once
@@ -113,8 +117,11 @@ private:
     // After queuing a stealable job: wakes a sleeper only when no worker is
     // awake looking for work, since that one will take it.
     void WakeForStealable();
+    // Takes a sleeper off the idle list, counts it as searching and wakes it.
     void WakeOne();
     void WakeAll();
+    // Under the pool mutex: the worker leaves the idle list.
+    void LeaveIdle(unsigned index);
     void WorkerBody(unsigned index);
     bool TakeJob(unsigned index, unsigned& stealCursor, Job& job);
     bool StealFrom(Worker& victim, Job& job);
@@ -130,7 +137,9 @@ private:
     alignas(64) std::atomic<std::uint32_t> m_searching{0};
     alignas(64) std::atomic<std::uint32_t> m_roundRobin{0};
     alignas(64) std::mutex m_poolMutex;
-    std::condition_variable m_wake;
+    // Under m_poolMutex: the sleeping workers' indices, the last to sleep last.
+    std::unique_ptr<unsigned[]> m_idle;
+    unsigned m_idleCount = 0;
     bool m_exit = false;  // under m_poolMutex: workers leave once idle
     std::mutex m_shutdownMutex;
     bool m_joined = false;
