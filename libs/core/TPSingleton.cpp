@@ -7,6 +7,7 @@
 
 #include "core/Report.h"
 #include "core/SpinMutex.h"
+#include "core/SpinWait.h"
 #include "core/ThreadRecord.h"
 #include "heap/ThreadHeap.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr const char* WorkerBaseName = "TPSingleton";
 constexpr int IdleSpins = 256;
+constexpr std::int64_t LoneSearcherSpinNanoseconds = 50'000;
 
 std::mutex s_publishMutex;
 std::atomic<TPSingleton*> s_published{nullptr};
@@ -197,6 +199,14 @@ void TPSingleton::WorkerBody(unsigned index) {
         // Jobs often come in bursts: look again for a moment before paying
         // for a sleep and the wake that ends it.
         for (int spin = 0; spin < IdleSpins && !HasWorkFor(self); ++spin) CpuRelax();
+        // The only worker looking stays a little longer: a caller waiting
+        // for its job's result often queues the next one within a wake's
+        // time, and finds this worker still awake.
+        if (!HasWorkFor(self) && m_searching.load(std::memory_order_relaxed) == 1) {
+            static_cast<void>(SpinFor([this, &self] {
+                return HasWorkFor(self) || m_searching.load(std::memory_order_relaxed) != 1;
+            }, LoneSearcherSpinNanoseconds));
+        }
         if (!HasWorkFor(self)) {
             // No longer searching before the last look under the pool mutex:
             // an enqueuer that still counted this worker queued its job
