@@ -178,6 +178,14 @@ bool TPSingleton::StealFrom(Worker& victim, Job& job) {
     std::unique_lock lock(victim.mutex, std::try_to_lock);
     if (!lock.owns_lock()) return false;
     // From the back: the owner takes from the front. Per-worker jobs stay.
+    if (!victim.queue.empty() && victim.queue.back().stealable) {
+        // The usual case, without the general erase (the lock is held meanwhile).
+        job = std::move(victim.queue.back());
+        victim.queue.pop_back();
+        victim.queued.fetch_sub(1);
+        m_stealable.fetch_sub(1);
+        return true;
+    }
     for (auto entry = victim.queue.rbegin(); entry != victim.queue.rend(); ++entry) {
         if (!entry->stealable) continue;
         job = std::move(*entry);
