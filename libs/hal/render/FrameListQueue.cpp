@@ -1,46 +1,60 @@
 #include "hal/render/FrameListQueue.h"
 
+#include "core/SpinWait.h"
+
 namespace mrth::render {
 namespace {
 
 constexpr int BarrierParties = 2;
+
+// A party arriving first looks this long for the other before it sleeps:
+// the two meetings of a hand-over follow each other within microseconds,
+// and a sleep with its wake costs more.
+constexpr std::int64_t MeetSpinNanoseconds = 20'000;
 
 }  // namespace
 
 FrameListQueue::Meeting FrameListQueue::Meet(bool interruptible) {
     std::unique_lock lock(m_barrierLock);
     if (IsStopped()) return Meeting::Stopped;
-    if (interruptible && m_interrupted) {
-        m_interrupted = false;
+    if (interruptible && m_interrupted.load(std::memory_order_relaxed)) {
+        m_interrupted.store(false, std::memory_order_relaxed);
         return Meeting::Interrupted;
     }
-    const std::uint64_t generation = m_generation;
+    const std::uint64_t generation = m_generation.load(std::memory_order_relaxed);
     if (--m_partiesLeft == 0) {
         m_partyWaiting.store(false, std::memory_order_relaxed);
-        ++m_generation;
         m_partiesLeft = BarrierParties;
+        m_generation.store(generation + 1, std::memory_order_release);
         m_barrierWake.notify_all();
         return Meeting::Met;
     }
+    m_partyWaiting.store(true, std::memory_order_relaxed);
+    const auto released = [&] {
+        return m_generation.load(std::memory_order_acquire) != generation || IsStopped() ||
+               (interruptible && m_interrupted.load(std::memory_order_acquire));
+    };
+    // Outside the lock, so the other party can arrive; what it changed is
+    // read again under the lock below.
+    lock.unlock();
+    static_cast<void>(SpinFor(released, MeetSpinNanoseconds));
+    lock.lock();
     // A plain wait, also on the main thread: the render thread never waits
     // for the main thread, and a task served here could reach this barrier
     // again as a third party.
-    m_partyWaiting.store(true, std::memory_order_relaxed);
-    m_barrierWake.wait(lock, [&] {
-        return m_generation != generation || IsStopped() || (interruptible && m_interrupted);
-    });
+    m_barrierWake.wait(lock, released);
     if (IsStopped()) return Meeting::Stopped;
-    if (m_generation != generation) return Meeting::Met;
+    if (m_generation.load(std::memory_order_relaxed) != generation) return Meeting::Met;
     // Left before the other party came: it will wait for the next arrival.
     m_partyWaiting.store(false, std::memory_order_relaxed);
     ++m_partiesLeft;
-    m_interrupted = false;
+    m_interrupted.store(false, std::memory_order_relaxed);
     return Meeting::Interrupted;
 }
 
 void FrameListQueue::Interrupt() {
     const std::lock_guard lock(m_barrierLock);
-    m_interrupted = true;
+    m_interrupted.store(true, std::memory_order_release);
     m_barrierWake.notify_all();
 }
 

@@ -67,9 +67,11 @@ private:
 
     std::mutex m_barrierLock;
     std::condition_variable m_barrierWake;
-    std::uint64_t m_generation = 0;
+    // Changed under m_barrierLock; atomic for a waiting party's look
+    // before it sleeps.
+    std::atomic<std::uint64_t> m_generation{0};
     int m_partiesLeft = 2;
-    bool m_interrupted = false;  // under m_barrierLock
+    std::atomic<bool> m_interrupted{false};
 
     std::atomic<bool> m_partyWaiting{false};
     std::atomic<bool> m_stop{false};
