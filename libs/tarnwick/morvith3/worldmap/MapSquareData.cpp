@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/worldmap/MapSquareData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "core/ProfileScope.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/worldmap/OverlayShapeMasks.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -20,6 +22,9 @@ constexpr std::int32_t SquareTileFileType = 0;
 constexpr std::int32_t TileShortForm = 0x1;
 constexpr std::int32_t TileHasOverlays = 0x2;
 constexpr std::int32_t TileHasLocations = 0x4;
+
+// Values a one-pixel plan's byte slots can name (slot 0 is none).
+constexpr std::size_t OnePixelSlots = 255;
 
 template <class T>
 void clearTileArray(std::vector<T>& array, std::size_t size) {
@@ -70,6 +75,9 @@ void MapSquareData::unpackArea(Buffer& buffer, ErrorStatus& status) {
             "entry!");
     } else if (!readTiles(buffer, 0, 0, SquareSide)) {
         status.Fail("MapSquareData.unpack - area entry is truncated!");
+    } else {
+        m_hasOnePixelPlan = makeOnePixelPlan();
+        if (!m_hasOnePixelPlan) m_onePixelPlan = OnePixelPlan{};
     }
 }
 
@@ -92,6 +100,8 @@ void MapSquareData::unloadTiles() {
     freeTileArray(m_locationPool);
     freeTileArray(m_locationTiles);
     freeTileArray(m_upperOverlayTiles);
+    m_onePixelPlan = OnePixelPlan{};
+    m_hasOnePixelPlan = false;
     m_loaded = false;
 }
 
@@ -107,6 +117,105 @@ void MapSquareData::resetTiles() {
     m_locationPool.clear();
     clearTileArray(m_locationTiles, TilesPerPlane / 64);
     clearTileArray(m_upperOverlayTiles, TilesPerPlane / 64);
+    m_onePixelPlan = OnePixelPlan{};
+    m_hasOnePixelPlan = false;
+}
+
+bool MapSquareData::makeOnePixelPlan() {
+    OnePixelPlan& plan = m_onePixelPlan;
+    // Slot k + 1 of value values[k], added on first sight; 0 once full.
+    const auto slotOf = [](auto& values, auto value) -> std::int32_t {
+        const auto found = std::find(values.begin(), values.end(), value);
+        if (found != values.end()) return static_cast<std::int32_t>(found - values.begin()) + 1;
+        if (values.size() >= OnePixelSlots) return 0;
+        values.push_back(value);
+        return static_cast<std::int32_t>(values.size());
+    };
+    const auto pixelOf = [](std::int32_t x, std::int32_t y) {
+        return static_cast<std::uint16_t>((SquareSide - 1 - y) * SquareSide + x);
+    };
+    const std::span<const std::uint16_t> overlays = overlayPlane(0);
+    const std::span<const std::uint8_t> shapes = overlayShapePlane(0);
+    const std::span<const std::uint8_t> rotations = overlayRotationPlane(0);
+    constexpr std::int32_t Ground = -1;
+    for (std::int32_t y = 0; y < SquareSide; ++y) {
+        std::int32_t open = Ground;
+        std::int32_t first = 0;
+        const auto close = [&](std::int32_t end) {
+            if (open == Ground) return;
+            const auto slot = static_cast<std::uint8_t>(open);
+            if (end - first < 4) {
+                for (std::int32_t x = first; x < end; ++x) plan.singles.push_back({pixelOf(x, y), slot});
+                return;
+            }
+            for (std::int32_t x = first; x + 4 < end; x += 4) plan.quads.push_back({pixelOf(x, y), slot});
+            plan.quads.push_back({pixelOf(end - 4, y), slot});
+        };
+        for (std::int32_t x = 0; x < SquareSide; ++x) {
+            const auto tile = static_cast<std::size_t>(y * SquareSide + x);
+            const std::uint16_t stored = overlays.empty() ? 0 : overlays[tile];
+            const std::int32_t shape = stored == 0 ? 0 : shapes[tile];
+            const std::int32_t mask =
+                shape == 0 ? -1 : OverlayShapeMasks::maskIndex(shape, rotations[tile]);
+            std::int32_t look = m_underlays[tile] != 0 ? Ground : 0;
+            if (stored != 0 && shape == 0) {
+                look = slotOf(plan.overlays, stored);
+                if (look == 0) return false;
+            } else if (mask >= 0) {
+                const std::int32_t slot = slotOf(plan.overlays, stored);
+                if (slot == 0) return false;
+                plan.maskedTiles.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot),
+                                            static_cast<std::uint8_t>(mask),
+                                            m_underlays[tile] != 0});
+                look = open;  // painted over: the run around it goes on
+            }
+            if (look != open) {
+                close(x);
+                open = look;
+                first = x;
+            }
+        }
+        close(SquareSide);
+    }
+    for (std::int32_t x = 0; x < SquareSide; ++x) {
+        for (std::uint64_t bits = upperOverlayColumn(x); bits != 0; bits &= bits - 1) {
+            const auto y = static_cast<std::int32_t>(std::countr_zero(bits));
+            const auto tile = static_cast<std::size_t>(y * SquareSide + x);
+            for (std::int32_t level = 1; level < m_planeCount; ++level) {
+                const std::uint16_t stored = overlayPlane(level)[tile];
+                if (stored == 0) continue;
+                const std::int32_t shape = overlayShapePlane(level)[tile];
+                const std::int32_t mask =
+                    shape == 0 ? OnePixelPlan::WholeTile
+                               : OverlayShapeMasks::maskIndex(shape, overlayRotationPlane(level)[tile]);
+                if (mask < 0) continue;  // a shape without a mask draws nothing
+                const std::int32_t slot = slotOf(plan.overlays, stored);
+                if (slot == 0) return false;
+                plan.upperOverlays.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot),
+                                              static_cast<std::uint8_t>(mask), false});
+            }
+        }
+    }
+    for (std::int32_t x = 0; x < SquareSide; ++x) {
+        for (std::uint64_t bits = locationColumn(x); bits != 0; bits &= bits - 1) {
+            const auto y = static_cast<std::int32_t>(std::countr_zero(bits));
+            const std::span<const MapLocation> locations = tileLocations(x, y);
+            std::int32_t wall = 0;
+            for (const MapLocation& location : locations) {
+                if (!maplocationshape::isWall(location.shape)) continue;
+                wall = slotOf(plan.locationIds, location.id);
+                if (wall == 0) return false;
+            }
+            if (wall != 0) plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(wall), true});
+            for (const MapLocation& location : locations) {
+                if (!maplocationshape::isMapScene(location.shape)) continue;
+                const std::int32_t slot = slotOf(plan.locationIds, location.id);
+                if (slot == 0) return false;
+                plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot), false});
+            }
+        }
+    }
+    return true;
 }
 
 bool MapSquareData::readTiles(Buffer& buffer, std::int32_t x0, std::int32_t y0, std::int32_t side) {

@@ -44,6 +44,24 @@ struct MapLocation {
     constexpr bool operator==(const MapLocation&) const = default;
 };
 
+// Location shapes the map paints: walls, then map scenes.
+namespace maplocationshape {
+constexpr std::int32_t StraightWall = 0;
+constexpr std::int32_t LWall = 2;
+constexpr std::int32_t WallPost = 3;
+constexpr std::int32_t DiagonalWall = 9;
+constexpr std::int32_t Centrepiece = 10;
+constexpr std::int32_t DiagonalCentrepiece = 11;
+constexpr std::int32_t GroundDecoration = 22;
+
+[[nodiscard]] constexpr bool isWall(std::int32_t shape) {
+    return shape == StraightWall || shape == LWall || shape == WallPost || shape == DiagonalWall;
+}
+[[nodiscard]] constexpr bool isMapScene(std::int32_t shape) {
+    return shape == Centrepiece || shape == DiagonalCentrepiece || shape == GroundDecoration;
+}
+}  // namespace maplocationshape
+
 class MapSquareData {
 public:
     static constexpr std::int32_t SquareSide = 64;
@@ -152,6 +170,54 @@ public:
     // The arrays hold a decoded tile file's planes.
     [[nodiscard]] bool hasTiles() const { return !m_underlays.empty(); }
 
+    // What painting at one pixel a tile reads, worked out as a square's
+    // tile file is decoded, in painting order: every pixel of level 0 is
+    // its ground texel unless a fill or a masked tile says otherwise; then
+    // the upper levels' overlays; then per tile with locations its walls'
+    // pixel and its map scenes. Places are pixels of the 64 x 64 image,
+    // (63 - y) * 64 + x for tile (x, y). Colours stay to the painting
+    // (palette, textures, definitions): each op names a slot of the few
+    // values the square holds.
+    struct OnePixelPlan {
+        // Overlay slot 0 is the background, slot k overlay overlays[k - 1].
+        struct Fill {
+            std::uint16_t pixel;
+            std::uint8_t slot;
+        };
+        // A shaped overlay (slot not 0) over the underlay (ground: its
+        // texel, else the background) by mask `mask`; for an upper level
+        // the overlay by its mask over what is below (WholeTile: no mask).
+        static constexpr std::uint8_t WholeTile = 0xFF;
+        struct MaskedTile {
+            std::uint16_t pixel;
+            std::uint8_t slot;
+            std::uint8_t mask;
+            bool ground;
+        };
+        // Location slot k is location locationIds[k - 1]. A wall mark
+        // gives the last wall of its tile (at one pixel every wall shape
+        // writes the tile's one pixel), a map-scene mark one map scene.
+        struct LocationMark {
+            std::uint16_t pixel;
+            std::uint8_t slot;
+            bool wall;
+        };
+        std::vector<std::uint16_t> overlays;  // stored overlay values
+        // Level 0: runs of four pixels (runs of one colour of four pixels
+        // or more, the last four overlapping), single pixels, masked tiles.
+        std::vector<Fill> quads;
+        std::vector<Fill> singles;
+        std::vector<MaskedTile> maskedTiles;
+        std::vector<MaskedTile> upperOverlays;
+        std::vector<std::int32_t> locationIds;
+        std::vector<LocationMark> locations;
+    };
+    // Null before a square's tile file is decoded, for a zone, and when the
+    // square holds more values than a slot can name.
+    [[nodiscard]] const OnePixelPlan* onePixelPlan() const {
+        return m_hasOnePixelPlan ? &m_onePixelPlan : nullptr;
+    }
+
 protected:
     // Where one tile's locations of one level sit in the shared pool.
     struct LocationRun {
@@ -185,6 +251,8 @@ protected:
 
 private:
     void readTile(Buffer& buffer, std::int32_t x, std::int32_t y);
+    // From the decoded arrays; false when slots run out.
+    bool makeOnePixelPlan();
     static std::uint64_t column(const std::vector<std::uint64_t>& bits, std::int32_t x) {
         return x < 0 || x >= SquareSide || bits.empty() ? 0 : bits[static_cast<std::size_t>(x)];
     }
@@ -205,6 +273,8 @@ private:
     // A bit a tile, TilesPerPlane bits: a word per column x, bit y.
     std::vector<std::uint64_t> m_locationTiles;
     std::vector<std::uint64_t> m_upperOverlayTiles;
+    OnePixelPlan m_onePixelPlan;
+    bool m_hasOnePixelPlan = false;
 };
 
 }  // namespace mrth::tarnwick

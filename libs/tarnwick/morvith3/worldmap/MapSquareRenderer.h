@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "tarnwick/morvith3/worldmap/MapSquareData.h"
 #include "tarnwick/morvith3/worldmap/WorldMapAssets.h"
 #include "tarnwick/morvith3/worldmap/WorldMapLabelSource.h"
 
@@ -30,7 +31,6 @@ namespace mrth::tarnwick {
 
 class Archive;
 class LocType;
-class MapSquareData;
 class MapZoneData;
 class OverlayShapeMasks;
 class PixToolkit;
@@ -147,6 +147,9 @@ private:
                             std::int32_t y0, std::int32_t side) const;
     void drawLocations(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
                        std::int32_t y0, std::int32_t side) const;
+    // The walls and map scenes of a square at one pixel a tile, from its
+    // plan.
+    void drawLocationsAtOnePixel(const Paint& paint, const MapSquareData::OnePixelPlan& plan) const;
     // True when the tile also holds locations of a map-scene shape.
     bool drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                    std::int32_t y) const;

@@ -34,15 +34,6 @@ namespace {
 // The draw asks for 1 to 8 pixels per tile (clampWorldMapZoom).
 constexpr std::int32_t SquarePaintMaxSize = 8;
 
-// Location shapes the painting reads.
-constexpr std::int32_t SquareStraightWall = 0;
-constexpr std::int32_t SquareLWall = 2;
-constexpr std::int32_t SquareWallPost = 3;
-constexpr std::int32_t SquareDiagonalWall = 9;
-constexpr std::int32_t SquareCentrepiece = 10;
-constexpr std::int32_t SquareDiagonalCentrepiece = 11;
-constexpr std::int32_t SquareGroundDecoration = 22;
-
 constexpr std::uint32_t SquareOpaque = 0xFF000000u;
 
 }  // namespace
@@ -455,6 +446,55 @@ void drawWallLine(const SquareCanvas& canvas, std::uint32_t* cell, std::int32_t 
     for (std::int32_t i = 0; i < canvas.size; ++i, pixel += step) *pixel = colour;
 }
 
+// The tiles of a square at one pixel a tile, from its plan: level 0 (the
+// ground texture, or the background, whole, then the plan's fills and
+// masked tiles), then the upper levels' overlays.
+void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixelPlan& plan) {
+    using Plan = MapSquareData::OnePixelPlan;
+    constexpr std::size_t Pixels = MapSquareData::TilesPerPlane;
+    std::uint32_t* const pixels = canvas.pixels;
+    std::array<std::uint32_t, 256> slots;
+    slots[0] = canvas.background;
+    for (std::size_t k = 0; k < plan.overlays.size(); ++k)
+        slots[k + 1] = canvas.colours(plan.overlays[k]);
+    const bool textured = !canvas.texture.empty();
+    if (textured) {
+        std::memcpy(pixels, canvas.texture.image(), Pixels * sizeof *pixels);
+    } else {
+        for (std::size_t i = 0; i < Pixels; ++i) pixels[i] = canvas.background;
+    }
+#if defined(__SSE2__)
+    __m128i quads[256];
+    for (std::size_t k = 0; k <= plan.overlays.size(); ++k)
+        quads[k] = _mm_set1_epi32(static_cast<int>(slots[k]));
+    for (const Plan::Fill& quad : plan.quads)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + quad.pixel), quads[quad.slot]);
+#else
+    for (const Plan::Fill& quad : plan.quads)
+        std::fill_n(pixels + quad.pixel, 4, slots[quad.slot]);
+#endif
+    for (const Plan::Fill& single : plan.singles) pixels[single.pixel] = slots[single.slot];
+    for (const Plan::MaskedTile& tile : plan.maskedTiles) {
+        std::uint32_t& pixel = pixels[tile.pixel];
+        // Without masks a shaped tile draws nothing: the cleared image shows.
+        const std::uint8_t* const mask = canvas.masks.cell(tile.mask);
+        if (mask == nullptr) {
+            pixel = 0;
+        } else if (mask[0] != 0) {
+            pixel = slots[tile.slot];
+        } else {
+            pixel = tile.ground && textured ? canvas.texture.image()[tile.pixel] : canvas.background;
+        }
+    }
+    for (const Plan::MaskedTile& tile : plan.upperOverlays) {
+        if (tile.mask == Plan::WholeTile) {
+            pixels[tile.pixel] = slots[tile.slot];
+        } else if (const std::uint8_t* const mask = canvas.masks.cell(tile.mask)) {
+            if (mask[0] != 0) pixels[tile.pixel] = slots[tile.slot];
+        }
+    }
+}
+
 }  // namespace squarepaint
 
 // One image being painted: the canvas, and the toolkit bound to the image
@@ -533,6 +573,12 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
 
 void MapSquareRenderer::paintSquare(const Paint& paint) const {
     const MapSquareData& entry = *m_squareData;
+    const MapSquareData::OnePixelPlan* const plan = entry.onePixelPlan();
+    if (paint.size() == 1 && plan != nullptr) {
+        squarepaint::paintOnePixelTiles(paint.canvas, *plan);
+        drawLocationsAtOnePixel(paint, *plan);
+        return;
+    }
     paintFloor(paint, entry, 0, 0, SquareSide);
     paintUpperOverlays(paint, entry, 0, 0, SquareSide);
     drawLocations(paint, entry, 0, 0, SquareSide);
@@ -591,6 +637,39 @@ void MapSquareRenderer::drawLocations(const Paint& paint, const MapSquareData& e
     }
 }
 
+void MapSquareRenderer::drawLocationsAtOnePixel(const Paint& paint,
+                                                const MapSquareData::OnePixelPlan& plan) const {
+    // By location slot: the colour of its walls, its map scene and side.
+    struct Look {
+        std::uint32_t wall;
+        const IndexedSprite* mapScene;
+        std::int32_t side;
+    };
+    std::array<Look, 256> looks;
+    for (std::size_t k = 0; k < plan.locationIds.size(); ++k) {
+        const squarepaint::LocationLook& look = paint.canvas.locations(plan.locationIds[k]);
+        const std::int32_t id = look.mapSceneId;
+        // An id outside the set (-1 among them) draws nothing.
+        const IndexedSprite* const sprite =
+            id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()
+                ? nullptr
+                : paint.mapScenes[static_cast<std::size_t>(id)].get();
+        const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
+        looks[k + 1] = {look.interactive ? DoorColour : WallColour, sprite, wide ? 3 : 2};
+    }
+    std::uint32_t* const pixels = paint.canvas.pixels;
+    for (const MapSquareData::OnePixelPlan::LocationMark& mark : plan.locations) {
+        const Look& look = looks[mark.slot];
+        if (mark.wall) {
+            pixels[mark.pixel] = look.wall;
+        } else if (look.mapScene != nullptr) {
+            // Past its tile and the image: the toolkit clips it.
+            paint.toolkit.DrawIndexedSpriteScaled(*look.mapScene, mark.pixel % SquareSide,
+                                                  mark.pixel / SquareSide, look.side, look.side);
+        }
+    }
+}
+
 bool MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                                   std::int32_t y) const {
     const squarepaint::SquareCanvas& canvas = paint.canvas;
@@ -600,29 +679,25 @@ bool MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry
     bool mapScenes = false;
     for (const MapLocation& location : entry.tileLocations(x, y)) {
         const std::int32_t shape = location.shape;
-        if (shape == SquareCentrepiece || shape == SquareDiagonalCentrepiece ||
-            shape == SquareGroundDecoration) {
+        if (maplocationshape::isMapScene(shape)) {
             mapScenes = true;
             continue;
         }
         // Corner pieces (shape 1) draw nothing, nor do shapes the map does
         // not show.
-        if (shape != SquareStraightWall && shape != SquareLWall && shape != SquareWallPost &&
-            shape != SquareDiagonalWall) {
-            continue;
-        }
+        if (!maplocationshape::isWall(shape)) continue;
         const std::uint32_t colour =
             canvas.locations(location.id).interactive ? DoorColour : WallColour;
         const std::int32_t rotation = location.rotation;
         switch (shape) {
-            case SquareStraightWall:
+            case maplocationshape::StraightWall:
                 squarepaint::drawWallLine(canvas, cell, rotation, colour);
                 break;
-            case SquareLWall:
+            case maplocationshape::LWall:
                 squarepaint::drawWallLine(canvas, cell, rotation, WallColour);
                 squarepaint::drawWallLine(canvas, cell, rotation + 1, colour);
                 break;
-            case SquareWallPost: {
+            case maplocationshape::WallPost: {
                 // The corner by rotation: top-left, top-right, bottom-right,
                 // bottom-left.
                 const std::ptrdiff_t column = rotation == 1 || rotation == 2 ? last : 0;
@@ -648,10 +723,7 @@ void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& e
                                       std::int32_t x, std::int32_t y) const {
     const std::int32_t s = paint.size();
     for (const MapLocation& location : entry.tileLocations(x, y)) {
-        if (location.shape != SquareCentrepiece && location.shape != SquareDiagonalCentrepiece &&
-            location.shape != SquareGroundDecoration) {
-            continue;
-        }
+        if (!maplocationshape::isMapScene(location.shape)) continue;
         const std::int32_t id = paint.canvas.locations(location.id).mapSceneId;
         // An id outside the set (-1 among them) draws nothing.
         if (id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()) continue;

@@ -8,23 +8,22 @@
 
 namespace mrth::tarnwick {
 
-std::uint32_t SquareTexture::getPixel(std::int32_t x, std::int32_t y) const {
-    assert(m_sprite && x >= 0 && x < Side && y >= 0 && y < Side);
-    // By the image's own row length: a wider image keeps its rows apart.
-    return m_sprite->pixel(x, y) | 0xFF000000u;
-}
-
-const std::uint32_t* SquareTexture::row(std::int32_t y) const {
-    assert(m_sprite && y >= 0 && y < Side);
-    return m_sprite->m_pixels.data() +
-           static_cast<std::size_t>(y) * static_cast<std::size_t>(m_sprite->m_width);
+SquareTexture::SquareTexture(const Sprite& sprite) {
+    assert(sprite.m_width >= Side && sprite.m_height >= Side);
+    auto pixels = std::make_shared<std::array<std::uint32_t, Side * Side>>();
+    for (std::int32_t y = 0; y < Side; ++y) {
+        // By the image's own row length: a wider image keeps its rows apart.
+        std::uint32_t* const to = pixels->data() + static_cast<std::size_t>(Side - 1 - y) * Side;
+        for (std::int32_t x = 0; x < Side; ++x) to[x] = sprite.pixel(x, y) | 0xFF000000u;
+    }
+    m_pixels = std::move(pixels);
 }
 
 SquareTexture loadSquareTexture(std::span<const std::uint8_t> file) {
-    std::shared_ptr<Sprite> sprite = decodePngSprite(file, PngSource::CacheImage);
+    const std::shared_ptr<Sprite> sprite = decodePngSprite(file, PngSource::CacheImage);
     if (!sprite || sprite->m_width < SquareTexture::Side || sprite->m_height < SquareTexture::Side)
         return {};
-    return SquareTexture(std::move(sprite));
+    return SquareTexture(*sprite);
 }
 
 SquareTexture loadSquareTexture(const Buffer& file) {
