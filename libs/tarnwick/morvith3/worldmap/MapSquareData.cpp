@@ -8,6 +8,7 @@
 #include "core/ErrorStatus.h"
 #include "core/ProfileScope.h"
 #include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/worldmap/OverlayShapeMasks.h"
 
@@ -144,12 +145,13 @@ bool MapSquareData::makeOnePixelPlan() {
         const auto close = [&](std::int32_t end) {
             if (open == Ground) return;
             const auto slot = static_cast<std::uint8_t>(open);
-            if (end - first < 4) {
-                for (std::int32_t x = first; x < end; ++x) plan.singles.push_back({pixelOf(x, y), slot});
-                return;
-            }
-            for (std::int32_t x = first; x + 4 < end; x += 4) plan.quads.push_back({pixelOf(x, y), slot});
-            plan.quads.push_back({pixelOf(end - 4, y), slot});
+            std::size_t order = OnePixelPlan::FillWidths - 1;
+            while ((std::int32_t{1} << order) > end - first) --order;
+            const std::int32_t width = std::int32_t{1} << order;
+            std::vector<OnePixelPlan::Fill>& fills = plan.fills[order];
+            for (std::int32_t x = first; x + width < end; x += width)
+                fills.push_back({pixelOf(x, y), slot});
+            fills.push_back({pixelOf(end - width, y), slot});
         };
         for (std::int32_t x = 0; x < SquareSide; ++x) {
             const auto tile = static_cast<std::size_t>(y * SquareSide + x);
@@ -214,6 +216,12 @@ bool MapSquareData::makeOnePixelPlan() {
                 plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot), false});
             }
         }
+    }
+    for (const std::int32_t id : plan.locationIds) {
+        const std::shared_ptr<const LocType> type = getLocType(id);
+        plan.locationLooks.push_back(type ? OnePixelPlan::LocationLook{type->m_interactive != 0,
+                                                                        type->m_mapSceneId}
+                                          : OnePixelPlan::LocationLook{false, -1});
     }
     return true;
 }

@@ -21,6 +21,7 @@
 // count (1) and per location its id (smart) and shape << 2 | rotation (1).
 // Layers past the entry's planes are read and ignored.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -175,9 +176,9 @@ public:
     // its ground texel unless a fill or a masked tile says otherwise; then
     // the upper levels' overlays; then per tile with locations its walls'
     // pixel and its map scenes. Places are pixels of the 64 x 64 image,
-    // (63 - y) * 64 + x for tile (x, y). Colours stay to the painting
-    // (palette, textures, definitions): each op names a slot of the few
-    // values the square holds.
+    // (63 - y) * 64 + x for tile (x, y). Colours and sprites stay to the
+    // painting (palette, textures, map scenes): each op names a slot of
+    // the few values the square holds.
     struct OnePixelPlan {
         // Overlay slot 0 is the background, slot k overlay overlays[k - 1].
         struct Fill {
@@ -194,7 +195,9 @@ public:
             std::uint8_t mask;
             bool ground;
         };
-        // Location slot k is location locationIds[k - 1]. A wall mark
+        // Location slot k is location locationIds[k - 1], whose definition
+        // reads locationLooks[k - 1] (looked up as the file is decoded, as
+        // its icons are). A wall mark
         // gives the last wall of its tile (at one pixel every wall shape
         // writes the tile's one pixel), a map-scene mark one map scene.
         struct LocationMark {
@@ -203,13 +206,19 @@ public:
             bool wall;
         };
         std::vector<std::uint16_t> overlays;  // stored overlay values
-        // Level 0: runs of four pixels (runs of one colour of four pixels
-        // or more, the last four overlapping), single pixels, masked tiles.
-        std::vector<Fill> quads;
-        std::vector<Fill> singles;
+        // Level 0: runs of one colour as stores of 8, 4, 2 or 1 pixels
+        // (fills[3], [2], [1], [0]), the widest that fits, the last of a
+        // run overlapping the one before; then the masked tiles.
+        static constexpr std::size_t FillWidths = 4;
+        std::array<std::vector<Fill>, FillWidths> fills;
         std::vector<MaskedTile> maskedTiles;
         std::vector<MaskedTile> upperOverlays;
+        struct LocationLook {
+            bool interactive;         // walls in the door colour
+            std::int32_t mapSceneId;  // -1 none
+        };
         std::vector<std::int32_t> locationIds;
+        std::vector<LocationLook> locationLooks;
         std::vector<LocationMark> locations;
     };
     // Null before a square's tile file is decoded, for a zone, and when the

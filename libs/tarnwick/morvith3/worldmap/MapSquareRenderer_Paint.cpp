@@ -49,6 +49,10 @@ constexpr std::array<std::uint16_t, MapSquareData::TilesPerPlane> NoFloorTiles{}
 // Values worked out once per key in one painting: a key takes the slot of
 // its low bits, and another key there replaces it (only worked out again,
 // never wrong). NoKey is never asked for.
+// A square holds a few overlays and location types; more slots cost their
+// clearing at every painting (at one pixel a tile a tenth of its time).
+constexpr std::size_t PaintMemoSlots = 64;
+
 template <class Value, std::size_t Slots, std::int32_t NoKey>
 class PaintMemo {
     static_assert((Slots & (Slots - 1)) == 0);
@@ -84,7 +88,7 @@ public:
     }
 
 private:
-    PaintMemo<std::uint32_t, 256, 0> m_colours;  // 0 is no overlay
+    PaintMemo<std::uint32_t, PaintMemoSlots, 0> m_colours;  // 0 is no overlay
     std::uint32_t m_background;
     TextureColourSource* m_textures;
 };
@@ -106,7 +110,7 @@ public:
 
 private:
     // Location ids are smart numbers: -1 and up.
-    PaintMemo<LocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
+    PaintMemo<LocationLook, PaintMemoSlots, std::numeric_limits<std::int32_t>::min()> m_looks;
 };
 
 // The shape masks as cells of the painting's size, s x s bytes each: the
@@ -464,16 +468,24 @@ void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixe
         for (std::size_t i = 0; i < Pixels; ++i) pixels[i] = canvas.background;
     }
 #if defined(__SSE2__)
-    __m128i quads[256];
+    __m128i fours[256];
     for (std::size_t k = 0; k <= plan.overlays.size(); ++k)
-        quads[k] = _mm_set1_epi32(static_cast<int>(slots[k]));
-    for (const Plan::Fill& quad : plan.quads)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + quad.pixel), quads[quad.slot]);
+        fours[k] = _mm_set1_epi32(static_cast<int>(slots[k]));
+    for (const Plan::Fill& fill : plan.fills[3]) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + fill.pixel), fours[fill.slot]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + fill.pixel + 4), fours[fill.slot]);
+    }
+    for (const Plan::Fill& fill : plan.fills[2])
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + fill.pixel), fours[fill.slot]);
+    for (const Plan::Fill& fill : plan.fills[1])
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + fill.pixel), fours[fill.slot]);
 #else
-    for (const Plan::Fill& quad : plan.quads)
-        std::fill_n(pixels + quad.pixel, 4, slots[quad.slot]);
+    for (std::size_t order = 1; order < Plan::FillWidths; ++order) {
+        for (const Plan::Fill& fill : plan.fills[order])
+            std::fill_n(pixels + fill.pixel, std::size_t{1} << order, slots[fill.slot]);
+    }
 #endif
-    for (const Plan::Fill& single : plan.singles) pixels[single.pixel] = slots[single.slot];
+    for (const Plan::Fill& fill : plan.fills[0]) pixels[fill.pixel] = slots[fill.slot];
     for (const Plan::MaskedTile& tile : plan.maskedTiles) {
         std::uint32_t& pixel = pixels[tile.pixel];
         // Without masks a shaped tile draws nothing: the cleared image shows.
@@ -640,14 +652,14 @@ void MapSquareRenderer::drawLocations(const Paint& paint, const MapSquareData& e
 void MapSquareRenderer::drawLocationsAtOnePixel(const Paint& paint,
                                                 const MapSquareData::OnePixelPlan& plan) const {
     // By location slot: the colour of its walls, its map scene and side.
-    struct Look {
-        std::uint32_t wall;
-        const IndexedSprite* mapScene;
+    struct MapScene {
+        const IndexedSprite* sprite;
         std::int32_t side;
     };
-    std::array<Look, 256> looks;
+    std::array<std::uint32_t, 256> walls;
+    std::array<MapScene, 256> mapScenes;
     for (std::size_t k = 0; k < plan.locationIds.size(); ++k) {
-        const squarepaint::LocationLook& look = paint.canvas.locations(plan.locationIds[k]);
+        const MapSquareData::OnePixelPlan::LocationLook& look = plan.locationLooks[k];
         const std::int32_t id = look.mapSceneId;
         // An id outside the set (-1 among them) draws nothing.
         const IndexedSprite* const sprite =
@@ -655,17 +667,17 @@ void MapSquareRenderer::drawLocationsAtOnePixel(const Paint& paint,
                 ? nullptr
                 : paint.mapScenes[static_cast<std::size_t>(id)].get();
         const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
-        looks[k + 1] = {look.interactive ? DoorColour : WallColour, sprite, wide ? 3 : 2};
+        walls[k + 1] = look.interactive ? DoorColour : WallColour;
+        mapScenes[k + 1] = {sprite, wide ? 3 : 2};
     }
     std::uint32_t* const pixels = paint.canvas.pixels;
     for (const MapSquareData::OnePixelPlan::LocationMark& mark : plan.locations) {
-        const Look& look = looks[mark.slot];
         if (mark.wall) {
-            pixels[mark.pixel] = look.wall;
-        } else if (look.mapScene != nullptr) {
+            pixels[mark.pixel] = walls[mark.slot];
+        } else if (const MapScene& scene = mapScenes[mark.slot]; scene.sprite != nullptr) {
             // Past its tile and the image: the toolkit clips it.
-            paint.toolkit.DrawIndexedSpriteScaled(*look.mapScene, mark.pixel % SquareSide,
-                                                  mark.pixel / SquareSide, look.side, look.side);
+            paint.toolkit.DrawIndexedSpriteScaled(*scene.sprite, mark.pixel % SquareSide,
+                                                  mark.pixel / SquareSide, scene.side, scene.side);
         }
     }
 }
