@@ -218,7 +218,9 @@ std::vector<std::uint32_t> OldImage(const MapSquareData* square,
     return std::vector<std::uint32_t>(raster.begin(), raster.end());
 }
 
-test::MapTileRecord RandomTile(std::mt19937& rng, bool dense) {
+// manyOverlays: overlay ids from a wide range, more of them in a square
+// than a one-pixel plan names.
+test::MapTileRecord RandomTile(std::mt19937& rng, bool dense, bool manyOverlays = false) {
     const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
     if (!dense && pick(4) == 0) return test::MakeMapTile(0, {}, {});
     const std::uint16_t underlay = pick(3) == 0 ? 0 : static_cast<std::uint16_t>(1 + pick(2));
@@ -226,7 +228,7 @@ test::MapTileRecord RandomTile(std::mt19937& rng, bool dense) {
     const std::uint32_t levels = pick(5);
     static const std::uint16_t Ids[] = {0, 1, 2, 3, 4, 5, 6, 51, 257, 513};
     for (std::uint32_t l = 0; l < levels; ++l) {
-        const std::uint16_t id = Ids[pick(10)];
+        const auto id = static_cast<std::uint16_t>(manyOverlays ? 1 + pick(1000) : Ids[pick(10)]);
         const std::uint8_t shape = static_cast<std::uint8_t>(pick(3) == 0 ? 0 : pick(16));
         overlays.push_back({id, shape, static_cast<std::uint8_t>(pick(4))});
     }
@@ -247,7 +249,8 @@ test::MapTileRecord RandomTile(std::mt19937& rng, bool dense) {
     return test::MakeMapTile(underlay, overlays, locations);
 }
 
-std::shared_ptr<MapSquareData> RandomSquare(std::mt19937& rng, std::uint8_t planes) {
+std::shared_ptr<MapSquareData> RandomSquare(std::mt19937& rng, std::uint8_t planes,
+                                            bool manyOverlays) {
     test::CompositeMapRecord record;
     record.squares.push_back({0, 0, planes, 50, 50, 3, 4, 5, 2});
     const auto bytes = test::EncodeCompositeMap(record);
@@ -261,7 +264,7 @@ std::shared_ptr<MapSquareData> RandomSquare(std::mt19937& rng, std::uint8_t plan
     file.targetSquareX = 3;
     file.targetSquareY = 4;
     const bool dense = rng() % 2 == 0;
-    for (auto& tile : file.tiles) tile = RandomTile(rng, dense);
+    for (auto& tile : file.tiles) tile = RandomTile(rng, dense, manyOverlays);
     const auto tileBytes = test::EncodeSquareTileFile(file);
     auto tb = Record(tileBytes);
     entry->unpackArea(*tb, status);
@@ -304,8 +307,10 @@ TEST(PaintDiff, RandomSquaresAndZonesMatchAPlainPainting) {
     const SquareTexture none;
     const std::uint32_t bg = 0xFF000000u | F::BackgroundRgb;
     std::mt19937 rng(1234);
-    for (int round = 0; round < 12; ++round) {
-        const auto planes = static_cast<std::uint8_t>(rng() % 5);
+    for (int round = 0; round < 13; ++round) {
+        // The last round's square is painted without a one-pixel plan.
+        const bool manyOverlays = round == 12;
+        const auto planes = static_cast<std::uint8_t>(manyOverlays ? 1 : rng() % 5);
         MapSquareRenderer renderer(3, 4, F::BackgroundRgb, nullptr);
         std::shared_ptr<MapSquareData> square;
         std::vector<std::shared_ptr<MapZoneData>> zones;
@@ -315,7 +320,8 @@ TEST(PaintDiff, RandomSquaresAndZonesMatchAPlainPainting) {
                                            static_cast<std::uint8_t>(rng() % 4)));
             renderer.setZones(zones, {});
         } else {
-            square = RandomSquare(rng, planes);
+            square = RandomSquare(rng, planes, manyOverlays);
+            EXPECT_EQ(square->onePixelPlan() == nullptr, manyOverlays);
             renderer.setSquareData(square, {});
         }
         for (std::int32_t size = 1; size <= 8; ++size) {
