@@ -188,8 +188,9 @@ bool MapSquareData::makeOnePixelPlan() {
                 if (stored == 0) continue;
                 const std::int32_t shape = overlayShapePlane(level)[tile];
                 const std::int32_t mask =
-                    shape == 0 ? OnePixelPlan::WholeTile
-                               : OverlayShapeMasks::maskIndex(shape, overlayRotationPlane(level)[tile]);
+                    shape == 0
+                        ? OnePixelPlan::WholeTile
+                        : OverlayShapeMasks::maskIndex(shape, overlayRotationPlane(level)[tile]);
                 if (mask < 0) continue;  // a shape without a mask draws nothing
                 const std::int32_t slot = slotOf(plan.overlays, stored);
                 if (slot == 0) return false;
@@ -208,7 +209,8 @@ bool MapSquareData::makeOnePixelPlan() {
                 wall = slotOf(plan.locationIds, location.id);
                 if (wall == 0) return false;
             }
-            if (wall != 0) plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(wall), true});
+            if (wall != 0)
+                plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(wall), true});
             for (const MapLocation& location : locations) {
                 if (!maplocationshape::isMapScene(location.shape)) continue;
                 const std::int32_t slot = slotOf(plan.locationIds, location.id);
@@ -219,9 +221,9 @@ bool MapSquareData::makeOnePixelPlan() {
     }
     for (const std::int32_t id : plan.locationIds) {
         const std::shared_ptr<const LocType> type = getLocType(id);
-        plan.locationLooks.push_back(type ? OnePixelPlan::LocationLook{type->m_interactive != 0,
-                                                                        type->m_mapSceneId}
-                                          : OnePixelPlan::LocationLook{false, -1});
+        plan.locationLooks.push_back(
+            type ? OnePixelPlan::LocationLook{type->m_interactive != 0, type->m_mapSceneId}
+                 : OnePixelPlan::LocationLook{false, -1});
     }
     return true;
 }

@@ -495,7 +495,8 @@ void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixe
         } else if (mask[0] != 0) {
             pixel = slots[tile.slot];
         } else {
-            pixel = tile.ground && textured ? canvas.texture.image()[tile.pixel] : canvas.background;
+            pixel =
+                tile.ground && textured ? canvas.texture.image()[tile.pixel] : canvas.background;
         }
     }
     for (const Plan::MaskedTile& tile : plan.upperOverlays) {

@@ -9,6 +9,7 @@
 // without a file.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -29,12 +30,11 @@ public:
     [[nodiscard]] bool empty() const { return m_pixels == nullptr; }
     // The pixel of tile (x, y), x and y in 0..63, with alpha 0xFF; only for
     // a texture that is not empty.
-    [[nodiscard]] std::uint32_t getPixel(std::int32_t x, std::int32_t y) const {
-        return row(y)[x];
-    }
+    [[nodiscard]] std::uint32_t getPixel(std::int32_t x, std::int32_t y) const { return row(y)[x]; }
     // The pixels of tiles (0..63, y), alpha 0xFF; only for a texture that
     // is not empty.
     [[nodiscard]] const std::uint32_t* row(std::int32_t y) const {
+        assert(m_pixels && y >= 0 && y < Side);
         return m_pixels->data() + static_cast<std::size_t>(Side - 1 - y) * Side;
     }
     // All 64 x 64 as an image of one pixel a tile: row 0 is tile row 63.
