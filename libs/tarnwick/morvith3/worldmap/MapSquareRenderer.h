@@ -137,6 +137,11 @@ private:
                          const MapSquareData& entry);
     void releaseTiles();
 
+    // paintImage's painting at any size, tile by tile: every cell of the
+    // masks made, the definitions' values kept once asked.
+    void paintEachTile(std::uint32_t* pixels, std::int32_t size, const OverlayShapeMasks& masks,
+                       const MapSceneSprites& mapScenes, const SquareTexture& texture,
+                       TextureColourSource* textures, PixToolkit& toolkit) const;
     void paintSquare(const Paint& paint) const;
     void paintZones(const Paint& paint) const;
     // The side x side tiles from tile (x0, y0): floors, then the upper
@@ -148,8 +153,10 @@ private:
     void drawLocations(const Paint& paint, const MapSquareData& entry, std::int32_t x0,
                        std::int32_t y0, std::int32_t side) const;
     // The walls and map scenes of a square at one pixel a tile, from its
-    // plan.
-    void drawLocationsAtOnePixel(const Paint& paint, const MapSquareData::OnePixelPlan& plan) const;
+    // plan, into the image the toolkit is bound to.
+    void drawLocationsAtOnePixel(PixToolkit& toolkit, std::uint32_t* pixels,
+                                 const MapSceneSprites& mapScenes,
+                                 const MapSquareData::OnePixelPlan& plan) const;
     // True when the tile also holds locations of a map-scene shape.
     bool drawWalls(const Paint& paint, const MapSquareData& entry, std::int32_t x,
                    std::int32_t y) const;

@@ -49,10 +49,6 @@ constexpr std::array<std::uint16_t, MapSquareData::TilesPerPlane> NoFloorTiles{}
 // Values worked out once per key in one painting: a key takes the slot of
 // its low bits, and another key there replaces it (only worked out again,
 // never wrong). NoKey is never asked for.
-// A square holds a few overlays and location types; more slots cost their
-// clearing at every painting (at one pixel a tile a tenth of its time).
-constexpr std::size_t PaintMemoSlots = 64;
-
 template <class Value, std::size_t Slots, std::int32_t NoKey>
 class PaintMemo {
     static_assert((Slots & (Slots - 1)) == 0);
@@ -88,7 +84,7 @@ public:
     }
 
 private:
-    PaintMemo<std::uint32_t, PaintMemoSlots, 0> m_colours;  // 0 is no overlay
+    PaintMemo<std::uint32_t, 256, 0> m_colours;  // 0 is no overlay
     std::uint32_t m_background;
     TextureColourSource* m_textures;
 };
@@ -110,7 +106,7 @@ public:
 
 private:
     // Location ids are smart numbers: -1 and up.
-    PaintMemo<LocationLook, PaintMemoSlots, std::numeric_limits<std::int32_t>::min()> m_looks;
+    PaintMemo<LocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
 };
 
 // The shape masks as cells of the painting's size, s x s bytes each: the
@@ -450,17 +446,33 @@ void drawWallLine(const SquareCanvas& canvas, std::uint32_t* cell, std::int32_t 
     for (std::int32_t i = 0; i < canvas.size; ++i, pixel += step) *pixel = colour;
 }
 
+// A square's image at one pixel a tile, painted from its plan: it needs
+// neither the cells of the masks (a tile's mask is its first byte) nor the
+// memos (the plan names each value once).
+struct OnePixelCanvas {
+    std::uint32_t* pixels;
+    std::uint32_t background;
+    const SquareTexture& texture;
+    const OverlayShapeMasks& masks;
+    TextureColourSource* textures;
+
+    // Null when the set is not built.
+    [[nodiscard]] const std::uint8_t* mask(std::int32_t index) const {
+        return masks.isBuilt() ? masks.mask(index).data() : nullptr;
+    }
+};
+
 // The tiles of a square at one pixel a tile, from its plan: level 0 (the
 // ground texture, or the background, whole, then the plan's fills and
 // masked tiles), then the upper levels' overlays.
-void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixelPlan& plan) {
+void paintOnePixelTiles(const OnePixelCanvas& canvas, const MapSquareData::OnePixelPlan& plan) {
     using Plan = MapSquareData::OnePixelPlan;
     constexpr std::size_t Pixels = MapSquareData::TilesPerPlane;
     std::uint32_t* const pixels = canvas.pixels;
     std::array<std::uint32_t, 256> slots;
     slots[0] = canvas.background;
     for (std::size_t k = 0; k < plan.overlays.size(); ++k)
-        slots[k + 1] = canvas.colours(plan.overlays[k]);
+        slots[k + 1] = floorColourToRgb(plan.overlays[k] - 1, canvas.background, canvas.textures);
     const bool textured = !canvas.texture.empty();
     if (textured) {
         std::memcpy(pixels, canvas.texture.image(), Pixels * sizeof *pixels);
@@ -489,7 +501,7 @@ void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixe
     for (const Plan::MaskedTile& tile : plan.maskedTiles) {
         std::uint32_t& pixel = pixels[tile.pixel];
         // Without masks a shaped tile draws nothing: the cleared image shows.
-        const std::uint8_t* const mask = canvas.masks.cell(tile.mask);
+        const std::uint8_t* const mask = canvas.mask(tile.mask);
         if (mask == nullptr) {
             pixel = 0;
         } else if (mask[0] != 0) {
@@ -502,7 +514,7 @@ void paintOnePixelTiles(const SquareCanvas& canvas, const MapSquareData::OnePixe
     for (const Plan::MaskedTile& tile : plan.upperOverlays) {
         if (tile.mask == Plan::WholeTile) {
             pixels[tile.pixel] = slots[tile.slot];
-        } else if (const std::uint8_t* const mask = canvas.masks.cell(tile.mask)) {
+        } else if (const std::uint8_t* const mask = canvas.mask(tile.mask)) {
             if (mask[0] != 0) pixels[tile.pixel] = slots[tile.slot];
         }
     }
@@ -561,10 +573,32 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
     PixToolkit& toolkit = offscreen.toolkit();
     toolkit.Init(image->m_pixels, side, side);
     offscreen.rasteriser().setTarget(image->m_pixels, side, side);
+    const MapSquareData::OnePixelPlan* const plan =
+        size == 1 && m_squareData ? m_squareData->onePixelPlan() : nullptr;
+    if (plan != nullptr) {
+        const squarepaint::OnePixelCanvas canvas{image->m_pixels.data(), m_backgroundColour,
+                                                 texture, masks, textures};
+        squarepaint::paintOnePixelTiles(canvas, *plan);
+        drawLocationsAtOnePixel(toolkit, canvas.pixels, mapScenes, *plan);
+    } else {
+        paintEachTile(image->m_pixels.data(), size, masks, mapScenes, texture, textures, toolkit);
+    }
+    // Let go of the image: the cache decides how long it lives.
+    toolkit.Init({}, 0, 0);
+    offscreen.rasteriser().setTarget({}, 0, 0);
+    return image;
+}
+
+void MapSquareRenderer::paintEachTile(std::uint32_t* pixels, std::int32_t size,
+                                      const OverlayShapeMasks& masks,
+                                      const MapSceneSprites& mapScenes,
+                                      const SquareTexture& texture, TextureColourSource* textures,
+                                      PixToolkit& toolkit) const {
+    const std::int32_t side = size * SquareSide;
     const squarepaint::CellMasks cells(masks, size);
     squarepaint::FloorColourCache colours(m_backgroundColour, textures);
     squarepaint::LocationLooks locations;
-    const squarepaint::SquareCanvas canvas{image->m_pixels.data(),
+    const squarepaint::SquareCanvas canvas{pixels,
                                            static_cast<std::size_t>(side),
                                            size,
                                            m_backgroundColour,
@@ -578,20 +612,10 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
     } else {
         paintZones(paint);
     }
-    // Let go of the image: the cache decides how long it lives.
-    toolkit.Init({}, 0, 0);
-    offscreen.rasteriser().setTarget({}, 0, 0);
-    return image;
 }
 
 void MapSquareRenderer::paintSquare(const Paint& paint) const {
     const MapSquareData& entry = *m_squareData;
-    const MapSquareData::OnePixelPlan* const plan = entry.onePixelPlan();
-    if (paint.size() == 1 && plan != nullptr) {
-        squarepaint::paintOnePixelTiles(paint.canvas, *plan);
-        drawLocationsAtOnePixel(paint, *plan);
-        return;
-    }
     paintFloor(paint, entry, 0, 0, SquareSide);
     paintUpperOverlays(paint, entry, 0, 0, SquareSide);
     drawLocations(paint, entry, 0, 0, SquareSide);
@@ -650,7 +674,8 @@ void MapSquareRenderer::drawLocations(const Paint& paint, const MapSquareData& e
     }
 }
 
-void MapSquareRenderer::drawLocationsAtOnePixel(const Paint& paint,
+void MapSquareRenderer::drawLocationsAtOnePixel(PixToolkit& toolkit, std::uint32_t* pixels,
+                                                const MapSceneSprites& mapScenes,
                                                 const MapSquareData::OnePixelPlan& plan) const {
     // By location slot: the colour of its walls, its map scene and side.
     struct MapScene {
@@ -658,27 +683,26 @@ void MapSquareRenderer::drawLocationsAtOnePixel(const Paint& paint,
         std::int32_t side;
     };
     std::array<std::uint32_t, 256> walls;
-    std::array<MapScene, 256> mapScenes;
+    std::array<MapScene, 256> scenes;
     for (std::size_t k = 0; k < plan.locationIds.size(); ++k) {
         const MapSquareData::OnePixelPlan::LocationLook& look = plan.locationLooks[k];
         const std::int32_t id = look.mapSceneId;
         // An id outside the set (-1 among them) draws nothing.
         const IndexedSprite* const sprite =
-            id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()
+            id < 0 || static_cast<std::size_t>(id) >= mapScenes.size()
                 ? nullptr
-                : paint.mapScenes[static_cast<std::size_t>(id)].get();
+                : mapScenes[static_cast<std::size_t>(id)].get();
         const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
         walls[k + 1] = look.interactive ? DoorColour : WallColour;
-        mapScenes[k + 1] = {sprite, wide ? 3 : 2};
+        scenes[k + 1] = {sprite, wide ? 3 : 2};
     }
-    std::uint32_t* const pixels = paint.canvas.pixels;
     for (const MapSquareData::OnePixelPlan::LocationMark& mark : plan.locations) {
         if (mark.wall) {
             pixels[mark.pixel] = walls[mark.slot];
-        } else if (const MapScene& scene = mapScenes[mark.slot]; scene.sprite != nullptr) {
+        } else if (const MapScene& scene = scenes[mark.slot]; scene.sprite != nullptr) {
             // Past its tile and the image: the toolkit clips it.
-            paint.toolkit.DrawIndexedSpriteScaled(*scene.sprite, mark.pixel % SquareSide,
-                                                  mark.pixel / SquareSide, scene.side, scene.side);
+            toolkit.DrawIndexedSpriteScaled(*scene.sprite, mark.pixel % SquareSide,
+                                            mark.pixel / SquareSide, scene.side, scene.side);
         }
     }
 }
