@@ -2,9 +2,10 @@
 // it stands in for: a 3-argument operation recorded against a std::function
 // pushed into a vector; a submitted draw recorded (its parts copied into the
 // frame's pools, its buffers stamped with their ids) against a plain copy of
-// the same parts; 100k recorded draws replayed against the same GL
-// calls issued directly on the render thread (and an empty frame, the fixed
-// cost of ending a frame inside that figure); a RunOnRenderThread round
+// the same parts; 100k recorded draws replayed against the same GL calls
+// issued directly on the render thread, and issued there from plain records
+// the main thread wrote (and an empty frame, the fixed cost of ending a frame
+// inside that figure); a RunOnRenderThread round
 // trip against a std::promise/std::future round trip with a worker thread;
 // LinearFrameAllocator::Allocate against malloc.
 //
@@ -185,6 +186,34 @@ void BM_Direct100kDraws(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * ReplayedDraws);
 }
 BENCHMARK(BM_Direct100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reference: the least a deferred replay does. The main thread writes the
+// draws as plain 16-byte records outside the timing; the render thread reads
+// them (from the other core's cache, as a replay must) and issues the calls.
+void BM_DirectFromPlainRecords100kDraws(benchmark::State& state) {
+    struct PlainDraw {
+        std::uint32_t mode;
+        std::int32_t first;
+        std::int32_t count;
+        std::uint32_t kind;
+    };
+    ImmediateRenderContext& main = TheDevice().Main();
+    std::vector<PlainDraw> records(ReplayedDraws);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < ReplayedDraws; ++i) records[i] = {GL_POINTS, 0, 0, 1};
+        state.ResumeTiming();
+        main.RunOnRenderThread(
+            [&records](ImmediateRenderContext&) {
+                for (const PlainDraw& draw : records) {
+                    if (draw.kind == 1) gl.DrawArrays(draw.mode, draw.first, draw.count);
+                }
+            },
+            false);
+    }
+    state.SetItemsProcessed(state.iterations() * ReplayedDraws);
+}
+BENCHMARK(BM_DirectFromPlainRecords100kDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RunOnRenderThreadRoundTrip(benchmark::State& state) {
     ImmediateRenderContext& main = TheDevice().Main();
