@@ -28,6 +28,47 @@ inline void FillPixels(std::uint32_t* pixels, std::size_t count, std::uint32_t v
 #endif
 }
 
+// One colour into runs of any length, the short ones of small triangles
+// most: sixteen (or eight) bytes a store, the last store overlapping the one
+// before it in place of a tail loop. The colour is spread once for all runs.
+class PixelRunFill {
+public:
+    explicit PixelRunFill(std::uint32_t value)
+        : m_value(value)
+#if defined(__SSE2__)
+          ,
+          m_four(_mm_set1_epi32(static_cast<int>(value)))
+#endif
+    {
+    }
+
+    void operator()(std::uint32_t* pixels, std::int32_t count) const {
+#if defined(__SSE2__)
+        if (count >= 4) {
+            for (std::int32_t i = 4; i < count - 4; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), m_four);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), m_four);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + count - 4), m_four);
+            return;
+        }
+        if (count >= 2) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), m_four);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + count - 2), m_four);
+            return;
+        }
+        if (count == 1) pixels[0] = m_value;
+#else
+        if (count > 0) std::fill_n(pixels, count, m_value);
+#endif
+    }
+
+private:
+    std::uint32_t m_value;
+#if defined(__SSE2__)
+    __m128i m_four;
+#endif
+};
+
 // Each pixel takes colour0 where its mask byte is 0 and colour1 elsewhere,
 // four at a time.
 inline void SelectPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::size_t count,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "tarnwick/morvith3/pix/PixelFill.h"
 #include "tarnwick/morvith3/scene/TriangleSpans.h"
 
 namespace mrth::tarnwick {
@@ -53,46 +54,61 @@ std::uint32_t SoftwareRasteriser3D::blend(std::uint32_t source, std::uint32_t de
     return outAlpha << 24 | ((sumRb * scale >> 8) & 0xFF00FFu) | ((sumG * scale >> 8) & 0xFF00u);
 }
 
-bool SoftwareRasteriser3D::clampSpan(std::int32_t y, std::int32_t& start, std::int32_t& end) const {
-    start = std::max(start, 0);
-    end = std::min(end, m_viewportWidth);
-    if (start >= end || y < 0 || static_cast<std::size_t>(y) >= m_rowOffsets.size()) return false;
-    const std::int64_t offset = m_rowOffsets[static_cast<std::size_t>(y)];
-    const auto size = static_cast<std::int64_t>(m_raster.size());
-    start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + start, 0, size) - offset);
-    end = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + end, 0, size) - offset);
-    return start < end;
+void SoftwareRasteriser3D::fillFlatSpanCut(std::int32_t y, std::int32_t start, std::int32_t end,
+                                           std::uint32_t colour) {
+    std::uint32_t* const pixels = spanBounds().cut(y, start, end);
+    if (pixels) PixelRunFill{colour}(pixels + start, end - start);
 }
 
 void SoftwareRasteriser3D::fillFlatTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
                                             std::int32_t x1, std::int32_t x2, std::int32_t x3,
                                             std::uint32_t colour) {
-    if (m_alpha >= InvisibleAlpha) return;
-    forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
-                        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
-                            drawFlatScanline(y, start, end, colour);
-                        });
-}
-
-void SoftwareRasteriser3D::drawFlatScanline(std::int32_t y, std::int32_t start, std::int32_t end,
-                                            std::uint32_t colour) {
-    if (!clampSpan(y, start, end)) return;
-    std::uint32_t* const pixels = m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
-    if (m_alpha <= OpaqueAlphaLimit) {
-        std::fill(pixels + start, pixels + end, colour);
+    const std::int32_t alpha = m_alpha;
+    if (alpha >= InvisibleAlpha) return;
+    const SpanBounds bounds = spanBounds();
+    if (alpha <= OpaqueAlphaLimit && bounds.holds(m_viewportHeight, x1, x2, x3)) {
+        // Spans need no cut, only a row partly outside the raster.
+        const PixelRunFill fill(colour);
+        forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                            [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                                const std::int64_t offset = bounds.rowOffsets[y];
+                                if (bounds.holdsRow(offset)) [[likely]] {
+                                    fill(bounds.raster + offset + start, end - start);
+                                } else {
+                                    fillFlatSpanCut(y, start, end, colour);
+                                }
+                            });
         return;
     }
-    if (m_alpha == ShiftLeftAlpha) {
+    if (alpha <= OpaqueAlphaLimit) {
+        forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                            [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                                fillFlatSpanCut(y, start, end, colour);
+                            });
+        return;
+    }
+    if (alpha == ShiftLeftAlpha) {
         // The span's content moves one pixel left; at the image's end the
         // last pixel repeats rather than reading past it.
-        const std::uint32_t* const last = m_raster.data() + m_raster.size() - 1;
-        for (std::int32_t x = start; x < end; ++x) {
-            const std::uint32_t* right = pixels + x + 1;
-            pixels[x] = *(right > last ? last : right);
-        }
+        const std::uint32_t* const last = bounds.raster + bounds.size - 1;
+        forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                            [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                                std::uint32_t* const pixels = bounds.cut(y, start, end);
+                                if (!pixels) return;
+                                for (std::int32_t x = start; x < end; ++x) {
+                                    const std::uint32_t* right = pixels + x + 1;
+                                    pixels[x] = *(right > last ? last : right);
+                                }
+                            });
         return;
     }
-    for (std::int32_t x = start; x < end; ++x) pixels[x] = blend(colour, pixels[x], m_alpha);
+    forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
+                        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
+                            std::uint32_t* const pixels = bounds.cut(y, start, end);
+                            if (!pixels) return;
+                            for (std::int32_t x = start; x < end; ++x)
+                                pixels[x] = blend(colour, pixels[x], alpha);
+                        });
 }
 
 void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2, std::int32_t y3,
@@ -121,17 +137,19 @@ void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2,
         std::int64_t{hslT} * 256 + (1 - std::int64_t{xT}) * perPixel - std::int64_t{yT} * perRow;
     const std::uint32_t* const palette = getHslPalette();
     const bool blended = m_alpha > OpaqueAlphaLimit;
+    const std::int32_t alpha = m_alpha;
+    const bool blockColours = m_blockColours;
+    const SpanBounds bounds = spanBounds();
     forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
                         [&](std::int32_t y, std::int32_t start, std::int32_t end) {
-                            if (!clampSpan(y, start, end)) return;
-                            std::uint32_t* const pixels =
-                                m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
+                            std::uint32_t* const pixels = bounds.cut(y, start, end);
+                            if (!pixels) return;
                             std::int64_t value = rowAtZero + y * perRow + start * perPixel;
-                            if (!m_blockColours) {
+                            if (!blockColours) {
                                 for (std::int32_t x = start; x < end; ++x, value += perPixel) {
                                     const std::uint32_t colour = palette[paletteIndex(value)];
                                     pixels[x] =
-                                        blended ? blend(colour, pixels[x], m_alpha) : colour;
+                                        blended ? blend(colour, pixels[x], alpha) : colour;
                                 }
                                 return;
                             }
@@ -140,7 +158,7 @@ void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2,
                                 const std::int32_t groupEnd = std::min(x + 4, end);
                                 if (blended) {
                                     for (std::int32_t i = x; i < groupEnd; ++i)
-                                        pixels[i] = blend(colour, pixels[i], m_alpha);
+                                        pixels[i] = blend(colour, pixels[i], alpha);
                                 } else {
                                     for (std::int32_t i = x; i < groupEnd; ++i) pixels[i] = colour;
                                 }

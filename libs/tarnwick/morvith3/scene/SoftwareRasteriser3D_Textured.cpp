@@ -165,14 +165,15 @@ void SoftwareRasteriser3D::fillTextured(TexturedVariant variant, std::int32_t y1
         }
     };
 
+    const SpanBounds bounds = spanBounds();
+    const std::int32_t centreX = m_centreX, centreY = m_centreY;
     forEachTriangleSpan(
         m_viewportHeight, y1, y2, y3, x1, x2, x3,
         [&](std::int32_t y, std::int32_t start, std::int32_t end) {
-            if (!clampSpan(y, start, end)) return;
-            std::uint32_t* const pixels =
-                m_raster.data() + m_rowOffsets[static_cast<std::size_t>(y)];
-            const std::int32_t dy = subWrapped(y, m_centreY);
-            const std::int32_t dx = subWrapped(start, m_centreX);
+            std::uint32_t* const pixels = bounds.cut(y, start, end);
+            if (!pixels) return;
+            const std::int32_t dy = subWrapped(y, centreY);
+            const std::int32_t dx = subWrapped(start, centreX);
             std::int64_t shade = shadeAtRowZero + y * shadePerRow + start * shadePerPixel;
             const std::int64_t shadePerGroup = 8 * shadePerPixel;
             if (variant == TexturedVariant::PerspectiveEvery8) {

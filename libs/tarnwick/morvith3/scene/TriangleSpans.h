@@ -10,6 +10,7 @@
 // without the undefined behaviour of signed overflow.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace mrth::tarnwick {
@@ -22,10 +23,37 @@ inline std::int32_t addWrapped(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// ((xj − xi) << 14) / (yj − yi), 0 for a level edge.
+// floor(2^62 / d) + 1 for d = 1 .. SlopeTableRows: just above 2^62 / d, so
+// for 0 < |n| below 2^62 / d, (n · m) >> 62 is n / d rounded down, and one
+// less than n / d truncated when n is negative: a multiply in place of a division costing tens of cycles, on
+// the edges of most triangles.
+inline constexpr std::int32_t SlopeTableRows = 1024;
+
+struct SlopeReciprocals {
+    std::int64_t value[SlopeTableRows + 1]{};
+    constexpr SlopeReciprocals() {
+        for (std::int64_t d = 1; d <= SlopeTableRows; ++d)
+            value[d] = (std::int64_t{1} << 62) / d + 1;
+    }
+};
+
+inline constexpr SlopeReciprocals SlopeReciprocalTable{};
+
+// ((xj − xi) << 14) / (yj − yi), 0 for a level edge. The numerator stays
+// below 2^47: through the table for rises up to SlopeTableRows, otherwise
+// in double, where a correctly rounded quotient of numbers that size
+// truncates to the integer one.
 inline std::int32_t edgeSlope(std::int32_t xi, std::int32_t yi, std::int32_t xj, std::int32_t yj) {
     if (yi == yj) return 0;
-    return wrapInt32((std::int64_t{xj} - xi) * 16384 / (std::int64_t{yj} - yi));
+    const std::int64_t numerator = (std::int64_t{xj} - xi) * 16384;
+    const std::int64_t rise = std::int64_t{yj} - yi;
+    if (rise > 0 && rise <= SlopeTableRows) {
+        const auto product = static_cast<__int128>(numerator) *
+                             SlopeReciprocalTable.value[static_cast<std::size_t>(rise)];
+        return wrapInt32(static_cast<std::int64_t>(product >> 62) + (numerator < 0 ? 1 : 0));
+    }
+    const double quotient = static_cast<double>(numerator) / static_cast<double>(rise);
+    return wrapInt32(static_cast<std::int64_t>(quotient));
 }
 
 struct TriangleEdge {
@@ -36,7 +64,6 @@ struct TriangleEdge {
     static TriangleEdge from(std::int32_t x0, std::int32_t y0, std::int32_t slope, std::int32_t y) {
         return {wrapInt32(std::int64_t{x0} * 16384 + (std::int64_t{y} - y0) * slope), slope};
     }
-    void step() { x = addWrapped(x, slope); }
 };
 
 // 0, 1 or 2: which vertex is the top one. A unless B or C is strictly
@@ -90,17 +117,24 @@ void forEachTriangleSpan(std::int32_t viewportHeight, std::int32_t y1, std::int3
     }
 
     // Rows from..to-1 between the long edge and the other one, both placed
-    // on row from.
-    const auto drawHalf = [&](std::int32_t from, std::int32_t to, TriangleEdge other) {
-        TriangleEdge longEdge = TriangleEdge::from(xT, yT, slopeLong, from);
-        TriangleEdge& left = longOnLeft ? longEdge : other;
-        TriangleEdge& right = longOnLeft ? other : longEdge;
+    // on row from. The edges stay in registers: the row callback's stores
+    // could otherwise alias them. Inlined into both halves: a call and its
+    // captures cost a small triangle more than its rows.
+    const auto drawHalf = [&](std::int32_t from, std::int32_t to,
+                              TriangleEdge other) __attribute__((always_inline)) {
+        const TriangleEdge longEdge = TriangleEdge::from(xT, yT, slopeLong, from);
+        const TriangleEdge left = longOnLeft ? longEdge : other;
+        const TriangleEdge right = longOnLeft ? other : longEdge;
+        auto leftX = static_cast<std::uint32_t>(left.x);
+        auto rightX = static_cast<std::uint32_t>(right.x);
+        const auto leftSlope = static_cast<std::uint32_t>(left.slope);
+        const auto rightSlope = static_cast<std::uint32_t>(right.slope);
         for (std::int32_t y = from; y < to; ++y) {
-            const std::int32_t start = left.x >> 14;
-            const std::int32_t end = right.x >> 14;
+            const std::int32_t start = static_cast<std::int32_t>(leftX) >> 14;
+            const std::int32_t end = static_cast<std::int32_t>(rightX) >> 14;
             if (start < end) row(y, start, end);
-            left.step();
-            right.step();
+            leftX += leftSlope;
+            rightX += rightSlope;
         }
     };
     if (firstRow < yMid) drawHalf(firstRow, yMid, TriangleEdge::from(xT, yT, slopeShort, firstRow));

@@ -8,6 +8,7 @@
 
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
+#include "tarnwick/morvith3/scene/TriangleSpans.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -203,6 +204,35 @@ TEST(SoftwareRasteriser3D, FlatCoverageMatchesTheReference) {
         for (std::size_t p = 0; p < expected.size(); ++p) differing += expected[p] != raster[p];
         EXPECT_EQ(differing, 0u) << t.x[0] << "," << t.y[0] << " " << t.x[1] << "," << t.y[1] << " "
                                  << t.x[2] << "," << t.y[2];
+    }
+}
+
+// Slopes are taken by a reciprocal table for short rises and in double for
+// the rest; both must give the truncated integer quotient, exact multiples
+// and negative runs included.
+TEST(SoftwareRasteriser3D, EdgeSlopesAreTheTruncatedQuotient) {
+    const auto expected = [](std::int32_t xi, std::int32_t yi, std::int32_t xj, std::int32_t yj) {
+        if (yi == yj) return 0;
+        return wrapInt32((std::int64_t{xj} - xi) * 16384 / (std::int64_t{yj} - yi));
+    };
+    const std::int32_t runs[] = {INT32_MIN, -131072, -65536, -3, -1, 0, 1, 2, 1023, 131071,
+                                 INT32_MAX};
+    for (const std::int32_t run : runs) {
+        for (std::int32_t rise = -1100; rise <= 1100; ++rise) {
+            for (const std::int32_t yi : {0, -70000, INT32_MAX - 1100}) {
+                const std::int32_t xi = run < 0 ? 0 : -1, xj = xi + run;
+                ASSERT_EQ(edgeSlope(xi, yi, xj, yi + rise), expected(xi, yi, xj, yi + rise))
+                    << run << " over " << rise;
+            }
+        }
+    }
+    std::mt19937 random(116);
+    std::uniform_int_distribution<std::int32_t> any;
+    for (int i = 0; i < 20000; ++i) {
+        const std::int32_t xi = any(random), xj = any(random), yi = any(random) / 2;
+        const std::int32_t yj = i % 2 == 0 ? yi + any(random) % 1025 : any(random) / 2;
+        ASSERT_EQ(edgeSlope(xi, yi, xj, yj), expected(xi, yi, xj, yj))
+            << xi << "," << yi << " " << xj << "," << yj;
     }
 }
 
