@@ -6,6 +6,7 @@
 //   k = dest alpha x (255 - a) / 256, out alpha = a + k + 1,
 //   q = 65280 / out alpha, channel = (c x a / 256 + d x k / 256) x q / 256.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,13 @@ public:
     // common case under interface panels) or all empty are done at once,
     // each channel in a 16-bit lane; the results are over()'s.
     void overSpan(std::uint32_t* pixels, std::size_t count) const {
+        // over() with one test fewer (an opaque destination gives the same
+        // through overFilled), from copies: the members would be read again
+        // after every store to the pixels, which may alias them.
+        const PreparedBlend copy = *this;
+        const auto mixed = [copy](std::uint32_t d) {
+            return d == 0 ? copy.m_empty : copy.overFilled(d);
+        };
         std::size_t i = 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
@@ -79,11 +87,15 @@ public:
             } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF) {
                 _mm_storeu_si128(four, empty);
             } else {
-                for (std::size_t j = i; j < i + 4; ++j) pixels[j] = over(pixels[j]);
+                // Mixed groups come in runs: the next three go pixel by
+                // pixel without the tests.
+                const std::size_t stop = std::min(i + 16, count);
+                for (std::size_t j = i; j < stop; ++j) pixels[j] = mixed(pixels[j]);
+                i = stop - 4;
             }
         }
 #endif
-        for (; i < count; ++i) pixels[i] = over(pixels[i]);
+        for (; i < count; ++i) pixels[i] = mixed(pixels[i]);
     }
 
     // Without the shortcut: an empty destination blends as alpha 0.
