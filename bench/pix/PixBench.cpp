@@ -2,27 +2,34 @@
 // reference in the same run:
 //   Clear and FillRect beside memset of the same buffer and a plain loop
 //   storing one colour;
-//   FillRectAlpha beside the blend worked one channel at a time with its
-//   division per pixel;
-//   FillCircleAlpha beside a distance test of every pixel of its box;
-//   the palette rebuild beside 196,608 plain pow calls (its channels).
-// Figures in Mpixel/s (pixels written per second).
+//   FillRectAlpha beside a careful scalar loop of the same blend (the
+//   colour's share worked once, red and blue in one word, the division by
+//   the output alpha a table lookup) over the same canvas;
+//   FillCircleAlpha beside the same disc found row by row (each row's
+//   half-width moved from the last row's by the exact test) and blended by
+//   that scalar loop;
+//   the palette rebuild beside the same work written plainly: the curve's
+//   256 pow calls into a table, then the 65,536 base colours through it.
+// Each reference is checked once against the toolkit's pixels before it is
+// timed. Figures in Mpixel/s (pixels written per second).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/SharedArray.h"
-#include "pixtestcard/ReferenceBlend.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 
 namespace {
 
 using mrth::SharedArray;
+using mrth::tarnwick::Rasteriser3D;
 using mrth::tarnwick::SoftwarePixToolkit;
 
 constexpr std::uint32_t OpaqueBackground = 0xFF336699u;
@@ -40,6 +47,55 @@ void CountPixels(benchmark::State& state, double pixelsPerIteration) {
     state.counters["Mpixel/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * pixelsPerIteration / 1e6,
                            benchmark::Counter::kIsRate);
+}
+
+// The over-blend as a careful scalar loop writes it: the colour's share of
+// each channel taken once, red and blue in one word, green in another, and
+// 65280 / out alpha from a 256-entry table; an empty destination takes the
+// colour at alpha a.
+class CarefulBlend {
+public:
+    CarefulBlend(std::uint32_t rgb, std::uint32_t a)
+        : m_alpha(a),
+          m_redBlue((rgb & 0xFF00FF) * a >> 8 & 0xFF00FF),
+          m_green((rgb & 0xFF00) * a >> 8 & 0xFF00),
+          m_empty((rgb & 0xFFFFFF) | a << 24) {
+        for (std::uint32_t alpha = 1; alpha < 256; ++alpha) m_quotient[alpha] = 65280 / alpha;
+    }
+
+    // The members copied first: stores to the pixels could alias them.
+    void span(std::uint32_t* pixels, std::size_t count) const {
+        const std::uint32_t alpha = m_alpha, colourRedBlue = m_redBlue, colourGreen = m_green,
+                            empty = m_empty;
+        const std::uint32_t* const quotient = m_quotient.data();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t d = pixels[i];
+            if (d == 0) {
+                pixels[i] = empty;
+                continue;
+            }
+            const std::uint32_t k = (d >> 24) * (255 - alpha) >> 8;
+            const std::uint32_t outAlpha = alpha + k + 1;
+            const std::uint32_t q = quotient[outAlpha];
+            const std::uint32_t redBlue = colourRedBlue + ((d & 0xFF00FF) * k >> 8 & 0xFF00FF);
+            const std::uint32_t green = colourGreen + ((d & 0xFF00) * k >> 8 & 0xFF00);
+            pixels[i] = outAlpha << 24 | (redBlue * q >> 8 & 0xFF00FF) | (green * q >> 8 & 0xFF00);
+        }
+    }
+
+private:
+    std::uint32_t m_alpha;
+    std::uint32_t m_redBlue;
+    std::uint32_t m_green;
+    std::uint32_t m_empty;
+    std::array<std::uint32_t, 256> m_quotient{};
+};
+
+// A reference that does not give the toolkit's pixels measures other work.
+bool SamePixels(benchmark::State& state, const Canvas& ours, const Canvas& reference) {
+    if (std::equal(ours.pixels.begin(), ours.pixels.end(), reference.pixels.begin())) return true;
+    state.SkipWithError("the reference's pixels differ from the toolkit's");
+    return false;
 }
 
 void SizeArgs(benchmark::internal::Benchmark* b) {
@@ -102,46 +158,55 @@ BENCHMARK(BM_ReferenceFillLoop)->Apply(SizeArgs);
 // are empty and translucent by turns: no four are alike, so each pixel
 // takes the one-pixel path, where the output alpha and so the division
 // vary.
-void BM_FillRectAlpha(benchmark::State& state) {
-    Canvas canvas(1280, 720);
-    if (state.range(0) == 1) {
-        for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-            canvas.pixels[i] =
-                (i & 1) != 0 ? 0u : static_cast<std::uint32_t>(i % 250 + 1) << 24 | 0x445566;
-        }
+void HalfEmpty(Canvas& canvas) {
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
+        canvas.pixels[i] =
+            (i & 1) != 0 ? 0u : static_cast<std::uint32_t>(i % 250 + 1) << 24 | 0x445566;
     }
+}
+
+template <typename Fill>
+void FillRectAlphaOver(benchmark::State& state, Fill&& fill) {
+    const bool halfEmpty = state.range(0) == 1;
+    Canvas canvas(1280, 720);
+    if (halfEmpty) HalfEmpty(canvas);
     for (auto _ : state) {
-        canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96);
+        fill(canvas);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
-        if (state.range(0) == 1) {
+        if (halfEmpty) {
             state.PauseTiming();
-            for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-                canvas.pixels[i] =
-                    (i & 1) != 0 ? 0u : static_cast<std::uint32_t>(i % 250 + 1) << 24 | 0x445566;
-            }
+            HalfEmpty(canvas);
             state.ResumeTiming();
         }
     }
     CountPixels(state, 1280.0 * 720.0);
 }
+
+void BM_FillRectAlpha(benchmark::State& state) {
+    FillRectAlphaOver(state, [](Canvas& canvas) {
+        canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96);
+    });
+}
 BENCHMARK(BM_FillRectAlpha)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 
-// The blend rule one channel at a time, with its division per pixel, over
-// the same opaque canvas.
-void BM_ReferencePerChannelBlend(benchmark::State& state) {
-    Canvas canvas(1280, 720);
-    for (auto _ : state) {
-        std::uint32_t* const pixels = canvas.pixels.data();
-        for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
-            pixels[i] = mrth::test::ReferenceBlendOver(pixels[i], 0x80C040, 96);
-        }
-        benchmark::DoNotOptimize(canvas.pixels.data());
-        benchmark::ClobberMemory();
+// The same rectangle through the careful scalar loop, over the same canvas.
+void BM_ReferenceScalarBlend(benchmark::State& state) {
+    const CarefulBlend blend(0x80C040, 96);
+    const auto fill = [&blend](Canvas& canvas) {
+        for (std::int32_t y = 0; y < 720; ++y) blend.span(canvas.pixels.data() + y * 1280, 1280);
+    };
+    Canvas ours(1280, 720), reference(1280, 720);
+    if (state.range(0) == 1) {
+        HalfEmpty(ours);
+        HalfEmpty(reference);
     }
-    CountPixels(state, 1280.0 * 720.0);
+    ours.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96);
+    fill(reference);
+    if (!SamePixels(state, ours, reference)) return;
+    FillRectAlphaOver(state, fill);
 }
-BENCHMARK(BM_ReferencePerChannelBlend);
+BENCHMARK(BM_ReferenceScalarBlend)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 
 constexpr std::int32_t DiscRadius = 300;
 
@@ -167,50 +232,76 @@ void BM_FillCircleAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_FillCircleAlpha);
 
-// The same disc by testing each pixel of its bounding box.
-void BM_ReferenceDistanceTestDisc(benchmark::State& state) {
-    Canvas canvas(1280, 720);
-    const std::int64_t r2 = std::int64_t{DiscRadius} * DiscRadius;
+// The same disc a row at a time: each row's half-width moved from the last
+// row's while the exact test says so (it grows down to the middle row, then
+// shrinks), the span blended by the careful scalar loop.
+void ReferenceDisc(Canvas& canvas, const CarefulBlend& blend) {
+    const std::int64_t r = DiscRadius;
+    const auto inside = [r](std::int64_t dx, std::int64_t dy) {
+        return dx * dx + dy * dy - std::max(dx, std::abs(dy)) <= r * r;
+    };
+    std::int64_t half = 0;
+    for (std::int64_t dy = -r; dy <= r; ++dy) {
+        while (half < r && inside(half + 1, dy)) ++half;
+        while (!inside(half, dy)) --half;
+        blend.span(canvas.pixels.data() + (360 + dy) * 1280 + 640 - half,
+                   static_cast<std::size_t>(2 * half + 1));
+    }
+}
+
+void BM_ReferenceRowSpanDisc(benchmark::State& state) {
+    const CarefulBlend blend(0x80C040, 96);
+    Canvas ours(1280, 720), canvas(1280, 720);
+    ours.toolkit.FillCircleAlpha(640, 360, DiscRadius, 0x80C040, 96);
+    ReferenceDisc(canvas, blend);
+    if (!SamePixels(state, ours, canvas)) return;
     for (auto _ : state) {
-        for (std::int64_t dy = -DiscRadius; dy <= DiscRadius; ++dy) {
-            std::uint32_t* const row = canvas.pixels.data() + (360 + dy) * 1280 + 640;
-            for (std::int64_t dx = -DiscRadius; dx <= DiscRadius; ++dx) {
-                if (dx * dx + dy * dy - std::max(std::llabs(dx), std::llabs(dy)) <= r2) {
-                    row[dx] = mrth::test::ReferenceBlendOver(row[dx], 0x80C040, 96);
-                }
-            }
-        }
+        ReferenceDisc(canvas, blend);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
     }
     CountPixels(state, DiscPixels());
 }
-BENCHMARK(BM_ReferenceDistanceTestDisc);
+BENCHMARK(BM_ReferenceRowSpanDisc);
 
 void BM_PaletteRebuild(benchmark::State& state) {
     double exponent = 0.6;
     for (auto _ : state) {
-        mrth::tarnwick::Rasteriser3D::buildHslPalette(exponent);
-        benchmark::DoNotOptimize(mrth::tarnwick::Rasteriser3D::getHslPalette());
+        Rasteriser3D::buildHslPalette(exponent);
+        benchmark::DoNotOptimize(Rasteriser3D::getHslPalette());
         exponent = exponent > 0.9 ? 0.6 : exponent + 0.01;
     }
 }
 BENCHMARK(BM_PaletteRebuild)->Unit(benchmark::kMicrosecond);
 
-// What a rebuild costs with a pow call for each of its 196,608 channels.
-void BM_Reference196608Pow(benchmark::State& state) {
+// The rebuild written plainly: the base colours worked out once (as the
+// rasteriser keeps them), then per rebuild the curve's 256 pow calls into a
+// table and each base colour's channels through it. It draws no jitter.
+std::uint32_t CurveChannel(std::uint32_t c, double exponent) {
+    const double value = std::pow(static_cast<double>(c) * 0.00390625, exponent) * 256.0;
+    if (!(value >= 0.0)) return 0;
+    return value >= 255.0 ? 255 : static_cast<std::uint32_t>(value);
+}
+
+void BM_ReferencePowTableRebuild(benchmark::State& state) {
+    std::vector<std::uint32_t> base(65536), palette(65536);
+    for (std::uint32_t i = 0; i < base.size(); ++i)
+        base[i] = Rasteriser3D::hslToArgb(static_cast<std::uint16_t>(i));
     double exponent = 0.6;
     for (auto _ : state) {
-        std::uint32_t sum = 0;
-        for (std::uint32_t i = 0; i < 196608; ++i) {
-            sum += static_cast<std::uint32_t>(
-                std::pow(static_cast<double>(i & 255) * 0.00390625, exponent) * 256.0);
+        std::array<std::uint32_t, 256> curve{};
+        for (std::uint32_t c = 0; c < 256; ++c) curve[c] = CurveChannel(c, exponent);
+        for (std::size_t i = 0; i < base.size(); ++i) {
+            const std::uint32_t argb = base[i];
+            palette[i] = (argb & 0xFF000000u) | curve[(argb >> 16) & 0xFF] << 16 |
+                         curve[(argb >> 8) & 0xFF] << 8 | curve[argb & 0xFF];
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(palette.data());
+        benchmark::ClobberMemory();
         exponent = exponent > 0.9 ? 0.6 : exponent + 0.01;
     }
 }
-BENCHMARK(BM_Reference196608Pow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferencePowTableRebuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
