@@ -136,34 +136,43 @@ void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2,
     const std::int64_t rowAtZero =
         std::int64_t{hslT} * 256 + (1 - std::int64_t{xT}) * perPixel - std::int64_t{yT} * perRow;
     const std::uint32_t* const palette = getHslPalette();
-    const bool blended = m_alpha > OpaqueAlphaLimit;
     const std::int32_t alpha = m_alpha;
-    const bool blockColours = m_blockColours;
     const SpanBounds bounds = spanBounds();
-    forEachTriangleSpan(m_viewportHeight, y1, y2, y3, x1, x2, x3,
-                        [&](std::int32_t y, std::int32_t start, std::int32_t end) {
-                            std::uint32_t* const pixels = bounds.cut(y, start, end);
-                            if (!pixels) return;
-                            std::int64_t value = rowAtZero + y * perRow + start * perPixel;
-                            if (!blockColours) {
-                                for (std::int32_t x = start; x < end; ++x, value += perPixel) {
-                                    const std::uint32_t colour = palette[paletteIndex(value)];
-                                    pixels[x] =
-                                        blended ? blend(colour, pixels[x], alpha) : colour;
-                                }
-                                return;
-                            }
-                            for (std::int32_t x = start; x < end; x += 4, value += 4 * perPixel) {
-                                const std::uint32_t colour = palette[paletteIndex(value)];
-                                const std::int32_t groupEnd = std::min(x + 4, end);
-                                if (blended) {
-                                    for (std::int32_t i = x; i < groupEnd; ++i)
-                                        pixels[i] = blend(colour, pixels[i], alpha);
-                                } else {
-                                    for (std::int32_t i = x; i < groupEnd; ++i) pixels[i] = colour;
-                                }
-                            }
-                        });
+    const bool inside = bounds.holds(m_viewportHeight, x1, x2, x3);
+    // One walk for each kind of span, so that each row's work is inlined.
+    const auto walk = [&](const auto& span) {
+        forEachTriangleSpan(
+            m_viewportHeight, y1, y2, y3, x1, x2, x3,
+            [&](std::int32_t y, std::int32_t start, std::int32_t end) __attribute__((always_inline)) {
+                std::uint32_t* const pixels = bounds.row(inside, y, start, end);
+                if (!pixels) return;
+                span(pixels, start, end, rowAtZero + y * perRow + start * perPixel);
+            });
+    };
+    const auto colourAt = [palette](std::int64_t value) { return palette[paletteIndex(value)]; };
+    if (alpha > OpaqueAlphaLimit) {
+        const std::int64_t step = m_blockColours ? 4 * perPixel : perPixel;
+        const std::int32_t group = m_blockColours ? 4 : 1;
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
+                 std::int64_t value) __attribute__((always_inline)) {
+            for (std::int32_t x = start; x < end; x += group, value += step) {
+                const std::uint32_t colour = colourAt(value);
+                for (std::int32_t i = x; i < std::min(x + group, end); ++i)
+                    pixels[i] = blend(colour, pixels[i], alpha);
+            }
+        });
+    } else if (m_blockColours) {
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
+                 std::int64_t value) __attribute__((always_inline)) {
+            for (std::int32_t x = start; x < end; x += 4, value += 4 * perPixel)
+                PixelRunFill{colourAt(value)}(pixels + x, std::min(4, end - x));
+        });
+    } else {
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
+                 std::int64_t value) __attribute__((always_inline)) {
+            for (std::int32_t x = start; x < end; ++x, value += perPixel) pixels[x] = colourAt(value);
+        });
+    }
 }
 
 }  // namespace mrth::tarnwick

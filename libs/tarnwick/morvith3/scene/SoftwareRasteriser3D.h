@@ -94,6 +94,17 @@ private:
                    (size >= viewportWidth) &
                    (static_cast<std::uint32_t>(viewportHeight) <= rows);
         }
+        // cut(), straight to the row when the triangle's spans need no cut
+        // (inside: holds() was true) and its whole row lies in the raster.
+        [[nodiscard]] std::uint32_t* row(bool inside, std::int32_t y, std::int32_t& start,
+                                         std::int32_t& end) const {
+            if (inside) {
+                const std::int64_t offset = rowOffsets[y];
+                if (holdsRow(offset)) [[likely]]
+                    return raster + offset;
+            }
+            return cut(y, start, end);
+        }
         // Whether the whole viewport row at this offset lies in the raster,
         // once holds() is true.
         [[nodiscard]] bool holdsRow(std::int64_t offset) const {

@@ -166,11 +166,12 @@ void SoftwareRasteriser3D::fillTextured(TexturedVariant variant, std::int32_t y1
     };
 
     const SpanBounds bounds = spanBounds();
+    const bool inside = bounds.holds(m_viewportHeight, x1, x2, x3);
     const std::int32_t centreX = m_centreX, centreY = m_centreY;
     forEachTriangleSpan(
         m_viewportHeight, y1, y2, y3, x1, x2, x3,
         [&](std::int32_t y, std::int32_t start, std::int32_t end) {
-            std::uint32_t* const pixels = bounds.cut(y, start, end);
+            std::uint32_t* const pixels = bounds.row(inside, y, start, end);
             if (!pixels) return;
             const std::int32_t dy = subWrapped(y, centreY);
             const std::int32_t dx = subWrapped(start, centreX);

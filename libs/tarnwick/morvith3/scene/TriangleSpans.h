@@ -23,6 +23,18 @@ inline std::int32_t addWrapped(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// n / d truncated, d != 0. Below 2^53 both convert to double exactly, and
+// the correctly rounded double quotient then truncates to the integer one
+// (a fractional part is at least 1 / |d| from the next integer, more than
+// the rounding error): a double division, pipelined, in place of a 64-bit
+// idiv. Larger operands take the idiv.
+inline std::int64_t truncatedQuotient(std::int64_t n, std::int64_t d) {
+    constexpr std::int64_t Exact = std::int64_t{1} << 53;
+    if (n > -Exact && n < Exact && d > -Exact && d < Exact)
+        return static_cast<std::int64_t>(static_cast<double>(n) / static_cast<double>(d));
+    return n / d;
+}
+
 // floor(2^62 / d) + 1 for d = 1 .. SlopeTableRows: just above 2^62 / d, so
 // for 0 < |n| below 2^62 / d, (n · m) >> 62 is n / d rounded down, and one
 // less than n / d truncated when n is negative: a multiply in place of a division costing tens of cycles, on
@@ -41,8 +53,7 @@ inline constexpr SlopeReciprocals SlopeReciprocalTable{};
 
 // ((xj − xi) << 14) / (yj − yi), 0 for a level edge. The numerator stays
 // below 2^47: through the table for rises up to SlopeTableRows, otherwise
-// in double, where a correctly rounded quotient of numbers that size
-// truncates to the integer one.
+// in double.
 inline std::int32_t edgeSlope(std::int32_t xi, std::int32_t yi, std::int32_t xj, std::int32_t yj) {
     if (yi == yj) return 0;
     const std::int64_t numerator = (std::int64_t{xj} - xi) * 16384;
@@ -52,8 +63,7 @@ inline std::int32_t edgeSlope(std::int32_t xi, std::int32_t yi, std::int32_t xj,
                              SlopeReciprocalTable.value[static_cast<std::size_t>(rise)];
         return wrapInt32(static_cast<std::int64_t>(product >> 62) + (numerator < 0 ? 1 : 0));
     }
-    const double quotient = static_cast<double>(numerator) / static_cast<double>(rise);
-    return wrapInt32(static_cast<std::int64_t>(quotient));
+    return wrapInt32(truncatedQuotient(numerator, rise));
 }
 
 struct TriangleEdge {
