@@ -54,13 +54,6 @@ public:
     // common case under interface panels) or all empty are done at once,
     // each channel in a 16-bit lane; the results are over()'s.
     void overSpan(std::uint32_t* pixels, std::size_t count) const {
-        // over() with one test fewer (an opaque destination gives the same
-        // through overFilled), from copies: the members would be read again
-        // after every store to the pixels, which may alias them.
-        const PreparedBlend copy = *this;
-        const auto mixed = [copy](std::uint32_t d) {
-            return d == 0 ? copy.m_empty : copy.overFilled(d);
-        };
         std::size_t i = 0;
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
@@ -71,6 +64,7 @@ public:
             _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m_redBlue | m_green)), zero);
         const auto share = static_cast<short>(m_opaqueShare);
         const __m128i opaqueShare = _mm_set_epi16(0, share, share, share, 0, share, share, share);
+        std::size_t mixedRun = 16;
         for (; i + 4 <= count; i += 4) {
             auto* const four = reinterpret_cast<__m128i*>(pixels + i);
             const __m128i d = _mm_loadu_si128(four);
@@ -87,15 +81,42 @@ public:
             } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF) {
                 _mm_storeu_si128(four, empty);
             } else {
-                // Mixed groups come in runs: the next three go pixel by
-                // pixel without the tests.
-                const std::size_t stop = std::min(i + 16, count);
-                for (std::size_t j = i; j < stop; ++j) pixels[j] = mixed(pixels[j]);
+                // Mixed groups come in runs: the pixels after one go one at
+                // a time without the tests, twice as many after each mixed
+                // group in a row (a restarted loop costs more than the
+                // tests).
+                const std::size_t stop = std::min(i + mixedRun, count);
+                overEach(pixels + i, stop - i);
                 i = stop - 4;
+                mixedRun *= 2;
+                continue;
             }
+            mixedRun = 16;
         }
 #endif
-        for (; i < count; ++i) pixels[i] = mixed(pixels[i]);
+        overEach(pixels + i, count - i);
+    }
+
+    // over() for each pixel, one at a time, with one test fewer (an opaque
+    // destination gives the same through overFilled), from copies: the
+    // members would be read again after every store to the pixels, which
+    // may alias them.
+    void overEach(std::uint32_t* pixels, std::size_t count) const {
+        const std::uint32_t alpha = m_alpha, colourRedBlue = m_redBlue, colourGreen = m_green,
+                            empty = m_empty;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t d = pixels[i];
+            if (d == 0) {
+                pixels[i] = empty;
+                continue;
+            }
+            const std::uint32_t k = (d >> 24) * (255 - alpha) >> 8;
+            const std::uint32_t outAlpha = alpha + k + 1;
+            const std::uint32_t q = BlendQuotients[outAlpha];
+            const std::uint32_t redBlue = colourRedBlue + ((d & 0xFF00FF) * k >> 8 & 0xFF00FF);
+            const std::uint32_t green = colourGreen + ((d & 0xFF00) * k >> 8 & 0xFF00);
+            pixels[i] = outAlpha << 24 | (redBlue * q >> 8 & 0xFF00FF) | (green * q >> 8 & 0xFF00);
+        }
     }
 
     // Without the shortcut: an empty destination blends as alpha 0.
