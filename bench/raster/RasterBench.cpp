@@ -1,8 +1,13 @@
-// The software triangle fillers at 765 x 503, beside plain row stores of
-// the same spans in the same run: flat, gouraud with block and per-pixel
-// colours, and the perspective-textured filler (slot 9) over a 128 x 128
-// texture. Triangles of about 10, 100 and 10,000 pixels (right triangles
-// with legs 5, 15 and 142). Figures in triangles/s and Mpixel/s.
+// The software triangle fillers at 765 x 503, each beside a plain loop over
+// the same spans in the same run: flat beside plain row stores; gouraud
+// (block and per-pixel colours) beside a loop doing the same colour
+// interpolation and palette lookup; the perspective-textured filler (slot 9)
+// over a 128 x 128 texture beside a loop doing the same divide every 8
+// pixels, packed texel stepping, fetch and shade. The references start from
+// the triangle's spans and plane terms worked out before timing, and are
+// checked once to give the filler's pixels. Triangles of about 10, 100 and
+// 10,000 pixels (right triangles with legs 5, 15 and 142). Figures in
+// triangles/s and Mpixel/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,12 +22,14 @@
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
+#include "tarnwick/morvith3/scene/TriangleSpans.h"
 
 namespace {
 
 using mrth::SharedArray;
 using mrth::tarnwick::Rasteriser3D;
 using mrth::tarnwick::SoftwareRasteriser3D;
+using mrth::tarnwick::topVertexIndex;
 
 constexpr std::int32_t Width = 765, Height = 503;
 constexpr std::int32_t Left = 300, Top = 200;
@@ -128,6 +135,43 @@ void BM_Filler(benchmark::State& state, Filler filler) {
     Rasteriser3D::setTextureProvider(nullptr);
 }
 
+// The triangle's corners as Bench::draw gives them, top first of the three
+// only when strictly higher.
+struct Corners {
+    std::int32_t x[3], y[3];
+    explicit Corners(std::int32_t leg)
+        : x{Left, Left, Left + leg}, y{Top, Top + leg, Top} {}
+    int top() const { return topVertexIndex(y[0], y[1], y[2]); }
+    std::int64_t det() const {
+        return (std::int64_t{x[1]} - x[0]) * (std::int64_t{y[2]} - y[0]) -
+               (std::int64_t{x[2]} - x[0]) * (std::int64_t{y[1]} - y[0]);
+    }
+};
+
+// A value given at the corners, as a plane in 8.8 (gouraud colour) or 7.9
+// (texture shade): its step per pixel and per row, and its value at row 0
+// for the pixel left of column 0 (each pixel takes the value one right).
+struct Plane {
+    std::int64_t perPixel, perRow, rowZero;
+    Plane(const Corners& c, const std::int32_t (&value)[3], std::int64_t scale) {
+        const std::int64_t d2 = std::int64_t{value[1]} - value[0];
+        const std::int64_t d3 = std::int64_t{value[2]} - value[0];
+        const std::int64_t dx2 = std::int64_t{c.x[1]} - c.x[0], dx3 = std::int64_t{c.x[2]} - c.x[0];
+        const std::int64_t dy2 = std::int64_t{c.y[1]} - c.y[0], dy3 = std::int64_t{c.y[2]} - c.y[0];
+        perPixel = (d2 * dy3 - d3 * dy2) * scale / c.det();
+        perRow = (d3 * dx2 - d2 * dx3) * scale / c.det();
+        const int t = c.top();
+        rowZero = std::int64_t{value[t]} * scale + (1 - std::int64_t{c.x[t]}) * perPixel -
+                  std::int64_t{c.y[t]} * perRow;
+    }
+    std::int64_t at(std::int32_t y, std::int32_t x) const {
+        return rowZero + y * perRow + x * perPixel;
+    }
+};
+
+constexpr std::int32_t Hsl[3] = {0x1020, 0x5A40, 0x9C7F};
+constexpr std::int32_t Shades[3] = {100, 60, 120};
+
 // The reference: the same spans stored by a plain loop.
 void BM_RowStores(benchmark::State& state) {
     Bench bench;
@@ -146,6 +190,184 @@ void BM_RowStores(benchmark::State& state) {
     Count(state, count);
 }
 
+// The same spans, each pixel's colour interpolated and looked up in the
+// palette, once for every four pixels with block colours.
+void GouraudSpans(std::uint32_t* pixels, const std::vector<std::array<std::int32_t, 3>>& spans,
+                  const Plane& colour, bool blocks) {
+    const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
+    const auto lookup = [palette](std::int64_t value) {
+        return palette[std::clamp<std::int64_t>(value >> 8, 0, 65535)];
+    };
+    const std::int64_t step = blocks ? 4 * colour.perPixel : colour.perPixel;
+    for (const auto [rowOffset, start, length] : spans) {
+        std::uint32_t* const row = pixels + rowOffset + start;
+        std::int64_t value = colour.at(rowOffset / Width, start);
+        if (!blocks) {
+            for (std::int32_t i = 0; i < length; ++i, value += step) row[i] = lookup(value);
+            continue;
+        }
+        for (std::int32_t i = 0; i < length; i += 4, value += step) {
+            const std::uint32_t c = lookup(value);
+            for (std::int32_t j = i; j < std::min(i + 4, length); ++j) row[j] = c;
+        }
+    }
+}
+
+bool SamePixels(benchmark::State& state, const Bench& ours, const Bench& reference) {
+    if (std::equal(ours.pixels.begin(), ours.pixels.end(), reference.pixels.begin())) return true;
+    state.SkipWithError("the reference's pixels differ from the filler's");
+    return false;
+}
+
+void BM_GouraudSpans(benchmark::State& state, bool blocks) {
+    Rasteriser3D::setBrightness(0.8);
+    const auto leg = static_cast<std::int32_t>(state.range(0));
+    Bench ours, reference;
+    if (!blocks) ours.rasteriser.clearBlockColours();
+    const auto spans = reference.spans(leg);
+    std::fill(ours.pixels.begin(), ours.pixels.end(), 0u);
+    ours.draw(Filler::GouraudBlock, leg);
+    const Corners corners(leg);
+    const Plane colour(corners, Hsl, 256);
+    std::uint32_t* const pixels = reference.pixels.data();
+    std::fill(reference.pixels.begin(), reference.pixels.end(), 0u);
+    GouraudSpans(pixels, spans, colour, blocks);
+    if (!SamePixels(state, ours, reference)) return;
+    for (auto _ : state) {
+        GouraudSpans(pixels, spans, colour, blocks);
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+    Count(state, PixelCount(reference, leg));
+}
+
+// The textured filler's per-span and per-pixel work as a plain loop: u, v
+// and the depth w stepped across the span, the divide every 8 pixels, the
+// packed row and column stepped per pixel, texel 0 left out, one shade for
+// each 8 pixels.
+struct TexturedSpans {
+    struct Term {
+        std::int32_t constant, perRow, perGroup;
+    };
+    Term u{}, v{}, w{};
+    std::int32_t centreX = 0, centreY = 0;
+    Plane shade;
+    const std::uint32_t* texels = nullptr;
+    bool opaque = false;
+
+    static std::int32_t wrap(std::int64_t value) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
+    static std::int32_t divide(std::int32_t term, std::int32_t k) {
+        if (k == 0) return 0;
+        return k == -1 ? wrap(-std::int64_t{term}) : term / k;
+    }
+    // ((a·b − c·d) << shift) / zoom, the difference in 32 bits first.
+    static std::int32_t step(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
+                             int shift, std::int32_t zoom) {
+        const std::int64_t difference = wrap(wrap(std::int64_t{a} * b) - wrap(std::int64_t{c} * d));
+        return wrap(difference * (std::int64_t{1} << shift) / zoom);
+    }
+    static std::int32_t constant(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
+        return wrap(std::int64_t{wrap(wrap(std::int64_t{a} * b) - wrap(std::int64_t{c} * d))} *
+                    16384);
+    }
+
+    // P, M, N as Bench::draw passes them.
+    TexturedSpans(const Corners& corners, const Rasteriser3D& rasteriser, const std::uint32_t* t,
+                  bool textureOpaque)
+        : centreX(rasteriser.m_centreX),
+          centreY(rasteriser.m_centreY),
+          shade(corners, Shades, 512),
+          texels(t),
+          opaque(textureOpaque) {
+        const std::int32_t z = rasteriser.getZoom();
+        const std::int32_t px = Left - centreX, py = Top - centreY, pz = z;
+        const std::int32_t mx = px + 128, my = py, mz = z + 40;
+        const std::int32_t nx = px, ny = py + 128, nz = z + 20;
+        const std::int32_t ax = px - mx, ay = py - my, az = pz - mz;
+        const std::int32_t bx = nx - px, by = ny - py, bz = nz - pz;
+        u = {constant(bx, py, px, by), step(px, bz, bx, pz, 14, z), step(by, pz, py, bz, 17, z)};
+        v = {constant(ax, py, px, ay), step(px, az, ax, pz, 14, z), step(ay, pz, py, az, 17, z)};
+        w = {constant(bx, ay, ax, by), step(ax, bz, bx, az, 14, z), step(by, az, ay, bz, 17, z)};
+    }
+
+    void draw(std::uint32_t* pixels, const std::vector<std::array<std::int32_t, 3>>& spans) const {
+        for (const auto [rowOffset, start, length] : spans) {
+            const std::int32_t y = rowOffset / Width, end = start + length;
+            std::uint32_t* const row = pixels + rowOffset;
+            const std::int32_t dy = y - centreY, dx = start - centreX;
+            // In 32 bits, wrapping.
+            const auto startOf = [dy, dx](const Term& t) {
+                return static_cast<std::uint32_t>(t.constant) +
+                       static_cast<std::uint32_t>(dy) * static_cast<std::uint32_t>(t.perRow) +
+                       static_cast<std::uint32_t>(t.perGroup >> 3) * static_cast<std::uint32_t>(dx);
+            };
+            std::uint32_t uNow = startOf(u), vNow = startOf(v), wNow = startOf(w);
+            std::int32_t k = static_cast<std::int32_t>(wNow) >> 14;
+            std::int32_t column = std::clamp(divide(static_cast<std::int32_t>(uNow), k), 0, 16256);
+            std::int32_t texelRow = divide(static_cast<std::int32_t>(vNow), k);
+            std::int64_t shadeNow = shade.at(y, start);
+            for (std::int32_t x = start; x < end; x += 8, shadeNow += 8 * shade.perPixel) {
+                uNow += static_cast<std::uint32_t>(u.perGroup);
+                vNow += static_cast<std::uint32_t>(v.perGroup);
+                wNow += static_cast<std::uint32_t>(w.perGroup);
+                k = static_cast<std::int32_t>(wNow) >> 14;
+                const std::int32_t nextColumn =
+                    std::clamp(divide(static_cast<std::int32_t>(uNow), k), 0, 16256);
+                const std::int32_t nextRow = divide(static_cast<std::int32_t>(vNow), k);
+                auto packed = static_cast<std::uint32_t>(texelRow) +
+                              (static_cast<std::uint32_t>(column) << 18);
+                const std::uint32_t stepPacked =
+                    static_cast<std::uint32_t>(
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(nextRow) -
+                                                  static_cast<std::uint32_t>(texelRow)) >>
+                        3) +
+                    ((static_cast<std::uint32_t>(nextColumn) - static_cast<std::uint32_t>(column))
+                         << 15 &
+                     0xFFFC0000u);
+                const auto factor =
+                    static_cast<std::uint32_t>(std::clamp<std::int64_t>(shadeNow >> 8, 0, 255));
+                for (std::int32_t i = x; i < std::min(x + 8, end); ++i, packed += stepPacked) {
+                    const std::uint32_t texel = texels[(packed & 0x3F80u) | (packed >> 25)];
+                    if (!opaque && texel == 0) continue;
+                    row[i] = 0xFF000000u | (((texel & 0xFF00FFu) * factor >> 8) & 0xFF00FFu) |
+                             (((texel & 0xFF00u) * factor >> 8) & 0xFF00u);
+                }
+                column = nextColumn;
+                texelRow = nextRow;
+            }
+        }
+    }
+};
+
+void BM_TexturedSpans(benchmark::State& state) {
+    Rasteriser3D::setBrightness(0.8);
+    Rasteriser3D::setTextureProvider(SampleProvider());
+    const auto leg = static_cast<std::int32_t>(state.range(0));
+    Bench ours, reference;
+    const auto spans = reference.spans(leg);
+    std::fill(ours.pixels.begin(), ours.pixels.end(), 0u);
+    ours.draw(Filler::Textured, leg);
+    auto& provider = *Rasteriser3D::getTextureProvider();
+    mrth::ErrorStatus status;
+    const SharedArray<std::uint32_t> texels = provider.getPixels(0, status);
+    const TexturedSpans textured(Corners(leg), ours.rasteriser, texels.data(),
+                                 provider.isOpaque(0));
+    std::uint32_t* const pixels = reference.pixels.data();
+    std::fill(reference.pixels.begin(), reference.pixels.end(), 0u);
+    textured.draw(pixels, spans);
+    if (SamePixels(state, ours, reference)) {
+        for (auto _ : state) {
+            textured.draw(pixels, spans);
+            benchmark::DoNotOptimize(pixels);
+            benchmark::ClobberMemory();
+        }
+        Count(state, PixelCount(reference, leg));
+    }
+    Rasteriser3D::setTextureProvider(nullptr);
+}
+
 void Legs(benchmark::internal::Benchmark* b) {
     b->Arg(5)->Arg(15)->Arg(142);
 }
@@ -155,6 +377,9 @@ BENCHMARK_CAPTURE(BM_Filler, Flat, Filler::Flat)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, GouraudBlock, Filler::GouraudBlock)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, GouraudPixel, Filler::GouraudPixel)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, Textured, Filler::Textured)->Apply(Legs);
+BENCHMARK_CAPTURE(BM_GouraudSpans, Block, true)->Apply(Legs);
+BENCHMARK_CAPTURE(BM_GouraudSpans, Pixel, false)->Apply(Legs);
+BENCHMARK(BM_TexturedSpans)->Apply(Legs);
 
 }  // namespace
 
