@@ -18,4 +18,9 @@ std::uint32_t BrightnessCurve::adjustChannel(std::uint32_t c, double exponent) {
     return static_cast<std::uint32_t>(value);
 }
 
+void BrightnessCurve::applyAll(const std::uint32_t* colours, std::uint32_t* out,
+                               std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) out[i] = apply(colours[i]);
+}
+
 }  // namespace mrth::tarnwick

@@ -4,6 +4,7 @@
 // channels up instead of calling pow for each, with identical results.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mrth::tarnwick {
@@ -21,6 +22,12 @@ public:
         return (argb & 0xFF000000u) | m_table[(argb >> 16) & 0xFF] << 16 |
                m_table[(argb >> 8) & 0xFF] << 8 | m_table[argb & 0xFF];
     }
+
+    // apply() from each of count colours to the same place in out. Never
+    // inlined, so one entry at a time: over the palette's fixed-size arrays
+    // the compiler vectorised it into lane shuffles around the twelve
+    // lookups of four entries, a fifth slower than the plain loop.
+    [[gnu::noinline]] void applyAll(const std::uint32_t* colours, std::uint32_t* out, std::size_t count) const;
 
 private:
     std::array<std::uint32_t, 256> m_table{};

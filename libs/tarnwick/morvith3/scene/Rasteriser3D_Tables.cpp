@@ -84,8 +84,7 @@ void Rasteriser3D::buildHslPalette(double exponent) {
     const auto draw = static_cast<float>(LcgNextState());
     const float jitter = draw * 2.7939677e-11f - 0.015f;
     const BrightnessCurve curve(exponent + static_cast<double>(jitter));
-    for (std::uint32_t i = 0; i < HslPaletteEntries; ++i)
-        g_palette[i] = curve.apply(g_baseColours[i]);
+    curve.applyAll(g_baseColours.data(), g_palette.data(), HslPaletteEntries);
 }
 
 }  // namespace mrth::tarnwick
