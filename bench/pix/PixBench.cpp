@@ -184,9 +184,8 @@ void FillRectAlphaOver(benchmark::State& state, Fill&& fill) {
 }
 
 void BM_FillRectAlpha(benchmark::State& state) {
-    FillRectAlphaOver(state, [](Canvas& canvas) {
-        canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96);
-    });
+    FillRectAlphaOver(
+        state, [](Canvas& canvas) { canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96); });
 }
 BENCHMARK(BM_FillRectAlpha)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 

@@ -139,8 +139,7 @@ void BM_Filler(benchmark::State& state, Filler filler) {
 // only when strictly higher.
 struct Corners {
     std::int32_t x[3], y[3];
-    explicit Corners(std::int32_t leg)
-        : x{Left, Left, Left + leg}, y{Top, Top + leg, Top} {}
+    explicit Corners(std::int32_t leg) : x{Left, Left, Left + leg}, y{Top, Top + leg, Top} {}
     int top() const { return topVertexIndex(y[0], y[1], y[2]); }
     std::int64_t det() const {
         return (std::int64_t{x[1]} - x[0]) * (std::int64_t{y[2]} - y[0]) -

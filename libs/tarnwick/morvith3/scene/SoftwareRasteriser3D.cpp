@@ -143,18 +143,18 @@ void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2,
     const auto walk = [&](const auto& span) {
         forEachTriangleSpan(
             m_viewportHeight, y1, y2, y3, x1, x2, x3,
-            [&](std::int32_t y, std::int32_t start, std::int32_t end) __attribute__((always_inline)) {
-                std::uint32_t* const pixels = bounds.row(inside, y, start, end);
-                if (!pixels) return;
-                span(pixels, start, end, rowAtZero + y * perRow + start * perPixel);
-            });
+            [&](std::int32_t y, std::int32_t start, std::int32_t end)
+                __attribute__((always_inline)) {
+                    std::uint32_t* const pixels = bounds.row(inside, y, start, end);
+                    if (!pixels) return;
+                    span(pixels, start, end, rowAtZero + y * perRow + start * perPixel);
+                });
     };
     const auto colourAt = [palette](std::int64_t value) { return palette[paletteIndex(value)]; };
     if (alpha > OpaqueAlphaLimit) {
         const std::int64_t step = m_blockColours ? 4 * perPixel : perPixel;
         const std::int32_t group = m_blockColours ? 4 : 1;
-        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
-                 std::int64_t value) __attribute__((always_inline)) {
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end, std::int64_t value) {
             for (std::int32_t x = start; x < end; x += group, value += step) {
                 const std::uint32_t colour = colourAt(value);
                 for (std::int32_t i = x; i < std::min(x + group, end); ++i)
@@ -162,15 +162,14 @@ void SoftwareRasteriser3D::fillGouraudTriangle(std::int32_t y1, std::int32_t y2,
             }
         });
     } else if (m_blockColours) {
-        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
-                 std::int64_t value) __attribute__((always_inline)) {
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end, std::int64_t value) {
             for (std::int32_t x = start; x < end; x += 4, value += 4 * perPixel)
                 PixelRunFill{colourAt(value)}(pixels + x, std::min(4, end - x));
         });
     } else {
-        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end,
-                 std::int64_t value) __attribute__((always_inline)) {
-            for (std::int32_t x = start; x < end; ++x, value += perPixel) pixels[x] = colourAt(value);
+        walk([&](std::uint32_t* pixels, std::int32_t start, std::int32_t end, std::int64_t value) {
+            for (std::int32_t x = start; x < end; ++x, value += perPixel)
+                pixels[x] = colourAt(value);
         });
     }
 }

@@ -77,8 +77,8 @@ private:
             const std::int64_t offset = rowOffsets[y];
             start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + start, 0, size) -
                                               offset);
-            end = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + end, 0, size) -
-                                            offset);
+            end =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(offset + end, 0, size) - offset);
             return start < end ? raster + offset : nullptr;
         }
         // Whether every span of a triangle with these corners lies inside
@@ -91,8 +91,7 @@ private:
             return (static_cast<std::uint32_t>(x1) <= width) &
                    (static_cast<std::uint32_t>(x2) <= width) &
                    (static_cast<std::uint32_t>(x3) <= width) & (width < (1u << 17)) &
-                   (size >= viewportWidth) &
-                   (static_cast<std::uint32_t>(viewportHeight) <= rows);
+                   (size >= viewportWidth) & (static_cast<std::uint32_t>(viewportHeight) <= rows);
         }
         // cut(), straight to the row when the triangle's spans need no cut
         // (inside: holds() was true) and its whole row lies in the raster.

@@ -37,8 +37,8 @@ inline std::int64_t truncatedQuotient(std::int64_t n, std::int64_t d) {
 
 // floor(2^62 / d) + 1 for d = 1 .. SlopeTableRows: just above 2^62 / d, so
 // for 0 < |n| below 2^62 / d, (n · m) >> 62 is n / d rounded down, and one
-// less than n / d truncated when n is negative: a multiply in place of a division costing tens of cycles, on
-// the edges of most triangles.
+// less than n / d truncated when n is negative: a multiply in place of a division costing tens of
+// cycles, on the edges of most triangles.
 inline constexpr std::int32_t SlopeTableRows = 1024;
 
 struct SlopeReciprocals {
@@ -130,8 +130,8 @@ void forEachTriangleSpan(std::int32_t viewportHeight, std::int32_t y1, std::int3
     // on row from. The edges stay in registers: the row callback's stores
     // could otherwise alias them. Inlined into both halves: a call and its
     // captures cost a small triangle more than its rows.
-    const auto drawHalf = [&](std::int32_t from, std::int32_t to,
-                              TriangleEdge other) __attribute__((always_inline)) {
+    const auto drawHalf = [&](std::int32_t from, std::int32_t to, TriangleEdge other)
+        __attribute__((always_inline)) {
         const TriangleEdge longEdge = TriangleEdge::from(xT, yT, slopeLong, from);
         const TriangleEdge left = longOnLeft ? longEdge : other;
         const TriangleEdge right = longOnLeft ? other : longEdge;

@@ -215,8 +215,8 @@ TEST(SoftwareRasteriser3D, EdgeSlopesAreTheTruncatedQuotient) {
         if (yi == yj) return 0;
         return wrapInt32((std::int64_t{xj} - xi) * 16384 / (std::int64_t{yj} - yi));
     };
-    const std::int32_t runs[] = {INT32_MIN, -131072, -65536, -3, -1, 0, 1, 2, 1023, 131071,
-                                 INT32_MAX};
+    const std::int32_t runs[] = {INT32_MIN, -131072, -65536, -3,     -1,       0,
+                                 1,         2,       1023,   131071, INT32_MAX};
     for (const std::int32_t run : runs) {
         for (std::int32_t rise = -1100; rise <= 1100; ++rise) {
             for (const std::int32_t yi : {0, -70000, INT32_MAX - 1100}) {
