@@ -82,13 +82,13 @@ public:
                 _mm_storeu_si128(four, empty);
             } else {
                 // Mixed groups come in runs: the pixels after one go one at
-                // a time without the tests, twice as many after each mixed
-                // group in a row (a restarted loop costs more than the
+                // a time without the tests, four times as many after each
+                // mixed group in a row (a restarted loop costs more than the
                 // tests).
                 const std::size_t stop = std::min(i + mixedRun, count);
                 overEach(pixels + i, stop - i);
                 i = stop - 4;
-                mixedRun *= 2;
+                mixedRun *= 4;
                 continue;
             }
             mixedRun = 16;
