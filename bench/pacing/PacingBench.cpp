@@ -115,8 +115,11 @@ void BM_GraphicsAppDisplayPacing(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphicsAppDisplayPacing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reference: the bare loop, the deadline advanced by whole periods.
-void BM_BareAbsoluteSleep(benchmark::State& state) {
+// Reference: the bare loop, the deadline advanced by whole periods; with
+// precise, the same loop through the precise sleep GraphicsApp paces with
+// (the timer slack tightened for the sleep), to tell the sleep's share of
+// the figures from the loop's.
+void RunBareLoop(benchmark::State& state, bool precise) {
     for (auto _ : state) {
         std::vector<std::uint64_t> starts;
         starts.reserve(Frames);
@@ -125,12 +128,25 @@ void BM_BareAbsoluteSleep(benchmark::State& state) {
             starts.push_back(mrth::os::MonotonicNanoseconds());
             Spin(WorkNs);
             deadline += static_cast<std::uint64_t>(PeriodNs);
-            mrth::os::SleepUntilMonotonic(deadline);
+            if (precise) {
+                mrth::os::SleepUntilMonotonicPrecise(deadline);
+            } else {
+                mrth::os::SleepUntilMonotonic(deadline);
+            }
         }
         Report(state, starts);
     }
 }
+
+void BM_BareAbsoluteSleep(benchmark::State& state) {
+    RunBareLoop(state, false);
+}
 BENCHMARK(BM_BareAbsoluteSleep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BarePreciseSleep(benchmark::State& state) {
+    RunBareLoop(state, true);
+}
+BENCHMARK(BM_BarePreciseSleep)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

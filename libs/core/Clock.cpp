@@ -14,6 +14,9 @@ public:
     void SleepUntil(std::uint64_t deadlineNanoseconds) override {
         os::SleepUntilMonotonic(deadlineNanoseconds);
     }
+    void SleepUntilPrecise(std::uint64_t deadlineNanoseconds) override {
+        os::SleepUntilMonotonicPrecise(deadlineNanoseconds);
+    }
 };
 
 constinit SystemClock s_systemClock;

@@ -15,6 +15,11 @@ public:
     virtual std::uint64_t NowNanoseconds() const = 0;
     // Sleeps until NowNanoseconds() reaches the deadline.
     virtual void SleepUntil(std::uint64_t deadlineNanoseconds) = 0;
+    // The same for a sleep that must end on time (frame pacing): the
+    // system clock wakes it without the host's usual deferral.
+    virtual void SleepUntilPrecise(std::uint64_t deadlineNanoseconds) {
+        SleepUntil(deadlineNanoseconds);
+    }
 };
 
 // The current process clock: the system's monotonic clock unless a test

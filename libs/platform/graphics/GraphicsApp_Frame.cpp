@@ -27,7 +27,7 @@ std::uint64_t WaitForPeriod(std::uint64_t period, std::uint64_t reference, std::
     // The planned time, not the wake-up time: a late wake-up keeps the
     // schedule, so the average rate stays exact.
     const std::uint64_t planned = reference + period;
-    ProcessClock().SleepUntil(planned);
+    ProcessClock().SleepUntilPrecise(planned);
     return planned;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -7,12 +9,26 @@
 #include "platform/FrameClock.h"
 #include "platform/FrameStats.h"
 #include "platform/TimestampText.h"
+#include "platform/os/OsClock.h"
 #include "testsupport/FakeClock.h"
 
 namespace mrth {
 namespace {
 
 constexpr std::uint64_t Ms = 1'000'000;
+
+// The pacing sleep ends at its deadline, not before, and leaves the
+// thread's timer slack as it found it; a past deadline returns at once.
+TEST(PreciseSleep, EndsAtTheDeadlineAndKeepsTheTimerSlack) {
+    const int slack = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    const std::uint64_t deadline = os::MonotonicNanoseconds() + 2 * Ms;
+    os::SleepUntilMonotonicPrecise(deadline);
+    EXPECT_GE(os::MonotonicNanoseconds(), deadline);
+    EXPECT_EQ(prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0), slack);
+    const std::uint64_t before = os::MonotonicNanoseconds();
+    os::SleepUntilMonotonicPrecise(before - Ms);
+    EXPECT_LT(os::MonotonicNanoseconds() - before, 50 * Ms);
+}
 
 TEST(FrameClock, TicksFromTheProcessClock) {
     test::FakeClock fake(10'000 * Ms);
