@@ -12,6 +12,10 @@ constexpr std::int32_t JoinedGapTiles = 2;
 // Past this share of the canvas changed, one write of the whole canvas.
 constexpr std::int64_t WholeShareNumerator = 1;
 constexpr std::int64_t WholeShareDenominator = 2;
+// Of whole writes in a row (a canvas changing everywhere, frame after
+// frame), the first and then every this many are kept to compare with; the
+// rest go without their copy and without a compare.
+constexpr std::uint32_t KeptWholeEvery = 4;
 
 // Rectangles over the set tiles of a grid: a run along a band (with gaps of
 // up to joinGap clear tiles taken along) under a rectangle of the same
@@ -61,17 +65,19 @@ void CanvasShadow::Reset() {
     m_pixels.clear();
     m_width = 0;
     m_height = 0;
+    m_wholeRun = 0;
+    m_stale = false;
 }
 
-bool CanvasShadow::TileHasContent(std::int32_t tileX, std::int32_t tileY) const {
+bool CanvasShadow::TileHasContent(const std::uint32_t* pixels, std::int32_t tileX,
+                                  std::int32_t tileY) const {
     const std::int32_t left = tileX * TileSize;
     const std::int32_t top = tileY * TileSize;
     const std::int32_t columns = std::min(TileSize, m_width - left);
     const std::int32_t rows = std::min(TileSize, m_height - top);
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint32_t* const row =
-            m_pixels.data() +
-            static_cast<std::size_t>(top + r) * static_cast<std::size_t>(m_width) +
+            pixels + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(m_width) +
             static_cast<std::size_t>(left);
         std::uint32_t any = 0;
         for (std::int32_t i = 0; i < columns; ++i) any |= row[i];
@@ -80,29 +86,38 @@ bool CanvasShadow::TileHasContent(std::int32_t tileX, std::int32_t tileY) const 
     return false;
 }
 
+void CanvasShadow::FindContentTiles(const std::uint32_t* pixels) {
+    m_contentTiles.assign(static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down), 0);
+    for (std::int32_t y = 0; y < m_down; ++y) {
+        for (std::int32_t x = 0; x < m_across; ++x) {
+            m_contentTiles[static_cast<std::size_t>(y) * m_across + x] =
+                TileHasContent(pixels, x, y) ? 1 : 0;
+        }
+    }
+    m_contentChanged = true;
+}
+
 void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                           std::vector<Rect>& changed) {
     changed.clear();
     if (pixels == nullptr || width <= 0 || height <= 0) return;
     const auto stride = static_cast<std::size_t>(width);
     const std::size_t count = stride * static_cast<std::size_t>(height);
-    const bool known = width == m_width && height == m_height && m_pixels.size() == count;
+    const bool sized = width == m_width && height == m_height && m_pixels.size() == count;
+    const bool known = sized && !m_stale;
     m_across = (width + TileSize - 1) / TileSize;
     m_down = (height + TileSize - 1) / TileSize;
     const std::size_t tiles = static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down);
-    // Unknown, or most of it changed (found while comparing): taken whole.
+    // Unknown, or most of it changed (found while comparing): sent whole,
+    // and kept unless it is one of a run of whole writes that are not.
     const auto takeWhole = [&] {
-        m_pixels.assign(pixels, pixels + count);
+        const bool keep = !sized || m_wholeRun % KeptWholeEvery == 0;
+        ++m_wholeRun;
         m_width = width;
         m_height = height;
-        m_contentTiles.assign(tiles, 0);
-        for (std::int32_t y = 0; y < m_down; ++y) {
-            for (std::int32_t x = 0; x < m_across; ++x) {
-                m_contentTiles[static_cast<std::size_t>(y) * m_across + x] =
-                    TileHasContent(x, y) ? 1 : 0;
-            }
-        }
-        m_contentChanged = true;
+        m_stale = !keep;
+        if (keep) m_pixels.assign(pixels, pixels + count);
+        FindContentTiles(pixels);
         changed.assign(1, Rect{0, 0, width, height});
     };
     if (!known) {
@@ -142,6 +157,7 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
             }
         }
     }
+    m_wholeRun = 0;
     if (!any) return;
 
     MergeTiles(m_changedTiles, m_across, m_down, width, height, JoinedGapTiles, changed, m_open,
@@ -160,7 +176,7 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
         for (std::int32_t x = 0; x < m_across; ++x) {
             const std::size_t tile = static_cast<std::size_t>(y) * m_across + x;
             if (m_changedTiles[tile] == 0) continue;
-            const std::uint8_t content = TileHasContent(x, y) ? 1 : 0;
+            const std::uint8_t content = TileHasContent(m_pixels.data(), x, y) ? 1 : 0;
             m_contentChanged = m_contentChanged || content != m_contentTiles[tile];
             m_contentTiles[tile] = content;
         }

@@ -21,7 +21,11 @@ public:
     // the texture holds and takes it as the texture's new content. The
     // rectangles to write into the texture go to changed, top to bottom:
     // the whole canvas when the texture's content is unknown (new, resized)
-    // or most of it changed, none when nothing did.
+    // or most of it changed, none when nothing did. A canvas that changes
+    // everywhere again and again (an animation over the whole window) is
+    // not kept every time: of whole writes in a row only every few are kept
+    // and compared with, so when the canvas stops changing a texture may
+    // take it whole a few times more before it sends nothing.
     void Update(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                 std::vector<Rect>& changed);
 
@@ -34,7 +38,10 @@ public:
     void Reset();
 
 private:
-    bool TileHasContent(std::int32_t tileX, std::int32_t tileY) const;
+    // Over the canvas pixels (m_width x m_height).
+    bool TileHasContent(const std::uint32_t* pixels, std::int32_t tileX,
+                        std::int32_t tileY) const;
+    void FindContentTiles(const std::uint32_t* pixels);
 
     std::vector<std::uint32_t> m_pixels;
     std::int32_t m_width = 0;
@@ -46,6 +53,10 @@ private:
     std::vector<std::uint8_t> m_contentTiles;
     std::vector<Rect> m_contentRects;
     bool m_contentChanged = false;
+    // Whole writes in a row; m_pixels is not what the texture holds (the
+    // last whole write was not kept).
+    std::uint32_t m_wholeRun = 0;
+    bool m_stale = false;
     // Scratch of the merge: rectangles still open at the band above.
     std::vector<std::size_t> m_open;
     std::vector<std::size_t> m_nextOpen;

@@ -83,6 +83,25 @@ TEST(CanvasShadow, MostOfTheCanvasChangedIsOneWholeWrite) {
     EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 128, 128}}));
 }
 
+// Changing everywhere frame after frame, only some whole writes are kept:
+// once the canvas stops, it goes whole a few more times, then nothing, and
+// what changes after is found again.
+TEST(CanvasShadow, AWholeCanvasAnimationSettlesWithinAFewWrites) {
+    CanvasShadow shadow;
+    ShadowCanvas canvas(128, 128);
+    const std::vector<Rect> whole{{0, 0, 128, 128}};
+    EXPECT_EQ(ShadowChanges(shadow, canvas), whole);
+    for (std::uint32_t frame = 1; frame <= 6; ++frame) {
+        std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF000000u | frame);
+        EXPECT_EQ(ShadowChanges(shadow, canvas), whole);
+    }
+    int wholeAgain = 0;
+    while (!ShadowChanges(shadow, canvas).empty()) ASSERT_LE(++wholeAgain, 4);
+    EXPECT_TRUE(ShadowChanges(shadow, canvas).empty());
+    canvas.Set(40, 70, 0xFFFFFFFFu);
+    EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{32, 64, 32, 32}}));
+}
+
 TEST(CanvasShadow, ContentIsTheTilesWithAnyPixelButTransparentBlack) {
     CanvasShadow shadow;
     ShadowCanvas canvas(100, 70);
