@@ -69,29 +69,45 @@ void CanvasShadow::Reset() {
     m_stale = false;
 }
 
-bool CanvasShadow::TileHasContent(const std::uint32_t* pixels, std::int32_t tileX,
-                                  std::int32_t tileY) const {
+std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t tileX,
+                                     std::int32_t tileY, bool classify) const {
     const std::int32_t left = tileX * TileSize;
     const std::int32_t top = tileY * TileSize;
     const std::int32_t columns = std::min(TileSize, m_width - left);
     const std::int32_t rows = std::min(TileSize, m_height - top);
+    std::uint32_t any = 0;
+    // Pixels drawn with alpha strictly between 0 and 1 (alpha 0 with any
+    // colour is drawn opaque), and transparent black ones.
+    std::uint32_t partial = 0;
+    std::uint32_t clear = 0;
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint32_t* const row =
             pixels + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(m_width) +
             static_cast<std::size_t>(left);
-        std::uint32_t any = 0;
-        for (std::int32_t i = 0; i < columns; ++i) any |= row[i];
-        if (any != 0) return true;
+        if (!classify) {
+            for (std::int32_t i = 0; i < columns; ++i) any |= row[i];
+            if (any != 0) return TileContent | TilePartial;
+            continue;
+        }
+        for (std::int32_t i = 0; i < columns; ++i) {
+            const std::uint32_t pixel = row[i];
+            const std::uint32_t alpha = pixel >> 24;
+            any |= pixel;
+            partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
+            clear |= static_cast<std::uint32_t>(pixel == 0);
+        }
     }
-    return false;
+    if (any == 0) return 0;
+    return static_cast<std::uint8_t>(TileContent | (partial != 0 ? TilePartial : 0) |
+                                     (clear != 0 ? TileClear : 0));
 }
 
-void CanvasShadow::FindContentTiles(const std::uint32_t* pixels) {
+void CanvasShadow::FindContentTiles(const std::uint32_t* pixels, bool classify) {
     m_contentTiles.assign(static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down), 0);
     for (std::int32_t y = 0; y < m_down; ++y) {
         for (std::int32_t x = 0; x < m_across; ++x) {
             m_contentTiles[static_cast<std::size_t>(y) * m_across + x] =
-                TileHasContent(pixels, x, y) ? 1 : 0;
+                TileFlags(pixels, x, y, classify);
         }
     }
     m_contentChanged = true;
@@ -117,7 +133,8 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
         m_height = height;
         m_stale = !keep;
         if (keep) m_pixels.assign(pixels, pixels + count);
-        FindContentTiles(pixels);
+        // A write not kept is not looked through: its tiles count as blended.
+        FindContentTiles(pixels, keep);
         changed.assign(1, Rect{0, 0, width, height});
     };
     if (!known) {
@@ -176,7 +193,7 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
         for (std::int32_t x = 0; x < m_across; ++x) {
             const std::size_t tile = static_cast<std::size_t>(y) * m_across + x;
             if (m_changedTiles[tile] == 0) continue;
-            const std::uint8_t content = TileHasContent(m_pixels.data(), x, y) ? 1 : 0;
+            const std::uint8_t content = TileFlags(m_pixels.data(), x, y, true);
             m_contentChanged = m_contentChanged || content != m_contentTiles[tile];
             m_contentTiles[tile] = content;
         }
@@ -187,13 +204,27 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
     }
 }
 
-const std::vector<Rect>& CanvasShadow::ContentRects() {
-    if (m_contentChanged) {
-        MergeTiles(m_contentTiles, m_across, m_down, m_width, m_height, 0, m_contentRects, m_open,
-                   m_nextOpen);
-        m_contentChanged = false;
+void CanvasShadow::Summarise() {
+    if (!m_contentChanged) return;
+    MergeTiles(m_contentTiles, m_across, m_down, m_width, m_height, 0, m_contentRects, m_open,
+               m_nextOpen);
+    m_partialTiles = 0;
+    m_clearTiles = 0;
+    for (const std::uint8_t flags : m_contentTiles) {
+        m_partialTiles += (flags & TilePartial) != 0 ? 1u : 0u;
+        m_clearTiles += (flags & TileClear) != 0 ? 1u : 0u;
     }
+    m_contentChanged = false;
+}
+
+const std::vector<Rect>& CanvasShadow::ContentRects() {
+    Summarise();
     return m_contentRects;
+}
+
+bool CanvasShadow::ContentDrawsOpaque(bool overTransparentBlack) {
+    Summarise();
+    return m_partialTiles == 0 && (overTransparentBlack || m_clearTiles == 0);
 }
 
 }  // namespace mrth::tarnwick

@@ -34,24 +34,42 @@ public:
     // over the scene, so the rest of the canvas need not be drawn.
     const std::vector<Rect>& ContentRects();
 
+    // Drawing those rectangles blended gives what drawing them unblended
+    // gives: no pixel of them has an alpha strictly between 0 and 255 (an
+    // alpha of 0 with any colour is drawn opaque), and either none is
+    // transparent black or what lies under the canvas is transparent black
+    // too. False while the content is not known pixel by pixel.
+    bool ContentDrawsOpaque(bool overTransparentBlack);
+
     // The texture was made anew: its content is unknown.
     void Reset();
 
 private:
-    // Over the canvas pixels (m_width x m_height).
-    bool TileHasContent(const std::uint32_t* pixels, std::int32_t tileX,
-                        std::int32_t tileY) const;
-    void FindContentTiles(const std::uint32_t* pixels);
+    // Per tile of the content: any pixel but transparent black; a pixel
+    // with alpha strictly between 0 and 255 (or not looked through); a
+    // transparent black one.
+    static constexpr std::uint8_t TileContent = 1;
+    static constexpr std::uint8_t TilePartial = 2;
+    static constexpr std::uint8_t TileClear = 4;
+    // Over the canvas pixels (m_width x m_height); 0 for no content.
+    // Without classify only content is looked for (and reported partial).
+    std::uint8_t TileFlags(const std::uint32_t* pixels, std::int32_t tileX, std::int32_t tileY,
+                           bool classify) const;
+    void FindContentTiles(const std::uint32_t* pixels, bool classify);
+    // The content rectangles and tile counts from the tiles' flags.
+    void Summarise();
 
     std::vector<std::uint32_t> m_pixels;
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_across = 0;
     std::int32_t m_down = 0;
-    // Per tile: changed by this update; holds content.
+    // Per tile: changed by this update; its content flags.
     std::vector<std::uint8_t> m_changedTiles;
     std::vector<std::uint8_t> m_contentTiles;
     std::vector<Rect> m_contentRects;
+    std::uint32_t m_partialTiles = 0;
+    std::uint32_t m_clearTiles = 0;
     bool m_contentChanged = false;
     // Whole writes in a row; m_pixels is not what the texture holds (the
     // last whole write was not kept).

@@ -253,6 +253,11 @@ private:
     // What each UI texture holds, and the rectangles of one upload.
     std::array<CanvasShadow, 2> m_uiShadows;
     std::vector<Rect> m_changedRects;
+    // Per side: the canvas layer draws the same unblended, over anything /
+    // over transparent black (CanvasShadow::ContentDrawsOpaque).
+    std::array<std::array<bool, 2>, 2> m_uiOpaque{};
+    // This frame's back buffer is transparent black under the canvas layer.
+    bool m_uiOverTransparent = false;
     std::uint32_t m_uiDraw = 0;
     std::uint32_t m_uiUpload = 1;
     render::VertexLayout m_uiLayout;

@@ -15,9 +15,10 @@
 namespace mrth::tarnwick {
 namespace {
 
-// Standard preset indices: source-alpha blending; no depth test or write;
+// Standard preset indices: source-alpha blending, none; no depth test or write;
 // filled, no culling, no multisampling; nearest clamped sampling.
 constexpr std::size_t AlphaBlendPreset = 2;
+constexpr std::size_t OpaqueBlendPreset = 0;
 constexpr std::size_t NoDepthPreset = 6;
 constexpr std::size_t NoCullPreset = 4;
 constexpr std::size_t PointSamplerPreset = 1;
@@ -148,6 +149,7 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     render::Texture* const texture = m_uiTextures[m_uiUpload].get();
     if (texture == nullptr || pixels == nullptr) return;
     if (m_usePixelUnpack) {
+        m_uiOpaque[m_uiUpload] = {false, false};
         UploadTiles(pixels, static_cast<std::int32_t>(texture->Width()),
                     static_cast<std::int32_t>(texture->Height()));
         return;
@@ -174,7 +176,9 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     const float invWidth = 1.0f / static_cast<float>(width);
     const float invHeight = 1.0f / static_cast<float>(texture->Height());
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
-    for (const Rect& rect : m_uiShadows[m_uiUpload].ContentRects()) {
+    CanvasShadow& shadow = m_uiShadows[m_uiUpload];
+    m_uiOpaque[m_uiUpload] = {shadow.ContentDrawsOpaque(false), shadow.ContentDrawsOpaque(true)};
+    for (const Rect& rect : shadow.ContentRects()) {
         if (staging.size() + 12 > UiVertexCapacity * 2) break;
         const float x0 = static_cast<float>(rect.x) * invWidth;
         const float x1 = static_cast<float>(rect.x + rect.width) * invWidth;
@@ -246,6 +250,9 @@ void GpuRenderer::DrawFrame() {
     if (record.sceneOff == 0 && m_sceneTarget == nullptr && ScenePassDraws()) {
         context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
     }
+    // Cleared to transparent black and nothing drawn over it.
+    m_uiOverTransparent = record.sceneOff == 0 && record.useSkyColour == 0 &&
+                          m_sceneTarget == nullptr && !ScenePassDraws();
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;
@@ -302,7 +309,11 @@ void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
     call.VertexInput().SetLayout(&m_uiLayout, 1, &buffer);
     render::PipelineBinding& pipeline = call.Pipeline();
     pipeline.program = &program;
-    pipeline.blend = &presets.blend[AlphaBlendPreset];
+    // Unscaled and nearest-sampled, a canvas with no partly transparent
+    // pixel over what blending leaves as it is draws the same unblended,
+    // and a software rasteriser then need not read the back buffer.
+    const bool opaque = mode == 0 && m_uiOpaque[m_uiDraw][m_uiOverTransparent ? 1 : 0];
+    pipeline.blend = &presets.blend[opaque ? OpaqueBlendPreset : AlphaBlendPreset];
     pipeline.depthStencil = &presets.depthStencil[NoDepthPreset];
     pipeline.raster = &presets.raster[NoCullPreset];
     pipeline.textures.push_back(render::TextureBinding{

@@ -126,6 +126,46 @@ TEST(CanvasShadow, ContentIsTheTilesWithAnyPixelButTransparentBlack) {
     EXPECT_EQ(shadow.ContentRects(), (std::vector<Rect>{{0, 0, 100, 70}}));
 }
 
+// Blending changes nothing where no pixel is partly transparent (alpha 0
+// with a colour is drawn opaque) and, over transparent black, where some
+// are transparent black too.
+TEST(CanvasShadow, ContentDrawsOpaqueWithoutPartlyTransparentPixels) {
+    struct Case {
+        const char* name;
+        std::uint32_t pixel;
+        bool overAnything;
+        bool overTransparent;
+    };
+    const Case cases[] = {
+        {"opaque everywhere", 0xFF102030u, true, true},
+        {"alpha 0 with a colour", 0x00102030u, true, true},
+        {"one transparent black pixel", 0u, false, true},
+        {"one half transparent pixel", 0x80FFFFFFu, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasShadow shadow;
+        ShadowCanvas canvas(100, 70);
+        (void)ShadowChanges(shadow, canvas);
+        EXPECT_TRUE(shadow.ContentDrawsOpaque(false));
+        canvas.Set(50, 40, c.pixel);
+        (void)ShadowChanges(shadow, canvas);
+        EXPECT_EQ(shadow.ContentDrawsOpaque(false), c.overAnything);
+        EXPECT_EQ(shadow.ContentDrawsOpaque(true), c.overTransparent);
+    }
+    // Whole writes that are not kept are not looked through.
+    CanvasShadow shadow;
+    ShadowCanvas canvas(64, 64);
+    (void)ShadowChanges(shadow, canvas);
+    bool opaqueThroughout = true;
+    for (std::uint32_t frame = 1; frame <= 4; ++frame) {
+        std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF000000u | frame);
+        (void)ShadowChanges(shadow, canvas);
+        opaqueThroughout = opaqueThroughout && shadow.ContentDrawsOpaque(false);
+    }
+    EXPECT_FALSE(opaqueThroughout);
+}
+
 TEST(CanvasShadow, NothingForNoCanvas) {
     CanvasShadow shadow;
     std::vector<Rect> changed{{1, 2, 3, 4}};
