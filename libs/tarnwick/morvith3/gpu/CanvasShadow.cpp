@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mrth::tarnwick {
 namespace {
 
@@ -12,10 +16,6 @@ constexpr std::int32_t JoinedGapTiles = 2;
 // Past this share of the canvas changed, one write of the whole canvas.
 constexpr std::int64_t WholeShareNumerator = 1;
 constexpr std::int64_t WholeShareDenominator = 2;
-// Of whole writes in a row (a canvas changing everywhere, frame after
-// frame), the first and then every this many are kept to compare with; the
-// rest go without their copy and without a compare.
-constexpr std::uint32_t KeptWholeEvery = 4;
 
 // Rectangles over the set tiles of a grid: a run along a band (with gaps of
 // up to joinGap clear tiles taken along) under a rectangle of the same
@@ -66,7 +66,7 @@ void CanvasShadow::Reset() {
     m_width = 0;
     m_height = 0;
     m_wholeRun = 0;
-    m_stale = false;
+    m_unclassified = false;
 }
 
 std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t tileX,
@@ -89,7 +89,27 @@ std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t t
             if (any != 0) return TileContent | TilePartial;
             continue;
         }
-        for (std::int32_t i = 0; i < columns; ++i) {
+        std::int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi32(255);
+        __m128i anyVector = zero;
+        __m128i partialVector = zero;
+        __m128i clearVector = zero;
+        for (; i + 4 <= columns; i += 4) {
+            const __m128i pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i alpha = _mm_srli_epi32(pixels4, 24);
+            anyVector = _mm_or_si128(anyVector, pixels4);
+            partialVector = _mm_or_si128(
+                partialVector,
+                _mm_and_si128(_mm_cmpgt_epi32(alpha, zero), _mm_cmplt_epi32(alpha, full)));
+            clearVector = _mm_or_si128(clearVector, _mm_cmpeq_epi32(pixels4, zero));
+        }
+        any |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(anyVector, zero)) != 0xFFFF);
+        partial |= static_cast<std::uint32_t>(_mm_movemask_epi8(partialVector));
+        clear |= static_cast<std::uint32_t>(_mm_movemask_epi8(clearVector));
+#endif
+        for (; i < columns; ++i) {
             const std::uint32_t pixel = row[i];
             const std::uint32_t alpha = pixel >> 24;
             any |= pixel;
@@ -119,22 +139,22 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
     if (pixels == nullptr || width <= 0 || height <= 0) return;
     const auto stride = static_cast<std::size_t>(width);
     const std::size_t count = stride * static_cast<std::size_t>(height);
-    const bool sized = width == m_width && height == m_height && m_pixels.size() == count;
-    const bool known = sized && !m_stale;
+    const bool known = width == m_width && height == m_height && m_pixels.size() == count;
     m_across = (width + TileSize - 1) / TileSize;
     m_down = (height + TileSize - 1) / TileSize;
     const std::size_t tiles = static_cast<std::size_t>(m_across) * static_cast<std::size_t>(m_down);
-    // Unknown, or most of it changed (found while comparing): sent whole,
-    // and kept unless it is one of a run of whole writes that are not.
+    // Unknown, or most of it changed (found while comparing): taken whole.
+    // Only the first of a run of whole writes (a canvas changing everywhere
+    // frame after frame) is looked through pixel by pixel; the others'
+    // tiles count as blended until the run ends.
     const auto takeWhole = [&] {
-        const bool keep = !sized || m_wholeRun % KeptWholeEvery == 0;
+        const bool classify = m_wholeRun == 0;
         ++m_wholeRun;
         m_width = width;
         m_height = height;
-        m_stale = !keep;
-        if (keep) m_pixels.assign(pixels, pixels + count);
-        // A write not kept is not looked through: its tiles count as blended.
-        FindContentTiles(pixels, keep);
+        m_unclassified = !classify;
+        m_pixels.assign(pixels, pixels + count);
+        FindContentTiles(pixels, classify);
         changed.assign(1, Rect{0, 0, width, height});
     };
     if (!known) {
@@ -175,7 +195,10 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
         }
     }
     m_wholeRun = 0;
-    if (!any) return;
+    if (!any) {
+        ClassifyAfterRun();
+        return;
+    }
 
     MergeTiles(m_changedTiles, m_across, m_down, width, height, JoinedGapTiles, changed, m_open,
                m_nextOpen);
@@ -189,7 +212,7 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
         }
         changedPixels += static_cast<std::int64_t>(rect.width) * rect.height;
     }
-    for (std::int32_t y = 0; y < m_down; ++y) {
+    for (std::int32_t y = 0; y < m_down && !m_unclassified; ++y) {
         for (std::int32_t x = 0; x < m_across; ++x) {
             const std::size_t tile = static_cast<std::size_t>(y) * m_across + x;
             if (m_changedTiles[tile] == 0) continue;
@@ -198,10 +221,17 @@ void CanvasShadow::Update(const std::uint32_t* pixels, std::int32_t width, std::
             m_contentTiles[tile] = content;
         }
     }
+    ClassifyAfterRun();
     if (changedPixels * WholeShareDenominator >
         static_cast<std::int64_t>(count) * WholeShareNumerator) {
         changed.assign(1, Rect{0, 0, width, height});
     }
+}
+
+void CanvasShadow::ClassifyAfterRun() {
+    if (!m_unclassified) return;
+    FindContentTiles(m_pixels.data(), true);
+    m_unclassified = false;
 }
 
 void CanvasShadow::Summarise() {

@@ -21,11 +21,7 @@ public:
     // the texture holds and takes it as the texture's new content. The
     // rectangles to write into the texture go to changed, top to bottom:
     // the whole canvas when the texture's content is unknown (new, resized)
-    // or most of it changed, none when nothing did. A canvas that changes
-    // everywhere again and again (an animation over the whole window) is
-    // not kept every time: of whole writes in a row only every few are kept
-    // and compared with, so when the canvas stops changing a texture may
-    // take it whole a few times more before it sends nothing.
+    // or most of it changed, none when nothing did.
     void Update(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                 std::vector<Rect>& changed);
 
@@ -56,6 +52,8 @@ private:
     std::uint8_t TileFlags(const std::uint32_t* pixels, std::int32_t tileX, std::int32_t tileY,
                            bool classify) const;
     void FindContentTiles(const std::uint32_t* pixels, bool classify);
+    // Once a run of whole writes ends: the kept content looked through.
+    void ClassifyAfterRun();
     // The content rectangles and tile counts from the tiles' flags.
     void Summarise();
 
@@ -71,10 +69,10 @@ private:
     std::uint32_t m_partialTiles = 0;
     std::uint32_t m_clearTiles = 0;
     bool m_contentChanged = false;
-    // Whole writes in a row; m_pixels is not what the texture holds (the
-    // last whole write was not kept).
+    // Whole writes in a row.
     std::uint32_t m_wholeRun = 0;
-    bool m_stale = false;
+    // The tiles' flags came from a whole write not looked through.
+    bool m_unclassified = false;
     // Scratch of the merge: rectangles still open at the band above.
     std::vector<std::size_t> m_open;
     std::vector<std::size_t> m_nextOpen;

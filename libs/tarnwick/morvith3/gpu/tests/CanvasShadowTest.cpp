@@ -83,10 +83,9 @@ TEST(CanvasShadow, MostOfTheCanvasChangedIsOneWholeWrite) {
     EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{0, 0, 128, 128}}));
 }
 
-// Changing everywhere frame after frame, only some whole writes are kept:
-// once the canvas stops, it goes whole a few more times, then nothing, and
+// Changed everywhere frame after frame, then still: nothing is sent, and
 // what changes after is found again.
-TEST(CanvasShadow, AWholeCanvasAnimationSettlesWithinAFewWrites) {
+TEST(CanvasShadow, AfterChangesEverywhereAStillCanvasSendsNothing) {
     CanvasShadow shadow;
     ShadowCanvas canvas(128, 128);
     const std::vector<Rect> whole{{0, 0, 128, 128}};
@@ -95,8 +94,6 @@ TEST(CanvasShadow, AWholeCanvasAnimationSettlesWithinAFewWrites) {
         std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF000000u | frame);
         EXPECT_EQ(ShadowChanges(shadow, canvas), whole);
     }
-    int wholeAgain = 0;
-    while (!ShadowChanges(shadow, canvas).empty()) ASSERT_LE(++wholeAgain, 4);
     EXPECT_TRUE(ShadowChanges(shadow, canvas).empty());
     canvas.Set(40, 70, 0xFFFFFFFFu);
     EXPECT_EQ(ShadowChanges(shadow, canvas), (std::vector<Rect>{{32, 64, 32, 32}}));
@@ -153,7 +150,7 @@ TEST(CanvasShadow, ContentDrawsOpaqueWithoutPartlyTransparentPixels) {
         EXPECT_EQ(shadow.ContentDrawsOpaque(false), c.overAnything);
         EXPECT_EQ(shadow.ContentDrawsOpaque(true), c.overTransparent);
     }
-    // Whole writes that are not kept are not looked through.
+    // A run of whole writes is not looked through until it ends.
     CanvasShadow shadow;
     ShadowCanvas canvas(64, 64);
     (void)ShadowChanges(shadow, canvas);
@@ -164,6 +161,8 @@ TEST(CanvasShadow, ContentDrawsOpaqueWithoutPartlyTransparentPixels) {
         opaqueThroughout = opaqueThroughout && shadow.ContentDrawsOpaque(false);
     }
     EXPECT_FALSE(opaqueThroughout);
+    EXPECT_TRUE(ShadowChanges(shadow, canvas).empty());
+    EXPECT_TRUE(shadow.ContentDrawsOpaque(false));
 }
 
 TEST(CanvasShadow, NothingForNoCanvas) {
