@@ -1,7 +1,7 @@
 // The main context's drawing operations and frames on llvmpipe: the pass
 // target guard of clears, Submit's order and one-shot clears, scissored
 // clears, frame counts and their averages, the end of a frame, the back
-// buffer's size and Finish.
+// buffer's size, Finish, and long triangle lists drawn in pieces.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -132,6 +132,61 @@ TEST_F(ContextTest, SubmitAppliesInputPipelineAndPassThenForgetsItsClears) {
     test::GlCallCounter counter;
     Context().Submit(call);
     EXPECT_EQ(counter.Calls(GlEntry::Clear), 0u);
+}
+
+// Triangle i covers the lower left half of cell i of a 32 x 32 grid over the
+// window (2 x 2 pixels each), in a colour of its own: any triangle lost,
+// doubled or moved shows. Wound clockwise, as the first raster preset culls
+// the other side.
+constexpr const char* GridVertex = R"(#version 430 core
+flat out int cell;
+void main() {
+    cell = gl_VertexID / 3;
+    int corner = gl_VertexID % 3;
+    vec2 size = vec2(2.0 / 32.0);
+    vec2 origin = vec2(float(cell % 32), float(cell / 32)) * size - 1.0;
+    vec2 offset = corner == 0 ? vec2(0.0) : corner == 1 ? vec2(0.0, size.y) : vec2(size.x, 0.0);
+    gl_Position = vec4(origin + offset * 0.999, 0.0, 1.0);
+}
+)";
+constexpr const char* GridFragment = R"(#version 430 core
+flat in int cell;
+out vec4 fragColour;
+void main() { fragColour = vec4(float(cell % 256) / 255.0, float(cell / 256) / 255.0, 1.0, 1.0); }
+)";
+
+TEST_F(ContextTest, ALongTriangleListGoesInPiecesThatDrawWhatOneDrawDoes) {
+    ShaderProgram program("grid");
+    ASSERT_TRUE(program.CreateFromSourceString(GridVertex, GridFragment, nullptr, 0, 0));
+    const StandardStates& presets = *GetStandardStates();
+    DrawCall call;
+    call.Pipeline().program = &program;
+    call.Pipeline().depthStencil = &presets.depthStencil[5];  // no depth test
+    call.Pass().SetRenderTarget(nullptr);
+    // From triangle 7 on, so that pieces placed from vertex 0 show too.
+    constexpr GLint First = 7 * 3;
+    constexpr GLsizei Vertices = 993 * 3;
+    const auto frame = [&](auto draw) {
+        Context().ClearColour(ClearBlack);
+        Context().Submit(call);
+        draw();
+        std::vector<GLubyte> pixels(WindowSize * WindowSize * 4);
+        gl.ReadPixels(0, 0, WindowSize, WindowSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<GLubyte> whole =
+        frame([] { gl.DrawArrays(GL_TRIANGLES, First, Vertices); });
+    std::uint64_t calls = 0;
+    const std::vector<GLubyte> pieces = frame([&] {
+        test::GlCallCounter counter;
+        Context().DrawArrays(GL_TRIANGLES, First, Vertices);
+        calls = counter.Calls(GlEntry::DrawArrays);
+    });
+    EXPECT_GT(calls, 1u);
+    std::size_t lit = 0;
+    for (std::size_t i = 2; i < whole.size(); i += 4) lit += whole[i] == 255 ? 1 : 0;
+    EXPECT_EQ(lit, 993u) << "one pixel of each triangle";
+    EXPECT_TRUE(pieces == whole) << "the pieces drew other pixels than one draw";
 }
 
 TEST_F(ContextTest, AScissoredClearStaysInItsRectangle) {
