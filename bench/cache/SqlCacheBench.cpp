@@ -191,6 +191,17 @@ struct RawDb {
         }
         sqlite3_exec(db, "END", nullptr, nullptr, nullptr);
     }
+    // The row of `key` selected and its blob copied into `copy`; the copy's CRC.
+    std::uint32_t selectCopyCrc(std::int32_t key, std::vector<std::uint8_t>& copy) {
+        sqlite3_bind_int(select, 1, key);
+        if (sqlite3_step(select) != SQLITE_ROW) std::abort();
+        const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(select, 0));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
+        copy.assign(blob, blob + bytes);
+        const std::uint32_t crc = mrth::Crc32(copy.data(), copy.size());
+        sqlite3_reset(select);
+        return crc;
+    }
 };
 
 void BM_RawInsertOneTransaction(benchmark::State& state) {
@@ -226,13 +237,7 @@ void BM_RawKeyedSelectCopyCrc(benchmark::State& state) {
     std::uint32_t crcs = 0;
     for (auto _ : state) {
         for (std::int32_t g = 0; g < Groups; ++g) {
-            sqlite3_bind_int(raw.select, 1, g);
-            if (sqlite3_step(raw.select) != SQLITE_ROW) std::abort();
-            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw.select, 0));
-            const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(raw.select, 0));
-            copy.assign(blob, blob + bytes);
-            crcs ^= mrth::Crc32(copy.data(), copy.size());
-            sqlite3_reset(raw.select);
+            crcs ^= raw.selectCopyCrc(g, copy);
         }
     }
     benchmark::DoNotOptimize(crcs);
@@ -250,14 +255,7 @@ void BM_RawKeyedSelectIntoKeptBuffers(benchmark::State& state) {
     std::uint32_t crcs = 0;
     for (auto _ : state) {
         for (std::int32_t g = 0; g < Groups; ++g) {
-            sqlite3_bind_int(raw.select, 1, g);
-            if (sqlite3_step(raw.select) != SQLITE_ROW) std::abort();
-            const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(raw.select, 0));
-            const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(raw.select, 0));
-            std::vector<std::uint8_t>& copy = kept[static_cast<std::size_t>(g)];
-            copy.assign(blob, blob + bytes);
-            crcs ^= mrth::Crc32(copy.data(), copy.size());
-            sqlite3_reset(raw.select);
+            crcs ^= raw.selectCopyCrc(g, kept[static_cast<std::size_t>(g)]);
         }
     }
     benchmark::DoNotOptimize(crcs);
