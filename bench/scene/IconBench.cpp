@@ -6,11 +6,11 @@
 // the model renderer's transform, culling and ordering add to.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LitGridModel.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/ModelRecord.h"
 #include "cachebuilder/SampleConfig.h"
@@ -35,22 +35,10 @@ constexpr std::int32_t CameraPitch = 300;
 constexpr std::int32_t CameraDistance = 2400;
 constexpr std::int32_t InventorySlots = 28;
 
-// A 25 x 10 grid of cells (500 faces, with priorities and alphas), lit and
-// centred on its origin.
+// The 500-face grid, seen whole within the icon.
 std::shared_ptr<Model> FiveHundredFaces() {
-    std::string error;
-    const auto data = ModelData::decode(
-        mrth::test::EncodeModel(mrth::test::GridModelRecord(25, 10), mrth::test::ModelFormat::Ff),
-        error);
-    if (!data) return nullptr;
-    auto model = data->light(64, 768, -50, -10, -50);
-    const auto [minX, maxX] = std::minmax_element(model->m_vertexX.begin(),
-                                                  model->m_vertexX.begin() + model->m_vertexCount);
-    const auto [minZ, maxZ] = std::minmax_element(model->m_vertexZ.begin(),
-                                                  model->m_vertexZ.begin() + model->m_vertexCount);
-    model->translate(-(*minX + *maxX) / 2, 0, -(*minZ + *maxZ) / 2);
-    model->resetBounds();
-    // The model is seen whole within the icon.
+    auto model = mrth::bench::LitGridModel();
+    if (!model) return nullptr;
     model->scale(48, 48, 48);
     model->resetBounds();
     return model;
