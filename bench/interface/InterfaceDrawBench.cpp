@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cachebuilder/FontWriter.h"
-#include "cachebuilder/SpriteArchiveWriter.h"
+#include "BenchInterfaceHost.h"
 #include "core/LcgRandom.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "sampleworld/SampleScreenClient.h"
@@ -22,112 +21,53 @@
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
-#include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
-#include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 
 namespace {
 
 using namespace mrth::tarnwick;
 
-std::shared_ptr<const Font> BenchFont() {
-    const mrth::test::SampleFontFiles files = mrth::test::SampleFont(0);
-    return decodeFont(mrth::test::EncodeSpriteArchive(files.glyphs), files.metrics);
-}
+using mrth::bench::AddComponent;
+using mrth::bench::BenchInterfaceHost;
 
-std::shared_ptr<const Sprite> BenchSprite(std::int32_t w, std::int32_t h) {
-    auto sprite = std::make_shared<Sprite>(w, h);
-    for (std::int32_t i = 0; i < w * h; ++i)
-        sprite->m_pixels[static_cast<std::size_t>(i)] = i % 3 == 0 ? 0 : 0xFF804020U + i;
-    return sprite;
-}
-
-class BenchDrawHost final : public InterfaceDrawHost {
-public:
-    std::vector<ComponentHandle> list;
-    std::shared_ptr<const Font> font = BenchFont();
-    std::shared_ptr<const Sprite> icon = BenchSprite(36, 32);
-    std::shared_ptr<const Sprite> tile = BenchSprite(32, 32);
-
-    const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t) override { return &list; }
-    std::int32_t interfaceOpenIn(std::int32_t) const override { return -1; }
-    ComponentHandle liveSlotRoot(std::int32_t) const override { return {}; }
-    bool isComponentHidden(const Component& c) const override { return c.hidden; }
-    bool isComponentActive(const Component&) override { return false; }
-    std::int32_t runValueScript(const Component&, std::int32_t) override { return 0; }
-    std::int32_t cycle() const override { return 0; }
-    std::shared_ptr<const Font> componentFont(const Component&, bool& ready) override {
-        ready = true;
-        return font;
+// The host as the game screen has it: the frame-rate overlay on.
+struct BenchDrawHost : BenchInterfaceHost {
+    BenchDrawHost() {
+        showFps = true;
+        memory = 1 << 24;
     }
-    std::shared_ptr<const Sprite> componentSprite(const Component&, bool, bool& ready) override {
-        ready = true;
-        return tile;
-    }
-    std::shared_ptr<const Font> fontById(std::int32_t) override { return font; }
-    ObjectDrawInfo objectInfo(std::int32_t) override { return {true, "Object", true, ""}; }
-    std::shared_ptr<const Sprite> objectIcon(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                             std::int32_t, const std::string&) override {
-        return icon;
-    }
-    const IndexedSprite* scrollArrow(std::int32_t) const override { return nullptr; }
-    void drawGameView(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void drawTitleFlame(std::int32_t, std::int32_t) override {}
-    void drawComponentModel(Component&, std::int32_t, std::int32_t, bool, std::int32_t,
-                            std::int32_t, std::int32_t, std::int32_t) override {}
-    void fillInterfaceTriangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                               std::int32_t, std::uint32_t) override {}
-    bool displayFps() const override { return true; }
-    double fps() const override { return 50; }
-    std::int64_t memoryFigure() const override { return 1 << 24; }
 };
-
-ComponentHandle Add(BenchDrawHost& host, std::int32_t type, std::int32_t x, std::int32_t y,
-                    std::int32_t w, std::int32_t h, std::int32_t parent) {
-    auto c = std::make_shared<Component>((1 << 16) + static_cast<std::int32_t>(host.list.size()));
-    c->newFormat = true;
-    c->type = type;
-    c->x = x;
-    c->y = y;
-    c->width = w;
-    c->height = h;
-    c->parentId = parent;
-    c->colour = 0x806040;
-    host.list.push_back(c);
-    return c;
-}
 
 // About 800 components over a canvas of width x height.
 void BuildFrame(BenchDrawHost& host, std::int32_t width, std::int32_t height) {
-    const ComponentHandle root = Add(host, Component::TypeLayer, 0, 0, width, height, -1);
+    const ComponentHandle root = AddComponent(host, Component::TypeLayer, 0, 0, width, height, -1);
     const std::int32_t id = root->id;
-    ComponentHandle overlay = Add(host, Component::TypeInert, width - 120, 0, 120, 40, id);
+    ComponentHandle overlay = AddComponent(host, Component::TypeInert, width - 120, 0, 120, 40, id);
     overlay->contentType = 1336;
-    ComponentHandle model = Add(host, Component::TypeModel, 10, 10, 100, 100, id);
+    ComponentHandle model = AddComponent(host, Component::TypeModel, 10, 10, 100, 100, id);
     model->modelId = 1;
-    ComponentHandle tiles = Add(host, Component::TypeSprite, 0, 0, width, 64, id);
+    ComponentHandle tiles = AddComponent(host, Component::TypeSprite, 0, 0, width, 64, id);
     tiles->tiling = true;
     std::string lines;
     for (int i = 0; i < 100; ++i) lines += "Line " + std::to_string(i) + " of the text box<br>";
-    ComponentHandle box = Add(host, Component::TypeText, 20, 120, 300, 1400, id);
+    ComponentHandle box = AddComponent(host, Component::TypeText, 20, 120, 300, 1400, id);
     box->text = lines;
     box->lineHeight = 12;
     for (std::int32_t i = 0; i < 28; ++i) {
-        ComponentHandle slot =
-            Add(host, Component::TypeSprite, 340 + (i % 4) * 42, 120 + (i / 4) * 36, 36, 32, id);
+        ComponentHandle slot = AddComponent(host, Component::TypeSprite, 340 + (i % 4) * 42,
+                                            120 + (i / 4) * 36, 36, 32, id);
         slot->objectId = 100 + i;
         slot->objectQuantity = 1000 * i + 1;
-        ComponentHandle count =
-            Add(host, Component::TypeText, 340 + (i % 4) * 42, 120 + (i / 4) * 36, 36, 12, id);
+        ComponentHandle count = AddComponent(host, Component::TypeText, 340 + (i % 4) * 42,
+                                             120 + (i / 4) * 36, 36, 12, id);
         count->objectId = 100 + i;
         count->objectQuantity = 1000 * i + 1;
     }
     while (host.list.size() < 800) {
         const auto n = static_cast<std::int32_t>(host.list.size());
-        ComponentHandle r = Add(host, Component::TypeRectangle, (n * 37) % (width - 40),
-                                (n * 53) % (height - 20), 40, 20, id);
+        ComponentHandle r = AddComponent(host, Component::TypeRectangle, (n * 37) % (width - 40),
+                                         (n * 53) % (height - 20), 40, 20, id);
         r->filled = n % 2 == 0;
         r->transparency = n % 3 == 0 ? 100 : 0;
     }

@@ -14,21 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "cachebuilder/FontWriter.h"
-#include "cachebuilder/ModelRecord.h"
-#include "cachebuilder/SampleModels.h"
-#include "cachebuilder/SpriteArchiveWriter.h"
+#include "../scene/LitGridModel.h"
+#include "BenchInterfaceHost.h"
 #include "core/MarkupText.h"
 #include "core/Rect.h"
 #include "core/SharedArray.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/InterfaceDrawing.h"
 #include "tarnwick/morvith3/model/Model.h"
-#include "tarnwick/morvith3/model/ModelData.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareRasteriser3D.h"
 #include "tarnwick/morvith3/scene/SoftwareSceneRenderer.h"
@@ -36,6 +32,8 @@
 namespace {
 
 using namespace mrth::tarnwick;
+using mrth::bench::AddComponent;
+using mrth::bench::BenchInterfaceHost;
 
 constexpr std::int32_t Width = 765;
 constexpr std::int32_t Height = 503;
@@ -43,35 +41,6 @@ constexpr std::int32_t Components = 800;
 constexpr std::int32_t ModelPitch = 300;
 constexpr std::int32_t ModelYaw = 300;
 constexpr std::int32_t ModelZoom = 2400;
-
-std::shared_ptr<const Font> BenchFont() {
-    const mrth::test::SampleFontFiles files = mrth::test::SampleFont(0);
-    return decodeFont(mrth::test::EncodeSpriteArchive(files.glyphs), files.metrics);
-}
-
-std::shared_ptr<const Sprite> BenchSprite(std::int32_t w, std::int32_t h) {
-    auto sprite = std::make_shared<Sprite>(w, h);
-    for (std::int32_t i = 0; i < w * h; ++i)
-        sprite->m_pixels[static_cast<std::size_t>(i)] = i % 3 == 0 ? 0 : 0xFF804020U + i;
-    return sprite;
-}
-
-// A 25 x 10 grid of cells (500 faces), lit and centred on its origin.
-std::shared_ptr<Model> GridModel() {
-    std::string error;
-    const auto data = ModelData::decode(
-        mrth::test::EncodeModel(mrth::test::GridModelRecord(25, 10), mrth::test::ModelFormat::Ff),
-        error);
-    if (!data) return nullptr;
-    auto model = data->light(64, 768, -50, -10, -50);
-    const auto [minX, maxX] = std::minmax_element(model->m_vertexX.begin(),
-                                                  model->m_vertexX.begin() + model->m_vertexCount);
-    const auto [minZ, maxZ] = std::minmax_element(model->m_vertexZ.begin(),
-                                                  model->m_vertexZ.begin() + model->m_vertexCount);
-    model->translate(-(*minX + *maxX) / 2, 0, -(*minZ + *maxZ) / 2);
-    model->resetBounds();
-    return model;
-}
 
 struct Canvas {
     Canvas()
@@ -85,42 +54,13 @@ struct Canvas {
     SoftwareSceneRenderer scene;
 };
 
-// The host a game client gives the drawer, cut to what this frame needs:
-// the model drawn as the client draws a component's plain model.
-class FrameHost final : public InterfaceDrawHost {
+// The bench host with the model drawn as the client draws a component's
+// plain model.
+class FrameHost final : public BenchInterfaceHost {
 public:
     FrameHost(Canvas& canvas, std::shared_ptr<const Model> model)
         : m_canvas(canvas), m_model(std::move(model)) {}
 
-    std::vector<ComponentHandle> list;
-    std::shared_ptr<const Font> font = BenchFont();
-    std::shared_ptr<const Sprite> icon = BenchSprite(36, 32);
-    std::shared_ptr<const Sprite> tile = BenchSprite(32, 32);
-
-    const std::vector<ComponentHandle>* loadInterfaceList(std::int32_t) override { return &list; }
-    std::int32_t interfaceOpenIn(std::int32_t) const override { return -1; }
-    ComponentHandle liveSlotRoot(std::int32_t) const override { return {}; }
-    bool isComponentHidden(const Component& c) const override { return c.hidden; }
-    bool isComponentActive(const Component&) override { return false; }
-    std::int32_t runValueScript(const Component&, std::int32_t) override { return 0; }
-    std::int32_t cycle() const override { return 0; }
-    std::shared_ptr<const Font> componentFont(const Component&, bool& ready) override {
-        ready = true;
-        return font;
-    }
-    std::shared_ptr<const Sprite> componentSprite(const Component&, bool, bool& ready) override {
-        ready = true;
-        return tile;
-    }
-    std::shared_ptr<const Font> fontById(std::int32_t) override { return font; }
-    ObjectDrawInfo objectInfo(std::int32_t) override { return {true, "Object", true, ""}; }
-    std::shared_ptr<const Sprite> objectIcon(std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                             std::int32_t, const std::string&) override {
-        return icon;
-    }
-    const IndexedSprite* scrollArrow(std::int32_t) const override { return nullptr; }
-    void drawGameView(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void drawTitleFlame(std::int32_t, std::int32_t) override {}
     void drawComponentModel(Component& c, std::int32_t x, std::int32_t y, bool, std::int32_t,
                             std::int32_t, std::int32_t, std::int32_t) override {
         const std::int32_t angle = c.modelAngleX & 0x7FF;
@@ -133,16 +73,11 @@ public:
                                                     c.modelOffsetY + sy, c.modelOffsetY + sz);
         r.resetCentre();
     }
-    void fillInterfaceTriangle(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                               std::int32_t, std::uint32_t) override {}
     void setInterfaceRasteriserClip(std::int32_t left, std::int32_t top, std::int32_t right,
                                     std::int32_t bottom) override {
         m_canvas.rasteriser.setClip(left, top, right, bottom);
         m_canvas.rasteriser.applyClip();
     }
-    bool displayFps() const override { return false; }
-    double fps() const override { return 50; }
-    std::int64_t memoryFigure() const override { return 0; }
     const Model& model() const { return *m_model; }
 
 private:
@@ -150,49 +85,34 @@ private:
     std::shared_ptr<const Model> m_model;
 };
 
-ComponentHandle Add(FrameHost& host, std::int32_t type, std::int32_t x, std::int32_t y,
-                    std::int32_t w, std::int32_t h, std::int32_t parent) {
-    auto c = std::make_shared<Component>((1 << 16) + static_cast<std::int32_t>(host.list.size()));
-    c->newFormat = true;
-    c->type = type;
-    c->x = x;
-    c->y = y;
-    c->width = w;
-    c->height = h;
-    c->parentId = parent;
-    c->colour = 0x806040;
-    host.list.push_back(c);
-    return c;
-}
-
 void BuildFrame(FrameHost& host) {
-    const std::int32_t id = Add(host, Component::TypeLayer, 0, 0, Width, Height, -1)->id;
-    ComponentHandle model = Add(host, Component::TypeModel, 600, 380, 100, 100, id);
+    const std::int32_t id = AddComponent(host, Component::TypeLayer, 0, 0, Width, Height, -1)->id;
+    ComponentHandle model = AddComponent(host, Component::TypeModel, 600, 380, 100, 100, id);
     model->modelId = 1;
     model->modelAngleX = ModelPitch;
     model->modelAngleZ = ModelYaw;
     model->modelZoom = ModelZoom;
-    ComponentHandle tiles = Add(host, Component::TypeSprite, 0, 0, Width, 64, id);
+    ComponentHandle tiles = AddComponent(host, Component::TypeSprite, 0, 0, Width, 64, id);
     tiles->tiling = true;
     std::string lines;
     for (int i = 0; i < 100; ++i) lines += "Line " + std::to_string(i) + " of the text box<br>";
-    ComponentHandle box = Add(host, Component::TypeText, 20, 70, 300, 1400, id);
+    ComponentHandle box = AddComponent(host, Component::TypeText, 20, 70, 300, 1400, id);
     box->text = lines;
     box->lineHeight = 12;
     for (std::int32_t i = 0; i < 28; ++i) {
         const std::int32_t x = 340 + (i % 4) * 42;
         const std::int32_t y = 70 + (i / 4) * 36;
-        ComponentHandle slot = Add(host, Component::TypeSprite, x, y, 36, 32, id);
+        ComponentHandle slot = AddComponent(host, Component::TypeSprite, x, y, 36, 32, id);
         slot->objectId = 100 + i;
         slot->objectQuantity = 1000 * i + 1;
-        ComponentHandle count = Add(host, Component::TypeText, x, y, 36, 12, id);
+        ComponentHandle count = AddComponent(host, Component::TypeText, x, y, 36, 12, id);
         count->objectId = 100 + i;
         count->objectQuantity = 1000 * i + 1;
     }
     while (host.list.size() < static_cast<std::size_t>(Components)) {
         const auto n = static_cast<std::int32_t>(host.list.size());
-        ComponentHandle r = Add(host, Component::TypeRectangle, (n * 37) % (Width - 40),
-                                (n * 53) % (Height - 20), 40, 20, id);
+        ComponentHandle r = AddComponent(host, Component::TypeRectangle, (n * 37) % (Width - 40),
+                                         (n * 53) % (Height - 20), 40, 20, id);
         r->filled = n % 2 == 0;
         r->transparency = n % 3 == 0 ? 100 : 0;
     }
@@ -209,7 +129,7 @@ struct Loaded {
 std::unique_ptr<Loaded> Load(benchmark::State& state) {
     Rasteriser3D::initTables();
     Rasteriser3D::setBrightness(0.8);
-    std::shared_ptr<Model> model = GridModel();
+    std::shared_ptr<Model> model = mrth::bench::LitGridModel();
     if (!model) {
         state.SkipWithError("model did not decode");
         return nullptr;
