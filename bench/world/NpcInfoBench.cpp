@@ -10,21 +10,21 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EntityInfoRuns.h"
 #include "FlatEntityRecords.h"
 #include "entityupdates/NpcInfoEncoder.h"
 #include "entityupdates/PlayerInfoEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "web/ErrorReporter.h"
 
 namespace {
 
+using mrth::bench::bufferOf;
 using mrth::bench::FlatHits;
 using mrth::tarnwick::Buffer;
 using mrth::tarnwick::Client;
@@ -37,30 +37,17 @@ constexpr std::int32_t Sequences = 100;  // with hits
 constexpr std::int32_t Sayers = 50;
 constexpr std::int32_t Facers = 50;
 
-Buffer bufferOf(const std::vector<std::uint8_t>& bytes) {
-    Buffer buffer(bytes.size());
-    std::memcpy(buffer.data(), bytes.data(), bytes.size());
-    buffer.setPosition(0);
-    return buffer;
-}
-
-struct Load {
-    mrth::ErrorReporter reporter;
-    std::unique_ptr<Client> client;
+struct Load : mrth::bench::LoadedClient {
     std::vector<std::uint8_t> additions;
-    std::array<std::vector<std::uint8_t>, 2> packets;
+    mrth::bench::Packets packets;
     std::vector<std::int32_t> listed;
 };
 
 std::unique_ptr<Load> makeLoad() {
     auto load = std::make_unique<Load>();
-    load->client = std::make_unique<Client>(load->reporter);
-    Client& client = *load->client;
-    client.setRegionBase(3200, 3200);
-    client.setLocalPlayerIndex(1);
     mrth::tarnwick::test::PlayerInfoEncoder players;
-    Buffer init = bufferOf(players.encodeInit(1, 0, 3250, 3250, {}));
-    (void)client.initPlayerInfo(init);
+    load->placeLocalPlayer(players);
+    Client& client = *load->client;
 
     NpcInfoEncoder encoder;
     std::vector<NpcAddition> adds;
@@ -109,17 +96,10 @@ std::unique_ptr<Load> makeLoad() {
 
 void BM_ReadNpcInfo(benchmark::State& state) {
     const auto load = makeLoad();
-    std::size_t turn = 0;
-    std::int32_t cycle = 1;
-    for (auto _ : state) {
-        load->client->setCycleCount(++cycle);
-        Buffer packet = bufferOf(load->packets[turn]);
-        if (!load->client->readNpcInfo(packet, false)) state.SkipWithError("refused");
-        turn ^= 1;
-    }
-    if (load->client->npcCount() != NpcsInView) state.SkipWithError("NPCs lost");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(load->packets[0].size()));
+    Client& client = *load->client;
+    mrth::bench::readAlternating(state, client, load->packets,
+                                 [&](Buffer& packet) { return client.readNpcInfo(packet, false); });
+    if (client.npcCount() != NpcsInView) state.SkipWithError("NPCs lost");
 }
 BENCHMARK(BM_ReadNpcInfo);
 
@@ -287,8 +267,7 @@ void BM_ReadNpcInfoFlat(benchmark::State& state) {
         benchmark::DoNotOptimize(blocks.data());
         turn ^= 1;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(load->packets[0].size()));
+    mrth::bench::setPacketBytes(state, load->packets);
 }
 BENCHMARK(BM_ReadNpcInfoFlat);
 

@@ -10,21 +10,21 @@
 
 #include <array>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EntityInfoRuns.h"
 #include "FlatEntityRecords.h"
 #include "entityupdates/PlayerInfoEncoder.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "tarnwick/morvith3/world/Client.h"
-#include "web/ErrorReporter.h"
 
 namespace {
 
+using mrth::bench::bufferOf;
 using mrth::tarnwick::Buffer;
 using mrth::tarnwick::Client;
 using mrth::tarnwick::HuffmanCodec;
@@ -36,17 +36,8 @@ constexpr std::int32_t LocalPlayers = 255;
 constexpr std::int32_t Appearances = 100;
 constexpr std::int32_t Chats = 50;
 
-Buffer bufferOf(const std::vector<std::uint8_t>& bytes) {
-    Buffer buffer(bytes.size());
-    std::memcpy(buffer.data(), bytes.data(), bytes.size());
-    buffer.setPosition(0);
-    return buffer;
-}
-
-struct Load {
-    mrth::ErrorReporter reporter;
-    std::unique_ptr<Client> client;
-    std::array<std::vector<std::uint8_t>, 2> packets;
+struct Load : mrth::bench::LoadedClient {
+    mrth::bench::Packets packets;
     std::array<std::vector<std::uint8_t>, 2> widths;
     std::int32_t updateCount = 0;  // players with update blocks in each packet
     HuffmanCodec* codec = nullptr;
@@ -61,10 +52,9 @@ std::vector<std::uint8_t> compressed(HuffmanCodec& codec, const char* text) {
 
 std::unique_ptr<Load> makeLoad() {
     auto load = std::make_unique<Load>();
-    load->client = std::make_unique<Client>(load->reporter);
+    PlayerInfoEncoder encoder;
+    load->placeLocalPlayer(encoder);
     Client& client = *load->client;
-    client.setRegionBase(3200, 3200);
-    client.setLocalPlayerIndex(1);
     auto codec = std::make_unique<HuffmanCodec>();
     std::array<std::uint8_t, 256> lengths;
     lengths.fill(8);
@@ -73,9 +63,6 @@ std::unique_ptr<Load> makeLoad() {
     load->codec = codec.get();
     client.setHuffmanCodec(std::move(codec));
 
-    PlayerInfoEncoder encoder;
-    Buffer init = bufferOf(encoder.encodeInit(1, 0, 3250, 3250, {}));
-    (void)client.initPlayerInfo(init);
     // Players 2..255 come into view with an appearance each.
     std::map<std::int32_t, PlayerRecord> adds;
     for (std::int32_t index = 2; index <= LocalPlayers; ++index) {
@@ -123,16 +110,9 @@ std::unique_ptr<Load> makeLoad() {
 
 void BM_ReadPlayerInfo(benchmark::State& state) {
     const auto load = makeLoad();
-    std::size_t turn = 0;
-    std::int32_t cycle = 1;
-    for (auto _ : state) {
-        load->client->setCycleCount(++cycle);
-        Buffer packet = bufferOf(load->packets[turn]);
-        if (!load->client->readPlayerInfo(packet)) state.SkipWithError("refused");
-        turn ^= 1;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(load->packets[0].size()));
+    Client& client = *load->client;
+    mrth::bench::readAlternating(state, client, load->packets,
+                                 [&](Buffer& packet) { return client.readPlayerInfo(packet); });
 }
 BENCHMARK(BM_ReadPlayerInfo);
 
@@ -313,8 +293,7 @@ void BM_ReadPlayerInfoFlat(benchmark::State& state) {
         benchmark::DoNotOptimize(blocks.data());
         turn ^= 1;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(load->packets[0].size()));
+    mrth::bench::setPacketBytes(state, load->packets);
 }
 BENCHMARK(BM_ReadPlayerInfoFlat);
 
