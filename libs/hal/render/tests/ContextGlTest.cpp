@@ -106,16 +106,20 @@ TEST_F(ContextTest, AStencilClearOfADepthOnlyTargetClearsNothing) {
     EXPECT_EQ(counter.Calls(GlEntry::Clear), 1u);
 }
 
+// The call draws `program` into the window with no depth test.
+void DrawIntoWindow(DrawCall& call, ShaderProgram& program) {
+    call.Pipeline().program = &program;
+    call.Pipeline().depthStencil = &GetStandardStates()->depthStencil[5];
+    call.Pass().SetRenderTarget(nullptr);
+}
+
 TEST_F(ContextTest, SubmitAppliesInputPipelineAndPassThenForgetsItsClears) {
     ShaderProgram program("half red");
     ASSERT_TRUE(program.CreateFromSourceString(FullWindowVertex, HalfRedFragment, nullptr, 0, 0));
-    const StandardStates& presets = *GetStandardStates();
     DrawCall call;
-    call.Pipeline().program = &program;
-    call.Pipeline().blend = &presets.blend[2];                // source alpha blending
-    call.Pipeline().depthStencil = &presets.depthStencil[5];  // no depth test
+    DrawIntoWindow(call, program);
+    call.Pipeline().blend = &GetStandardStates()->blend[2];  // source alpha blending
     RenderPassState& pass = call.Pass();
-    pass.SetRenderTarget(nullptr);
     pass.clearColours.push_back(ClearColour{{0.0f, 0.0f, 1.0f, 1.0f}});
     pass.clearFlags = ClearDepthFlag;
 
@@ -158,11 +162,8 @@ void main() { fragColour = vec4(float(cell % 256) / 255.0, float(cell / 256) / 2
 TEST_F(ContextTest, ALongTriangleListGoesInPiecesThatDrawWhatOneDrawDoes) {
     ShaderProgram program("grid");
     ASSERT_TRUE(program.CreateFromSourceString(GridVertex, GridFragment, nullptr, 0, 0));
-    const StandardStates& presets = *GetStandardStates();
     DrawCall call;
-    call.Pipeline().program = &program;
-    call.Pipeline().depthStencil = &presets.depthStencil[5];  // no depth test
-    call.Pass().SetRenderTarget(nullptr);
+    DrawIntoWindow(call, program);
     // From triangle 7 on, so that pieces placed from vertex 0 show too.
     constexpr GLint First = 7 * 3;
     constexpr GLsizei Vertices = 993 * 3;
@@ -174,8 +175,7 @@ TEST_F(ContextTest, ALongTriangleListGoesInPiecesThatDrawWhatOneDrawDoes) {
         gl.ReadPixels(0, 0, WindowSize, WindowSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     };
-    const std::vector<GLubyte> whole =
-        frame([] { gl.DrawArrays(GL_TRIANGLES, First, Vertices); });
+    const std::vector<GLubyte> whole = frame([] { gl.DrawArrays(GL_TRIANGLES, First, Vertices); });
     std::uint64_t calls = 0;
     const std::vector<GLubyte> pieces = frame([&] {
         test::GlCallCounter counter;
