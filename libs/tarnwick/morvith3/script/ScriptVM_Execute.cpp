@@ -602,29 +602,6 @@ single : {
                 MRTH_PUSH_INT(value);
                 break;
             }
-            // The plain maths ops run here rather than through the op table,
-            // while the table holds the client's own maths group (the same
-            // results); an underflow takes the group's road, which reports it.
-#define MRTH_MATHS(code)                                                             \
-    case code: {                                                                     \
-        std::int32_t result = 0;                                                     \
-        if (!m_inlineMaths || sp < 2) [[unlikely]]                                   \
-            goto dispatch;                                                           \
-        (void)ScriptOps4000::plainBinary(code, intStack[static_cast<std::size_t>(sp - 2)],            \
-                                        intStack[static_cast<std::size_t>(sp - 1)], result); \
-        intStack[static_cast<std::size_t>(--sp - 1)] = result;                       \
-        goto next;                                                                   \
-    }
-                MRTH_MATHS(4000)
-                MRTH_MATHS(4001)
-                MRTH_MATHS(4002)
-                MRTH_MATHS(4003)
-                MRTH_MATHS(4011)
-                MRTH_MATHS(4014)
-                MRTH_MATHS(4015)
-                MRTH_MATHS(4016)
-                MRTH_MATHS(4017)
-#undef MRTH_MATHS
             default:
                 if (opcode >= 100) goto dispatch;
                 break;  // unlisted core opcodes do nothing
