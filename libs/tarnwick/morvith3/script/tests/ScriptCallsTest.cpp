@@ -233,6 +233,10 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
         {".ints 1 0\npush_int 3\njump M\nload_int 0\nM:\npush_int 4\nop 4002 0\nstore_int 0\n"
          "load_int 0\npush_int 50\nbranch_gt 100\nload_int 0\npush_int 4\nbranch_gt 100\n"
          "return"},
+        // Jumps and a branch before the first instruction or past the last.
+        {"push_int 1\njump 100\nreturn"},
+        {"push_int 1\njump -100\nreturn"},
+        {"push_int 1\npush_int 2\nbranch_lt -100\nreturn"},
         // A local outside the locals inside a run; underflows.
         {".ints 1 0\npush_int 2\nload_int 0\nload_int 3\nop 4000 0\nreturn"},
         {".ints 1 0\npush_int 2\nop 4000 0\nstore_int 4\nreturn"},
