@@ -20,6 +20,20 @@ namespace mrth::tarnwick {
 
 class ScriptCode;
 
+// Where a script keeps its pre-decoded form (ScriptCode::of builds it on the
+// first run). Never copied: a copy of the script, which may then be changed,
+// builds its own.
+class ScriptCodeSlot {
+public:
+    ScriptCodeSlot() = default;
+    ScriptCodeSlot(const ScriptCodeSlot&) {}
+    ScriptCodeSlot& operator=(const ScriptCodeSlot&) {
+        built.reset();
+        return *this;
+    }
+    std::shared_ptr<const ScriptCode> built;
+};
+
 class ClientScript {
 public:
     using SwitchTable = std::unordered_map<std::int32_t, std::int32_t>;
@@ -61,9 +75,7 @@ public:
     std::int32_t stringArgCount = 0;
     std::int32_t trigger = 0;
     std::vector<SwitchTable> switchTables;
-    // The interpreter's pre-decoded form, built on the first run
-    // (ScriptCode::of); a copy of the script builds its own.
-    mutable std::shared_ptr<const ScriptCode> code;
+    mutable ScriptCodeSlot code;
 };
 
 using ClientScriptHandle = std::shared_ptr<const ClientScript>;

@@ -152,13 +152,12 @@ std::shared_ptr<const ScriptCode> ScriptCode::build(const ClientScript& script) 
     ScriptCode::Op end;
     end.kind = End;
     code->m_ops.push_back(end);
-    code->m_source = &script;
     return code;
 }
 
 const ScriptCode& ScriptCode::of(const ClientScript& script) {
-    if (!script.code || script.code->m_source != &script) script.code = build(script);
-    return *script.code;
+    if (!script.code.built) script.code.built = build(script);
+    return *script.code.built;
 }
 
 }  // namespace mrth::tarnwick

@@ -67,8 +67,7 @@ public:
         std::int32_t c = 0;
     };
 
-    // The script's code, built now when it has none yet or what it holds
-    // was built for another object (a copy of the script).
+    // The script's code, built now when it has none yet.
     static const ScriptCode& of(const ClientScript& script);
 
     // The entries, the end marker last.
@@ -79,7 +78,6 @@ private:
     static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
 
     std::vector<Op> m_ops;
-    const ClientScript* m_source = nullptr;
 };
 
 }  // namespace mrth::tarnwick
