@@ -263,5 +263,20 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
     EXPECT_EQ(shapes.locals, (std::vector<std::int32_t>{6, 6, 9}));
 }
 
+// A copy of a script that has run, then changed, runs its own instructions,
+// not the pre-decoded form of the one it was copied from.
+TEST(ScriptCalls, AChangedCopyOfAScriptThatHasRunRunsItsOwnInstructions) {
+    ScriptRig rig;
+    installMathsTextChatAndDatabaseOps(rig.vm);
+    const ClientScriptHandle first = rig.add(1, "push_int 3\npush_int 4\nop 4000 0\nreturn");
+    rig.run(1);
+    EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{7});
+    auto copy = std::make_shared<ClientScript>(*first);
+    copy->intOperands[1] = 10;
+    rig.loader.cache().put(1, copy);
+    rig.run(1);
+    EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{13});
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
