@@ -122,6 +122,11 @@ void MapSquareData::resetTiles() {
     m_hasOnePixelPlan = false;
 }
 
+MapLocationLook mapLocationLook(std::int32_t id) {
+    const std::shared_ptr<const LocType> type = getLocType(id);  // never empty
+    return {type->m_interactive != 0, type->m_mapSceneId};
+}
+
 bool MapSquareData::makeOnePixelPlan() {
     OnePixelPlan& plan = m_onePixelPlan;
     // Slot k + 1 of value values[k], added on first sight; 0 once full.
@@ -219,12 +224,8 @@ bool MapSquareData::makeOnePixelPlan() {
             }
         }
     }
-    for (const std::int32_t id : plan.locationIds) {
-        const std::shared_ptr<const LocType> type = getLocType(id);
-        plan.locationLooks.push_back(
-            type ? OnePixelPlan::LocationLook{type->m_interactive != 0, type->m_mapSceneId}
-                 : OnePixelPlan::LocationLook{false, -1});
-    }
+    for (const std::int32_t id : plan.locationIds)
+        plan.locationLooks.push_back(mapLocationLook(id));
     return true;
 }
 

@@ -63,6 +63,13 @@ constexpr std::int32_t GroundDecoration = 22;
 }
 }  // namespace maplocationshape
 
+// What painting reads of a location definition.
+struct MapLocationLook {
+    bool interactive;         // walls in the door colour
+    std::int32_t mapSceneId;  // -1 none
+};
+[[nodiscard]] MapLocationLook mapLocationLook(std::int32_t id);
+
 class MapSquareData {
 public:
     static constexpr std::int32_t SquareSide = 64;
@@ -213,12 +220,8 @@ public:
         std::array<std::vector<Fill>, FillWidths> fills;
         std::vector<MaskedTile> maskedTiles;
         std::vector<MaskedTile> upperOverlays;
-        struct LocationLook {
-            bool interactive;         // walls in the door colour
-            std::int32_t mapSceneId;  // -1 none
-        };
         std::vector<std::int32_t> locationIds;
-        std::vector<LocationLook> locationLooks;
+        std::vector<MapLocationLook> locationLooks;
         std::vector<LocationMark> locations;
     };
     // Null before a square's tile file is decoded, for a zone, and when the

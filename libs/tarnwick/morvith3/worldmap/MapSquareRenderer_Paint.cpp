@@ -15,7 +15,6 @@
 
 #include "core/SharedArray.h"
 #include "tarnwick/morvith3/cache/Archive.h"
-#include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/PixelFill.h"
@@ -90,23 +89,13 @@ private:
 };
 
 // What painting reads of a location definition, by location id.
-struct LocationLook {
-    bool interactive;
-    std::int32_t mapSceneId;
-};
-
 class LocationLooks {
 public:
-    const LocationLook& operator()(std::int32_t id) {
-        return m_looks.get(id, [](std::int32_t key) {
-            const std::shared_ptr<const LocType> type = getLocType(key);
-            return LocationLook{type->m_interactive != 0, type->m_mapSceneId};
-        });
-    }
+    const MapLocationLook& operator()(std::int32_t id) { return m_looks.get(id, mapLocationLook); }
 
 private:
     // Location ids are smart numbers: -1 and up.
-    PaintMemo<LocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
+    PaintMemo<MapLocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
 };
 
 // The shape masks as cells of the painting's size, s x s bytes each: the
@@ -685,7 +674,7 @@ void MapSquareRenderer::drawLocationsAtOnePixel(PixToolkit& toolkit, std::uint32
     std::array<std::uint32_t, 256> walls;
     std::array<MapScene, 256> scenes;
     for (std::size_t k = 0; k < plan.locationIds.size(); ++k) {
-        const MapSquareData::OnePixelPlan::LocationLook& look = plan.locationLooks[k];
+        const MapLocationLook& look = plan.locationLooks[k];
         const std::int32_t id = look.mapSceneId;
         // An id outside the set (-1 among them) draws nothing.
         const IndexedSprite* const sprite =
