@@ -415,6 +415,19 @@ void paintUpperOverlayTiles(const SquareCanvas& canvas, const MapSquareData& ent
     }
 }
 
+// A map scene by its id, drawn 2 x 2 tiles of s pixels (the wide ones a
+// pixel more); no sprite for an id outside the set (-1 among them).
+struct MapSceneDraw {
+    const IndexedSprite* sprite;
+    std::int32_t side;
+};
+MapSceneDraw mapSceneOf(const MapSceneSprites& mapScenes, std::int32_t id, std::int32_t s) {
+    if (id < 0 || static_cast<std::size_t>(id) >= mapScenes.size()) return {nullptr, 0};
+    const bool wide =
+        id == MapSquareRenderer::WideMapScenes[0] || id == MapSquareRenderer::WideMapScenes[1];
+    return {mapScenes[static_cast<std::size_t>(id)].get(), 2 * s + (wide ? 1 : 0)};
+}
+
 // One edge of a tile cell by rotation & 3: west, north, east, south.
 void drawWallLine(const SquareCanvas& canvas, std::uint32_t* cell, std::int32_t rotation,
                   std::uint32_t colour) {
@@ -667,28 +680,18 @@ void MapSquareRenderer::drawLocationsAtOnePixel(PixToolkit& toolkit, std::uint32
                                                 const MapSceneSprites& mapScenes,
                                                 const MapSquareData::OnePixelPlan& plan) const {
     // By location slot: the colour of its walls, its map scene and side.
-    struct MapScene {
-        const IndexedSprite* sprite;
-        std::int32_t side;
-    };
     std::array<std::uint32_t, 256> walls;
-    std::array<MapScene, 256> scenes;
+    std::array<squarepaint::MapSceneDraw, 256> scenes;
     for (std::size_t k = 0; k < plan.locationIds.size(); ++k) {
         const MapLocationLook& look = plan.locationLooks[k];
-        const std::int32_t id = look.mapSceneId;
-        // An id outside the set (-1 among them) draws nothing.
-        const IndexedSprite* const sprite =
-            id < 0 || static_cast<std::size_t>(id) >= mapScenes.size()
-                ? nullptr
-                : mapScenes[static_cast<std::size_t>(id)].get();
-        const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
         walls[k + 1] = look.interactive ? DoorColour : WallColour;
-        scenes[k + 1] = {sprite, wide ? 3 : 2};
+        scenes[k + 1] = squarepaint::mapSceneOf(mapScenes, look.mapSceneId, 1);
     }
     for (const MapSquareData::OnePixelPlan::LocationMark& mark : plan.locations) {
         if (mark.wall) {
             pixels[mark.pixel] = walls[mark.slot];
-        } else if (const MapScene& scene = scenes[mark.slot]; scene.sprite != nullptr) {
+        } else if (const squarepaint::MapSceneDraw& scene = scenes[mark.slot];
+                   scene.sprite != nullptr) {
             // Past its tile and the image: the toolkit clips it.
             toolkit.DrawIndexedSpriteScaled(*scene.sprite, mark.pixel % SquareSide,
                                             mark.pixel / SquareSide, scene.side, scene.side);
@@ -750,15 +753,12 @@ void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& e
     const std::int32_t s = paint.size();
     for (const MapLocation& location : entry.tileLocations(x, y)) {
         if (!maplocationshape::isMapScene(location.shape)) continue;
-        const std::int32_t id = paint.canvas.locations(location.id).mapSceneId;
-        // An id outside the set (-1 among them) draws nothing.
-        if (id < 0 || static_cast<std::size_t>(id) >= paint.mapScenes.size()) continue;
-        const IndexedSprite* sprite = paint.mapScenes[static_cast<std::size_t>(id)].get();
-        if (sprite == nullptr) continue;
-        const bool wide = id == WideMapScenes[0] || id == WideMapScenes[1];
-        const std::int32_t side = 2 * s + (wide ? 1 : 0);
+        const squarepaint::MapSceneDraw scene = squarepaint::mapSceneOf(
+            paint.mapScenes, paint.canvas.locations(location.id).mapSceneId, s);
+        if (scene.sprite == nullptr) continue;
         // Past its tile and the image: the toolkit clips it.
-        paint.toolkit.DrawIndexedSpriteScaled(*sprite, paint.left(x), paint.top(y), side, side);
+        paint.toolkit.DrawIndexedSpriteScaled(*scene.sprite, paint.left(x), paint.top(y),
+                                              scene.side, scene.side);
     }
 }
 
