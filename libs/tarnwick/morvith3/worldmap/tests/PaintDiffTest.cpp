@@ -249,51 +249,46 @@ test::MapTileRecord RandomTile(std::mt19937& rng, bool dense, bool manyOverlays 
     return test::MakeMapTile(underlay, overlays, locations);
 }
 
+// The entry of the record from byte `at`, its tiles from the tile file.
+template <class Entry>
+std::shared_ptr<Entry> DecodeEntry(const test::CompositeMapRecord& record, std::int32_t at,
+                                   const std::vector<std::uint8_t>& tileFile) {
+    const auto bytes = test::EncodeCompositeMap(record);
+    auto buffer = Record(bytes);
+    buffer->setPosition(at);
+    auto entry = std::make_shared<Entry>();
+    ErrorStatus status;
+    entry->unpack(*buffer, status);
+    EXPECT_FALSE(status.Failed());
+    auto tiles = Record(tileFile);
+    entry->unpackArea(*tiles, status);
+    EXPECT_FALSE(status.Failed());
+    return entry;
+}
+
 std::shared_ptr<MapSquareData> RandomSquare(std::mt19937& rng, std::uint8_t planes,
                                             bool manyOverlays) {
     test::CompositeMapRecord record;
     record.squares.push_back({0, 0, planes, 50, 50, 3, 4, 5, 2});
-    const auto bytes = test::EncodeCompositeMap(record);
-    auto buffer = Record(bytes);
-    buffer->setPosition(2);
-    auto entry = std::make_shared<MapSquareData>();
-    ErrorStatus status;
-    entry->unpack(*buffer, status);
-    EXPECT_FALSE(status.Failed());
     test::SquareTileFileRecord file;
     file.targetSquareX = 3;
     file.targetSquareY = 4;
     const bool dense = rng() % 2 == 0;
     for (auto& tile : file.tiles) tile = RandomTile(rng, dense, manyOverlays);
-    const auto tileBytes = test::EncodeSquareTileFile(file);
-    auto tb = Record(tileBytes);
-    entry->unpackArea(*tb, status);
-    EXPECT_FALSE(status.Failed());
-    return entry;
+    return DecodeEntry<MapSquareData>(record, 2, test::EncodeSquareTileFile(file));
 }
 
 std::shared_ptr<MapZoneData> RandomZone(std::mt19937& rng, std::uint8_t planes, std::uint8_t zx,
                                         std::uint8_t zy) {
     test::CompositeMapRecord record;
     record.zones.push_back({1, 0, planes, 50, 50, 0, 0, 3, 4, zx, zy, 5, 2});
-    const auto bytes = test::EncodeCompositeMap(record);
-    auto buffer = Record(bytes);
-    buffer->setPosition(4);
-    auto entry = std::make_shared<MapZoneData>();
-    ErrorStatus status;
-    entry->unpack(*buffer, status);
-    EXPECT_FALSE(status.Failed());
     test::ZoneTileFileRecord file;
     file.targetSquareX = 3;
     file.targetSquareY = 4;
     file.targetZoneX = zx;
     file.targetZoneY = zy;
     for (auto& tile : file.tiles) tile = RandomTile(rng, true);
-    const auto tileBytes = test::EncodeZoneTileFile(file);
-    auto tb = Record(tileBytes);
-    entry->unpackArea(*tb, status);
-    EXPECT_FALSE(status.Failed());
-    return entry;
+    return DecodeEntry<MapZoneData>(record, 4, test::EncodeZoneTileFile(file));
 }
 
 TEST(PaintDiff, RandomSquaresAndZonesMatchAPlainPainting) {
