@@ -192,14 +192,14 @@ public:
     void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
                          std::int32_t size, std::int32_t plane, std::int32_t x,
                          std::int32_t y) const;
-    // What the minimap reads of every tile of a plane, indexed as the tiles
-    // (x × height + y); empty outside the planes. Kept by the adders, the
-    // removers, setBridge and clear: a record's highlight changed in place
-    // is not seen here.
     // Whether any tile of the plane has an active highlight (getTileMarker).
     bool hasTileMarkers(std::int32_t plane) const {
         return plane >= 0 && plane < m_planes && m_markedTiles[static_cast<std::size_t>(plane)] > 0;
     }
+    // What the minimap reads of every tile of a plane, indexed as the tiles
+    // (x × height + y); empty outside the planes. Kept by the adders, the
+    // removers, setBridge and clear: a record's highlight changed in place
+    // is not seen here.
     std::span<const SceneMinimapTile> minimapTiles(std::int32_t plane) const {
         if (plane < 0 || plane >= m_planes) return {};
         const std::size_t count =
