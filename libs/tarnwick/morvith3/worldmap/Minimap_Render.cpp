@@ -14,6 +14,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
+#include "tarnwick/morvith3/worldmap/MapSquareData.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
@@ -27,10 +28,6 @@ constexpr std::uint8_t HiddenFromMinimap = 0x10;
 constexpr std::int32_t FirstPaintedTile = 1;
 constexpr std::int32_t LastPaintedTile = 102;
 constexpr std::int32_t TopLevel = 3;
-constexpr std::int32_t DiagonalWallShape = 9;
-constexpr std::int32_t CornerPostShape = 3;
-constexpr std::int32_t SideWallShape = 0;
-constexpr std::int32_t CornerWallShape = 2;
 constexpr std::uint32_t DiagonalDoorColour = 0xFFEE0000;
 constexpr std::uint32_t DiagonalWallColour = 0xFFEEEEEE;
 
@@ -346,7 +343,7 @@ void Minimap::renderTileLocations(const Scene& scene, std::int32_t level, std::i
         if (type->m_mapSceneId != -1) {
             drawMapScene(type->m_mapSceneId, type->m_sizeX, type->m_sizeY, x, y,
                          SceneLayer::WallOrObject);
-        } else if (at.shape == DiagonalWallShape) {
+        } else if (at.shape == maplocationshape::DiagonalWall) {
             paintDiagonal(x, y, at.rotation,
                           SceneObjectTag::isInteractable(tag) ? DiagonalDoorColour
                                                               : DiagonalWallColour);
@@ -387,9 +384,10 @@ void Minimap::paintWall(std::int32_t x, std::int32_t y, std::int32_t shape, std:
     static constexpr Edge Sides[4] = {Edge::West, Edge::North, Edge::East, Edge::South};
     static constexpr Edge CornerSecondSides[4] = {Edge::North, Edge::East, Edge::South,
                                                   Edge::West};
-    if (shape == SideWallShape || shape == CornerWallShape) line(Sides[rotation]);
-    if (shape == CornerWallShape) line(CornerSecondSides[rotation]);
-    if (shape == CornerPostShape) {
+    if (shape == maplocationshape::StraightWall || shape == maplocationshape::LWall)
+        line(Sides[rotation]);
+    if (shape == maplocationshape::LWall) line(CornerSecondSides[rotation]);
+    if (shape == maplocationshape::WallPost) {
         // Top-left, top-right, bottom-right, bottom-left by rotation.
         const std::ptrdiff_t corners[4] = {0, s - 1, (s - 1) * side + s - 1, (s - 1) * side};
         block[corners[rotation]] = colour;
