@@ -74,11 +74,7 @@ void MidiSynth::ApplyRequests() {
         m_time = 0;
         m_loopStartTime = 0;
         if (m_parser) {
-            for (std::int32_t track = 0; track < m_parser->GetTrackCount(); ++track) {
-                m_parser->GotoTrack(track);
-                m_parser->ReadTrackDelta(track);
-                m_parser->MarkTrackPosition(track);
-            }
+            m_parser->Reset(0);
             m_track = m_parser->GetNextTrack();
             m_tick = m_track >= 0 ? m_parser->GetTrackTick(m_track) : 0;
             m_nextEventTime = m_parser->TimeOfTick(m_tick);
@@ -137,16 +133,9 @@ bool MidiSynth::ProcessEvents() {
     bool ended = track < 0;
     for (;;) {
         while (!ended && parser.GetTrackTick(track) == m_tick) {
-            parser.GotoTrack(track);
-            const std::int32_t message = parser.ReadMessage(track);
-            if (message == midi2::MidiParser::EndOfTrack) {
-                parser.SetTrackDone();
-                parser.MarkTrackPosition(track);
-                break;
-            }
+            const std::int32_t message = parser.ReadEvent(track);
+            if (message == midi2::MidiParser::EndOfTrack) break;
             if ((message & 0x80) != 0) HandleMessage(message);
-            parser.ReadTrackDelta(track);
-            parser.MarkTrackPosition(track);
         }
         // Every track has ended (by its end event or by running out of
         // bytes). A looping song goes on from the time it ended at, unless

@@ -21,19 +21,9 @@ bool Song::collectUsedNotes(ErrorStatus& status) {
     std::array<std::int32_t, 16> patches{};
     banks[PercussionChannel] = PercussionPatch;
     patches[PercussionChannel] = PercussionPatch;
-    for (std::int32_t track = 0; track < parser.GetTrackCount(); ++track) {
-        parser.GotoTrack(track);
-        parser.ReadTrackDelta(track);
-        parser.MarkTrackPosition(track);
-    }
+    parser.Reset(0);
     for (std::int32_t track = parser.GetNextTrack(); track >= 0; track = parser.GetNextTrack()) {
-        parser.GotoTrack(track);
-        const std::int32_t message = parser.ReadMessage(track);
-        if (message == midi2::MidiParser::EndOfTrack) {
-            parser.SetTrackDone();
-            parser.MarkTrackPosition(track);
-            continue;
-        }
+        const std::int32_t message = parser.ReadEvent(track);
         const std::int32_t status = message & 0xF0;
         const auto channel = static_cast<std::size_t>(message & 0x0F);
         const std::int32_t data1 = message >> 8 & 0x7F;
@@ -50,8 +40,6 @@ bool Song::collectUsedNotes(ErrorStatus& status) {
                 m_usedNotes[patches[channel]][static_cast<std::size_t>(data1)] = 1;
             }
         }
-        parser.ReadTrackDelta(track);
-        parser.MarkTrackPosition(track);
     }
     return true;
 }

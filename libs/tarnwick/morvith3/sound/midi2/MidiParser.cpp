@@ -172,6 +172,18 @@ std::int32_t MidiParser::ReadMessage(std::int32_t index) {
     return readChannelMessage(status);
 }
 
+std::int32_t MidiParser::ReadEvent(std::int32_t track) {
+    GotoTrack(track);
+    const std::int32_t message = ReadMessage(track);
+    if (message == EndOfTrack) {
+        SetTrackDone();
+    } else {
+        ReadTrackDelta(track);
+    }
+    MarkTrackPosition(track);
+    return message;
+}
+
 std::int32_t MidiParser::readMeta(const Track& track) {
     const auto type = static_cast<std::uint8_t>(m_file.readUnsignedByte());
     std::uint32_t length = 0;

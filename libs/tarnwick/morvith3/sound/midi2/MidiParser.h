@@ -6,7 +6,8 @@
 //
 // Calling order for one event of track t: GotoTrack(t), ReadMessage(t), then
 // ReadTrackDelta(t) and MarkTrackPosition(t); after an end of track
-// SetTrackDone() and MarkTrackPosition(t) instead.
+// SetTrackDone() and MarkTrackPosition(t) instead; ReadEvent(t) does all of
+// it. Reset(0) (or, once, that delta read for every track) starts a file.
 //
 // Every read stays inside the track being read: an event or a length that
 // runs past the track's end reads as its end of track (ReadMessage answers
@@ -60,6 +61,9 @@ public:
     void ReadTrackDelta(std::int32_t track);
     // One event at the read position: a message value (see above).
     std::int32_t ReadMessage(std::int32_t track);
+    // The whole calling order for the track's next event: its message, the
+    // track left at the event after it (or ended after an end of track).
+    std::int32_t ReadEvent(std::int32_t track);
 
     // The track with the smallest next tick among those not ended, the
     // lowest-numbered on ties; -1 when all have ended.
