@@ -11,6 +11,9 @@
 #include "audiodemo/DemoCache.h"
 #include "audiodemo/SynthDemo.h"
 #include "cachebuilder/SampleCacheArchives.h"
+#include "cachebuilder/SampleInstruments.h"
+#include "cachebuilder/SampleSoundEffects.h"
+#include "tarnwick/morvith3/sound/MusicPatch.h"
 
 namespace mrth::test {
 
@@ -23,9 +26,9 @@ int FailSong(const std::string& message) {
     return 1;
 }
 
-constexpr std::int32_t EffectsArchive = 4;
-constexpr std::int32_t SamplesArchive = 14;
-constexpr std::int32_t PatchesArchive = 15;
+constexpr std::int32_t EffectsArchive = SoundEffectArchive;
+constexpr std::int32_t SamplesArchive = MusicSampleArchive;
+constexpr std::int32_t PatchesArchive = tarnwick::MusicPatch::Archive;
 
 }  // namespace
 
