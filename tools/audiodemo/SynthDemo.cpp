@@ -1,7 +1,7 @@
 #include "audiodemo/SynthDemo.h"
 
 #include <algorithm>
-#include <vector>
+#include <array>
 
 #include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/sound/MidiSynth.h"
@@ -14,36 +14,37 @@ namespace mrth::test {
 
 void UseOfflineFormat() { tarnwick::PCMPlayer::SetFormat(tarnwick::PCMPlayer::PlayerRate, true); }
 
-PcmRecording RenderStream(tarnwick::PcmStream& stream, std::int64_t frames) {
-    constexpr std::int32_t Block = tarnwick::PCMPlayer::BlockFrames;
-    PcmRecording recording;
-    recording.rate = tarnwick::PCMPlayer::PlayerRate;
-    recording.channels = 2;
-    recording.samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)) * 2);
-    std::vector<std::int32_t> block(Block * 2);
-    for (std::int64_t done = 0; done < frames; done += Block) {
-        const auto length = static_cast<std::int32_t>(std::min<std::int64_t>(Block, frames - done));
-        std::fill(block.begin(), block.end(), 0);
-        stream.Fill(block.data(), 0, length);
-        for (std::int32_t i = 0; i < length * 2; ++i) {
-            recording.samples.push_back(static_cast<std::int16_t>(
-                std::clamp(block[static_cast<std::size_t>(i)] >> 8, -32768, 32767)));
-        }
-    }
-    return recording;
-}
-
 namespace {
 
 constexpr std::int32_t UpdateBudget = 22050;
 constexpr std::int32_t MaxLoadRounds = 1000;
 constexpr std::int64_t MaxSongFrames = std::int64_t{22050} * 600;
 
-void Append(PcmRecording& to, const PcmRecording& from) {
-    to.samples.insert(to.samples.end(), from.samples.begin(), from.samples.end());
+// frames more frames of the stream onto the recording's samples.
+void AppendStream(tarnwick::PcmStream& stream, std::int64_t frames, PcmRecording& to) {
+    constexpr std::int32_t Block = tarnwick::PCMPlayer::BlockFrames;
+    std::array<std::int32_t, std::size_t{Block} * 2> block{};
+    for (std::int64_t done = 0; done < frames; done += Block) {
+        const auto length = static_cast<std::int32_t>(std::min<std::int64_t>(Block, frames - done));
+        block.fill(0);
+        stream.Fill(block.data(), 0, length);
+        for (std::int32_t i = 0; i < length * 2; ++i) {
+            to.samples.push_back(static_cast<std::int16_t>(
+                std::clamp(block[static_cast<std::size_t>(i)] >> 8, -32768, 32767)));
+        }
+    }
 }
 
 }  // namespace
+
+PcmRecording RenderStream(tarnwick::PcmStream& stream, std::int64_t frames) {
+    PcmRecording recording;
+    recording.rate = tarnwick::PCMPlayer::PlayerRate;
+    recording.channels = 2;
+    recording.samples.reserve(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)) * 2);
+    AppendStream(stream, frames, recording);
+    return recording;
+}
 
 bool RenderSong(tarnwick::Archive& effects, tarnwick::Archive& samples, tarnwick::Archive& patches,
                 std::span<const std::uint8_t> record, SongRendering& out, std::string& error) {
@@ -79,10 +80,10 @@ bool RenderSong(tarnwick::Archive& effects, tarnwick::Archive& samples, tarnwick
             error = "the song runs past ten minutes";
             return false;
         }
-        Append(out.recording, RenderStream(synth, Block));
+        AppendStream(synth, Block, out.recording);
         out.songFrames += Block;
     }
-    Append(out.recording, RenderStream(synth, SongTailFrames));
+    AppendStream(synth, SongTailFrames, out.recording);
     return true;
 }
 
