@@ -14,13 +14,7 @@ using mrth::tarnwick::midi2::MidiParser;
 void ReadAll(MidiParser& parser) {
     for (std::int32_t t = parser.GetNextTrack(); t != -1; t = parser.GetNextTrack()) {
         static_cast<void>(parser.TimeOfTick(parser.GetTrackTick(t)));
-        parser.GotoTrack(t);
-        if (parser.ReadMessage(t) == MidiParser::EndOfTrack) {
-            parser.SetTrackDone();
-        } else {
-            parser.ReadTrackDelta(t);
-        }
-        parser.MarkTrackPosition(t);
+        static_cast<void>(parser.ReadEvent(t));
     }
 }
 
@@ -30,11 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mrth::ErrorStatus status;
     MidiParser parser;
     if (!parser.SetMidi(std::span<const std::uint8_t>(data, size), status)) return 0;
-    for (std::int32_t t = 0; t < parser.GetTrackCount(); ++t) {
-        parser.GotoTrack(t);
-        parser.ReadTrackDelta(t);
-        parser.MarkTrackPosition(t);
-    }
+    parser.Reset(0);
     ReadAll(parser);
     parser.Reset(parser.TimeOfTick(0));
     ReadAll(parser);
