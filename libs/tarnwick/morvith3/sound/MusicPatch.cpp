@@ -345,9 +345,11 @@ bool MusicPatch::loadSamples(SoundCache& cache, const NoteFlags* flags, std::int
         if (flags != nullptr && (*flags)[note] == 0) continue;
         const std::int32_t code = m_sampleCodes[note];
         if (code == 0) continue;
-        // Consecutive runs of one code share the sample asked for once.
-        std::shared_ptr<RawSound> sound = code == previousCode ? previous : nullptr;
-        if (!sound) {
+        // Consecutive notes of one code share the sample asked for once; one
+        // that is not there yet (not loaded, or out of budget) is not there
+        // for the next note of this call either.
+        std::shared_ptr<RawSound> sound = previous;
+        if (code != previousCode) {
             const std::int32_t id = (code - 1) >> 2;
             sound = ((code - 1) & 1) == 0 ? cache.GetEffect(id, budget, status)
                                           : cache.GetSample(id, budget, status);
