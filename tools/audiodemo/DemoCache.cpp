@@ -30,20 +30,28 @@ bool ReadDemoCache(const std::string& folder, SampleCache& cache, std::string& e
     return false;
 }
 
-bool ParseDemoSoundArguments(const std::vector<std::string>& args, DemoSoundArguments& out) {
-    std::string idText;
+bool ParseDemoCacheArguments(const std::vector<std::string>& args, std::string& cacheFolder,
+                             std::string& wavPath, std::string& subject) {
+    bool found = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--cache" && i + 1 < args.size()) {
-            out.cacheFolder = args[++i];
+            cacheFolder = args[++i];
         } else if (args[i] == "--wav" && i + 1 < args.size()) {
-            out.wavPath = args[++i];
-        } else if (idText.empty()) {
-            idText = args[i];
+            wavPath = args[++i];
+        } else if (!found) {
+            subject = args[i];
+            found = true;
         } else {
             return false;
         }
     }
-    return ParseId(idText, out.id);
+    return found;
+}
+
+bool ParseDemoSoundArguments(const std::vector<std::string>& args, DemoSoundArguments& out) {
+    std::string idText;
+    return ParseDemoCacheArguments(args, out.cacheFolder, out.wavPath, idText) &&
+           ParseId(idText, out.id);
 }
 
 bool ParseDemoWavArgument(const std::vector<std::string>& args, std::string& wavPath) {

@@ -25,6 +25,12 @@ namespace mrth::test {
 [[nodiscard]] bool ReadDemoCache(const std::string& folder, SampleCache& cache,
                                  std::string& error);
 
+// [--cache FOLDER] [--wav FILE] SUBJECT, in any order: false unless there
+// is exactly one SUBJECT. Options left out leave their strings as they are.
+[[nodiscard]] bool ParseDemoCacheArguments(const std::vector<std::string>& args,
+                                           std::string& cacheFolder, std::string& wavPath,
+                                           std::string& subject);
+
 // [--cache FOLDER] [--wav FILE] ID, in any order.
 struct DemoSoundArguments {
     std::string cacheFolder;

@@ -35,17 +35,8 @@ constexpr std::int32_t PatchesArchive = tarnwick::MusicPatch::Archive;
 int RunSongCommand(const std::vector<std::string>& args) {
     std::string cacheFolder;
     std::string wavPath = "song.wav";
-    std::vector<std::string> positional;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--cache" && i + 1 < args.size()) {
-            cacheFolder = args[++i];
-        } else if (args[i] == "--wav" && i + 1 < args.size()) {
-            wavPath = args[++i];
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    if (positional.size() != 1) {
+    std::string songText;
+    if (!ParseDemoCacheArguments(args, cacheFolder, wavPath, songText)) {
         std::fprintf(stderr, "usage: audiodemo %s\n", SongUsage);
         return 2;
     }
@@ -53,7 +44,7 @@ int RunSongCommand(const std::vector<std::string>& args) {
     std::string error;
     if (!ReadDemoCache(cacheFolder, cache, error)) return FailSong(error);
     std::vector<std::uint8_t> record;
-    if (!ReadDemoSong(cache, positional[0], record, error)) return FailSong(error);
+    if (!ReadDemoSong(cache, songText, record, error)) return FailSong(error);
     SampleCacheArchives archives(cache, {EffectsArchive, SamplesArchive, PatchesArchive});
     for (const std::int32_t id : {EffectsArchive, SamplesArchive, PatchesArchive})
         if (archives.archive(id) == nullptr) return FailSong("the cache has no archive " + std::to_string(id));
