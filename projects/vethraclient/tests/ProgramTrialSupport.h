@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,16 @@ inline void PostWindowEvent(const std::atomic<VethraClient*>& running, SDL_Event
 inline void TakeNoPointerGrab(Application& app) {
     if (auto* const router = dynamic_cast<WindowInputRouter*>(app.GetInput()))
         router->SetCaptureSeam([](bool) {});
+}
+
+// What the logic thread last published, read on the test thread under the
+// observed state's lock: look(read) returns read(observed).
+template <class Observed>
+auto LockedReader(Observed& observed) {
+    return [&observed](auto read) {
+        const std::lock_guard lock(observed.mutex);
+        return read(observed);
+    };
 }
 
 // Runs the deployed program with the settings file, as `vethraclient

@@ -231,10 +231,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
     PanelsObserved observed;
     s_panelsReporter = &reporter;
     s_panelsObserved = &observed;
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto row = [&](std::int32_t file) {
         return look([file](PanelsObserved& o) {
             return static_cast<std::size_t>(file) < o.rows.size()

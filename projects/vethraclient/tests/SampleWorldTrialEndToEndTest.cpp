@@ -436,10 +436,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     ScreenObserved observed;
     s_screenReporter = &reporter;
     s_screenObserved = &observed;
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](ScreenObserved& o) { return o.title; }); };
     const auto post = [](SDL_Event event) { test::PostWindowEvent(s_screenApp, event); };
     const test::TitleRoad road(post, view);
@@ -777,10 +774,7 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
     WalkObserved observed;
     s_walkReporter = &reporter;
     s_walkObserved = &observed;
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](WalkObserved& o) { return o.title; }); };
     const auto post = [](SDL_Event event) { test::PostWindowEvent(s_walkApp, event); };
     const auto click = [&](std::pair<int, int> point) {
@@ -1070,10 +1064,7 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
     TitleSongObserved observed;
     s_titleSongReporter = &reporter;
     s_titleSongObserved = &observed;
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](TitleSongObserved& o) { return o.title; }); };
     const auto post = [](SDL_Event event) { test::PostWindowEvent(s_titleSongApp, event); };
     test::FrameSpan firstNote;
@@ -1230,10 +1221,7 @@ int RunHighlights(test::LocalWorld& world, bool press, Capture& shown) {
     // The minimap's tint steps on from the last region built in the
     // process: each run starts from a fresh program's.
     tarnwick::floorTint() = tarnwick::FloorTint{};
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto post = [](SDL_Event event) { test::PostWindowEvent(s_screenApp, event); };
     std::thread watcher([&] {
         post(test::MotionEvent(0, -40, -40));

@@ -259,10 +259,7 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
     MapObserved observed;
     s_mapReporter = &reporter;
     s_mapObserved = &observed;
-    const auto look = [&](auto read) {
-        const std::lock_guard lock(observed.mutex);
-        return read(observed);
-    };
+    const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](MapObserved& o) { return o.title; }); };
     const auto post = [](SDL_Event event) { test::PostWindowEvent(s_mapApp, event); };
     const test::TitleRoad road(post, view);
