@@ -18,6 +18,7 @@
 #include "testsupport/WaitUntil.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
+#include "web/ErrorReporter.h"
 
 namespace mrth::test {
 
@@ -49,6 +50,19 @@ inline void TakeNoPointerGrab(Application& app) {
     if (auto* const router = dynamic_cast<WindowInputRouter*>(app.GetInput()))
         router->SetCaptureSeam([](bool) {});
 }
+
+// One trial's client seam: the program's entry takes plain functions, so
+// the client it makes reaches the test's reporter and observed state
+// through these statics; app names the running program while it lives.
+template <class TrialClient, class Observed>
+struct TrialSeam {
+    static inline std::atomic<VethraClient*> app{nullptr};
+    static inline ErrorReporter* reporter = nullptr;
+    static inline Observed* observed = nullptr;
+    static std::unique_ptr<tarnwick::Client> MakeClient() {
+        return std::make_unique<TrialClient>(*reporter, *observed);
+    }
+};
 
 // What the logic thread last published, read on the test thread under the
 // observed state's lock: look(read) returns read(observed).

@@ -150,13 +150,7 @@ private:
     std::int32_t m_lastFrame = -1;
 };
 
-std::atomic<VethraClient*> s_panelsApp{nullptr};
-ErrorReporter* s_panelsReporter = nullptr;
-PanelsObserved* s_panelsObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakePanelsClient() {
-    return std::make_unique<PanelsClient>(*s_panelsReporter, *s_panelsObserved);
-}
+using PanelsSeam = test::TrialSeam<PanelsClient, PanelsObserved>;
 
 // Main thread: the area of the window as the X server shows it.
 bool CaptureArea(Application& running, const Area& area, test::RgbaImage& out, std::string& error) {
@@ -194,7 +188,7 @@ struct Capture {
 Capture CaptureSettled(const Area& area) {
     Capture last;
     for (int attempt = 0; attempt < CaptureAttempts; ++attempt) {
-        VethraClient* const app = s_panelsApp.load();
+        VethraClient* const app = PanelsSeam::app.load();
         if (app == nullptr) break;
         Capture shown;
         app->RunOnMainThreadAndWait([&](Application& running) {
@@ -229,8 +223,8 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
 
     ErrorReporter reporter;
     PanelsObserved observed;
-    s_panelsReporter = &reporter;
-    s_panelsObserved = &observed;
+    PanelsSeam::reporter = &reporter;
+    PanelsSeam::observed = &observed;
     const auto look = test::LockedReader(observed);
     const auto row = [&](std::int32_t file) {
         return look([file](PanelsObserved& o) {
@@ -240,7 +234,7 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
         });
     };
     const auto view = [&] { return look([](PanelsObserved& o) { return o.title; }); };
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_panelsApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(PanelsSeam::app, event); };
     const auto click = [&](std::pair<int, int> point) {
         post(test::MotionEvent(0, point.first, point.second));
         post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, point.first, point.second));
@@ -295,7 +289,8 @@ TEST(SamplePanelsTrial, TheThirdTabShowsFriendsRanksAndTheTradingPost) {
         }
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunTrialProgram<s_panelsApp, MakePanelsClient>(world->SettingsFile());
+    const int code =
+        test::RunTrialProgram<PanelsSeam::app, PanelsSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
 

@@ -305,13 +305,7 @@ private:
     bool m_paletteSeeded = false;
 };
 
-std::atomic<VethraClient*> s_screenApp{nullptr};
-ErrorReporter* s_screenReporter = nullptr;
-ScreenObserved* s_screenObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeScreenClient() {
-    return std::make_unique<ScreenClient>(*s_screenReporter, *s_screenObserved);
-}
+using ScreenSeam = test::TrialSeam<ScreenClient, ScreenObserved>;
 
 // What the window showed of the canvas.
 struct Capture {
@@ -369,7 +363,7 @@ template <typename Done>
 Capture CaptureSettled(Done done) {
     Capture last;
     for (int attempt = 0; attempt < CaptureAttempts; ++attempt) {
-        VethraClient* const app = s_screenApp.load();
+        VethraClient* const app = ScreenSeam::app.load();
         if (app == nullptr) break;
         Capture shown;
         app->RunOnMainThreadAndWait(
@@ -434,11 +428,11 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
 
     ErrorReporter reporter;
     ScreenObserved observed;
-    s_screenReporter = &reporter;
-    s_screenObserved = &observed;
+    ScreenSeam::reporter = &reporter;
+    ScreenSeam::observed = &observed;
     const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](ScreenObserved& o) { return o.title; }); };
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_screenApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(ScreenSeam::app, event); };
     const test::TitleRoad road(post, view);
     Capture first;
     Capture resized;
@@ -518,7 +512,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         })) << "no click after the tab's press";
 
         // A taller window: the screen is laid out again.
-        if (VethraClient* const app = s_screenApp.load()) {
+        if (VethraClient* const app = ScreenSeam::app.load()) {
             app->RunOnMainThreadAndWait([](Application& running) {
                 if (AppWindow* const window = running.GetWindow()) {
                     SDL_SetWindowPosition(window->GlWindow().Sdl(), 0, 0);
@@ -534,7 +528,8 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         });
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunTrialProgram<s_screenApp, MakeScreenClient>(world->SettingsFile());
+    const int code =
+        test::RunTrialProgram<ScreenSeam::app, ScreenSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(chime.has_value());
@@ -702,13 +697,7 @@ private:
     std::int32_t m_ambientVolume = -1;
 };
 
-std::atomic<VethraClient*> s_walkApp{nullptr};
-ErrorReporter* s_walkReporter = nullptr;
-WalkObserved* s_walkObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeWalkClient() {
-    return std::make_unique<WalkClient>(*s_walkReporter, *s_walkObserved);
-}
+using WalkSeam = test::TrialSeam<WalkClient, WalkObserved>;
 
 // The tiles the server's packets 34 named, in order.
 std::vector<test::RegionPoint> WalkTargets(test::FakeGameServer& server) {
@@ -772,11 +761,11 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
 
     ErrorReporter reporter;
     WalkObserved observed;
-    s_walkReporter = &reporter;
-    s_walkObserved = &observed;
+    WalkSeam::reporter = &reporter;
+    WalkSeam::observed = &observed;
     const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](WalkObserved& o) { return o.title; }); };
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_walkApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(WalkSeam::app, event); };
     const auto click = [&](std::pair<int, int> point) {
         post(test::MotionEvent(0, point.first, point.second));
         post(test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT, point.first, point.second));
@@ -951,7 +940,8 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
 
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunTrialProgram<s_walkApp, MakeWalkClient>(world->SettingsFile());
+    const int code =
+        test::RunTrialProgram<WalkSeam::app, WalkSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(world->GameServer().failures().empty())
@@ -1045,13 +1035,7 @@ private:
     TitleSongObserved& m_observed;
 };
 
-std::atomic<VethraClient*> s_titleSongApp{nullptr};
-ErrorReporter* s_titleSongReporter = nullptr;
-TitleSongObserved* s_titleSongObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeTitleSongClient() {
-    return std::make_unique<TitleSongClient>(*s_titleSongReporter, *s_titleSongObserved);
-}
+using TitleSongSeam = test::TrialSeam<TitleSongClient, TitleSongObserved>;
 
 TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
     test::ApplicationEnvironment environment;
@@ -1062,11 +1046,11 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
 
     ErrorReporter reporter;
     TitleSongObserved observed;
-    s_titleSongReporter = &reporter;
-    s_titleSongObserved = &observed;
+    TitleSongSeam::reporter = &reporter;
+    TitleSongSeam::observed = &observed;
     const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](TitleSongObserved& o) { return o.title; }); };
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_titleSongApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(TitleSongSeam::app, event); };
     test::FrameSpan firstNote;
     std::size_t mutedFrame = 0;
     std::thread watcher([&] {
@@ -1095,7 +1079,7 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
     const int code =
-        test::RunTrialProgram<s_titleSongApp, MakeTitleSongClient>(world->SettingsFile());
+        test::RunTrialProgram<TitleSongSeam::app, TitleSongSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
 
@@ -1203,12 +1187,8 @@ private:
     std::int32_t m_lastFrame = -1;
 };
 
-ErrorReporter* s_highlightsReporter = nullptr;
-HighlightsObserved* s_highlightsObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeHighlightsClient() {
-    return std::make_unique<HighlightsClient>(*s_highlightsReporter, *s_highlightsObserved);
-}
+// Runs as the screen trial's program (ScreenSeam::app): its captures read that.
+using HighlightsSeam = test::TrialSeam<HighlightsClient, HighlightsObserved>;
 
 // One run of the program: signed in and settled, press (when asked) the
 // button until both highlights show, then the settled window once both
@@ -1216,13 +1196,13 @@ std::unique_ptr<tarnwick::Client> MakeHighlightsClient() {
 int RunHighlights(test::LocalWorld& world, bool press, Capture& shown) {
     ErrorReporter reporter;
     HighlightsObserved observed;
-    s_highlightsReporter = &reporter;
-    s_highlightsObserved = &observed;
+    HighlightsSeam::reporter = &reporter;
+    HighlightsSeam::observed = &observed;
     // The minimap's tint steps on from the last region built in the
     // process: each run starts from a fresh program's.
     tarnwick::floorTint() = tarnwick::FloorTint{};
     const auto look = test::LockedReader(observed);
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_screenApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(ScreenSeam::app, event); };
     std::thread watcher([&] {
         post(test::MotionEvent(0, -40, -40));
         EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
@@ -1255,7 +1235,8 @@ int RunHighlights(test::LocalWorld& world, bool press, Capture& shown) {
         shown = CaptureSettled([](const Capture&) { return true; });
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunTrialProgram<s_screenApp, MakeHighlightsClient>(world.SettingsFile());
+    const int code =
+        test::RunTrialProgram<ScreenSeam::app, HighlightsSeam::MakeClient>(world.SettingsFile());
     watcher.join();
     return code;
 }

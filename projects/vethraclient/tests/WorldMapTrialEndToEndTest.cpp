@@ -176,13 +176,7 @@ private:
     std::int32_t m_lastFrame = -1;
 };
 
-std::atomic<VethraClient*> s_mapApp{nullptr};
-ErrorReporter* s_mapReporter = nullptr;
-MapObserved* s_mapObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeMapClient() {
-    return std::make_unique<MapClient>(*s_mapReporter, *s_mapObserved);
-}
+using MapSeam = test::TrialSeam<MapClient, MapObserved>;
 
 // The presented canvas's pixels in the map's box (main thread, between
 // two presents), opaque; empty when the canvas does not hold it.
@@ -257,11 +251,11 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
 
     ErrorReporter reporter;
     MapObserved observed;
-    s_mapReporter = &reporter;
-    s_mapObserved = &observed;
+    MapSeam::reporter = &reporter;
+    MapSeam::observed = &observed;
     const auto look = test::LockedReader(observed);
     const auto view = [&] { return look([](MapObserved& o) { return o.title; }); };
-    const auto post = [](SDL_Event event) { test::PostWindowEvent(s_mapApp, event); };
+    const auto post = [](SDL_Event event) { test::PostWindowEvent(MapSeam::app, event); };
     const test::TitleRoad road(post, view);
 
     Comparison shown;
@@ -283,7 +277,7 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
         if (settled) {
             // A frame drawn before the map settled may still be shown.
             for (int read = 0; read < FrameReads; ++read) {
-                VethraClient* const app = s_mapApp.load();
+                VethraClient* const app = MapSeam::app.load();
                 if (app == nullptr) break;
                 const auto [left, top] =
                     look([](MapObserved& o) { return std::pair{o.mapX, o.mapY}; });
@@ -337,7 +331,8 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
         }
         post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
-    const int code = test::RunTrialProgram<s_mapApp, MakeMapClient>(world->SettingsFile());
+    const int code =
+        test::RunTrialProgram<MapSeam::app, MapSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
 
