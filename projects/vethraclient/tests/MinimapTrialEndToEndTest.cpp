@@ -210,13 +210,7 @@ private:
     std::int32_t m_lastFrame = -1;
 };
 
-std::atomic<VethraClient*> s_minimapApp{nullptr};
-ErrorReporter* s_minimapReporter = nullptr;
-TrialObserved* s_minimapObserved = nullptr;
-
-std::unique_ptr<tarnwick::Client> MakeMinimapClient() {
-    return std::make_unique<MinimapTrialClient>(*s_minimapReporter, *s_minimapObserved);
-}
+using MinimapSeam = test::TrialSeam<MinimapTrialClient, TrialObserved>;
 
 // The presented canvas's pixels in the minimap's box (main thread, between
 // two presents); empty when the canvas does not hold it.
@@ -302,8 +296,8 @@ void RunMinimapTrial(const TrialWorld& trialWorld) {
 
     ErrorReporter reporter;
     TrialObserved observed(trialWorld);
-    s_minimapReporter = &reporter;
-    s_minimapObserved = &observed;
+    MinimapSeam::reporter = &reporter;
+    MinimapSeam::observed = &observed;
     const auto waitForPhase = [&](Phase phase) {
         return test::WaitUntil(TrialPatience, [&] {
             const std::lock_guard lock(observed.mutex);
@@ -326,7 +320,7 @@ void RunMinimapTrial(const TrialWorld& trialWorld) {
     const auto shownAs = [&](const std::vector<std::uint32_t>& expected) {
         Comparison last;
         for (int read = 0; read < FrameReads; ++read) {
-            VethraClient* const app = s_minimapApp.load();
+            VethraClient* const app = MinimapSeam::app.load();
             if (app == nullptr) break;
             std::int32_t left = -1;
             std::int32_t top = -1;
@@ -369,15 +363,16 @@ void RunMinimapTrial(const TrialWorld& trialWorld) {
                 const std::lock_guard lock(observed.mutex);
                 point = observed.clickWindow;
             }
-            test::PostWindowEvent(s_minimapApp, test::MotionEvent(0, point.first, point.second));
+            test::PostWindowEvent(MinimapSeam::app,
+                                  test::MotionEvent(0, point.first, point.second));
             std::this_thread::sleep_for(200ms);
-            test::PostWindowEvent(s_minimapApp, test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0,
-                                                                  SDL_BUTTON_LEFT, point.first,
-                                                                  point.second));
+            test::PostWindowEvent(MinimapSeam::app,
+                                  test::ButtonEvent(SDL_MOUSEBUTTONDOWN, 0, SDL_BUTTON_LEFT,
+                                                    point.first, point.second));
             std::this_thread::sleep_for(200ms);
-            test::PostWindowEvent(s_minimapApp, test::ButtonEvent(SDL_MOUSEBUTTONUP, 0,
-                                                                  SDL_BUTTON_LEFT, point.first,
-                                                                  point.second));
+            test::PostWindowEvent(MinimapSeam::app,
+                                  test::ButtonEvent(SDL_MOUSEBUTTONUP, 0, SDL_BUTTON_LEFT,
+                                                    point.first, point.second));
             EXPECT_TRUE(world->GameServer().waitForClientPacket(WalkClickPacket, 60000))
                 << "no walk packet after the click";
             EXPECT_TRUE(test::WaitUntil(TrialPatience, [&] {
@@ -391,10 +386,11 @@ void RunMinimapTrial(const TrialWorld& trialWorld) {
             if (!withFlag.empty()) flagged = shownAs(withFlag);
         }
         moveTo(Phase::Done);
-        test::PostWindowEvent(s_minimapApp, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+        test::PostWindowEvent(MinimapSeam::app, test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
     });
 
-    const int code = test::RunTrialProgram<s_minimapApp, MakeMinimapClient>(world->SettingsFile());
+    const int code =
+        test::RunTrialProgram<MinimapSeam::app, MinimapSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(frameError.empty()) << frameError;
