@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "cachebuilder/HuffmanLengths.h"
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
@@ -28,14 +27,6 @@ constexpr std::int32_t CycleMs = 20;
 // The fonts the loading stages load, by id.
 constexpr std::int32_t FontIds[] = {0, 1, 2, 3, 4, 5};
 constexpr std::int32_t ItemIconFontId = 0;
-
-std::unique_ptr<tarnwick::HuffmanCodec> ChatCodec() {
-    const std::vector<std::uint8_t> lengths = SampleHuffmanLengths();
-    tarnwick::Buffer file(lengths.size());
-    file.appendBytes(lengths.data(), lengths.size());
-    file.setPosition(0);
-    return std::make_unique<tarnwick::HuffmanCodec>(file);
-}
 
 }  // namespace
 
@@ -86,7 +77,7 @@ SampleScreenClient::SampleScreenClient(SampleCache cache)
         script->key = id;
         m_client.scriptLoader().cache().put(id, std::move(script));
     }
-    m_client.setHuffmanCodec(ChatCodec());
+    m_client.setHuffmanCodec(SampleWorldChatCodec());
     auto capture = std::make_unique<PacketCapture>();
     m_packets = capture.get();
     m_client.setStateServices(std::move(capture));

@@ -1,9 +1,12 @@
 #include "sampleworld/SampleWorldPackets.h"
 
+#include "cachebuilder/HuffmanLengths.h"
 #include "entityupdates/NpcInfoEncoder.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/RegionPacketEncoder.h"
 #include "sampleworld/SampleWorldIds.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/net/HuffmanCodec.h"
 #include "zoneupdates/ZoneUpdateEncoder.h"
 
 namespace mrth::test {
@@ -136,6 +139,14 @@ std::vector<ServerPacket> SampleWorldLoginPackets() {
 
 ServerPacket SampleWorldGreeting() {
     return serverpacket::gameMessage(SampleWorldWelcomeType, std::nullopt, SampleWorldWelcome);
+}
+
+std::unique_ptr<tarnwick::HuffmanCodec> SampleWorldChatCodec() {
+    const std::vector<std::uint8_t> lengths = SampleHuffmanLengths();
+    tarnwick::Buffer file(lengths.size());
+    file.appendBytes(lengths.data(), lengths.size());
+    file.setPosition(0);
+    return std::make_unique<tarnwick::HuffmanCodec>(file);
 }
 
 }  // namespace mrth::test

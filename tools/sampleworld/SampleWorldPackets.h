@@ -4,6 +4,7 @@
 // their marks, and the interface it opens.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "gameserver/ServerPacketEncoder.h"
 #include "sampleworld/RegionMap.h"
 #include "sampleworld/SampleWorldIds.h"
+
+namespace mrth::tarnwick {
+class HuffmanCodec;
+}
 
 namespace mrth::test {
 
@@ -92,6 +97,9 @@ inline constexpr int SampleWorldPanelsType = 1;
 // a login never reaches a component's listeners, while the ring-driven
 // inventory and skills do.)
 [[nodiscard]] ServerPacket SampleWorldGreeting();
+
+// The chat text codec of the sample caches' lengths file.
+[[nodiscard]] std::unique_ptr<tarnwick::HuffmanCodec> SampleWorldChatCodec();
 
 // The villager's NPC index.
 inline constexpr std::int32_t SampleWorldVillagerIndex = 1;

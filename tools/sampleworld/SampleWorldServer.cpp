@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "cachebuilder/HuffmanLengths.h"
 #include "cachebuilder/SampleRegion.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
@@ -68,14 +67,6 @@ std::string TileText(RegionPoint tile) {
     return "(" + std::to_string(tile.x) + ", " + std::to_string(tile.y) + ")";
 }
 
-std::unique_ptr<tarnwick::HuffmanCodec> ChatCodec() {
-    const std::vector<std::uint8_t> lengths = SampleHuffmanLengths();
-    tarnwick::Buffer file(lengths.size());
-    file.appendBytes(lengths.data(), lengths.size());
-    file.setPosition(0);
-    return std::make_unique<tarnwick::HuffmanCodec>(file);
-}
-
 ServerPacket GameMessage(const std::string& text) {
     return serverpacket::gameMessage(GameMessageType, std::nullopt, text);
 }
@@ -89,7 +80,7 @@ SampleWorldServer::SampleWorldServer(std::shared_ptr<const SampleWorld> world, O
     : m_world(std::move(world)),
       m_options(std::move(options)),
       m_walkMap(m_world->map),
-      m_codec(sw::ChatCodec()),
+      m_codec(SampleWorldChatCodec()),
       m_carried(static_cast<std::size_t>(sw::Ids::Inv::CarriedSlots)),
       m_random(m_options.seed) {
     if (const RegionMap::Placement* start = m_world->map.first(RegionMark::Start))
