@@ -133,43 +133,34 @@ WorldAnswer SampleWorldServer::clientPacket(const ClientPacketRecord& packet) {
     }
     if (!HasClientPacketLayout(packet.type)) return answer;
     const DecodedClientPacket decoded = DecodeClientPacket(packet.type, packet.body);
-    if (!decoded.error.empty()) {
-        switch (packet.type) {
-            case sw::WalkPacket:
-            case sw::PublicChatPacket:
-            case sw::TakePacket:
-            case sw::TalkPacket:
-            case sw::ExamineObjectPacket:
-            case sw::ExamineNpcPacket:
-            case sw::ExamineGroundItemPacket:
-                answer.notes.push_back("dropped: " + decoded.error);
-                break;
-            default:
-                break;
-        }
-        return answer;
-    }
+    using Handler = void (SampleWorldServer::*)(const DecodedClientPacket&, WorldAnswer&);
+    Handler handler = nullptr;
     switch (packet.type) {
         case sw::WalkPacket:
-            walk(decoded, answer);
+            handler = &SampleWorldServer::walk;
             break;
         case sw::PublicChatPacket:
-            chat(decoded, answer);
+            handler = &SampleWorldServer::chat;
             break;
         case sw::TalkPacket:
-            talk(decoded, answer);
+            handler = &SampleWorldServer::talk;
             break;
         case sw::TakePacket:
-            take(decoded, answer);
+            handler = &SampleWorldServer::take;
             break;
         case sw::ExamineObjectPacket:
         case sw::ExamineNpcPacket:
         case sw::ExamineGroundItemPacket:
-            examine(decoded, answer);
+            handler = &SampleWorldServer::examine;
             break;
         default:
             break;
     }
+    if (!decoded.error.empty()) {
+        if (handler != nullptr) answer.notes.push_back("dropped: " + decoded.error);
+        return answer;
+    }
+    if (handler != nullptr) (this->*handler)(decoded, answer);
     publish();
     return answer;
 }
