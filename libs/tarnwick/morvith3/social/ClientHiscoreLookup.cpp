@@ -1,5 +1,6 @@
 #include "tarnwick/morvith3/social/ClientHiscoreLookup.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -95,7 +96,9 @@ void ClientHiscoreLookup::handleResponse() {
         reset();
         if (route() == WebRoute) {
             const std::vector<std::uint8_t>& body = m_download->m_body;
-            const std::size_t length = body.size() - m_download->m_trailingZeroBytes;
+            const std::size_t length =
+                body.size() -
+                std::min<std::size_t>(m_download->m_trailingZeroBytes, body.size());
             parseCsv({reinterpret_cast<const char*>(body.data()), length});
         } else {
             fail(std::string(NoResponseText));
