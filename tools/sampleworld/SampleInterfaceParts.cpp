@@ -61,4 +61,8 @@ void AddDataScript(SampleWorldContent& content, std::int32_t id, const char* nam
     content.scripts.push_back({id, name, std::string(text)});
 }
 
+void AddDataScripts(SampleWorldContent& content, std::span<const DataScriptFile> scripts) {
+    for (const DataScriptFile& script : scripts) AddDataScript(content, script.id, "", script.file);
+}
+
 }  // namespace mrth::test::sampleui

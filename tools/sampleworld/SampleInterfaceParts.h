@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "cachebuilder/InterfaceRecord.h"
@@ -53,5 +54,13 @@ constexpr const char* SkillNames[SampleWorldIds::Skill::Count] = {
 // missing or does not assemble stops the builder with its name and line.
 void AddDataScript(SampleWorldContent& content, std::int32_t id, const char* name,
                    const char* file);
+
+// An unnamed script and its file in data/.
+struct DataScriptFile {
+    std::int32_t id;
+    const char* file;
+};
+// Each script of the list, as AddDataScript.
+void AddDataScripts(SampleWorldContent& content, std::span<const DataScriptFile> scripts);
 
 }  // namespace mrth::test::sampleui

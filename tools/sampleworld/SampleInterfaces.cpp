@@ -81,11 +81,7 @@ constexpr std::int32_t SkillValueColour = 0xFFFFFF;
 constexpr std::int32_t EventComponentId = tarnwick::ScriptEvent::ComponentId;
 
 // The scripts and their files in data/scripts.
-struct ScriptFile {
-    std::int32_t id;
-    const char* file;
-};
-constexpr ScriptFile ScriptFiles[] = {
+constexpr DataScriptFile ScriptFiles[] = {
     {Ids::Script::ChatLinesLoad, "scripts/chat_lines_load.asm"},
     {Ids::Script::ChatTransmit, "scripts/chat_transmit.asm"},
     {Ids::Script::ChatInputLoad, "scripts/chat_input_load.asm"},
@@ -311,8 +307,7 @@ void AddScreenSprites(SampleWorldContent& content) {
 }
 
 void AddScreenScripts(SampleWorldContent& content) {
-    for (const ScriptFile& script : ScriptFiles)
-        AddDataScript(content, script.id, "", script.file);
+    AddDataScripts(content, ScriptFiles);
 }
 
 }  // namespace

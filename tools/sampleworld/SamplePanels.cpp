@@ -44,11 +44,7 @@ constexpr std::int32_t LookupBackColour = 0x4A3C28;
 
 constexpr const char* PageNames[Panels::PageCount] = {"Friends", "Trade", "Ranks"};
 
-struct ScriptFile {
-    std::int32_t id;
-    const char* file;
-};
-constexpr ScriptFile ScriptFiles[] = {
+constexpr DataScriptFile ScriptFiles[] = {
     {Ids::Script::FriendsTimer, "scripts/panels/friends_timer.asm"},
     {Ids::Script::TradeTimer, "scripts/panels/trade_timer.asm"},
     {Ids::Script::HiscoreLookup, "scripts/panels/hiscore_lookup.asm"},
@@ -209,8 +205,7 @@ std::vector<InterfaceRecord> PanelsInterface() {
 void AddSamplePanels(const RegionMap&, SampleWorldContent& content) {
     content.interfaces[SampleWorldIds::Interface::Panels] = samplepanels::PanelsInterface();
     content.sprites[SampleWorldIds::Sprite::PanelsTab] = PanelsTabSprite();
-    for (const samplepanels::ScriptFile& script : samplepanels::ScriptFiles)
-        sampleui::AddDataScript(content, script.id, "", script.file);
+    sampleui::AddDataScripts(content, samplepanels::ScriptFiles);
 }
 
 }  // namespace mrth::test
