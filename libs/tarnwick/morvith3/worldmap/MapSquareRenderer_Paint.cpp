@@ -479,7 +479,7 @@ void paintOnePixelTiles(const OnePixelCanvas& canvas, const MapSquareData::OnePi
     if (textured) {
         std::memcpy(pixels, canvas.texture.image(), Pixels * sizeof *pixels);
     } else {
-        FillPixels(pixels, Pixels, canvas.background);
+        for (std::size_t i = 0; i < Pixels; ++i) pixels[i] = canvas.background;
     }
 #if defined(__SSE2__)
     __m128i fours[256];
