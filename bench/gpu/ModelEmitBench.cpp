@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tarnwick/morvith3/gpu/AtlasOpacity.h"
 #include "tarnwick/morvith3/gpu/DrawCommand.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
@@ -74,11 +75,13 @@ void BM_EmitModels(benchmark::State& state) {
         command.model.x = (m % 40) * 50 - 1000;
         command.model.z = 1500 + (m / 40) * 20;
     }
+    // As the renderer runs it: each result is also checked for blending.
+    const mrth::tarnwick::AtlasOpacity opacity;
     for (auto _ : state) {
         std::uint32_t used = 0;
         for (const DrawCommand& command : commands) {
             used += DrawCommand::execute(command, out.data(), used, record, cache,
-                                         static_cast<std::uint32_t>(out.size()))
+                                         static_cast<std::uint32_t>(out.size()), &opacity)
                         .mainCount;
         }
         benchmark::DoNotOptimize(used);

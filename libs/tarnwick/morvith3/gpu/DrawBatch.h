@@ -22,6 +22,9 @@ struct DrawBatch {
     std::int32_t bufferOrdinal = 0;
     std::int32_t vertexCount = 0;
     ViewportChange viewport{};  // Viewport batches only
+    // Plain batches: drawn with blending off, which changes none of their
+    // pixels.
+    bool opaque = false;
 };
 
 }  // namespace mrth::tarnwick

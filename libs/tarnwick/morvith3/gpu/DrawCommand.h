@@ -10,6 +10,7 @@
 
 namespace mrth::tarnwick {
 
+class AtlasOpacity;
 class ModelDrawCache;
 struct GpuFrameRecord;
 
@@ -43,6 +44,8 @@ struct ExecuteResult {
     std::uint32_t outsideCount = 0;  // drawn outside the stencil mark
     std::uint32_t insideCount = 0;   // drawn inside it
     ViewportChange viewport{};       // Viewport results only
+    // Plain results: every main vertex draws whole (see AtlasOpacity).
+    bool opaque = false;
 };
 
 struct ModelPlacement {
@@ -87,10 +90,10 @@ struct DrawCommand {
     };
 
     // Vertices go to buffer[used...]; capacity is the buffer's size in
-    // vertices.
+    // vertices. Without an opacity table no result is opaque.
     static ExecuteResult execute(const DrawCommand& command, SceneVertex* buffer,
                                  std::uint32_t used, GpuFrameRecord& record, ModelDrawCache& cache,
-                                 std::uint32_t capacity);
+                                 std::uint32_t capacity, const AtlasOpacity* opacity = nullptr);
 };
 static_assert(sizeof(DrawCommand) == 72);
 

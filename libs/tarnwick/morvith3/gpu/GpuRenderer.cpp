@@ -88,9 +88,8 @@ GpuRenderer::GpuRenderer(Application& application)
     for (GpuFrameRecord& record : m_records) record.reserveLists();
     for (std::vector<DrawBatch>& batches : m_batches) batches.reserve(128);
     // The worker is made later: the context gets the empty pointer.
-    m_engineContext =
-        std::make_unique<EngineContext>(m_cacheWorker.get(), nullptr, nullptr, 1, 0,
-                                        std::span<const std::int32_t>());
+    m_engineContext = std::make_unique<EngineContext>(m_cacheWorker.get(), nullptr, nullptr, 1, 0,
+                                                      std::span<const std::int32_t>());
     s_instance.store(this, std::memory_order_release);
 }
 
@@ -152,6 +151,7 @@ void GpuRenderer::CreateTextures() {
     const std::vector<std::uint32_t> white(static_cast<std::size_t>(AtlasSize) * AtlasSize,
                                            0xFFFFFFFFu);
     m_atlas = MakeArgbTexture(AtlasSize, AtlasSize, white.data());
+    m_atlasOpacity.reset();
     const std::vector<std::uint32_t> zeros(PaletteEntries, 0u);
     m_colourTable = MakeArgbTexture(ColourTableWidth, ColourTableHeight, zeros.data());
 }

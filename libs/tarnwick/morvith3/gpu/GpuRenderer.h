@@ -25,6 +25,7 @@
 #include "hal/render/StateRecords.h"
 #include "hal/render/Texture.h"
 #include "hal/render/VertexLayout.h"
+#include "tarnwick/morvith3/gpu/AtlasOpacity.h"
 #include "tarnwick/morvith3/gpu/CanvasShadow.h"
 #include "tarnwick/morvith3/gpu/DrawBatch.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
@@ -146,9 +147,8 @@ public:
     // Direct path: what differs from what the upload texture holds (nothing
     // for a canvas drawn as when that texture was last written) into it,
     // and the quads over its tiles that hold anything but transparent black
-    // (six vertices for a canvas with content everywhere). Tile path: the 32 x 32 tiles with content into
-    // the mapped buffer and their quads; empty tiles that had content are
-    // zeroed.
+    // (six vertices for a canvas with content everywhere). Tile path: the 32 x 32 tiles with
+    // content into the mapped buffer and their quads; empty tiles that had content are zeroed.
     void UploadDirtyTiles(const std::uint32_t* pixels);
     // The tile path through pixel-unpack buffers; off unless switched on.
     void SetUsePixelUnpackBuffers(bool on) { m_usePixelUnpack = on; }
@@ -278,6 +278,7 @@ private:
     std::unique_ptr<render::Texture> m_atlas;
     std::unique_ptr<render::Texture> m_colourTable;
     std::array<render::DepthStencilState, 5> m_batchStates;
+    AtlasOpacity m_atlasOpacity;
     std::array<std::vector<std::unique_ptr<render::GpuBuffer>>, 2> m_sceneBuffers;
     std::vector<std::unique_ptr<render::GpuBuffer>> m_freeBuffers;
     std::array<std::vector<DrawBatch>, 2> m_batches;

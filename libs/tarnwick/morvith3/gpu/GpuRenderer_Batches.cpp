@@ -13,8 +13,9 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr std::size_t SceneBlendPreset = 2;  // source-alpha blending
-constexpr std::size_t CullBackPreset = 2;    // filled, back faces culled, multisampled
+constexpr std::size_t SceneBlendPreset = 2;      // source-alpha blending
+constexpr std::size_t SceneUnblendedPreset = 0;  // none
+constexpr std::size_t CullBackPreset = 2;        // filled, back faces culled, multisampled
 constexpr std::size_t PointSampler = 1;
 constexpr std::uint32_t SceneVerticesPerBuffer =
     GpuRenderer::SceneVertexBufferBytes / sizeof(SceneVertex);
@@ -92,9 +93,10 @@ void GpuRenderer::BuildBatches(bool rebuild) {
     std::uint32_t capacity = 0;
     std::int32_t ordinal = -1;
     ExecuteResult::Kind mergeKind = ExecuteResult::Nothing;
+    bool mergeOpaque = false;
     for (const DrawCommand& command : record.commands) {
-        ExecuteResult result =
-            DrawCommand::execute(command, vertices, used, record, m_modelCache, capacity);
+        ExecuteResult result = DrawCommand::execute(command, vertices, used, record, m_modelCache,
+                                                    capacity, &m_atlasOpacity);
         if (result.kind == ExecuteResult::NoRoom) {
             if (current != nullptr) FinishBuildBuffer(*current);
             current = &AcquireVertexBuffer();
@@ -104,7 +106,8 @@ void GpuRenderer::BuildBatches(bool rebuild) {
             used = 0;
             capacity = SceneVerticesPerBuffer;
             mergeKind = ExecuteResult::Nothing;  // a batch never spans two buffers
-            result = DrawCommand::execute(command, vertices, used, record, m_modelCache, capacity);
+            result = DrawCommand::execute(command, vertices, used, record, m_modelCache, capacity,
+                                          &m_atlasOpacity);
             // Too big even for an empty buffer: left out.
             if (result.kind == ExecuteResult::NoRoom) continue;
         }
@@ -120,12 +123,16 @@ void GpuRenderer::BuildBatches(bool rebuild) {
         }
         used += result.mainCount + result.outsideCount + result.insideCount;
         const auto count = static_cast<std::int32_t>(result.mainCount);
-        if (result.kind == mergeKind && mergeKind != ExecuteResult::Nothing) {
+        if (result.kind == mergeKind && mergeKind != ExecuteResult::Nothing &&
+            (count == 0 || result.opaque == mergeOpaque)) {
             batches.back().vertexCount += count;
         } else if (count == 0) {
         } else if (result.kind == ExecuteResult::Plain) {
-            batches.push_back(DrawBatch{DrawBatch::Plain, ordinal, count});
+            DrawBatch batch{DrawBatch::Plain, ordinal, count};
+            batch.opaque = result.opaque;
+            batches.push_back(batch);
             mergeKind = ExecuteResult::Plain;
+            mergeOpaque = result.opaque;
         } else if (result.kind == ExecuteResult::StencilMark ||
                    result.kind == ExecuteResult::StencilMaskOnly) {
             batches.push_back(DrawBatch{result.kind == ExecuteResult::StencilMark
@@ -233,6 +240,7 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
             offset = 0;
         }
         pipeline.depthStencil = &m_batchStates[static_cast<std::size_t>(batch.kind)];
+        pipeline.blend = &presets.blend[batch.opaque ? SceneUnblendedPreset : SceneBlendPreset];
         if (batch.kind == DrawBatch::StencilWrite || batch.kind == DrawBatch::StencilMask) {
             pass.clearFlags = render::ClearStencilFlag;
             pass.clearStencil = 0;

@@ -184,7 +184,8 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
         const float x1 = static_cast<float>(rect.x + rect.width) * invWidth;
         const float yTop = 1.0f - static_cast<float>(rect.y) * invHeight;
         const float yBottom = 1.0f - static_cast<float>(rect.y + rect.height) * invHeight;
-        const float quad[12] = {x0, yTop, x0, yBottom, x1, yBottom, x0, yTop, x1, yBottom, x1, yTop};
+        const float quad[12] = {x0, yTop, x0, yBottom, x1, yBottom,
+                                x0, yTop, x1, yBottom, x1, yTop};
         staging.insert(staging.end(), std::begin(quad), std::end(quad));
     }
 }
@@ -228,6 +229,7 @@ void GpuRenderer::UploadColourTable(std::span<const std::uint32_t> palette) {
 void GpuRenderer::UploadAtlasTile(std::int32_t tile, const std::uint32_t* pixels) {
     // Tile 0 stays the atlas's white fill.
     if (m_atlas == nullptr || pixels == nullptr || tile <= 0 || tile >= AtlasTiles) return;
+    m_atlasOpacity.setTile(tile, pixels);
     m_atlas->UpdateRegion(0, (tile % AtlasColumns) * AtlasTileSize,
                           (tile / AtlasColumns) * AtlasTileSize, AtlasTileSize, AtlasTileSize,
                           ArgbFormat, pixels);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tarnwick/morvith3/gpu/AtlasOpacity.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
 #include "tarnwick/morvith3/model/FacePriorityOrder.h"
@@ -363,7 +364,8 @@ std::uint64_t ModelEmitter::droppedFaces() {
 
 ExecuteResult ModelEmitter::emitModel(const ModelPlacement& placement, SceneVertex* buffer,
                                       std::uint32_t used, GpuFrameRecord& record,
-                                      ModelDrawCache& cache, std::uint32_t capacity) {
+                                      ModelDrawCache& cache, std::uint32_t capacity,
+                                      const AtlasOpacity* opacity) {
     ExecuteResult result;
     result.kind = ExecuteResult::Plain;
     ModelDrawRecord* const model = cache.find(placement.modelId);
@@ -409,6 +411,14 @@ ExecuteResult ModelEmitter::emitModel(const ModelPlacement& placement, SceneVert
         if (stencil) {
             result.kind = placement.outlineOnly != 0 ? ExecuteResult::StencilMaskOnly
                                                      : ExecuteResult::StencilMark;
+        } else if (opacity != nullptr) {
+            // Read back from the templates: the buffer may be a write-only mapping.
+            bool opaque = true;
+            for (std::int32_t k = 0; k < s.orderedCount && opaque; ++k) {
+                opaque = opacity->facesOpaque(
+                    &model->templates[std::size_t{s.ordered[static_cast<std::size_t>(k)]} * 3], 3);
+            }
+            result.opaque = opaque;
         }
     }
     if (model->transient != 0) cache.erase(placement.modelId);

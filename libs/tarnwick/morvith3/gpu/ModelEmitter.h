@@ -11,6 +11,7 @@
 
 namespace mrth::tarnwick {
 
+class AtlasOpacity;
 class ModelDrawCache;
 struct GpuFrameRecord;
 struct ModelDrawRecord;
@@ -25,7 +26,8 @@ public:
 
     static ExecuteResult emitModel(const ModelPlacement& placement, SceneVertex* buffer,
                                    std::uint32_t used, GpuFrameRecord& record,
-                                   ModelDrawCache& cache, std::uint32_t capacity);
+                                   ModelDrawCache& cache, std::uint32_t capacity,
+                                   const AtlasOpacity* opacity = nullptr);
 
     // The depth bucket of a face with these three depths.
     static std::int32_t faceBucket(std::int32_t depthA, std::int32_t depthB, std::int32_t depthC,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "hal/render/GlDispatch.h"
@@ -327,6 +328,66 @@ TEST_F(GpuPresentGlTest, PlainRunsMergeAndHighlightsMakeStencilGroups) {
     }
     EXPECT_EQ(m_presenter.frontFrame().vertexCount, 33u);
     EXPECT_EQ(render::gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Atlas slot of texture index: its tile is index + 1.
+std::int16_t SlotOf(std::int32_t texture) {
+    const std::int32_t tile = texture + 1;
+    return static_cast<std::int16_t>(tile % 16 + tile / 16 * 256);
+}
+
+// Facing the camera (the other winding is culled).
+DrawCommand FacedTriangle(std::int16_t slot, std::uint16_t alpha) {
+    DrawCommand command = BigTriangle(true);
+    for (SceneVertex& vertex : command.triangle.vertices) {
+        vertex.atlasSlot = slot;
+        vertex.alpha = alpha;
+    }
+    return command;
+}
+
+TEST_F(GpuPresentGlTest, WholeFacesOverTilesWithoutBlackDrawUnblendedToTheSamePixels) {
+    // Texture 0 has no black texel; texture 1 is the same but for one black
+    // corner texel the faces never sample (their coordinates stay at 0, 0).
+    std::vector<std::uint32_t> clean(FramePresenter::TexturePixels, 0xFF4080C0u);
+    std::vector<std::uint32_t> cornered = clean;
+    cornered.back() = 0xFF000000u;
+    m_presenter.drawingTextures()[0] = clean;
+    m_presenter.drawingTextures()[1] = cornered;
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    const auto frame = [this](std::int16_t topSlot) {
+        return HandOver(Canvas(0u), true, Size, [this, topSlot](GpuFrameRecord& record) {
+            // Fog leaves the faces partly sky-coloured.
+            SoftwareFrame& back = m_presenter.backFrame();
+            back.fogIntensity = 0.0002f;
+            back.fogStartDistance = 1.3f;
+            back.skyColour[0] = 0.2f;
+            record.commands.push_back(ViewportCommand(-1));
+            record.commands.push_back(FacedTriangle(0, 0x8000));
+            record.commands.push_back(FacedTriangle(0, 0xFFFF));
+            record.commands.push_back(FacedTriangle(SlotOf(0), 0xFFFF));
+            record.commands.push_back(FacedTriangle(topSlot, 0xFFFF));
+        });
+    };
+    const std::vector<std::uint32_t> unblended = frame(SlotOf(0));
+    const std::vector<DrawBatch> batches = m_renderer->DrawBatches();
+    const std::vector<std::uint32_t> blended = frame(SlotOf(1));
+    const std::vector<DrawBatch>& split = m_renderer->DrawBatches();
+
+    // Half alpha and the black-cornered tile blend; the rest merge unblended.
+    const std::vector<std::tuple<std::int32_t, bool>> expectedUnblended = {{3, false}, {9, true}};
+    const std::vector<std::tuple<std::int32_t, bool>> expectedSplit = {
+        {3, false}, {6, true}, {3, false}};
+    const auto shape = [](const std::vector<DrawBatch>& list) {
+        std::vector<std::tuple<std::int32_t, bool>> out;
+        for (const DrawBatch& batch : list)
+            if (batch.kind == DrawBatch::Plain) out.emplace_back(batch.vertexCount, batch.opaque);
+        return out;
+    };
+    EXPECT_EQ(shape(batches), expectedUnblended);
+    EXPECT_EQ(shape(split), expectedSplit);
+    EXPECT_EQ(unblended, blended);
+    EXPECT_NE(unblended[Size * 32 + 32], 0xFF000000u);
 }
 
 TEST_F(GpuPresentGlTest, ACommandRefusedTwiceIsDroppedAndTheNextDrawn) {

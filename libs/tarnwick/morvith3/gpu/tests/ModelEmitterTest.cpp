@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "tarnwick/morvith3/gpu/AtlasOpacity.h"
 #include "tarnwick/morvith3/gpu/DrawCommand.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/gpu/ModelDrawCache.h"
@@ -85,8 +86,8 @@ struct Emitter {
         cache.insert(id, std::move(stored));
     }
     ExecuteResult run(const DrawCommand& command, std::uint32_t used = 0,
-                      std::uint32_t capacity = 4096) {
-        return DrawCommand::execute(command, buffer.data(), used, record, cache, capacity);
+                      std::uint32_t capacity = 4096, const AtlasOpacity* opacity = nullptr) {
+        return DrawCommand::execute(command, buffer.data(), used, record, cache, capacity, opacity);
     }
 };
 
@@ -307,6 +308,59 @@ TEST(ModelEmitter, HighPriorityFacesInterleaveByDepth) {
     EXPECT_EQ(emitter.buffer[0].x, 200);
     EXPECT_EQ(emitter.buffer[3].x, 400);  // then priority 0
     EXPECT_EQ(emitter.buffer[6].x, 0);    // then priority 1
+}
+
+TEST(ModelEmitter, ResultsAreOpaqueOnlyWhenEveryFaceIsWholeOverATileWithoutBlack) {
+    AtlasOpacity opacity;
+    std::vector<std::uint32_t> pixels(AtlasOpacity::TilePixels, 0xFF102030u);
+    opacity.setTile(5, pixels.data());
+    // Alpha bits do not make a texel less black: the program reads colour only.
+    pixels[777] = 0xFF000000u;
+    opacity.setTile(6, pixels.data());
+    EXPECT_TRUE(opacity.tileOpaque(0));
+    EXPECT_TRUE(opacity.tileOpaque(5));
+    EXPECT_FALSE(opacity.tileOpaque(6));
+
+    struct Case {
+        const char* what;
+        std::int16_t texture;  // -1 untextured
+        std::uint8_t alpha;    // 0 whole
+        bool opaque;
+    };
+    const Case cases[] = {{"untextured, whole", -1, 0, true},
+                          {"tile without black", 4, 0, true},
+                          {"tile with a black texel", 5, 0, false},
+                          {"part alpha", -1, 56, false}};
+    for (const Case& c : cases) {
+        Emitter emitter;
+        TestModel model;
+        AddFrontFace(model);
+        AddFrontFace(model, 300);
+        // Only the second face differs from the plain first.
+        model.textures = {-1, c.texture};
+        model.alpha = {0, c.alpha};
+        emitter.add(3, model);
+        const ExecuteResult result = emitter.run(PlaceModel(3), 0, 4096, &opacity);
+        ASSERT_EQ(result.mainCount, 6u) << c.what;
+        EXPECT_EQ(result.opaque, c.opaque) << c.what;
+        // Without a table nothing is opaque.
+        emitter.add(3, model);
+        EXPECT_FALSE(emitter.run(PlaceModel(3)).opaque) << c.what;
+    }
+
+    // Triangles: the same rule per vertex; a slot off the 16 x 16 grid counts
+    // as see-through.
+    Emitter emitter;
+    DrawCommand triangle{};
+    triangle.kind = DrawCommandKind::Triangle;
+    for (SceneVertex& vertex : triangle.triangle.vertices) vertex.alpha = 0xFFFF;
+    EXPECT_TRUE(emitter.run(triangle, 0, 4096, &opacity).opaque);
+    triangle.triangle.vertices[2].atlasSlot = 20;
+    EXPECT_FALSE(emitter.run(triangle, 0, 4096, &opacity).opaque);
+    triangle.triangle.vertices[2].atlasSlot = 5 + 256;  // row 1, column 5: tile 21
+    EXPECT_TRUE(emitter.run(triangle, 0, 4096, &opacity).opaque);
+    triangle.triangle.vertices[2].atlasSlot = 6;
+    EXPECT_FALSE(emitter.run(triangle, 0, 4096, &opacity).opaque);
 }
 
 }  // namespace
