@@ -2,11 +2,36 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
 #include "platform/os/OsDisplayLoss.h"
 
 namespace mrth::os {
+namespace {
+
+// Mesa's software rasteriser starts a thread per processor. The client's
+// frames gain nothing from more than a few: logged in at 60 fps on 15
+// cores, 4 threads drew the same frames with a tenth of a core less than
+// 15, whose wake-ups cost more than they share out.
+constexpr unsigned SoftwareRasteriserThreads = 4;
+
+void LimitSoftwareRasteriserThreads() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::string threads = std::to_string(std::min(cores, SoftwareRasteriserThreads));
+    // A value the user set stays; no hardware driver reads it.
+    (void)setenv("LP_NUM_THREADS", threads.c_str(), 0);
+}
+
+}  // namespace
 
 bool StartVideo(std::string& error) {
+    // Once, before any GL library is loaded: the driver reads it as it
+    // starts. The application's window starts video first.
+    static const bool limited = (LimitSoftwareRasteriserThreads(), true);
+    (void)limited;
     // Set before every start: the hint is read when a window closes.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // X11 only, whose contexts are GLX ones as GLEW needs: without the hint
