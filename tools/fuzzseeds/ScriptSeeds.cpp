@@ -915,8 +915,8 @@ op 7258 0
 push_int 7
 op 7258 0
 return)",
-        ".name minimap_zoom\npush_int 1\nop 7252 0\npush_int 9\nop 7252 0\npush_int 9\nop 7252 0\n"
-        "op 7253 0\nop 7256 0\nreturn",
+        (".name minimap_zoom\npush_int 1\nop 7252 0\npush_int 9\nop 7252 0\npush_int 9\nop 7252 0\n"
+         "op 7253 0\nop 7256 0\nreturn"),
         ".name minimap_short\npush_int 1\nop 7257 0\nreturn",
     };
     for (const char* text : tileSlots) seeds.AddRaw(AssembleScriptOrDie(text));

@@ -40,8 +40,8 @@ constexpr std::uint32_t IconSide = 9;
 
 // A round icon: a ring of the edge colour round a disc of the fill.
 SpriteArchiveLayout RoundIcon(std::uint32_t fill, std::uint32_t edge) {
-    const auto centre = static_cast<std::int32_t>(IconSide / 2);
-    return ShadedSprite(IconSide, IconSide, {fill, edge}, [centre](std::uint32_t x, std::uint32_t y) {
+    constexpr auto centre = static_cast<std::int32_t>(IconSide / 2);
+    return ShadedSprite(IconSide, IconSide, {fill, edge}, [](std::uint32_t x, std::uint32_t y) {
         const std::int32_t dx = static_cast<std::int32_t>(x) - centre;
         const std::int32_t dy = static_cast<std::int32_t>(y) - centre;
         const std::int32_t d2 = dx * dx + dy * dy;
@@ -52,11 +52,12 @@ SpriteArchiveLayout RoundIcon(std::uint32_t fill, std::uint32_t edge) {
 
 // A house: a roof triangle over a square wall.
 SpriteArchiveLayout HouseIcon(std::uint32_t wall, std::uint32_t roof) {
-    const auto middle = static_cast<std::int32_t>(IconSide / 2);
-    return ShadedSprite(IconSide, IconSide, {wall, roof}, [middle](std::uint32_t x, std::uint32_t y) {
+    constexpr auto middle = static_cast<std::int32_t>(IconSide / 2);
+    return ShadedSprite(IconSide, IconSide, {wall, roof}, [](std::uint32_t x, std::uint32_t y) {
         const auto row = static_cast<std::int32_t>(y);
         if (row > middle) return static_cast<std::uint8_t>(x > 0 && x + 1 < IconSide ? 1 : 0);
-        return static_cast<std::uint8_t>(std::abs(static_cast<std::int32_t>(x) - middle) <= row ? 2 : 0);
+        return static_cast<std::uint8_t>(
+            std::abs(static_cast<std::int32_t>(x) - middle) <= row ? 2 : 0);
     });
 }
 
