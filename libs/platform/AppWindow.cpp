@@ -138,14 +138,31 @@ bool AppWindow::setFullscreen(bool on) {
     if (!m_window) return true;
     if (on && !m_fullscreen) {
         m_fullscreen = true;
+        m_menuBar.reset();
         m_savedRect = FromHost(m_window->ClientRect());
         (void)m_window->SetFullscreenDesktop(true);
     } else if (!on && m_fullscreen) {
         m_fullscreen = false;
         (void)m_window->SetFullscreenDesktop(false);
         m_window->SetClientRect(ToHost(m_savedRect));
+        if (m_menuBarFlag) {
+            m_menuBar.reset();
+            std::int32_t counter = MenuCommandIdBase;
+            if (!m_menuTree.isEmpty()) m_menuBar = buildMenu(m_menuTree, nullptr, counter);
+        }
     }
     return true;
+}
+
+bool AppWindow::runMenuCommand(std::int32_t commandId) {
+    bool handled = false;
+    m_owner.RunOnMainThreadAndWait([this, commandId, &handled](Application&) {
+        MenuItem* const item = m_menuTree.find(commandId);
+        if (item == nullptr) return;
+        if (item->action) item->action();
+        handled = true;
+    });
+    return handled;
 }
 
 void AppWindow::SetView(std::shared_ptr<Window> view) {

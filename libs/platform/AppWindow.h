@@ -14,6 +14,7 @@
 #include "core/Rect.h"
 #include "platform/CallbackList.h"
 #include "platform/MainSurfaceState.h"
+#include "platform/MenuItem.h"
 #include "platform/WindowParams.h"
 #include "platform/WindowPlacement.h"
 #include "platform/os/OsWindow.h"
@@ -66,8 +67,19 @@ public:
     bool runCloseHandlers();
 
     // Fullscreen on the window's display, or back to the rectangle it had
-    // before. Always true.
+    // before. Entering drops the built menu; leaving rebuilds it from the
+    // tree when the menu-bar flag is set and the tree is not empty. Always
+    // true.
     bool setFullscreen(bool on);
+
+    // The menu tree the application fills, and the menu built from it (null
+    // when none). See MenuItem.h for why this host shows no bar.
+    MenuItem& MenuTree() { return m_menuTree; }
+    const HostMenu* MenuBar() const { return m_menuBar.get(); }
+    void SetMenuBarFlag(bool on) { m_menuBarFlag = on; }
+    // The host's menu command: on the main thread, the action of the tree's
+    // leaf with the id; false when there is none.
+    bool runMenuCommand(std::int32_t commandId);
     bool IsFullscreen() const { return m_fullscreen; }
     // The fullscreen state of the saved placement.
     bool SavedFullscreen() const { return m_savedFullscreen; }
@@ -147,6 +159,10 @@ private:
     CloseHandlers m_closeHandlers;
     ResizeHandler m_ownResizeHandler;
     std::shared_ptr<Window> m_view;
+    MenuItem m_menuTree;
+    std::unique_ptr<HostMenu> m_menuBar;
+    // Whether leaving fullscreen rebuilds the menu.
+    bool m_menuBarFlag = true;
     float m_clientWidth = 0.0f;
     float m_clientHeight = 0.0f;
     std::int32_t m_contentWidth = 0;

@@ -184,6 +184,46 @@ TEST_F(AppWindowTest, FullscreenAndBackToTheRectangle) {
     window->SetView(nullptr);
 }
 
+TEST_F(AppWindowTest, LeavingFullscreenBuildsTheMenuOnlyFromAFilledTree) {
+    const auto window = MakeWindow();
+    // Empty tree: no menu, on entering or on leaving.
+    EXPECT_TRUE(window->setFullscreen(true));
+    EXPECT_TRUE(window->setFullscreen(false));
+    EXPECT_EQ(window->MenuBar(), nullptr);
+
+    int runs = 0;
+    MenuItem quit;
+    quit.label = "Quit";
+    quit.action = [&runs] { ++runs; };
+    MenuItem game;
+    game.label = "Game";
+    game.children.push_back(std::move(quit));
+    window->MenuTree().children.push_back(std::move(game));
+
+    EXPECT_TRUE(window->setFullscreen(true));
+    EXPECT_EQ(window->MenuBar(), nullptr);
+    EXPECT_TRUE(window->setFullscreen(false));
+    ASSERT_NE(window->MenuBar(), nullptr);
+    ASSERT_EQ(window->MenuBar()->entries.size(), 1u);
+    EXPECT_EQ(window->MenuBar()->entries[0].label, u"&Game");
+
+    const std::int32_t id = MenuCommandIdBase + 1;
+    EXPECT_TRUE(window->runMenuCommand(id));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(window->runMenuCommand(id + 1));
+    EXPECT_EQ(runs, 1);
+    // Entering fullscreen drops the menu; without the flag leaving keeps
+    // none.
+    window->SetMenuBarFlag(false);
+    EXPECT_TRUE(window->setFullscreen(true));
+    EXPECT_EQ(window->MenuBar(), nullptr);
+    EXPECT_TRUE(window->setFullscreen(false));
+    EXPECT_EQ(window->MenuBar(), nullptr);
+    // The commands still run from the tree, which keeps its ids.
+    EXPECT_TRUE(window->runMenuCommand(id));
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(AppWindowTest, PushedEventsReachListsHookAndCloseHandlers) {
     const auto window = MakeWindow();
     ASSERT_NE(window->NativeHandle(), nullptr);
