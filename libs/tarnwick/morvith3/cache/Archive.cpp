@@ -180,8 +180,12 @@ std::int32_t Archive::percent() {
     return static_cast<std::int32_t>(numerator * 100 / denominator);
 }
 
+bool Archive::isIndexReady() const {
+    return !m_groups.empty() || (m_protocol != IndexNotLoaded && m_options.optional);
+}
+
 std::int32_t Archive::indexPercent() {
-    if (!m_groups.empty() || (m_protocol != IndexNotLoaded && m_options.optional)) return 100;
+    if (isIndexReady()) return 100;
     return m_provider->indexPercent(m_archiveId);
 }
 

@@ -94,6 +94,9 @@ public:
     // 99 when every group is present.
     [[nodiscard]] std::int32_t percent();
     [[nodiscard]] std::int32_t indexPercent();
+    // The index is usable: it has groups, or it was loaded and the archive
+    // may be empty. Such an archive's index counts as 100 percent loaded.
+    [[nodiscard]] bool isIndexReady() const;
 
     // Provider side. decodeIndex takes the whole index container (at the
     // buffer's position) and answers whether the tables were filled; on

@@ -13,7 +13,7 @@ std::uint32_t readGroupCount(Buffer& buffer, std::int32_t protocol) {
     if (protocol >= 7 && buffer.remaining() > 0 && buffer.data()[buffer.position()] >= 0x80) {
         return static_cast<std::uint32_t>(buffer.readInt()) & 0x7FFFFFFFu;
     }
-    return static_cast<std::uint32_t>(buffer.readUnsignedShort());
+    return static_cast<std::uint32_t>(ReadU16BE(buffer));
 }
 
 bool Archive::decodeIndex(Buffer& buffer) {
@@ -66,7 +66,7 @@ bool Archive::decodeIndex(Buffer& buffer) {
     for (const std::uint32_t id : groupIds) groups[id].m_version = in.readInt();
     std::vector<std::uint32_t> fileCounts(listed);
     for (std::uint32_t& count : fileCounts)
-        count = static_cast<std::uint32_t>(in.readUnsignedShort());
+        count = static_cast<std::uint32_t>(ReadU16BE(in));
     if (in.hasOverrun()) return false;
 
     std::uint64_t fileSlots = 0;

@@ -438,6 +438,10 @@ inline std::uint32_t Buffer::readBits(int count) {
     return static_cast<std::uint32_t>(word & ((std::uint64_t{1} << count) - 1));
 }
 
+// The cache decoders' name for the big-endian 16-bit read: the same read,
+// overrun rules included, for code that takes any reader position.
+inline int ReadU16BE(Buffer& reader) { return reader.readUnsignedShort(); }
+
 inline std::uint64_t Buffer::bitsRemaining() const {
     const std::uint64_t endBits = m_readEnd * 8;
     return m_bitPosition < endBits ? endBits - m_bitPosition : 0;

@@ -38,19 +38,22 @@ void ClientWorldChanges::runTriggerScript(std::int32_t trigger, std::int32_t id,
 
 namespace {
 
-// An item of a pile as the scene draws it: its object's lit model for its
-// quantity, asked for at each draw, so that a model still loading when the
-// pile was made appears once it has arrived.
+// An item of a pile as the scene draws it: the lit model of the definition
+// its quantity shows, asked for at each draw, so that a model still loading
+// when the pile was made appears once it has arrived.
 class ItemPileModel final : public Renderable {
 public:
-    ItemPileModel(std::int32_t id, std::int32_t quantity) : m_id(id), m_quantity(quantity) {}
+    ItemPileModel(std::int32_t id, std::int32_t quantity) {
+        m_item.id = id;
+        m_item.quantity = quantity;
+    }
     std::shared_ptr<Model> getModel() override {
-        const std::shared_ptr<const ObjType> type = getObjType(m_id);
+        const std::shared_ptr<const ObjType> type = m_item.getDefinition();
         if (!type) return nullptr;
         // The cached lit model is shared; drawing only reads it and fills
-        // its bounds, the same for every holder.
-        std::shared_ptr<Model> model =
-            std::const_pointer_cast<Model>(type->getLitModel(m_quantity));
+        // its bounds, the same for every holder. The variant is already
+        // the quantity's, so it is asked for one.
+        std::shared_ptr<Model> model = std::const_pointer_cast<Model>(type->getLitModel(1));
         if (model) m_modelHeight = model->m_modelHeight;
         return model;
     }
@@ -59,8 +62,7 @@ public:
     bool isDynamicObject() const override { return false; }
 
 private:
-    std::int32_t m_id;
-    std::int32_t m_quantity;
+    GroundItem m_item;
 };
 
 std::shared_ptr<Renderable> ItemModel(const std::shared_ptr<GroundItem>& item) {

@@ -258,7 +258,7 @@ void Client::loadingStageFetch() {
             IndexWeights[static_cast<std::size_t>(opening.id)] * opened->indexPercent() / 100;
     }
     Archive* defaults = archive(DefaultsArchive);
-    if (defaults != nullptr && defaults->indexPercent() == 100 &&
+    if (defaults != nullptr && defaults->isIndexReady() &&
         defaults->requestAll() == CacheResult::Ready) {
         ++progress;
     }

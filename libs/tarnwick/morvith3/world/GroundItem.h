@@ -8,6 +8,8 @@
 
 namespace mrth::tarnwick {
 
+class ObjType;
+
 // The highlight store's style of an item: the record its pile shows and the
 // style's priority (smaller wins among the items of a pile).
 struct GroundItemHighlight {
@@ -16,6 +18,9 @@ struct GroundItemHighlight {
 };
 
 struct GroundItem {
+    // The definition shown for the quantity: the item's stack variant.
+    std::shared_ptr<const ObjType> getDefinition() const;
+
     std::int32_t id = 0;
     std::int32_t quantity = 0;
     // Server ticks at which the timers end.

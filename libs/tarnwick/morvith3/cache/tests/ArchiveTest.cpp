@@ -77,6 +77,7 @@ TEST_F(ArchiveTest, BeforeTheIndexFilesAreNotFoundAndListsArePending) {
     EXPECT_EQ(m_archive->percent(), 0);
     m_provider.indexPercentAnswer = 42;
     EXPECT_EQ(m_archive->indexPercent(), 42);
+    EXPECT_FALSE(m_archive->isIndexReady());
     EXPECT_TRUE(m_provider.requests.empty());
 }
 
@@ -96,10 +97,14 @@ TEST_F(ArchiveTest, FailedIndexAnswersByOptionality) {
         EXPECT_EQ(m_archive->getFileFlat(m_out, 0, true), CacheResult::NotFound);
         m_provider.indexPercentAnswer = 7;
         EXPECT_EQ(m_archive->indexPercent(), optional ? 100 : 7);
+        // A failed index is "loaded" (its protocol is set) but has no groups.
+        EXPECT_EQ(m_archive->isIndexReady(), optional);
     }
     Open({.optional = true});
+    EXPECT_FALSE(m_archive->isIndexReady());
     m_archive->setProtocol(Archive::MissingFromMaster);
     EXPECT_EQ(m_archive->indexPercent(), 100);
+    EXPECT_TRUE(m_archive->isIndexReady());
 }
 
 TEST_F(ArchiveTest, MissingGroupIsRequestedThenReady) {
