@@ -11,8 +11,19 @@ void main()
 {
     vec2 v = vTextureUV;
     vec2 ms = uViewportLookupScale.pq;
-    vec3 p = ViewPositionFromDepth(v, texture2DMultisample(uDepthTexture, v, ms).s, uSceneInvProjMatrix);
+    float depth = texture2DMultisample(uDepthTexture, v, ms).s;
+    vec3 p = ViewPositionFromDepth(v, depth, uSceneInvProjMatrix);
     vec2 s = uViewportLookupScale.st;
+#ifdef GENERATE_NORMALS
+    if (depth >= 1.0)
+    {
+        gl_FragColor = vec4(1.0);
+        return;
+    }
+    vec2 uvRight = v + vec2(s.s, 0.0);
+    vec2 uvUp = v + vec2(0.0, s.t);
+    vec3 nv = ViewNormalFromPositions(p, ViewPositionFromDepth(uvRight, texture2DMultisample(uDepthTexture, uvRight, ms).s, uSceneInvProjMatrix), ViewPositionFromDepth(uvUp, texture2DMultisample(uDepthTexture, uvUp, ms).s, uSceneInvProjMatrix));
+#else
     vec4 n = texture2DMultisample(uNormalTexture, v, ms);
     if (all(equal(n, vec4(0.0))))
     {
@@ -20,6 +31,7 @@ void main()
         return;
     }
     vec3 nv = n.stp * 2.0 - 1.0;
+#endif
     vec3 j = texture2DLodCompat(uNoiseTexture, gl_FragCoord.st * 0.25, 0.0).stp;
     float st = uViewportLookupScale.q * uParams.s / p.p / float(HBAO_STEPS + 1);
     float sum = 0.0;

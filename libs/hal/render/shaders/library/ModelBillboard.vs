@@ -50,6 +50,7 @@ void main()
     vVertexAlbedo = colour;
     vMaterialSettingsSlotXY = aMaterialSettingsSlotXY_UV.st;
     vTextureUV = aMaterialSettingsSlotXY_UV.pq;
+    vSamplerWrap = aSamplerWrapAndBoneAndLabel.s;
 #if defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE)
     vec3 v = t.stp - uCameraPosition;
     float d = length(v);

@@ -1,4 +1,5 @@
 #include "Shared/ModelGeometryFragmentUtils.inc"
+#include "Shared/VolumetricScattering/ApplyVolumetrics.inc"
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && !defined(PUSH_TO_FARPLANE)
 #include "Shared/StippleCutoutUtils.inc"
 #endif
@@ -99,6 +100,7 @@ void main()
 #endif
     float viewDepth = dot(V, ViewZAxis());
     vec2 screenUV = gl_FragCoord.st * uViewportLookupScale.st;
+#ifdef STIPPLE_TRANSPARENCY_ENABLED
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && defined(VIEWPORTLOOKUPSCALE) && !defined(PUSH_TO_FARPLANE)
 #ifdef ALPHA_ENABLED
     if (uAlphaTestThreshold > 0.01)
@@ -118,6 +120,7 @@ void main()
 #if defined(STIPPLE_TRANSPARENCY_CLIP_NEAR) || defined(STIPPLE_TRANSPARENCY_CLIP_FAR)
     if (StippleClipDiscarded(StippleClipAlpha(viewDepth), gl_FragCoord.st))
         discard;
+#endif
 #endif
 #ifdef GOURAUD_SHADING
     gl_FragColor = c;
@@ -158,9 +161,10 @@ void main()
 #ifdef SUNLIGHT_DIRECT_LIGHTING
     float NdotL = max(0.0, dot(n, uInvSunDirection));
     sigma = ModelSunShadow(vWorldPosition, n, NdotL, abs(viewDepth), screenUV, glow == 0.0, cascade);
-    diffuse = uSunColour * NdotL * sigma;
+    vec3 sunSpecular;
+    diffuse = EvaluateSunlightQL5(n, l, uInvSunDirection, uSunColour, specularPower, sunSpecular) * sigma;
 #ifdef SPECULAR_LIGHTING
-    specular = ModelSunSpecularMX5(l, n, specularPower) * NdotL * sigma;
+    specular = sunSpecular * sigma;
 #endif
 #endif
     float fresnel = 0.8 + 0.2 * pow(1.0 - max(0.0, dot(-l, n)), 5.0);
@@ -229,6 +233,9 @@ void main()
 #if defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE)
     o.rgb = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
 #endif
+#ifdef VOLUMETRIC_SCATTERING_SUPPORTED
+    o.rgb = ApplyVolumetrics(o.rgb, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
+#endif
 #if defined(TINT) && defined(PUSH_TO_FARPLANE)
     o.rgb += uTint.rgb;
 #endif
@@ -247,7 +254,7 @@ void main()
 #if defined(DEBUG_SUNLIGHT_SHADOW_CASCADE) && defined(SUNLIGHT_SHADOWS) && !defined(DEFERRED_SHADOWS)
     MODEL_DEBUG_RETURN(ShadowCascadeDebugColour(cascade))
 #endif
-#if defined(DEBUG_MX7_EMISSIVE) || defined(DEBUG_MX7_ROUGHNESS) || defined(DEBUG_MX7_METALNESS)
+#if defined(DEBUG_QL7_EMISSIVE) || defined(DEBUG_QL7_ROUGHNESS) || defined(DEBUG_QL7_METALNESS)
     MODEL_DEBUG_RETURN(vec4(1.0, 0.0, 1.0, 1.0))
 #endif
 #ifdef FORCE_OPAQUE

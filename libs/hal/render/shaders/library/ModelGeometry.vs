@@ -57,7 +57,7 @@ void main()
     albedo = convertHSLtoRGB(hsl);
 #endif
 #endif
-#ifdef GAMMA_CORRECT_INPUTS
+#if defined(GAMMA_CORRECT_INPUTS) && !defined(BAKED_SRGB_TO_LINEAR)
     albedo.rgb = SRGBToLinear(albedo.rgb);
 #endif
 #ifdef GOURAUD_SHADING

@@ -28,7 +28,7 @@ void main()
     if (sampled)
     {
         a = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy).a;
-#ifndef MODEL_NORMAL_MX7
+#ifndef MODEL_NORMAL_QL7
         a = min(a + BatchDigit(batch, 64.0) + BatchDigit(batch, 16.0), 1.0);
 #endif
 #ifdef NORMAL_MAP
@@ -36,7 +36,7 @@ void main()
 #endif
     }
 #endif
-#ifdef MODEL_NORMAL_MX7
+#ifdef MODEL_NORMAL_QL7
 #ifdef MODEL_NORMAL_READS_ATLAS
     if (a <= uAlphaTestThreshold)
         discard;
@@ -51,6 +51,7 @@ void main()
 #endif
 #endif
     float viewDepth = dot(V, ViewZAxis());
+#ifdef STIPPLE_TRANSPARENCY_ENABLED
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && defined(VIEWPORTLOOKUPSCALE)
     if (StippleCutoutVisible(viewDepth, gl_FragCoord.st * uViewportLookupScale.st, gl_FragCoord.st))
         discard;
@@ -58,6 +59,7 @@ void main()
 #if defined(STIPPLE_TRANSPARENCY_CLIP_NEAR) || defined(STIPPLE_TRANSPARENCY_CLIP_FAR)
     if (StippleClipDiscarded(StippleClipAlpha(viewDepth), gl_FragCoord.st))
         discard;
+#endif
 #endif
     vec3 n = normalize(vNormal);
 #if defined(NORMAL_MAP)

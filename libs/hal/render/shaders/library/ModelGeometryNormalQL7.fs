@@ -1,2 +1,2 @@
-#define MODEL_NORMAL_MX7
+#define MODEL_NORMAL_QL7
 #include "ModelGeometryNormal.fs"

@@ -1,4 +1,5 @@
 #include "Shared/ModelGeometryFragmentUtils.inc"
+#include "Shared/VolumetricScattering/ApplyVolumetrics.inc"
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && !defined(PUSH_TO_FARPLANE)
 #include "Shared/StippleCutoutUtils.inc"
 #endif
@@ -7,7 +8,7 @@
 #ifdef CAUSTICS
 #include "Shared/Caustics.inc"
 #endif
-#define MX7_PI 3.14159
+#define QL7_PI 3.14159
 void main()
 {
 #ifdef VERTEX_COLOUR
@@ -80,6 +81,7 @@ void main()
 #endif
     float viewDepth = dot(V, ViewZAxis());
     vec2 screenUV = gl_FragCoord.st * uViewportLookupScale.st;
+#ifdef STIPPLE_TRANSPARENCY_ENABLED
 #if defined(STIPPLE_TRANSPARENCY_CUTOUT) && defined(VIEWPORTLOOKUPSCALE) && !defined(PUSH_TO_FARPLANE)
     if (StippleCutoutVisible(viewDepth, screenUV, gl_FragCoord.st))
         discard;
@@ -87,6 +89,7 @@ void main()
 #if defined(STIPPLE_TRANSPARENCY_CLIP_NEAR) || defined(STIPPLE_TRANSPARENCY_CLIP_FAR)
     if (StippleClipDiscarded(StippleClipAlpha(viewDepth), gl_FragCoord.st))
         discard;
+#endif
 #endif
     float metalness = third.s;
     float roughness = third.t;
@@ -128,8 +131,8 @@ void main()
     float alpha = roughness * roughness;
     float NdotH = max(0.0, dot(n, H));
     float t = NdotH * NdotH * (alpha * alpha - 1.0) + 1.0;
-    float D = alpha * alpha / (MX7_PI * (t * t + 0.0001));
-    float k = 1.0 / sqrt(MX7_PI / 4.0 * q + MX7_PI / 2.0);
+    float D = alpha * alpha / (QL7_PI * (t * t + 0.0001));
+    float k = 1.0 / sqrt(QL7_PI / 4.0 * q + QL7_PI / 2.0);
     float Vis = 1.0 / ((NdotL * (1.0 - k) + k) * (NdotV * (1.0 - k) + k) + 0.0001);
     specular = F * D * Vis * uSunColour * NdotL * sigma;
 #endif
@@ -189,6 +192,9 @@ void main()
 #if defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE)
     o.rgb = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
 #endif
+#ifdef VOLUMETRIC_SCATTERING_SUPPORTED
+    o.rgb = ApplyVolumetrics(o.rgb, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
+#endif
 #if defined(TINT) && defined(PUSH_TO_FARPLANE)
     o.rgb += uTint.rgb;
 #endif
@@ -201,13 +207,13 @@ void main()
 #if defined(DEBUG_SUNLIGHT_SHADOW_CASCADE) && defined(SUNLIGHT_SHADOWS) && !defined(DEFERRED_SHADOWS)
     MODEL_DEBUG_RETURN(ShadowCascadeDebugColour(cascade))
 #endif
-#ifdef DEBUG_MX7_EMISSIVE
+#ifdef DEBUG_QL7_EMISSIVE
     MODEL_DEBUG_RETURN(vec4(vec3(emissiveMask), 1.0))
 #endif
-#ifdef DEBUG_MX7_METALNESS
+#ifdef DEBUG_QL7_METALNESS
     MODEL_DEBUG_RETURN(vec4(vec3(metalness), 1.0))
 #endif
-#ifdef DEBUG_MX7_ROUGHNESS
+#ifdef DEBUG_QL7_ROUGHNESS
     MODEL_DEBUG_RETURN(vec4(vec3(roughness), 1.0))
 #endif
 #ifdef FORCE_OPAQUE

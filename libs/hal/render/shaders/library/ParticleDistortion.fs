@@ -45,7 +45,9 @@ void main()
     vec3 tint = mix(vec3(1.0), colour.rgb, colour.a);
     vec2 screen = gl_FragCoord.st * uViewportLookupScale.st;
     vec2 u = screen + n.sp * t / uRefractionViewportLookupScale.pq;
+#ifdef PARTICLE_REFRACTION_DEPTH_CHECK_ENABLED
     if (RefractionDepthAt(u + n.sp * 3.0 / uRefractionViewportLookupScale.pq) < gl_FragCoord.p)
         u = screen;
+#endif
     gl_FragColor = vec4(tint * RefractionColourAt(u).rgb, colour.a);
 }

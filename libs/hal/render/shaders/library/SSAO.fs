@@ -13,6 +13,19 @@ in vec2 vTextureUV;
 void main()
 {
     vec2 ms = uViewportLookupScale.pq;
+#ifdef GENERATE_NORMALS
+    float depth = texture2DMultisample(uDepthTexture, vTextureUV, ms).s;
+    if (depth >= 1.0)
+    {
+        gl_FragColor = vec4(1.0);
+        return;
+    }
+    vec3 e = ViewPositionFromDepth(vTextureUV, depth, uSceneInvProjMatrix);
+    vec2 px = uViewportLookupScale.st;
+    vec2 uvRight = vTextureUV + vec2(px.s, 0.0);
+    vec2 uvUp = vTextureUV + vec2(0.0, px.t);
+    vec3 nv = ViewNormalFromPositions(e, ViewPositionFromDepth(uvRight, texture2DMultisample(uDepthTexture, uvRight, ms).s, uSceneInvProjMatrix), ViewPositionFromDepth(uvUp, texture2DMultisample(uDepthTexture, uvUp, ms).s, uSceneInvProjMatrix));
+#else
     vec4 n = texture2DMultisample(uNormalTexture, vTextureUV, ms);
     if (all(equal(n, vec4(0.0))))
     {
@@ -21,6 +34,7 @@ void main()
     }
     vec3 nv = n.stp * 2.0 - 1.0;
     vec3 e = ViewPositionFromDepth(vTextureUV, texture2DMultisample(uDepthTexture, vTextureUV, ms).s, uSceneInvProjMatrix);
+#endif
     float r = uParams.q / e.p;
     float t = max(uBaseSamples * uZFar / (uZFar + uBaseSamples * e.p), uMinSamples);
     int k = int(min(uBaseSamples, t));

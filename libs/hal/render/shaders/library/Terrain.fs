@@ -15,7 +15,9 @@ void main()
     if (dot(vec4(world, 1.0), uClipPlane) < 0.0)
         discard;
 #ifdef CLIP_PLANE_CLAMP
+#ifndef OGLES2_BACKEND
     gl_FragDepth = 0.0;
+#endif
     gl_FragColor = vec4(0.0, 0.0, 0.0, 1.0);
     return;
 #endif
@@ -81,9 +83,11 @@ void main()
 #endif
     vec3 V = world - uCameraPosition;
     float viewDepth = dot(V, ViewZAxis());
+#ifdef STIPPLE_TRANSPARENCY_ENABLED
 #ifdef STIPPLE_TRANSPARENCY_CLIP_FAR
     if (StippleClipDiscarded(StippleClipAlpha(viewDepth) * albedo.a, gl_FragCoord.st))
         discard;
+#endif
 #endif
     float specularFactor = 1.0 + specularBoost * 4.0;
     vec2 screenUV = gl_FragCoord.st * uViewportLookupScale.st;
@@ -112,9 +116,10 @@ void main()
 #ifdef SUNLIGHT_SHADOWS
     sigma = ModelSunShadow(world, n, NdotL, vWorldPos_ViewSpaceDepth.q, screenUV, true, cascade);
 #endif
-    diffuse = uSunColour * NdotL * sigma;
+    vec3 sunSpecular;
+    diffuse = EvaluateSunlightQL5(n, l, uInvSunDirection, uSunColour, specularPower, sunSpecular) * sigma;
 #ifdef SPECULAR_LIGHTING
-    specular = ModelSunSpecularMX5(l, n, specularPower) * NdotL * sigma;
+    specular = sunSpecular * sigma;
 #endif
 #endif
 #ifdef POINT_LIGHTING

@@ -24,9 +24,11 @@ void main()
     n = normalize(T * tn.s + B * tn.t + n * tn.p);
     n = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);
 #endif
+#ifdef STIPPLE_TRANSPARENCY_ENABLED
 #ifdef STIPPLE_TRANSPARENCY_CLIP_FAR
     if (StippleClipDiscarded(StippleClipAlpha(dot(vWorldPosition - uCameraPosition, ViewZAxis())), gl_FragCoord.st))
         discard;
+#endif
 #endif
     gl_FragColor = vec4(n * 0.5 + 0.5, 1.0);
 }

@@ -1,4 +1,7 @@
 #include "Shared/NoiseUtils.inc"
+#ifdef SPECULAR_LIGHTING
+#include "lighting/brdf/BRDF.inc"
+#endif
 #include "Shared/NormalMap.inc"
 #ifdef REFRACTION
 #include "Shared/Refraction/Refraction.inc"
@@ -37,7 +40,11 @@ void main()
     vec3 V = vPosition - uCameraPosition;
     float dist = length(V);
     vec3 s = V / max(dist, 1e-6);
+#ifdef WATER_WAVES
+    vec3 h = normalize(vNormal_ViewSpaceDepth.stp);
+#else
     vec3 h = vec3(0.0, 1.0, 0.0);
+#endif
     float tau = clamp(GradientNoise(vPosition.sp / 512.0) * 0.125, 0.0, 1.0);
     vec2 flow = vFlow_Depth.st;
     float phi = length(flow);
@@ -143,8 +150,7 @@ void main()
 #ifdef SPECULAR_LIGHTING
     vec4 B = uWaterNormalBRDFParams;
     vec3 H = normalize(uInvSunDirection - s);
-    float y2 = clamp(dot(H, h), 0.0, 1.0);
-    o.rgb += uSunColour * uSunColour * l * clamp(uInvSunDirection.t, 0.0, 1.0) * pow(y2, B.p * 0.25) * (B.q * 1.8 + 0.2) * clamp(B.q - 0.05, 0.0, 1.0) * 25.0 * sigma;
+    o.rgb += uSunColour * uSunColour * l * clamp(uInvSunDirection.t, 0.0, 1.0) * ValdrennLegacyBRDF(H, h, B.p * 0.25) * (B.q * 1.8 + 0.2) * clamp(B.q - 0.05, 0.0, 1.0) * 25.0 * sigma;
 #endif
     float Q = clamp(dist * 2e-08 * depth + o.q, 0.0, 1.0);
     o.rgb = mix(o.rgb, vec3(0.0), Q - o.q);

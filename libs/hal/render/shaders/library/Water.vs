@@ -6,15 +6,38 @@ attribute vec4 aWaterPosition_Depth;
 attribute vec4 aVertexColour;
 attribute vec2 aWaterFlow;
 uniform highp vec4 uWaterTickFadeFoamScaleFoamDepth;
+#ifdef WATER_WAVES
+#define WATER_WAVE_SECOND_LENGTH 0.8
+#define WATER_WAVE_SECOND_SPEED 1.3
+vec3 WaterWave(vec2 p, float depth, out float height)
+{
+    vec4 P = uWaterWaveHeight_WaveLengthInv_GridRes_EdgeFadeSize;
+    float tick = uWaterTickFadeFoamScaleFoamDepth.s;
+    float a = 0.5 * P.s * (P.q > 0.0 ? clamp(depth / P.q, 0.0, 1.0) : 1.0);
+    vec2 k = p * P.t;
+    float u = k.s + tick;
+    float v = k.t * WATER_WAVE_SECOND_LENGTH + tick * WATER_WAVE_SECOND_SPEED;
+    height = a * (sin(u) + sin(v));
+    vec2 slope = a * P.t * vec2(cos(u), WATER_WAVE_SECOND_LENGTH * cos(v));
+    return normalize(vec3(-slope.s, 1.0, -slope.t));
+}
+#endif
 void main()
 {
     vec4 w = uModelMatrix * vec4(aWaterPosition_Depth.stp, 1.0);
-    vPosition = w.stp;
+    vec3 waveNormal = vec3(0.0, 1.0, 0.0);
 #if defined(CLIP_PLANE_CLAMP) && defined(CLIP_PLANE)
+    vPosition = w.stp;
     w.t = -uClipPlane.q;
     gl_Position = uViewProjMatrix * w;
     return;
 #else
+#ifdef WATER_WAVES
+    float waveHeight;
+    waveNormal = WaterWave(w.sp, aWaterPosition_Depth.q, waveHeight);
+    w.t += waveHeight;
+#endif
+    vPosition = w.stp;
     gl_Position = uViewProjMatrix * w;
 #endif
 #if defined(CAUSTICS_COMPUTE) || defined(CAUSTICS_STENCIL)
@@ -28,7 +51,7 @@ void main()
     vFlow_Depth.p = depth;
     vColour = aVertexColour;
     vVertexAlbedo = aVertexColour;
-    vNormal_ViewSpaceDepth = vec4(0.0, 1.0, 0.0, 0.0);
+    vNormal_ViewSpaceDepth = vec4(waveNormal, 0.0);
 #ifdef SUNLIGHT_SHADOWS
     vec3 viewZ = vec3(uViewMatrix[0].p, uViewMatrix[1].p, uViewMatrix[2].p);
     vNormal_ViewSpaceDepth.q = abs(dot(w.stp - uCameraPosition, viewZ));

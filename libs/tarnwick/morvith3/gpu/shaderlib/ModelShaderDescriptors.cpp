@@ -410,6 +410,7 @@ std::string ModelBillboardVertex::GetSource(const EffectFlags& requested,
               "attribute vec2 aBillboardSize;\n"
               "attribute vec4 aMaterialSettingsSlotXY_UV;\n"
               "attribute vec4 aBone_Label_BillboardLabel_Joint;\n"
+              "attribute vec4 aSamplerWrapAndBoneAndLabel;\n"
               "uniform highp mat4 uModelMatrix;\n"
            << ProgramTexts::ViewTransformsBlock() << "uniform float uFade;\n";
     if (requested.Has(Effect::ANIMATION_VERTEX)) source << "uniform vec4 uBoneTransforms[168];\n";
@@ -422,7 +423,7 @@ std::string ModelBillboardVertex::GetSource(const EffectFlags& requested,
     }
     if (fog) source << Library(LibraryFile::DistanceFogUniforms);
     source << "out vec4 vVertexAlbedo;\nout vec2 vTextureUV;\nflat out vec2 "
-              "vMaterialSettingsSlotXY;\n";
+              "vMaterialSettingsSlotXY;\nflat out float vSamplerWrap;\n";
     if (fog || sunScattering) source << Library(LibraryFile::LightScatteringVSVaryings);
     if (sunScattering) source << Library(LibraryFile::LightScatteringVSFunctions);
     if (fog) source << Library(LibraryFile::DistanceFogFunctions);
@@ -436,12 +437,14 @@ std::string ModelBillboardFragment::GetSource(const EffectFlags& requested,
     const bool scattering =
         Both(requested, Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING) ||
         requested.Has(Effect::FOG_DISTANCE);
-    source
-        << "in vec4 vVertexAlbedo;\nin vec2 vTextureUV;\nflat in vec2 vMaterialSettingsSlotXY;\n";
+    // Unlike the other model programs, billboards carry their wrapping per
+    // vertex, so the dynamic lookup reads it from vSamplerWrap.
+    source << "in vec4 vVertexAlbedo;\nin vec2 vTextureUV;\nflat in vec2 vMaterialSettingsSlotXY;\n"
+              "flat in float vSamplerWrap;\n";
     if (scattering) source << Library(LibraryFile::LightScatteringFSVaryings);
     source << ProgramTexts::TextureAtlasUniforms(ProgramTexts::AtlasUniformsFor::Models)
            << "uniform float uAlphaTestThreshold;\n"
-           << ModelAtlasLookup(caps);
+           << BuildTextureAtlasLookup(AtlasDynamic, caps);
     if (scattering) source << Library(LibraryFile::LightScatteringFSFunctions);
     if (requested.Has(Effect::HDR_SCALE)) source << ProgramTexts::HdrScaleFunction();
     WriteModelSettings(requested, source);

@@ -21,7 +21,7 @@ using render::gl;
 class LibraryProgramsGlTest : public test::ProgramGlFixture {
 protected:
     GLuint Link(int program, const EffectFlags& request, const render::VertexLayout& layout) {
-        const test::ProgramTexts texts = test::BuildProgram(program, request, m_caps);
+        const test::ProgramTexts texts = test::BuildProgram(program, {request}, m_caps);
         std::string log;
         const GLuint linked = render::test::LinkProgram(texts.vertex, texts.fragment, layout, log);
         EXPECT_NE(linked, 0u) << log;
@@ -38,15 +38,16 @@ TEST_P(LibraryProgramMatrixGlTest, EveryValidRequestLinks) {
     const auto& [device, caps] = devices.at(static_cast<std::size_t>(GetParam()));
     test::ResetLogSummary(device);
     for (const int program : test::WrittenPrograms) {
-        for (const EffectFlags& request : test::ValidRequests(program)) {
-            SCOPED_TRACE(testing::Message() << device << ", " << test::Describe(program, request));
-            const test::ProgramTexts texts = test::BuildProgram(program, request, caps);
+        for (const test::ProgramCase& c : test::ValidCases(program)) {
+            SCOPED_TRACE(testing::Message()
+                         << device << ", " << test::Describe(program, c.request, c.switches));
+            const test::ProgramTexts texts = test::BuildProgram(program, c, caps);
             EXPECT_EQ(texts.vertex.find("#include"), std::string::npos);
             EXPECT_EQ(texts.fragment.find("#include"), std::string::npos);
             std::string log;
             const GLuint linked = render::test::LinkProgram(texts.vertex, texts.fragment, {}, log);
             EXPECT_NE(linked, 0u) << log;
-            test::KeepLog(program, request, device, texts, log);
+            test::KeepLog(program, c, device, texts, log);
             gl.DeleteProgram(linked);
         }
     }

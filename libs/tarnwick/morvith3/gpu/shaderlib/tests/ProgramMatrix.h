@@ -1,8 +1,9 @@
 #pragma once
-// The requests each program of the shader library is compiled for in the
-// GL tests: the empty request, each variant bit alone and the combinations
-// the bodies assume, every one completed to the program's valid set. Also
-// the device variants and the log folder the compile matrix writes to.
+// The cases each program of the shader library is compiled for in the GL
+// tests: the empty request, each variant bit alone and the combinations the
+// bodies assume, every one completed to the program's valid set, and the
+// library's own switches that no request writes. Also the device variants
+// and the log folder the compile matrix writes to.
 
 #include <cstdlib>
 #include <fstream>
@@ -19,9 +20,25 @@ struct ProgramTexts {
     std::string fragment;
 };
 
-inline ProgramTexts BuildProgram(int program, const EffectFlags& request, const ShaderCaps& caps) {
+// A request, and defines put in front of both stages' texts (after the
+// version line) for the switches the library reacts to but no request
+// writes.
+struct ProgramCase {
+    EffectFlags request;
+    const char* switches = "";
+};
+
+inline std::string WithSwitches(std::string text, const char* switches) {
+    if (*switches == '\0') return text;
+    const std::size_t version = text.find("#version");
+    const std::size_t line = version == std::string::npos ? 0 : text.find('\n', version) + 1;
+    return text.insert(line, switches);
+}
+
+inline ProgramTexts BuildProgram(int program, const ProgramCase& c, const ShaderCaps& caps) {
     const ShaderProgramEntry& entry = ShaderProgramTable::Global().Entry(program);
-    return {entry.vertex->GetSource(request, caps), entry.fragment->GetSource(request, caps)};
+    return {WithSwitches(entry.vertex->GetSource(c.request, caps), c.switches),
+            WithSwitches(entry.fragment->GetSource(c.request, caps), c.switches)};
 }
 
 // Every program of the library.
@@ -46,6 +63,31 @@ inline EffectFlags CompleteRequest(int program, EffectFlags request) {
         request.Set(Effect::SHADOWS_QUALITY_LOW);
     return request;
 }
+
+// The library's switches that no descriptor writes, with the requests that
+// reach the code they change. Common.inc picks the mod pack whenever it is
+// read, so the other pack is compiled with Common.inc marked as read.
+struct LibrarySwitchCase {
+    int program;
+    const char* switches;
+    EffectFlags request;
+};
+inline const LibrarySwitchCase LibrarySwitchCases[] = {
+    {1, "#define BAKED_SRGB_TO_LINEAR\n", {Effect::GAMMA_CORRECT_INPUTS, Effect::VERTEX_COLOUR}},
+    {1, "#define SHADER_LIB_COMMON_INC\n#define USE_ARAS_PACK\n", {}},
+    {6, "#define HEAT_HAZE\n", {}},
+    {6, "#define HEAT_HAZE\n", {Effect::MX7_MATERIAL, Effect::HDR_SCALE}},
+    {7, "#define OGLES2_BACKEND\n", {Effect::CLIP_PLANE, Effect::CLIP_PLANE_CLAMP}},
+    {7, "#define OGLES2_BACKEND\n",
+     {Effect::MX7_MATERIAL, Effect::CLIP_PLANE, Effect::CLIP_PLANE_CLAMP}},
+    {11, "#define WATER_WAVES\n", {}},
+    {11, "#define WATER_WAVES\n",
+     {Effect::WATER_NORMAL_MAPS, Effect::SPECULAR_LIGHTING, Effect::SUNLIGHT_DIRECT_LIGHTING}},
+    {21, "#define GENERATE_NORMALS\n", {}},
+    {21, "#define GENERATE_NORMALS\n", {Effect::MSAA, Effect::VIEWPORTLOOKUPSCALE}},
+    {22, "#define GENERATE_NORMALS\n", {}},
+    {22, "#define GENERATE_NORMALS\n", {Effect::MSAA, Effect::VIEWPORTLOOKUPSCALE}},
+};
 
 inline std::vector<EffectFlags> ValidRequests(int program) {
     const ShaderProgramEntry& entry = ShaderProgramTable::Global().Entry(program);
@@ -79,6 +121,9 @@ inline std::vector<EffectFlags> ValidRequests(int program) {
          Effect::GLOBAL_ENVIRONMENTMAPPING, Effect::SPECULAR_LIGHTING},
         {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::SUNLIGHT_SHADOWS, Effect::DEFERRED_SHADOWS},
         {Effect::ANIMATION_VERTEX, Effect::ANIMATION_SKINNED_VERTEX, Effect::ANIMATION_COLOUR_HSL},
+        {Effect::MX7_MATERIAL, Effect::VOLUMETRIC_SCATTERING, Effect::SUNLIGHT_DIRECT_LIGHTING,
+         Effect::SUNLIGHT_SHADOWS},
+        {Effect::STIPPLE_TRANSPARENCY_CUTOUT, Effect::VIEWPORTLOOKUPSCALE, Effect::ALPHA_ENABLED},
     };
     for (const EffectFlags& combination : combinations) {
         if ((combination & all) == combination) requests.push_back(combination);
@@ -87,7 +132,16 @@ inline std::vector<EffectFlags> ValidRequests(int program) {
     return requests;
 }
 
-inline std::string Describe(int program, const EffectFlags& request) {
+inline std::vector<ProgramCase> ValidCases(int program) {
+    std::vector<ProgramCase> cases;
+    for (const EffectFlags& request : ValidRequests(program)) cases.push_back({request, ""});
+    for (const LibrarySwitchCase& c : LibrarySwitchCases) {
+        if (c.program == program) cases.push_back({CompleteRequest(program, c.request), c.switches});
+    }
+    return cases;
+}
+
+inline std::string Describe(int program, const EffectFlags& request, const char* switches = "") {
     std::string text = ShaderProgramTable::ProgramName(program);
     text += " [";
     bool first = true;
@@ -97,7 +151,10 @@ inline std::string Describe(int program, const EffectFlags& request) {
         text += EffectName(bit);
         first = false;
     }
-    return text + "]";
+    text += "]";
+    if (*switches != '\0') text += ' ';
+    for (const char* c = switches; *c != '\0'; ++c) text += *c == '\n' ? ' ' : *c;
+    return text;
 }
 
 // The probed device and the capability variants the texts choose by.
@@ -138,18 +195,19 @@ inline void ResetLogSummary(const char* device) {
 // Appends the case to the device's summary and, for a failure, writes its
 // texts and log beside it. The folder comes from MRTH_SHADER_LOG_DIR; none,
 // nothing is written.
-inline void KeepLog(int program, const EffectFlags& request, const char* device,
+inline void KeepLog(int program, const ProgramCase& c, const char* device,
                     const ProgramTexts& texts, const std::string& log) {
     const std::string base = LogBase(device);
     if (base.empty()) return;
     static int failures = 0;
     std::ofstream summary(base + "-summary.txt", std::ios::app);
-    summary << (log.empty() ? "ok   " : "FAIL ") << Describe(program, request) << '\n';
+    summary << (log.empty() ? "ok   " : "FAIL ") << Describe(program, c.request, c.switches) << '\n';
     if (log.empty()) return;
     const std::string name = base + "-failure-" + std::to_string(++failures);
     std::ofstream(name + ".vs") << texts.vertex;
     std::ofstream(name + ".fs") << texts.fragment;
-    std::ofstream(name + ".log") << device << ": " << Describe(program, request) << '\n' << log;
+    std::ofstream(name + ".log") << device << ": " << Describe(program, c.request, c.switches)
+                                 << '\n' << log;
 }
 
 }  // namespace mrth::tarnwick::test

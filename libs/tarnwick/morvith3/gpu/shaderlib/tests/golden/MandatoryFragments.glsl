@@ -113,6 +113,18 @@ vec4 convertHSLtoRGB(vec4 c)
 #ifndef SHADER_LIB_COMMON_INC
 #define SHADER_LIB_COMMON_INC
 #define USE_MOD_PACK
+#if defined(MX7_MATERIAL) && !defined(QL7_MATERIAL)
+#define QL7_MATERIAL
+#endif
+#if defined(DEBUG_MX7_METALNESS) && !defined(DEBUG_QL7_METALNESS)
+#define DEBUG_QL7_METALNESS
+#endif
+#if defined(DEBUG_MX7_ROUGHNESS) && !defined(DEBUG_QL7_ROUGHNESS)
+#define DEBUG_QL7_ROUGHNESS
+#endif
+#if defined(DEBUG_MX7_EMISSIVE) && !defined(DEBUG_QL7_EMISSIVE)
+#define DEBUG_QL7_EMISSIVE
+#endif
 #endif
 
 vec4 PackFloatToRGBA(float v)
@@ -121,10 +133,12 @@ vec4 PackFloatToRGBA(float v)
     vec4 e = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * v);
     e -= e.tpqq * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
     return e;
-#else
+#elif defined(USE_ARAS_PACK)
     vec4 e = fract(vec4(16777216.0, 65536.0, 256.0, 1.0) * v);
     e -= e.sstp * vec4(0.0, 1.0 / 256.0, 1.0 / 256.0, 1.0 / 256.0);
     return e;
+#else
+#error "No float packing scheme defined"
 #endif
 }
 vec2 NormalPackSphereMap(vec3 n)
@@ -144,14 +158,28 @@ vec2 PackFloatToVec2(float v)
 #ifndef SHADER_LIB_COMMON_INC
 #define SHADER_LIB_COMMON_INC
 #define USE_MOD_PACK
+#if defined(MX7_MATERIAL) && !defined(QL7_MATERIAL)
+#define QL7_MATERIAL
+#endif
+#if defined(DEBUG_MX7_METALNESS) && !defined(DEBUG_QL7_METALNESS)
+#define DEBUG_QL7_METALNESS
+#endif
+#if defined(DEBUG_MX7_ROUGHNESS) && !defined(DEBUG_QL7_ROUGHNESS)
+#define DEBUG_QL7_ROUGHNESS
+#endif
+#if defined(DEBUG_MX7_EMISSIVE) && !defined(DEBUG_QL7_EMISSIVE)
+#define DEBUG_QL7_EMISSIVE
+#endif
 #endif
 
 float UnpackRGBAToFloat(vec4 e)
 {
 #if defined(USE_MOD_PACK) || defined(USE_FRACT_PACK)
     return dot(e, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
-#else
+#elif defined(USE_ARAS_PACK)
     return dot(e, vec4(1.0 / 16777216.0, 1.0 / 65536.0, 1.0 / 256.0, 1.0));
+#else
+#error "No float packing scheme defined"
 #endif
 }
 vec4 UnpackFloatToRGBA(float v)
