@@ -207,18 +207,25 @@ void AddTitleSpriteGroups(std::vector<PlannedGroup>& groups, bool withOptionalLo
     }
 }
 
-// The title's wide picture: six bands of blue under a pale disc.
+// The title's wide picture: six bands of blue under a pale disc over the
+// title area's 503 rows, the last band going on below them. The title draws
+// it from the window's top and puts its bottom bar on the lower of the
+// window's and the picture's bottom, so a picture as tall as a full-HD
+// window leaves no empty rows under the title in windows up to that height.
 std::vector<std::uint8_t> TitleWidePng() {
     constexpr std::uint32_t Width = 1200;
-    constexpr std::uint32_t Height = 503;
+    constexpr std::uint32_t Height = 1080;
+    constexpr std::uint32_t TitleAreaHeight = 503;
+    constexpr std::uint32_t Bands = 6;
     std::vector<std::uint8_t> rgba;
     rgba.reserve(std::size_t{Width} * Height * 4);
     for (std::uint32_t y = 0; y < Height; ++y) {
         for (std::uint32_t x = 0; x < Width; ++x) {
             const std::int64_t dx = std::int64_t{x} - Width / 2;
-            const std::int64_t dy = std::int64_t{y} - Height / 3;
+            const std::int64_t dy = std::int64_t{y} - TitleAreaHeight / 3;
             const bool disc = dx * dx + dy * dy < 80 * 80;
-            const auto band = static_cast<std::uint8_t>(y * 6 / Height);
+            const auto band =
+                static_cast<std::uint8_t>(std::min(y * Bands / TitleAreaHeight, Bands - 1));
             rgba.insert(rgba.end(), {static_cast<std::uint8_t>(disc ? 240 : 16 + band * 12),
                                      static_cast<std::uint8_t>(disc ? 208 : 32 + band * 8),
                                      static_cast<std::uint8_t>(disc ? 112 : 64 + band * 16), 255});

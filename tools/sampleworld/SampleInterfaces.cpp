@@ -36,8 +36,8 @@ using namespace sampleui;
 // The screen's measures (pixels). The side panel's width and the chat
 // box's height are what the game view leaves to them; the smallest canvas
 // (765 x 503) still holds the side panel's contents.
-constexpr std::int32_t SideWidth = 210;
-constexpr std::int32_t ChatHeight = 150;
+constexpr std::int32_t SideWidth = Screen::SideWidth;
+constexpr std::int32_t ChatHeight = Screen::ChatHeight;
 constexpr auto Edge = static_cast<std::int32_t>(ScreenFrameSize::Edge);
 constexpr std::int32_t ChatLinesX = 12;
 constexpr std::int32_t ChatLinesY = 8;

@@ -179,6 +179,10 @@ struct SampleWorldIds {
             return Interface::GameScreen << 16 | file;
         }
         static constexpr std::int32_t Root = 0;
+        // The side panel's width at the right and the chat box's height
+        // below the view (pixels); the view takes the rest.
+        static constexpr std::int32_t SideWidth = 210;
+        static constexpr std::int32_t ChatHeight = 150;
         static constexpr std::int32_t GameView = 1;      // content type 1337
         static constexpr std::int32_t DebugOverlay = 2;  // 1336, at the view's top right
         // A frame's four files run end, near edge, far edge, other end (as

@@ -1,10 +1,11 @@
-// The world-map window the game server opens over the game view's top
-// left (in the screen's root, so that it draws above the view): the map of
-// the area the player is in (content type 1400), the area's overview
+// The world-map window the game server opens over the game view's bottom
+// right corner (in the screen's root, so that it draws above the view): the
+// map of the area the player is in (content type 1400), the area's overview
 // beside it (1401) and a status line under the map, which the script every
 // map element's hover runs (data/scripts/worldmap_hover.asm) fills with
-// the element's name. Small enough to leave the villager at the well in
-// view.
+// the element's name. There it covers only ground near the camera: the
+// player stands in the view's middle and the villager at the well west of
+// him, whatever the window's size.
 #include <vector>
 
 #include "sampleworld/SampleInterfaceParts.h"
@@ -19,9 +20,11 @@ namespace {
 using MapIds = SampleWorldIds::WorldMap;
 using namespace sampleui;
 
-// The window's measures (pixels), from the canvas's top left.
-constexpr std::int32_t WindowX = 8;
-constexpr std::int32_t WindowY = 8;
+// The window's measures (pixels); its gap to the view's right and bottom
+// edges, which the side panel and the chat box make.
+constexpr std::int32_t ViewGap = 8;
+constexpr std::int32_t WindowRight = SampleWorldIds::Screen::SideWidth + ViewGap;
+constexpr std::int32_t WindowBottom = SampleWorldIds::Screen::ChatHeight + ViewGap;
 constexpr std::int32_t Margin = 4;
 constexpr std::int32_t OverviewSide = 80;
 constexpr std::int32_t StatusHeight = 16;
@@ -38,7 +41,9 @@ constexpr const char* HoverScriptFile = "scripts/worldmap_hover.asm";
 std::vector<InterfaceRecord> Window() {
     std::vector<InterfaceRecord> files(MapIds::Count);
     InterfaceRecord& root = files[MapIds::Root] =
-        Placed(Layer, InterfaceRecord::Root, WindowX, WindowY, WindowWidth, WindowHeight);
+        Placed(Layer, InterfaceRecord::Root, WindowRight, WindowBottom, WindowWidth, WindowHeight);
+    root.xMode = FromFarEdge;
+    root.yMode = FromFarEdge;
     // The view under the window takes no press or menu entry from it.
     root.noClickThrough = true;
     files[MapIds::Background] = Filling(MapIds::Root);

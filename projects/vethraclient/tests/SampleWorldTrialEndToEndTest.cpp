@@ -27,7 +27,9 @@
 // take and the song again; then, the music off, the bell at its pitch
 // beside the start and no more of it once the walk has left its range.
 //
-// The title trial listens to the title's song, then clicks the mute button.
+// The title trial sees the title fill a window taller than its layout,
+// listens to the title's song, then clicks the mute button
+// (MRTH_TRIAL_CAPTURE's ".title.png" file holds the window's capture).
 //
 // The highlight button, in two runs over one user folder: a press outlines
 // the villager and fills a tile, and the next run's login restores both
@@ -229,10 +231,9 @@ public:
 
 private:
     // A point of the villager's body in view pixels that the world-map
-    // window over the view's top left leaves uncovered (the window takes
-    // the pointer, so the view under it names nothing): its middle, or the
-    // first point below the window on the way down to its feet. In a small
-    // window the villager at the well stands partly behind the map window.
+    // window leaves uncovered (the window takes the pointer, so the view
+    // under it names nothing): its middle, or the first point below the
+    // window on the way down to its feet.
     std::optional<std::pair<std::int32_t, std::int32_t>> uncoveredBodyPoint(
         const tarnwick::EntityAnchors& anchors) {
         if (anchors.middleX < 0) return std::nullopt;
@@ -376,6 +377,17 @@ Capture CaptureSettled(Done done) {
         std::this_thread::sleep_for(100ms);
     }
     return last;
+}
+
+// One capture of the running program's window; not captured when no
+// program runs.
+Capture CaptureNow(const std::atomic<VethraClient*>& running) {
+    Capture shown;
+    if (VethraClient* const app = running.load()) {
+        app->RunOnMainThreadAndWait(
+            [&shown](Application& program) { shown = CaptureCanvas(program); });
+    }
+    return shown;
 }
 
 // The local world serving the sample world; MRTH_TRIAL_ECHO=1 puts its game
@@ -1004,14 +1016,22 @@ TEST(SampleWorldTrial, AClickWalksThePlayerThereRoundThePondAndTakeFillsTheInven
 // The title's song as a new user hears it, through SDL's disk driver: the
 // title plays it from the start, its first note the flute's A (note 69) over
 // the strings and the bass, heard at its pitch within 1 %; the mute button's
-// click silences it.
+// click silences it. In a window taller than the title area (a new
+// install's is 800 x 600) the title fills every row, its bottom bar on the
+// window's bottom.
 constexpr double TitleFirstNoteHz = 440.0;
+// The rows the title's layout takes; a new install's window is taller.
+constexpr std::int32_t TitleAreaHeight = 503;
+// The flames' heat rises a row a 20 ms cycle through their 256 rows.
+constexpr auto FlameRise = 6s;
 
 struct TitleSongObserved {
     std::mutex mutex;
     test::TitleView title;
     std::pair<int, int> mutePoint{-1, -1};
     bool muted = false;
+    std::int32_t bottom = 0;
+    std::int32_t canvasHeight = 0;
 };
 
 class TitleSongClient final : public tarnwick::Client {
@@ -1029,6 +1049,8 @@ public:
             test::WindowCoordinate(canvasViewport(), title.bottom() - 37, false)};
         if (tarnwick::ClientPreferences* const preferences = clientPreferences())
             m_observed.muted = preferences->muteTitleScreen().value();
+        m_observed.bottom = title.bottom();
+        m_observed.canvasHeight = canvasViewport().CanvasHeight();
     }
 
 private:
@@ -1053,6 +1075,7 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
     const auto post = [](SDL_Event event) { test::PostWindowEvent(TitleSongSeam::app, event); };
     test::FrameSpan firstNote;
     std::size_t mutedFrame = 0;
+    Capture title;
     std::thread watcher([&] {
         const test::TitleRoad road(post, view);
         EXPECT_TRUE(road.WaitForState(tarnwick::LoginScreen::StartState)) << view().lines;
@@ -1063,6 +1086,16 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
             firstNote = {sounding.start, FirstNoteFrames};
             return sounding.frames > 0 && played.Frames() >= firstNote.End();
         })) << "the title played nothing";
+        // A capture kept for a page waits for the flames to reach their
+        // height. They never hold still: the first capture that shows
+        // every row.
+        if (std::getenv("MRTH_TRIAL_CAPTURE") != nullptr) std::this_thread::sleep_for(FlameRise);
+        title = CaptureNow(TitleSongSeam::app);
+        for (int attempt = 0;
+             attempt < CaptureAttempts && (!title.captured || BlackRows(title) != 0); ++attempt) {
+            std::this_thread::sleep_for(100ms);
+            title = CaptureNow(TitleSongSeam::app);
+        }
 
         const auto [mx, my] = look([](TitleSongObserved& o) { return o.mutePoint; });
         EXPECT_FALSE(look([](TitleSongObserved& o) { return o.muted; }));
@@ -1082,6 +1115,17 @@ TEST(SampleWorldTrial, TheTitlePlaysItsSongAndTheMuteButtonSilencesIt) {
         test::RunTrialProgram<TitleSongSeam::app, TitleSongSeam::MakeClient>(world->SettingsFile());
     watcher.join();
     EXPECT_EQ(code, 0);
+
+    ASSERT_TRUE(title.captured) << title.error;
+    if (const char* path = std::getenv("MRTH_TRIAL_CAPTURE")) {
+        std::string writeError;
+        EXPECT_TRUE(test::WritePng(std::string(path) + ".title.png", title.image, writeError))
+            << writeError;
+    }
+    EXPECT_GT(title.canvasHeight, TitleAreaHeight) << "no taller than the title area";
+    EXPECT_EQ(BlackRows(title), 0) << "rows of the title's window show nothing";
+    EXPECT_EQ(look([](TitleSongObserved& o) { return o.bottom; }),
+              look([](TitleSongObserved& o) { return o.canvasHeight; }));
 
     const test::PcmRecording played = audio.Read();
     const double firstHz =

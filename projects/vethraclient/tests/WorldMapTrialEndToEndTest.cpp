@@ -1,7 +1,8 @@
 // The sample world's world map as a new user meets it, in process under
 // Xvfb: signed in through the title, the player stands in the village and
 // the world-map window the server opened shows its loading bar, then the
-// area around the player. The map component on the presented canvas then
+// area around the player, over a corner of the view that leaves the player
+// and the villager in sight. The map component on the presented canvas then
 // equals, pixel for pixel, the view worldmapinfo --view writes of the same
 // area for a player on its origin (tools/sampleworld/tests/golden/
 // village-view.png, drawn with the same palette seed and brightness). The
@@ -28,6 +29,7 @@
 #include "localworld/LocalWorld.h"
 #include "pixtestcard/TestCard.h"
 #include "sampleworld/SampleWorldIds.h"
+#include "sampleworld/SampleWorldPackets.h"
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
@@ -35,6 +37,8 @@
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Coord.h"
+#include "tarnwick/morvith3/world/GameViewState.h"
+#include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "tarnwick/morvith3/worldmap/WorldMapAreaData.h"
@@ -96,6 +100,11 @@ struct MapObserved {
     std::pair<int, int> wellPoint{-1, -1};
     std::pair<int, int> clickPoint{-1, -1};
     std::string status;
+    // Whether the player and the villager are drawn in the view, and
+    // whether the window lies over any of their anchors (head, middle,
+    // feet).
+    bool actorsInView = false;
+    bool actorCovered = false;
 };
 
 class MapClient final : public tarnwick::Client {
@@ -136,6 +145,7 @@ private:
                                        m_observed.mapY + MapIds::MapHeight / 2 - ClickUp);
         m_observed.player = tarnwick::Coord(0, (player->m_fineX >> 7) + regionBaseX(),
                                             (player->m_fineY >> 7) + regionBaseY());
+        observeCover(*root, *player);
         tarnwick::WorldMap& worldMap = this->worldMap();
         const bool loaded = worldMap.isLoaderReady() && worldMap.areaData() != nullptr &&
                             worldMap.areaData()->isLoaded();
@@ -154,6 +164,31 @@ private:
             ++m_observed.framesLoaded;
         }
         if (!m_paletteSet && m_observed.framesLoaded >= SettledFrames) repaint();
+    }
+    void observeCover(const tarnwick::Component& root, const tarnwick::Player& player) {
+        const std::shared_ptr<tarnwick::Npc> villager = getNpc(test::SampleWorldVillagerIndex);
+        if (!villager) return;
+        const tarnwick::GameViewState& view = gameView();
+        // Anchors are view pixels; the window's root lies in the screen's
+        // root, whose origin is the canvas's.
+        const auto covered = [&](std::int32_t x, std::int32_t y) {
+            x += view.viewX;
+            y += view.viewY;
+            return x >= root.x && x < root.x + root.width && y >= root.y &&
+                   y < root.y + root.height;
+        };
+        bool inView = true;
+        bool anyCovered = false;
+        for (const tarnwick::Actor* actor : {static_cast<const tarnwick::Actor*>(&player),
+                                             static_cast<const tarnwick::Actor*>(villager.get())}) {
+            const tarnwick::EntityAnchors anchors = getActorAnchors(*actor);
+            inView &= anchors.valid;
+            anyCovered |= covered(anchors.topX, anchors.topY) ||
+                          covered(anchors.middleX, anchors.middleY) ||
+                          covered(anchors.bottomX, anchors.bottomY);
+        }
+        m_observed.actorsInView = inView;
+        m_observed.actorCovered = anyCovered;
     }
     // Once the region and the map have settled (the frame presenter builds
     // its palette again after a login, from the shared generator's next
@@ -260,6 +295,8 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
 
     Comparison shown;
     bool sawLoadingBar = false;
+    bool actorsInView = false;
+    bool actorCovered = true;
     std::string status;
     tarnwick::Coord player;
     std::int32_t centreBefore = 0;
@@ -289,6 +326,8 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
                 std::this_thread::sleep_for(100ms);
             }
             sawLoadingBar = look([](MapObserved& o) { return o.sawLoadingBar; });
+            actorsInView = look([](MapObserved& o) { return o.actorsInView; });
+            actorCovered = look([](MapObserved& o) { return o.actorCovered; });
             player = look([](MapObserved& o) { return o.player; });
 
             // The pointer on the well's label, just under its anchor.
@@ -337,6 +376,8 @@ TEST(WorldMapTrial, TheWindowShowsTheVillageNamesTheWellAndSendsADoubleClick) {
     EXPECT_EQ(code, 0);
 
     EXPECT_TRUE(sawLoadingBar) << "the map was there before its files";
+    EXPECT_TRUE(actorsInView) << "the player or the villager is not in view";
+    EXPECT_FALSE(actorCovered) << "the world map covers the player or the villager";
     EXPECT_EQ(shown.differing, 0u) << shown.first << "the largest difference " << shown.largest;
     EXPECT_EQ(status, "Well");
     std::vector<std::int64_t> coords;

@@ -115,6 +115,42 @@ TEST_F(LoginScreenDraw, LinkRectanglesFollowTheDrawnWidths) {
     EXPECT_EQ(host.opened.back(), "https://pages.test/4");
 }
 
+// In a window larger than the title area the frame is drawn from the top,
+// centred across; the bottom bar sits on the lower of the canvas's and the
+// backdrop's bottom, so a backdrop as tall as the window leaves no empty
+// rows below the title.
+TEST_F(LoginScreenDraw, TheBottomBarSitsOnTheLowerOfTheCanvasAndTheBackdrop) {
+    struct Case {
+        std::int32_t canvasHeight, backdropHeight, bottom;
+    };
+    for (const Case c : {Case{600, 503, 503}, Case{600, 1080, 600}, Case{503, 1080, 503}}) {
+        SCOPED_TRACE(testing::Message() << c.canvasHeight << " " << c.backdropHeight);
+        host.width = 800;
+        host.height = c.canvasHeight;
+        host.left = (800 - 765) / 2;
+        auto background = std::make_shared<Sprite>(383, c.backdropHeight);
+        screen.images().background = background;
+        screen.images().mirroredBackground = background->mirroredCopy();
+        screen.sliderRects.clear();
+        screen.images().slider = {BlankSprite(10, 12), BlankSprite(10, 12), BlankSprite(10, 12)};
+        screen.images().sliderLoaded = true;
+        screen.revealStart = screen.revealEnd = 0;
+        RecordingPixToolkit window(800, c.canvasHeight);
+        screen.draw(window, fonts, 0, "");
+
+        const std::vector<test::ToolkitCall> sprites = window.callsOf(ToolkitOp::DrawSprite);
+        ASSERT_GE(sprites.size(), 2u);
+        EXPECT_EQ(sprites[0].values[0], host.left) << sprites[0].toString();
+        EXPECT_EQ(sprites[0].values[1], 0);
+        EXPECT_EQ(sprites[1].values[0], host.left + 382);
+        EXPECT_EQ(sprites[1].values[1], 0);
+        EXPECT_EQ(screen.linkRects[0].y, c.bottom - 26);
+        ASSERT_FALSE(screen.sliderRects.empty());
+        EXPECT_EQ(screen.sliderRects[0].x, host.left + 616);
+        EXPECT_EQ(screen.sliderRects[0].y, c.bottom - 82);
+    }
+}
+
 TEST_F(LoginScreenDraw, NothingButTheLoadingScreenWithoutABackground) {
     screen.images().background.reset();
     Draw();
