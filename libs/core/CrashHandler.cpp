@@ -203,10 +203,15 @@ std::string CrashHandler::DescribeException(const os::FaultInfo& fault, const ch
     }
     text += ExceptionName(fault.kind);
     if (fault.kind == os::FaultKind::AccessViolation) {
-        // 0x%lx: glibc prints a null %p as "(nil)".
+        // 0x%lx: glibc prints a null %p as "(nil)". A fault without an
+        // address must not read as one at 0.
         char access[96];
-        std::snprintf(access, sizeof access, "%s (0x%lx)", AccessText(fault.access),
-                      static_cast<unsigned long>(fault.address));
+        if (fault.addressKnown) {
+            std::snprintf(access, sizeof access, "%s (0x%lx)", AccessText(fault.access),
+                          static_cast<unsigned long>(fault.address));
+        } else {
+            std::snprintf(access, sizeof access, "%s (address unknown)", AccessText(fault.access));
+        }
         text += access;
     }
     return text;

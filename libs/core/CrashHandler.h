@@ -57,7 +57,8 @@ public:
 
     // "<thread name>: " (or "Thread-<id>: "), the exception's name and, for
     // an access violation, " reading", " writing", " because of data
-    // execution prevention" or " at" with " (0x<address>)". A signal that a
+    // execution prevention" or " at" with " (0x<address>)", or " (address
+    // unknown)" when the system gave none. A signal that a
     // process sent (kill, raise) is no processor fault: "signal <number>
     // sent by process <id>" takes the place of the exception's name.
     static std::string DescribeException(const os::FaultInfo& fault, const char* threadName,

@@ -45,7 +45,32 @@ bool EndsWithDomain(std::string_view host, std::string_view domain) {
     return host[dot] == '.' && EqualsIgnoreCase(host.substr(dot + 1), domain);
 }
 
+// The scheme of an absolute address in lower case; empty when it has none
+// or does not parse.
+std::string SchemeOf(std::string_view url) {
+    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
+    if (!handle || url.find('\0') != std::string_view::npos) return std::string();
+    const std::string text(url);
+    if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+        CURLUE_OK) {
+        return std::string();
+    }
+    char* scheme = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || scheme == nullptr)
+        return std::string();
+    std::string result(scheme);
+    curl_free(scheme);
+    for (char& c : result) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return result;
+}
+
 }  // namespace
+
+bool configAddressAllowed(std::string_view address, std::string_view configUrl) {
+    const std::string scheme = SchemeOf(address);
+    if (scheme == "https") return true;
+    return scheme == "http" && SchemeOf(configUrl) == "http";
+}
 
 std::string HostFromUrl(std::string_view url) {
     const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());

@@ -33,6 +33,12 @@ enum class ConfigHostTrust {
 [[nodiscard]] bool redirectKeepsTrust(ConfigHostTrust from, std::string_view target,
                                       std::span<const std::string> makerDomains);
 
+// Whether the client may fetch an address that the configuration document
+// at configUrl names: an https address always, a plain-http one only when
+// the document itself came over plain http (a local test world), and no
+// other. The scheme is read with the request's parser, ignoring case.
+[[nodiscard]] bool configAddressAllowed(std::string_view address, std::string_view configUrl);
+
 // The host of url (a missing scheme is allowed); empty when url has none or
 // does not parse.
 std::string HostFromUrl(std::string_view url);

@@ -116,6 +116,7 @@ void ErrorReporter::Report(const char* text, std::span<void* const> frames) {
     std::string url = BuildReportUrl(text, frames);
     if (url.empty()) return;
     tarnwick::HttpRequest request(0);
+    request.m_maxBodyBytes = tarnwick::HttpBodyLimits::ErrorReportReplyBytes;
     request.m_state.store(tarnwick::HttpRequest::Running, std::memory_order_release);
     request.m_url = std::move(url);
     request.m_postBody.clear();

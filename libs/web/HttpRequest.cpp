@@ -9,6 +9,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "core/LogManager.h"
 #include "core/MonotonicTime.h"
 #include "core/StringUtils.h"
 #include "core/TPSingleton.h"
@@ -113,6 +114,23 @@ bool IsHeaderBlockEnd(const char* data, std::size_t count) {
     return (count == 2 && data[0] == '\r' && data[1] == '\n') || (count == 1 && data[0] == '\n');
 }
 
+// The address without its query, fragment or user information, which may
+// carry a name or a token: for the log.
+std::string AddressForLog(const std::string& address) {
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+        return "(an address that does not parse)";
+    }
+    const CurlText scheme = GetPart(url.get(), CURLUPART_SCHEME);
+    const CurlText host = GetPart(url.get(), CURLUPART_HOST);
+    const CurlText port = GetPart(url.get(), CURLUPART_PORT);
+    const CurlText path = GetPart(url.get(), CURLUPART_PATH);
+    std::string text = std::string(scheme ? scheme.get() : "") + "://" + (host ? host.get() : "");
+    if (port) text += std::string(":") + port.get();
+    if (path) text += path.get();
+    return text;
+}
+
 void Append(std::vector<std::uint8_t>& bytes, const char* data, std::size_t count) {
     const auto* const first = reinterpret_cast<const std::uint8_t*>(data);
     bytes.insert(bytes.end(), first, first + count);
@@ -200,11 +218,6 @@ void HttpRequest::Perform() {
     transfer.SetPointer(CURLOPT_HEADERDATA, this);
     transfer.SetLong(CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1 : 0);
     transfer.SetLong(CURLOPT_TIMEOUT, m_timeoutSeconds > 0 ? m_timeoutSeconds : 0);
-    if (m_maxBodyBytes > 0) {
-        // Refuses an announced length at once; WriteBody counts the rest.
-        transfer.SetSize(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<std::uint64_t>(
-                                                        m_maxBodyBytes, INT64_MAX)));
-    }
     const std::string credentials = m_user + ":" + m_password;
     if (!m_user.empty()) {
         transfer.SetText(CURLOPT_PROXYUSERPWD, credentials.c_str());
@@ -236,7 +249,7 @@ void HttpRequest::Perform() {
     if (result != CURLE_OK) {
         m_errorText = FailureText;
         if (result == CURLE_OPERATION_TIMEDOUT) m_timedOut = true;
-        if (result == CURLE_FILESIZE_EXCEEDED) m_tooLarge = true;
+        if (m_tooLarge) LogTooLarge();
         Finish(Failed);
         return;
     }
@@ -312,6 +325,23 @@ std::int32_t HttpRequest::RunTransfer(void* easyHandle) {
     return static_cast<std::int32_t>(result);
 }
 
+void HttpRequest::LogTooLarge() const {
+    const std::string address = AddressForLog(m_url);
+    const auto limit = static_cast<unsigned long long>(m_maxBodyBytes);
+    if (m_announcedBytes >= 0) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "HttpRequest::Perform, the answer of %s is refused: it "
+                                   "announces %lld bytes, more than the %llu this request takes",
+                                   address.c_str(), static_cast<long long>(m_announcedBytes),
+                                   limit);
+        return;
+    }
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "HttpRequest::Perform, the answer of %s is refused: it ran past "
+                               "the %llu bytes this request takes",
+                               address.c_str(), limit);
+}
+
 void HttpRequest::Finish(State state) {
     m_state.exchange(state, std::memory_order_acq_rel);
 }
@@ -334,9 +364,27 @@ std::size_t HttpRequest::WriteHeader(char* data, std::size_t size, std::size_t c
     HttpRequest& request = *static_cast<HttpRequest*>(self);
     Append(request.m_responseHeaders, data, bytes);
     // Answering fewer bytes than given aborts the transfer before libcurl
-    // follows the redirect.
-    if (IsHeaderBlockEnd(data, bytes) && !request.RedirectAllowed()) return 0;
+    // follows the redirect, or before any of a body that is too large.
+    if (IsHeaderBlockEnd(data, bytes) && (!request.RedirectAllowed() || !request.SizeAllowed()))
+        return 0;
     return bytes;
+}
+
+bool HttpRequest::SizeAllowed() {
+    CURL* const handle = static_cast<CURL*>(m_transferHandle);
+    if (m_maxBodyBytes == 0 || handle == nullptr) return true;
+    long code = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) return true;
+    // A redirect that is followed keeps no body; an interim answer has none.
+    if (code < 200 || (m_followRedirects && code >= 300 && code <= 399)) return true;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0 || static_cast<std::uint64_t>(length) <= m_maxBodyBytes) {
+        return true;  // WriteBody counts what arrives
+    }
+    m_tooLarge = true;
+    m_announcedBytes = static_cast<std::int64_t>(length);
+    return false;
 }
 
 bool HttpRequest::RedirectAllowed() {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "web/HttpBodyLimits.h"
+
 namespace mrth::tarnwick {
 
 class HttpRequest {
@@ -90,9 +92,11 @@ public:
     std::int32_t m_stallLimitSeconds = 0;  // 0 or less = no stall limit
     std::int32_t m_timeoutSeconds = DefaultTimeoutSeconds;  // whole transfer; 0 or less = none
     bool m_followRedirects = true;
-    // Largest body accepted, announced or received; 0 = no limit. A larger
-    // answer fails with m_tooLarge set.
-    std::uint64_t m_maxBodyBytes = 0;
+    // Largest body accepted, announced or received: each owner sets the
+    // limit of HttpBodyLimits that fits what it fetches (0 = none, for
+    // tools). A larger answer fails with m_tooLarge set, and the log says
+    // which address sent it and how much.
+    std::uint64_t m_maxBodyBytes = HttpBodyLimits::DefaultBytes;
     // When set, every redirect target that is followed must pass it (the
     // absolute address of the next hop), or the transfer fails. For answers
     // trusted because of the host they come from.
@@ -125,6 +129,12 @@ public:
 
 private:
     void Finish(State state);
+    // At the end of each answer's header block: false when the answer
+    // announces a body larger than m_maxBodyBytes.
+    bool SizeAllowed();
+    // The log line of a refused answer: its announced length, or the limit
+    // it ran past while arriving.
+    void LogTooLarge() const;
     // At the end of each answer's header block: false when the answer is a
     // redirect that must not be followed.
     bool RedirectAllowed();
@@ -140,6 +150,8 @@ private:
     void* m_multiHandle = nullptr;
     // The easy handle while Perform runs, for the header callback.
     void* m_transferHandle = nullptr;
+    // The length a refused answer announced; -1 when it announced none.
+    std::int64_t m_announcedBytes = -1;
 };
 
 }  // namespace mrth::tarnwick

@@ -59,6 +59,7 @@ WebConfigLoader::WebConfigLoader(std::string url) : m_url(std::move(url)) {
 bool WebConfigLoader::poll() {
     if (!m_request) {
         m_request = std::make_unique<HttpRequest>(0);
+        m_request->m_maxBodyBytes = HttpBodyLimits::WebConfigBytes;
         m_request->m_redirectCheck = m_redirectCheck;
         setDefaultMessages();
     }

@@ -16,7 +16,7 @@ public:
     enum Status : std::int32_t { None = 0, Loading = 1, Ready = 2 };
     // Larger answers are refused while they arrive: a sprite that big is
     // never an interface image, and the body would sit in memory whole.
-    static constexpr std::uint64_t MaxPngBytes = 4 * 1024 * 1024;
+    static constexpr std::uint64_t MaxPngBytes = HttpBodyLimits::WebImageBytes;
 
     // A running download of address with the PNG size cap; null for an
     // empty address.

@@ -11,6 +11,7 @@ bool WebMessage::start(std::string_view address, const TextTemplate* textTemplat
     m_sourceUrl = std::move(expanded);
     m_template = textTemplate;
     m_request = std::make_unique<HttpRequest>();
+    m_request->m_maxBodyBytes = HttpBodyLimits::WebMessageBytes;
     m_request->Get(m_sourceUrl);
     reset();
     m_state = Loading;

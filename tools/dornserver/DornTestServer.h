@@ -57,6 +57,11 @@ struct DornServerFaults {
     // lies would: the client reads on into what follows.
     std::vector<std::pair<std::int32_t, std::int32_t>> shortGroups;
     static constexpr std::uint32_t ShortGroupExtraBytes = 600;
+    // The next this many responses also announce ShortGroupExtraBytes more
+    // than they carry, and their connection then sends nothing more while
+    // it stays open and reads requests: a response cut short as the last
+    // one on its connection. The next connection answers as usual.
+    std::uint32_t shortThenSilentResponses = 0;
 };
 
 struct DornServerHandshake {

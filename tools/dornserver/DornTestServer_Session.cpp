@@ -50,10 +50,10 @@ public:
         for (;;) {
             const DornServerFaults faults = m_server.Faults();
             const bool holding = !m_answered && Queued() < m_firstAnswerAfter;
-            const bool waitMore = faults.stall || Queued() == 0 || holding ||
+            const bool waitMore = faults.stall || m_silent || Queued() == 0 || holding ||
                                   (faults.nestDepth > 0 && Queued() < faults.nestDepth);
             if (!ReadRequests(waitMore)) return;
-            if (faults.stall) continue;
+            if (faults.stall || m_silent) continue;
             if (!m_answered && Queued() < m_firstAnswerAfter) continue;
             m_answered = true;
             if (faults.nestDepth > 0) {
@@ -214,9 +214,14 @@ private:
             options.announcedLength = faults.announcedLength;
             faults.announcedLength.reset();
             const std::pair<std::int32_t, std::int32_t> pair{request.archive, request.group};
-            if (container->size() >= 5 &&
-                std::find(faults.shortGroups.begin(), faults.shortGroups.end(), pair) !=
-                    faults.shortGroups.end()) {
+            bool cutShort = std::find(faults.shortGroups.begin(), faults.shortGroups.end(), pair) !=
+                            faults.shortGroups.end();
+            if (faults.shortThenSilentResponses > 0 && container->size() >= 5) {
+                --faults.shortThenSilentResponses;
+                cutShort = true;
+                m_silent = true;  // once this response is out
+            }
+            if (container->size() >= 5 && cutShort) {
                 const std::vector<std::uint8_t>& bytes = *container;
                 const std::uint32_t length = std::uint32_t{bytes[1]} << 24 |
                                              std::uint32_t{bytes[2]} << 16 |
@@ -267,6 +272,7 @@ private:
     const std::int64_t m_closeAfterBytes;
     const std::uint32_t m_firstAnswerAfter;
     bool m_answered = false;  // the connection has begun answering
+    bool m_silent = false;    // answers nothing more (shortThenSilentResponses)
     std::int64_t m_sent = 0;
     std::vector<std::uint8_t> m_pending;
     std::deque<DornServerRequest> m_urgent;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@ struct HttpRoute {
     std::string contentType;  // empty: no Content-Type header
     std::vector<std::pair<std::string, std::string>> headers;  // extra lines, in order
     std::string body;
+    // When non-zero, the body is this many bytes of `body` repeated, made
+    // piece by piece as it goes out: far more than the server holds.
+    std::uint64_t repeatedBodyBytes = 0;
 
     // Transfer-Encoding: chunked (else Content-Length). Chunks are
     // trickleBytes long when trickling, else the whole body is one chunk.

@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t MaxHeadBytes = 64 * 1024;
 constexpr std::size_t MaxBodyBytes = 16 * 1024 * 1024;
 constexpr std::size_t ReadChunkBytes = 16 * 1024;
+// Largest piece of a repeated body made at once.
+constexpr std::size_t RepeatedPieceBytes = 64 * 1024;
 
 const char* ReasonPhrase(int status) {
     switch (status) {
@@ -297,31 +299,44 @@ void HttpTestServer::Answer(HttpTestStream& stream, const RecordedHttpRequest& r
                        (route.reason.empty() ? ReasonPhrase(route.status) : route.reason) + "\r\n";
     if (!route.contentType.empty()) head += "Content-Type: " + route.contentType + "\r\n";
     for (const auto& [name, value] : route.headers) head += name + ": " + value + "\r\n";
+    const bool repeated = route.repeatedBodyBytes != 0 && !route.body.empty();
+    const std::uint64_t total = repeated ? route.repeatedBodyBytes : route.body.size();
     if (route.chunked) {
         head += "Transfer-Encoding: chunked\r\n";
     } else {
-        head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+        head += "Content-Length: " + std::to_string(total) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
     if (!stream.WriteAll(head)) return;
 
-    const std::size_t limit =
-        std::min(route.body.size(), route.stallAfterBytes.value_or(route.body.size()));
-    const std::size_t piece =
-        route.trickleBytes != 0 ? route.trickleBytes : std::max<std::size_t>(limit, 1);
-    std::size_t sent = 0;
+    const std::uint64_t limit =
+        std::min<std::uint64_t>(total, route.stallAfterBytes.value_or(total));
+    std::uint64_t piece =
+        route.trickleBytes != 0 ? route.trickleBytes : std::max<std::uint64_t>(limit, 1);
+    if (repeated) piece = std::min<std::uint64_t>(piece, RepeatedPieceBytes);
+    std::uint64_t sent = 0;
+    std::string bytes;
     while (sent < limit) {
         if (sent != 0 && route.trickleBytes != 0 && !stream.WaitQuiet(route.trickleInterval))
             return;
-        const std::string_view bytes =
-            std::string_view(route.body).substr(sent, std::min(piece, limit - sent));
-        const std::string framed = route.chunked
-                                       ? Hex(bytes.size()) + "\r\n" + std::string(bytes) + "\r\n"
-                                       : std::string(bytes);
+        const auto count = static_cast<std::size_t>(std::min(piece, limit - sent));
+        if (repeated) {
+            bytes.clear();
+            for (std::uint64_t at = sent; bytes.size() < count;) {
+                const std::size_t offset = static_cast<std::size_t>(at % route.body.size());
+                const std::size_t take = std::min(route.body.size() - offset, count - bytes.size());
+                bytes.append(route.body, offset, take);
+                at += take;
+            }
+        } else {
+            bytes.assign(route.body, static_cast<std::size_t>(sent), count);
+        }
+        const std::string framed =
+            route.chunked ? Hex(bytes.size()) + "\r\n" + bytes + "\r\n" : bytes;
         if (!stream.WriteAll(framed)) return;
-        sent += bytes.size();
+        sent += count;
     }
-    if (route.stallAfterBytes && *route.stallAfterBytes < route.body.size()) {
+    if (route.stallAfterBytes && *route.stallAfterBytes < total) {
         stream.HoldUntilClosed();
         return;
     }

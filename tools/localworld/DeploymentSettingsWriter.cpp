@@ -46,7 +46,10 @@ DeploymentSettings FullDeploymentSettings() {
     settings.gameService.loginKeyExponent = HexFromDecimal(TestRsaExponent);
     settings.gameService.loginKeyModulus = HexFromDecimal(TestRsaModulus);
     settings.gameService.masterKeyExponent = "10001";
-    settings.gameService.masterKeyModulus = "c0ffee0123456789abcdef";
+    // Odd and of 540 bits, as the settings check asks; no key of any use.
+    settings.gameService.masterKeyModulus =
+        "c0ffee0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"
+        "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef1";
     settings.gameService.cacheHosts = {"cache1.maker.test:40001", "10.0.0.2"};
     settings.gameService.clientRevision = 300;
     settings.gameService.loginSeedOffset = 0x01020304;

@@ -185,7 +185,8 @@ TEST(CrashHandler, NamesFaults) {
          "Main: access violation reading (0x1000)"},
         {SIGSEGV, SEGV_ACCERR, 0x15, 0xdead0, false, "Main",
          "Main: access violation because of data execution prevention (0xdead0)"},
-        {SIGSEGV, SI_KERNEL, 0, 0, false, "Main", "Main: access violation at (0x0)"},
+        // A general protection fault (a non-canonical pointer) has no address.
+        {SIGSEGV, SI_KERNEL, 0, 0, false, "Main", "Main: access violation at (address unknown)"},
         {SIGSEGV, SEGV_MAPERR, 0x6, 0x7f00, true, "Worker 1", "Worker 1: stack overflow"},
         {SIGSEGV, SEGV_MAPERR, 0x6, 0, false, nullptr, "Thread-77: access violation writing (0x0)"},
         {SIGBUS, BUS_ADRALN, 0, 0, false, "M", "M: datatype Misalignment"},
@@ -215,6 +216,7 @@ TEST(CrashHandler, NamesFaults) {
         fault.signal = c.signal;
         fault.code = c.code;
         fault.address = c.address;
+        fault.addressKnown = os::FaultAddressKnown(c.signal, c.code);
         if (c.code <= 0) fault.senderProcess = 4321;
         fault.kind = os::DecodeFaultKind(c.signal, c.code);
         fault.access = os::DecodeFaultAccess(c.signal, c.code, c.errorBits);

@@ -127,6 +127,7 @@ extern "C" void CrashSignalTrampoline(int signal, siginfo_t* siginfo, void* cont
         if (siginfo->si_code <= 0) info.senderProcess = siginfo->si_pid;
     }
     ReadContext(context, info);
+    info.addressKnown = FaultAddressKnown(signal, info.code);
     info.kind = DecodeFaultKind(signal, info.code);
     info.access = DecodeFaultAccess(signal, info.code, info.pageFaultBits);
     info.refaultsOnReturn = info.code > 0 && signal != SIGTRAP && signal != SIGABRT;
@@ -185,6 +186,10 @@ FaultKind DecodeFaultKind(int signal, int code) {
         default:
             return FaultKind::Unknown;
     }
+}
+
+bool FaultAddressKnown(int signal, int code) {
+    return !((signal == SIGSEGV || signal == SIGBUS) && code == SI_KERNEL);
 }
 
 FaultAccess DecodeFaultAccess(int signal, int code, std::uint64_t pageFaultBits) {

@@ -45,6 +45,9 @@ struct FaultInfo {
     int code = 0;                     // si_code; 0 or less: sent by a process
     int senderProcess = 0;            // si_pid of a sent signal, else 0
     std::uintptr_t address = 0;       // si_addr: the faulting address
+    // False when the system gives no address: a general protection fault
+    // (a non-canonical pointer, SI_KERNEL) reports 0 in si_addr.
+    bool addressKnown = true;
     std::uintptr_t pc = 0;            // the interrupted instruction
     std::uintptr_t sp = 0;            // the interrupted stack pointer
     // Where a backtrace of the fault starts: pc, or for a jump to an address
@@ -63,6 +66,8 @@ struct FaultInfo {
 // The kind and access of a fault, from the signal, si_code and the
 // page-fault error code (bit 1 write, bit 4 instruction fetch).
 FaultKind DecodeFaultKind(int signal, int code);
+// Whether si_addr holds the faulting address for this signal and si_code.
+bool FaultAddressKnown(int signal, int code);
 FaultAccess DecodeFaultAccess(int signal, int code, std::uint64_t pageFaultBits);
 
 // Runs on the faulting thread, on its alternate signal stack when it has one.

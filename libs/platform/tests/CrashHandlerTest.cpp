@@ -161,6 +161,20 @@ TEST(CrashHandler, NullWriteOnANamedThreadGivesOneReportAndTheCrashLog) {
     EXPECT_NE(pending.find(" Main\n"), std::string::npos) << pending;
 }
 
+// A pointer outside the address space faults without an address: the report
+// says so rather than naming address 0.
+TEST(CrashHandler, AFaultWithoutAnAddressSaysItIsUnknown) {
+    const test::TempDir temp;
+    const ProbeRun run = RunProbe("non-canonical-write", temp);
+    SCOPED_TRACE(run.output);
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneCrash(run, SIGSEGV, text));
+    const auto lines = Lines(text);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Logic thread: access violation at (address unknown)");
+    EXPECT_NE(lines[2].find("mrth::probe::WriteNonCanonical()"), std::string::npos) << lines[2];
+}
+
 // A call through a null function pointer faults at address 0, where no
 // unwinding can start: the stack is followed from the call's return
 // address at the stack pointer, so the caller and its callers show.

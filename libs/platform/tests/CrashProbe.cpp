@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,13 @@ private:
 // Named functions, kept out of line and exported, so the stack names them.
 __attribute__((noinline, no_sanitize("null", "address"))) void WriteNull() {
     volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+// Bit 63 set and bit 47 clear: no address of the x86-64 space, so the
+// processor raises a general protection fault that names no address.
+__attribute__((noinline, no_sanitize("null", "address"))) void WriteNonCanonical() {
+    volatile int* volatile target = reinterpret_cast<int*>(std::uintptr_t{1} << 63);
     *target = 1;
 }
 
@@ -188,6 +196,8 @@ __attribute__((noinline)) int Run(std::string_view mode) {
         if (!first.Start("Faulting A", body) || !second.Start("Faulting B", body)) return 3;
         (void)first.Join();
         (void)second.Join();
+    } else if (mode == "non-canonical-write") {
+        OnNamedThread("Logic thread", [] { WriteNonCanonical(); });
     } else if (mode == "null-call") {
         OnNamedThread("Logic thread", [] { CallThroughNull(); });
     } else if (mode == "report-assert" || mode == "report-assert-unnamed") {

@@ -123,6 +123,34 @@ TEST(ConfigHost, MakerAddressesAreAskedOverHttps) {
     }
 }
 
+TEST(ConfigHost, AddressesOfTheDocumentKeepItsSecurity) {
+    struct Case {
+        const char* address;
+        const char* configUrl;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://prices.example/digest", "https://maker.example/client_config.ws", true},
+        {"HTTPS://prices.example/digest", "http://127.0.0.1:7001/client_config.ws", true},
+        // Plain http only from a document that came over plain http.
+        {"http://prices.example/digest", "https://maker.example/client_config.ws", false},
+        {"http://127.0.0.1:7001/prices.csv", "http://127.0.0.1:7001/client_config.ws", true},
+        {"Http://127.0.0.1:7001/prices.csv", "HTTP://127.0.0.1:7001/client_config.ws", true},
+        {"http://127.0.0.1:7001/prices.csv", "", false},
+        // Anything that is not an http address, whatever the document.
+        {"httpx://prices.example/digest", "http://127.0.0.1:7001/client_config.ws", false},
+        {"http-evil://prices.example/", "http://127.0.0.1:7001/client_config.ws", false},
+        {"ftp://prices.example/digest", "http://127.0.0.1:7001/client_config.ws", false},
+        {"file:///etc/passwd", "http://127.0.0.1:7001/client_config.ws", false},
+        {"prices.example/digest", "http://127.0.0.1:7001/client_config.ws", false},
+        {"", "http://127.0.0.1:7001/client_config.ws", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.address) + " from " + c.configUrl);
+        EXPECT_EQ(configAddressAllowed(c.address, c.configUrl), c.allowed);
+    }
+}
+
 TEST(ConfigHost, RedirectsKeepTheTrustOfTheStart) {
     struct Case {
         ConfigHostTrust from;

@@ -274,7 +274,7 @@ TEST_F(HttpRequestTest, BodyPastTheCapIsRefused) {
     };
     const Case cases[] = {
         {"announced at the cap", 100, false, HttpRequest::Done, CURLE_OK},
-        {"announced one past", 101, false, HttpRequest::Failed, CURLE_FILESIZE_EXCEEDED},
+        {"announced one past", 101, false, HttpRequest::Failed, CURLE_WRITE_ERROR},
         {"received at the cap", 100, true, HttpRequest::Done, CURLE_OK},
         {"received one past", 101, true, HttpRequest::Failed, CURLE_WRITE_ERROR},
         {"received far past", 5000, true, HttpRequest::Failed, CURLE_WRITE_ERROR},
@@ -293,6 +293,10 @@ TEST_F(HttpRequestTest, BodyPastTheCapIsRefused) {
         EXPECT_EQ(request.m_curlCode, c.curlCode);
         EXPECT_EQ(request.m_tooLarge, c.state == HttpRequest::Failed);
         EXPECT_LE(request.m_body.size(), 100u);
+        // An announced length is refused before any of the body.
+        if (!c.chunked && c.state == HttpRequest::Failed) {
+            EXPECT_TRUE(request.m_body.empty());
+        }
     }
 }
 

@@ -34,6 +34,9 @@ constexpr std::size_t MaxCacheHosts = 16;
 // The smallest login key: room for the 41 bytes of a reconnect's secret
 // part and the short credentials of a sign-in.
 constexpr std::size_t MinLoginModulusBits = 512;
+// The smallest master-index key: the signature block it opens is a 65-byte
+// number, which must lie below the modulus.
+constexpr std::size_t MinMasterModulusBits = 513;
 // Nesting the decoder follows; a settings file needs three levels.
 constexpr int MaxJsonDepth = 16;
 
@@ -298,7 +301,8 @@ public:
     }
 
     // A key is both halves or neither; a zero exponent or a modulus below 2
-    // encrypts nothing.
+    // encrypts nothing, an exponent of 1 leaves every block as it is, and an
+    // RSA modulus, the product of two odd primes, is odd.
     bool KeyPair(const char* exponentName, const std::string& exponent, const char* modulusName,
                  const std::string& modulus) {
         if (exponent.empty() != modulus.empty()) {
@@ -308,7 +312,15 @@ public:
                                                             exponentName + " is set");
         }
         if (exponent == "0") return Fail(exponentName, "must not be 0");
+        if (exponent == "1") {
+            return Fail(exponentName,
+                        "must be above 1: an exponent of 1 leaves every block as it is");
+        }
         if (modulus == "0" || modulus == "1") return Fail(modulusName, "must be above 1");
+        if (!modulus.empty() &&
+            std::string_view("02468ace").find(modulus.back()) != std::string_view::npos) {
+            return Fail(modulusName, "is even, which no RSA modulus is");
+        }
         return true;
     }
 
@@ -321,6 +333,18 @@ public:
         return Fail(name, std::to_string(bits) +
                               " bits is too small for the login block's secret part (at least " +
                               std::to_string(MinLoginModulusBits) + " bits)");
+    }
+
+    // The master index is checked by opening its 65-byte signature block
+    // with this key: a smaller modulus refuses every master index, and the
+    // cache never loads.
+    bool MasterModulus(const char* name, const std::string& modulus) {
+        const std::size_t bits = HexBits(modulus);
+        if (modulus.empty() || bits >= MinMasterModulusBits) return true;
+        return Fail(name, std::to_string(bits) +
+                              " bits is too small for the master index's 65-byte signature "
+                              "block (at least " +
+                              std::to_string(MinMasterModulusBits) + " bits)");
     }
 
 private:
@@ -419,6 +443,7 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.LoginModulus("loginKeyModulus", out.loginKeyModulus) &&
            in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
                       out.masterKeyModulus) &&
+           in.MasterModulus("masterKeyModulus", out.masterKeyModulus) &&
            in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
            in.Whole("clientRevision", out.clientRevision) &&
            in.Whole("loginSeedOffset", out.loginSeedOffset) &&

@@ -9,12 +9,14 @@
 // outlives the restart too (the account's "Highlights" folder). The
 // trading-post ops read the offers the game server sent and
 // the prices of the web server's list ("pricedigest.sql" in the product
-// folder).
+// folder). After each run every file the program wrote below the user's
+// folders is listed with its mode: all are private to the user.
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -236,6 +239,30 @@ std::vector<std::tuple<std::string, int, int, int>> LootRows(const std::string& 
     return rows;
 }
 
+// Every entry the runs left below the user's folders is the user's alone:
+// regular files 0600 and folders 0700, and nothing else (no link, no FIFO).
+// Each named file is among them. The GL driver's shader cache is its own,
+// made under the umask as for any program; it lies in the cache folder the
+// program made 0700, so it is listed but its modes are not the program's.
+void ExpectPrivateFolders(const test::ApplicationEnvironment& environment,
+                          const std::vector<std::string>& named) {
+    constexpr std::string_view DriverCache = "cache/mesa_shader_cache";
+    const std::vector<test::KeptEntry> entries = test::ListKeptEntries(environment.Home());
+    for (const test::KeptEntry& entry : entries) {
+        if (entry.path.rfind(DriverCache, 0) == 0) continue;
+        SCOPED_TRACE(entry.path);
+        EXPECT_TRUE(entry.folder || entry.regular) << "neither a file nor a folder";
+        EXPECT_EQ(entry.mode, entry.folder ? 0700u : 0600u);
+    }
+    for (const std::string& name : named) {
+        const bool listed = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+            const std::size_t slash = entry.path.rfind('/');
+            return entry.path.substr(slash == std::string::npos ? 0 : slash + 1) == name;
+        });
+        EXPECT_TRUE(listed) << name << " was not written";
+    }
+}
+
 // A list filled and loot recorded in one run of the program are there in
 // the next: the persistent list from preferences2.dat, the loot from the
 // tracker's file; the list that is not persistent comes back empty.
@@ -352,6 +379,7 @@ return)");
         EXPECT_EQ(second.preferencesFile, preferencesFile);
         EXPECT_EQ(second.lootFile, lootFile);
     }
+    ExpectPrivateFolders(environment, {"LootTracker.db", "preferences2.dat", "npc.hl"});
 }
 
 // The platform-stats ops store in the Steam stand-in's file; once the game
@@ -451,6 +479,7 @@ return)");
     const std::string stats = ReadText(statsFile);
     EXPECT_NE(stats.find("achievement first_catch 1\n"), std::string::npos) << stats;
     EXPECT_NE(stats.find("stat fish_caught 12\n"), std::string::npos) << stats;
+    ExpectPrivateFolders(environment, {"steam_stats.txt"});
 
     std::vector<test::DecodedClientPacket> social;
     for (const test::ClientPacketRecord& packet : world->GameServer().clientPackets()) {
@@ -574,6 +603,8 @@ return)")
     EXPECT_EQ(rows, (std::vector<std::pair<std::int64_t, std::int64_t>>{
                         {Post::OtherItem, Post::OtherItemPrice},
                         {Post::TradedItem, Post::TradedItemPrice}}));
+    // Before, the price table alone was made under the umask (0644).
+    ExpectPrivateFolders(environment, {"pricedigest.sql"});
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/AppWindow.h"
@@ -72,6 +76,39 @@ auto LockedReader(Observed& observed) {
         const std::lock_guard lock(observed.mutex);
         return read(observed);
     };
+}
+
+// One entry the program left below a folder, with its permission bits.
+struct KeptEntry {
+    std::string path;  // relative to the folder
+    unsigned mode = 0;
+    bool folder = false;
+    bool regular = false;
+};
+
+// Every entry below folder (links not followed), in path order; printed as
+// "0600 data/..." lines for the test's log.
+inline std::vector<KeptEntry> ListKeptEntries(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<KeptEntry> entries;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error) break;
+        KeptEntry entry;
+        entry.path = fs::relative(it->path(), folder, error).string();
+        entry.mode = static_cast<unsigned>(status.permissions()) & 07777u;
+        entry.folder = fs::is_directory(status);
+        entry.regular = fs::is_regular_file(status);
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const KeptEntry& a, const KeptEntry& b) { return a.path < b.path; });
+    for (const KeptEntry& entry : entries) {
+        std::printf("%04o %s%s\n", entry.mode, entry.path.c_str(), entry.folder ? "/" : "");
+    }
+    return entries;
 }
 
 // Runs the deployed program with the settings file, as `vethraclient

@@ -24,6 +24,9 @@ public:
         SetSteamSettings(steam);
     }
 
+    // The temporary home, below which the program keeps all its folders.
+    const std::string& Home() const { return m_home.Path(); }
+
 private:
     TempDir m_home;
     ScopedEnvironment m_environment;

@@ -1,7 +1,7 @@
 // The shipped program, started as a player would under Xvfb and sent
-// SIGTERM while it is still starting (at once, after 100 ms, after 400 ms):
-// the request is kept until the frame loop runs, and the program ends
-// cleanly with exit code 0.
+// SIGTERM while it is still starting (at once, after 100 ms, after 400 ms,
+// and from the first library code that runs in it): the request is kept
+// until the frame loop runs, and the program ends cleanly with exit code 0.
 
 #include <gtest/gtest.h>
 
@@ -57,33 +57,64 @@ int WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+// Spawns the program with environment and mask (null: none blocked).
+pid_t Spawn(const std::vector<std::string>& variables, const sigset_t* blocked) {
+    std::vector<char*> environment;
+    for (const std::string& variable : variables)
+        environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    std::string program = VETHRACLIENT_PROGRAM;
+    char* const argv[] = {program.data(), nullptr};
+    posix_spawnattr_t attributes;
+    if (::posix_spawnattr_init(&attributes) != 0) return -1;
+    if (blocked != nullptr) {
+        (void)::posix_spawnattr_setsigmask(&attributes, blocked);
+        (void)::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environment.data());
+    ::posix_spawnattr_destroy(&attributes);
+    return spawned == 0 ? pid : -1;
+}
+
+// No mask from the parent: the signal comes from inside, as soon as the
+// first initialiser of a library runs (before main, before the static
+// initialisers of the program). Before, SIGTERM kept its default action for
+// the first part of the start and ended the program with status 143.
+TEST(VethraClientSignal, TerminationFromTheFirstLibraryCodeEndsWithExitCodeZero) {
+    const test::TempDir home;
+    std::vector<std::string> variables;
+    std::string asanOptions = "verify_asan_link_order=0";  // the preload comes first
+    for (const std::string& variable : ProgramEnvironment(home)) {
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            asanOptions = variable.substr(13) + ":" + asanOptions;
+        } else if (variable.rfind("LD_PRELOAD=", 0) != 0) {
+            variables.push_back(variable);
+        }
+    }
+    variables.push_back("ASAN_OPTIONS=" + asanOptions);
+    variables.push_back(std::string("LD_PRELOAD=") + EARLY_TERMINATION_LIBRARY);
+    const pid_t pid = Spawn(variables, nullptr);
+    ASSERT_GT(pid, 0);
+    const int status = WaitForExit(pid, std::chrono::seconds(60));
+    ASSERT_NE(status, -1) << "still running 60 s after SIGTERM";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(VethraClientSignal, TerminationWhileStartingEndsTheProgramWithExitCodeZero) {
     for (const int delayMs : {0, 100, 400}) {
         SCOPED_TRACE(delayMs);
         const test::TempDir home;
-        const std::vector<std::string> variables = ProgramEnvironment(home);
-        std::vector<char*> environment;
-        for (const std::string& variable : variables)
-            environment.push_back(const_cast<char*>(variable.c_str()));
-        environment.push_back(nullptr);
-        std::string program = VETHRACLIENT_PROGRAM;
-        char* const argv[] = {program.data(), nullptr};
-
-        // Started with SIGTERM blocked, as if it could catch it from its
-        // first instruction: a signal that comes before main waits until the
-        // program unblocks it.
-        posix_spawnattr_t attributes;
-        ASSERT_EQ(::posix_spawnattr_init(&attributes), 0);
+        // Started with SIGTERM blocked: a signal sent while the loader still
+        // maps the libraries, before any code of the program could catch it,
+        // waits until the program unblocks it.
         sigset_t blocked;
         sigemptyset(&blocked);
         sigaddset(&blocked, SIGTERM);
-        ASSERT_EQ(::posix_spawnattr_setsigmask(&attributes, &blocked), 0);
-        ASSERT_EQ(::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK), 0);
-        pid_t pid = -1;
-        const int spawned =
-            ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environment.data());
-        ::posix_spawnattr_destroy(&attributes);
-        ASSERT_EQ(spawned, 0);
+        const pid_t pid = Spawn(ProgramEnvironment(home), &blocked);
+        ASSERT_GT(pid, 0);
         // The moment is the point: there is no event to wait for.
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         const auto sent = std::chrono::steady_clock::now();

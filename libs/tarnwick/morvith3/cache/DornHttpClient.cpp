@@ -23,6 +23,7 @@ std::string DornHttpRequest::groupUrl(const std::string& base, std::int32_t arch
 void DornHttpRequest::start(const std::string& base, std::int32_t k) {
     if (m_done) return;
     m_request = std::make_unique<HttpRequest>(static_cast<std::uint64_t>(m_trailingZeros));
+    m_request->m_maxBodyBytes = HttpBodyLimits::CacheGroupBytes;
     m_request->Get(groupUrl(base, m_archive, m_group, k, m_crc, m_version));
 }
 

@@ -238,6 +238,14 @@ bool DornNetClient::connect() {
                 return false;
             }
             m_socketOpen = true;
+            // Every wait for owed bytes is bounded; readResponse waits on
+            // through the silence between responses.
+            if (m_settings.stalledResponseMilliseconds != 0 &&
+                !m_socket.setTimeouts(0, m_settings.stalledResponseMilliseconds)) {
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "cache download: no receive limit on %s",
+                                           hosts[index].c_str());
+            }
         }
         // A refusing host is passed over like one that does not answer.
         if (connected && handshake(error)) {

@@ -28,7 +28,22 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
     }
     std::uint8_t header[HeaderBytes];
     SocketError error;
-    if (!m_socket.read(header, HeaderBytes, error)) return HeaderUnreadable;
+    if (depth == 1) {
+        // Nothing is owed between responses: the receive limit only wakes
+        // the wait, which goes on. A nested response has begun already.
+        std::uint8_t first = 0;
+        while (!m_socket.peekByte(first, error)) {
+            if (!error.isTimeout() || m_stopping.load()) return HeaderUnreadable;
+        }
+    }
+    if (!m_socket.read(header, HeaderBytes, error)) {
+        if (error.isTimeout()) {
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "cache download: a response header stopped after its "
+                                       "first bytes; connecting again");
+        }
+        return HeaderUnreadable;
+    }
     const std::int32_t archive = header[0];
     const std::int32_t group = header[1] << 8 | header[2];
     const std::uint8_t type = header[3];
@@ -85,6 +100,13 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         ok = m_socket.read(bytes + filled, chunk, error);
     }
     if (!ok) {
+        if (error.isTimeout()) {
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "cache download: group %d of archive %d stopped at %llu of "
+                                       "%llu bytes; asking again on a new connection",
+                                       group, archive, static_cast<unsigned long long>(filled),
+                                       static_cast<unsigned long long>(size));
+        }
         if (m_stopping.load()) {
             putOpen(*record);  // cancelled with the rest at the thread's end
         } else {

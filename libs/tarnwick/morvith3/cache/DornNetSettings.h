@@ -18,6 +18,11 @@ struct DornNetSettings {
     // Pause after a walk over every host found none that answered, so an
     // unreachable service is not asked again in a busy loop.
     std::uint32_t retryPauseMilliseconds = 100;
+    // Silence a connection may keep while bytes are owed (a response begun,
+    // the handshake's answer); then it ends, and its open requests go out
+    // again on the next. Between responses it may stay quiet for ever.
+    // 0: no bound.
+    std::uint32_t stalledResponseMilliseconds = 5000;
     // The socket's receive buffer.
     std::uint32_t receiveBufferBytes = 512 * 1024;
     // A host that has not answered a connect by then is passed over, as one

@@ -154,6 +154,7 @@ void SteamSignIn::sendSocialAuth(const std::string& ticketHex, std::uint32_t app
     m_request->AddHeader("Accept", "application/json");
     m_request->m_followRedirects = m_accountMode != ExistingAccount;
     m_request->m_timeoutSeconds = m_settings.socialAuthTimeoutSeconds;
+    m_request->m_maxBodyBytes = HttpBodyLimits::SignInReplyBytes;
     m_request->Start(m_serviceBase + m_settings.socialAuthPath,
                      SocialAuthBody(m_settings, m_accountMode, ticketHex, appId));
     m_state = WaitingForReply;

@@ -29,6 +29,7 @@ std::vector<std::uint8_t> Enciphered(Buffer& block, const RsaPublicKey& key) {
 // A request run on this thread; true when it ended done below status 400.
 bool Fetch(HttpRequest& request, const std::string& url, std::int32_t timeoutSeconds) {
     request.m_timeoutSeconds = timeoutSeconds;
+    request.m_maxBodyBytes = HttpBodyLimits::SignInReplyBytes;
     request.m_url = url;
     request.m_state.store(HttpRequest::Running, std::memory_order_release);
     request.Perform();

@@ -105,6 +105,7 @@ void WebTokenLogin::clearTokens() {
 std::unique_ptr<HttpRequest> WebTokenLogin::newRequest(const std::string& authorization) const {
     auto request = std::make_unique<HttpRequest>();
     request->m_timeoutSeconds = m_settings.webTimeoutSeconds;
+    request->m_maxBodyBytes = HttpBodyLimits::SignInReplyBytes;
     request->AddHeader("Authorization", authorization);
     request->AddHeader("Content-Type", "application/x-www-form-urlencoded");
     request->AddHeader("Accept", "application/json");

@@ -38,6 +38,7 @@ bool WorldList::load(const std::string& address) {
     switch (m_request->CurrentState()) {
         case HttpRequest::Idle:
             m_request->m_timeoutSeconds = m_timeoutSeconds;
+            m_request->m_maxBodyBytes = HttpBodyLimits::WorldListBytes;
             m_request->Get(address);
             return false;
         case HttpRequest::Done:

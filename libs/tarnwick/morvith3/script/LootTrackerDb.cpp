@@ -140,14 +140,7 @@ bool LootTrackerDb::open(const std::string& path) {
 }
 
 int LootTrackerDb::openOnce(const std::string& path) {
-    // Made here when missing, so that it is private to the user: SQLite
-    // would make it readable to everyone.
-    if (path != InMemory) {
-        int fd = -1;
-        if (os::OpenFile(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd) == 0) {
-            (void)os::CloseFile(fd);
-        }
-    }
+    if (path != InMemory) createPrivateDatabaseFile(path);
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                nullptr);

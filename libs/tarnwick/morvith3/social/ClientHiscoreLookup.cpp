@@ -45,6 +45,7 @@ ClientHiscoreLookup::~ClientHiscoreLookup() = default;
 
 void ClientHiscoreLookup::request(std::string_view playerName, std::string_view tableName) {
     m_download = std::make_unique<HttpRequest>();
+    m_download->m_maxBodyBytes = HttpBodyLimits::HiscorePageBytes;
     m_download->AddHeader("Content-Type", "application/x-www-form-urlencoded");
     m_download->AddHeader("Accept", "application/json");
     // Only the website route has an address; another route's request, or

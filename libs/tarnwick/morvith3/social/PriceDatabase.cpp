@@ -3,9 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 
+#include "core/LogManager.h"
+#include "core/TPSingleton.h"
 #include "platform/os/OsLocalTime.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/social/DecimalScan.h"
@@ -35,6 +38,9 @@ constexpr const char* PriceTableSql =
 constexpr const char* DropPricesSql = "DROP TABLE IF EXISTS curPrice";
 
 constexpr std::string_view CsvTypes[] = {"text/csv", "text/comma-separated-values"};
+
+// How often an import looks at its cancel flag, in lines.
+constexpr std::size_t CancelCheckLines = 4096;
 
 // "%d,%I64d" as scanf reads it, with both numbers range-checked.
 bool readPriceLine(std::string_view line, std::int32_t& item, std::int64_t& price) {
@@ -81,8 +87,11 @@ PriceDatabase::Price PriceDatabase::lookupPrice(PriceDatabase* database, std::in
 
 bool PriceDatabase::open() {
     close();
+    createPrivateDatabaseFile(m_path);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    // Serialised: an import on the worker pool shares the connection.
+    if (sqlite3_open_v2(m_path.c_str(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return false;
@@ -124,6 +133,7 @@ bool PriceDatabase::open() {
 }
 
 void PriceDatabase::close() {
+    stopImport();
     if (m_db == nullptr) return;
     for (Statement& statement : m_statements) {
         sqlite3_finalize(statement.statement);
@@ -174,29 +184,71 @@ std::int64_t PriceDatabase::query(std::size_t index, std::int64_t key) {
 
 PriceDatabase::PriceStatus PriceDatabase::refresh() {
     if (m_db == nullptr || m_address.empty()) return PriceStatus::Unavailable;
+    if (m_import && m_import->task.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        finishImport();
+    }
     if (m_download && m_download->Finished()) finishDownload();
     const std::int64_t now = m_wallClock();
-    if (now > m_refreshTime && !m_download) {
+    if (now > m_refreshTime && !m_download && !m_import) {
         m_download = std::make_unique<HttpRequest>();
+        m_download->m_maxBodyBytes = HttpBodyLimits::PriceListBytes;
         m_download->Get(m_address);
     }
     return m_importTime > 0 && now < m_expiryTime ? PriceStatus::Found : PriceStatus::NotCurrent;
 }
 
 void PriceDatabase::finishDownload() {
-    const HttpRequest& download = *m_download;
+    HttpRequest& download = *m_download;
     const std::size_t length = download.m_body.size() -
                                std::min<std::size_t>(download.m_trailingZeroBytes,
                                                      download.m_body.size());
     const bool csv = std::find(std::begin(CsvTypes), std::end(CsvTypes),
                                download.m_contentType) != std::end(CsvTypes);
-    if (download.CurrentState() == HttpRequest::Done && csv && length > 1) {
-        // The import counts its own outcome.
-        (void)importCsv({reinterpret_cast<const char*>(download.m_body.data()), length});
-    } else {
+    if (download.CurrentState() != HttpRequest::Done || !csv || length <= 1) {
         noteFailedAttempt(m_wallClock());
+        m_download.reset();
+        return;
     }
+    // Up to the whole list's worth of lines and writes: on the worker pool,
+    // so the tick goes on. The job counts its own outcome.
+    auto job = std::make_unique<ImportJob>();
+    job->body = std::move(download.m_body);
+    job->length = length;
+    job->now = m_wallClock();
     m_download.reset();
+    ImportJob* const running = job.get();
+    m_import = std::move(job);
+    m_import->task = TPSingleton::Instance().Enqueue(
+        [this, running] {
+            running->thread = std::this_thread::get_id();
+            running->outcome =
+                importLines({reinterpret_cast<const char*>(running->body.data()), running->length},
+                            running->now, &running->cancelled);
+            running->ran = true;
+        },
+        "PriceImport");
+}
+
+void PriceDatabase::finishImport() {
+    const std::unique_ptr<ImportJob> job = std::move(m_import);
+    if (!job->ran) {
+        // The pool is stopping and never ran it.
+        noteFailedAttempt(job->now);
+        return;
+    }
+    m_lastImportThread = job->thread;
+    applyImport(job->outcome, job->now);
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "PriceDatabase::finishImport, the price list gave %lld prices%s",
+                               static_cast<long long>(job->outcome.stored),
+                               job->outcome.complete ? "" : " (not stored: incomplete)");
+}
+
+void PriceDatabase::stopImport() {
+    if (!m_import) return;
+    m_import->cancelled.store(true, std::memory_order_release);
+    if (m_import->task.valid()) m_import->task.wait();
+    m_import.reset();
 }
 
 void PriceDatabase::noteFailedAttempt(std::int64_t now) {
@@ -206,40 +258,54 @@ void PriceDatabase::noteFailedAttempt(std::int64_t now) {
 
 bool PriceDatabase::importCsv(std::string_view body) {
     const std::int64_t now = m_wallClock();
+    if (m_import) return false;  // the statements are the running import's
+    const ImportOutcome outcome = importLines(body, now, nullptr);
+    applyImport(outcome, now);
+    return outcome.complete;
+}
+
+PriceDatabase::ImportOutcome PriceDatabase::importLines(std::string_view body, std::int64_t now,
+                                                        const std::atomic<bool>* cancelled) {
+    ImportOutcome outcome;
     // Without its last line feed the body is cut short: none of it is used.
-    if (body.empty() || body.back() != '\n' || !run(BeginSql, 0, 0)) {
-        noteFailedAttempt(now);
-        return false;
-    }
-    std::int64_t stored = 0;
+    if (body.empty() || body.back() != '\n' || !run(BeginSql, 0, 0)) return outcome;
     // The first line is a header.
     std::size_t start = body.find('\n') + 1;
+    std::size_t lines = 0;
     while (start < body.size()) {
+        if (cancelled != nullptr && ++lines % CancelCheckLines == 0 &&
+            cancelled->load(std::memory_order_acquire)) {
+            (void)exec("ROLLBACK");
+            return {};
+        }
         const std::size_t end = body.find('\n', start);
         std::int32_t item = 0;
         std::int64_t price = 0;
         if (readPriceLine(body.substr(start, end - start), item, price) && item >= FirstItem &&
             item <= LastItem && price > 0 && run(WritePriceSql, item, price)) {
-            ++stored;
+            ++outcome.stored;
         }
         start = end + 1;
     }
     if (!run(EndSql, 0, 0)) {
         // A transaction left open would refuse every later BEGIN.
         (void)exec("ROLLBACK");
-        noteFailedAttempt(now);
-        return false;
+        return {};
     }
-    if (stored == 0) {
+    outcome.complete = true;
+    if (outcome.stored > 0) (void)run(WriteMetaSql, ImportTimeKey, now);
+    return outcome;
+}
+
+void PriceDatabase::applyImport(const ImportOutcome& outcome, std::int64_t now) {
+    if (!outcome.complete || outcome.stored == 0) {
         noteFailedAttempt(now);
-        return true;
+        return;
     }
     m_importTime = now;
     m_expiryTime = now + ExpirySeconds;
     m_refreshTime = now + RefreshSeconds;
     m_retrySeconds = RetrySeconds;
-    (void)run(WriteMetaSql, ImportTimeKey, now);
-    return true;
 }
 
 PriceDatabase::Price PriceDatabase::getPrice(std::int32_t item) {
@@ -257,6 +323,10 @@ PriceDatabase::Price PriceDatabase::getPrice(std::int32_t item) {
 
 void PriceDatabase::waitForDownload() const {
     if (m_download && m_download->m_task.valid()) m_download->m_task.wait();
+}
+
+void PriceDatabase::waitForImport() const {
+    if (m_import && m_import->task.valid()) m_import->task.wait();
 }
 
 }  // namespace mrth::tarnwick

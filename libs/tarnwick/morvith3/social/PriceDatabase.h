@@ -2,20 +2,29 @@
 // The local trading-post price table: "pricedigest.sql" in the product's
 // data folder, shared by every account, filled from a CSV price list that
 // is downloaded from the configured address and refreshed every few hours.
-// A price query starts the download when the refresh time has passed and
-// imports it on a later query once it has finished. Queries never fail
+// A price query starts the download when the refresh time has passed; a
+// later query hands the finished download to an import on the worker pool,
+// and a query after that takes the import's outcome. Queries never fail
 // loudly: every problem answers status 0 or 1. Every value goes to SQLite
 // as a bound 64-bit parameter.
 //
-// Logic thread only; the download runs on the worker pool, and the logic
-// thread reads or destroys it only once it has finished.
+// Logic thread only; the download and the import run on the worker pool.
+// The logic thread reads or destroys the download only once it has
+// finished, and the import's outcome only once its task has ended. While
+// an import runs, queries go on over the same connection (SQLite's
+// serialised mode): the import's own statements (0, 2, 4 and 5) are its
+// alone, and the logic thread uses only the price read (3).
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -78,8 +87,9 @@ public:
     const std::string& path() const { return m_path; }
     const std::string& address() const { return m_address; }
 
-    // Imports a finished download, starts a new one when the refresh time
-    // has passed, and tells whether the prices are current.
+    // Takes a finished import, hands a finished download to an import,
+    // starts a new download when the refresh time has passed, and tells
+    // whether the prices are current.
     PriceStatus refresh();
     // refresh(), then, when current, the item's stored price (unavailable
     // when it has none).
@@ -87,7 +97,8 @@ public:
     // A CSV body: a header line, then "item,price" lines, the last ended
     // by a line feed. Lines with an item from 1 to 65534 and a price above
     // 0 are stored in one transaction, others skipped. False when the body
-    // is incomplete or the transaction cannot be made.
+    // is incomplete or the transaction cannot be made. On the calling
+    // thread; false while an import of a download runs.
     bool importCsv(std::string_view body);
 
     // Wall-clock seconds; 0 when no import is valid.
@@ -96,8 +107,13 @@ public:
     std::int64_t refreshTime() const { return m_refreshTime; }
     // A download is running, or has finished and waits for the next query.
     bool hasDownload() const { return m_download != nullptr; }
-    // Waits for a running download to finish (tests and tools).
+    // An import is running, or has ended and waits for the next query.
+    bool hasImport() const { return m_import != nullptr; }
+    // Wait for a running download or import to end (tests and tools).
     void waitForDownload() const;
+    void waitForImport() const;
+    // The thread the last import of a download ran on (tests).
+    std::thread::id lastImportThread() const { return m_lastImportThread; }
 
 private:
     static constexpr std::size_t StatementCount = 6;
@@ -117,7 +133,34 @@ private:
     // The statement's last result for the key; -1 when it gave no row.
     std::int64_t query(std::size_t index, std::int64_t key);
     bool exec(const char* sql);
+
+    struct ImportOutcome {
+        bool complete = false;  // the transaction was made
+        std::int64_t stored = 0;
+    };
+    // One import, run on the worker pool; its outputs are read once the task
+    // has ended.
+    struct ImportJob {
+        std::vector<std::uint8_t> body;
+        std::size_t length = 0;  // of the body, without the trailing zero bytes
+        std::int64_t now = 0;
+        std::atomic<bool> cancelled{false};
+        bool ran = false;
+        ImportOutcome outcome;
+        std::thread::id thread;
+        std::future<void> task;
+    };
+    // The body's lines in one transaction, and the import time when any was
+    // stored: the import's own statements only, so any thread may run it
+    // while the logic thread reads prices. A raised cancel rolls back.
+    ImportOutcome importLines(std::string_view body, std::int64_t now,
+                              const std::atomic<bool>* cancelled);
+    // The times after an import that began at now.
+    void applyImport(const ImportOutcome& outcome, std::int64_t now);
     void finishDownload();
+    void finishImport();
+    // Cancels a running import and waits for its task.
+    void stopImport();
     // A download or import that stored nothing: the next may start after
     // the current retry wait, which then doubles.
     void noteFailedAttempt(std::int64_t now);
@@ -126,6 +169,8 @@ private:
     std::string m_path;
     WallClock m_wallClock;
     std::unique_ptr<HttpRequest> m_download;
+    std::unique_ptr<ImportJob> m_import;
+    std::thread::id m_lastImportThread;
     std::int64_t m_importTime = 0;
     std::int64_t m_expiryTime = 0;
     std::int64_t m_refreshTime = 0;

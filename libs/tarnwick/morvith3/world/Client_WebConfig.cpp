@@ -189,7 +189,16 @@ bool Client::readWebParams() {
     }
     std::string priceDigest;
     if (getWebSetting("pricedigesturl", priceDigest)) {
-        m_priceDigestUrl = priceDigest.compare(0, 4, "http") == 0 ? priceDigest : std::string();
+        // Fetched over TLS unless the document itself came over plain http.
+        if (configAddressAllowed(priceDigest, m_webConfigLoader->url())) {
+            m_priceDigestUrl = priceDigest;
+        } else {
+            m_priceDigestUrl.clear();
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "Client::readWebParams, the price list address is not "
+                                       "used: it must be https, or http when the configuration "
+                                       "came over http");
+        }
     }
     return true;
 }

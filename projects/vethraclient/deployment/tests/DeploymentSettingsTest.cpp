@@ -39,6 +39,13 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
     oversized.resize(MaxDeploymentSettingsBytes + 1, ' ');
     std::string largest = "{}";
     largest.resize(MaxDeploymentSettingsBytes, ' ');
+    // Large enough for the login block: 512 bits.
+    const std::string oddModulus = "c" + std::string(126, '0') + "1";
+    const std::string evenModulus = "c" + std::string(126, '0') + "e";
+    const auto loginKey = [](const std::string& exponent, const std::string& modulus) {
+        return R"({"gameService": {"loginKeyExponent": ")" + exponent +
+               R"(", "loginKeyModulus": ")" + modulus + R"("}})";
+    };
 
     struct Case {
         const char* name;
@@ -190,6 +197,27 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
          0600,
          "gameService.loginKeyModulus: 28 bits is too small for the login block's secret part "
          "(at least 512 bits)",
+         {}},
+        {"login exponent of 1", loginKey("0001", oddModulus), 0600,
+         "gameService.loginKeyExponent: must be above 1: an exponent of 1 leaves every block "
+         "as it is",
+         {}},
+        {"even login modulus", loginKey("10001", evenModulus), 0600,
+         "gameService.loginKeyModulus: is even, which no RSA modulus is", {}},
+        {"even master modulus",
+         R"({"gameService": {"masterKeyExponent": "3", "masterKeyModulus": "c0ffee"}})", 0600,
+         "gameService.masterKeyModulus: is even, which no RSA modulus is", {}},
+        {"master key of 8 bits",
+         R"({"gameService": {"masterKeyExponent": "10001", "masterKeyModulus": "bb"}})", 0600,
+         "gameService.masterKeyModulus: 8 bits is too small for the master index's 65-byte "
+         "signature block (at least 513 bits)",
+         {}},
+        {"master key of 512 bits",
+         R"({"gameService": {"masterKeyExponent": "10001", "masterKeyModulus": ")" + oddModulus +
+             R"("}})",
+         0600,
+         "gameService.masterKeyModulus: 512 bits is too small for the master index's 65-byte "
+         "signature block (at least 513 bits)",
          {}},
         {"zero exponent",
          R"({"gameService": {"masterKeyExponent": "000", "masterKeyModulus": "c0ffee"}})",
@@ -396,7 +424,8 @@ TEST_F(DeploymentStartTest, PrintsSettingsWithoutTheirSecrets) {
     EXPECT_NE(out.find("gameService.loginKeyExponent: 17 bits, sha256 "), std::string::npos) << out;
     EXPECT_NE(out.find("gameService.loginKeyModulus: 1024 bits, sha256 "), std::string::npos)
         << out;
-    EXPECT_NE(out.find("gameService.masterKeyModulus: 88 bits, sha256 "), std::string::npos) << out;
+    EXPECT_NE(out.find("gameService.masterKeyModulus: 540 bits, sha256 "), std::string::npos)
+        << out;
     EXPECT_NE(out.find("steam.token: 13 bytes, sha256 "), std::string::npos) << out;
     EXPECT_EQ(out.find(full.gameService.loginKeyModulus.substr(0, 16)), std::string::npos);
     EXPECT_EQ(out.find(full.gameService.masterKeyModulus), std::string::npos);

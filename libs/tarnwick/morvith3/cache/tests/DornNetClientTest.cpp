@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cachebuilder/SampleCache.h"
 #include "core/Clock.h"
@@ -153,6 +154,9 @@ TEST(DornNetClient, ConnectionFaults) {
     test::DornServerFaults trickle;
     trickle.trickleBytes = 7;
     trickle.tricklePauseMicroseconds = 20;
+    test::DornServerFaults shortThenSilent;
+    shortThenSilent.shortThenSilentResponses = 1;
+    shortThenSilent.firstAnswerAfterRequests = 2;
     const Case cases[] = {
         {"a close in mid-body", closeMidBody, {DornRequest::ResponseBroken, DornRequest::Ok},
          {DornRequest::Ok, DornRequest::IoFailure, DornRequest::Ok}, 2, 2},
@@ -161,6 +165,10 @@ TEST(DornNetClient, ConnectionFaults) {
         {"a response nobody asked for: the bounded wait, then a reconnect", unrequested,
          {DornRequest::Ok}, {DornRequest::Ok, DornNetClient::NoRequest, DornRequest::Ok}, 2, 2},
         {"a trickle of small pieces", trickle, {DornRequest::Ok}, {DornRequest::Ok}, 1, 1},
+        // Before, the client waited for the missing bytes for ever.
+        {"a response cut short, then silence: the stall limit, then a reconnect",
+         shortThenSilent, {DornRequest::ResponseBroken, DornRequest::Ok},
+         {DornRequest::Ok, EAGAIN, DornRequest::Ok}, 2, 2},
     };
     const auto first = FramedContainer(0, 3000, 11);
     const auto second = FramedContainer(0, 700, 12);

@@ -67,6 +67,7 @@ public:
         DornNetSettings settings;
         settings.retryPauseMilliseconds = 10;
         settings.unmatchedResponseWaitMilliseconds = 150;
+        settings.stalledResponseMilliseconds = 1000;
         return settings;
     }
 

@@ -77,10 +77,14 @@ TEST_F(PriceDownloadTest, AFinishedDownloadIsImportedByTheNextQuery) {
         EXPECT_EQ(std::make_tuple(pending.status, pending.price),
                   std::make_tuple(Status::NotCurrent, -1));
         db->waitForDownload();
+        // The next query hands the body to the import, a later one reads it.
+        EXPECT_EQ(db->getPrice(4).status, Status::NotCurrent);
+        db->waitForImport();
         const PriceDatabase::Price found = db->getPrice(4);
         EXPECT_EQ(std::make_tuple(found.status, found.price), std::make_tuple(Status::Found, 520));
         EXPECT_EQ(db->importTime(), fresh.now);
         EXPECT_FALSE(db->hasDownload());
+        EXPECT_FALSE(db->hasImport());
     }
     EXPECT_EQ(downloads(), 2u);
 }

@@ -90,7 +90,7 @@ TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
     ASSERT_NE(server, nullptr);
     server->SetRoute("/client_config.ws",
                      HttpRoute::Text("codebase=http://game.mrth.test:40001/\n"
-                                     "pricedigesturl=ftp://prices.mrth.test/digest\n"
+                                     "pricedigesturl=http://prices.mrth.test/digest\n"
                                      "param=12=9\nparam=007=2\nparam=3=false\nparam=9=sess\n"
                                      "param=6=2\nparam=25=213\nparam=15=0\nparam=99=x\n"));
     HttpTestSettings settings = LoopbackTo(*server);
@@ -118,7 +118,7 @@ TEST(ClientWebConfig, LiveStartOnATrustedAddressAppliesTheDocument) {
     EXPECT_EQ(client.getWebParam("99"), "x");
     EXPECT_EQ(client.codebase(), "http://game.mrth.test:40001/");
     EXPECT_EQ(client.gameServerAddress(), "game.mrth.test");
-    EXPECT_EQ(client.priceDigestUrl(), "");  // not an http address
+    EXPECT_EQ(client.priceDigestUrl(), "");  // plain http from a document over TLS
     EXPECT_EQ(client.priceDatabase(), nullptr);  // nothing to fill it from
     // A trusted maker host turns reports on, below the document's folder.
     EXPECT_EQ(reporter.BaseUrl(), server->UrlFor(TrustedHost, "/"));
