@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/os/OsFiles.h"
 
@@ -34,8 +35,14 @@ std::int32_t BufferedFile::open(const FilePath& path, Access access, std::uint32
 
     m_file.SetPath(path);
     FileError error;
-    const bool opened = m_readOnly ? m_file.Open(FileOpenRead | FileOpenRandomAccess, error)
-                                   : m_file.OpenReadWrite(error);
+    // A FIFO or folder in its place is no store of ours, and must not hold
+    // the store's thread.
+    const bool opened =
+        m_readOnly
+            ? m_file.OpenRegular(FileOpenRead | FileOpenRandomAccess,
+                                 std::numeric_limits<std::uint64_t>::max(), error)
+            : m_file.OpenRegularForWriting(
+                  FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
     if (!opened) {
         m_lastError = error.crtError != 0 ? error.crtError : EIO;
         return m_lastError;

@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <string>
 
 #include "core/LogManager.h"
+#include "platform/FilePath.h"
+#include "platform/UserFiles.h"
 #include "platform/os/OsFiles.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 
@@ -142,10 +145,20 @@ bool LootTrackerDb::open(const std::string& path) {
 int LootTrackerDb::openOnce(const std::string& path) {
     // Made here when missing, so that it is private to the user: SQLite
     // would make it readable to everyone.
+    // Only a regular file is opened: SQLite would wait for ever reading a
+    // FIFO in its place. Anything else there counts as a damaged database.
     if (path != InMemory) {
         int fd = -1;
-        if (os::OpenFile(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd) == 0) {
+        os::FileStatus status;
+        const int made =
+            os::OpenRegularFileForWriting(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd, status);
+        if (made == 0) {
             (void)os::CloseFile(fd);
+        } else if (made == os::NotRegularFileError || made == EEXIST) {
+            LogRefusedUserFile(FilePath(path.c_str()), made == EEXIST
+                                                           ? UserFileRefusal::LinkToNothing
+                                                           : UserFileRefusal::NotRegular);
+            return SQLITE_NOTADB;
         }
     }
     sqlite3* db = nullptr;
