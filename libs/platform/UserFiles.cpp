@@ -1,5 +1,6 @@
 #include "platform/UserFiles.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "core/LogManager.h"
@@ -35,6 +36,29 @@ void LogRefusedUserFile(const FilePath& path, UserFileRefusal why, std::uint64_t
                     std::strerror(errorNumber));
             return;
     }
+}
+
+FilePath SetAsideUserFile(const FilePath& path) {
+    constexpr int MaxSetAsideCopies = 9;
+    for (int n = 1; n <= MaxSetAsideCopies; ++n) {
+        const std::string aside = std::string(path.View()) + ".damaged-" + std::to_string(n);
+        const int result = os::RenameNoReplace(path.CStr(), aside.c_str());
+        if (result == EEXIST) continue;
+        if (result != 0) break;
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is set aside as %s: a new one is made",
+                                   path.CStr(), aside.c_str());
+        return FilePath(aside.c_str());
+    }
+    return FilePath();
+}
+
+bool PrepareUserDatabase(const FilePath& path) {
+    File file;
+    file.SetPath(path);
+    FileError error;
+    if (file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error)) return true;
+    return error.systemCode == FileErrorNotAFile && !SetAsideUserFile(path).IsEmpty() &&
+           file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error);
 }
 
 bool IsLinkToNothing(const FilePath& path) {

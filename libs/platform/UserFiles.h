@@ -37,6 +37,16 @@ enum class UserFileOversize { Refuse, KeepFirst };
 enum class UserFileRefusal { NotRegular, LinkToNothing, TooLarge, KeptFirst, Unreadable };
 void LogRefusedUserFile(const FilePath& path, UserFileRefusal why, std::uint64_t maxBytes = 0,
                         int errorNumber = 0);
+// Renames what stands at path (a FIFO, a folder, a link to nothing, a
+// damaged file) to "<path>.damaged-N", the first N of 1..9 not taken, so
+// that a new file can be made there and nothing of the user's is deleted;
+// logged. The new path, or empty when no name was free or the rename failed.
+FilePath SetAsideUserFile(const FilePath& path);
+// Makes a database file of the user's folders ready for SQLite, which would
+// wait for ever reading a FIFO and creates through links: made private
+// (0600) when missing, and whatever else stands there set aside
+// (SetAsideUserFile) for a new one. False when no regular file can be had.
+[[nodiscard]] bool PrepareUserDatabase(const FilePath& path);
 // Whether path is a symbolic link whose target is missing (an open that
 // answered ENOENT tells it from a file that is not there).
 bool IsLinkToNothing(const FilePath& path);

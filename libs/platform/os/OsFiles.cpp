@@ -158,7 +158,10 @@ int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd) {
 
 int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status) {
     const std::uint32_t existing = (flags & ~(OpenCreate | OpenTruncate)) | OpenNonBlocking;
-    if (const int error = OpenFile(path, existing, fd); error != 0) return error;
+    if (const int error = OpenFile(path, existing, fd); error != 0) {
+        // A folder opened to write fails before it can be looked at.
+        return error == EISDIR ? NotRegularFileError : error;
+    }
     // Checked on what was opened, so a rename in between changes nothing.
     // Reads of a regular file never wait, non-blocking or not.
     if (StatOpenFile(fd, status) != 0 || !status.isRegular) {

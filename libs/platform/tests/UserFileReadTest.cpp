@@ -168,5 +168,40 @@ TEST(UserFileRead, WritingOpensOnlyRegularFilesAndCreatesThroughNoLink) {
     }
 }
 
+// What stands where a database file belongs is set aside, not deleted, and
+// a new private file takes its place; a regular file is left as it is.
+TEST(UserFileRead, ADatabaseFileIsMadeRegularAndPrivate) {
+    for (const Thing thing : {Thing::Regular, Thing::Missing, Thing::Fifo, Thing::Folder,
+                              Thing::LinkToNothing}) {
+        SCOPED_TRACE(static_cast<int>(thing));
+        const test::TempDir temp;
+        const std::string path = temp / "prices.db";
+        const std::unique_ptr<test::Fifo> fifo = Make(thing, path, "kept");
+        const auto log = test::CapturedLog::Attach();
+        bool prepared = false;
+        const auto prepare = [&] { prepared = PrepareUserDatabase(FilePath(path)); };
+        if (fifo) {
+            EXPECT_TRUE(fifo->EndsWithoutWaiting(prepare));
+        } else {
+            prepare();
+        }
+        test::CapturedLog::Detach(log);
+        ASSERT_TRUE(prepared);
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(ReadFileText(path), thing == Thing::Regular ? "kept" : "");
+        const bool setAside = thing == Thing::Fifo || thing == Thing::Folder ||
+                              thing == Thing::LinkToNothing;
+        if (thing != Thing::Regular) {
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        EXPECT_EQ(fs::exists(fs::symlink_status(path + ".damaged-1")), setAside);
+        EXPECT_EQ(log->Count(path + " is set aside as " + path + ".damaged-1"), setAside ? 1u : 0u)
+            << testing::PrintToString(log->lines);
+        EXPECT_FALSE(fs::exists(path + ".target"));
+    }
+}
+
 }  // namespace
 }  // namespace mrth

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <string>
 
 #include "core/LogManager.h"
@@ -143,24 +142,9 @@ bool LootTrackerDb::open(const std::string& path) {
 }
 
 int LootTrackerDb::openOnce(const std::string& path) {
-    // Made here when missing, so that it is private to the user: SQLite
-    // would make it readable to everyone.
-    // Only a regular file is opened: SQLite would wait for ever reading a
-    // FIFO in its place. Anything else there counts as a damaged database.
-    if (path != InMemory) {
-        int fd = -1;
-        os::FileStatus status;
-        const int made =
-            os::OpenRegularFileForWriting(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd, status);
-        if (made == 0) {
-            (void)os::CloseFile(fd);
-        } else if (made == os::NotRegularFileError || made == EEXIST) {
-            LogRefusedUserFile(FilePath(path.c_str()), made == EEXIST
-                                                           ? UserFileRefusal::LinkToNothing
-                                                           : UserFileRefusal::NotRegular);
-            return SQLITE_NOTADB;
-        }
-    }
+    // Made here when missing, so that it is private to the user (SQLite
+    // would make it readable to everyone), and only ever a regular file.
+    if (path != InMemory && !PrepareUserDatabase(FilePath(path.c_str()))) return SQLITE_CANTOPEN;
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                nullptr);

@@ -8,6 +8,7 @@
 #include "platform/AppContext.h"
 #include "platform/CrashLogListener.h"
 #include "platform/FileLocations.h"
+#include "platform/UserFiles.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "web/ErrorReporter.h"
@@ -73,8 +74,12 @@ void Client::applyConfig() {
     makeFriendSystem();
     // The price table exists only with an address to fill it from.
     PriceDatabase::shutdown(m_priceDatabase);
-    m_priceDatabase = PriceDatabase::create(
-        m_priceDigestUrl, FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName).CStr());
+    const FilePath prices = FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName);
+    // Without a regular file there SQLite would wait for ever on the logic
+    // thread; the table then lives in memory only.
+    const bool pricesOnDisk = m_priceDigestUrl.empty() || PrepareUserDatabase(prices);
+    m_priceDatabase =
+        PriceDatabase::create(m_priceDigestUrl, pricesOnDisk ? prices.CStr() : ":memory:");
     viewCamera().resetCameraShake();
     sendPendingCrashReport();
 }
