@@ -103,10 +103,12 @@ bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath
     fullPath = userFilesFolder;
     fullPath.AppendPath(relativePath);
     if (!fullPath.GetParent().CreateDirectories(error)) return false;
-    File file(fullPath,
-              FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenText | FileOpenRandomAccess,
-              error);
-    if (!file.IsOpen()) return false;
+    File file;
+    file.SetPath(fullPath);
+    if (!file.OpenRegularForWriting(
+            FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenText | FileOpenRandomAccess,
+            error))
+        return false;
     static_cast<void>(file.WriteText(text));
     static_cast<void>(file.Close());
     return true;

@@ -54,8 +54,9 @@ bool IsLinkToNothing(const FilePath& path);
 // Writes text to userFilesFolder joined with relativePath, creating every
 // missing folder (0700) and replacing the whole file (0600). Text mode: each
 // "\n" is written as CR LF. fullPath receives the path written. False when the
-// folders cannot be made (error holds why) or the file cannot be opened; a
-// short write does not change the result.
+// folders cannot be made (error holds why) or the file cannot be opened (or
+// is no regular file: File::OpenRegularForWriting); a short write does not
+// change the result.
 [[nodiscard]] bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath,
                                  FilePath& fullPath, const char* text, FileError& error);
 
