@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/File.h"
+#include "platform/UserFiles.h"
 
 namespace mrth {
 
@@ -58,19 +59,13 @@ void ConsoleHistory::Newer(ConsoleInputLine& input) {
 
 void ConsoleHistory::Load(const FilePath& folder, std::string_view fileName) {
     if (folder.IsEmpty() || fileName.empty()) return;
-    FileError error;
-    File file(FilePath::Combine(folder, std::string(fileName).c_str()), FileOpenRead, error);
-    std::uint64_t size = 0;
-    if (!file.IsOpen() || !file.Size(size)) return;
+    std::string contents;
+    if (ReadUserFile(FilePath::Combine(folder, std::string(fileName).c_str()), MaxFileBytes,
+                     contents) != UserFileRead::Read)
+        return;
     m_entries.clear();
-    while (true) {
-        const std::int64_t position = file.Position();
-        if (position < 0 || static_cast<std::uint64_t>(position) >= size) break;
-        std::string line = file.ReadLine();
-        // A read that moved nothing (an error) would repeat for ever.
-        if (file.Position() <= position) break;
-        m_entries.push_back(std::move(line));
-    }
+    for (std::string_view rest = contents; !rest.empty();)
+        m_entries.emplace_back(File::NextLine(rest));
     m_index = NotBrowsing;
 }
 
@@ -79,9 +74,10 @@ void ConsoleHistory::Save(std::int32_t count, const FilePath& folder,
     if (folder.IsEmpty() || fileName.empty() || count <= 0) return;
     FileError error;
     if (!folder.IsDirectory() && !folder.CreateDirectories(error)) return;
-    File file(FilePath::Combine(folder, std::string(fileName).c_str()),
-              FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
-    if (!file.IsOpen()) return;
+    File file;
+    file.SetPath(FilePath::Combine(folder, std::string(fileName).c_str()));
+    if (!file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error))
+        return;
     const std::size_t kept = std::min(static_cast<std::size_t>(count), m_entries.size());
     std::string text;
     for (std::size_t i = m_entries.size() - kept; i < m_entries.size(); ++i) {

@@ -17,6 +17,8 @@ namespace mrth {
 class ConsoleHistory {
 public:
     static constexpr std::int32_t NotBrowsing = -1;
+    // The client keeps 20 lines; a larger file is no history of ours.
+    static constexpr std::uint64_t MaxFileBytes = 1024 * 1024;
 
     const std::vector<std::string>& Entries() const { return m_entries; }
     // The entry shown, counted from the newest (0); -1 when not browsing.
@@ -33,10 +35,12 @@ public:
 
     // The entries become the lines of the file, oldest first (1024 bytes at
     // most a line; longer ones become several entries), and browsing ends.
-    // A file that cannot be opened changes nothing.
+    // A file that cannot be read changes nothing: one that is missing, not
+    // a regular file or larger than MaxFileBytes (the last two logged).
     void Load(const FilePath& folder, std::string_view fileName);
     // Rewrites the file with the newest count entries, creating the folder
-    // when it is missing. Failures are silent: the history stays in memory.
+    // when it is missing. Failures are silent (a FIFO, folder or link to
+    // nothing in its place is logged): the history stays in memory.
     void Save(std::int32_t count, const FilePath& folder, std::string_view fileName) const;
 
 private:

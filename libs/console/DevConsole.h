@@ -53,6 +53,20 @@ struct ConsoleQueueEntry {
     // "Clipboard" for pasted ones.
     std::string source;
     std::int32_t lineNumber = -1;
+    // How many scripts deep the line sits: 0 for typed lines and game code,
+    // 1 for a script they include, and so on.
+    std::int32_t includeDepth = 0;
+};
+
+// What console scripts and pastes may put in the queue: a script that
+// includes itself (or a ring of them) stops at the depth, and no script or
+// paste holds more than the queue takes. Past either the script is not
+// included, or the line is dropped, with a message.
+struct ConsoleQueueLimits {
+    static constexpr std::int32_t MaxIncludeDepth = 16;
+    static constexpr std::size_t MaxQueuedLines = 65'536;
+    // Text and source name of every queued line.
+    static constexpr std::uint64_t MaxQueuedBytes = 16 * 1024 * 1024;
 };
 
 class DevConsole {
@@ -118,12 +132,16 @@ public:
 
     // --- Lines ---
     // At the back of the queue, trimmed of spaces and tabs (an empty line is
-    // queued too).
-    void QueueLine(std::string_view text, std::string_view source = {},
+    // queued too). False, with a message once until the queue has room
+    // again, when the queue is full (ConsoleQueueLimits): the line is dropped.
+    bool QueueLine(std::string_view text, std::string_view source = {},
                    std::int32_t lineNumber = NoLineNumber);
     void RunQueuedLine();
-    // A console script's lines at the front of the queue, in file order.
-    void IncludeFile(std::string_view path);
+    // A console script's lines at the front of the queue, in file order;
+    // depth is the include depth of the line that names it. Refused with a
+    // message naming the script when it would nest deeper than
+    // ConsoleQueueLimits::MaxIncludeDepth or overfill the queue.
+    void IncludeFile(std::string_view path, std::int32_t depth = 0);
     // Name, remainder and arguments of a line; false when the name is too long.
     bool ParseLine(std::string_view line, std::string& name, std::string& remainder,
                    Arguments& arguments) const;
@@ -132,6 +150,8 @@ public:
     void SetFallback(Fallback fallback) { m_fallback = std::move(fallback); }
     bool HasFallback() const { return static_cast<bool>(m_fallback); }
     const std::deque<ConsoleQueueEntry>& Queue() const { return m_queue; }
+    // Text and source bytes of the queued lines.
+    std::uint64_t QueuedBytes() const { return m_queuedBytes; }
     std::uint64_t PauseDeadlineMs() const { return m_pauseDeadlineMs; }
 
     // --- Output ---
@@ -204,6 +224,8 @@ private:
     void PrintUnknown(const char* message, std::string_view name, std::string_view source,
                       std::int32_t lineNumber);
     void Pause(std::string_view text);
+    // Whether that many more lines, of that many bytes in all, fit in the queue.
+    bool QueueHasRoom(std::size_t lines, std::uint64_t bytes) const;
     void RemoveOldestOutput();
 
     bool m_open = false;
@@ -215,6 +237,9 @@ private:
     std::int64_t m_totalHeight = 0;
     std::uint64_t m_totalText = 0;
     std::deque<ConsoleQueueEntry> m_queue;
+    std::uint64_t m_queuedBytes = 0;
+    // Set once a full queue has dropped a line and said so.
+    bool m_queueFullReported = false;
     std::uint64_t m_pauseDeadlineMs = 0;
     // The folder, inside the script folder, of the last script opened by the
     // path its include line named.

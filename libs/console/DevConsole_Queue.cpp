@@ -70,10 +70,27 @@ std::string ParentOf(std::string_view path) {
 
 }  // namespace
 
-void DevConsole::QueueLine(std::string_view text, std::string_view source,
+bool DevConsole::QueueHasRoom(std::size_t lines, std::uint64_t bytes) const {
+    return lines <= ConsoleQueueLimits::MaxQueuedLines - m_queue.size() &&
+           bytes <= ConsoleQueueLimits::MaxQueuedBytes - m_queuedBytes;
+}
+
+bool DevConsole::QueueLine(std::string_view text, std::string_view source,
                            std::int32_t lineNumber) {
-    m_queue.push_back(
-        {std::string(TrimConsoleBlanks(text)), std::string(source), lineNumber});
+    const std::string_view trimmed = TrimConsoleBlanks(text);
+    const std::uint64_t bytes = trimmed.size() + source.size();
+    if (!QueueHasRoom(1, bytes)) {
+        if (!m_queueFullReported) {
+            Printf(ConsoleLevel::Warning,
+                   "The console queue is full (%zu lines at most): further lines are dropped",
+                   ConsoleQueueLimits::MaxQueuedLines);
+            m_queueFullReported = true;
+        }
+        return false;
+    }
+    m_queue.push_back({std::string(trimmed), std::string(source), lineNumber, 0});
+    m_queuedBytes += bytes;
+    return true;
 }
 
 void DevConsole::Pause(std::string_view text) {
@@ -99,11 +116,13 @@ void DevConsole::RunQueuedLine() {
     }
     const ConsoleQueueEntry entry = std::move(m_queue.front());
     m_queue.pop_front();
+    m_queuedBytes -= entry.text.size() + entry.source.size();
+    if (m_queue.empty()) m_queueFullReported = false;
     const std::string_view text = entry.text;
     if (text == PauseWord || text.starts_with(PausePrefix)) {
         Pause(text);
     } else if (text.starts_with(IncludePrefix)) {
-        IncludeFile(text.substr(IncludePrefix.size()));
+        IncludeFile(text.substr(IncludePrefix.size()), entry.includeDepth);
     } else {
         // The line runs in a fresh input line, so that what the user is
         // typing, its cursor and its selection survive.
@@ -115,9 +134,14 @@ void DevConsole::RunQueuedLine() {
     }
 }
 
-void DevConsole::IncludeFile(std::string_view path) {
+void DevConsole::IncludeFile(std::string_view path, std::int32_t depth) {
     const FilePath folder = ScriptFolder();
     std::string opened(path);
+    if (depth >= ConsoleQueueLimits::MaxIncludeDepth) {
+        Printf(ConsoleLevel::Warning, "%s is not included: scripts nest at most %d deep",
+               opened.c_str(), ConsoleQueueLimits::MaxIncludeDepth);
+        return;
+    }
     File file;
     FileError error;
     const auto reportError = [&] {
@@ -135,30 +159,38 @@ void DevConsole::IncludeFile(std::string_view path) {
         reportError();
         return;
     }
-    std::uint64_t size = 0;
-    if (const int result = os::FileSize(file.Descriptor(), size); result != 0) {
-        error.crtError = result;
+    std::string contents;
+    const os::RegularFileResult read =
+        os::ReadOpenRegularFile(file.Descriptor(), MaxScriptBytes, os::Oversize::Refuse, contents);
+    if (read.outcome == os::RegularFileRead::Failed ||
+        read.outcome == os::RegularFileRead::NotRegular) {
+        error.crtError = read.error != 0 ? read.error : EACCES;
         reportError();
         return;
     }
-    if (size == 0 || size > MaxScriptBytes) return;
-    std::string contents(static_cast<std::size_t>(size), '\0');
-    const std::int64_t got = os::ReadFile(file.Descriptor(), contents.data(), size);
-    if (got < 0) {
-        error.crtError = static_cast<std::int32_t>(-got);
-        reportError();
+    // Empty or too large: skipped without a word; so is a file that
+    // changed its size while it was read.
+    if (read.outcome == os::RegularFileRead::TooLarge || contents.empty() ||
+        contents.size() != read.status.size)
         return;
-    }
-    // A file that shrank while it was read stops the include quietly.
-    if (static_cast<std::uint64_t>(got) != size) return;
 
     const std::vector<std::string_view> lines = SplitConsoleLines(contents);
+    std::uint64_t bytes = 0;
+    for (const std::string_view line : lines) bytes += TrimConsoleBlanks(line).size() + opened.size();
+    if (!QueueHasRoom(lines.size(), bytes)) {
+        Printf(ConsoleLevel::Warning,
+               "%s is not included: the console queue holds at most %zu lines of %llu bytes",
+               opened.c_str(), ConsoleQueueLimits::MaxQueuedLines,
+               static_cast<unsigned long long>(ConsoleQueueLimits::MaxQueuedBytes));
+        return;
+    }
     std::vector<ConsoleQueueEntry> entries;
     entries.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         entries.push_back({std::string(TrimConsoleBlanks(lines[i])), opened,
-                           static_cast<std::int32_t>(i + 1)});
+                           static_cast<std::int32_t>(i + 1), depth + 1});
     }
+    m_queuedBytes += bytes;
     // Before everything queued earlier, the rest of an including script too.
     m_queue.insert(m_queue.begin(), std::make_move_iterator(entries.begin()),
                    std::make_move_iterator(entries.end()));

@@ -59,7 +59,8 @@ PerfCapture::PerfCapture(const FilePath& userFolder)
     m_file.SetPath(m_filePath);
     if (!m_folder.IsDirectory()) return;
     FileError error;
-    (void)m_file.Open(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
+    (void)m_file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate,
+                                       error);
 }
 
 std::string PerfCapture::command(const Arguments& arguments, PerfCaptureHost& host) {
@@ -141,8 +142,11 @@ void PerfCapture::start(std::int64_t durationMs, std::int64_t intervalMs, PerfCa
 bool PerfCapture::openFile() {
     FileError error;
     m_file.SetPath(m_filePath);
-    if (!m_filePath.Exists()) (void)m_file.OpenReadWrite(error);
-    if (!m_file.IsOpen()) (void)m_file.Open(FileOpenReadWrite, error);
+    // One already open keeps its place: rows go on after the last ones.
+    if (!m_file.IsOpen()) {
+        (void)m_file.OpenRegularForWriting(
+            FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
+    }
     return m_file.IsOpen();
 }
 

@@ -121,14 +121,10 @@ PendingCrashReport SendPendingCrashReport(const FilePath& folder, bool reporting
         os::CloseFile(fd);
         return PendingCrashReport::Kept;
     }
-    std::uint64_t size = 0;
     std::string text;
-    bool readable = os::FileSize(fd, size) == 0 && size <= MaxPendingReportBytes;
-    if (readable) {
-        text.resize(static_cast<std::size_t>(size));
-        const std::int64_t got = os::ReadFile(fd, text.data(), size);
-        readable = got >= 0 && static_cast<std::uint64_t>(got) == size;
-    }
+    const bool readable =
+        os::ReadOpenRegularFile(fd, MaxPendingReportBytes, os::Oversize::Refuse, text).outcome ==
+        os::RegularFileRead::Read;
     os::CloseFile(fd);
     // Removed before sending: a report that crashes the sender is not sent
     // again on every start.

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/LogManager.h"
+#include "platform/UserFiles.h"
 #include "platform/os/OsFiles.h"
 
 namespace mrth {
@@ -78,26 +78,52 @@ bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& e
     os::FileStatus status;
     const int result = os::OpenRegularFile(m_path.CStr(), HostFlags(flags), m_fd, status);
     if (result == os::NotRegularFileError) {
-        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                   "%s is not a regular file: treated as missing", m_path.CStr());
+        LogRefusedUserFile(m_path, UserFileRefusal::NotRegular);
         error.systemCode = FileErrorNotAFile;
         return false;
     }
     if (result != 0) {
         m_fd = -1;
         error.crtError = result;
+        if (result == ENOENT && IsLinkToNothing(m_path)) {
+            LogRefusedUserFile(m_path, UserFileRefusal::LinkToNothing);
+        }
         return false;
     }
     if (status.size > maxBytes) {
-        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                   "%s is larger than %llu bytes: treated as damaged",
-                                   m_path.CStr(), static_cast<unsigned long long>(maxBytes));
+        LogRefusedUserFile(m_path, UserFileRefusal::TooLarge, maxBytes);
         Close();
         error.crtError = EFBIG;
         return false;
     }
     m_textMode = (flags & FileOpenText) != 0;
     return true;
+}
+
+bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
+    Close();
+    error.Clear();
+    if (m_path.IsEmpty()) {
+        error.crtError = ENOENT;
+        return false;
+    }
+    os::FileStatus status;
+    const int result = os::OpenRegularFileForWriting(m_path.CStr(), HostFlags(flags), m_fd, status);
+    if (result == 0) {
+        m_textMode = (flags & FileOpenText) != 0;
+        return true;
+    }
+    m_fd = -1;
+    if (result == os::NotRegularFileError) {
+        LogRefusedUserFile(m_path, UserFileRefusal::NotRegular);
+        error.systemCode = FileErrorNotAFile;
+    } else if (result == EEXIST && IsLinkToNothing(m_path)) {
+        LogRefusedUserFile(m_path, UserFileRefusal::LinkToNothing);
+        error.systemCode = FileErrorNotAFile;
+    } else {
+        error.crtError = result;
+    }
+    return false;
 }
 
 bool File::Close() {
@@ -128,6 +154,20 @@ std::string File::ReadLine() {
     if (buffer[end] == '\r' && next < count && buffer[next] == '\n') ++next;
     if (start >= 0) static_cast<void>(os::SeekFile(m_fd, start + static_cast<std::int64_t>(next), os::SeekFrom::Start));
     return std::string(buffer, end);
+}
+
+std::string_view File::NextLine(std::string_view& rest) {
+    const std::string_view window = rest.substr(0, MaxLineBytes);
+    const std::size_t end = window.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+        rest.remove_prefix(window.size());
+        return window;
+    }
+    std::size_t next = end + 1;
+    // Within the window only, as a read of MaxLineBytes sees it.
+    if (window[end] == '\r' && next < window.size() && window[next] == '\n') ++next;
+    rest.remove_prefix(next);
+    return window.substr(0, end);
 }
 
 std::uint64_t File::WriteText(const char* text) {

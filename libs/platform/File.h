@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/FileError.h"
 #include "platform/FilePath.h"
@@ -53,6 +54,12 @@ public:
     // (error.systemCode FileErrorNotAFile, or error.crtError EFBIG when too
     // large) with one log line; a file that is not there logs nothing.
     [[nodiscard]] bool OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error);
+    // Opens a file of the client's own folders to write it, created when
+    // missing and asked to: without waiting, kept only when it is a regular
+    // file (truncated only then), and never created through a link to
+    // nothing. Anything else is refused with one log line
+    // (error.systemCode FileErrorNotAFile).
+    [[nodiscard]] bool OpenRegularForWriting(std::uint32_t flags, FileError& error);
     // False when nothing was open or the close failed.
     bool Close();
     // Takes an open descriptor (binary) as this file's, closing any open one.
@@ -62,6 +69,9 @@ public:
     // position moves past the line end (CR LF is one end). Without a line end
     // all bytes read are returned. Empty at the end and on a read error.
     std::string ReadLine();
+    // ReadLine's rule over bytes already in memory: the next line of rest,
+    // rest moving past it and its line end. Empty at the end of rest.
+    static std::string_view NextLine(std::string_view& rest);
     // Writes the text's bytes (not the terminator) at the position; the
     // number of text bytes written, 0 when the write fails.
     std::uint64_t WriteText(const char* text);

@@ -34,9 +34,12 @@ bool SetFileLocations(const FilePath& dataFolder, const FilePath& machineIdFileP
         locations.dataFolderSet = true;
     }
     FileError error;
-    auto file = std::make_shared<File>(
-        machineIdFilePath, FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenRandomAccess, error);
-    if (!file->IsOpen()) file.reset();
+    // Only a regular file of ours: what else stands there is no identifier.
+    auto file = std::make_shared<File>();
+    file->SetPath(machineIdFilePath);
+    if (!file->OpenRegularForWriting(
+            FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenRandomAccess, error))
+        file.reset();
     std::shared_ptr<File> previous;
     {
         const std::lock_guard<std::mutex> guard(locations.lock);

@@ -1,18 +1,114 @@
 #include "platform/UserFiles.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "core/LogManager.h"
 #include "platform/File.h"
+#include "platform/os/OsFiles.h"
 
 namespace mrth {
+
+void LogRefusedUserFile(const FilePath& path, UserFileRefusal why, std::uint64_t maxBytes,
+                        int errorNumber) {
+    LogManager& log = LogManager::Instance();
+    const unsigned long long cap = maxBytes;
+    switch (why) {
+        case UserFileRefusal::NotRegular:
+            log.Log(0, 3, __FILE__, __LINE__, "%s is not a regular file: treated as missing",
+                    path.CStr());
+            return;
+        case UserFileRefusal::LinkToNothing:
+            log.Log(0, 3, __FILE__, __LINE__, "%s is a link to nothing: treated as missing",
+                    path.CStr());
+            return;
+        case UserFileRefusal::TooLarge:
+            log.Log(0, 3, __FILE__, __LINE__, "%s is larger than %llu bytes: treated as damaged",
+                    path.CStr(), cap);
+            return;
+        case UserFileRefusal::KeptFirst:
+            log.Log(0, 3, __FILE__, __LINE__,
+                    "%s is larger than %llu bytes: only its first %llu bytes are read",
+                    path.CStr(), cap, cap);
+            return;
+        case UserFileRefusal::Unreadable:
+            log.Log(0, 3, __FILE__, __LINE__, "%s cannot be read: %s", path.CStr(),
+                    std::strerror(errorNumber));
+            return;
+    }
+}
+
+FilePath SetAsideUserFile(const FilePath& path) {
+    constexpr int MaxSetAsideCopies = 9;
+    for (int n = 1; n <= MaxSetAsideCopies; ++n) {
+        const std::string aside = std::string(path.View()) + ".damaged-" + std::to_string(n);
+        const int result = os::RenameNoReplace(path.CStr(), aside.c_str());
+        if (result == EEXIST) continue;
+        if (result != 0) break;
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is set aside as %s: a new one is made",
+                                   path.CStr(), aside.c_str());
+        return FilePath(aside.c_str());
+    }
+    return FilePath();
+}
+
+bool PrepareUserDatabase(const FilePath& path) {
+    File file;
+    file.SetPath(path);
+    FileError error;
+    if (file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error)) return true;
+    return error.systemCode == FileErrorNotAFile && !SetAsideUserFile(path).IsEmpty() &&
+           file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error);
+}
+
+bool IsLinkToNothing(const FilePath& path) {
+    os::FileStatus status;
+    return os::StatPath(path.CStr(), os::FollowLinks::No, status) == 0 && status.isSymlink;
+}
+
+UserFileRead ReadUserFile(const FilePath& path, std::uint64_t maxBytes, std::string& contents,
+                          UserFileOversize oversize) {
+    contents.clear();
+    if (path.IsEmpty()) return UserFileRead::Missing;
+    const os::RegularFileResult result = os::ReadRegularFile(
+        path.CStr(), maxBytes,
+        oversize == UserFileOversize::KeepFirst ? os::Oversize::KeepFirst : os::Oversize::Refuse,
+        contents);
+    switch (result.outcome) {
+        case os::RegularFileRead::Read:
+            return UserFileRead::Read;
+        case os::RegularFileRead::Missing:
+            if (!IsLinkToNothing(path)) return UserFileRead::Missing;
+            LogRefusedUserFile(path, UserFileRefusal::LinkToNothing);
+            return UserFileRead::Refused;
+        case os::RegularFileRead::NotRegular:
+            LogRefusedUserFile(path, UserFileRefusal::NotRegular);
+            return UserFileRead::Refused;
+        case os::RegularFileRead::TooLarge:
+            if (oversize == UserFileOversize::KeepFirst) {
+                LogRefusedUserFile(path, UserFileRefusal::KeptFirst, maxBytes);
+                return UserFileRead::KeptFirst;
+            }
+            LogRefusedUserFile(path, UserFileRefusal::TooLarge, maxBytes);
+            return UserFileRead::Refused;
+        case os::RegularFileRead::Failed:
+            break;
+    }
+    LogRefusedUserFile(path, UserFileRefusal::Unreadable, 0, result.error);
+    return UserFileRead::Failed;
+}
 
 bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath, FilePath& fullPath,
                    const char* text, FileError& error) {
     fullPath = userFilesFolder;
     fullPath.AppendPath(relativePath);
     if (!fullPath.GetParent().CreateDirectories(error)) return false;
-    File file(fullPath,
-              FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenText | FileOpenRandomAccess,
-              error);
-    if (!file.IsOpen()) return false;
+    File file;
+    file.SetPath(fullPath);
+    if (!file.OpenRegularForWriting(
+            FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenText | FileOpenRandomAccess,
+            error))
+        return false;
     static_cast<void>(file.WriteText(text));
     static_cast<void>(file.Close());
     return true;

@@ -16,6 +16,18 @@ std::string EncodeHighlightFile(const std::vector<HighlightFileBlock>& blocks) {
     return text;
 }
 
+std::string EncodeHighlightBlock(std::int32_t slot, std::size_t count,
+                                 const std::function<std::string(std::size_t)>& record) {
+    std::string text = std::to_string(slot) + "\n{\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "    ";
+        text += record(i);
+        text += '\n';
+    }
+    text += "}\n";
+    return text;
+}
+
 std::string HighlightFileName(HighlightFileKind kind, std::int32_t squareX, std::int32_t squareY) {
     const std::string square = std::to_string(squareX) + "_" + std::to_string(squareY);
     switch (kind) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ struct HighlightFileBlock {
 enum class HighlightFileKind { Npc, Loc, Obj, Groups, Player, Tile, LocAt, ObjAt };
 
 std::string EncodeHighlightFile(const std::vector<HighlightFileBlock>& blocks);
+// One block of count records, the i-th made by record(i): the same text as
+// EncodeHighlightFile, for files too large to list first.
+std::string EncodeHighlightBlock(std::int32_t slot, std::size_t count,
+                                 const std::function<std::string(std::size_t)>& record);
 
 // "npc.hl" .. "player.hl"; the square kinds "x_y.thl", "x_y.lhl", "x_y.ohl".
 std::string HighlightFileName(HighlightFileKind kind, std::int32_t squareX = 0,

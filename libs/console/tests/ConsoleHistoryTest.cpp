@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/ConsoleHistory.h"
 #include "consoletest/BareConsole.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth {
@@ -140,6 +142,55 @@ TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
               (Lines{"first", long1500.substr(0, 1024), long1500.substr(1024), "", "last"}));
     history.Load(FilePath(temp.Path()), "missing.txt");
     EXPECT_EQ(history.Entries().size(), 5u);
+}
+
+// What stands in place of the history file (a FIFO, a folder, a link to
+// nothing, a file past the bound) is neither waited on nor read, and a save
+// writes nothing into it or through it; the history stays in memory.
+TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
+    enum class Thing { Fifo, Folder, LinkToNothing, TooLarge };
+    for (const Thing thing : {Thing::Fifo, Thing::Folder, Thing::LinkToNothing, Thing::TooLarge}) {
+        SCOPED_TRACE(static_cast<int>(thing));
+        test::TempDir temp;
+        const std::string path = temp / "commandhistory.txt";
+        std::unique_ptr<test::Fifo> fifo;
+        switch (thing) {
+            case Thing::Fifo:
+                fifo = std::make_unique<test::Fifo>(path);
+                ASSERT_TRUE(fifo->Made());
+                break;
+            case Thing::Folder:
+                std::filesystem::create_directory(path);
+                break;
+            case Thing::LinkToNothing:
+                std::filesystem::create_symlink(temp / "elsewhere.txt", path);
+                break;
+            case Thing::TooLarge:
+                std::ofstream(path, std::ios::binary) << "kept\n";
+                std::filesystem::resize_file(path, ConsoleHistory::MaxFileBytes + 1);
+                break;
+        }
+        test::BareConsole console;
+        console.historySaveCount = 20;
+        console.History().Add("typed before");
+        const auto loadAndSave = [&] {
+            console.LoadHistory(FilePath(temp.Path()), "commandhistory.txt");
+            console.SetHistoryFile(FilePath(temp.Path()), "commandhistory.txt");
+            console.QueueLine("typed after");
+            console.Update();
+        };
+        if (fifo) {
+            EXPECT_TRUE(fifo->EndsWithoutWaiting(loadAndSave));
+        } else {
+            loadAndSave();
+        }
+        EXPECT_EQ(console.History().Entries(), (Lines{"typed before", "typed after"}));
+        EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere.txt"));
+        if (thing == Thing::TooLarge) {
+            // A regular file: the save replaces it with the history.
+            EXPECT_EQ(ReadAll(path), "typed before\ntyped after\n");
+        }
+    }
 }
 
 }  // namespace

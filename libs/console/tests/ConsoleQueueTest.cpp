@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -164,6 +165,73 @@ TEST_F(ConsoleQueue, ReadsNothingOutsideTheScriptFolder) {
                   "Error reading fifo: Permission denied",
                   "Error reading missing.txt: No such file or directory",
               }));
+}
+
+// A script that includes itself first thing used to queue its other lines
+// again at every tick, for ever: it now stops at the include depth, and the
+// queue never holds more than a line a level.
+TEST_F(ConsoleQueue, AScriptThatIncludesItselfStopsAtTheDepthLimit) {
+    write(scripts + "/self.txt", "include self.txt\nrun again\n");
+    console.QueueLine("include self.txt");
+    std::size_t longest = 0;
+    for (int tick = 0; tick < 1000 && !console.Queue().empty(); ++tick) {
+        console.Update();
+        longest = std::max(longest, console.Queue().size());
+    }
+    const auto depth = static_cast<std::size_t>(ConsoleQueueLimits::MaxIncludeDepth);
+    EXPECT_TRUE(console.Queue().empty());
+    EXPECT_EQ(ran, std::vector<std::string>(depth, "again"));
+    EXPECT_LE(longest, depth + 1);
+    EXPECT_EQ(lines(ConsoleLevel::Warning),
+              std::vector<std::string>{"self.txt is not included: scripts nest at most 16 deep"});
+
+    // Two scripts that include each other stop the same way; a typed
+    // include starts from the top again.
+    write(scripts + "/ping.txt", "run ping\ninclude pong.txt");
+    write(scripts + "/pong.txt", "run pong\ninclude ping.txt");
+    ran.clear();
+    console.QueueLine("include ping.txt");
+    runAll();
+    EXPECT_EQ(ran.size(), depth);
+    EXPECT_EQ(lines(ConsoleLevel::Warning).back(),
+              "ping.txt is not included: scripts nest at most 16 deep");
+}
+
+// Past its lines or bytes the queue takes nothing more: a script that would
+// overfill it is not included (the message names it), and a queued line is
+// dropped with one message until the queue has emptied.
+TEST_F(ConsoleQueue, TheQueueHoldsAtMostItsLimits) {
+    const std::size_t maxLines = ConsoleQueueLimits::MaxQueuedLines;
+    std::string tooMany;
+    for (std::size_t i = 0; i <= maxLines; ++i) tooMany += "run\n";
+    write(scripts + "/many.txt", tooMany);
+    console.QueueLine("include many.txt");
+    console.Update();
+    EXPECT_TRUE(console.Queue().empty());
+    EXPECT_EQ(lines(ConsoleLevel::Warning),
+              std::vector<std::string>{"many.txt is not included: the console queue holds at most "
+                                       "65536 lines of 16777216 bytes"});
+    tooMany.resize(tooMany.size() - 4);  // exactly as many as the queue holds
+    write(scripts + "/many.txt", tooMany);
+    console.QueueLine("include many.txt");
+    console.Update();
+    EXPECT_EQ(console.Queue().size(), maxLines);
+
+    const std::string full =
+        "The console queue is full (65536 lines at most): further lines are dropped";
+    EXPECT_FALSE(console.QueueLine("run dropped"));
+    EXPECT_FALSE(console.QueueLine("run dropped too"));
+    EXPECT_EQ(lines(ConsoleLevel::Warning).back(), full);
+    EXPECT_EQ(lines(ConsoleLevel::Warning).size(), 2u);
+    runAll();
+    EXPECT_EQ(ran.size(), maxLines);
+    EXPECT_EQ(console.QueuedBytes(), 0u);
+
+    // Bytes count as well: one line past them is dropped, one within them runs.
+    EXPECT_FALSE(console.QueueLine(std::string(ConsoleQueueLimits::MaxQueuedBytes + 1, 'x')));
+    EXPECT_EQ(lines(ConsoleLevel::Warning).size(), 3u);
+    EXPECT_TRUE(console.QueueLine("run " + std::string(1024, 'y')));
+    EXPECT_EQ(console.QueuedBytes(), 1028u);
 }
 
 TEST_F(ConsoleQueue, ReadsNothingWithoutTheScriptFolder) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -157,7 +158,10 @@ int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd) {
 
 int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status) {
     const std::uint32_t existing = (flags & ~(OpenCreate | OpenTruncate)) | OpenNonBlocking;
-    if (const int error = OpenFile(path, existing, fd); error != 0) return error;
+    if (const int error = OpenFile(path, existing, fd); error != 0) {
+        // A folder opened to write fails before it can be looked at.
+        return error == EISDIR ? NotRegularFileError : error;
+    }
     // Checked on what was opened, so a rename in between changes nothing.
     // Reads of a regular file never wait, non-blocking or not.
     if (StatOpenFile(fd, status) != 0 || !status.isRegular) {
@@ -166,6 +170,92 @@ int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& 
         return NotRegularFileError;
     }
     return 0;
+}
+
+int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
+                              FileStatus& status) {
+    const std::uint32_t existing = (flags & ~(OpenCreate | OpenExclusive)) | OpenNonBlocking;
+    int error = (flags & OpenExclusive) != 0 ? ENOENT : OpenFile(path, existing, fd);
+    // Exclusive creation never follows a link: one to nothing fails with
+    // EEXIST instead of creating its target.
+    if (error == ENOENT && (flags & OpenCreate) != 0)
+        error = OpenFile(path, existing | OpenCreate | OpenExclusive, fd);
+    if (error != 0) {
+        fd = -1;
+        // A folder cannot be opened to write: it is no regular file either.
+        return error == EISDIR ? NotRegularFileError : error;
+    }
+    if (StatOpenFile(fd, status) != 0 || !status.isRegular) {
+        ::close(fd);
+        fd = -1;
+        return NotRegularFileError;
+    }
+    return 0;
+}
+
+RegularFileResult ReadOpenRegularFile(int fd, std::uint64_t maxBytes, Oversize oversize,
+                                      std::string& contents) {
+    contents.clear();
+    RegularFileResult result;
+    if (const int error = StatOpenFile(fd, result.status); error != 0) {
+        result.error = error;
+        return result;
+    }
+    if (!result.status.isRegular) {
+        result.outcome = RegularFileRead::NotRegular;
+        return result;
+    }
+    if (result.status.size > maxBytes && oversize == Oversize::Refuse) {
+        result.outcome = RegularFileRead::TooLarge;
+        return result;
+    }
+    // One byte past the cap tells a file that grew since its size was read.
+    const std::uint64_t limit = maxBytes + 1;
+    std::uint64_t capacity = std::min(result.status.size, maxBytes) + 1;
+    std::uint64_t done = 0;
+    for (;;) {
+        contents.resize(static_cast<std::size_t>(capacity));
+        const std::int64_t got = ReadFile(fd, contents.data() + done, capacity - done);
+        if (got < 0) {
+            contents.clear();
+            result.error = static_cast<int>(-got);
+            return result;
+        }
+        done += static_cast<std::uint64_t>(got);
+        if (done < capacity || capacity == limit) break;
+        capacity = std::min(capacity * 2, limit);
+    }
+    if (done > maxBytes) {
+        result.outcome = RegularFileRead::TooLarge;
+        if (oversize == Oversize::Refuse) {
+            contents.clear();
+            return result;
+        }
+        done = maxBytes;
+    } else {
+        result.outcome = RegularFileRead::Read;
+    }
+    contents.resize(static_cast<std::size_t>(done));
+    return result;
+}
+
+RegularFileResult ReadRegularFile(const char* path, std::uint64_t maxBytes, Oversize oversize,
+                                  std::string& contents) {
+    contents.clear();
+    int fd = -1;
+    FileStatus status;
+    const int error = OpenRegularFile(path, OpenRead, fd, status);
+    if (error != 0) {
+        RegularFileResult result;
+        result.outcome = error == NotRegularFileError ? RegularFileRead::NotRegular
+                         : error == ENOENT            ? RegularFileRead::Missing
+                                                      : RegularFileRead::Failed;
+        if (error != NotRegularFileError) result.error = error;
+        return result;
+    }
+    const RegularFileResult result = ReadOpenRegularFile(fd, maxBytes, oversize, contents);
+    ::close(fd);
+    return result;
 }
 
 int CloseFile(int fd) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 namespace mrth::os {
 
@@ -66,6 +67,35 @@ int OpenFile(const char* path, std::uint32_t flags, int& fd);
 // flags are ignored.
 constexpr int NotRegularFileError = EINVAL;
 int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status);
+// The same for a file that is written (and created when missing, if asked):
+// opened without waiting and kept only when it is a regular file, which
+// alone is truncated. A link is followed only to a file that exists: one to
+// nothing answers EEXIST instead of creating its target. A folder answers
+// NotRegularFileError.
+int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
+                              FileStatus& status);
+
+// Reading a file of the user's folders whole, the one way every reader of
+// them does it.
+enum class RegularFileRead { Read, Missing, NotRegular, TooLarge, Failed };
+// What a file larger than the reader's cap gives: nothing, or its first bytes.
+enum class Oversize { Refuse, KeepFirst };
+struct RegularFileResult {
+    RegularFileRead outcome = RegularFileRead::Failed;
+    int error = 0;        // errno of a Missing or Failed read
+    FileStatus status;    // what was opened
+};
+// Reads path (opened as OpenRegularFile opens it: without waiting, only a
+// regular file) into contents, at most maxBytes of it. The size is checked
+// before anything is allocated, and a file that grows while it is read
+// still gives at most maxBytes. TooLarge leaves contents empty (Refuse) or
+// holding the first maxBytes (KeepFirst). maxBytes below 2^62.
+RegularFileResult ReadRegularFile(const char* path, std::uint64_t maxBytes, Oversize oversize,
+                                  std::string& contents);
+// The same read of a descriptor already open, from its position (a file
+// that is not regular is refused here too); the descriptor stays open.
+RegularFileResult ReadOpenRegularFile(int fd, std::uint64_t maxBytes, Oversize oversize,
+                                      std::string& contents);
 int CloseFile(int fd);
 // Opens folder/relative read-only when, with every link resolved, it is a
 // regular file inside folder. 0 and a descriptor, or errno: EACCES for an

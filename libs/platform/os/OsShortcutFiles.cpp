@@ -37,27 +37,11 @@ std::string UserApplicationsFolder() {
 }
 
 SmallFileRead ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
-    contents.clear();
-    int fd = -1;
-    FileStatus status;
-    const int error = OpenRegularFile(path.c_str(), OpenRead, fd, status);
-    if (error != 0) return error == ENOENT ? SmallFileRead::Missing : SmallFileRead::Failed;
-    bool ok = true;
-    char chunk[4096];
-    while (ok) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        if (static_cast<std::size_t>(got) > maxBytes - contents.size()) {
-            ok = false;
-            break;
-        }
-        contents.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    if (!ok) contents.clear();
-    return ok ? SmallFileRead::Read : SmallFileRead::Failed;
+    const RegularFileResult read =
+        ReadRegularFile(path.c_str(), maxBytes, Oversize::Refuse, contents);
+    if (read.outcome == RegularFileRead::Read) return SmallFileRead::Read;
+    return read.outcome == RegularFileRead::Missing ? SmallFileRead::Missing
+                                                    : SmallFileRead::Failed;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view contents, unsigned mode) {

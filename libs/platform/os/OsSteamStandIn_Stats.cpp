@@ -64,25 +64,20 @@ int MakeParentFolders(const std::string& path) {
 // 0 and the whole file, or errno (EFBIG above the limit, NotRegularFileError
 // for a FIFO or anything else that is not a regular file).
 int ReadWholeFile(const std::string& path, std::string& contents) {
-    int fd = -1;
-    FileStatus status;
-    if (const int error = OpenRegularFile(path.c_str(), OpenRead, fd, status); error != 0) {
-        return error;
+    const RegularFileResult read = ReadRegularFile(path.c_str(), SteamStandIn::MaxStatsFileBytes,
+                                                   Oversize::Refuse, contents);
+    switch (read.outcome) {
+        case RegularFileRead::Read:
+            return 0;
+        case RegularFileRead::NotRegular:
+            return NotRegularFileError;
+        case RegularFileRead::TooLarge:
+            return EFBIG;
+        case RegularFileRead::Missing:
+        case RegularFileRead::Failed:
+            break;
     }
-    std::uint64_t size = 0;
-    int error = FileSize(fd, size);
-    if (error == 0 && size > SteamStandIn::MaxStatsFileBytes) error = EFBIG;
-    if (error == 0) {
-        contents.resize(static_cast<std::size_t>(size));
-        const std::int64_t read = ReadFile(fd, contents.data(), size);
-        if (read < 0) {
-            error = static_cast<int>(-read);
-        } else {
-            contents.resize(static_cast<std::size_t>(read));
-        }
-    }
-    static_cast<void>(CloseFile(fd));
-    return error;
+    return read.error != 0 ? read.error : EIO;
 }
 
 // Writes a new file beside path and renames it over path, so a reader sees

@@ -33,6 +33,9 @@ TEST(File, ReadLineEndsAtEveryLineEnd) {
         {"empty lines", "\n\nx", {"", "", "x"}},
         {"longer than the window", longLine + "\nend",
          {longLine.substr(0, File::MaxLineBytes), longLine.substr(File::MaxLineBytes), "end"}},
+        // The window ends between CR and LF: the LF ends an empty line.
+        {"CR LF across the window", std::string(File::MaxLineBytes - 1, 'y') + "\r\nz",
+         {std::string(File::MaxLineBytes - 1, 'y'), "", "z"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,6 +46,10 @@ TEST(File, ReadLineEndsAtEveryLineEnd) {
         ASSERT_TRUE(file.IsOpen());
         for (const std::string& line : c.lines) EXPECT_EQ(file.ReadLine(), line);
         EXPECT_EQ(file.ReadLine(), "");
+        // The same lines from the bytes in memory.
+        std::string_view rest = c.bytes;
+        for (const std::string& line : c.lines) EXPECT_EQ(File::NextLine(rest), line);
+        EXPECT_TRUE(rest.empty());
     }
 }
 

@@ -556,17 +556,14 @@ bool ReadDeploymentSettingsFile(const std::string& path, DeploymentSettings& set
         return os::ErrorNumberText(number, text) ? text : "error " + std::to_string(number);
     };
     int fd = -1;
-    // Not blocking: a FIFO in its place must not hang the start.
-    if (const int failure = os::OpenFile(path.c_str(), os::OpenRead | os::OpenNonBlocking, fd)) {
+    // Not blocking: a FIFO in its place must not hang the start. Checked on
+    // what was opened, so a rename in between changes nothing.
+    os::FileStatus status;
+    if (const int failure = os::OpenRegularFile(path.c_str(), os::OpenRead, fd, status)) {
+        if (failure == os::NotRegularFileError) return fail("is not a regular file");
         return fail("cannot be opened: " + systemText(failure));
     }
     const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* open) { os::CloseFile(*open); });
-    // Checked on what was opened, so a rename in between changes nothing.
-    os::FileStatus status;
-    if (const int failure = os::StatOpenFile(fd, status)) {
-        return fail("cannot be read: " + systemText(failure));
-    }
-    if (!status.isRegular) return fail("is not a regular file");
     if (status.ownerId != os::CurrentUserId()) {
         return fail("is owned by another user (" + std::to_string(status.ownerId) +
                     "); only the user's own settings are trusted");
@@ -578,14 +575,13 @@ bool ReadDeploymentSettingsFile(const std::string& path, DeploymentSettings& set
         return fail(std::string("can be changed by other users (mode ") + mode +
                     "); remove their write permission");
     }
-    const std::string tooLarge = "is larger than 1 MiB";
-    if (status.size > MaxDeploymentSettingsBytes) return fail(tooLarge);
-    // One byte more than allowed tells a file that grew since.
-    std::string text(MaxDeploymentSettingsBytes + 1, '\0');
-    const std::int64_t read = os::ReadFile(fd, text.data(), text.size());
-    if (read < 0) return fail("cannot be read: " + systemText(static_cast<int>(-read)));
-    if (static_cast<std::uint64_t>(read) > MaxDeploymentSettingsBytes) return fail(tooLarge);
-    text.resize(static_cast<std::size_t>(read));
+    std::string text;
+    const os::RegularFileResult read =
+        os::ReadOpenRegularFile(fd, MaxDeploymentSettingsBytes, os::Oversize::Refuse, text);
+    if (read.outcome == os::RegularFileRead::TooLarge) return fail("is larger than 1 MiB");
+    if (read.outcome != os::RegularFileRead::Read) {
+        return fail("cannot be read: " + systemText(read.error));
+    }
 
     SettingsFault fault;
     if (!DecodeDeploymentSettings(text, settings, fault)) {

@@ -23,10 +23,10 @@
 #include "localworld/LocalWorld.h"
 #include "platform/UserFiles.h"
 #include "testsupport/ChildProgram.h"
-#include "testsupport/Fifo.h"
 #include "testsupport/ProcessThreads.h"
 #include "testsupport/TempDir.h"
 #include "vethraclient/deployment/DeploymentStart.h"
+#include "vethraclient/tests/ClientUserFiles.h"
 
 namespace mrth {
 namespace {
@@ -213,34 +213,43 @@ TEST_F(LocalWorldEndToEnd, APlatformLayerThatDoesNotStartSaysSo) {
         << client->Output();
 }
 
-// FIFOs in place of the preference files the client and the launcher
-// leave: each is treated as missing, says so in the log, and the client
-// reaches its title (opening them used to wait for a writer for ever).
+// Something else in place of every file the client reads before its title
+// (in turn FIFOs, folders, links to nothing): each is refused and named in
+// the log, the client reaches its title, and SIGTERM ends it with 0. A FIFO
+// used to hold it in open() for ever. The trial of the same files through
+// the sign-in is UserFilesTrial.
 TEST_F(LocalWorldEndToEnd, FilesThatAreNotRegularAreTreatedAsMissing) {
-    const fs::path product = m_home / (std::string(".local/share/Morvith/") + ProductFolderName);
-    const fs::path launcher = m_home / ".cache/Morvith/launcher";
-    fs::create_directories(product);
-    fs::create_directories(launcher);
-    const std::vector<std::string> paths = {(product / "preferences_client.dat").string(),
-                                            (product / "preferences_totp.dat").string(),
-                                            (launcher / "preferences.cfg").string()};
-    std::vector<std::unique_ptr<test::Fifo>> fifos;
-    for (const std::string& path : paths) {
-        fifos.push_back(std::make_unique<test::Fifo>(path));
-        ASSERT_TRUE(fifos.back()->Made()) << path;
-    }
+    using Read = test::ClientUserFile::Read;
+    const fs::path data = m_home / ".local/share";
+    const fs::path cache = m_home / ".cache";
     std::string error;
     auto world = test::LocalWorld::Start({}, error);
     ASSERT_NE(world, nullptr) << error;
-
-    auto client = StartClient(world->SettingsFile());
-    ASSERT_NE(client, nullptr);
-    ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
-    ASSERT_TRUE(client->Signal(SIGTERM));
-    EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
-    for (const std::string& path : paths) {
-        EXPECT_GE(client->CountLines(path + " is not a regular file: treated as missing"), 1u)
-            << client->Output();
+    for (const test::StandIn standIn :
+         {test::StandIn::Fifo, test::StandIn::Folder, test::StandIn::LinkToNothing}) {
+        SCOPED_TRACE(test::StandInName(standIn));
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_home.Path()))
+            fs::remove_all(entry.path());
+        const fs::path elsewhere = m_home / "elsewhere";
+        ASSERT_TRUE(test::MakePrivateFolders(elsewhere));
+        std::vector<fs::path> placed;
+        for (const test::ClientUserFile& file : test::ClientUserFiles()) {
+            if (file.read == Read::AtSignIn) continue;
+            placed.push_back(file.In(data, cache));
+            ASSERT_TRUE(test::PlaceStandIn(standIn, placed.back(),
+                                           elsewhere / std::to_string(placed.size())));
+        }
+        auto client = StartClient(world->SettingsFile());
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(client->WaitForLine(LastStage, LocalWorldPatience)) << client->Output();
+        ASSERT_TRUE(client->Signal(SIGTERM));
+        EXPECT_EQ(client->WaitForExit(LocalWorldPatience), 0) << client->Output();
+        for (const test::ClientUserFile& file : test::ClientUserFiles()) {
+            if (file.read == Read::AtSignIn || !file.logged) continue;
+            EXPECT_GE(client->CountLines(file.In(data, cache).string() + " is "), 1u)
+                << file.path << "\n" << client->Output();
+        }
+        EXPECT_TRUE(fs::is_empty(elsewhere));
     }
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
+#include "platform/UserFiles.h"
 #include "platform/os/OsFiles.h"
 
 namespace mrth::tarnwick {
@@ -34,8 +36,17 @@ std::int32_t BufferedFile::open(const FilePath& path, Access access, std::uint32
 
     m_file.SetPath(path);
     FileError error;
-    const bool opened = m_readOnly ? m_file.Open(FileOpenRead | FileOpenRandomAccess, error)
-                                   : m_file.OpenReadWrite(error);
+    // A FIFO, a folder or a link to nothing in its place is no file of the
+    // store's, and must not hold the store's thread: set aside, it makes
+    // room for a new file.
+    constexpr std::uint32_t WriteFlags = FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess;
+    bool opened = m_readOnly ? m_file.OpenRegular(FileOpenRead | FileOpenRandomAccess,
+                                                  std::numeric_limits<std::uint64_t>::max(), error)
+                             : m_file.OpenRegularForWriting(WriteFlags, error);
+    if (!opened && !m_readOnly && error.systemCode == FileErrorNotAFile &&
+        !SetAsideUserFile(path).IsEmpty()) {
+        opened = m_file.OpenRegularForWriting(WriteFlags, error);
+    }
     if (!opened) {
         m_lastError = error.crtError != 0 ? error.crtError : EIO;
         return m_lastError;

@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "core/LogManager.h"
 #include "core/MonotonicTime.h"
 #include "core/SleepPumpingMessages.h"
 #include "core/ThreadRecord.h"
+#include "platform/File.h"
+#include "platform/UserFiles.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
 
 namespace mrth::tarnwick {
@@ -130,9 +133,26 @@ bool SqlArchiveDb::runSettings(bool newFile) {
     return figures[1] != pagesBefore;
 }
 
+namespace {
+
+bool isRegularFile(const FilePath& path) {
+    File file;
+    file.SetPath(path);
+    FileError error;
+    return file.OpenRegular(FileOpenRead, std::numeric_limits<std::uint64_t>::max(), error);
+}
+
+}  // namespace
+
 bool SqlArchiveDb::open() {
     if (isOpen()) return true;
     const bool existed = m_path.IsFile();
+    // SQLite would wait for ever reading a FIFO: only a regular file is
+    // opened, and what else stands in a writable one's place makes room.
+    if (m_kind == ReadOnly ? !isRegularFile(m_path) : !PrepareUserDatabase(m_path)) {
+        m_lastOpenCode = SQLITE_CANTOPEN;
+        return false;
+    }
     const int flags =
         m_kind == ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* connection = nullptr;

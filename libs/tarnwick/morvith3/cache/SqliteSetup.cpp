@@ -8,7 +8,6 @@
 
 #include "core/LogManager.h"
 #include "heap/ThreadHeap.h"
-#include "platform/os/OsFiles.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -79,14 +78,6 @@ bool initSqlite() {
     std::atexit(&ShutdownSqliteAtExit);
     s_initialised = true;
     return true;
-}
-
-void createPrivateDatabaseFile(const std::string& path) {
-    if (path == ":memory:") return;
-    int fd = -1;
-    if (os::OpenFile(path.c_str(), os::OpenReadWrite | os::OpenCreate, fd) == 0) {
-        (void)os::CloseFile(fd);
-    }
 }
 
 }  // namespace mrth::tarnwick

@@ -13,10 +13,7 @@ namespace mrth::tarnwick {
 // first other SQLite call of the process.
 [[nodiscard]] bool initSqlite();
 
-// Makes the database file at path when it is missing, private to the user
-// (0600), for SQLite to open next: SQLite would make it under the umask,
-// readable to everyone. ":memory:" and a file that exists are left as they
-// are; a failure here leaves the making to SQLite.
-void createPrivateDatabaseFile(const std::string& path);
+// The name SQLite opens as a database in memory, with no file.
+inline constexpr const char* SqliteInMemoryPath = ":memory:";
 
 }  // namespace mrth::tarnwick

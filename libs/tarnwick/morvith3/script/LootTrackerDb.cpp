@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/LogManager.h"
+#include "platform/FilePath.h"
+#include "platform/UserFiles.h"
 #include "platform/os/OsFiles.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 
@@ -71,7 +73,7 @@ enum : std::size_t {
 constexpr std::size_t NameStatementSql[] = {AddSourceSql,  CountSourceSql, DeleteSourceSql,
                                             DeleteLootSql, AddPatternSql,  RemovePatternSql};
 
-constexpr const char* InMemory = ":memory:";
+constexpr const char* InMemory = SqliteInMemoryPath;
 // Copies of damaged trackers kept beside the file: LootTracker.db.damaged-N.
 constexpr int MaxKeptCopies = 99;
 
@@ -140,7 +142,9 @@ bool LootTrackerDb::open(const std::string& path) {
 }
 
 int LootTrackerDb::openOnce(const std::string& path) {
-    if (path != InMemory) createPrivateDatabaseFile(path);
+    // Made here when missing, so that it is private to the user (SQLite
+    // would make it readable to everyone), and only ever a regular file.
+    if (path != InMemory && !PrepareUserDatabase(FilePath(path.c_str()))) return SQLITE_CANTOPEN;
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                nullptr);

@@ -38,6 +38,16 @@ struct SceneGameObject;
 struct WallDecoration;
 struct WallObject;
 
+// What the highlight files may bring into the store. A file is read up to
+// its byte and record limits, an account's folder up to its own; what fits
+// is kept, and the rest is left out with a log line naming the file.
+struct HighlightFileLimits {
+    static constexpr std::uint64_t MaxFileBytes = 1024 * 1024;
+    static constexpr std::uint32_t MaxFileRecords = 65'536;
+    static constexpr std::uint64_t MaxAccountBytes = 16 * 1024 * 1024;
+    static constexpr std::uint32_t MaxAccountRecords = 131'072;
+};
+
 class HighlightStore {
 public:
     // Map squares of 64 x 64 tiles: square index (y >> 6) x 100 + (x >> 6)
@@ -151,13 +161,23 @@ public:
     // beside the old one and renamed over it; a file that cannot be written
     // keeps its kind's count (and its square) for the next save.
     void save();
-    // Reads every file of the folder into the store (loading).
+    // Reads the files of the folder into the store (loading): the kinds'
+    // files first, then the squares' by name, within HighlightFileLimits.
     void loadAll();
+    // What is left of an account's limits while its folder is read.
+    struct ReadBudget {
+        std::uint64_t bytes = HighlightFileLimits::MaxAccountBytes;
+        std::uint32_t records = HighlightFileLimits::MaxAccountRecords;
+        // Files not read at all once the account's limits were reached.
+        std::uint32_t filesLeftOut = 0;
+    };
     // One file's blocks: the handler gets each record (trimmed, not empty)
-    // and its slot. True when the end was reached, false when the file
-    // cannot be opened or reading stopped at a malformed header or brace.
+    // and its slot, up to the file's limits and what the budget has left
+    // (which the file's bytes and records are taken from). True when the
+    // end was reached, false when the file cannot be read, reading stopped
+    // at a malformed header or brace, or a limit left records out.
     using RecordHandler = std::function<void(std::string_view record, std::int32_t slot)>;
-    static bool readBlocks(const FilePath& path, const RecordHandler& handler);
+    static bool readBlocks(const FilePath& path, const RecordHandler& handler, ReadBudget& budget);
     // A square file's stem "x_y": decimal square numbers, x below 100 and y
     // below 256.
     static bool parseSquareName(std::string_view stem, std::int32_t& squareX,
@@ -362,7 +382,7 @@ private:
                      const std::function<void(std::string&, std::int32_t)>& writeRecords) const;
     bool writeSquareFile(HighlightKind kind, const Square& square);
     bool writeKindFile(HighlightKind kind);
-    void readFile(const FilePath& path, std::string_view name);
+    void readFile(const FilePath& path, std::string_view name, ReadBudget& budget);
 
     HighlightHost& m_host;
     FilePath m_folder;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/LogManager.h"
 #include "platform/File.h"
 #include "platform/FileError.h"
 #include "platform/ReplacementFile.h"
+#include "platform/UserFiles.h"
 #include "tarnwick/morvith3/social/HighlightRecordReader.h"
 #include "tarnwick/morvith3/social/HighlightStore.h"
 
@@ -234,44 +236,69 @@ void HighlightStore::save() {
 
 // --- Reading ---
 
-bool HighlightStore::readBlocks(const FilePath& path, const RecordHandler& handler) {
-    FileError error;
-    File file(path, FileOpenRead, error);
-    if (!file.IsOpen()) return false;
-    std::uint64_t size = 0;
-    if (!file.Size(size)) return false;
+bool HighlightStore::readBlocks(const FilePath& path, const RecordHandler& handler,
+                                ReadBudget& budget) {
+    if (budget.bytes == 0 || budget.records == 0) {
+        ++budget.filesLeftOut;
+        return false;
+    }
+    const std::uint64_t maxBytes = std::min(HighlightFileLimits::MaxFileBytes, budget.bytes);
+    std::string contents;
+    const UserFileRead read = ReadUserFile(path, maxBytes, contents, UserFileOversize::KeepFirst);
+    if (read != UserFileRead::Read && read != UserFileRead::KeptFirst) return false;
+    budget.bytes -= contents.size();
+    if (read == UserFileRead::KeptFirst) {
+        // The last line was cut where the limit fell: it is no record.
+        const std::size_t end = contents.find_last_of("\r\n");
+        contents.resize(end == std::string::npos ? 0 : end + 1);
+    }
+    const std::uint32_t maxRecords = std::min(HighlightFileLimits::MaxFileRecords, budget.records);
+    std::uint32_t handed = 0;
+    std::uint64_t leftOut = 0;
     enum class State { Header, Open, Records };
     State state = State::Header;
     std::int32_t slot = 0;
-    for (;;) {
-        const std::int64_t position = file.Position();
-        if (position < 0) return false;
-        if (static_cast<std::uint64_t>(position) >= size) return true;
-        const std::string line = file.ReadLine();
-        // A read that moves nothing is an error, not an endless loop.
-        if (file.Position() <= position) return false;
-        const std::string_view text = trimBlanks(line);
+    bool whole = read == UserFileRead::Read;
+    for (std::string_view rest = contents; !rest.empty();) {
+        const std::string_view text = trimBlanks(File::NextLine(rest));
+        bool malformed = false;
         switch (state) {
             case State::Header:
-                if (!parseDecimal(text, HighlightSlotCount - 1, slot)) return false;
+                malformed = !parseDecimal(text, HighlightSlotCount - 1, slot);
                 state = State::Open;
                 break;
             case State::Open:
-                if (text != "{") return false;
+                malformed = text != "{";
                 state = State::Records;
                 break;
             case State::Records:
                 if (text == "}") {
                     state = State::Header;
-                } else if (!text.empty()) {
+                } else if (!text.empty() && handed < maxRecords) {
                     handler(text, slot);
+                    ++handed;
+                } else if (!text.empty()) {
+                    ++leftOut;  // counted for the log line only
                 }
                 break;
         }
+        if (malformed) {
+            whole = false;
+            break;
+        }
     }
+    budget.records -= handed;
+    if (leftOut > 0) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s: only its first %u records are read (%llu more left out)",
+                                   path.CStr(), maxRecords,
+                                   static_cast<unsigned long long>(leftOut));
+        whole = false;
+    }
+    return whole;
 }
 
-void HighlightStore::readFile(const FilePath& path, std::string_view name) {
+void HighlightStore::readFile(const FilePath& path, std::string_view name, ReadBudget& budget) {
     const std::size_t dot = name.rfind('.');
     const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
     const std::string_view extension =
@@ -281,7 +308,7 @@ void HighlightStore::readFile(const FilePath& path, std::string_view name) {
                                         [&](const KindFile& file) { return stem == file.stem; });
         if (found == std::end(KindFiles)) return;
         const HighlightKind kind = found->kind;
-        (void)readBlocks(path, [this, kind](std::string_view record, std::int32_t slot) {
+        const auto handler = [this, kind](std::string_view record, std::int32_t slot) {
             switch (kind) {
                 case HighlightKind::Group: {
                     const HighlightGroup group = HighlightGroup::parse(record);
@@ -301,7 +328,8 @@ void HighlightStore::readFile(const FilePath& path, std::string_view name) {
                     return;
                 }
             }
-        });
+        };
+        (void)readBlocks(path, handler, budget);
         return;
     }
     const auto found =
@@ -311,7 +339,7 @@ void HighlightStore::readFile(const FilePath& path, std::string_view name) {
     std::int32_t squareY = 0;
     if (found == std::end(SquareFiles) || !parseSquareName(stem, squareX, squareY)) return;
     const HighlightKind kind = found->kind;
-    (void)readBlocks(path, [=, this](std::string_view record, std::int32_t slot) {
+    const auto handler = [=, this](std::string_view record, std::int32_t slot) {
         HighlightRecordReader reader(record);
         const std::int32_t coord = reader.nextCoord(squareX, squareY);
         if (coord == -1) return;
@@ -323,15 +351,40 @@ void HighlightStore::readFile(const FilePath& path, std::string_view name) {
         const std::int32_t id = reader.nextInt();
         if (kind == HighlightKind::LocAt) addLocAtHighlight(id, coord, slot, true);
         if (kind == HighlightKind::ObjAt) addObjAtHighlight(id, coord, slot, true);
-    });
+    };
+    (void)readBlocks(path, handler, budget);
 }
 
 void HighlightStore::loadAll() {
     if (m_folder.IsEmpty() || !m_folder.IsDirectory() || m_folder.IsEmptyDirectory()) return;
-    for (const FilePath& entry : m_folder.ListDirectory()) {
+    struct Listed {
+        bool square = false;
+        std::string name;
+        FilePath path;
+    };
+    std::vector<Listed> listed;
+    for (FilePath& entry : m_folder.ListDirectory()) {
         const std::string_view path = entry.View();
         const std::size_t slash = path.find_last_of("/\\:");
-        readFile(entry, slash == std::string_view::npos ? path : path.substr(slash + 1));
+        std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+        const bool square = !std::string_view(name).ends_with(KindFileExtension);
+        listed.push_back({square, std::move(name), std::move(entry)});
+    }
+    // A fixed order, so that the same files keep the same records when a
+    // limit is reached: the kinds' files, then the squares by name.
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return a.square != b.square ? !a.square : a.name < b.name;
+    });
+    ReadBudget budget;
+    for (const Listed& entry : listed) readFile(entry.path, entry.name, budget);
+    if (budget.filesLeftOut > 0) {
+        LogManager::Instance().Log(
+            0, 3, __FILE__, __LINE__,
+            "%s: an account's highlights are read up to %u records of %llu bytes: %u more files "
+            "are left out",
+            m_folder.CStr(), HighlightFileLimits::MaxAccountRecords,
+            static_cast<unsigned long long>(HighlightFileLimits::MaxAccountBytes),
+            budget.filesLeftOut);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "core/LogManager.h"
 #include "core/TPSingleton.h"
 #include "platform/os/OsLocalTime.h"
+#include "platform/FilePath.h"
+#include "platform/UserFiles.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/social/DecimalScan.h"
 #include "web/HttpRequest.h"
@@ -87,7 +89,9 @@ PriceDatabase::Price PriceDatabase::lookupPrice(PriceDatabase* database, std::in
 
 bool PriceDatabase::open() {
     close();
-    createPrivateDatabaseFile(m_path);
+    // Made here when missing, so that it is private to the user, and only
+    // ever a regular file: SQLite would wait for ever on a FIFO.
+    if (m_path != SqliteInMemoryPath && !PrepareUserDatabase(FilePath(m_path.c_str()))) return false;
     sqlite3* db = nullptr;
     // Serialised: an import on the worker pool shares the connection.
     if (sqlite3_open_v2(m_path.c_str(), &db,

@@ -8,6 +8,7 @@
 #include "platform/AppContext.h"
 #include "platform/CrashLogListener.h"
 #include "platform/FileLocations.h"
+#include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "web/ErrorReporter.h"
@@ -73,8 +74,12 @@ void Client::applyConfig() {
     makeFriendSystem();
     // The price table exists only with an address to fill it from.
     PriceDatabase::shutdown(m_priceDatabase);
-    m_priceDatabase = PriceDatabase::create(
-        m_priceDigestUrl, FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName).CStr());
+    const FilePath prices = FilePath::Combine(GetProductDataFolder(), PriceDatabase::FileName);
+    m_priceDatabase = PriceDatabase::create(m_priceDigestUrl, prices.CStr());
+    // Where no regular file can be made the table lives in memory only.
+    if (m_priceDatabase && !m_priceDatabase->isOpen()) {
+        m_priceDatabase = PriceDatabase::create(m_priceDigestUrl, SqliteInMemoryPath);
+    }
     viewCamera().resetCameraShake();
     sendPendingCrashReport();
 }

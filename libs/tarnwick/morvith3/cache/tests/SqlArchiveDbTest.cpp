@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -6,6 +7,7 @@
 #include "tarnwick/morvith3/cache/ChunkLayout.h"
 #include "tarnwick/morvith3/cache/StoredGroupForm.h"
 #include "tarnwick/morvith3/cache/tests/SqlStoreFixture.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/FileBytes.h"
 
 namespace mrth::tarnwick {
@@ -238,6 +240,25 @@ TEST_F(SqlStoreTest, DamagedFilesAreRecreatedAndTheirStoredStatesForgotten) {
         EXPECT_EQ(side.Integer("SELECT count(*) FROM cache"), 0);
         EXPECT_EQ(side.Integer("PRAGMA application_id"), 0x6B736556);
     }
+}
+
+// A FIFO where a database belongs held SQLite's first read for ever: it is
+// set aside, and the store goes on in a new database.
+TEST_F(SqlStoreTest, AFifoInPlaceOfADatabaseIsSetAside) {
+    const TestGroup group = MakeGroup(1, 1, 3000);
+    ASSERT_EQ(::mkdir(StoreFolder().c_str(), 0700), 0);
+    test::Fifo fifo(DbPath(1));
+    ASSERT_TRUE(fifo.Made());
+    auto store = MakeStore();
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([&] {
+        store->queueWrite(1, group.id, test::MakeBuffer(group.container),
+                          static_cast<std::int32_t>(group.crc), group.version, 2);
+        Drain(*store);
+    }));
+    EXPECT_EQ(store->groupState(1, group.id), DornSqlCache::Stored);
+    struct stat st {};
+    ASSERT_EQ(::lstat((DbPath(1) + ".damaged-1").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {

@@ -14,6 +14,8 @@
 #include "platform/ReplacementFile.h"
 #include "tarnwick/morvith3/social/HighlightRecordReader.h"
 #include "tarnwick/morvith3/social/HighlightStore.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
@@ -257,6 +259,90 @@ TEST_F(HighlightFilesTest, LoadingRecordsSquaresOnlyForSlotsAlreadySaved) {
     EXPECT_EQ(store.changedSquares(HighlightKind::Tile), recorded);
     EXPECT_EQ(store.changeCount(HighlightKind::Tile), 1);
     EXPECT_EQ(store.changeCount(HighlightKind::Npc), 0);
+}
+
+// Files past their limits, built by the encoder: each keeps its first
+// records (a cut line is no record), and once the account's records are
+// read the folder's later files are left out, each with its log line.
+TEST_F(HighlightFilesTest, FilesAndTheAccountPastTheirLimitsKeepWhatFits) {
+    using Limits = HighlightFileLimits;
+    const std::size_t fileRecords = Limits::MaxFileRecords;
+    write("npc.hl", test::EncodeHighlightBlock(0, fileRecords + 10, [](std::size_t i) {
+              return test::HighlightIdRecord(static_cast<std::int32_t>(i));
+          }));
+    // Names of 200 bytes: the file passes its byte limit mid-record.
+    const auto name = [](std::size_t i) {
+        std::string text = std::to_string(i);
+        text.resize(200, 'n');
+        return text;
+    };
+    const std::string players = test::EncodeHighlightBlock(1, 6000, name);
+    ASSERT_GT(players.size(), Limits::MaxFileBytes);
+    write("player.hl", players);
+    const std::size_t playersKept = (Limits::MaxFileBytes - 4) / 205;
+    // Tiles in slots 0..3 of every tile of a square: the account's records
+    // run out in the first square file; the second is not read.
+    const auto tiles = [](std::size_t i) {
+        return test::HighlightTileRecord(static_cast<std::int32_t>(i / 4096 % 4),
+                                         static_cast<std::int32_t>(i / 64 % 64),
+                                         static_cast<std::int32_t>(i % 64));
+    };
+    std::string square;
+    for (std::int32_t slot = 0; slot < 4; ++slot)
+        square += test::EncodeHighlightBlock(slot, 16384, tiles);
+    write(HighlightFileName(HighlightFileKind::Tile, 50, 50), square);
+    write(HighlightFileName(HighlightFileKind::Tile, 50, 51), square);
+    const std::size_t tilesKept = Limits::MaxAccountRecords - fileRecords - playersKept;
+
+    const auto log = test::CapturedLog::Attach();
+    store.loadAll();
+    test::CapturedLog::Detach(log);
+
+    EXPECT_EQ(store.keyCount(HighlightKind::Npc), fileRecords);
+    EXPECT_TRUE(store.hasNpcHighlight(static_cast<std::int32_t>(fileRecords) - 1, 0));
+    EXPECT_FALSE(store.hasNpcHighlight(static_cast<std::int32_t>(fileRecords), 0));
+    EXPECT_EQ(store.keyCount(HighlightKind::Player), playersKept);
+    EXPECT_TRUE(store.hasPlayerHighlight(name(playersKept - 1), 1));
+    // Every tile of the square in slot 0; slot 3 only as far as it fitted.
+    EXPECT_EQ(store.keyCount(HighlightKind::Tile), 16384u);
+    const std::size_t lastKept = tilesKept - 1 - 3 * 16384;
+    const auto tileCoord = [](std::size_t i) {
+        return HighlightStore::packCoord(static_cast<std::int32_t>(i / 4096 % 4),
+                                         3200 + static_cast<std::int32_t>(i / 64 % 64),
+                                         3200 + static_cast<std::int32_t>(i % 64));
+    };
+    EXPECT_TRUE(store.hasTileHighlight(tileCoord(lastKept), 3, false));
+    EXPECT_FALSE(store.hasTileHighlight(tileCoord(lastKept + 1), 3, false));
+    EXPECT_FALSE(store.hasTileHighlight(HighlightStore::packCoord(0, 3200, 3264), 0, false));
+
+    const auto logged = [&](const std::string& line) {
+        EXPECT_EQ(log->Count(line), 1u) << line << "\n" << testing::PrintToString(log->lines);
+    };
+    logged(file("npc.hl") + ": only its first 65536 records are read (10 more left out)");
+    logged(file("player.hl") + " is larger than 1048576 bytes: only its first 1048576 bytes are read");
+    logged(file("50_50.thl") + ": only its first " + std::to_string(tilesKept) +
+           " records are read (" + std::to_string(4 * 16384 - tilesKept) + " more left out)");
+    logged(folder() + ": an account's highlights are read up to 131072 records of 16777216 "
+                      "bytes: 1 more files are left out");
+    EXPECT_EQ(log->lines.size(), 4u) << testing::PrintToString(log->lines);
+}
+
+// A FIFO, a folder or a link to nothing in place of a highlight file is
+// neither waited on nor read; the folder's other files still are.
+TEST_F(HighlightFilesTest, OnlyRegularFilesAreRead) {
+    write("loc.hl", EncodeHighlightFile({{2, {"5"}}}));
+    test::Fifo fifo(file("npc.hl"));
+    ASSERT_TRUE(fifo.Made());
+    std::filesystem::create_directory(file("50_50.thl"));
+    std::filesystem::create_symlink(user / "nowhere", file("player.hl"));
+    const auto log = test::CapturedLog::Attach();
+    EXPECT_TRUE(fifo.EndsWithoutWaiting([this] { store.loadAll(); }));
+    test::CapturedLog::Detach(log);
+    EXPECT_TRUE(store.hasLocHighlight(5, 2));
+    EXPECT_EQ(store.keyCount(HighlightKind::Npc), 0u);
+    EXPECT_EQ(log->Count(file("npc.hl") + " is not a regular file"), 1u);
+    EXPECT_EQ(log->Count(file("50_50.thl") + " is not a regular file"), 1u);
+    EXPECT_EQ(log->Count(file("player.hl") + " is a link to nothing"), 1u);
 }
 
 }  // namespace
