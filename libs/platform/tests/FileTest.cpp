@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/File.h"
 #include "platform/FileLocations.h"
 #include "platform/UserFiles.h"
+#include "testsupport/ForkedProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/FileBytes.h"
 
@@ -102,8 +104,7 @@ TEST(UserFiles, WriteProductFileGoesBelowTheProductFolder) {
     EXPECT_EQ(ReadFileText(full.CStr()), "a\r\nb");
 }
 
-TEST(FileLocations, SetFileLocationsFixesDataFolderAndTruncatesMachineId) {
-    test::TempDir temp;
+void CheckFileLocations(const test::TempDir& temp) {
     WriteFileText(temp / "random.dat", "old identifier");
     ASSERT_TRUE(SetFileLocations(FilePath(temp / "data"), FilePath(temp / "random.dat")));
     EXPECT_EQ(GetDataFolder().View(), temp / "data");
@@ -125,6 +126,18 @@ TEST(FileLocations, SetFileLocationsFixesDataFolderAndTruncatesMachineId) {
     EXPECT_EQ(GetMachineIdFile(), nullptr);
     EXPECT_EQ(GetDataFolder().View(), temp / "data2");
     EXPECT_TRUE(held->Seek(0));
+}
+
+TEST(FileLocations, SetFileLocationsFixesDataFolderAndTruncatesMachineId) {
+    test::TempDir temp;
+    // The locations are process-wide: set them in a helper process, so that
+    // later tests still see the launcher's folders.
+    test::ForkedProcess child([&temp](test::ForkedProcess::Channel&) {
+        CheckFileLocations(temp);
+        std::fflush(stdout);
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(child.Wait(), 0);
 }
 
 }  // namespace

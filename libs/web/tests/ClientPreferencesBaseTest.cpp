@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -208,9 +209,7 @@ TEST_F(ClientPreferencesBaseTest, BuildingFindsTheFileOrWritesTheDefaults) {
     }
 }
 
-// A new user's first start and second start, each a process of its own with
-// the folders taken from a temporary HOME and XDG environment.
-TEST(ClientPreferencesBaseStart, FirstStartWritesTheFileASecondReadsIt) {
+void FirstStartWritesTheFileASecondReadsIt() {
     mrth::test::TempDir temp;
     mrth::test::ScopedEnvironment env;
     env.Set("HOME", temp / "home");
@@ -237,6 +236,20 @@ TEST(ClientPreferencesBaseStart, FirstStartWritesTheFileASecondReadsIt) {
         return prefs.brightness.value() == 70 ? 0 : 1;
     });
     EXPECT_EQ(second.Wait(), 0);
+}
+
+// A new user's first start and second start, each a process of its own with
+// the folders taken from a temporary HOME and XDG environment. The test runs
+// in a fresh run of this program: the folders are process-wide, and other
+// tests of this program set them.
+TEST(ClientPreferencesBaseStart, FirstStartWritesTheFileASecondReadsIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FirstStartWritesTheFileASecondReadsIt();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
