@@ -11,7 +11,10 @@
 // past its end is refused.
 //
 // Decoding is incremental: ToRawSound spends a budget of samples, always
-// finishing a packet it started, and keeps its place between calls.
+// finishing a packet it started, and keeps its place between calls. The
+// samples the packets do not yield (up to the header's count) are silence,
+// made under the same budget; the output's room for the count is taken on
+// the first call, so whoever holds the sample charges the count before.
 //
 // The shared setup (group 0, file 0) is decoded once per process and kept
 // to the end. Load and the shared setup belong to the logic thread.

@@ -202,8 +202,9 @@ TEST_F(SoundCacheTest, SampleHeadersAreChargedBeforeTheirSamplesAreMade) {
         SCOPED_TRACE(id);
         ErrorStatus status(ErrorDetails::Capture);
         std::int32_t budget = UpdateBudget;
-        const std::shared_ptr<RawSound> sound = cache.GetSample(id, &budget, status);
-        EXPECT_EQ(sound != nullptr, id <= Fit);
+        // Those that fit make their silence an update's budget at a time.
+        EXPECT_EQ(cache.GetSample(id, &budget, status), nullptr);
+        EXPECT_EQ(budget, id <= Fit ? 0 : UpdateBudget);
         EXPECT_EQ(status.Failed(), id > Fit);
         if (id == Fit + 1) {
             EXPECT_NE(status.Message().find("sample group 3 file 0: 28800000 samples pass"),
@@ -212,11 +213,15 @@ TEST_F(SoundCacheTest, SampleHeadersAreChargedBeforeTheirSamplesAreMade) {
         }
         EXPECT_LE(cache.HeldBytes(), SoundCache::MaxHeldBytes);
     }
+    EXPECT_EQ(cache.PendingCount(), static_cast<std::size_t>(Fit));
     EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount);
-    // What is held still answers; an effect that fits is still made.
+    // What is held still comes; an effect that fits is still made.
     ErrorStatus status;
-    EXPECT_NE(cache.GetSample(1, nullptr, status), nullptr);
+    const std::shared_ptr<RawSound> sound = cache.GetSample(1, nullptr, status);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->samples, std::vector<std::int8_t>(VorbisSample::MaxSampleCount, 0));
     EXPECT_NE(cache.GetEffect(1, nullptr, status), nullptr);
+    EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount + 2205);
     EXPECT_FALSE(status.Failed());
 }
 
