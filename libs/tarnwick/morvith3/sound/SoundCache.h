@@ -41,7 +41,7 @@ public:
     static constexpr std::int64_t VorbisKeyBit = std::int64_t{1} << 32;
 
     // The samples (one byte each) of every sound made or being made. A
-    // song's instruments take a few MB; one sample may claim 28.8 MB.
+    // song's instruments take a few MB; one sample may claim 4.2 MB.
     static constexpr std::int64_t MaxHeldBytes = std::int64_t{64} << 20;
 
     // Both archives outlive the cache; costly effects go to the pool (null:

@@ -25,10 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+
 namespace mrth::tarnwick {
 
 class Archive;
-class RawSound;
 class VorbisPacketDecoder;
 class VorbisSetup;
 
@@ -38,7 +39,8 @@ class VorbisSample {
     };
 
 public:
-    static constexpr std::int32_t MaxSampleCount = 28'800'000;  // 10 minutes at 48 kHz
+    // The most a voice can play (RawSound::MaxSamples): 87 s at 48 kHz.
+    static constexpr std::int32_t MaxSampleCount = RawSound::MaxSamples;
     static constexpr std::int32_t HeaderBytes = 20;
 
     // The sample of a group and file, over the archive's setup. Null while

@@ -207,22 +207,26 @@ TEST_F(SoundCacheTest, SampleHeadersAreChargedBeforeTheirSamplesAreMade) {
         EXPECT_EQ(budget, id <= Fit ? 0 : UpdateBudget);
         EXPECT_EQ(status.Failed(), id > Fit);
         if (id == Fit + 1) {
-            EXPECT_NE(status.Message().find("sample group 3 file 0: 28800000 samples pass"),
-                      std::string::npos)
+            const std::string claimed = "sample group " + std::to_string(Fit + 1) + " file 0: " +
+                                        std::to_string(VorbisSample::MaxSampleCount) +
+                                        " samples pass";
+            EXPECT_NE(status.Message().find(claimed), std::string::npos)
                 << status.Message();
         }
         EXPECT_LE(cache.HeldBytes(), SoundCache::MaxHeldBytes);
     }
     EXPECT_EQ(cache.PendingCount(), static_cast<std::size_t>(Fit));
     EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount);
-    // What is held still comes; an effect that fits is still made.
-    ErrorStatus status;
+    // What is held still comes; effects are charged the same way.
+    ErrorStatus status(ErrorDetails::Capture);
     const std::shared_ptr<RawSound> sound = cache.GetSample(1, nullptr, status);
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->samples, std::vector<std::int8_t>(VorbisSample::MaxSampleCount, 0));
-    EXPECT_NE(cache.GetEffect(1, nullptr, status), nullptr);
-    EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount + 2205);
     EXPECT_FALSE(status.Failed());
+    EXPECT_EQ(cache.GetEffect(1, nullptr, status), nullptr);
+    EXPECT_NE(status.Message().find("effect group 1 file 0: 2205 samples pass"), std::string::npos)
+        << status.Message();
+    EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount);
 }
 
 TEST_F(SoundCacheTest, ACostlyEffectIsMadeOnAWorkerAndTakenOnALaterUpdate) {
