@@ -3,15 +3,24 @@
 // 10 s tones, each with five harmonics, vibrato, tremolo, a gate, an echo
 // and two 4-pair filters moving along their envelope), synthesised and
 // mixed into their RawSound, beside a loop of as many sine-table look-ups.
-// Samples per second compare.
+// Samples per second compare. The game's queue on the tick the worst
+// record is due (loaded, decoded and handed to a worker) is timed beside
+// BM_WorstEffect, the same record made on the calling thread.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
+#include "cachebuilder/InMemoryArchive.h"
+#include "cachebuilder/SoundEffectRecord.h"
 #include "tarnwick/morvith3/sound/SoundEffect.h"
+#include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 #include "tarnwick/morvith3/sound/SynthesisTables.h"
+#include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+#include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
 
 namespace {
 
@@ -97,6 +106,33 @@ void BM_WorstEffect(benchmark::State& state) {
     Synthesise(state, effect);
 }
 BENCHMARK(BM_WorstEffect)->Unit(benchmark::kMillisecond);
+
+// The logic thread's tick on which the costliest record the decoder
+// accepts is due; the worker's synthesis and the tick that finds it made
+// are outside the timing (a fixed count of runs: each waits for a worker).
+void BM_WorstEffectTick(benchmark::State& state) {
+    constexpr std::int32_t Id = 1;
+    mrth::test::InMemoryArchive archive(
+        {{Id, 0, mrth::test::EncodeSoundEffect(mrth::test::CostliestSoundEffect())}}, 4, {});
+    const Resampler resampler(SoundEffect::SampleRate, SoundEffect::SampleRate);
+    const auto mixer = std::make_shared<PcmStreamMixer>();
+    // At volume 0 the made sound adds no voice: ticks stay alike.
+    const SoundEffectQueue::Playback playback{&archive.archive(), 0, 0, 0, 0, mixer.get(),
+                                              &resampler};
+    SoundEffectQueue queue;
+    for (auto _ : state) {
+        static_cast<void>(queue.append(Id, 1, 0, 0));
+        queue.update(playback);
+        state.PauseTiming();
+        while (queue.isSynthesising(0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            queue.update(playback);
+        }
+        queue.update(playback);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorstEffectTick)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The reference: one sine-table look-up and add a sample, as many as the
 // typical effect makes.

@@ -2,15 +2,22 @@
 // mode by tools/vorbissample, decoded and converted to signed 8-bit, beside
 // libvorbisfile (ov_open_callbacks over memory) and stb_vorbis decoding the
 // same packets as an Ogg stream, with the same conversion. Samples per
-// second compare.
+// second compare. BM_FiftySampleClaims gives the memory a sound cache holds
+// after fifty 20-byte sample headers that each claim the most samples a
+// file may hold: its resident growth and the bytes it has charged.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "cachebuilder/InMemoryArchive.h"
+#include "core/ErrorStatus.h"
+#include "tarnwick/morvith3/sound/SoundCache.h"
 #include "tarnwick/morvith3/sound/StbVorbis.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/VorbisSetup.h"
@@ -58,6 +65,45 @@ void BM_VorbisSample(benchmark::State& state) {
     state.SetItemsProcessed(samples);
 }
 BENCHMARK(BM_VorbisSample)->Unit(benchmark::kMillisecond);
+
+// Resident bytes of the process.
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+void BM_FiftySampleClaims(benchmark::State& state) {
+    constexpr std::int32_t Claims = 50;
+    const Fixture& fixture = TheFixture();
+    mrth::test::SampleFileRecord claim;
+    claim.sampleCount = VorbisSample::MaxSampleCount;
+    std::vector<mrth::test::ConfigFile> files{{0, 0, fixture.encoder.Setup()}};
+    for (std::int32_t group = 1; group <= Claims; ++group)
+        files.push_back({group, 0, mrth::test::EncodeSampleFile(claim)});
+    mrth::test::InMemoryArchive samples(files, 14, {});
+    mrth::test::InMemoryArchive effects({{1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}, 4,
+                                        {});
+    double grown = 0;
+    double held = 0;
+    for (auto _ : state) {
+        VorbisSample::ForgetSharedSetup();
+        const double before = ResidentBytes();
+        SoundCache cache(effects.archive(), samples.archive());
+        for (std::int32_t id = 1; id <= Claims; ++id) {
+            mrth::ErrorStatus status;
+            std::int32_t budget = 22050;
+            benchmark::DoNotOptimize(cache.GetSample(id, &budget, status));
+        }
+        grown = ResidentBytes() - before;
+        held = static_cast<double>(cache.HeldBytes());
+    }
+    state.counters["resident_MB"] = grown / 1e6;
+    state.counters["charged_MB"] = held / 1e6;
+}
+BENCHMARK(BM_FiftySampleClaims)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct Memory {
     const std::uint8_t* data;

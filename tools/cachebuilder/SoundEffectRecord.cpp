@@ -128,4 +128,35 @@ std::int32_t SoundEffectSamples(const SoundEffectRecord& record) {
     return static_cast<std::int32_t>(std::int64_t{lengthMs} * 22050 / 1000);
 }
 
+SoundEffectRecord CostliestSoundEffect() {
+    ToneRecord tone;
+    tone.pitch = EnvelopeRecord::line(2, 400, 800, 0, 65535);
+    tone.volume = {0, 0, 0, {{0, 0}, {3000, 40000}, {65535, 0}}};
+    tone.vibrato = EnvelopePairRecord{EnvelopeRecord::line(2, 5, 8, 0, 65535),
+                                      EnvelopeRecord::held(0, 0, 0, 4000)};
+    tone.tremolo = EnvelopePairRecord{EnvelopeRecord::held(3, 3, 3, 0),
+                                      EnvelopeRecord::held(0, 0, 0, 20000)};
+    tone.gate = EnvelopePairRecord{EnvelopeRecord::held(1, 0, 40000, 100),
+                                   EnvelopeRecord::held(0, 0, 0, 400)};
+    tone.harmonics = {{100, 0, 0}, {50, 70, 5}, {30, 120, 10}, {20, 190, 15}, {10, 240, 20}};
+    tone.echoDelayMs = 80;
+    tone.echoVolume = 40;
+    tone.durationMs = 10000;
+    for (std::size_t f = 0; f < 2; ++f) {
+        for (std::uint16_t p = 0; p < 4; ++p) {
+            tone.filter.pairs[f].push_back(
+                {{static_cast<std::uint16_t>(20000 + 5000 * p), 10000},
+                 FilterPairRecord{static_cast<std::uint16_t>(30000 + 5000 * p), 20000}});
+        }
+    }
+    tone.filter.unity = {0, 3000};
+    tone.filter.envelope = {{0, 0}, {65535, 65535}};
+    SoundEffectRecord record;
+    for (std::size_t slot = 0; slot < record.tones.size(); ++slot) {
+        tone.pitch.form = static_cast<std::uint8_t>(1 + slot % 4);
+        record.tones[slot] = tone;
+    }
+    return record;
+}
+
 }  // namespace mrth::test

@@ -102,4 +102,9 @@ enum class SmartForm { Shortest, Wide };
 // samples at 22050 Hz.
 [[nodiscard]] std::int32_t SoundEffectSamples(const SoundEffectRecord& record);
 
+// The costliest record the client accepts: ten 10 s tones, each with five
+// harmonics, vibrato, tremolo, a gate, an echo and two four-pair filters
+// moving along their envelope.
+[[nodiscard]] SoundEffectRecord CostliestSoundEffect();
+
 }  // namespace mrth::test

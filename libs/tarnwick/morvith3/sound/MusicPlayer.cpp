@@ -4,6 +4,7 @@
 #include <span>
 #include <utility>
 
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -146,6 +147,9 @@ void MusicPlayer::EndRequest() {
 bool MusicPlayer::Fail(const ErrorStatus& status) {
     m_synth->Stop();
     m_lastError = status.Message();
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                               "MusicPlayer - group %d file %d not played: %s", m_pendingGroup,
+                               m_pendingFile, m_lastError.c_str());
     EndRequest();
     return false;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/ErrorStatus.h"
+#include "core/TPSingleton.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/VorbisSample.h"
@@ -42,8 +43,8 @@ void Spend(std::int32_t* budget, std::size_t samples) {
 
 }  // namespace
 
-SoundCache::SoundCache(Archive& effectsArchive, Archive& samplesArchive)
-    : m_effectsArchive(effectsArchive), m_samplesArchive(samplesArchive) {}
+SoundCache::SoundCache(Archive& effectsArchive, Archive& samplesArchive, TPSingleton* pool)
+    : m_effectsArchive(effectsArchive), m_samplesArchive(samplesArchive), m_pool(pool) {}
 
 SoundCache::~SoundCache() = default;
 
@@ -73,7 +74,7 @@ std::shared_ptr<RawSound> SoundCache::Get(const Archive& archive, GetSound getSo
     std::int32_t file = 0;
     switch (ResolveId(archive, id, group, file)) {
         case Resolved::Yes:
-            return (this->*getSound)(group, file, budget);
+            return (this->*getSound)(group, file, budget, status);
         case Resolved::Invalid:
             status.Fail("%s", IdError);
             return nullptr;
@@ -83,22 +84,56 @@ std::shared_ptr<RawSound> SoundCache::Get(const Archive& archive, GetSound getSo
     return nullptr;
 }
 
-std::shared_ptr<RawSound> SoundCache::GetEffectSound(std::int32_t group, std::int32_t file,
-                                                     std::int32_t* budget) {
-    const std::int64_t key = Key(group, file);
-    if (const auto found = m_rawSounds.find(key); found != m_rawSounds.end()) return found->second;
-    if (budget != nullptr && *budget <= 0) return nullptr;
-    const std::shared_ptr<SoundEffect> effect = SoundEffect::Load(m_effectsArchive, group, file);
-    if (!effect) return nullptr;
-    // The effect goes once synthesised; the sound stays.
-    std::shared_ptr<RawSound> sound = effect->ToRawSound();
+bool SoundCache::Charge(std::int64_t samples, const char* kind, std::int32_t group,
+                        std::int32_t file, ErrorStatus& status) {
+    if (samples > MaxHeldBytes - m_heldBytes) {
+        status.Fail("SoundCache - %s group %d file %d: %lld samples pass the %lld bytes the cache "
+                    "may hold (%lld held)",
+                    kind, group, file, static_cast<long long>(samples),
+                    static_cast<long long>(MaxHeldBytes), static_cast<long long>(m_heldBytes));
+        return false;
+    }
+    m_heldBytes += samples;
+    return true;
+}
+
+std::shared_ptr<RawSound> SoundCache::Keep(std::int64_t key, std::shared_ptr<RawSound> sound,
+                                           std::int32_t* budget) {
     Spend(budget, sound->samples.size());
     m_rawSounds.emplace(key, sound);
     return sound;
 }
 
+std::shared_ptr<RawSound> SoundCache::GetEffectSound(std::int32_t group, std::int32_t file,
+                                                     std::int32_t* budget, ErrorStatus& status) {
+    const std::int64_t key = Key(group, file);
+    if (const auto found = m_rawSounds.find(key); found != m_rawSounds.end()) return found->second;
+    // Made on a worker: taken whatever the budget, the work is done.
+    if (const auto making = m_makingEffects.find(key); making != m_makingEffects.end()) {
+        if (making->second.Poll() == EffectSynthesis::State::Working) return nullptr;
+        std::shared_ptr<RawSound> sound = making->second.Sound();
+        m_makingEffects.erase(making);
+        // Lost with the pool: it is made afresh on a later update.
+        if (!sound) return nullptr;
+        return Keep(key, std::move(sound), budget);
+    }
+    if (budget != nullptr && *budget <= 0) return nullptr;
+    std::shared_ptr<SoundEffect> effect = SoundEffect::Load(m_effectsArchive, group, file);
+    if (!effect) return nullptr;
+    if (!Charge(effect->MixedSamples(), "effect", group, file, status)) return nullptr;
+    // The effect goes once synthesised; the sound stays.
+    std::int64_t allowance = EffectSynthesis::TickWorkUnits;
+    EffectSynthesis making = EffectSynthesis::Start(
+        std::move(effect), nullptr, allowance, m_pool != nullptr ? *m_pool : TPSingleton::Instance());
+    if (making.Current() == EffectSynthesis::State::Working) {
+        m_makingEffects.emplace(key, std::move(making));
+        return nullptr;
+    }
+    return Keep(key, making.Sound(), budget);
+}
+
 std::shared_ptr<RawSound> SoundCache::GetVorbisSound(std::int32_t group, std::int32_t file,
-                                                     std::int32_t* budget) {
+                                                     std::int32_t* budget, ErrorStatus& status) {
     const std::int64_t key = Key(group, file) ^ VorbisKeyBit;
     if (const auto found = m_rawSounds.find(key); found != m_rawSounds.end()) return found->second;
     if (budget != nullptr && *budget <= 0) return nullptr;
@@ -106,6 +141,8 @@ std::shared_ptr<RawSound> SoundCache::GetVorbisSound(std::int32_t group, std::in
     if (pending == m_pendingSamples.end()) {
         std::unique_ptr<VorbisSample> sample = VorbisSample::Load(m_samplesArchive, group, file);
         if (!sample) return nullptr;
+        // The header's count is what the decode allocates: charged first.
+        if (!Charge(sample->SampleCount(), "sample", group, file, status)) return nullptr;
         pending = m_pendingSamples.emplace(key, std::move(sample)).first;
     }
     std::shared_ptr<RawSound> sound = pending->second->ToRawSound(budget);

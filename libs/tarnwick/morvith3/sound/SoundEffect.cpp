@@ -10,17 +10,13 @@
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/sound/SynthesisTables.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
 
 namespace mrth::tarnwick {
 namespace {
 
 constexpr std::int32_t NoTrim = 9999999;
-
-// A tone may end at 131,070 ms: past 32 bits in samples × 1000.
-std::int32_t MsToSamples(std::int32_t ms) {
-    return static_cast<std::int32_t>(std::int64_t{ms} * SoundEffect::SampleRate / 1000);
-}
 
 // A tone clamped to 16 bits, added to the mix as its high 8 bits with the
 // sum clamped to 8: sixteen samples a step with SSE2's saturating packs
@@ -94,16 +90,32 @@ std::shared_ptr<SoundEffect> SoundEffect::Decode(Buffer& file, SoundEffectRefusa
     return effect;
 }
 
-std::vector<std::int8_t> SoundEffect::Mix() {
+// A tone may end at 131,070 ms: past 32 bits in samples × 1000.
+std::int32_t SoundEffect::MsToSamples(std::int32_t ms) {
+    return static_cast<std::int32_t>(std::int64_t{ms} * SampleRate / 1000);
+}
+
+std::int32_t SoundEffect::MixedSamples() const {
     std::int32_t lengthMs = 0;
     for (const std::unique_ptr<SoundTone>& tone : tones) {
         if (tone) lengthMs = std::max(lengthMs, tone->durationMs + tone->offsetMs);
     }
-    std::vector<std::int8_t> out(static_cast<std::size_t>(MsToSamples(lengthMs)));
+    return MsToSamples(lengthMs);
+}
+
+std::vector<std::int8_t> SoundEffect::Mix() {
+    std::vector<std::int8_t> out(static_cast<std::size_t>(MixedSamples()));
+    std::int32_t longest = 0;
+    for (const std::unique_ptr<SoundTone>& tone : tones) {
+        if (tone) longest = std::max(longest, MsToSamples(tone->durationMs));
+    }
+    SynthesisScratch own;
+    SynthesisScratch& scratch = SynthesisScratch::For(longest, own);
     for (const std::unique_ptr<SoundTone>& tone : tones) {
         if (!tone) continue;
         const std::int32_t n = MsToSamples(tone->durationMs);
-        const std::span<const std::int32_t> samples = tone->SynthesizeInPlace(n, tone->durationMs);
+        const std::span<const std::int32_t> samples =
+            tone->SynthesizeInPlace(n, tone->durationMs, scratch);
         AddTone(out.data() + MsToSamples(tone->offsetMs), samples.data(), samples.size());
     }
     return out;

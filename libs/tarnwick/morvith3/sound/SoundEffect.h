@@ -2,8 +2,10 @@
 // A synthesised sound effect: up to ten tones and a loop region, decoded
 // from a file of the sound-effect archive and synthesised into a 22050 Hz
 // signed 8-bit RawSound. Effects are made on demand and dropped; callers
-// keep only the RawSound. Synthesis shares one set of tables: logic thread
-// only.
+// keep only the RawSound. Loading belongs to the logic thread; an effect's
+// synthesis steps its envelopes, so one thread makes it at a time, while
+// different effects may be made on several threads at once
+// (EffectSynthesis puts the costly ones on a worker).
 
 #include <array>
 #include <cstdint>
@@ -26,6 +28,9 @@ public:
     // TrimStart's unit: one client tick.
     static constexpr std::int32_t TrimUnitMs = 20;
 
+    // A tone's samples at the effect's rate.
+    [[nodiscard]] static std::int32_t MsToSamples(std::int32_t ms);
+
     // The file, decoded, when the archive has it Ready; null while it is
     // Pending or NotFound, and for a refused record (each refused file is
     // logged once).
@@ -42,6 +47,8 @@ public:
     std::int32_t loopStartMs = 0;
     std::int32_t loopEndMs = 0;
 
+    // The samples Mix makes: the end of the tone that ends last.
+    [[nodiscard]] std::int32_t MixedSamples() const;
     // Every tone synthesised at its offset, summed and clamped to 8 bits;
     // empty when the tones last 0 ms.
     std::vector<std::int8_t> Mix();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/TPSingleton.h"
+
 #include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawPcmStream.h"
@@ -41,6 +43,10 @@ std::int32_t SoundEffectQueue::PositionalVolume(std::int32_t position, std::int3
     return (range - std::max(distance, 0)) * areaVolume / range;
 }
 
+TPSingleton& SoundEffectQueue::Playback::Pool() const {
+    return pool != nullptr ? *pool : TPSingleton::Instance();
+}
+
 bool SoundEffectQueue::append(std::int32_t id, std::int32_t loops, std::int32_t delay,
                               std::int32_t position) {
     if (isFull()) return false;
@@ -50,11 +56,15 @@ bool SoundEffectQueue::append(std::int32_t id, std::int32_t loops, std::int32_t 
     m_delays[i] = delay;
     m_positions[i] = position;
     m_effects[i].reset();
+    m_making[i] = {};
     return true;
 }
 
 void SoundEffectQueue::clear() {
-    for (std::int32_t i = 0; i < m_count; ++i) m_effects[Index(i)].reset();
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        m_effects[Index(i)].reset();
+        m_making[Index(i)] = {};
+    }
     m_count = 0;
 }
 
@@ -64,18 +74,27 @@ void SoundEffectQueue::remove(std::int32_t i) {
     MoveDown(m_delays, i, m_count);
     MoveDown(m_positions, i, m_count);
     MoveDown(m_effects, i, m_count);
+    MoveDown(m_making, i, m_count);
     --m_count;
     m_effects[Index(m_count)].reset();
+    m_making[Index(m_count)] = {};
 }
 
 void SoundEffectQueue::update(const Playback& playback) {
+    std::int64_t allowance = EffectSynthesis::TickWorkUnits;
     for (std::int32_t i = 0; i < m_count;) {
         const std::size_t at = Index(i);
-        if (--m_delays[at] < LastDelay) {
+        const EffectSynthesis::State state = m_making[at].Poll();
+        // Due and still on its worker: it waits without ageing.
+        if (state == EffectSynthesis::State::Working && m_delays[at] < 0) {
+            ++i;
+            continue;
+        }
+        if (--m_delays[at] < LastDelay && state == EffectSynthesis::State::Idle) {
             remove(i);
             continue;
         }
-        if (!m_effects[at]) {
+        if (state == EffectSynthesis::State::Idle && !m_effects[at]) {
             if (playback.effects != nullptr)
                 m_effects[at] = SoundEffect::Load(*playback.effects, m_ids[at], 0);
             // Not available yet: asked again next tick.
@@ -84,33 +103,54 @@ void SoundEffectQueue::update(const Playback& playback) {
                 continue;
             }
             m_delays[at] += m_effects[at]->TrimStart();
+            // More than any tick may spend: a worker starts on it now.
+            if (playback.CanPlay() &&
+                EffectSynthesis::WorkUnits(*m_effects[at], playback.resampler) >
+                    EffectSynthesis::TickWorkUnits) {
+                m_making[at] = EffectSynthesis::OnWorker(std::move(m_effects[at]),
+                                                         playback.resampler, playback.Pool());
+            }
         }
-        if (m_delays[at] < 0) {
-            play(i, playback);
-            m_delays[at] = PlayedDelay;
-        }
+        if (m_delays[at] < 0) play(i, playback, allowance);
         ++i;
     }
 }
 
-void SoundEffectQueue::play(std::int32_t i, const Playback& playback) {
+std::int32_t SoundEffectQueue::volumeOf(std::int32_t i, const Playback& playback) const {
     const std::size_t at = Index(i);
-    const std::int32_t volume =
-        m_positions[at] != 0 ? PositionalVolume(m_positions[at], playback.listenerX,
-                                                playback.listenerY, playback.areaVolume)
-                             : playback.effectVolume;
-    if (volume > 0) (void)StartVoice(*m_effects[at], volume, m_loops[at] - 1, playback);
+    return m_positions[at] != 0 ? PositionalVolume(m_positions[at], playback.listenerX,
+                                                   playback.listenerY, playback.areaVolume)
+                                : playback.effectVolume;
 }
 
-std::shared_ptr<RawPcmStream> SoundEffectQueue::StartVoice(SoundEffect& effect,
+void SoundEffectQueue::play(std::int32_t i, const Playback& playback, std::int64_t& allowance) {
+    const std::size_t at = Index(i);
+    EffectSynthesis& making = m_making[at];
+    const std::int32_t volume = volumeOf(i, playback);
+    if (making.Current() == EffectSynthesis::State::Idle) {
+        // Nothing to hear: not made at all.
+        if (volume <= 0 || !playback.CanPlay()) {
+            m_effects[at].reset();
+            m_delays[at] = PlayedDelay;
+            return;
+        }
+        making = EffectSynthesis::Start(std::move(m_effects[at]), playback.resampler, allowance,
+                                        playback.Pool());
+    }
+    if (making.Current() != EffectSynthesis::State::Done) return;
+    if (volume > 0 && making.Sound())
+        (void)StartVoice(making.Sound(), volume, m_loops[at] - 1, playback);
+    making = {};
+    m_delays[at] = PlayedDelay;
+}
+
+std::shared_ptr<RawPcmStream> SoundEffectQueue::StartVoice(std::shared_ptr<RawSound> sound,
                                                            std::int32_t volume,
                                                            std::int32_t loopCount,
                                                            const Playback& playback) {
-    if (playback.mixer == nullptr || playback.resampler == nullptr) return nullptr;
-    std::shared_ptr<RawSound> sound = effect.ToRawSound();
-    sound->Resample(*playback.resampler);
+    if (playback.mixer == nullptr || !sound) return nullptr;
     std::shared_ptr<RawPcmStream> stream = RawPcmStream::Create(std::move(sound), volume);
-    // An effect of no samples makes no voice.
+    // A sound of no samples makes no voice.
     if (!stream) return nullptr;
     stream->SetLoopCount(loopCount);
     playback.mixer->AddSubStream(stream);

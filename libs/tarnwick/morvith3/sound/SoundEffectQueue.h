@@ -7,12 +7,25 @@
 // volume by the listener's distance, then leaves on the next tick. An
 // entry whose effect never becomes available leaves when its delay falls
 // below -10. Logic thread only.
+//
+// A tick makes effects itself only up to EffectSynthesis::TickWorkUnits;
+// the rest go to a worker (an effect no tick could afford as soon as it
+// loads, so its delay hides the work) and play on the tick that finds them
+// made. A due entry waiting for its worker does not age.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 
+#include "tarnwick/morvith3/sound/EffectSynthesis.h"
+
+namespace mrth {
+class TPSingleton;
+}
+
 namespace mrth::tarnwick {
+
+class RawSound;
 
 class Archive;
 class PcmStreamMixer;
@@ -37,9 +50,10 @@ public:
     static constexpr std::int32_t PlayedDelay = -100;
 
     // What a tick plays through: the effect archive, the listener's fine
-    // position, the two volumes (0..127) and where voices go. Without the
-    // archive nothing loads; without a mixer or resampler due effects are
-    // dropped unheard.
+    // position, the two volumes (0..127), where voices go and the pool that
+    // makes costly effects (null: the program's). Without the archive
+    // nothing loads; without a mixer or resampler due effects are dropped
+    // unheard.
     struct Playback {
         Archive* effects = nullptr;
         std::int32_t listenerX = 0;
@@ -48,6 +62,10 @@ public:
         std::int32_t areaVolume = 0;
         PcmStreamMixer* mixer = nullptr;
         const Resampler* resampler = nullptr;
+        TPSingleton* pool = nullptr;
+
+        TPSingleton& Pool() const;
+        bool CanPlay() const { return mixer != nullptr && resampler != nullptr; }
     };
 
     // Tile x << 16 | tile y << 8 | range in tiles, from a fine position.
@@ -58,11 +76,11 @@ public:
     static std::int32_t PositionalVolume(std::int32_t position, std::int32_t listenerX,
                                          std::int32_t listenerY, std::int32_t areaVolume);
 
-    // The effect's resampled sound as a voice at volume (0..255) with the
-    // loop count (negative: endless), added to the playback's mixer; null
-    // without a mixer or resampler, or for an effect of no samples.
-    static std::shared_ptr<RawPcmStream> StartVoice(SoundEffect& effect, std::int32_t volume,
-                                                    std::int32_t loopCount,
+    // An effect's sound, resampled to the player's rate, as a voice at
+    // volume (0..255) with the loop count (negative: endless), added to the
+    // playback's mixer; null without a mixer, or for a sound of no samples.
+    static std::shared_ptr<RawPcmStream> StartVoice(std::shared_ptr<RawSound> sound,
+                                                    std::int32_t volume, std::int32_t loopCount,
                                                     const Playback& playback);
 
     std::int32_t count() const { return m_count; }
@@ -78,14 +96,21 @@ public:
     std::int32_t loops(std::int32_t i) const { return m_loops[Index(i)]; }
     std::int32_t delay(std::int32_t i) const { return m_delays[Index(i)]; }
     std::int32_t position(std::int32_t i) const { return m_positions[Index(i)]; }
+    // The loaded effect until its sound is being made.
     const std::shared_ptr<SoundEffect>& effect(std::int32_t i) const {
         return m_effects[Index(i)];
+    }
+    // A worker makes the entry's sound.
+    bool isSynthesising(std::int32_t i) const {
+        return m_making[Index(i)].Current() == EffectSynthesis::State::Working;
     }
 
 private:
     static std::size_t Index(std::int32_t i) { return static_cast<std::size_t>(i); }
     void remove(std::int32_t i);
-    void play(std::int32_t i, const Playback& playback);
+    std::int32_t volumeOf(std::int32_t i, const Playback& playback) const;
+    // The due entry's sound, made or begun; played once made.
+    void play(std::int32_t i, const Playback& playback, std::int64_t& allowance);
 
     std::int32_t m_count = 0;
     std::array<std::int32_t, Capacity> m_ids{};
@@ -93,6 +118,7 @@ private:
     std::array<std::int32_t, Capacity> m_delays{};
     std::array<std::int32_t, Capacity> m_positions{};
     std::array<std::shared_ptr<SoundEffect>, Capacity> m_effects;
+    std::array<EffectSynthesis, Capacity> m_making;
 };
 
 }  // namespace mrth::tarnwick

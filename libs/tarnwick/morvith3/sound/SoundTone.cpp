@@ -132,23 +132,25 @@ SoundEffectRefusal SoundTone::Decode(Buffer& file) {
 }
 
 std::vector<std::int32_t> SoundTone::Synthesize(std::int32_t n, std::int32_t duration) {
-    const std::span<const std::int32_t> tone = SynthesizeInPlace(n, duration);
+    SynthesisScratch own;
+    const std::span<const std::int32_t> tone =
+        SynthesizeInPlace(n, duration, SynthesisScratch::For(n, own));
     std::vector<std::int32_t> samples(tone.size());
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::clamp(tone[i], -32768, 32767);
     return samples;
 }
 
-std::span<const std::int32_t> SoundTone::SynthesizeInPlace(std::int32_t n, std::int32_t duration) {
-    SynthesisTables& tables = SynthesisTables::Get();
-    n = std::clamp(n, 0, SynthesisTables::ToneSamples);
-    std::fill_n(tables.tone.begin(), n, 0);
-    if (duration >= 10 && n > 0) Render(n, duration);
-    return {tables.tone.data(), static_cast<std::size_t>(n)};
+std::span<const std::int32_t> SoundTone::SynthesizeInPlace(std::int32_t n, std::int32_t duration,
+                                                           SynthesisScratch& scratch) {
+    n = std::clamp(n, 0, scratch.Capacity());
+    std::fill_n(scratch.Tone(), n, 0);
+    if (duration >= 10 && n > 0) Render(n, duration, scratch);
+    return {scratch.Tone(), static_cast<std::size_t>(n)};
 }
 
-void SoundTone::Render(std::int32_t n, std::int32_t duration) {
-    SynthesisTables& tables = SynthesisTables::Get();
-    const std::span<std::int32_t> out(tables.tone.data(), static_cast<std::size_t>(n));
+void SoundTone::Render(std::int32_t n, std::int32_t duration, SynthesisScratch& scratch) {
+    const SynthesisTables& tables = SynthesisTables::Get();
+    const std::span<std::int32_t> out(scratch.Tone(), static_cast<std::size_t>(n));
     const double k = static_cast<double>(n) / duration;
     pitch.Reset();
     volume.Reset();
@@ -171,8 +173,8 @@ void SoundTone::Render(std::int32_t n, std::int32_t duration) {
     if (tremolo) rates(*volumeModRate, *volumeModDepth, tremoloBase, tremoloRange);
 
     // Frequency and loudness of every sample, which all harmonics share.
-    std::int32_t* const frequency = tables.pitch.data();
-    std::int32_t* const loudness = tables.volume.data();
+    std::int32_t* const frequency = scratch.Pitch();
+    std::int32_t* const loudness = scratch.Volume();
     pitch.Fill(frequency, n, n);
     volume.Fill(loudness, n, n);
     std::int32_t vibratoPhase = 0;

@@ -17,6 +17,7 @@
 namespace mrth::tarnwick {
 
 class Buffer;
+class SynthesisScratch;
 
 class SoundTone {
 public:
@@ -54,14 +55,15 @@ public:
     [[nodiscard]] SoundEffectRefusal Decode(Buffer& file);
 
     // n samples (at most 10 s) of a tone lasting durationMs; silent below
-    // 10 ms. Uses the shared tables: one thread at a time.
+    // 10 ms. The envelopes step as it goes: one thread per tone at a time.
     std::vector<std::int32_t> Synthesize(std::int32_t n, std::int32_t durationMs);
-    // The same left in the shared accumulator, not yet clamped to 16 bits;
-    // valid until the next synthesis.
-    std::span<const std::int32_t> SynthesizeInPlace(std::int32_t n, std::int32_t durationMs);
+    // The same left in the scratch's tone (n is cut to its capacity), not
+    // yet clamped to 16 bits; valid until its next synthesis.
+    std::span<const std::int32_t> SynthesizeInPlace(std::int32_t n, std::int32_t durationMs,
+                                                    SynthesisScratch& scratch);
 
 private:
-    void Render(std::int32_t n, std::int32_t durationMs);
+    void Render(std::int32_t n, std::int32_t durationMs, SynthesisScratch& scratch);
 };
 
 }  // namespace mrth::tarnwick

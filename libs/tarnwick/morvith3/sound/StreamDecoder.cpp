@@ -9,8 +9,9 @@
 
 namespace mrth::tarnwick {
 
-StreamDecoder::StreamDecoder() : m_worker(std::make_shared<VorbisWorkerTask>(*this)) {
-    m_running = TaskScheduler::Instance().StartTask(WorkerName, m_worker);
+StreamDecoder::StreamDecoder(Worker worker)
+    : m_worker(std::make_shared<VorbisWorkerTask>(*this)), m_onCaller(worker == Worker::CallerThread) {
+    m_running = m_onCaller || TaskScheduler::Instance().StartTask(WorkerName, m_worker);
 }
 
 StreamDecoder::~StreamDecoder() {
@@ -18,7 +19,7 @@ StreamDecoder::~StreamDecoder() {
     m_worker->SetCallback({});
     m_worker->Stop();
     TaskScheduler& scheduler = TaskScheduler::Instance();
-    if (m_running) static_cast<void>(scheduler.RemoveTask(m_worker->Id()));
+    if (m_running && !m_onCaller) static_cast<void>(scheduler.RemoveTask(m_worker->Id()));
     static_cast<void>(scheduler.DrainPostedJobs(m_worker.get()));
 }
 
@@ -37,7 +38,11 @@ void StreamDecoder::PostJob(std::uint8_t kind, const std::uint8_t* bytes, std::u
     std::shared_ptr<Buffer> job = JobBufferPool::TakeJob(length + 1);
     job->writeByte(kind);
     job->appendBytes(bytes + offset, std::min(length, job->capacity() - 1));
-    m_worker->Post(std::move(job));
+    if (m_onCaller) {
+        m_worker->RunNow(job);
+    } else {
+        m_worker->Post(std::move(job));
+    }
 }
 
 void StreamDecoder::SetCallback(Callback callback) {

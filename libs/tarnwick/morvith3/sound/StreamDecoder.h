@@ -22,8 +22,13 @@ public:
         std::function<void(const StreamDecoder& from, const std::shared_ptr<Buffer>& message)>;
     static constexpr const char* WorkerName = "VorbisWorker";
 
+    // Where the worker's decoding runs: its own "VorbisWorker" task, or the
+    // thread that posts each job (tests and fuzzing: every job is handled
+    // and decoded up to its last frame before Start or Continue returns).
+    enum class Worker { OwnThread, CallerThread };
+
     // Makes and starts the worker; without a thread the decoder does nothing.
-    StreamDecoder();
+    explicit StreamDecoder(Worker worker = Worker::OwnThread);
     // Stops and joins the worker; replies still queued are dropped.
     virtual ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
@@ -50,6 +55,7 @@ private:
 
     std::shared_ptr<VorbisWorkerTask> m_worker;
     bool m_running = false;
+    bool m_onCaller = false;
 };
 
 }  // namespace mrth::tarnwick

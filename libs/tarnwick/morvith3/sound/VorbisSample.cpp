@@ -35,6 +35,12 @@ std::span<const std::uint8_t> Bytes(const Buffer& buffer) {
     return {buffer.data() + buffer.position(), static_cast<std::size_t>(buffer.remaining())};
 }
 
+void Spend(std::int32_t* budget, std::int32_t samples) {
+    if (budget == nullptr) return;
+    *budget = static_cast<std::int32_t>(
+        std::max<std::int64_t>(std::int64_t{*budget} - samples, std::numeric_limits<std::int32_t>::min()));
+}
+
 std::int32_t ReadInt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::int32_t>(std::uint32_t{bytes[at]} << 24 |
                                      std::uint32_t{bytes[at + 1]} << 16 |
@@ -164,7 +170,10 @@ std::shared_ptr<RawSound> VorbisSample::ToRawSound(std::int32_t* budget) {
     if (budget != nullptr && *budget < 1) return nullptr;
     if (!m_decoder) {
         m_decoder = std::make_unique<VorbisPacketDecoder>(*m_setup);
-        m_output.assign(static_cast<std::size_t>(m_sampleCount), 0);
+        // Room for the header's count (its owner has charged it); the
+        // samples are written as they are made.
+        m_output.clear();
+        m_output.reserve(static_cast<std::size_t>(m_sampleCount));
         m_written = 0;
         m_nextPacket = 0;
     }
@@ -173,13 +182,22 @@ std::shared_ptr<RawSound> VorbisSample::ToRawSound(std::int32_t* budget) {
         const std::span<const float> decoded = m_decoder->Decode(PacketBytes(m_nextPacket));
         const auto count = static_cast<std::int32_t>(
             std::min<std::size_t>(decoded.size(), static_cast<std::size_t>(m_sampleCount - m_written)));
+        m_output.resize(m_output.size() + static_cast<std::size_t>(count));
         std::int8_t* out = m_output.data() + m_written;
         for (std::int32_t i = 0; i < count; ++i) out[i] = ToSample(decoded[static_cast<std::size_t>(i)]);
-        if (budget != nullptr)
-            *budget = static_cast<std::int32_t>(std::max<std::int64_t>(
-                std::int64_t{*budget} - count, std::numeric_limits<std::int32_t>::min()));
+        Spend(budget, count);
         m_written += count;
         ++m_nextPacket;
+    }
+    // What the packets did not yield is silence, made under the budget as
+    // decoded samples are: a header's claim costs no more at once.
+    while (m_written < m_sampleCount) {
+        if (budget != nullptr && *budget < 1) return nullptr;
+        const std::int32_t left = m_sampleCount - m_written;
+        const std::int32_t count = budget != nullptr ? std::min(left, *budget) : left;
+        m_output.resize(m_output.size() + static_cast<std::size_t>(count));
+        Spend(budget, count);
+        m_written += count;
     }
     m_decoder.reset();
     return std::make_shared<RawSound>(m_sampleRate, std::move(m_output), m_loopStart, m_loopEnd,

@@ -11,7 +11,10 @@
 // past its end is refused.
 //
 // Decoding is incremental: ToRawSound spends a budget of samples, always
-// finishing a packet it started, and keeps its place between calls.
+// finishing a packet it started, and keeps its place between calls. The
+// samples the packets do not yield (up to the header's count) are silence,
+// made under the same budget; the output's room for the count is taken on
+// the first call, so whoever holds the sample charges the count before.
 //
 // The shared setup (group 0, file 0) is decoded once per process and kept
 // to the end. Load and the shared setup belong to the logic thread.
@@ -22,10 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+
 namespace mrth::tarnwick {
 
 class Archive;
-class RawSound;
 class VorbisPacketDecoder;
 class VorbisSetup;
 
@@ -35,7 +39,8 @@ class VorbisSample {
     };
 
 public:
-    static constexpr std::int32_t MaxSampleCount = 28'800'000;  // 10 minutes at 48 kHz
+    // The most a voice can play (RawSound::MaxSamples): 87 s at 48 kHz.
+    static constexpr std::int32_t MaxSampleCount = RawSound::MaxSamples;
     static constexpr std::int32_t HeaderBytes = 20;
 
     // The sample of a group and file, over the archive's setup. Null while

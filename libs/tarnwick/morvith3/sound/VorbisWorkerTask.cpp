@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <span>
+#include <string>
 #include <utility>
 
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/sound/JobBufferPool.h"
+#include "tarnwick/morvith3/sound/OggVorbisHeaders.h"
 #include "tarnwick/morvith3/sound/StbVorbis.h"
 
 namespace mrth::tarnwick {
@@ -37,6 +42,12 @@ void VorbisWorkerTask::SetCallback(StreamDecoder::Callback callback) {
     m_callback = std::move(callback);
 }
 
+void VorbisWorkerTask::RunNow(const JobPtr& job) {
+    job->setPosition(0);
+    ProcessJob(job);
+    Update(0, 0);
+}
+
 void VorbisWorkerTask::ProcessJob(const JobPtr& job) {
     if (job->capacity() == 0) return;
     const int kind = job->readUnsignedByte();
@@ -49,10 +60,20 @@ void VorbisWorkerTask::ProcessJob(const JobPtr& job) {
         m_consumedSinceReport = 0;
         int headerBytes = 0;
         int error = 0;
-        m_decoder = stb_vorbis_open_pushdata(job->data() + 1, ClampedLength(job->capacity() - 1),
-                                             &headerBytes, &error, nullptr);
-        // Incomplete headers: no decoder; the bytes stay queued and nothing
-        // is decoded until the next start job.
+        const std::span<const std::uint8_t> stream(job->data() + 1, ClampedLength(job->capacity() - 1));
+        std::string reason;
+        const OggVorbisHeaders headers = CheckOggVorbisHeaders(stream, reason);
+        if (headers == OggVorbisHeaders::Refused) {
+            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                       "VorbisWorker - stream refused: %s", reason.c_str());
+        } else if (headers == OggVorbisHeaders::Valid) {
+            if (!m_arena) m_arena = std::make_unique_for_overwrite<char[]>(DecoderArenaBytes);
+            const stb_vorbis_alloc arena{m_arena.get(), DecoderArenaBytes};
+            m_decoder = stb_vorbis_open_pushdata(stream.data(), static_cast<int>(stream.size()),
+                                                 &headerBytes, &error, &arena);
+        }
+        // Incomplete or refused headers: no decoder; the bytes stay queued
+        // and nothing is decoded until the next start job.
         if (m_decoder == nullptr) headerBytes = 0;
         m_input.push_back({job, 1 + static_cast<std::uint64_t>(headerBytes)});
         m_consumedSinceReport += headerBytes;

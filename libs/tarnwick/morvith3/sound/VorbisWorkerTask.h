@@ -30,11 +30,20 @@ public:
     enum Kind : std::uint8_t { StartJob = 0, ContinueJob = 10, BlockMessage = 20, UsedMessage = 2 };
     static constexpr std::int32_t StreamTickMilliseconds = 4;
     static constexpr std::uint32_t BlockHeaderBytes = 16;
+    // All of a decoder's memory, its setup's included, from one block the
+    // worker keeps: stb_vorbis leaks what it allocated when a setup header
+    // turns out malformed, which a block cannot, and a stream's setup can
+    // claim no more. Streams of libvorbisenc need up to 240 KB (three
+    // channels at 48 kHz); one that needs more than this does not open.
+    static constexpr int DecoderArenaBytes = 512 * 1024;
 
     explicit VorbisWorkerTask(const StreamDecoder& owner);
     ~VorbisWorkerTask() override;
 
     void SetCallback(StreamDecoder::Callback callback);
+    // For a task that was never started: the job handled on the calling
+    // thread, then its frames decoded until the input runs out.
+    void RunNow(const JobPtr& job);
 
 protected:
     void Update(float seconds, std::uint64_t nowNanoseconds) override;
@@ -56,6 +65,8 @@ private:
     const StreamDecoder& m_owner;
     std::int32_t m_consumedSinceReport = 0;
     stb_vorbis* m_decoder = nullptr;
+    // Made at the first start job.
+    std::unique_ptr<char[]> m_arena;
     std::vector<InputEntry> m_input;
     // Set when the newest entry yields neither bytes nor a frame: it needs
     // more than it holds, and decoding waits for the next job.

@@ -22,19 +22,34 @@ std::int32_t DrawDelay(std::int32_t minimum, std::int32_t maximum) {
     return minimum + static_cast<std::int32_t>((spread * LcgNextDraw()) >> 15);
 }
 
-void Stop(std::shared_ptr<RawPcmStream>& stream, PcmStreamMixer* mixer) {
+// A voice stops; a sound still being made for it is abandoned.
+void Stop(std::shared_ptr<RawPcmStream>& stream, EffectSynthesis& making, PcmStreamMixer* mixer) {
+    making = {};
     if (!stream) return;
     if (mixer != nullptr) mixer->RemoveSubStream(stream);
     stream.reset();
 }
 
-// The effect's voice, or null while its record is not available.
-std::shared_ptr<RawPcmStream> Start(std::int32_t id, std::int32_t volume, std::int32_t loops,
-                                    const SoundEffectQueue::Playback& playback) {
-    if (playback.effects == nullptr) return nullptr;
-    const std::shared_ptr<SoundEffect> effect = SoundEffect::Load(*playback.effects, id, 0);
-    if (!effect) return nullptr;
-    return SoundEffectQueue::StartVoice(*effect, volume, loops, playback);
+// Begins making the effect's sound; false while its record is not available.
+bool Begin(std::int32_t id, EffectSynthesis& making, std::int64_t& allowance,
+           const SoundEffectQueue::Playback& playback) {
+    if (playback.effects == nullptr || !playback.CanPlay()) return false;
+    std::shared_ptr<SoundEffect> effect = SoundEffect::Load(*playback.effects, id, 0);
+    if (!effect) return false;
+    making = EffectSynthesis::Start(std::move(effect), playback.resampler, allowance,
+                                    playback.Pool());
+    return true;
+}
+
+// The voice once the sound is made; null while a worker is still at it.
+std::shared_ptr<RawPcmStream> Finish(EffectSynthesis& making, std::int32_t volume,
+                                     std::int32_t loops,
+                                     const SoundEffectQueue::Playback& playback) {
+    if (making.Poll() != EffectSynthesis::State::Done) return nullptr;
+    std::shared_ptr<RawPcmStream> stream =
+        SoundEffectQueue::StartVoice(making.Sound(), volume, loops, playback);
+    making = {};
+    return stream;
 }
 
 // The box distance minus half a tile: -64 inside the box.
@@ -66,7 +81,7 @@ void AreaSoundEmitter::refresh(Resolve resolve, PcmStreamMixer* mixer) {
         maxDelay = 0;
         randomSounds.clear();
     }
-    if (soundId != before) Stop(loopStream, mixer);
+    if (soundId != before) Stop(loopStream, loopMaking, mixer);
 }
 
 std::shared_ptr<const LocType> AreaSoundList::ResolveTransform(const LocType& type) {
@@ -109,13 +124,16 @@ void AreaSoundList::refreshAll(PcmStreamMixer* mixer) {
 void AreaSoundList::update(std::int32_t plane, std::int32_t listenerX, std::int32_t listenerY,
                            std::int32_t ticks, const SoundEffectQueue::Playback& playback) {
     const std::int32_t areaVolume = playback.areaVolume;
+    std::int64_t allowance = EffectSynthesis::TickWorkUnits;
     for (AreaSoundEmitter& e : m_emitters) {
         if (e.soundId == -1 && e.randomSounds.empty()) continue;
         const std::int32_t distance = Distance(e, listenerX, listenerY);
         if (distance > e.range || areaVolume == 0 || plane != e.plane) {
             // Most emitters are out of range with nothing to stop.
-            if (e.loopStream) Stop(e.loopStream, playback.mixer);
-            if (e.oneShotStream) Stop(e.oneShotStream, playback.mixer);
+            if (e.loopStream || e.loopMaking.Current() != EffectSynthesis::State::Idle)
+                Stop(e.loopStream, e.loopMaking, playback.mixer);
+            if (e.oneShotStream || e.oneShotMaking.Current() != EffectSynthesis::State::Idle)
+                Stop(e.oneShotStream, e.oneShotMaking, playback.mixer);
             continue;
         }
         const std::int32_t volume = VolumeAt(distance, e.range, areaVolume);
@@ -123,29 +141,39 @@ void AreaSoundList::update(std::int32_t plane, std::int32_t listenerX, std::int3
             e.loopStream->RequestVolume(volume);
         } else if (e.soundId >= 0) {
             // Not available yet: asked again next frame.
-            e.loopStream = Start(e.soundId, volume, -1, playback);
+            if (e.loopMaking.Current() != EffectSynthesis::State::Idle ||
+                Begin(e.soundId, e.loopMaking, allowance, playback))
+                e.loopStream = Finish(e.loopMaking, volume, -1, playback);
         }
         if (e.oneShotStream) {
             e.oneShotStream->RequestVolume(volume);
             // Played out: the mixer has dropped it.
             if (!e.oneShotStream->IsInMixer()) e.oneShotStream.reset();
+        } else if (e.oneShotMaking.Current() != EffectSynthesis::State::Idle) {
+            // The pick is being made: it starts when made, then the next
+            // countdown is drawn.
+            e.oneShotStream = Finish(e.oneShotMaking, volume, 0, playback);
+            if (e.oneShotMaking.Current() == EffectSynthesis::State::Idle)
+                e.countdown = DrawDelay(e.minDelay, e.maxDelay);
         } else if (!e.randomSounds.empty()) {
             e.countdown -= ticks;
             if (e.countdown > 0) continue;
             const auto n = static_cast<std::int32_t>(e.randomSounds.size());
             const std::int32_t pick =
                 e.randomSounds[static_cast<std::size_t>((LcgNextDraw() * n) >> 15)];
-            e.oneShotStream = Start(pick, volume, 0, playback);
             // A pick not available yet leaves the countdown where it is.
-            if (e.oneShotStream) e.countdown = DrawDelay(e.minDelay, e.maxDelay);
+            if (!Begin(pick, e.oneShotMaking, allowance, playback)) continue;
+            e.oneShotStream = Finish(e.oneShotMaking, volume, 0, playback);
+            if (e.oneShotMaking.Current() == EffectSynthesis::State::Idle)
+                e.countdown = DrawDelay(e.minDelay, e.maxDelay);
         }
     }
 }
 
 void AreaSoundList::clear(PcmStreamMixer* mixer) {
     for (AreaSoundEmitter& e : m_emitters) {
-        Stop(e.loopStream, mixer);
-        Stop(e.oneShotStream, mixer);
+        Stop(e.loopStream, e.loopMaking, mixer);
+        Stop(e.oneShotStream, e.oneShotMaking, mixer);
     }
     m_emitters.clear();
 }

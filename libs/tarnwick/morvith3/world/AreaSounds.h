@@ -5,12 +5,16 @@
 // plane plays its looping sound and, after a random countdown, one of its
 // one-shot sounds, both louder the nearer the listener is to its box; out of
 // range, muted or on another plane both stop. Logic thread only: voices
-// reach the player thread through the sound-effect mixer's requests.
+// reach the player thread through the sound-effect mixer's requests. A
+// frame makes effects itself up to EffectSynthesis::TickWorkUnits; a
+// costlier one is made on a worker and starts on the frame that finds it
+// made.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "tarnwick/morvith3/sound/EffectSynthesis.h"
 #include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 
 namespace mrth::tarnwick {
@@ -30,6 +34,8 @@ struct AreaSoundEmitter {
     // The looping sound (-1: none) and its voice while it runs.
     std::int32_t soundId = -1;
     std::shared_ptr<RawPcmStream> loopStream;
+    // A costly sound a worker makes before its voice can start.
+    EffectSynthesis loopMaking;
     // The one-shot sounds, the delays in ticks between them, the ticks to
     // the next one and the voice of the one that plays.
     std::int32_t minDelay = 0;
@@ -37,6 +43,7 @@ struct AreaSoundEmitter {
     std::vector<std::int32_t> randomSounds;
     std::int32_t countdown = 0;
     std::shared_ptr<RawPcmStream> oneShotStream;
+    EffectSynthesis oneShotMaking;
     // Kept only when the type transforms: its sound follows a variable.
     std::shared_ptr<const LocType> locType;
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Counts past this only cost time: the output is allocated zeroed.
+// Counts past this only cost time: the silence past the packets is made a
+// budget at a time.
 constexpr std::int32_t FuzzedSampleCount = 1 << 20;
 constexpr std::int32_t BudgetPerCall = 2048;
 

@@ -46,7 +46,7 @@ std::shared_ptr<RawPcmStream> RawPcmStream::CreateWithRate(std::shared_ptr<RawSo
 RawPcmStream::RawPcmStream(std::shared_ptr<RawSound> sound, std::int32_t rate, std::int32_t volume,
                            std::int32_t pan)
     : PcmStream(std::move(sound)),
-      m_rate(rate),
+      m_rate(ClampRate(rate)),
       m_volume(volume),
       m_pan(pan),
       m_loopStart(Sound()->loopStart),

@@ -22,6 +22,11 @@ public:
     static constexpr std::int32_t CentrePan = 8192;
     static constexpr std::int32_t FullPan = 16384;
     static constexpr std::int32_t VolumeScale = 64;  // the game's 0..255 × 64
+    // The largest step a frame: with the longest sound (RawSound::
+    // MaxSamples) a position plus a step stays inside 32 bits. Faster rates
+    // (the synthesiser's reach 2^31 - 1) play at this one; it is 4 M
+    // samples a frame either way.
+    static constexpr std::int32_t MaxRate = (1 << 30) - 1;
 
     // Null for a sound without samples. Create: the default rate, volume
     // 0..255, the centre pan, position 0, no loop.
@@ -52,7 +57,10 @@ public:
     void FadeOutAndStop(std::int32_t frames);
     void SetPosition(std::int32_t position);
     void SetBackwards() { m_rate = m_rate < 0 ? m_rate : -m_rate; }
-    void SetRate(std::int32_t rate) { m_rate = m_rate < 0 ? -rate : rate; }
+    void SetRate(std::int32_t rate) {
+        rate = ClampRate(rate);
+        m_rate = m_rate < 0 ? -rate : rate;
+    }
     std::int32_t GetRate() const { return m_rate < 0 ? -m_rate : m_rate; }
     std::int32_t GetVolume() const { return m_volume == StoppingVolume ? 0 : m_volume; }
     std::int32_t GetPan() const { return m_pan < 0 ? -1 : m_pan; }
@@ -77,6 +85,9 @@ public:
 
 private:
     static constexpr std::int32_t StoppingVolume = INT32_MIN;
+    static std::int32_t ClampRate(std::int32_t rate) {
+        return rate < -MaxRate ? -MaxRate : rate > MaxRate ? MaxRate : rate;
+    }
     enum class RampEnd { Continue, Stopped };
     struct Out;
 

@@ -13,6 +13,8 @@ RawSound::RawSound(std::int32_t rate, std::vector<std::int8_t> data, std::int32_
       loopStart(start),
       loopEnd(end),
       pingPong(backAndForth) {
+    if (samples.size() > static_cast<std::size_t>(MaxSamples))
+        samples.resize(static_cast<std::size_t>(MaxSamples));
     CheckLoop();
 }
 
@@ -27,6 +29,8 @@ void RawSound::CheckLoop() {
 
 void RawSound::Resample(const Resampler& resampler) {
     samples = resampler.Apply(std::move(samples));
+    if (samples.size() > static_cast<std::size_t>(MaxSamples))
+        samples.resize(static_cast<std::size_t>(MaxSamples));
     sampleRate = resampler.ScalePosition(sampleRate);
     const std::int32_t start = resampler.ScaleEndPosition(loopStart);
     if (loopStart == loopEnd) {

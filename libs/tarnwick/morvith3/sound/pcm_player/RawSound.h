@@ -12,6 +12,11 @@ class Resampler;
 
 class RawSound {
 public:
+    // A voice counts positions in 1/256 samples in 32 bits, and steps past
+    // the end by up to its largest rate before it wraps: samples past this
+    // (190 s at 22050 Hz) are dropped.
+    static constexpr std::int32_t MaxSamples = (1 << 22) - 1;
+
     // Loop points come from files: a region that is not 0 ≤ start ≤ end ≤
     // the sample count becomes empty (start = end = 0), and the sound
     // plays through.

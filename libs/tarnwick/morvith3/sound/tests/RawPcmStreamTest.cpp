@@ -155,6 +155,51 @@ TEST(RawPcmStreamPlayback, InterpolatingLoopsStayInsideTheSample) {
     }
 }
 
+// The synthesiser's rates reach 2^31 - 1 and a cache sample may be long:
+// positions and their steps stay inside 32 bits (UBSan sees any overflow)
+// and every frame stays inside the sample. Wrapped loops keep playing; a
+// reflection that overshoots the whole loop may end the voice.
+TEST(RawPcmStreamPlayback, TheFastestRatesOverTheLongestSoundStayInside) {
+    struct Case {
+        const char* name;
+        std::int32_t count, loopStart, loopEnd;
+        bool pingPong;
+        std::int32_t rate;
+        bool backwards;
+    };
+    constexpr std::int32_t Longest = RawSound::MaxSamples;
+    const Case cases[] = {
+        {"forward loop", 1247, 0, 1247, false, INT32_MAX, false},
+        {"backward loop", 1247, 3, 1200, false, INT32_MAX, true},
+        {"ping-pong", 1247, 10, 1247, true, INT32_MAX - 5, false},
+        {"the longest sound's end loop", Longest, Longest - 100, Longest, false, INT32_MAX, false},
+        {"the longest sound, ping-pong", Longest, 0, Longest, true, RawPcmStream::MaxRate, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceRig rig(RampSound(c.count, c.loopStart, c.loopEnd, c.pingPong), c.rate);
+        EXPECT_EQ(rig.voice->GetRate(), RawPcmStream::MaxRate);
+        rig.voice->SetLoopCount(-1);
+        if (c.backwards) {
+            rig.voice->SetBackwards();
+            rig.voice->SetPosition(c.count * 256 - 1);
+        }
+        for (int block = 0; block < 4; ++block) {
+            for (const std::int32_t value : rig.Fill(512))
+                ASSERT_LE(std::abs(value), 128 * FullVolume * 4 * 2);
+            rig.voice->Skip(1000);
+        }
+        if (!c.pingPong) {
+            EXPECT_TRUE(rig.voice->IsLinked());
+        }
+        rig.voice->SetRate(INT32_MAX);
+        EXPECT_EQ(rig.voice->GetRate(), RawPcmStream::MaxRate);
+    }
+    // Past the longest sound, samples are dropped.
+    EXPECT_EQ(RampSound(Longest + 10, 0, Longest + 10)->samples.size(),
+              static_cast<std::size_t>(Longest));
+}
+
 TEST(RawPcmStreamVolume, RampsEndOnTheirTargets) {
     struct Case {
         const char* name;

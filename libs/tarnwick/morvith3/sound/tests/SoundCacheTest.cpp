@@ -12,6 +12,7 @@
 #include "tarnwick/morvith3/sound/VorbisSample.h"
 #include "tarnwick/morvith3/sound/VorbisSetup.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawSound.h"
+#include "tarnwick/morvith3/sound/tests/HeldPool.h"
 #include "vorbissample/VorbisArchive.h"
 #include "vorbissample/VorbisSample.h"
 
@@ -180,6 +181,80 @@ TEST_F(SoundCacheTest, APartlyDecodedSampleWaitsForTheNextUpdate) {
     budget = 0;
     EXPECT_EQ(cache.GetSample(3, &budget, status), sound);
     EXPECT_EQ(cache.GetSample(4, &budget, status), nullptr);  // nothing new at 0
+    EXPECT_FALSE(status.Failed());
+}
+
+TEST_F(SoundCacheTest, SampleHeadersAreChargedBeforeTheirSamplesAreMade) {
+    // Fifty 20-byte files, each a header claiming the most samples a file
+    // may hold and no packets.
+    mrth::test::SampleFileRecord claim;
+    claim.sampleCount = VorbisSample::MaxSampleCount;
+    const std::vector<std::uint8_t> header = mrth::test::EncodeSampleFile(claim);
+    ASSERT_EQ(header.size(), static_cast<std::size_t>(VorbisSample::HeaderBytes));
+    constexpr std::int32_t Claims = 50;
+    std::vector<ConfigFile> files{{0, 0, m_encoder.Setup()}};
+    for (std::int32_t group = 1; group <= Claims; ++group) files.push_back({group, 0, header});
+    InMemoryArchive samples(files, SampleArchive, ArchiveOptions{});
+    InMemoryArchive effects({{1, 0, EffectFile(100)}}, EffectArchive, ArchiveOptions{});
+    SoundCache cache(effects.archive(), samples.archive());
+    constexpr std::int64_t Fit = SoundCache::MaxHeldBytes / VorbisSample::MaxSampleCount;
+    for (std::int32_t id = 1; id <= Claims; ++id) {
+        SCOPED_TRACE(id);
+        ErrorStatus status(ErrorDetails::Capture);
+        std::int32_t budget = UpdateBudget;
+        // Those that fit make their silence an update's budget at a time.
+        EXPECT_EQ(cache.GetSample(id, &budget, status), nullptr);
+        EXPECT_EQ(budget, id <= Fit ? 0 : UpdateBudget);
+        EXPECT_EQ(status.Failed(), id > Fit);
+        if (id == Fit + 1) {
+            const std::string claimed = "sample group " + std::to_string(Fit + 1) + " file 0: " +
+                                        std::to_string(VorbisSample::MaxSampleCount) +
+                                        " samples pass";
+            EXPECT_NE(status.Message().find(claimed), std::string::npos)
+                << status.Message();
+        }
+        EXPECT_LE(cache.HeldBytes(), SoundCache::MaxHeldBytes);
+    }
+    EXPECT_EQ(cache.PendingCount(), static_cast<std::size_t>(Fit));
+    EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount);
+    // What is held still comes; effects are charged the same way.
+    ErrorStatus status(ErrorDetails::Capture);
+    const std::shared_ptr<RawSound> sound = cache.GetSample(1, nullptr, status);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->samples, std::vector<std::int8_t>(VorbisSample::MaxSampleCount, 0));
+    EXPECT_FALSE(status.Failed());
+    EXPECT_EQ(cache.GetEffect(1, nullptr, status), nullptr);
+    EXPECT_NE(status.Message().find("effect group 1 file 0: 2205 samples pass"), std::string::npos)
+        << status.Message();
+    EXPECT_EQ(cache.HeldBytes(), Fit * VorbisSample::MaxSampleCount);
+}
+
+TEST_F(SoundCacheTest, ACostlyEffectIsMadeOnAWorkerAndTakenOnALaterUpdate) {
+    InMemoryArchive effects(
+        {{1, 0, mrth::test::EncodeSoundEffect(mrth::test::CostliestSoundEffect())},
+         {2, 0, EffectFile(100)}},
+        EffectArchive, ArchiveOptions{});
+    std::unique_ptr<InMemoryArchive> samples = SampleGroups();
+    mrth::test::HeldPool held;
+    SoundCache cache(effects.archive(), samples->archive(), &held.pool());
+    ErrorStatus status;
+    std::int32_t budget = UpdateBudget;
+    // Charged by its length before it is made; the cheap one is made at once.
+    EXPECT_EQ(cache.GetEffect(1, &budget, status), nullptr);
+    EXPECT_EQ(cache.SynthesisingCount(), 1u);
+    EXPECT_EQ(cache.HeldBytes(), 220500);
+    EXPECT_NE(cache.GetEffect(2, &budget, status), nullptr);
+    EXPECT_EQ(cache.GetEffect(1, &budget, status), nullptr);
+    held.Drain();
+    budget = 0;
+    // Taken whatever the budget: the work is done.
+    const std::shared_ptr<RawSound> sound = cache.GetEffect(1, &budget, status);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->samples.size(), 220500u);
+    EXPECT_EQ(budget, -220500);
+    EXPECT_EQ(cache.SynthesisingCount(), 0u);
+    EXPECT_EQ(cache.GetEffect(1, &budget, status), sound);
+    EXPECT_EQ(cache.HeldBytes(), 220500 + 2205);
     EXPECT_FALSE(status.Failed());
 }
 

@@ -8,11 +8,15 @@
 
 #include "cachebuilder/InMemoryArchive.h"
 #include "cachebuilder/SoundEffectRecord.h"
+#include "core/TPSingleton.h"
+#include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/sound/EffectSynthesis.h"
 #include "tarnwick/morvith3/sound/SoundEffect.h"
 #include "tarnwick/morvith3/sound/SoundEffectQueue.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
+#include "tarnwick/morvith3/sound/tests/HeldPool.h"
 
 namespace mrth::tarnwick::queuetest {
 namespace {
@@ -27,6 +31,8 @@ constexpr std::int32_t LateTone = 2;   // the same 45 ms in
 constexpr std::int32_t Silent = 3;     // no tones
 constexpr std::int32_t Refused = 4;    // a tone of 10,001 ms
 constexpr std::int32_t Held = 5;       // never delivered
+constexpr std::int32_t Long = 6;       // 10 s of three harmonics: over half a tick's synthesis
+constexpr std::int32_t Costly = 7;     // the costliest record: more than a tick may spend
 constexpr std::int32_t ToneSamples = 2205;
 
 std::vector<std::uint8_t> ToneEffect(std::uint16_t offsetMs, std::uint16_t durationMs = 100) {
@@ -42,6 +48,15 @@ std::vector<std::uint8_t> ToneEffect(std::uint16_t offsetMs, std::uint16_t durat
     return fx::EncodeSoundEffect(record);
 }
 
+std::vector<std::uint8_t> LongEffect() {
+    fx::ToneRecord tone;
+    tone.durationMs = 10000;
+    tone.harmonics = {{100, 0, 0}, {50, 120, 0}, {25, 190, 0}};
+    fx::SoundEffectRecord record;
+    record.tones[0] = tone;
+    return fx::EncodeSoundEffect(record);
+}
+
 class SoundEffectQueueTest : public ::testing::Test {
 protected:
     SoundEffectQueueTest() { PCMPlayer::SetFormat(Rate, true); }
@@ -50,7 +65,9 @@ protected:
                                      {LateTone, 0, ToneEffect(45)},
                                      {Silent, 0, fx::EncodeSoundEffect({})},
                                      {Refused, 0, ToneEffect(0, 10001)},
-                                     {Held, 0, ToneEffect(0)}},
+                                     {Held, 0, ToneEffect(0)},
+                                     {Long, 0, LongEffect()},
+                                     {Costly, 0, fx::EncodeSoundEffect(fx::CostliestSoundEffect())}},
                                     4,
                                     {}};
     std::shared_ptr<PcmStreamMixer> m_mixer = std::make_shared<PcmStreamMixer>();
@@ -191,6 +208,70 @@ TEST_F(SoundEffectQueueTest, PositionalEffectsPlayByTheListenersDistance) {
     ASSERT_TRUE(m_queue.append(Tone, 1, 0, 0));
     m_queue.update(playback(1344, 2624, 0));
     EXPECT_EQ(voices(), 1);
+}
+
+TEST(EffectSynthesisWork, CountsEachPassOverEachSample) {
+    const auto decode = [](std::vector<std::uint8_t> record) {
+        Buffer file(record.data(), record.size(), Buffer::BorrowedBytes{});
+        return SoundEffect::Decode(file);
+    };
+    const auto work = [&](std::vector<std::uint8_t> record) {
+        const std::shared_ptr<SoundEffect> effect = decode(std::move(record));
+        return effect ? EffectSynthesis::WorkUnits(*effect, nullptr) : -1;
+    };
+    // 2205 samples of two envelopes and a harmonic, and the mix.
+    EXPECT_EQ(work(ToneEffect(0)), 2205 * 3 + 2205);
+    EXPECT_EQ(work(ToneEffect(45)), 2205 * 3 + 3197);
+    EXPECT_EQ(work(fx::EncodeSoundEffect({})), 0);
+    EXPECT_GT(work(LongEffect()), EffectSynthesis::TickWorkUnits / 2);
+    EXPECT_LT(work(LongEffect()), EffectSynthesis::TickWorkUnits);
+    // Ten 10 s tones of 33 passes each (16 of them filter taps): over 35
+    // times what a tick may spend.
+    EXPECT_EQ(work(fx::EncodeSoundEffect(fx::CostliestSoundEffect())), 10 * 220500 * 33 + 220500);
+    // A resampler that is not the identity adds its taps over the mix.
+    const std::shared_ptr<SoundEffect> tone = decode(ToneEffect(0));
+    EXPECT_EQ(EffectSynthesis::WorkUnits(*tone, std::make_unique<Resampler>(Rate, 11025).get()),
+              2205 * 3 + 2205 * 15);
+}
+
+TEST_F(SoundEffectQueueTest, TheCostliestEffectIsMadeOnAWorkerAndPlaysOnceMade) {
+    fx::HeldPool held;
+    SoundEffectQueue::Playback worker = playback();
+    worker.pool = &held.pool();
+    ASSERT_TRUE(m_queue.append(Costly, 1, 0, 0));
+    ASSERT_TRUE(m_queue.append(Tone, 1, 0, 0));
+    // The only worker is held, so a tick that made the effect itself would
+    // play it; past ten ticks a due entry waiting for its worker is still
+    // there.
+    for (std::int32_t tick = 0; tick < 15; ++tick) m_queue.update(worker);
+    ASSERT_EQ(m_queue.count(), 1);
+    EXPECT_TRUE(m_queue.isSynthesising(0));
+    EXPECT_EQ(m_queue.effect(0), nullptr);  // the worker owns it
+    EXPECT_EQ(voices(), 1);                 // the plain tone, made on its tick
+    held.Drain();
+    m_queue.update(worker);
+    EXPECT_FALSE(m_queue.isSynthesising(0));
+    EXPECT_EQ(m_queue.delay(0), SoundEffectQueue::PlayedDelay);
+    EXPECT_EQ(voices(), 2);
+    m_queue.update(worker);
+    EXPECT_EQ(m_queue.count(), 0);
+}
+
+TEST_F(SoundEffectQueueTest, ATickMakesEffectsOnlyWhileItsAllowanceLasts) {
+    fx::HeldPool held;
+    SoundEffectQueue::Playback worker = playback();
+    worker.pool = &held.pool();
+    for (std::int32_t i = 0; i < 3; ++i) ASSERT_TRUE(m_queue.append(Long, 1, 0, 0));
+    m_queue.update(worker);
+    // The first fits the tick; the others are over what it has left.
+    EXPECT_EQ(m_queue.delay(0), SoundEffectQueue::PlayedDelay);
+    EXPECT_TRUE(m_queue.isSynthesising(1));
+    EXPECT_TRUE(m_queue.isSynthesising(2));
+    EXPECT_EQ(voices(), 1);
+    held.Drain();
+    m_queue.update(worker);
+    EXPECT_EQ(m_queue.count(), 2);
+    EXPECT_EQ(voices(), 3);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 
 #include "AudioOutputRig.h"
 #include "audiocapture/AudioAnalysis.h"
 #include "tarnwick/morvith3/net/Buffer.h"
+#include "tarnwick/morvith3/sound/OggVorbisHeaders.h"
 #include "tarnwick/morvith3/sound/StbVorbis.h"
 #include "tarnwick/morvith3/sound/StreamDecoder.h"
+#include "vorbissample/VorbisPackets.h"
 #include "vorbissample/VorbisSample.h"
 
 namespace mrth::tarnwick {
@@ -192,6 +195,94 @@ TEST(StreamDecoderWorker, WaitsForMoreBytesAndDecodesTheContinuation) {
     decoder.Continue(ogg.data(), cut, ogg.size() - cut);
     EXPECT_TRUE(waitFor([&] { return used >= ogg.size() - (cut - pages[5]); }))
         << used << " of " << ogg.size();
+    decoder.SetCallback({});
+}
+
+// What the stream decoder would trust is checked first: a comment length
+// or a codebook size that its int sizes cannot hold, a codebook without its
+// sync, headers of two streams; a stream cut inside its setup waits.
+TEST(OggVorbisHeadersCheck, RefusesWhatTheDecoderWouldTrust) {
+    mrth::test::VorbisPackets packets;
+    ASSERT_TRUE(mrth::test::EncodeVorbisPackets(mrth::test::ToneSamples(440.0, 0.3, 22050, 2, 0.5f),
+                                                2, 22050, 0.3f, packets));
+    const auto with = [&](auto change) {
+        mrth::test::VorbisPackets changed = packets;
+        change(changed);
+        return mrth::test::PageVorbisPackets(changed, 4);
+    };
+    const auto setByte = [](std::vector<std::uint8_t>& bytes, std::size_t at, std::uint8_t value) {
+        if (at < bytes.size()) bytes[at] = value;
+    };
+    const std::vector<std::uint8_t> good = mrth::test::PageVorbisPackets(packets, 4);
+    const std::vector<std::size_t> pages = mrth::test::OggPageOffsets(good);
+    ASSERT_GT(pages.size(), 4u);
+    std::vector<std::uint8_t> twoStreams = good;
+    twoStreams[pages[1] + 14] ^= 1;  // the second page's serial
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> stream;
+        OggVorbisHeaders answer;
+    };
+    const Case cases[] = {
+        {"whole", good, OggVorbisHeaders::Valid},
+        {"cut inside the setup", {good.begin(), good.begin() + static_cast<std::ptrdiff_t>(pages[2] - 40)},
+         OggVorbisHeaders::Incomplete},
+        {"a vendor of 2^32 - 1 bytes",
+         with([&](mrth::test::VorbisPackets& p) {
+             for (std::size_t i = 7; i < 11; ++i) setByte(p.headers[1].bytes, i, 0xFF);
+         }),
+         OggVorbisHeaders::Refused},
+        {"the first codebook's sync",
+         with([&](mrth::test::VorbisPackets& p) { setByte(p.headers[2].bytes, 8, 0x41); }),
+         OggVorbisHeaders::Refused},
+        {"2^16 - 1 dimensions of 2^24 - 1 entries",
+         with([&](mrth::test::VorbisPackets& p) {
+             for (std::size_t i = 11; i < 16; ++i) setByte(p.headers[2].bytes, i, 0xFF);
+         }),
+         OggVorbisHeaders::Refused},
+        {"two streams", twoStreams, OggVorbisHeaders::Refused},
+        {"no page", std::vector<std::uint8_t>(64, 0x4F), OggVorbisHeaders::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reason;
+        EXPECT_EQ(CheckOggVorbisHeaders(c.stream, reason), c.answer) << reason;
+    }
+}
+
+// A setup header broken anywhere keeps nothing of what the decoder
+// allocated before it gave up (the leak checker at exit sees any), and the
+// worker's next stream opens and decodes. The worker runs on this thread.
+TEST(StreamDecoderWorker, ABrokenSetupLeavesNothingBehind) {
+    const auto ogg = mrth::test::EncodeOggVorbis(
+        mrth::test::ToneSamples(440.0, 0.6, 22050, 1, 0.5f), 1, 22050, 0.3f, 4);
+    const std::vector<std::size_t> pages = mrth::test::OggPageOffsets(ogg);
+    ASSERT_GT(pages.size(), 3u);
+    std::size_t setup = 0;
+    for (std::size_t i = pages[1]; i + 7 < pages[3] && setup == 0; ++i) {
+        if (ogg[i] == 5 && std::equal(ogg.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                      ogg.begin() + static_cast<std::ptrdiff_t>(i + 7), "vorbis"))
+            setup = i;
+    }
+    ASSERT_NE(setup, 0u);
+    StreamDecoder decoder(StreamDecoder::Worker::CallerThread);
+    std::uint64_t blocks = 0;
+    decoder.SetCallback([&](const StreamDecoder&, const std::shared_ptr<Buffer>& message) {
+        message->setPosition(0);
+        blocks += message->readUnsignedByte() == 20;
+    });
+    // The headers and a page of audio, each byte of the setup inverted.
+    const std::size_t end = pages[std::min<std::size_t>(4, pages.size() - 1)];
+    for (std::size_t at = setup + 7; at < end; ++at) {
+        std::vector<std::uint8_t> broken(ogg.begin(), ogg.begin() + static_cast<std::ptrdiff_t>(end));
+        broken[at] ^= 0xFF;
+        decoder.Start(broken.data(), 0, broken.size());
+        static_cast<void>(decoder.DrainReplies());
+    }
+    blocks = 0;
+    decoder.Start(ogg.data(), 0, ogg.size());
+    static_cast<void>(decoder.DrainReplies());
+    EXPECT_GT(blocks, 10u);
     decoder.SetCallback({});
 }
 

@@ -1,7 +1,7 @@
 // Area sounds over an in-memory effect archive of the builder's records and
 // a seeded generator: the box and its rotations, volumes by distance, the
-// plane, a transform's change of sound, the one-shot countdown and the
-// release of a one-shot that played out.
+// plane, a transform's change of sound, the one-shot countdown, the
+// release of a one-shot that played out, and costly sounds made on a worker.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +15,7 @@
 #include "tarnwick/morvith3/sound/pcm_player/PcmStreamMixer.h"
 #include "tarnwick/morvith3/sound/pcm_player/RawPcmStream.h"
 #include "tarnwick/morvith3/sound/pcm_player/Resampler.h"
+#include "tarnwick/morvith3/sound/tests/HeldPool.h"
 #include "tarnwick/morvith3/world/AreaSounds.h"
 
 namespace mrth::tarnwick {
@@ -26,6 +27,7 @@ constexpr std::int32_t Rate = 22050;
 constexpr std::int32_t Hum = 1;    // 100 ms looped
 constexpr std::int32_t Drip = 2;   // 20 ms, once
 constexpr std::int32_t Chime = 3;  // 100 ms looped
+constexpr std::int32_t Costly = 4; // the costliest record: made on a worker
 constexpr std::int32_t Volume = 100;
 
 std::vector<std::uint8_t> Tone(std::uint16_t durationMs, bool looped) {
@@ -93,7 +95,10 @@ protected:
     }
 
     fx::InMemoryArchive m_archive{
-        {{Hum, 0, Tone(100, true)}, {Drip, 0, Tone(20, false)}, {Chime, 0, Tone(100, true)}},
+        {{Hum, 0, Tone(100, true)},
+         {Drip, 0, Tone(20, false)},
+         {Chime, 0, Tone(100, true)},
+         {Costly, 0, fx::EncodeSoundEffect(fx::CostliestSoundEffect())}},
         4,
         {}};
     std::shared_ptr<PcmStreamMixer> m_mixer = std::make_shared<PcmStreamMixer>();
@@ -253,6 +258,38 @@ TEST_F(AreaSoundsTest, ATransformsChangeOfSoundStopsTheLoop) {
     EXPECT_EQ(emitter().soundId, -1);
     EXPECT_EQ(emitter().range, 0);
     EXPECT_EQ(voices(), 0);
+}
+
+// The only worker is held: a frame that made the sound itself would start
+// its voice. Leaving the range drops what is being made.
+TEST_F(AreaSoundsTest, CostlySoundsStartOnTheFrameThatFindsThemMade) {
+    using State = EffectSynthesis::State;
+    fx::HeldPool held;
+    SoundEffectQueue::Playback worker = playback();
+    worker.pool = &held.pool();
+    m_list.add(0, 10, 10, Type(Costly, 2, {Costly}, 5, 5), 0, m_mixer.get());
+    m_list.update(0, 1300, 1300, 5, worker);
+    EXPECT_EQ(emitter().loopMaking.Current(), State::Working);
+    EXPECT_EQ(emitter().oneShotMaking.Current(), State::Working);
+    m_list.update(0, 4000, 1300, 0, worker);
+    EXPECT_EQ(emitter().loopMaking.Current(), State::Idle);
+    EXPECT_EQ(emitter().oneShotMaking.Current(), State::Idle);
+
+    m_list.update(0, 1300, 1300, 5, worker);
+    const std::int32_t seed = LcgSeed();
+    // Still being made: nothing starts and no new pick is drawn.
+    m_list.update(0, 1300, 1300, 1, worker);
+    EXPECT_FALSE(emitter().loopStream);
+    EXPECT_FALSE(emitter().oneShotStream);
+    EXPECT_EQ(LcgSeed(), seed);
+    EXPECT_EQ(voices(), 0);
+    held.Drain();
+    m_list.update(0, 1300, 1300, 0, worker);
+    ASSERT_TRUE(emitter().loopStream);
+    ASSERT_TRUE(emitter().oneShotStream);
+    EXPECT_EQ(emitter().loopStream->GetSound()->samples.size(), 220500u);
+    EXPECT_EQ(emitter().countdown, 5);
+    EXPECT_EQ(voices(), 2);
 }
 
 TEST_F(AreaSoundsTest, ClearStopsEveryVoice) {
