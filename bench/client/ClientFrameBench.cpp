@@ -95,7 +95,10 @@ public:
             close(ready[0]);
             close(stop[1]);
             std::string reason;
-            auto world = mrth::test::LocalWorld::Start({}, reason);
+            // The village scripts/run-client serves.
+            mrth::test::LocalWorld::Options options;
+            options.content = mrth::test::LocalWorld::Content::SampleWorld;
+            auto world = mrth::test::LocalWorld::Start(options, reason);
             const std::string answer = world ? "ok " + world->SettingsFile() : "no " + reason;
             (void)!write(ready[1], answer.data(), answer.size());
             close(ready[1]);
