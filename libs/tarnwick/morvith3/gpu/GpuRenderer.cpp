@@ -111,6 +111,7 @@ GpuRenderer* GpuRenderer::Instance() {
 }
 
 void GpuRenderer::FillBatchStates() {
+
     for (std::size_t kind = 0; kind < m_batchStates.size(); ++kind) {
         render::DepthStencilState& state = m_batchStates[kind];
         state.depthTest = 1;

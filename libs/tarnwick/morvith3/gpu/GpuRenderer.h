@@ -235,9 +235,11 @@ private:
     void ReleaseUiFramebuffer(std::size_t side);
     // Into target (its corner at the viewport's) or, when null, the back buffer.
     void ScenePass(render::ImmediateRenderContext& context, render::RenderTarget* target);
-    // The kept target at the view's size, made when needed; null when it
+    // The kept target at the window's size, made when needed; null when it
     // cannot be.
     render::RenderTarget* EnsureKeptScene(std::int32_t width, std::int32_t height);
+    // The kept target's viewport rectangle to the same place of the back buffer.
+    void CopyKeptScene(const render::RenderTarget& target, std::int32_t width, std::int32_t height);
     void ReleaseKeptScene();
     // The scene pass has buffers to draw and its program.
     bool ScenePassDraws() const;
@@ -330,6 +332,7 @@ private:
         const render::RenderTarget* target = nullptr;
         std::uint64_t version = 0;
         std::uint64_t texturesVersion = 0;
+        Rect view;
         std::int32_t width = 0;
         std::int32_t height = 0;
         bool skyClear = false;

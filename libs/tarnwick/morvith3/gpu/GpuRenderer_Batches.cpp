@@ -8,6 +8,7 @@
 
 #include "hal/render/BufferInterface.h"
 #include "hal/render/DrawCall.h"
+#include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/StandardStates.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
@@ -207,17 +208,27 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context,
     const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
     const Rect& view = m_sceneViewport;
     render::RenderPassState& pass = call.Pass();
-    if (target != nullptr) {
-        // Into the scene's own target from its corner; copied to the
-        // viewport's place afterwards.
+    // The multisampled target is drawn from its corner and copied to the
+    // viewport's place afterwards. The kept one, of the window's size, is
+    // drawn upside down: a window's rows lie top first in memory, a
+    // target's bottom first, so turned over (the viewport and scissor from
+    // the top, the vertical scale negated and the other faces culled) it
+    // is rasterised at the window's very coordinates, to the same pixels,
+    // and lies in memory as the window does.
+    const bool fromCorner = target != nullptr && target == m_sceneTarget.get();
+    const bool turned = target != nullptr && !fromCorner;
+    if (fromCorner) {
         pass.AddViewport(0, 0, view.width, view.height);
-        pass.SetRenderTarget(target);
         m_blitX = view.x;
         m_blitY = backHeight - view.y - view.height;
+    } else if (turned) {
+        pass.AddViewport(view.x, view.y, view.width, view.height);
+        render::gl.FrontFace(GL_CW);
     } else {
         pass.AddViewport(view.x, backHeight - view.y - view.height, view.width, view.height);
-        pass.SetRenderTarget(nullptr);
     }
+    pass.SetRenderTarget(target);
+    const float turn = turned ? -1.0f : 1.0f;
     const float width = static_cast<float>(std::max(view.width, 1));
     const float height = static_cast<float>(std::max(view.height, 1));
     std::int32_t offset = 0;
@@ -232,13 +243,13 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context,
             pass.scissors.clear();
             if (change.clipWidth >= 0) {
                 // Bottom-up, in the target drawn to.
-                const bool own = target != nullptr;
+                const bool own = fromCorner;
                 const std::int32_t x = own ? change.clipX - view.x : change.clipX;
                 const std::int32_t top = own ? change.clipY - view.y : change.clipY;
                 const std::int32_t targetHeight = own ? view.height : backHeight;
-                pass.scissors.push_back(render::ScissorRect{x,
-                                                            targetHeight - top - change.clipHeight,
-                                                            change.clipWidth, change.clipHeight});
+                pass.scissors.push_back(render::ScissorRect{
+                    x, turned ? top : targetHeight - top - change.clipHeight, change.clipWidth,
+                    change.clipHeight});
             }
             continue;
         }
@@ -264,12 +275,13 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context,
         program.SetUniform4f(program.GetUniformLocation("skyboxColour"), m_skyColour[0],
                              m_skyColour[1], m_skyColour[2], m_skyColour[3]);
         program.SetUniform2f(program.GetUniformLocation("uInvViewportSize"), m_sceneInvViewport[0],
-                             m_sceneInvViewport[1]);
+                             turn * m_sceneInvViewport[1]);
         program.SetUniform2f(program.GetUniformLocation("uOriginShift"), m_sceneOriginShift[0],
-                             m_sceneOriginShift[1]);
+                             turn * m_sceneOriginShift[1]);
         context.DrawArrays(GL_TRIANGLES, offset, batch.vertexCount);
         offset += batch.vertexCount;
     }
+    if (turned) render::gl.FrontFace(GL_CCW);
 }
 
 }  // namespace mrth::tarnwick

@@ -115,6 +115,27 @@ void GpuRenderer::SetKeepsScene(bool on) {
     if (!on) ReleaseKeptScene();
 }
 
+void GpuRenderer::CopyKeptScene(const render::RenderTarget& target, std::int32_t width,
+                                std::int32_t height) {
+    // The viewport's rectangle, bottom-up, within the window: the scene
+    // drew nothing else.
+    // The viewport's rectangle within the window, from the top: the scene
+    // drew nothing else. The target holds it upside down, as the window's
+    // memory does, so turned over again it is a plain copy of rows.
+    const Rect& view = m_sceneViewport;
+    const std::int32_t left = std::max(view.x, 0);
+    const std::int32_t right = std::min(view.x + view.width, width);
+    const std::int32_t top = std::max(view.y, 0);
+    const std::int32_t bottom = std::min(view.y + view.height, height);
+    if (left >= right || top >= bottom) return;
+    GLint previous = 0;
+    render::gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target.FramebufferName());
+    render::gl.BlitFramebuffer(left, top, right, bottom, left, height - top, right, height - bottom,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 render::RenderTarget* GpuRenderer::EnsureKeptScene(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return nullptr;
     if (m_keptScene != nullptr && m_keptColour->Width() == static_cast<std::uint32_t>(width) &&
@@ -125,10 +146,13 @@ render::RenderTarget* GpuRenderer::EnsureKeptScene(std::int32_t width, std::int3
     render::TextureDesc desc;
     desc.width = static_cast<std::uint32_t>(width);
     desc.height = height;
-    desc.format = SceneColourFormat;
+    // The window's own texel layout: the copy is then a plain row copy.
+    desc.format = ArgbFormat;
+    desc.uploadLayout = true;
     auto colour = std::make_unique<render::Texture>();
     auto depth = std::make_unique<render::Texture>();
     if (!colour->Create2D(desc)) return nullptr;
+    desc.uploadLayout = false;
     desc.format = render::DepthStencilFormat;
     if (!depth->Create2D(desc)) return nullptr;
     colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
@@ -327,7 +351,7 @@ void GpuRenderer::DrawFrame() {
     // The scene's own target: the multisampled one, else the kept one.
     render::RenderTarget* target = m_sceneTarget.get();
     if (target == nullptr && sceneDraws && m_keepsScene) {
-        target = EnsureKeptScene(m_sceneViewport.width, m_sceneViewport.height);
+        target = EnsureKeptScene(width, height);
     }
     // Only the scene reads the back buffer's depth (the canvas layer does
     // not test it), so a frame drawing no scene there leaves it. Stencil
@@ -349,8 +373,9 @@ void GpuRenderer::DrawFrame() {
             scene.target = target;
             scene.version = m_sceneVersions[m_sceneDraw];
             scene.texturesVersion = m_sceneTexturesVersion;
-            scene.width = m_sceneViewport.width;
-            scene.height = m_sceneViewport.height;
+            scene.view = m_sceneViewport;
+            scene.width = width;
+            scene.height = height;
             scene.skyClear = record.useSkyColour != 0;
             std::copy(m_skyColour, m_skyColour + 4, scene.sky);
             scene.fog[0] = m_fogIntensity;
@@ -366,12 +391,16 @@ void GpuRenderer::DrawFrame() {
                 ScenePass(*context, target);
                 m_heldScene = sceneDraws ? scene : HeldScene{};
             }
-            m_blitX = m_sceneViewport.x;
-            m_blitY = height - m_sceneViewport.y - m_sceneViewport.height;
             context->SetScissor(false, 0, 0, 0, 0);
             context->SetRenderTarget(nullptr);
-            context->BlitRenderTarget(target, render::BlitColour,
-                                      render::BlitRegion{m_blitX, m_blitY});
+            if (target == m_sceneTarget.get()) {
+                m_blitX = m_sceneViewport.x;
+                m_blitY = height - m_sceneViewport.y - m_sceneViewport.height;
+                context->BlitRenderTarget(target, render::BlitColour,
+                                          render::BlitRegion{m_blitX, m_blitY});
+            } else {
+                CopyKeptScene(*target, width, height);
+            }
         } else {
             ScenePass(*context, nullptr);
         }
