@@ -56,6 +56,11 @@ using namespace std::chrono_literals;
 
 constexpr auto MeasureTime = 6s;
 constexpr auto SettleTime = 3s;
+// Logged in, as a player standing in the village sees it: the region
+// loaded, the villager strolling (the scene is drawn again only when it
+// changes), over a window as long as the /proc figures of the program.
+constexpr auto WorldSettleTime = 10s;
+constexpr auto WorldMeasureTime = 20s;
 constexpr auto Patience = 120s;
 
 std::uint64_t ProcessCpuNs() {
@@ -241,14 +246,15 @@ std::int32_t FramesDrawn(mrth::VethraClient& app) {
     return frames;
 }
 
-// The program's own frames for MeasureTime.
-Figures MeasureProgram(mrth::VethraClient& app) {
-    std::this_thread::sleep_for(SettleTime);
+// The program's own frames for measure after settle.
+Figures MeasureProgram(mrth::VethraClient& app, std::chrono::seconds settle,
+                       std::chrono::seconds measure) {
+    std::this_thread::sleep_for(settle);
     const std::int32_t frames0 = FramesDrawn(app);
     const auto threads0 = ThreadCpuNs();
     const std::uint64_t cpu0 = ProcessCpuNs();
     const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
-    std::this_thread::sleep_for(MeasureTime);
+    std::this_thread::sleep_for(measure);
     const std::int32_t frames1 = FramesDrawn(app);
     const std::uint64_t cpu1 = ProcessCpuNs();
     const std::uint64_t wall1 = mrth::os::MonotonicNanoseconds();
@@ -357,14 +363,14 @@ Run RunOnce() {
         if (!WaitFor(BenchClient::s_titleReady)) {
             run.error = "the title was not reached";
         } else {
-            run.title = MeasureProgram(*app);
+            run.title = MeasureProgram(*app, SettleTime, MeasureTime);
             run.bare = MeasureBare(*app, false);
             run.bareCanvas = MeasureBare(*app, true);
             BenchClient::s_logIn.store(true);
             if (!WaitFor(BenchClient::s_inGame)) {
                 run.error = "the world was not entered";
             } else {
-                run.world = MeasureProgram(*app);
+                run.world = MeasureProgram(*app, WorldSettleTime, WorldMeasureTime);
             }
         }
         app->RunOnMainThread([](mrth::Application& program) {
