@@ -12,7 +12,9 @@
 // servers are not counted; the X server is not counted either.
 //
 // Counters: fps, cores (CPU seconds per second), and on the client's rows
-// x_bare (its CPU time per frame / the bare frame's).
+// x_bare (its CPU time per frame / the bare frame's); main, logic and
+// raster split cores among the main thread, the logic thread and the
+// software rasteriser's threads (the rest is audio, network and loading).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -25,6 +27,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +56,11 @@ using namespace std::chrono_literals;
 
 constexpr auto MeasureTime = 6s;
 constexpr auto SettleTime = 3s;
+// Logged in, as a player standing in the village sees it: the region
+// loaded, the villager strolling (the scene is drawn again only when it
+// changes), over a window as long as the /proc figures of the program.
+constexpr auto WorldSettleTime = 10s;
+constexpr auto WorldMeasureTime = 20s;
 constexpr auto Patience = 120s;
 
 std::uint64_t ProcessCpuNs() {
@@ -65,7 +75,59 @@ struct Figures {
     double cpuMsPerFrame = 0;
     double fps = 0;
     double cores = 0;
+    // Cores of the main thread, the logic thread, the rasteriser's threads.
+    double mainCores = 0;
+    double logicCores = 0;
+    double rasterCores = 0;
 };
+
+enum class ThreadKind { Main, Logic, Raster, Other };
+
+ThreadKind KindOf(const std::string& name) {
+    if (name == "Main") return ThreadKind::Main;
+    if (name == "Logic thread") return ThreadKind::Logic;
+    if (name.rfind("llvmpipe", 0) == 0) return ThreadKind::Raster;
+    return ThreadKind::Other;
+}
+
+// CPU nanoseconds of every thread of this process by its id, with its kind:
+// the kernel's per-thread clock, read through the id-made clock id.
+std::map<long, std::pair<ThreadKind, std::uint64_t>> ThreadCpuNs() {
+    std::map<long, std::pair<ThreadKind, std::uint64_t>> threads;
+    DIR* const tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return threads;
+    while (const dirent* const entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0) continue;
+        std::ifstream comm("/proc/self/task/" + std::string(entry->d_name) + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        const auto clock = static_cast<clockid_t>((~static_cast<clockid_t>(tid) << 3) | 6);
+        timespec now{};
+        if (clock_gettime(clock, &now) != 0) continue;
+        threads[tid] = {KindOf(name), static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+                                          static_cast<std::uint64_t>(now.tv_nsec)};
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Each kind's cores between two readings over wallSeconds; a thread that
+// began in between counts from 0.
+void SplitByThread(const std::map<long, std::pair<ThreadKind, std::uint64_t>>& before,
+                   const std::map<long, std::pair<ThreadKind, std::uint64_t>>& after,
+                   double wallSeconds, Figures& figures) {
+    for (const auto& [tid, reading] : after) {
+        const auto earlier = before.find(tid);
+        const std::uint64_t start = earlier != before.end() ? earlier->second.second : 0;
+        const double cores =
+            static_cast<double>(reading.second - std::min(start, reading.second)) / 1e9 /
+            wallSeconds;
+        if (reading.first == ThreadKind::Main) figures.mainCores += cores;
+        if (reading.first == ThreadKind::Logic) figures.logicCores += cores;
+        if (reading.first == ThreadKind::Raster) figures.rasterCores += cores;
+    }
+}
 
 struct Run {
     std::string error;
@@ -95,7 +157,10 @@ public:
             close(ready[0]);
             close(stop[1]);
             std::string reason;
-            auto world = mrth::test::LocalWorld::Start({}, reason);
+            // The village scripts/run-client serves.
+            mrth::test::LocalWorld::Options options;
+            options.content = mrth::test::LocalWorld::Content::SampleWorld;
+            auto world = mrth::test::LocalWorld::Start(options, reason);
             const std::string answer = world ? "ok " + world->SettingsFile() : "no " + reason;
             (void)!write(ready[1], answer.data(), answer.size());
             close(ready[1]);
@@ -181,16 +246,19 @@ std::int32_t FramesDrawn(mrth::VethraClient& app) {
     return frames;
 }
 
-// The program's own frames for MeasureTime.
-Figures MeasureProgram(mrth::VethraClient& app) {
-    std::this_thread::sleep_for(SettleTime);
+// The program's own frames for measure after settle.
+Figures MeasureProgram(mrth::VethraClient& app, std::chrono::seconds settle,
+                       std::chrono::seconds measure) {
+    std::this_thread::sleep_for(settle);
     const std::int32_t frames0 = FramesDrawn(app);
+    const auto threads0 = ThreadCpuNs();
     const std::uint64_t cpu0 = ProcessCpuNs();
     const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
-    std::this_thread::sleep_for(MeasureTime);
+    std::this_thread::sleep_for(measure);
     const std::int32_t frames1 = FramesDrawn(app);
     const std::uint64_t cpu1 = ProcessCpuNs();
     const std::uint64_t wall1 = mrth::os::MonotonicNanoseconds();
+    const auto threads1 = ThreadCpuNs();
     Figures figures;
     const double frames = static_cast<double>(frames1 - frames0);
     if (frames <= 0) return figures;
@@ -199,6 +267,7 @@ Figures MeasureProgram(mrth::VethraClient& app) {
     figures.cpuMsPerFrame = static_cast<double>(cpu1 - cpu0) / 1e6 / frames;
     figures.fps = frames / wallSeconds;
     figures.cores = static_cast<double>(cpu1 - cpu0) / 1e9 / wallSeconds;
+    SplitByThread(threads0, threads1, wallSeconds, figures);
     return figures;
 }
 
@@ -253,6 +322,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
             mrth::os::MonotonicNanoseconds() +
             static_cast<std::uint64_t>(std::chrono::nanoseconds(SettleTime).count()) / 3;
         while (mrth::os::MonotonicNanoseconds() < settleUntil) frame(reference);
+        const auto threads0 = ThreadCpuNs();
         const std::uint64_t cpu0 = ProcessCpuNs();
         const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
         const std::uint64_t until =
@@ -265,6 +335,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
         const std::uint64_t cpu1 = ProcessCpuNs();
         const double wallSeconds =
             static_cast<double>(mrth::os::MonotonicNanoseconds() - wall0) / 1e9;
+        SplitByThread(threads0, ThreadCpuNs(), wallSeconds, figures);
         figures.measured = frames > 0;
         figures.cpuMsPerFrame = static_cast<double>(cpu1 - cpu0) / 1e6 / frames;
         figures.fps = frames / wallSeconds;
@@ -292,14 +363,14 @@ Run RunOnce() {
         if (!WaitFor(BenchClient::s_titleReady)) {
             run.error = "the title was not reached";
         } else {
-            run.title = MeasureProgram(*app);
+            run.title = MeasureProgram(*app, SettleTime, MeasureTime);
             run.bare = MeasureBare(*app, false);
             run.bareCanvas = MeasureBare(*app, true);
             BenchClient::s_logIn.store(true);
             if (!WaitFor(BenchClient::s_inGame)) {
                 run.error = "the world was not entered";
             } else {
-                run.world = MeasureProgram(*app);
+                run.world = MeasureProgram(*app, WorldSettleTime, WorldMeasureTime);
             }
         }
         app->RunOnMainThread([](mrth::Application& program) {
@@ -345,6 +416,9 @@ void Report(benchmark::State& state, const Figures& figures, const Figures* bare
     }
     state.counters["fps"] = figures.fps;
     state.counters["cores"] = figures.cores;
+    state.counters["main"] = figures.mainCores;
+    state.counters["logic"] = figures.logicCores;
+    state.counters["raster"] = figures.rasterCores;
     if (bare != nullptr && bare->measured) {
         state.counters["x_bare"] = figures.cpuMsPerFrame / bare->cpuMsPerFrame;
     }

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "../ProcessCpu.h"
 #include "core/IsaacRandom.h"
 #include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ScriptedPeer.h"
@@ -119,6 +120,7 @@ void BM_ReaderPacketsFromThePeer(benchmark::State& state) {
     }
     PacketBufferPools pools;
     std::uint64_t bodyBytes = 0;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         OutboundPacket request(BatchRequestType, pools);
         request.buffer().writeInt(0);
@@ -140,6 +142,7 @@ void BM_ReaderPacketsFromThePeer(benchmark::State& state) {
             }
         }
     }
+    cpu.Report();
     benchmark::DoNotOptimize(bodyBytes);
     state.SetItemsProcessed(state.iterations() * BatchPackets);
 }
@@ -180,6 +183,7 @@ void BM_RawRecvOfTheSameBytes(benchmark::State& state) {
         }
     });
     std::vector<std::uint8_t> receive(4096);
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         const std::uint8_t ask = 1;
         if (send(client, &ask, 1, MSG_NOSIGNAL) != 1) {
@@ -193,6 +197,7 @@ void BM_RawRecvOfTheSameBytes(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(receive.data());
     }
+    cpu.Report();
     shutdown(client, SHUT_RDWR);
     sender.join();
     close(client);

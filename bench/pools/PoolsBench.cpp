@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../ProcessCpu.h"
 #include "core/SharedObjectPool.h"
 #include "core/TPSingleton.h"
 #include "heap/AllocatorStack.h"
@@ -138,7 +139,9 @@ BENCHMARK(BM_NewDeleteMixedThreads)->Threads(4)->UseRealTime();
 
 void BM_PoolEnqueueRoundTrip(benchmark::State& state) {
     mrth::TPSingleton pool(Workers);
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) pool.Enqueue([] { return 1; }).get();
+    cpu.Report();
 }
 BENCHMARK(BM_PoolEnqueueRoundTrip)->UseRealTime();
 
@@ -146,11 +149,13 @@ void BM_PoolEmptyJobThroughput(benchmark::State& state) {
     mrth::TPSingleton pool(Workers);
     std::vector<std::future<void>> futures;
     futures.reserve(BatchJobs);
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < BatchJobs; ++i) futures.push_back(pool.Enqueue([] {}));
         for (auto& future : futures) future.get();
         futures.clear();
     }
+    cpu.Report();
     state.SetItemsProcessed(state.iterations() * BatchJobs);
 }
 BENCHMARK(BM_PoolEmptyJobThroughput)->UseRealTime();
@@ -224,21 +229,25 @@ private:
 void BM_BareThreadRoundTrip(benchmark::State& state) {
     BareHandOff handOff(Workers);
     std::uint64_t posted = 0;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         handOff.Post([&handOff] { handOff.MarkDone(); });
         handOff.WaitForDone(++posted);
     }
+    cpu.Report();
 }
 BENCHMARK(BM_BareThreadRoundTrip)->UseRealTime();
 
 void BM_BareThreadEmptyJobThroughput(benchmark::State& state) {
     BareHandOff handOff(Workers);
     std::uint64_t posted = 0;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < BatchJobs; ++i) handOff.Post([&handOff] { handOff.MarkDone(); });
         posted += BatchJobs;
         handOff.WaitForDone(posted);
     }
+    cpu.Report();
     state.SetItemsProcessed(state.iterations() * BatchJobs);
 }
 BENCHMARK(BM_BareThreadEmptyJobThroughput)->UseRealTime();
@@ -249,6 +258,7 @@ void BM_BareThreadFutureThroughput(benchmark::State& state) {
     BareHandOff handOff(Workers);
     std::vector<std::future<void>> futures;
     futures.reserve(BatchJobs);
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         for (int i = 0; i < BatchJobs; ++i) {
             auto task = std::make_shared<std::packaged_task<void()>>([] {});
@@ -258,6 +268,7 @@ void BM_BareThreadFutureThroughput(benchmark::State& state) {
         for (auto& future : futures) future.get();
         futures.clear();
     }
+    cpu.Report();
     state.SetItemsProcessed(state.iterations() * BatchJobs);
 }
 BENCHMARK(BM_BareThreadFutureThroughput)->UseRealTime();

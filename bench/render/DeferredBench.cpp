@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "../ProcessCpu.h"
 #include "core/Event.h"
 #include "hal/render/DrawCall.h"
 #include "hal/render/GlDispatch.h"
@@ -218,8 +219,10 @@ BENCHMARK(BM_DirectFromPlainRecords100kDraws)->Unit(benchmark::kMillisecond)->Us
 void BM_RunOnRenderThreadRoundTrip(benchmark::State& state) {
     ImmediateRenderContext& main = TheDevice().Main();
     int calls = 0;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state)
         main.RunOnRenderThread([&calls](ImmediateRenderContext&) { ++calls; }, false);
+    cpu.Report();
     benchmark::DoNotOptimize(calls);
 }
 BENCHMARK(BM_RunOnRenderThreadRoundTrip)->UseRealTime();
@@ -244,6 +247,7 @@ void BM_PromiseFutureRoundTrip(benchmark::State& state) {
         }
     });
     int calls = 0;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         std::promise<void> done;
         std::future<void> finished = done.get_future();
@@ -257,6 +261,7 @@ void BM_PromiseFutureRoundTrip(benchmark::State& state) {
         wake.notify_one();
         finished.wait();
     }
+    cpu.Report();
     {
         const std::lock_guard lock(mutex);
         stop = true;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "../ProcessCpu.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr int FramesPerRun = 2000;
 
 void BM_PresenterHandOver(benchmark::State& state) {
     mrth::tarnwick::FramePresenter presenter;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         std::thread drawer([&presenter] {
             for (int frame = 0; frame < FramesPerRun; ++frame) (void)presenter.endFrame();
@@ -29,6 +31,7 @@ void BM_PresenterHandOver(benchmark::State& state) {
         for (int frame = 0; frame < FramesPerRun; ++frame) (void)presenter.present(false);
         drawer.join();
     }
+    cpu.Report();
     presenter.shutdown();
     state.SetItemsProcessed(state.iterations() * FramesPerRun);
 }
@@ -36,6 +39,7 @@ BENCHMARK(BM_PresenterHandOver)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_StdBarrierHandOver(benchmark::State& state) {
     std::barrier meeting(2);
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         std::thread drawer([&meeting] {
             for (int frame = 0; frame < FramesPerRun; ++frame) meeting.arrive_and_wait();
@@ -43,6 +47,7 @@ void BM_StdBarrierHandOver(benchmark::State& state) {
         for (int frame = 0; frame < FramesPerRun; ++frame) meeting.arrive_and_wait();
         drawer.join();
     }
+    cpu.Report();
     state.SetItemsProcessed(state.iterations() * FramesPerRun);
 }
 BENCHMARK(BM_StdBarrierHandOver)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -75,6 +80,7 @@ private:
 
 void BM_BareBarrierHandOver(benchmark::State& state) {
     BareBarrier meeting;
+    mrth::bench::ProcessCpu cpu(state);
     for (auto _ : state) {
         std::thread drawer([&meeting] {
             for (int frame = 0; frame < FramesPerRun; ++frame) meeting.ArriveAndWait();
@@ -82,6 +88,7 @@ void BM_BareBarrierHandOver(benchmark::State& state) {
         for (int frame = 0; frame < FramesPerRun; ++frame) meeting.ArriveAndWait();
         drawer.join();
     }
+    cpu.Report();
     state.SetItemsProcessed(state.iterations() * FramesPerRun);
 }
 BENCHMARK(BM_BareBarrierHandOver)->UseRealTime()->Unit(benchmark::kMillisecond);

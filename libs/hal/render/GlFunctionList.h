@@ -36,6 +36,7 @@
     X(StencilFuncSeparate, glStencilFuncSeparate)                                 \
     X(StencilOpSeparate, glStencilOpSeparate)                                     \
     X(CullFace, glCullFace)                                                       \
+    X(FrontFace, glFrontFace)                                                     \
     X(PolygonOffset, glPolygonOffset)                                             \
     X(PolygonMode, glPolygonMode)                                                 \
     X(LineWidth, glLineWidth)                                                     \

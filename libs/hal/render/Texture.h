@@ -36,6 +36,11 @@ struct TextureDesc {
     bool carriedFlag = false;        // copied along, not read here
     std::uint64_t carriedValue = 0;  // copied along, not read here
     bool linearCpuCached = false;
+    // Allocated with the format's own upload layout (pixel format and type)
+    // rather than as immutable storage: a software driver then keeps the
+    // texels as uploaded, and copies to a window of that layout are plain
+    // row copies.
+    bool uploadLayout = false;
 };
 
 // Level images of one 2D image or cube face: entry i is level i (null: none).

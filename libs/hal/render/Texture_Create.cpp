@@ -79,7 +79,7 @@ bool Texture::Create2D(const TextureDesc& desc, TextureLevels levels, std::size_
 
     if (desc.samples < 2) {
         const void* const base = levels.empty() ? nullptr : levels[0];
-        if (HasStorage()) {
+        if (HasStorage() && !desc.uploadLayout) {
             gl.TexStorage2D(target, Size(m_mipCount), info.storageFormat, Size(width),
                             Size(height));
             if (base != nullptr) UpdateRegion(0, 0, 0, width, height, desc.format, base);

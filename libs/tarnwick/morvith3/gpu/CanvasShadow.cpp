@@ -80,6 +80,8 @@ std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t t
     // colour is drawn opaque), and transparent black ones.
     std::uint32_t partial = 0;
     std::uint32_t clear = 0;
+    // Pixels with alpha other than 255.
+    std::uint32_t unsolid = 0;
     for (std::int32_t r = 0; r < rows; ++r) {
         const std::uint32_t* const row =
             pixels + static_cast<std::size_t>(top + r) * static_cast<std::size_t>(m_width) +
@@ -96,6 +98,7 @@ std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t t
         __m128i anyVector = zero;
         __m128i partialVector = zero;
         __m128i clearVector = zero;
+        __m128i solidVector = _mm_set1_epi32(-1);
         for (; i + 4 <= columns; i += 4) {
             const __m128i pixels4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
             const __m128i alpha = _mm_srli_epi32(pixels4, 24);
@@ -104,10 +107,12 @@ std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t t
                 partialVector,
                 _mm_and_si128(_mm_cmpgt_epi32(alpha, zero), _mm_cmplt_epi32(alpha, full)));
             clearVector = _mm_or_si128(clearVector, _mm_cmpeq_epi32(pixels4, zero));
+            solidVector = _mm_and_si128(solidVector, _mm_cmpeq_epi32(alpha, full));
         }
         any |= static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi32(anyVector, zero)) != 0xFFFF);
         partial |= static_cast<std::uint32_t>(_mm_movemask_epi8(partialVector));
         clear |= static_cast<std::uint32_t>(_mm_movemask_epi8(clearVector));
+        unsolid |= static_cast<std::uint32_t>(_mm_movemask_epi8(solidVector) != 0xFFFF);
 #endif
         for (; i < columns; ++i) {
             const std::uint32_t pixel = row[i];
@@ -115,11 +120,13 @@ std::uint8_t CanvasShadow::TileFlags(const std::uint32_t* pixels, std::int32_t t
             any |= pixel;
             partial |= static_cast<std::uint32_t>(alpha - 1u < 254u);
             clear |= static_cast<std::uint32_t>(pixel == 0);
+            unsolid |= static_cast<std::uint32_t>(alpha != 255u);
         }
     }
     if (any == 0) return 0;
     return static_cast<std::uint8_t>(TileContent | (partial != 0 ? TilePartial : 0) |
-                                     (clear != 0 ? TileClear : 0));
+                                     (clear != 0 ? TileClear : 0) |
+                                     (unsolid == 0 ? TileSolid : 0));
 }
 
 void CanvasShadow::FindContentTiles(const std::uint32_t* pixels, bool classify) {
@@ -238,6 +245,15 @@ void CanvasShadow::Summarise() {
     if (!m_contentChanged) return;
     MergeTiles(m_contentTiles, m_across, m_down, m_width, m_height, 0, m_contentRects, m_open,
                m_nextOpen);
+    for (const bool solid : {true, false}) {
+        m_kindTiles.resize(m_contentTiles.size());
+        for (std::size_t i = 0; i < m_contentTiles.size(); ++i) {
+            const std::uint8_t flags = m_contentTiles[i];
+            m_kindTiles[i] = flags != 0 && ((flags & TileSolid) != 0) == solid ? 1 : 0;
+        }
+        MergeTiles(m_kindTiles, m_across, m_down, m_width, m_height, 0,
+                   solid ? m_solidRects : m_mixedRects, m_open, m_nextOpen);
+    }
     m_partialTiles = 0;
     m_clearTiles = 0;
     for (const std::uint8_t flags : m_contentTiles) {
@@ -250,6 +266,16 @@ void CanvasShadow::Summarise() {
 const std::vector<Rect>& CanvasShadow::ContentRects() {
     Summarise();
     return m_contentRects;
+}
+
+const std::vector<Rect>& CanvasShadow::SolidRects() {
+    Summarise();
+    return m_solidRects;
+}
+
+const std::vector<Rect>& CanvasShadow::MixedRects() {
+    Summarise();
+    return m_mixedRects;
 }
 
 bool CanvasShadow::ContentDrawsOpaque(bool overTransparentBlack) {

@@ -30,6 +30,12 @@ public:
     // over the scene, so the rest of the canvas need not be drawn.
     const std::vector<Rect>& ContentRects();
 
+    // The content tiles split in two, as few rectangles each, top to
+    // bottom: those whose every pixel is opaque (alpha 255), which show the
+    // same copied as drawn, and the rest.
+    const std::vector<Rect>& SolidRects();
+    const std::vector<Rect>& MixedRects();
+
     // Drawing those rectangles blended gives what drawing them unblended
     // gives: no pixel of them has an alpha strictly between 0 and 255 (an
     // alpha of 0 with any colour is drawn opaque), and either none is
@@ -47,6 +53,8 @@ private:
     static constexpr std::uint8_t TileContent = 1;
     static constexpr std::uint8_t TilePartial = 2;
     static constexpr std::uint8_t TileClear = 4;
+    // Every pixel has alpha 255.
+    static constexpr std::uint8_t TileSolid = 8;
     // Over the canvas pixels (m_width x m_height); 0 for no content.
     // Without classify only content is looked for (and reported partial).
     std::uint8_t TileFlags(const std::uint32_t* pixels, std::int32_t tileX, std::int32_t tileY,
@@ -66,6 +74,10 @@ private:
     std::vector<std::uint8_t> m_changedTiles;
     std::vector<std::uint8_t> m_contentTiles;
     std::vector<Rect> m_contentRects;
+    std::vector<Rect> m_solidRects;
+    std::vector<Rect> m_mixedRects;
+    // Scratch of the summary: one kind of tile set.
+    std::vector<std::uint8_t> m_kindTiles;
     std::uint32_t m_partialTiles = 0;
     std::uint32_t m_clearTiles = 0;
     bool m_contentChanged = false;

@@ -25,6 +25,7 @@ struct DrawBatch {
     // Plain batches: drawn with blending off, which changes none of their
     // pixels.
     bool opaque = false;
+    friend bool operator==(const DrawBatch&, const DrawBatch&) = default;
 };
 
 }  // namespace mrth::tarnwick

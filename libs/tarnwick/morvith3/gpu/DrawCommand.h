@@ -27,6 +27,7 @@ struct ViewportChange {
     std::int32_t clipY;
     std::int32_t clipWidth;
     std::int32_t clipHeight;
+    friend bool operator==(const ViewportChange&, const ViewportChange&) = default;
 };
 
 // What one command gave the batch builder.

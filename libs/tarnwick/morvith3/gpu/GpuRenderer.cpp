@@ -111,6 +111,7 @@ GpuRenderer* GpuRenderer::Instance() {
 }
 
 void GpuRenderer::FillBatchStates() {
+
     for (std::size_t kind = 0; kind < m_batchStates.size(); ++kind) {
         render::DepthStencilState& state = m_batchStates[kind];
         state.depthTest = 1;
@@ -175,6 +176,11 @@ void GpuRenderer::DestroyResources() {
         released = buffer.name != 0 || released;
         render::BufferInterface::Destroy(buffer, GL_ARRAY_BUFFER);
     }
+    for (std::size_t side = 0; side < m_uiFramebuffers.size(); ++side) {
+        released = m_uiFramebuffers[side] != 0 || released;
+        ReleaseUiFramebuffer(side);
+        m_uiCopies[side].clear();
+    }
     for (std::unique_ptr<render::Texture>* texture :
          {&m_atlas, &m_colourTable, &m_uiTextures[0], &m_uiTextures[1]}) {
         released = *texture != nullptr || released;
@@ -186,8 +192,9 @@ void GpuRenderer::DestroyResources() {
     DestroySceneBuffers();
     released = m_unpackBuffers[0].name != 0 || m_unpackBuffers[1].name != 0 || released;
     DestroyUnpackBuffers();
-    released = m_sceneTarget != nullptr || released;
+    released = m_sceneTarget != nullptr || m_keptScene != nullptr || released;
     ReleaseSceneTarget();
+    ReleaseKeptScene();
     // Taken before it is deleted (which stops and joins its task), so a
     // second call deletes nothing.
     std::unique_ptr<DornWorkerThread> worker = std::move(m_cacheWorker);

@@ -124,8 +124,20 @@ public:
     static std::int32_t SampleCountFor(std::int32_t exponent, std::int32_t maxSamples);
     std::int32_t SampleCount() const { return m_sampleCount; }
     bool MultisampleRequested() const { return m_multisample; }
-    // The scene goes to its own target exactly while this exists.
+    // The multisampled scene's target, while multisampling is on.
     const render::RenderTarget* SceneTarget() const { return m_sceneTarget.get(); }
+    // Without multisampling the scene is drawn into a target of its own as
+    // well, which keeps it: a frame whose scene would draw what the target
+    // holds (the same vertices, batches, uniforms and textures) only copies
+    // it. Either target's scene is drawn again only when that changed.
+    const render::RenderTarget* KeptSceneTarget() const { return m_keptScene.get(); }
+    // Off: the scene is drawn straight to the back buffer every frame, as
+    // without a kept target (for comparing the two).
+    void SetKeepsScene(bool on);
+    // Scene passes drawn, and canvas rectangles copied, since the renderer
+    // was made.
+    std::uint64_t ScenePassesDrawn() const { return m_scenePasses; }
+    std::uint64_t CanvasCopiesMade() const { return m_canvasCopies; }
 
     // --- Frame step (main thread) --------------------------------------
     void SetSkyColour(const float rgba[4]);
@@ -175,6 +187,8 @@ public:
     std::uint32_t SceneDrawSelector() const { return m_sceneDraw; }
     std::size_t UiDrawVertexCount() const { return m_uiStaging[m_uiDraw].size() / 2; }
     const std::vector<float>& UiDrawVertices() const { return m_uiStaging[m_uiDraw]; }
+    // The canvas rectangles the draw copies to the window rather than draws.
+    const std::vector<Rect>& UiDrawCopies() const { return m_uiCopies[m_uiDraw]; }
     const render::Texture* Atlas() const { return m_atlas.get(); }
     const render::Texture* ColourTable() const { return m_colourTable.get(); }
     const render::Texture* UiDrawTexture() const { return m_uiTextures[m_uiDraw].get(); }
@@ -214,13 +228,26 @@ private:
     void CreateTextures();
     void FillBatchStates();
     void UiPass(render::ImmediateRenderContext& context);
-    void ScenePass(render::ImmediateRenderContext& context);
+    // The canvas's opaque tiles may be copied to the window, not drawn: it
+    // is placed unscaled and drawn by the plain interface program.
+    bool CanvasCopies(std::int32_t width, std::int32_t height) const;
+    void CopyCanvasTiles(render::ImmediateRenderContext& context);
+    void ReleaseUiFramebuffer(std::size_t side);
+    // Into target (its corner at the viewport's) or, when null, the back buffer.
+    void ScenePass(render::ImmediateRenderContext& context, render::RenderTarget* target);
+    // The kept target at the window's size, made when needed; null when it
+    // cannot be.
+    render::RenderTarget* EnsureKeptScene(std::int32_t width, std::int32_t height);
+    // The kept target's viewport rectangle to the same place of the back buffer.
+    void CopyKeptScene(const render::RenderTarget& target, std::int32_t width, std::int32_t height);
+    void ReleaseKeptScene();
     // The scene pass has buffers to draw and its program.
     bool ScenePassDraws() const;
     render::GpuBuffer& AcquireVertexBuffer();
-    // Where the current build buffer's vertices go (mapped or staged).
-    SceneVertex* OpenBuildBuffer(render::GpuBuffer& buffer);
-    void FinishBuildBuffer(render::GpuBuffer& buffer);
+    // Where the current build buffer's vertices go: the build side's copy,
+    // from its vertex `base`; sent to the buffer when it is finished.
+    SceneVertex* OpenBuildBuffer(std::size_t base);
+    void FinishBuildBuffer(render::GpuBuffer& buffer, std::size_t base, std::uint32_t used);
     void DestroySceneBuffers();
     void ReleaseSceneTarget();
     void UploadTiles(const std::uint32_t* pixels, std::int32_t width, std::int32_t height);
@@ -256,6 +283,10 @@ private:
     // Per side: the canvas layer draws the same unblended, over anything /
     // over transparent black (CanvasShadow::ContentDrawsOpaque).
     std::array<std::array<bool, 2>, 2> m_uiOpaque{};
+    // Per side: the canvas rectangles copied rather than drawn, and the
+    // framebuffer they are read through (0 while none was made).
+    std::array<std::vector<Rect>, 2> m_uiCopies;
+    std::array<std::uint32_t, 2> m_uiFramebuffers{};
     // This frame's back buffer is transparent black under the canvas layer.
     bool m_uiOverTransparent = false;
     std::uint32_t m_uiDraw = 0;
@@ -282,10 +313,44 @@ private:
     std::array<std::vector<std::unique_ptr<render::GpuBuffer>>, 2> m_sceneBuffers;
     std::vector<std::unique_ptr<render::GpuBuffer>> m_freeBuffers;
     std::array<std::vector<DrawBatch>, 2> m_batches;
-    std::vector<SceneVertex> m_sceneStaging;
+    // Each side's vertices as built, whether or not buffers map: a build
+    // equal to the draw side's takes its version, so a target holding that
+    // version's scene need not draw it again.
+    struct VertexCopy {
+        std::unique_ptr<SceneVertex[]> data;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+    std::array<VertexCopy, 2> m_sceneCopies;
+    std::array<std::uint64_t, 2> m_sceneVersions{};
+    std::uint64_t m_lastSceneVersion = 0;
+    // Counts writes of the atlas and the colour table.
+    std::uint64_t m_sceneTexturesVersion = 0;
+    // Everything a drawn scene pass depends on besides the GL state of the
+    // batch kinds, which never changes.
+    struct HeldScene {
+        const render::RenderTarget* target = nullptr;
+        std::uint64_t version = 0;
+        std::uint64_t texturesVersion = 0;
+        Rect view;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        bool skyClear = false;
+        float sky[4] = {};
+        float fog[2] = {};
+        float invViewport[2] = {};
+        float originShift[2] = {};
+        friend bool operator==(const HeldScene&, const HeldScene&) = default;
+    };
+    HeldScene m_heldScene;
+    std::shared_ptr<render::RenderTarget> m_keptScene;
+    std::unique_ptr<render::Texture> m_keptColour;
+    std::unique_ptr<render::Texture> m_keptDepth;
+    bool m_keepsScene = true;
+    std::uint64_t m_scenePasses = 0;
+    std::uint64_t m_canvasCopies = 0;
     float m_sceneInvViewport[2] = {0.0f, 0.0f};
     float m_sceneOriginShift[2] = {0.0f, 0.0f};
-    bool m_stagingInUse = false;
     ModelDrawCache m_modelCache;
     std::uint32_t m_sceneDraw = 0;
     std::uint32_t m_sceneBuild = 1;

@@ -3,9 +3,12 @@
 // and draw batches, and the scene pass draws them with the Triangle
 // program.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "hal/render/BufferInterface.h"
 #include "hal/render/DrawCall.h"
+#include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/StandardStates.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
@@ -37,33 +40,27 @@ render::GpuBuffer& GpuRenderer::AcquireVertexBuffer() {
     return *build.back();
 }
 
-SceneVertex* GpuRenderer::OpenBuildBuffer(render::GpuBuffer& buffer) {
-    if (m_mappedBuffers && buffer.name != 0) {
-        void* const mapped = render::BufferInterface::Map(
-            buffer, "scene vertices", GL_ARRAY_BUFFER, GL_STATIC_DRAW, GL_DYNAMIC_DRAW,
-            render::BufferMapType::WriteInvalidateBuffer, 0, SceneVertexBufferBytes);
-        if (mapped != nullptr) return static_cast<SceneVertex*>(mapped);
+SceneVertex* GpuRenderer::OpenBuildBuffer(std::size_t base) {
+    VertexCopy& copy = m_sceneCopies[m_sceneBuild];
+    const std::size_t needed = base + SceneVerticesPerBuffer;
+    if (copy.capacity < needed) {
+        auto grown = std::make_unique_for_overwrite<SceneVertex[]>(needed);
+        if (copy.size != 0) std::copy_n(copy.data.get(), copy.size, grown.get());
+        copy.data = std::move(grown);
+        copy.capacity = needed;
     }
-    if (m_sceneStaging.size() < SceneVerticesPerBuffer)
-        m_sceneStaging.resize(SceneVerticesPerBuffer);
-    m_stagingInUse = true;
-    return m_sceneStaging.data();
+    return copy.data.get() + base;
 }
 
-void GpuRenderer::FinishBuildBuffer(render::GpuBuffer& buffer) {
-    if (!m_stagingInUse) {
-        (void)render::BufferInterface::Unmap(buffer, "scene vertices", GL_ARRAY_BUFFER);
-        return;
-    }
-    if (buffer.name != 0) {
-        const std::size_t bytes = std::min<std::size_t>(
-            SceneVertexBufferBytes, m_sceneStaging.size() * sizeof(SceneVertex));
-        (void)render::BufferInterface::Update(buffer, "scene vertices", GL_ARRAY_BUFFER,
-                                              GL_DYNAMIC_DRAW, 0, static_cast<std::uint32_t>(bytes),
-                                              m_sceneStaging.data(),
-                                              render::BufferUpdateType::InvalidateBuffer);
-    }
-    m_stagingInUse = false;
+void GpuRenderer::FinishBuildBuffer(render::GpuBuffer& buffer, std::size_t base,
+                                    std::uint32_t used) {
+    VertexCopy& copy = m_sceneCopies[m_sceneBuild];
+    copy.size = base + used;
+    if (buffer.name == 0 || used == 0) return;
+    (void)render::BufferInterface::Update(
+        buffer, "scene vertices", GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, 0,
+        static_cast<std::uint32_t>(used * sizeof(SceneVertex)), copy.data.get() + base,
+        render::BufferUpdateType::InvalidateBuffer);
 }
 
 void GpuRenderer::BuildBatches(bool rebuild) {
@@ -86,6 +83,8 @@ void GpuRenderer::BuildBatches(bool rebuild) {
     std::vector<DrawBatch>& batches = m_batches[m_sceneBuild];
     batches.clear();
     std::uint64_t total = 0;
+    m_sceneCopies[m_sceneBuild].size = 0;
+    std::size_t base = 0;
 
     render::GpuBuffer* current = nullptr;
     SceneVertex* vertices = nullptr;
@@ -98,9 +97,10 @@ void GpuRenderer::BuildBatches(bool rebuild) {
         ExecuteResult result = DrawCommand::execute(command, vertices, used, record, m_modelCache,
                                                     capacity, &m_atlasOpacity);
         if (result.kind == ExecuteResult::NoRoom) {
-            if (current != nullptr) FinishBuildBuffer(*current);
+            if (current != nullptr) FinishBuildBuffer(*current, base, used);
+            base = m_sceneCopies[m_sceneBuild].size;
             current = &AcquireVertexBuffer();
-            vertices = OpenBuildBuffer(*current);
+            vertices = OpenBuildBuffer(base);
             total += used;
             ++ordinal;
             used = 0;
@@ -150,10 +150,20 @@ void GpuRenderer::BuildBatches(bool rebuild) {
             mergeKind = ExecuteResult::Nothing;
         }
     }
-    if (current != nullptr) FinishBuildBuffer(*current);
+    if (current != nullptr) FinishBuildBuffer(*current, base, used);
     total += used;
     m_sceneVertexCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(total, UINT32_MAX));
     record.viewportZoom = 0;
+
+    // The same scene as the draw side's keeps its version.
+    const VertexCopy& built = m_sceneCopies[m_sceneBuild];
+    const VertexCopy& shown = m_sceneCopies[m_sceneDraw];
+    const bool same = m_sceneVersions[m_sceneDraw] != 0 && built.size == shown.size &&
+                      batches == m_batches[m_sceneDraw] &&
+                      (built.size == 0 ||
+                       std::memcmp(built.data.get(), shown.data.get(),
+                                   built.size * sizeof(SceneVertex)) == 0);
+    m_sceneVersions[m_sceneBuild] = same ? m_sceneVersions[m_sceneDraw] : ++m_lastSceneVersion;
 }
 
 void GpuRenderer::DestroySceneBuffers() {
@@ -164,6 +174,8 @@ void GpuRenderer::DestroySceneBuffers() {
         list->clear();
     }
     for (std::vector<DrawBatch>& batches : m_batches) batches.clear();
+    for (VertexCopy& copy : m_sceneCopies) copy = {};
+    m_sceneVersions = {};
 }
 
 bool GpuRenderer::ScenePassDraws() const {
@@ -171,8 +183,10 @@ bool GpuRenderer::ScenePassDraws() const {
            m_triangleProgram.GetState() == render::ShaderProgram::Ready;
 }
 
-void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
+void GpuRenderer::ScenePass(render::ImmediateRenderContext& context,
+                            render::RenderTarget* target) {
     if (!ScenePassDraws()) return;
+    ++m_scenePasses;
     const std::vector<std::unique_ptr<render::GpuBuffer>>& buffers = m_sceneBuffers[m_sceneDraw];
     const render::StandardStates& presets = render::EnsureStandardStates();
     render::ShaderProgram& program = m_triangleProgram;
@@ -194,17 +208,27 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
     const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
     const Rect& view = m_sceneViewport;
     render::RenderPassState& pass = call.Pass();
-    if (m_sceneTarget != nullptr) {
-        // Into the scene's own target from its corner; copied to the
-        // viewport's place afterwards.
+    // The multisampled target is drawn from its corner and copied to the
+    // viewport's place afterwards. The kept one, of the window's size, is
+    // drawn upside down: a window's rows lie top first in memory, a
+    // target's bottom first, so turned over (the viewport and scissor from
+    // the top, the vertical scale negated and the other faces culled) it
+    // is rasterised at the window's very coordinates, to the same pixels,
+    // and lies in memory as the window does.
+    const bool fromCorner = target != nullptr && target == m_sceneTarget.get();
+    const bool turned = target != nullptr && !fromCorner;
+    if (fromCorner) {
         pass.AddViewport(0, 0, view.width, view.height);
-        pass.SetRenderTarget(m_sceneTarget.get());
         m_blitX = view.x;
         m_blitY = backHeight - view.y - view.height;
+    } else if (turned) {
+        pass.AddViewport(view.x, view.y, view.width, view.height);
+        render::gl.FrontFace(GL_CW);
     } else {
         pass.AddViewport(view.x, backHeight - view.y - view.height, view.width, view.height);
-        pass.SetRenderTarget(nullptr);
     }
+    pass.SetRenderTarget(target);
+    const float turn = turned ? -1.0f : 1.0f;
     const float width = static_cast<float>(std::max(view.width, 1));
     const float height = static_cast<float>(std::max(view.height, 1));
     std::int32_t offset = 0;
@@ -219,13 +243,13 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
             pass.scissors.clear();
             if (change.clipWidth >= 0) {
                 // Bottom-up, in the target drawn to.
-                const bool own = m_sceneTarget != nullptr;
+                const bool own = fromCorner;
                 const std::int32_t x = own ? change.clipX - view.x : change.clipX;
                 const std::int32_t top = own ? change.clipY - view.y : change.clipY;
                 const std::int32_t targetHeight = own ? view.height : backHeight;
-                pass.scissors.push_back(render::ScissorRect{x,
-                                                            targetHeight - top - change.clipHeight,
-                                                            change.clipWidth, change.clipHeight});
+                pass.scissors.push_back(render::ScissorRect{
+                    x, turned ? top : targetHeight - top - change.clipHeight, change.clipWidth,
+                    change.clipHeight});
             }
             continue;
         }
@@ -251,12 +275,13 @@ void GpuRenderer::ScenePass(render::ImmediateRenderContext& context) {
         program.SetUniform4f(program.GetUniformLocation("skyboxColour"), m_skyColour[0],
                              m_skyColour[1], m_skyColour[2], m_skyColour[3]);
         program.SetUniform2f(program.GetUniformLocation("uInvViewportSize"), m_sceneInvViewport[0],
-                             m_sceneInvViewport[1]);
+                             turn * m_sceneInvViewport[1]);
         program.SetUniform2f(program.GetUniformLocation("uOriginShift"), m_sceneOriginShift[0],
-                             m_sceneOriginShift[1]);
+                             turn * m_sceneOriginShift[1]);
         context.DrawArrays(GL_TRIANGLES, offset, batch.vertexCount);
         offset += batch.vertexCount;
     }
+    if (turned) render::gl.FrontFace(GL_CCW);
 }
 
 }  // namespace mrth::tarnwick

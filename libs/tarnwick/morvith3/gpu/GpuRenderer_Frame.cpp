@@ -60,11 +60,14 @@ void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
             continue;
         }
         texture.reset();
+        ReleaseUiFramebuffer(side);
         m_uiShadows[side].Reset();
         render::TextureDesc desc;
         desc.width = static_cast<std::uint32_t>(width);
         desc.height = height;
         desc.format = ArgbFormat;
+        // Kept as uploaded, so its opaque tiles copy to the window row by row.
+        desc.uploadLayout = true;
         auto made = std::make_unique<render::Texture>();
         if (!made->Create2D(desc)) continue;
         made->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
@@ -90,10 +93,79 @@ void GpuRenderer::EnsureUiTargets(std::int32_t width, std::int32_t height) {
 }
 
 void GpuRenderer::ReleaseSceneTarget() {
-    if (m_sceneTarget != nullptr) m_sceneTarget->Destroy();
+    if (m_sceneTarget == nullptr) return;
+    m_sceneTarget->Destroy();
     m_sceneTarget.reset();
     m_sceneColour.reset();
     m_sceneDepth.reset();
+    m_heldScene = {};
+}
+
+void GpuRenderer::ReleaseKeptScene() {
+    if (m_keptScene == nullptr) return;
+    m_keptScene->Destroy();
+    m_keptScene.reset();
+    m_keptColour.reset();
+    m_keptDepth.reset();
+    m_heldScene = {};
+}
+
+void GpuRenderer::SetKeepsScene(bool on) {
+    m_keepsScene = on;
+    if (!on) ReleaseKeptScene();
+}
+
+void GpuRenderer::CopyKeptScene(const render::RenderTarget& target, std::int32_t width,
+                                std::int32_t height) {
+    // The viewport's rectangle, bottom-up, within the window: the scene
+    // drew nothing else.
+    // The viewport's rectangle within the window, from the top: the scene
+    // drew nothing else. The target holds it upside down, as the window's
+    // memory does, so turned over again it is a plain copy of rows.
+    const Rect& view = m_sceneViewport;
+    const std::int32_t left = std::max(view.x, 0);
+    const std::int32_t right = std::min(view.x + view.width, width);
+    const std::int32_t top = std::max(view.y, 0);
+    const std::int32_t bottom = std::min(view.y + view.height, height);
+    if (left >= right || top >= bottom) return;
+    GLint previous = 0;
+    render::gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target.FramebufferName());
+    render::gl.BlitFramebuffer(left, top, right, bottom, left, height - top, right, height - bottom,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
+render::RenderTarget* GpuRenderer::EnsureKeptScene(std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return nullptr;
+    if (m_keptScene != nullptr && m_keptColour->Width() == static_cast<std::uint32_t>(width) &&
+        m_keptColour->Height() == static_cast<std::uint32_t>(height)) {
+        return m_keptScene.get();
+    }
+    ReleaseKeptScene();
+    render::TextureDesc desc;
+    desc.width = static_cast<std::uint32_t>(width);
+    desc.height = height;
+    // The window's own texel layout: the copy is then a plain row copy.
+    desc.format = ArgbFormat;
+    desc.uploadLayout = true;
+    auto colour = std::make_unique<render::Texture>();
+    auto depth = std::make_unique<render::Texture>();
+    if (!colour->Create2D(desc)) return nullptr;
+    desc.uploadLayout = false;
+    desc.format = render::DepthStencilFormat;
+    if (!depth->Create2D(desc)) return nullptr;
+    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
+    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
+    target->InitEmpty();
+    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
+        target->Destroy();
+        return nullptr;
+    }
+    m_keptColour = std::move(colour);
+    m_keptDepth = std::move(depth);
+    m_keptScene = std::move(target);
+    return m_keptScene.get();
 }
 
 void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
@@ -113,6 +185,8 @@ void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
         return;
     }
     ReleaseSceneTarget();
+    // The multisampled target keeps the scene from here on.
+    ReleaseKeptScene();
     render::TextureDesc desc;
     desc.width = static_cast<std::uint32_t>(width);
     desc.height = height;
@@ -145,9 +219,32 @@ void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const 
     height = m_sceneHeight;
 }
 
+void GpuRenderer::ReleaseUiFramebuffer(std::size_t side) {
+    std::uint32_t& name = m_uiFramebuffers[side];
+    if (name != 0 && render::gl.DeleteFramebuffers != nullptr && MainContext() != nullptr) {
+        render::gl.DeleteFramebuffers(1, &name);
+    }
+    name = 0;
+}
+
+bool GpuRenderer::CanvasCopies(std::int32_t width, std::int32_t height) const {
+    const render::ImmediateRenderContext* const context = MainContext();
+    if (context == nullptr || context->IsThreaded() || render::gl.BlitFramebuffer == nullptr ||
+        render::gl.FramebufferTexture2D == nullptr) {
+        return false;
+    }
+    if (m_canvasPlacement.width != width || m_canvasPlacement.height != height) return false;
+    std::int32_t sceneWidth = 0;
+    std::int32_t sceneHeight = 0;
+    GetSceneSize(sceneWidth, sceneHeight);
+    // UiPass's choice: a filter only where the canvas is scaled up.
+    return sceneWidth <= 0 || sceneHeight <= 0 || (width >= sceneWidth && height >= sceneHeight);
+}
+
 void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     render::Texture* const texture = m_uiTextures[m_uiUpload].get();
     if (texture == nullptr || pixels == nullptr) return;
+    m_uiCopies[m_uiUpload].clear();
     if (m_usePixelUnpack) {
         m_uiOpaque[m_uiUpload] = {false, false};
         UploadTiles(pixels, static_cast<std::int32_t>(texture->Width()),
@@ -178,7 +275,11 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     std::vector<float>& staging = m_uiStaging[m_uiUpload];
     CanvasShadow& shadow = m_uiShadows[m_uiUpload];
     m_uiOpaque[m_uiUpload] = {shadow.ContentDrawsOpaque(false), shadow.ContentDrawsOpaque(true)};
-    for (const Rect& rect : shadow.ContentRects()) {
+    // Opaque tiles of an unscaled canvas are copied, which shows the same
+    // pixels: a plain row copy where drawing them shades every pixel.
+    const bool copies = CanvasCopies(width, static_cast<std::int32_t>(texture->Height()));
+    if (copies) m_uiCopies[m_uiUpload] = shadow.SolidRects();
+    for (const Rect& rect : copies ? shadow.MixedRects() : shadow.ContentRects()) {
         if (staging.size() + 12 > UiVertexCapacity * 2) break;
         const float x0 = static_cast<float>(rect.x) * invWidth;
         const float x1 = static_cast<float>(rect.x + rect.width) * invWidth;
@@ -224,12 +325,14 @@ void GpuRenderer::UploadColourTable(std::span<const std::uint32_t> palette) {
     if (m_colourTable == nullptr || palette.size() < PaletteEntries) return;
     m_colourTable->UpdateRegion(0, 0, 0, ColourTableWidth, ColourTableHeight, ArgbFormat,
                                 palette.data());
+    ++m_sceneTexturesVersion;
 }
 
 void GpuRenderer::UploadAtlasTile(std::int32_t tile, const std::uint32_t* pixels) {
     // Tile 0 stays the atlas's white fill.
     if (m_atlas == nullptr || pixels == nullptr || tile <= 0 || tile >= AtlasTiles) return;
     m_atlasOpacity.setTile(tile, pixels);
+    ++m_sceneTexturesVersion;
     m_atlas->UpdateRegion(0, (tile % AtlasColumns) * AtlasTileSize,
                           (tile / AtlasColumns) * AtlasTileSize, AtlasTileSize, AtlasTileSize,
                           ArgbFormat, pixels);
@@ -244,12 +347,18 @@ void GpuRenderer::DrawFrame() {
     const render::Viewport whole{0, 0, width, height, 0.0f, 1.0f};
     context->SetViewports(&whole, 1);
     const GpuFrameRecord& record = *m_presenting;
+    const bool sceneDraws = record.sceneOff == 0 && ScenePassDraws();
+    // The scene's own target: the multisampled one, else the kept one.
+    render::RenderTarget* target = m_sceneTarget.get();
+    if (target == nullptr && sceneDraws && m_keepsScene) {
+        target = EnsureKeptScene(width, height);
+    }
     // Only the scene reads the back buffer's depth (the canvas layer does
     // not test it), so a frame drawing no scene there leaves it. Stencil
     // goes with depth: a stencil group clears it before use anyway, and a
     // combined clear is a plain fill where depth alone must keep every
     // pixel's stencil bits (a software rasteriser's dearest pass).
-    if (record.sceneOff == 0 && m_sceneTarget == nullptr && ScenePassDraws()) {
+    if (sceneDraws && target == nullptr) {
         context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
     }
     // Cleared to transparent black and nothing drawn over it.
@@ -259,25 +368,48 @@ void GpuRenderer::DrawFrame() {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;
         context->ClearColour(clear);
-        // Multisampled exactly while the target exists.
-        render::RenderTarget* const target = m_sceneTarget.get();
         if (target != nullptr) {
-            context->SetRenderTarget(target);
-            context->ClearColour(clear);
-            context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
-        }
-        ScenePass(*context);
-        if (target != nullptr) {
+            HeldScene scene;
+            scene.target = target;
+            scene.version = m_sceneVersions[m_sceneDraw];
+            scene.texturesVersion = m_sceneTexturesVersion;
+            scene.view = m_sceneViewport;
+            scene.width = width;
+            scene.height = height;
+            scene.skyClear = record.useSkyColour != 0;
+            std::copy(m_skyColour, m_skyColour + 4, scene.sky);
+            scene.fog[0] = m_fogIntensity;
+            scene.fog[1] = m_fogStartDistance;
+            std::copy(m_sceneInvViewport, m_sceneInvViewport + 2, scene.invViewport);
+            std::copy(m_sceneOriginShift, m_sceneOriginShift + 2, scene.originShift);
+            // What the target holds is this scene already: copied again,
+            // not drawn.
+            if (!(scene == m_heldScene) || !sceneDraws) {
+                context->SetRenderTarget(target);
+                context->ClearColour(clear);
+                context->ClearDepthStencil(1.0f, render::ClearDepthFlag | render::ClearStencilFlag);
+                ScenePass(*context, target);
+                m_heldScene = sceneDraws ? scene : HeldScene{};
+            }
             context->SetScissor(false, 0, 0, 0, 0);
             context->SetRenderTarget(nullptr);
-            context->BlitRenderTarget(target, render::BlitColour,
-                                      render::BlitRegion{m_blitX, m_blitY});
+            if (target == m_sceneTarget.get()) {
+                m_blitX = m_sceneViewport.x;
+                m_blitY = height - m_sceneViewport.y - m_sceneViewport.height;
+                context->BlitRenderTarget(target, render::BlitColour,
+                                          render::BlitRegion{m_blitX, m_blitY});
+            } else {
+                CopyKeptScene(*target, width, height);
+            }
+        } else {
+            ScenePass(*context, nullptr);
         }
     }
     if (record.uiVisible != 0) UiPass(*context);
     // The canvas vertices just drawn: a frame that uploads nothing shows no
     // canvas layer.
     m_uiStaging[m_uiDraw].clear();
+    m_uiCopies[m_uiDraw].clear();
 }
 
 render::ShaderProgram& GpuRenderer::UiProgramFor(std::int32_t mode) {
@@ -289,7 +421,11 @@ render::ShaderProgram& GpuRenderer::UiProgramFor(std::int32_t mode) {
 void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
     render::Texture* const texture = m_uiTextures[m_uiDraw].get();
     const std::vector<float>& staging = m_uiStaging[m_uiDraw];
-    if (texture == nullptr || staging.empty()) return;
+    if (texture == nullptr) return;
+    if (staging.empty()) {
+        CopyCanvasTiles(context);
+        return;
+    }
     const auto textureWidth = static_cast<std::int32_t>(texture->Width());
     const auto textureHeight = static_cast<std::int32_t>(texture->Height());
     std::int32_t sceneWidth = 0;
@@ -336,6 +472,40 @@ void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
                          1.0f / static_cast<float>(sceneWidth),
                          1.0f / static_cast<float>(sceneHeight));
     context.DrawArrays(GL_TRIANGLES, 0, static_cast<std::int32_t>(staging.size() / 2));
+    CopyCanvasTiles(context);
+}
+
+void GpuRenderer::CopyCanvasTiles(render::ImmediateRenderContext& context) {
+    const std::vector<Rect>& copies = m_uiCopies[m_uiDraw];
+    render::Texture* const texture = m_uiTextures[m_uiDraw].get();
+    if (copies.empty() || texture == nullptr) return;
+    static_assert(sizeof(GLuint) == sizeof(std::uint32_t));
+    GLint previous = 0;
+    render::gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    std::uint32_t& framebuffer = m_uiFramebuffers[m_uiDraw];
+    if (framebuffer == 0) {
+        render::gl.GenFramebuffers(1, &framebuffer);
+        render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        render::gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                        texture->GlName(), 0);
+    } else {
+        render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    }
+    context.SetRenderTarget(nullptr);
+    // A copy is clipped by the scissor test, the canvas's draw is not.
+    context.SetScissor(false, 0, 0, 0, 0);
+    const auto backHeight = static_cast<std::int32_t>(context.Gl().Height());
+    for (const Rect& rect : copies) {
+        const std::int32_t left = m_canvasPlacement.x + rect.x;
+        const std::int32_t top = m_canvasPlacement.y + rect.y;
+        // The canvas's rows run down from its top, the window's up from its
+        // bottom: the copy turns them over as the canvas's quads do.
+        render::gl.BlitFramebuffer(rect.x, rect.y, rect.x + rect.width, rect.y + rect.height, left,
+                                   backHeight - top, left + rect.width,
+                                   backHeight - top - rect.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    m_canvasCopies += copies.size();
+    render::gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 }  // namespace mrth::tarnwick

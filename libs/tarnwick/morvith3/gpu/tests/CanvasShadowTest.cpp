@@ -165,6 +165,42 @@ TEST(CanvasShadow, ContentDrawsOpaqueWithoutPartlyTransparentPixels) {
     EXPECT_TRUE(shadow.ContentDrawsOpaque(false));
 }
 
+// Only tiles whose every pixel has alpha 255 may be copied; every other
+// content tile (alpha 0 with a colour, partly transparent, transparent
+// black, or not yet looked through) is drawn.
+TEST(CanvasShadow, SolidTilesAreThoseOfOpaquePixelsOnly) {
+    CanvasShadow shadow;
+    ShadowCanvas canvas(128, 64);
+    // Bottom band empty; the top band's tiles: opaque, then one odd pixel each.
+    for (std::int32_t y = 32; y < 64; ++y) {
+        for (std::int32_t x = 0; x < 128; ++x) canvas.Set(x, y, 0u);
+    }
+    canvas.Set(40, 3, 0x00102030u);
+    canvas.Set(70, 31, 0u);
+    canvas.Set(127, 0, 0x80FFFFFFu);
+    canvas.Set(1, 40, 0xFF000000u);  // a lone opaque pixel makes no tile solid
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.SolidRects(), (std::vector<Rect>{{0, 0, 32, 32}}));
+    EXPECT_EQ(shadow.MixedRects(), (std::vector<Rect>{{32, 0, 96, 32}, {0, 32, 32, 32}}));
+    // Mended, the odd tiles turn solid and merge with the first.
+    canvas.Set(40, 3, 0xFF102030u);
+    canvas.Set(70, 31, 0xFF102030u);
+    canvas.Set(127, 0, 0xFF102030u);
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.SolidRects(), (std::vector<Rect>{{0, 0, 128, 32}}));
+    EXPECT_EQ(shadow.MixedRects(), (std::vector<Rect>{{0, 32, 32, 32}}));
+    // Changed everywhere frame after frame, the tiles are not looked
+    // through: none is solid until the run ends.
+    for (std::uint32_t frame = 1; frame <= 3; ++frame) {
+        std::fill(canvas.pixels.begin(), canvas.pixels.end(), 0xFF000000u | frame);
+        (void)ShadowChanges(shadow, canvas);
+    }
+    EXPECT_TRUE(shadow.SolidRects().empty());
+    EXPECT_EQ(shadow.MixedRects(), (std::vector<Rect>{{0, 0, 128, 64}}));
+    (void)ShadowChanges(shadow, canvas);
+    EXPECT_EQ(shadow.SolidRects(), (std::vector<Rect>{{0, 0, 128, 64}}));
+}
+
 TEST(CanvasShadow, NothingForNoCanvas) {
     CanvasShadow shadow;
     std::vector<Rect> changed{{1, 2, 3, 4}};

@@ -70,9 +70,11 @@ protected:
     // The drawing thread fills the back frame with canvas and hands it
     // over; the main thread presents it inside a device frame and reads the
     // window before the frame ends.
+    // The canvas is shown over the display area: the window by default.
     std::vector<std::uint32_t> HandOver(const std::vector<std::uint32_t>& canvas, bool inFrame,
                                         int canvasSize = Size,
-                                        const std::function<void(GpuFrameRecord&)>& record = {}) {
+                                        const std::function<void(GpuFrameRecord&)>& record = {},
+                                        Rect display = {0, 0, Size, Size}) {
         std::thread drawer([&] {
             if (record) record(m_renderer->RecordingRecord());
             SoftwareFrame& frame = m_presenter.backFrame();
@@ -80,7 +82,7 @@ protected:
             frame.canvasHeight = canvasSize;
             frame.pixels = SharedArray<std::uint32_t>::Make(canvas.size());
             std::copy(canvas.begin(), canvas.end(), frame.pixels.begin());
-            frame.setDisplayArea(0, 0, Size, Size);
+            frame.setDisplayArea(display.x, display.y, display.width, display.height);
             frame.setViewport(0, 0, Size, Size);
             (void)m_presenter.endFrame();
         });
@@ -121,6 +123,49 @@ TEST_F(GpuPresentGlTest, TheCanvasReachesTheWindowExactlyAndColourWithoutAlphaIs
         ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % Size << "," << i / Size;
     }
     EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
+    // The three tiles of opaque pixels only were copied (in two
+    // rectangles), not drawn.
+    EXPECT_EQ(m_renderer->CanvasCopiesMade(), 2u);
+}
+
+TEST_F(GpuPresentGlTest, OpaqueTilesOfAnUnscaledCanvasAreCopiedWhereTheyWouldBeDrawn) {
+    // 40 x 40 at (8, 20): tiles with 8-pixel edges; the first holds a
+    // transparent black pixel and one with alpha 0 (both drawn), the one
+    // right of it a half transparent pixel over the cleared window.
+    constexpr int Canvas = 40;
+    constexpr int Left = 8;
+    constexpr int Top = 20;
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(Canvas) * Canvas);
+    for (int y = 0; y < Canvas; ++y) {
+        for (int x = 0; x < Canvas; ++x) {
+            canvas[static_cast<std::size_t>(y) * Canvas + x] =
+                0xFF000000u | static_cast<std::uint32_t>(x * 6) << 16 |
+                static_cast<std::uint32_t>(y * 6) << 8 | 0x35u;
+        }
+    }
+    canvas[3] = 0u;
+    canvas[Canvas * 2 + 5] = 0x00FF8040u;
+    canvas[Canvas * 4 + 35] = 0x80FFFFFFu;
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(Size) * Size, 0xFF000000u);
+    for (int y = 0; y < Canvas; ++y) {
+        for (int x = 0; x < Canvas; ++x) {
+            const std::uint32_t pixel = canvas[static_cast<std::size_t>(y) * Canvas + x];
+            expected[static_cast<std::size_t>(Top + y) * Size + Left + x] =
+                pixel == 0 ? 0xFF000000u : 0xFF000000u | pixel;
+        }
+    }
+    const std::size_t blended = static_cast<std::size_t>(Top + 4) * Size + Left + 35;
+    std::vector<std::uint32_t> shown =
+        HandOver(canvas, true, Canvas, {}, Rect{Left, Top, Canvas, Canvas});
+    for (const int shift : {0, 8, 16}) {
+        EXPECT_NEAR(static_cast<int>(shown[blended] >> shift & 0xFF), 0x80, 1) << shift;
+    }
+    shown[blended] = expected[blended];
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % Size << "," << i / Size;
+    }
+    // The two opaque tiles below the first two, in one rectangle.
+    EXPECT_EQ(m_renderer->CanvasCopiesMade(), 1u);
 }
 
 TEST_F(GpuPresentGlTest, ASmallCanvasIsScaledUpWithEveryFilter) {
@@ -149,6 +194,8 @@ TEST_F(GpuPresentGlTest, ASmallCanvasIsScaledUpWithEveryFilter) {
             ASSERT_NEAR(static_cast<int>(pixel & 0xFF), 0xA0, 2);
         }
     }
+    // Scaled, the canvas is drawn: nothing was copied.
+    EXPECT_EQ(m_renderer->CanvasCopiesMade(), 0u);
 }
 
 TEST_F(GpuPresentGlTest, NoUploadStillMeetsTheBarrierButDrawsNoCanvas) {
@@ -388,6 +435,55 @@ TEST_F(GpuPresentGlTest, WholeFacesOverTilesWithoutBlackDrawUnblendedToTheSamePi
     EXPECT_EQ(shape(split), expectedSplit);
     EXPECT_EQ(unblended, blended);
     EXPECT_NE(unblended[Size * 32 + 32], 0xFF000000u);
+}
+
+TEST_F(GpuPresentGlTest, AKeptSceneShowsWhatDrawingItShowsAndIsDrawnOnlyWhenItChanged) {
+    const auto textures = [this](std::uint32_t texel) {
+        m_presenter.drawingTextures()[0] =
+            std::vector<std::uint32_t>(FramePresenter::TexturePixels, texel);
+    };
+    textures(0xFF4080C0u);
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    // A textured face under fog, a highlighted model (a stencil group) and
+    // a half transparent face, inside a scissor.
+    const auto frame = [this](float fog) {
+        return HandOver(Canvas(0u), true, Size, [this, fog](GpuFrameRecord& record) {
+            SoftwareFrame& back = m_presenter.backFrame();
+            back.fogIntensity = fog;
+            back.fogStartDistance = 1.3f;
+            back.skyColour[0] = 0.2f;
+            UploadModel(record, 15);
+            record.commands.push_back(ViewportCommand(Size * 3 / 4));
+            record.commands.push_back(FacedTriangle(SlotOf(0), 0xFFFF));
+            record.commands.push_back(HighlightedModel(15));
+            record.commands.push_back(FacedTriangle(0, 0x8000));
+        });
+    };
+    m_renderer->SetKeepsScene(false);
+    const std::vector<std::uint32_t> direct = frame(0.0002f);
+    EXPECT_EQ(m_renderer->KeptSceneTarget(), nullptr);
+    m_renderer->SetKeepsScene(true);
+    std::uint64_t passes = m_renderer->ScenePassesDrawn();
+    EXPECT_EQ(frame(0.0002f), direct);
+    EXPECT_NE(m_renderer->KeptSceneTarget(), nullptr);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), ++passes);
+    // The same scene again: copied, not drawn.
+    EXPECT_EQ(frame(0.0002f), direct);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), passes);
+    // A uniform, then a texture changed: drawn again.
+    const std::vector<std::uint32_t> fogged = frame(0.0004f);
+    EXPECT_NE(fogged, direct);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), ++passes);
+    textures(0xFFC08040u);
+    EXPECT_NE(frame(0.0004f), fogged);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), ++passes);
+    const std::vector<std::uint32_t> retextured = frame(0.0004f);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), passes);
+    // "suspend": the last scene shows again without a pass.
+    EXPECT_FALSE(m_presenter.toggleUpload());
+    EXPECT_EQ(HandOver(Canvas(0u), true), retextured);
+    EXPECT_EQ(m_renderer->ScenePassesDrawn(), passes);
+    EXPECT_TRUE(m_presenter.toggleUpload());
 }
 
 TEST_F(GpuPresentGlTest, ACommandRefusedTwiceIsDroppedAndTheNextDrawn) {
