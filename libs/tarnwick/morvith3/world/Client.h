@@ -2182,7 +2182,7 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     ChatHistory m_chatHistory;
-    std::int32_t m_chatStamp = 0;
+    std::int32_t m_chatStamp = NoChangeStamp;
 
     // Client services.
     std::unique_ptr<ClientServices> m_clientServices;
@@ -2201,9 +2201,9 @@ private:
     std::vector<ItemNameEntry> m_itemNameIndex;
     std::uint64_t m_itemNameIndexGeneration = 0;
     std::int32_t m_itemNameIndexCount = -1;
-    std::int32_t m_friendListStamp = 0;
-    std::int32_t m_friendChannelStamp = 0;
-    std::int32_t m_clanStamp = 0;
+    std::int32_t m_friendListStamp = NoChangeStamp;
+    std::int32_t m_friendChannelStamp = NoChangeStamp;
+    std::int32_t m_clanStamp = NoChangeStamp;
     bool m_friendChannelChanged = false;
     bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;
