@@ -210,7 +210,7 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
         }
         if (packet.type == ConsoleLinePacket && !answerConsoleLine(session, packet)) return false;
         // The world first: what it tells of the region comes before what
-        // is sent once it has loaded (the welcome line, say).
+        // is sent once it has loaded (the chime, say).
         if (world != nullptr && !sendWorldAnswer(session, world->clientPacket(packet))) {
             return false;
         }
