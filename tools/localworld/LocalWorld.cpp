@@ -135,6 +135,10 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     };
     // Hiscore lookups of the player who logged in get a sample table.
     game.answers.push_back(SampleHiscoreAnswer(AccountName));
+    // "logout" and "drop" at the console end the session; the client that
+    // lost its connection reconnects.
+    game.sessionCommands = true;
+    game.answerReconnects = true;
     if (options.content == Content::SampleWorld) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;

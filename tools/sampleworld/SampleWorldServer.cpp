@@ -121,6 +121,9 @@ WorldAnswer SampleWorldServer::loggedIn(const WorldLogin& login) {
         (void)m_players.encode({{m_localIndex, stay}});
     }
     m_loggedIn = true;
+    // A reconnected client has the region and what stands in it: the
+    // player walks again, and the villager it still shows is left be.
+    if (login.reconnected) m_regionLoaded = true;
     return {};
 }
 
