@@ -149,7 +149,6 @@ class LoginScreen;
 class LoginScreenHost;
 class ScopedSignInSteps;
 class SignInServices;
-class SessionServices;
 class ServerPacketSource;
 struct LoginRequest;
 class GamePreferences;
@@ -1468,10 +1467,6 @@ public:
     void setLastDisconnectMs(std::int64_t ms) { m_lastDisconnectMs = ms; }
     void setStateTimerMs(std::int64_t ms) { m_stateTimerMs = ms; }
     void setClearChatFlag(bool clear) { m_clearChatFlag = clear; }
-    // The seam of what the session's end and start do to parts not built
-    // yet (chat, scene, highlights, inventories, region); never null.
-    SessionServices& sessionServices() { return *m_sessionServices; }
-    void setSessionServices(std::unique_ptr<SessionServices> services);
 
     // --- Client scripts (Client_Scripts.cpp) ---
 
@@ -1749,6 +1744,22 @@ private:
     bool beginLoginBlock(LoginRequest& request);
     void completeLogin(LoginRequest& request);
     void checkProviderAfterRefusal();
+    // What a new session or the end of one releases (Client_Session.cpp):
+    // the last session's state in the order a login empties it; the player
+    // slots with the local player (their attachments freed, no trigger);
+    // the NPC slots and lists; the menu's and minimap's session values;
+    // the projectiles, spot animations, ground items and waiting location
+    // changes; every defined player variable, in both tables.
+    void resetPreviousSession();
+    void releasePlayers();
+    void releaseNpcs();
+    void resetSessionMenuAndMinimap();
+    void releaseWorldObjects();
+    void resetPlayerVariables();
+    // The highlight files of the user the login named, in an emptied store.
+    void loadUserHighlights();
+    // Every pending item preview handed over and released.
+    void flushItemPreviews();
     void takeLocationForm(const ZoneUpdate& update, std::int32_t plane);
     void launchProjectile(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
                           std::int32_t id, std::int32_t startHeight, std::int32_t endHeight,
@@ -1938,7 +1949,6 @@ private:
     std::unique_ptr<SignInServices> m_signInSteps;
     std::unique_ptr<ScopedSignInSteps> m_signInInstall;
     std::unique_ptr<LoginRequest> m_pendingRequest;
-    std::unique_ptr<SessionServices> m_sessionServices;
     std::unique_ptr<LoginScreenHost> m_loginHost;
     std::unique_ptr<LoginScreen> m_loginScreen;
     // The title's world-select screen and the host it selects through.
