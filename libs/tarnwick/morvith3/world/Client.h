@@ -844,8 +844,9 @@ public:
     // the fonts exist (nothing is drawn then). It outlives the client.
     void setTextFont(mrth::TextFont* font) { m_textFont = font; }
 
-    // The seams of parts not built yet; replaced by their parts, and by
-    // recording fakes in tests. Never null.
+    // The console (the program installs its own), the packets sent without
+    // a connection and the pointer events' keys and fields; recording
+    // fakes in tests. Never null.
     ConsoleServices& console() { return *m_console; }
     // Installed before init, whose input queue then offers the console's
     // listener every event first; a later one takes its place there.
@@ -1493,8 +1494,8 @@ public:
     static constexpr std::int32_t FontArchive = 13;
     static constexpr std::int32_t StandardFontKind = 1;
 
-    // The seam of the menu, minimap, console, area sounds and scene parts
-    // not built yet; never null.
+    // The clipboard, the frame sets' readiness and haptics; recording fakes
+    // in tests. Never null.
     ClientServices& clientServices() { return *m_clientServices; }
     void setClientServices(std::unique_ptr<ClientServices> services);
 
