@@ -92,6 +92,25 @@ TEST_F(SamplePanels, TheTabShowsThePanelsAndAButtonItsPage) {
     }
 }
 
+// A new login shows the screen as the first did: the tab the last session
+// chose and the page it showed are not kept.
+TEST_F(SamplePanels, ANewLoginOpensTheScreenAsTheFirstShowedIt) {
+    ASSERT_FALSE(screen().component(Screen::InventoryPanel)->hidden);
+    ASSERT_TRUE(screen().component(Screen::PanelSlot)->hidden);
+    openPage(2);
+    ASSERT_TRUE(screen().component(Screen::InventoryPanel)->hidden);
+    ASSERT_FALSE(screen().component(Screen::PanelSlot)->hidden);
+    screen().client().onLoginCompleted();
+    EXPECT_EQ(screen().client().rootInterface(), -1);
+    ASSERT_TRUE(screen().handle(SampleWorldRootInterface()));
+    ASSERT_TRUE(screen().handleLoginPackets());
+    screen().cycle();
+    EXPECT_FALSE(screen().component(Screen::InventoryPanel)->hidden);
+    EXPECT_TRUE(screen().component(Screen::PanelSlot)->hidden);
+    for (std::int32_t page = 0; page < Panels::PageCount; ++page)
+        EXPECT_EQ(panel(Panels::FirstPage + page)->hidden, page != 0) << page;
+}
+
 TEST_F(SamplePanels, TheLookupButtonAsksForThePlayerAndThePageShowsTheRanks) {
     openPage(2);
     EXPECT_EQ(text(Panels::StateLine), "State 0");

@@ -9,6 +9,7 @@
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/InterfaceStore.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/net/ClientInventory.h"
 #include "tarnwick/morvith3/social/HighlightStore.h"
@@ -43,13 +44,17 @@ void Client::resetPreviousSession() {
     resetPlayerVariables();
     // The game view stays covered until the urgent downloads are done.
     m_view.loadingOverlay = 1;
+    // The server opens this session's screen anew, and it loads afresh:
+    // nothing the last session's scripts did to it (a tab chosen, a page
+    // shown) is kept, and none of its listeners runs as the rest closes.
+    if (m_rootInterface != -1) interfaceStore().unloadInterface(m_rootInterface);
+    m_rootInterface = -1;
+    m_pendingDialog.reset();
     std::vector<std::pair<std::int32_t, std::int32_t>> open;
     for (const auto& [host, entry] : m_openSubInterfaces)
         open.emplace_back(host, entry.interfaceId);
     for (const auto& [host, id] : open) closeSubInterface(host, id, true);
     m_openSubInterfaces.clear();
-    // The server opens this session's screen anew.
-    m_rootInterface = -1;
     if (MiniMenu* const menu = miniMenu()) menu->reset();
     m_designedAppearance->resetKits();
     m_inventories->deleteAllInventories();
