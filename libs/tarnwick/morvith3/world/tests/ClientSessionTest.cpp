@@ -18,6 +18,7 @@
 #include "gameserver/SocialListRecords.h"
 #include "gameserver/TradingPostRecords.h"
 #include "sampleworld/SampleWorld.h"
+#include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
 #include "sampleworld/SampleWorldServer.h"
 #include "tarnwick/morvith3/config/VarPlayerType.h"
@@ -355,6 +356,12 @@ TEST_F(ClientSession, AConnectionTheServerDropsReconnectsAndKeepsTheWorld) {
     ASSERT_TRUE(m_server->waitForBlocks(2));
     EXPECT_EQ(m_server->blocks()[1].type, 18);
     expectAfter(Reconnect, "the reconnect");
+    // A few of the server's cycles later (100 ms each) the world is as the
+    // reconnect left it, and the carried items came again.
+    const auto until = GetMonotonicTimeMs() + 1000;
+    ASSERT_TRUE(tickUntil([&] { return GetMonotonicTimeMs() >= until; }));
+    expectAfter(Reconnect, "a second in the reconnected session");
+    EXPECT_TRUE(client.inventories().hasInventory(mrth::test::SampleWorldIds::Inv::Carried));
     // The reconnect's stream placed a local player of its own.
     ASSERT_NE(client.localPlayer(), nullptr);
     EXPECT_EQ(client.localPlayer()->m_index, LocalIndex);
