@@ -19,6 +19,8 @@ namespace mrth::test {
 namespace {
 
 constexpr int PlayerInfoPacket = 36;
+constexpr int ReconnectBlockType = 18;
+constexpr int LogoutReason = 1;
 constexpr int RegionLoadedPacket = 15;
 constexpr int ConsoleLinePacket = 41;
 // The game messages a client also prints on its console.
@@ -105,6 +107,8 @@ bool FakeGameServer::serve(PeerSession& session) {
          std::to_string(block.type) + ", revision " + std::to_string(block.revision) + ", name \"" +
          block.loginName + "\", secret " + (block.hasSecret ? "(masked)" : "(none)"));
     record(block);
+    if (m_options.answerReconnects && block.type == ReconnectBlockType)
+        return serveReconnect(session, script, block);
     if (!admits(block)) {
         echo("connection " + std::to_string(session.index()) + ": credentials kind " +
              std::to_string(block.credentialKind) + " refused");
@@ -127,6 +131,10 @@ bool FakeGameServer::serve(PeerSession& session) {
         echo("connection " + std::to_string(session.index()) + ": reply " +
              std::to_string(reply.code));
         loggedIn = reply.code == 2 || reply.code == 15;
+        if (reply.code == 2) {
+            const std::lock_guard lock(m_mutex);
+            m_sessionSeeds.push_back(block.seeds);
+        }
         if (reply.code == 2 && reply.fields.firstPacketBody.empty()) {
             sampleLocalIndex = reply.fields.localPlayerIndex;
         }
@@ -154,6 +162,34 @@ bool FakeGameServer::serve(PeerSession& session) {
     if (m_options.world.open && sampleLocalIndex) {
         world = m_options.world.open();
         WorldLogin login{*sampleLocalIndex, block, std::move(sent)};
+        if (world && !sendWorldAnswer(session, world->loggedIn(login))) return false;
+    }
+    return serveLoggedIn(session, block, world.get());
+}
+
+bool FakeGameServer::serveReconnect(PeerSession& session, const FakeConnectionScript& script,
+                                    const DecodedLoginBlock& block) {
+    const std::string connection = "connection " + std::to_string(session.index());
+    {
+        const std::lock_guard lock(m_mutex);
+        const bool known = std::find(m_sessionSeeds.begin(), m_sessionSeeds.end(),
+                                     block.previousSeeds) != m_sessionSeeds.end();
+        if (known) m_sessionSeeds.push_back(block.seeds);
+        if (!known) {
+            echo(connection + ": a reconnect to no session of this server refused");
+            (void)session.send({&InvalidCredentialsReply, 1});
+            return true;
+        }
+    }
+    const std::int32_t localIndex =
+        script.replies.empty() ? 1 : script.replies.front().fields.localPlayerIndex;
+    if (!session.send(LoginReplyEncoder::reconnected(EncodeSampleLoginStream(localIndex))))
+        return false;
+    echo(connection + ": reply 15");
+    std::unique_ptr<WorldSession> world;
+    if (m_options.world.open) {
+        world = m_options.world.open();
+        WorldLogin login{localIndex, block, {}, true};
         if (world && !sendWorldAnswer(session, world->loggedIn(login))) return false;
     }
     return serveLoggedIn(session, block, world.get());
@@ -210,7 +246,7 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
         }
         if (packet.type == ConsoleLinePacket && !answerConsoleLine(session, packet)) return false;
         // The world first: what it tells of the region comes before what
-        // is sent once it has loaded (the welcome line, say).
+        // is sent once it has loaded (the chime, say).
         if (world != nullptr && !sendWorldAnswer(session, world->clientPacket(packet))) {
             return false;
         }
@@ -254,6 +290,15 @@ bool FakeGameServer::answerConsoleLine(PeerSession& session, const ClientPacketR
     std::string line;
     (void)Cp1252ToUtf8(decoded.text("text").substr(0, MaxGameMessageTextBytes), line);
     echo("connection " + std::to_string(session.index()) + ": console line \"" + line + "\"");
+    if (m_options.sessionCommands && line == LogoutCommand) {
+        const ServerPacket logout = serverpacket::logout(LogoutReason);
+        // The client closes once it has read it.
+        return session.sendPacket(logout.first, logout.second);
+    }
+    if (m_options.sessionCommands && line == DropCommand) {
+        session.close();
+        return false;
+    }
     const ServerPacket answer = serverpacket::gameMessage(ConsoleMessageType, std::nullopt, line);
     return session.sendPacket(answer.first, answer.second);
 }

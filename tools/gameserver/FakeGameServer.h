@@ -8,13 +8,18 @@
 // with the server's stream and framed by the server table, and records the
 // client's packets, deciphered and split by the client table. Console
 // lines (client packet 41) are answered with a game message of type 99
-// holding the line (its first 252 bytes: what the message carries). A
-// world hook, when set, keeps a world for each logged-in connection: it
-// hears the login, every client packet and a cycle of its own, and answers
-// with server packets (the sample world's game server is one).
+// holding the line (its first 252 bytes: what the message carries), unless
+// the server takes session commands: "logout" is answered with the logout
+// packet and "drop" closes the connection without a word. A reconnect
+// block whose previous seeds are those of a block it let in can be
+// answered with the reconnect reply. A world hook, when set, keeps a world
+// for each logged-in connection: it hears the login, every client packet
+// and a cycle of its own, and answers with server packets (the sample
+// world's game server is one).
 //
 // Secrets of the blocks stay in the records; the echo masks them.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -89,6 +94,9 @@ struct WorldLogin {
     DecodedLoginBlock block;
     // The packets sent since the login reply, in order.
     ServerPackets sent;
+    // A reconnect: the client kept its region and what stands in it, and
+    // has only its local player placed anew.
+    bool reconnected = false;
 };
 
 // A game world kept for one logged-in connection, on the connection's
@@ -144,7 +152,20 @@ public:
         std::uint32_t tickMilliseconds = 0;
         // A world that answers the logged-in client after all the above.
         WorldHook world;
+        // The console lines "logout" (answered with the logout packet,
+        // reason 1) and "drop" (the connection closed) end the session as a
+        // server's own commands do.
+        bool sessionCommands = false;
+        // A reconnect block (type 18) whose previous seeds are a block's
+        // this server let in is answered with the reconnect reply and the
+        // sample login stream of the script's local player, in place of
+        // the script's replies; the session goes on without the scripted
+        // packets, its world told of the reconnect. Any other reconnect
+        // block is refused.
+        bool answerReconnects = false;
     };
+    static constexpr const char* LogoutCommand = "logout";
+    static constexpr const char* DropCommand = "drop";
     static constexpr std::uint32_t GameTickMilliseconds = 600;
 
     // The one-byte reply to credentials no account holds.
@@ -190,6 +211,10 @@ private:
                        WorldSession* world);
     bool sendWorldAnswer(PeerSession& session, const WorldAnswer& answer);
     bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
+    // A reconnect block: the reconnect reply, then the session as after a
+    // login (or false when the block names no session this server began).
+    bool serveReconnect(PeerSession& session, const FakeConnectionScript& script,
+                        const DecodedLoginBlock& block);
     // A console line the client could not run is a server command: the
     // answer is a game message of type 99 holding the line. False when the
     // answer could not be sent.
@@ -209,6 +234,8 @@ private:
     std::vector<TriggerStep> m_triggerSteps;
     std::condition_variable m_changed;
     std::vector<DecodedLoginBlock> m_blocks;
+    // The seeds of every block let in, for the reconnects that name them.
+    std::vector<std::array<std::uint32_t, 4>> m_sessionSeeds;
     std::vector<ClientPacketRecord> m_packets;
     std::unique_ptr<ScriptedPeer> m_peer;
 };

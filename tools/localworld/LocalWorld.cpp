@@ -135,6 +135,10 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     };
     // Hiscore lookups of the player who logged in get a sample table.
     game.answers.push_back(SampleHiscoreAnswer(AccountName));
+    // "logout" and "drop" at the console end the session; the client that
+    // lost its connection reconnects.
+    game.sessionCommands = true;
+    game.answerReconnects = true;
     if (options.content == Content::SampleWorld) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;
@@ -142,6 +146,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         game.scripts[0].packets.push_back(SampleWorldMapWindow());
         for (ServerPacket& packet : SampleWorldLoginPackets())
             game.scripts[0].packets.push_back(std::move(packet));
+        game.scripts[0].packets.push_back(SampleWorldGreeting());
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         // The world's server walks the player, moves the villager and
         // answers chat and actions; it sends the surroundings itself.
@@ -149,15 +154,6 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         server.villagerStill = options.villagerStill;
         server.watch = m_sampleWorld;
         game.world = SampleWorldServer::Hook(world, server);
-        // The greeting answers the login-timing report, which the client
-        // sends in its first cycle in game before that cycle's interface
-        // pass: a chat line that arrives before the first pass has the
-        // stamp the chat box's listener already holds and never shows.
-        game.answers.push_back([](const ClientPacketRecord& packet, const DecodedLoginBlock&) {
-            constexpr int LoginTimingPacket = 66;
-            return packet.type == LoginTimingPacket ? ServerPackets{SampleWorldGreeting()}
-                                                    : ServerPackets{};
-        });
     } else {
         // In the world the sample interface is open, its input reaching the
         // server.

@@ -3,8 +3,11 @@
 // page buttons at its top switch between the pages as the side panel's tabs
 // do (the same script): friends, with the friend channel and the listened
 // clan channel; the trading post; the hiscores. Each page is a column of
-// text rows that a timer script fills from the script ops while the page is
-// shown, so a page shows what came while it was hidden as soon as it opens.
+// text rows that a script fills from the script ops: the friends page's
+// whenever its lists change (listeners its load script sets), the other
+// two's on a timer while the page is shown (the price list and a lookup's
+// progress change nothing the interfaces hear of), so a page shows what
+// came while it was hidden as soon as it opens.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +17,7 @@
 #include "sampleworld/SampleScreenSprites.h"
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldKinds.h"
+#include "tarnwick/morvith3/script/ScriptEvent.h"
 
 namespace mrth::test {
 // Named: the sample world's files share unity batches.
@@ -45,7 +49,8 @@ constexpr std::int32_t LookupBackColour = 0x4A3C28;
 constexpr const char* PageNames[Panels::PageCount] = {"Friends", "Trade", "Ranks"};
 
 constexpr DataScriptFile ScriptFiles[] = {
-    {Ids::Script::FriendsTimer, "scripts/panels/friends_timer.asm"},
+    {Ids::Script::FriendsPage, "scripts/panels/friends_page.asm"},
+    {Ids::Script::FriendsLoad, "scripts/panels/friends_load.asm"},
     {Ids::Script::TradeTimer, "scripts/panels/trade_timer.asm"},
     {Ids::Script::HiscoreLookup, "scripts/panels/hiscore_lookup.asm"},
     {Ids::Script::HiscoreTimer, "scripts/panels/hiscore_timer.asm"},
@@ -116,13 +121,14 @@ void AddFriendsPage(PanelFiles& files) {
     constexpr std::int32_t Page = Panels::FriendsPage;
     std::int32_t y =
         AddSection(files, Page, Panels::FriendsTitle, "Friends", Panels::FriendRows, 0);
-    y = AddSection(files, Page, Panels::ChannelTitle, "", Panels::ChannelRows, y);
-    AddSection(files, Page, Panels::ClanTitle, "", Panels::ClanRows, y);
-    files.set(Panels::FriendsPage, PageLayer()).listeners[OnTimer] = {
-        Ids::Script::FriendsTimer, Panels::id(Panels::FirstFriendRow),
-        Panels::FriendRows,        Panels::id(Panels::ChannelTitle),
-        Panels::ChannelRows,       Panels::id(Panels::ClanTitle),
-        Panels::ClanRows};
+    // Until the first list comes, no channel and no clan.
+    y = AddSection(files, Page, Panels::ChannelTitle, "No channel", Panels::ChannelRows, y);
+    AddSection(files, Page, Panels::ClanTitle, "No clan", Panels::ClanRows, y);
+    files.set(Panels::FriendsPage, PageLayer()).listeners[OnLoad] = {
+        Ids::Script::FriendsLoad,  tarnwick::ScriptEvent::ComponentId,
+        Panels::id(Panels::FirstFriendRow), Panels::FriendRows,
+        Panels::id(Panels::ChannelTitle),   Panels::ChannelRows,
+        Panels::id(Panels::ClanTitle),      Panels::ClanRows};
 }
 
 void AddTradePage(PanelFiles& files) {

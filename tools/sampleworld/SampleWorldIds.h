@@ -231,7 +231,7 @@ struct SampleWorldIds {
     // The panels interface (Interface::Panels), by file index, in the side
     // panel's slot: three page buttons over their marks, and the pages they
     // show (friends, channel and clan; the trading post; the hiscores), each
-    // a column of text rows its timer script fills.
+    // a column of text rows its script fills.
     struct Panels {
         static constexpr std::int32_t id(std::int32_t file) {
             return Interface::Panels << 16 | file;
@@ -291,11 +291,12 @@ struct SampleWorldIds {
         static constexpr std::int32_t StatsTransmit = 107;
         // 108 to 139 on free.
         // The panels (Panels): 140 to 149.
-        static constexpr std::int32_t FriendsTimer = 140;
+        static constexpr std::int32_t FriendsPage = 140;
         static constexpr std::int32_t TradeTimer = 141;
         static constexpr std::int32_t HiscoreLookup = 142;
         static constexpr std::int32_t HiscoreTimer = 143;
-        // 144 to 149 kept for the panels.
+        static constexpr std::int32_t FriendsLoad = 144;
+        // 145 to 149 kept for the panels.
     };
 
     // Sprites (groups of the sprite archive, after the texture sprites):

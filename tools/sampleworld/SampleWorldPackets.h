@@ -91,11 +91,7 @@ inline constexpr int SampleWorldPanelsType = 1;
 // Among them, last: the highlight button's interface opened in the chat
 // box (packet 61; SampleHighlights.cpp).
 [[nodiscard]] ServerPacket SampleWorldHighlightButton();
-// Once the region has loaded, when the player stands in the village: the
-// welcome message (packet 102). (A chat line's change stamp is the
-// interface cycle it comes in; one that comes before the first cycle after
-// a login never reaches a component's listeners, while the ring-driven
-// inventory and skills do.)
+// The welcome message (packet 102), with the login's packets.
 [[nodiscard]] ServerPacket SampleWorldGreeting();
 
 // The chat text codec of the sample caches' lengths file.

@@ -121,7 +121,22 @@ WorldAnswer SampleWorldServer::loggedIn(const WorldLogin& login) {
         (void)m_players.encode({{m_localIndex, stay}});
     }
     m_loggedIn = true;
-    return {};
+    if (!login.reconnected) return {};
+    // A reconnected client has the region and what stands in it: the
+    // player walks again, and the villager it still shows is left be (this
+    // session never told it of one to move). Its inventories went with the
+    // old session: what the player carries comes again.
+    m_regionLoaded = true;
+    m_hasVillager = false;
+    std::vector<InventorySlot> slots;
+    for (const Carried& carried : m_carried) {
+        const std::int32_t slot = static_cast<std::int32_t>(slots.size());
+        slots.push_back({slot, carried.object + 1, carried.count});
+    }
+    WorldAnswer answer;
+    answer.packets.push_back(
+        serverpacket::fullInventory(sw::NoComponent, sw::Ids::Inv::Carried, slots));
+    return answer;
 }
 
 WorldAnswer SampleWorldServer::clientPacket(const ClientPacketRecord& packet) {

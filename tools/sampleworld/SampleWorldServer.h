@@ -17,7 +17,9 @@
 // - The examine packets (84, 91, 26) get a game message naming the thing.
 //
 // Once the client has loaded the region (packet 15) it sends what lies
-// around the player: the villager and the ground items.
+// around the player: the villager and the ground items. A session that
+// began with a reconnect sends nothing of them (the client kept its own,
+// and the villager stays where it was seen), only what the player carries.
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,10 @@
 // The side panel's third tab in a game client over the sample world's
 // cache: the server's login packets open the panels in the slot and show the
-// tab; a page button shows its page; each page's timer script fills its
-// rows from what the server sent: the hiscore lookup the button starts and
-// its reply (or failure), the friends, the friend channel and the clan
-// channel growing with its delta, the trading post's slots and sorted list.
+// tab; a page button shows its page; each page's script fills its rows from
+// what the server sent: the hiscore lookup the button starts and its reply
+// (or failure), the friends, the friend channel and the clan channel
+// growing with its delta (also when they came with the login, before any
+// interface pass), the trading post's slots and sorted list.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +21,7 @@
 #include "sampleworld/SampleWorldIds.h"
 #include "sampleworld/SampleWorldPackets.h"
 #include "tarnwick/morvith3/interface/Component.h"
+#include "tarnwick/morvith3/interface/ComponentListeners.h"
 
 namespace mrth::test {
 namespace {
@@ -88,6 +90,25 @@ TEST_F(SamplePanels, TheTabShowsThePanelsAndAButtonItsPage) {
         EXPECT_EQ(panel(Panels::FirstPage + page)->hidden, page != 2) << page;
         EXPECT_EQ(panel(Panels::FirstMark + page)->hidden, page != 2) << page;
     }
+}
+
+// A new login shows the screen as the first did: the tab the last session
+// chose and the page it showed are not kept.
+TEST_F(SamplePanels, ANewLoginOpensTheScreenAsTheFirstShowedIt) {
+    ASSERT_FALSE(screen().component(Screen::InventoryPanel)->hidden);
+    ASSERT_TRUE(screen().component(Screen::PanelSlot)->hidden);
+    openPage(2);
+    ASSERT_TRUE(screen().component(Screen::InventoryPanel)->hidden);
+    ASSERT_FALSE(screen().component(Screen::PanelSlot)->hidden);
+    screen().client().onLoginCompleted();
+    EXPECT_EQ(screen().client().rootInterface(), -1);
+    ASSERT_TRUE(screen().handle(SampleWorldRootInterface()));
+    ASSERT_TRUE(screen().handleLoginPackets());
+    screen().cycle();
+    EXPECT_FALSE(screen().component(Screen::InventoryPanel)->hidden);
+    EXPECT_TRUE(screen().component(Screen::PanelSlot)->hidden);
+    for (std::int32_t page = 0; page < Panels::PageCount; ++page)
+        EXPECT_EQ(panel(Panels::FirstPage + page)->hidden, page != 0) << page;
 }
 
 TEST_F(SamplePanels, TheLookupButtonAsksForThePlayerAndThePageShowsTheRanks) {
@@ -161,6 +182,32 @@ TEST_F(SamplePanels, TheFriendsPageListsTheFriendsTheChannelAndTheClanAsItGrows)
     EXPECT_EQ(text(Panels::FirstClanRow + 1).rfind("Bram  ", 0), 0u)
         << text(Panels::FirstClanRow + 1);
     EXPECT_EQ(text(Panels::FirstClanRow + 2), "");
+}
+
+// The lists come in the same burst as the login's packets, before the
+// client's first interface pass and long before the page is shown.
+class SamplePanelsAtLogin : public SamplePanels {
+protected:
+    void SetUp() override {
+        std::string error;
+        m_screen = SampleScreenClient::Open(1280, 720, error);
+        ASSERT_NE(m_screen, nullptr) << error;
+        ASSERT_TRUE(m_screen->handleLoginPackets());
+        for (const ServerPacket& packet :
+             SampleSocialLists(PlayerName, SampleSocialNames::FriendWorld))
+            ASSERT_TRUE(m_screen->handle(packet));
+    }
+};
+
+TEST_F(SamplePanelsAtLogin, TheFriendsPageShowsListsThatCameBeforeItWithoutATimer) {
+    ASSERT_TRUE(panel(Panels::FriendsPage));
+    EXPECT_TRUE(panel(Panels::FriendsPage)->listener(tarnwick::Listener::OnTimer).empty());
+    openPage(0);
+    EXPECT_EQ(text(Panels::FirstFriendRow),
+              std::string(SampleSocialNames::OnlineFriend) + "  world " +
+                  std::to_string(SampleSocialNames::FriendWorld));
+    EXPECT_EQ(text(Panels::ChannelTitle),
+              "Channel Millpond, kick " + std::to_string(SampleSocialNames::KickRank));
 }
 
 TEST_F(SamplePanels, TheTradingPageShowsTheSlotsAndTheListByPrice) {

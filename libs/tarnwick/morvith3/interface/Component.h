@@ -254,7 +254,7 @@ public:
     bool noScrollThrough = false;
     bool hovered = false;
     bool pressed = false;
-    std::int32_t transmitStamp = 0;
+    std::int32_t transmitStamp = NoChangeStamp;
     std::int32_t varTransmitPos = 0;
     std::int32_t invTransmitPos = 0;
     std::int32_t statTransmitPos = 0;

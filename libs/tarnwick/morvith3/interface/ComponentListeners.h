@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "tarnwick/morvith3/interface/ScriptValue.h"
@@ -57,6 +58,12 @@ inline constexpr std::size_t FileListenerCount = 18;
 
 enum class Trigger : std::uint8_t { VarTransmit, InvTransmit, StatTransmit };
 inline constexpr std::size_t TriggerCount = 3;
+
+// The change stamp of a kind that has not changed, and the stamp a new
+// component starts from: below every stamp a change is given (the logged-in
+// cycle, -1 before the first), so a component that comes after a change,
+// however early in the session, still hears of it on its first pass.
+inline constexpr std::int32_t NoChangeStamp = std::numeric_limits<std::int32_t>::min();
 
 using ListenerList = std::vector<ScriptValue>;
 using TriggerList = std::vector<std::int32_t>;

@@ -162,8 +162,9 @@ public:
     virtual std::vector<std::int32_t> liveOverlaySlots() const { return {}; }
 
     virtual ChangeRingView changeRing(ChangeKind) const { return {}; }
-    // The transmitCycle of the last change of kind i (order of the lists).
-    virtual std::int32_t changeStamp(std::int32_t) const { return 0; }
+    // The transmitCycle of the last change of kind i (order of the lists);
+    // NoChangeStamp for a kind that has not changed.
+    virtual std::int32_t changeStamp(std::int32_t) const { return NoChangeStamp; }
 };
 
 class InterfaceInput {

@@ -185,6 +185,21 @@ void MiniMenu::resetToCancel() {
     m_count = 1;
 }
 
+void MiniMenu::resetForLogin() {
+    reset();
+    m_scenePressRequested = false;
+    clearPlayerOptions();
+    m_targetMode = false;
+    m_targetComponentId = -1;
+    m_targetChildIndex = -1;
+    m_targetItemId = -1;
+    m_targetMask = 0;
+    m_targetVerb.clear();
+    m_targetName.clear();
+    m_crossActive = false;
+    m_crossTimer = 0;
+}
+
 void MiniMenu::swapEntries(std::int32_t i, std::int32_t j) {
     std::swap(m_entries[static_cast<std::size_t>(i)], m_entries[static_cast<std::size_t>(j)]);
 }

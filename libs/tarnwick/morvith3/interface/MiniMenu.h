@@ -125,6 +125,10 @@ public:
 
     void reset();
     void resetToCancel();
+    // A new session: the menu emptied and closed, no player options, no
+    // target mode (the interface it came from is gone, so none of its
+    // listeners runs), no click cross and no scene entries pending.
+    void resetForLogin();
     void sort();
     void swapEntries(std::int32_t i, std::int32_t j);
 
@@ -157,6 +161,7 @@ public:
     std::int32_t crossY() const { return m_crossY; }
     std::int32_t crossKind() const { return m_crossKind; }
     const std::string& crossOption() const { return m_crossOption; }
+    bool crossActive() const { return m_crossActive; }
 
     // Target mode: an action waiting for a target.
     void enterTargetMode(std::int32_t componentId, std::int32_t childIndex, std::int32_t mask,

@@ -39,6 +39,20 @@ struct SocialModels {
     // The world column's last own-world-first choice.
     bool myWorldFirst = false;
 
+    // A new session: the lists, the friend channel, the clan settings and
+    // channels of the last one dropped and the eight offer slots empty; the
+    // server sends this session's anew. The offer list, a search's answer,
+    // stays.
+    void resetForLogin() {
+        if (friendSystem) friendSystem->clear();
+        friendChannel.reset();
+        listenedClanSettings.reset();
+        listenedClanChannel.reset();
+        for (auto& slot : clanSettingsSlots) slot.reset();
+        for (auto& slot : clanChannelSlots) slot.reset();
+        offers.fill(StockMarketOffer{});
+    }
+
     // Null for an empty slot or one outside 0..3.
     std::shared_ptr<ClanSettings> clanSettings(std::int32_t slot) const {
         return slot >= 0 && slot < ClanSlotCount ? clanSettingsSlots[static_cast<std::size_t>(slot)]

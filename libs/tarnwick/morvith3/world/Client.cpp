@@ -51,7 +51,6 @@
 #include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/ClientHighlightHost.h"
-#include "tarnwick/morvith3/world/ClientSessionServices.h"
 #include "tarnwick/morvith3/world/ClientSocialListHost.h"
 #include "tarnwick/morvith3/world/ClientSocialServices.h"
 #include "tarnwick/morvith3/world/ClientWorldChanges.h"
@@ -82,7 +81,6 @@ Client::Client(ErrorReporter& reporter)
       m_console(std::make_unique<ConsoleServices>()),
       m_stateServices(std::make_unique<GameStateServices>()),
       m_language(&languageRecord(0)),
-      m_sessionServices(std::make_unique<ClientSessionServices>(*this)),
       m_loadingSubsystems(std::make_unique<LoadingSubsystems>()),
       m_interfaceUpdates(std::make_unique<ScriptedInterfaceUpdates>(*this)),
       m_designedAppearance(std::make_unique<PlayerAppearance>()),

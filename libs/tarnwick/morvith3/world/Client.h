@@ -149,7 +149,6 @@ class LoginScreen;
 class LoginScreenHost;
 class ScopedSignInSteps;
 class SignInServices;
-class SessionServices;
 class ServerPacketSource;
 struct LoginRequest;
 class GamePreferences;
@@ -845,8 +844,9 @@ public:
     // the fonts exist (nothing is drawn then). It outlives the client.
     void setTextFont(mrth::TextFont* font) { m_textFont = font; }
 
-    // The seams of parts not built yet; replaced by their parts, and by
-    // recording fakes in tests. Never null.
+    // The console (the program installs its own), the packets sent without
+    // a connection and the pointer events' keys and fields; recording
+    // fakes in tests. Never null.
     ConsoleServices& console() { return *m_console; }
     // Installed before init, whose input queue then offers the console's
     // listener every event first; a later one takes its place there.
@@ -1468,10 +1468,6 @@ public:
     void setLastDisconnectMs(std::int64_t ms) { m_lastDisconnectMs = ms; }
     void setStateTimerMs(std::int64_t ms) { m_stateTimerMs = ms; }
     void setClearChatFlag(bool clear) { m_clearChatFlag = clear; }
-    // The seam of what the session's end and start do to parts not built
-    // yet (chat, scene, highlights, inventories, region); never null.
-    SessionServices& sessionServices() { return *m_sessionServices; }
-    void setSessionServices(std::unique_ptr<SessionServices> services);
 
     // --- Client scripts (Client_Scripts.cpp) ---
 
@@ -1498,8 +1494,8 @@ public:
     static constexpr std::int32_t FontArchive = 13;
     static constexpr std::int32_t StandardFontKind = 1;
 
-    // The seam of the menu, minimap, console, area sounds and scene parts
-    // not built yet; never null.
+    // The clipboard, the frame sets' readiness and haptics; recording fakes
+    // in tests. Never null.
     ClientServices& clientServices() { return *m_clientServices; }
     void setClientServices(std::unique_ptr<ClientServices> services);
 
@@ -1749,6 +1745,22 @@ private:
     bool beginLoginBlock(LoginRequest& request);
     void completeLogin(LoginRequest& request);
     void checkProviderAfterRefusal();
+    // What a new session or the end of one releases (Client_Session.cpp):
+    // the last session's state in the order a login empties it; the player
+    // slots with the local player (their attachments freed, no trigger);
+    // the NPC slots and lists; the menu's and minimap's session values;
+    // the projectiles, spot animations, ground items and waiting location
+    // changes; every defined player variable, in both tables.
+    void resetPreviousSession();
+    void releasePlayers();
+    void releaseNpcs();
+    void resetSessionMenuAndMinimap();
+    void releaseWorldObjects();
+    void resetPlayerVariables();
+    // The highlight files of the user the login named, in an emptied store.
+    void loadUserHighlights();
+    // Every pending item preview handed over and released.
+    void flushItemPreviews();
     void takeLocationForm(const ZoneUpdate& update, std::int32_t plane);
     void launchProjectile(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
                           std::int32_t id, std::int32_t startHeight, std::int32_t endHeight,
@@ -1938,7 +1950,6 @@ private:
     std::unique_ptr<SignInServices> m_signInSteps;
     std::unique_ptr<ScopedSignInSteps> m_signInInstall;
     std::unique_ptr<LoginRequest> m_pendingRequest;
-    std::unique_ptr<SessionServices> m_sessionServices;
     std::unique_ptr<LoginScreenHost> m_loginHost;
     std::unique_ptr<LoginScreen> m_loginScreen;
     // The title's world-select screen and the host it selects through.
@@ -2182,7 +2193,7 @@ private:
     std::array<std::int32_t, RouteBufferLength> m_routeBufferX{};
     std::array<std::int32_t, RouteBufferLength> m_routeBufferY{};
     ChatHistory m_chatHistory;
-    std::int32_t m_chatStamp = 0;
+    std::int32_t m_chatStamp = NoChangeStamp;
 
     // Client services.
     std::unique_ptr<ClientServices> m_clientServices;
@@ -2201,9 +2212,9 @@ private:
     std::vector<ItemNameEntry> m_itemNameIndex;
     std::uint64_t m_itemNameIndexGeneration = 0;
     std::int32_t m_itemNameIndexCount = -1;
-    std::int32_t m_friendListStamp = 0;
-    std::int32_t m_friendChannelStamp = 0;
-    std::int32_t m_clanStamp = 0;
+    std::int32_t m_friendListStamp = NoChangeStamp;
+    std::int32_t m_friendChannelStamp = NoChangeStamp;
+    std::int32_t m_clanStamp = NoChangeStamp;
     bool m_friendChannelChanged = false;
     bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;

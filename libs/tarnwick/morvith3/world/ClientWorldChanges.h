@@ -5,8 +5,10 @@
 // runs that script; item piles go to the scene and map-function icons to
 // the minimap, highlights to the highlight store. The friend, ignore and
 // channel-rank tests ask the client's lists; area sounds join the client's
-// sound-effect queue and emitters. The other hooks keep the seams' bodies
-// until their code lands.
+// sound-effect queue and emitters. Two hooks keep the base's bodies: no
+// location type says it wants triggers 37 and 38 (the definitions carry no
+// such flag), and the moving entities reach the scene from the client
+// itself, the hook being the tests' view of them.
 //
 // Logic thread only.
 

@@ -331,6 +331,9 @@ bool Client::handleComponentPacket(std::int32_t type, Buffer& body, bool& more) 
                 m_serverValueState->playerOptions[static_cast<std::size_t>(slot - 1)];
             option.text = text == "null" ? std::string() : std::move(text);
             option.lowered = flag == 0;
+            // The menu offers it on players from now on.
+            if (MiniMenu* const menu = miniMenu())
+                menu->setPlayerOption(slot, option.text, option.lowered);
             return true;
         }
         default:

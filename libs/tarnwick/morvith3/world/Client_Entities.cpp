@@ -12,7 +12,6 @@
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/RouteFinder.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
 #include "web/GamePreferences.h"
 
 namespace mrth::tarnwick {
@@ -68,7 +67,6 @@ void Client::addChannelMessage(std::int32_t type, const std::string& sender,
 
 void Client::clearChatHistory() {
     m_chatHistory.clear();
-    m_sessionServices->clearChatHistory();
 }
 
 std::int32_t Client::getChatTimestampMode() const {

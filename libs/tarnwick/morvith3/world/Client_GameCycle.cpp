@@ -13,7 +13,7 @@
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 #include "tarnwick/morvith3/world/WorldMapServices.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
@@ -113,7 +113,7 @@ void Client::runGameCycle() {
     sendIdlePacket();
     m_socialServices->processLoginNotifications();
     applyFolderPick();
-    if (m_sessionServices->highlightsChanged()) m_sessionServices->flushHighlights();
+    if (m_highlightStore->hasDeferredRefresh()) m_highlightStore->flushDeferredRefresh();
     m_hiscoreLookup.handleResponse();
     dropReadyFrameSets();
     m_view.npcHeadIcons.expire();

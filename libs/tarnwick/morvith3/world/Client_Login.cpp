@@ -22,7 +22,7 @@
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoginBlock.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
-#include "tarnwick/morvith3/world/ClientSessionServices.h"
+#include "tarnwick/morvith3/world/Npc.h"
 #include "web/ClientPreferences.h"
 #include "web/ErrorReporter.h"
 #include "web/PersistentClientVars.h"
@@ -44,11 +44,6 @@ constexpr int LoginErrorLevel = 3;
 
 void Client::setLoginCredentials(std::unique_ptr<LoginCredentials> credentials) {
     m_loginCredentials = std::move(credentials);
-}
-
-void Client::setSessionServices(std::unique_ptr<SessionServices> services) {
-    m_sessionServices =
-        services ? std::move(services) : std::make_unique<ClientSessionServices>(*this);
 }
 
 void Client::setLoginMessage(std::string line1, std::string line2, std::string line3) {
@@ -267,6 +262,13 @@ void Client::completeLogin(LoginRequest& request) {
 
 void Client::onLoginCompleted() {
     setLoginMessage("Success!", "Login completed", "but logindone isn't implemented yet");
+    // The session's markers: the message box shows, trigger 48 runs again
+    // for the first tile the local player stands on.
+    m_messageBoxShown = true;
+    m_localTilePlane = -1;
+    m_localTileX = -1;
+    m_localTileY = -1;
+
     SetUserAccountId(m_account.accountId);
     FileError folderError;
     const FilePath userFolder = GetUserDataFolder();
@@ -276,10 +278,6 @@ void Client::onLoginCompleted() {
     }
     // The client variables of the new user, with this session's cleared.
     if (m_persistentClientVars) m_persistentClientVars->loginCompleted();
-    // The server sends this session's lists and channel anew.
-    m_socialModels.friendSystem->clear();
-    m_socialModels.friendChannel.reset();
-    m_socialModels.offers.fill(StockMarketOffer{});
     if (!m_lootTracker.open(FilePath::Combine(userFolder, LootTrackerDb::FileName).CStr())) {
         LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
                                    "Cannot open the loot tracker in %s", userFolder.CStr());
@@ -291,37 +289,42 @@ void Client::onLoginCompleted() {
     m_idleLogoutCountdown = 0;
     m_sessionCounters[0] = 0;
     m_sessionCounters[1] = 0;
+    if (MiniMenu* const menu = miniMenu()) menu->reset();
     resetActivityTime();
     m_gestureHandler.reset();
+    setChatTimestampMode(0);
     if (m_stateTimerMs - m_lastDisconnectMs > ChatKeptMs || m_clearChatFlag) {
         clearChatHistory();
     }
-    m_sessionServices->resetPreviousSession();
-    resetPlayerInfo();
-    // The game view stays covered until the urgent downloads are done.
-    m_view.loadingOverlay = 1;
-    clearGroundItems();
-    std::vector<std::pair<std::int32_t, std::int32_t>> open;
-    for (const auto& [host, entry] : m_openSubInterfaces)
-        open.emplace_back(host, entry.interfaceId);
-    for (const auto& [host, id] : open) closeSubInterface(host, id, true);
-    m_openSubInterfaces.clear();
-    m_designedAppearance->resetKits();
-    m_inventories->deleteAllInventories();
+    resetPreviousSession();
     m_redrawRegions.fill(true);
     sendWindowStatus();
+    // The server sends this session's lists, channels and offers anew.
+    m_socialModels.resetForLogin();
     if (provider != nullptr) {
         const std::array<std::uint8_t, 2> answers = provider->reserved29();
         Buffer packet(answers.size());
         packet.appendBytes(answers.data(), answers.size());
         sendClientBody(ProviderAnswerPacket, packet);
     }
-    m_sessionServices->openUserStores();
+    loadUserHighlights();
 }
 
 void Client::onReconnected() {
     m_sessionCounters[2] = 0;
-    m_sessionServices->resetForReconnect();
+    if (MiniMenu* const menu = miniMenu()) menu->reset();
+    // The walk's flag: the server knows nothing of it any more.
+    m_serverView.destinationX = 0;
+    m_serverView.destinationY = 0;
+    // The reconnect's first stream places the local player anew; the others
+    // come back with the next player updates. The characters stay, facing
+    // nobody.
+    releasePlayers();
+    for (const std::shared_ptr<Npc>& npc : m_npcs) {
+        if (!npc) continue;
+        npc->m_interactingIndex = -1;
+        npc->m_faceOnce = false;
+    }
     m_inventories->deleteAllInventories();
     setGameState(GameStateInGame);
     m_redrawRegions.fill(true);

@@ -14,7 +14,8 @@
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/scene/Scene.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "web/TotpTrustStore.h"
 
 namespace mrth::tarnwick {
@@ -383,10 +384,19 @@ void Client::disconnect() {
             while (m_connection->receive(packet)) packet.freeBody();
         }
     }
-    m_sessionServices->closeUserStores();
+    m_highlightStore->save();
     m_lootTracker.close();
     ClearUserAccountId();
-    m_sessionServices->clearWorld();
+    // The title holds nothing of the world that was: its scene, its
+    // entities, the menu's and minimap's session values, its objects, the
+    // player variables and the social lists (a login empties them again).
+    if (m_scene) m_scene->clear();
+    resetSessionMenuAndMinimap();
+    releasePlayers();
+    releaseNpcs();
+    releaseWorldObjects();
+    resetPlayerVariables();
+    m_socialModels.resetForLogin();
     clearAreaSounds();
     m_musicPlayer.FadeOut();
     m_currentSongId = -1;
@@ -395,6 +405,7 @@ void Client::disconnect() {
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_tileSlotGrid.clearAll();
     m_regionMarker = -1;
+    flushItemPreviews();
     // The interfaces are gone: no field keeps the keys, no hook of theirs runs.
     m_textInputFocus.clearFocus();
     m_componentEventQueue.clear();

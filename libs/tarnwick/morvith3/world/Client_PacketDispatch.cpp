@@ -13,7 +13,7 @@
 #include "tarnwick/morvith3/world/GameStateServices.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
 
@@ -287,7 +287,7 @@ bool Client::handleServerPacket(std::int32_t type, Buffer& body) {
         default: {
             bool more = true;
             if (handleValuePacket(type, body, more)) return more;
-            // Region rebuilds: their handlers are not built yet.
+            // A type no handler takes: its body is skipped.
             logDispatch("Packet %d dropped: not handled yet", type);
             return true;
         }
@@ -341,7 +341,7 @@ bool Client::readWorldTransfer(Buffer& body) {
         transfer.host.size() >= 2 && transfer.host.front() == '[' && transfer.host.back() == ']';
     if (transfer.host.empty() || (!bracketed && transfer.host.find(':') != std::string::npos))
         return refuse(body);
-    m_sessionServices->saveHighlights();
+    m_highlightStore->save();
     setGameState(GameStateWorldHop);
     if (m_connection) m_connection->close();
     m_connection.reset();

@@ -23,7 +23,7 @@
 #include "tarnwick/morvith3/world/Npc.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/social/HighlightStore.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/TileBuilder.h"
@@ -195,8 +195,10 @@ void Client::startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY,
     m_spotAnimations.clear();
     for (CollisionMap& map : m_collisionMaps) map.reset();
 
-    m_sessionServices->saveHighlights();
-    m_sessionServices->setHighlightRegion(m_regionBaseX, m_regionBaseY);
+    // The files of the old squares are written before the store takes the
+    // new base.
+    m_highlightStore->save();
+    m_highlightStore->setRegion(m_regionBaseX, m_regionBaseY);
 }
 
 void Client::shiftWorldChangeLists(std::int32_t dx, std::int32_t dy) {
@@ -302,7 +304,7 @@ void Client::buildRegion() {
     // The tile flags are zeroed with the terrain grids.
     m_tileSlotGrid.clearAll();
     resetTerrainGrids();
-    m_sessionServices->flushItemPreviews();
+    flushItemPreviews();
     sendLoadingKeepAlive();
 
     std::vector<LocRef> placed;

@@ -137,12 +137,7 @@ bool Client::handleValuePacket(std::int32_t type, Buffer& body, bool& more) {
             return true;
         }
         case 69: {
-            const std::int32_t count = std::min(varpCount(), VarpSlots);
-            for (std::int32_t id = 0; id < count; ++id) {
-                if (!getVarPlayerType(id)) continue;
-                m_serverValueState->serverVarps[static_cast<std::size_t>(id)] = 0;
-                writeVarp(id, 0);
-            }
+            resetPlayerVariables();
             invalidateOpenSubInterfaces();
             m_serverValueState->varpRing.count += ChangeRing::Slots;
             return true;

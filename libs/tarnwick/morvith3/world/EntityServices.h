@@ -1,12 +1,14 @@
 #pragma once
-// What the entity updates and the entity stepping call of the parts of the
-// game not built yet: the client script triggers and their active subject,
-// the attachment pool, the ignore list, the special-area flag, the chat
-// filter, NPC highlights and the world map.
+// What the entity updates and the entity stepping call of the rest of the
+// game: the client script triggers and their active subject, the friend and
+// ignore lists, the friend channel's ranks, the chat filter and NPC
+// highlights.
 //
-// The bodies here are the seam until those parts exist: nobody is ignored. The client's own answer (ClientEntityTriggers) runs the
-// trigger scripts and asks its friend, ignore and channel lists; tests
-// record the calls and answer for the lists they need.
+// The bodies here run no script and answer for no list: nobody is ignored.
+// The client's answer (ClientEntityTriggers) runs the trigger scripts, asks
+// its friend, ignore and channel lists and hands new NPCs to the highlight
+// store; it keeps the empty chat filter, so every public chat is shown.
+// Tests record the calls and answer for the lists they need.
 
 #include <cstdint>
 #include <string_view>

@@ -1,9 +1,7 @@
 #pragma once
-// What the tick of the game states calls of the parts of the game not built
-// yet: the sender of client packets.
-//
-// The bodies here are the seam until those parts exist: nothing is loaded,
-// run or sent.
+// Where client packets go while the client has no game connection. The
+// body here drops them, as the program does (no server hears them then);
+// tests capture them.
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 // location, what stands on a tile, taking it away and swapping its
 // renderables for animated ones.
 //
-// The bodies here are the seam until the placer and the scene's location
-// slots exist: nothing stands anywhere, every model is ready and nothing is
-// placed. Logic thread only.
+// The bodies here find and place nothing and count every model ready, for
+// tests that need no scene; the client's answer is SceneLocationPlacement,
+// over its own scene. Logic thread only.
 
 #include <cstdint>
 

@@ -2,8 +2,10 @@
 // The table of decoded records that server-packet handlers read, as the
 // owner of the group preload sources' items (168-byte records, pooled).
 //
-// The bodies here are the seam until the packet handlers' table exists: it
-// has no items to give, so a source that gets past its index stops there.
+// It holds no records: no handler reads one, and the two sources of the
+// loading stages, over the archive adapter, which has no preload index,
+// never get past their index to ask for an item. A source that did would
+// stop there.
 
 #include "tarnwick/morvith3/cache/PreloadOwner.h"
 

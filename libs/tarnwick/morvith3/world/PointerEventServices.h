@@ -1,9 +1,9 @@
 #pragma once
-// What the component pointer events need of the interface input that is
-// not built yet: the held modifier keys, the text fields and their focus,
-// and the program that opens links. The bodies here do nothing: no key is
-// held, no field is enabled, and links open through the application's
-// launcher.
+// What the component pointer events need of the interface input: the held
+// modifier keys, the text fields and their focus, and the program that
+// opens links. The bodies here hold no key and enable no field, for tests;
+// the client's answer is ClientPointerEvents. Links open through the
+// application's launcher unless a test gives its own.
 
 #include <cstdint>
 

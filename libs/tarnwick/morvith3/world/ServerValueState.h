@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/config/Varps.h"
+#include "tarnwick/morvith3/interface/ComponentListeners.h"
 
 namespace mrth::tarnwick {
 
@@ -73,16 +74,16 @@ struct ServerValueState {
     ChangeRing statRing;
     ChangeRing typedVarRing;
 
-    // Logged-in cycle counts of the last change.
-    std::int32_t friendListStamp = 0;
-    std::int32_t friendChannelStamp = 0;
+    // Logged-in cycle counts of the last change; NoChangeStamp until one.
+    std::int32_t friendListStamp = NoChangeStamp;
+    std::int32_t friendChannelStamp = NoChangeStamp;
     bool friendChannelChanged = false;
-    std::int32_t clanStamp = 0;
+    std::int32_t clanStamp = NoChangeStamp;
     bool clanChanged = false;
-    std::int32_t clanChannelStamp = 0;
-    std::int32_t offerStamp = 0;
-    std::int32_t offerListStamp = 0;
-    std::int32_t miscStamp = 0;
+    std::int32_t clanChannelStamp = NoChangeStamp;
+    std::int32_t offerStamp = NoChangeStamp;
+    std::int32_t offerListStamp = NoChangeStamp;
+    std::int32_t miscStamp = NoChangeStamp;
 
     // The server's values of the player variables (varps() holds the client's).
     VarpArray serverVarps{};

@@ -1,9 +1,8 @@
 #pragma once
 // What zone updates, location changes, ground-item piles and the projectile
-// and spot-animation walks call of the parts of the game not built yet: the
-// script triggers and their active subjects, the minimap's icons, the
-// attachment pool, area sounds, highlights, and the scene's item piles and
-// moving entities.
+// and spot-animation walks call of the rest of the game: the script
+// triggers and their active subjects, the minimap's icons, area sounds,
+// highlights, and the scene's item piles and moving entities.
 //
 // The bodies here do nothing: no script runs, no icon, sound, pile or
 // highlight is shown. The client's answer is ClientWorldChanges; tests

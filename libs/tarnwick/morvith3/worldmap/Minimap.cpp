@@ -215,6 +215,11 @@ void Minimap::onRegionChange() {
     m_iconCounts.fill(0);
 }
 
+void Minimap::resetForLogin() {
+    onRegionChange();
+    m_state = 0;
+}
+
 std::int32_t Minimap::iconCount(std::int32_t level) const {
     return validLevel(level) ? m_iconCounts[static_cast<std::size_t>(level)] : 0;
 }

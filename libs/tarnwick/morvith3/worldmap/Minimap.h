@@ -143,6 +143,8 @@ public:
                                std::int32_t y);
     // The region moved: rendered level -1, no icons on any level.
     void onRegionChange();
+    // A new session: as a region change, and the server's state back to 0.
+    void resetForLogin();
 
     // --- Drawing (Minimap_Draw.cpp) ---
 

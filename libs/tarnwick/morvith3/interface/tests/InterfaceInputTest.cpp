@@ -206,8 +206,35 @@ TEST(InterfaceInput, EachChangeStampDrivesItsListOnce) {
         InputTimeline timeline(host);
         timeline.beginCycle();
         timeline.walk();
-        EXPECT_TRUE(host.queued.empty());  // stamps at 0: nothing changed yet
+        EXPECT_TRUE(host.queued.empty());  // nothing changed yet
         host.stamps[k] = host.cycle + 1;
+        timeline.beginCycle();
+        timeline.walk();
+        ASSERT_EQ(host.queued.size(), 1u);
+        EXPECT_EQ(host.queued[0].listener, list);
+        host.queued.clear();
+        timeline.beginCycle();
+        timeline.walk();
+        EXPECT_TRUE(host.queued.empty());
+    }
+}
+
+// A change that came before any pass (stamped with the cycle before the
+// first) reaches a component on its first pass, however late it is loaded,
+// and only once.
+TEST(InterfaceInput, AChangeBeforeTheFirstPassReachesALaterComponentOnce) {
+    for (std::int32_t k = 0; k < InterfaceInputHost::ChangeStampCount; ++k) {
+        SCOPED_TRACE(k);
+        FakeInputHost host;
+        host.cycle = -1;
+        host.stamps[k] = -1;
+        InputTimeline timeline(host);
+        for (int pass = 0; pass < 3; ++pass) {
+            timeline.beginCycle();
+            timeline.walk();
+        }
+        const Listener list = InterfaceInput::StampLists[k];
+        host.interfaces[1] = {NewComponent(0, Component::TypeRectangle, 0, 0, 5, 5, {list})};
         timeline.beginCycle();
         timeline.walk();
         ASSERT_EQ(host.queued.size(), 1u);

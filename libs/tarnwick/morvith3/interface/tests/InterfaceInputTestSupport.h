@@ -135,7 +135,10 @@ public:
     std::vector<std::int32_t> itemTrees;
     std::int32_t itemTreeSlot = -2;
     Ring rings[3];
-    std::int32_t stamps[ChangeStampCount] = {};
+    // Nothing changed yet.
+    std::int32_t stamps[ChangeStampCount] = {NoChangeStamp, NoChangeStamp, NoChangeStamp,
+                                             NoChangeStamp, NoChangeStamp, NoChangeStamp,
+                                             NoChangeStamp, NoChangeStamp};
 };
 
 // A newer-format component of interface 1 at index, with a listener of each

@@ -356,7 +356,6 @@ TEST_F(ClientLoginFailed, LogoutKindsShowWhy) {
     EXPECT_EQ(client.loginScreenState(), 24);
     EXPECT_EQ(client.loginMessage(), (Lines{"", "You were disconnected from the server.", ""}));
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
-    EXPECT_TRUE(logged("clear world"));
     client.onLogout(2);
     EXPECT_EQ(client.loginMessage()[0], "The game servers are currently being updated.");
     client.setLoginMessage("a", "b", "c");

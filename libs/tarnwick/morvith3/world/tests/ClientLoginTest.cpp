@@ -219,7 +219,9 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     // The first stream's region was loaded (nothing of it in this cache).
     EXPECT_EQ(client.region().centreZoneX, mrth::test::SampleRegionCentreZoneX);
     EXPECT_EQ(client.regionBaseX(), mrth::test::SampleRegionBaseX);
-    EXPECT_TRUE(logged("open user stores"));
+    // The highlights are the account's.
+    EXPECT_EQ(std::string(client.highlightStore().folder().CStr()),
+              std::string(FilePath::Combine(GetUserDataFolder(), HighlightStore::FolderName).CStr()));
     // The window status goes to the server through the connection.
     ASSERT_TRUE(server->waitForClientPacket(12));
     const std::vector<mrth::test::ClientPacketRecord> sent = server->clientPackets();
@@ -316,13 +318,15 @@ TEST_F(ClientLogin, AWorldMapDoubleClickReachesTheServerWithTheTile) {
 
 TEST_F(ClientLogin, ChatIsKeptForTheSameNameWithinFifteenMinutes) {
     auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    client.addMessage(0, "", "before");
     logIn(*server);
-    EXPECT_TRUE(logged("clear chat"));  // a new name
+    EXPECT_EQ(client.chatHistory().getMessage(0, 0), nullptr);  // a new name
+    client.addMessage(0, "", "kept");
     client.disconnect();
-    log.clear();
     // Same name and session text, a disconnect just now: nothing clears.
     logIn(*server);
-    EXPECT_FALSE(logged("clear chat"));
+    ASSERT_NE(client.chatHistory().getMessage(0, 0), nullptr);
+    EXPECT_EQ(client.chatHistory().getMessage(0, 0)->m_text, "kept");
 }
 
 TEST_F(ClientLogin, ALostConnectionReconnectsWithTheSavedSeeds) {
@@ -332,6 +336,8 @@ TEST_F(ClientLogin, ALostConnectionReconnectsWithTheSavedSeeds) {
     auto server = StartServer({{false, {LoggedInReply()}, {}}, {false, {reconnect}, {}}});
     logIn(*server);
     const std::array<std::uint32_t, 4> firstSeeds = client.savedSeeds();
+    const std::shared_ptr<Player> firstLocal = client.localPlayer();
+    ASSERT_NE(firstLocal, nullptr);
     loseConnection();
 
     client.setLastFrameMs(static_cast<std::int64_t>(GetMonotonicTimeMs()) - 59000);
@@ -340,7 +346,9 @@ TEST_F(ClientLogin, ALostConnectionReconnectsWithTheSavedSeeds) {
     ASSERT_EQ(client.gameState(), Client::GameStateReconnecting);
     ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
     ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
-    EXPECT_TRUE(logged("reset for reconnect"));
+    // The reconnect's stream placed a local player of its own.
+    ASSERT_NE(client.localPlayer(), nullptr);
+    EXPECT_NE(client.localPlayer(), firstLocal);
 
     ASSERT_TRUE(server->waitForBlocks(2));
     const mrth::test::DecodedLoginBlock block = server->blocks()[1];
@@ -391,8 +399,7 @@ TEST_F(ClientLogin, ALostConnectionWithoutRecentFramesDisconnects) {
     log.clear();
     client.onConnectionLost();
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
-    EXPECT_TRUE(logged("clear world"));
-    EXPECT_TRUE(logged("close user stores"));
+    EXPECT_EQ(client.localPlayer(), nullptr);
     EXPECT_GT(client.lastDisconnectMs(), 0);
 }
 
@@ -918,7 +925,6 @@ TEST_F(ClientLogin, TheNextLoginRestoresTheAccountsSavedHighlights) {
     mrth::test::TempDir data;
     ASSERT_TRUE(SetFileLocations(FilePath(data.Path()), FilePath((data / "random.dat").c_str())));
     auto server = StartServer({{false, {LoggedInReply()}, {}}, {false, {LoggedInReply()}, {}}});
-    client.setSessionServices(nullptr);  // the client's own
     logIn(*server);
     const std::string folder = std::string(GetUserDataFolder().View()) + "/Highlights";
     RunClientScript(client, 9102, R"(push_int 0

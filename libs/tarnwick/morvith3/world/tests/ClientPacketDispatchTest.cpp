@@ -19,7 +19,6 @@
 #include "tarnwick/morvith3/world/EntityServices.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerValueState.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
 #include "tarnwick/morvith3/world/SocialServices.h"
 #include "tarnwick/morvith3/world/ClientWorldMapServices.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
@@ -42,21 +41,6 @@ public:
     explicit LoggingSocial(CallLog& log) : m_log(log) {}
     void sortFriendChannelUsers() override { m_log.push_back("sort channel"); }
     void processLoginNotifications() override { m_log.push_back("login notices"); }
-
-private:
-    CallLog& m_log;
-};
-
-// Flags its highlights changed until flushed.
-class LoggingSession final : public SessionServices {
-public:
-    explicit LoggingSession(CallLog& log) : m_log(log) {}
-    bool highlightsChanged() const override { return changed; }
-    void flushHighlights() override {
-        m_log.push_back("flush highlights");
-        changed = false;
-    }
-    bool changed = false;
 
 private:
     CallLog& m_log;
@@ -627,9 +611,6 @@ protected:
         GameCycle::SetUp();
         client.setEntityServices(std::make_unique<LoggingEntities>(log));
         client.setSocialServices(std::make_unique<LoggingSocial>(log));
-        auto session = std::make_unique<LoggingSession>(log);
-        sessionServices = session.get();
-        client.setSessionServices(std::move(session));
         client.loadingSubsystems().worldMap = std::make_unique<LoggingWorldMap>(client, log);
         client.setLocalPlayerIndex(5);
         player = client.createPlayer(5);
@@ -647,7 +628,6 @@ protected:
         player->m_fineY = y * 128 + 64;
     }
 
-    LoggingSession* sessionServices = nullptr;
     std::shared_ptr<Player> player;
 };
 
@@ -658,13 +638,11 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
     client.serverValues().clanChanged = true;
     player->m_friendChannelState = 1;
     player->m_clanState = 1;
-    sessionServices->changed = true;
     // The queued effects count down once a cycle.
     client.queueSoundEffect(3, 1, 20);
     client.tick();
     EXPECT_EQ(stepsOf(log), (CallLog{"active player 5", "active coord 1 11 20", "trigger 48 -1 -1",
-                                     "sort channel", "minimap 1", "login notices",
-                                     "flush highlights"}));
+                                     "sort channel", "minimap 1", "login notices"}));
     EXPECT_EQ(client.soundEffectQueue().delay(0), 19);
     EXPECT_FALSE(client.serverValues().friendChannelChanged);
     EXPECT_FALSE(client.serverValues().clanChanged);

@@ -32,12 +32,13 @@
 #include "tarnwick/morvith3/world/LocationDecoder.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "tarnwick/morvith3/world/ServerPacketSource.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
+#include "tarnwick/morvith3/world/ItemPreviewQueue.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/WorldChangeServices.h"
 #include "tarnwick/morvith3/world/ZoneRotation.h"
 #include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
+#include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 
 namespace mrth::tarnwick {
@@ -72,9 +73,9 @@ std::vector<RegionKey> Keys(std::size_t count) {
     return keys;
 }
 
-// The seams a region load reaches (highlights, item previews, the minimap
-// flag), each logging its calls to one list. Applied tiles are kept as a
-// set; placed locations are counted, the interactable ones apart.
+// The seams a region load reaches (location and tile highlights), each
+// logging its calls to one list. Applied tiles are kept as a set; placed
+// locations are counted, the interactable ones apart.
 struct RegionSeamLog {
     std::vector<std::string> lines;
     std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> highlightedTiles;
@@ -87,19 +88,6 @@ struct RegionSeamLog {
                                         lines.begin());
     }
     bool has(const std::string& line) const { return indexOf(line) < lines.size(); }
-};
-
-class RegionSeamSession final : public SessionServices {
-public:
-    explicit RegionSeamSession(RegionSeamLog& log) : m_log(log) {}
-    void saveHighlights() override { m_log.lines.push_back("save highlights"); }
-    void setHighlightRegion(std::int32_t x, std::int32_t y) override {
-        m_log.lines.push_back("highlight region " + std::to_string(x) + " " + std::to_string(y));
-    }
-    void flushItemPreviews() override { m_log.lines.push_back("flush previews"); }
-
-private:
-    RegionSeamLog& m_log;
 };
 
 class RegionSeamWorldChanges final : public WorldChangeServices {
@@ -176,7 +164,6 @@ protected:
     }
     // The seams log to m_seams from here on.
     void recordSeams() {
-        m_client.setSessionServices(std::make_unique<RegionSeamSession>(m_seams));
         m_client.setWorldChangeServices(std::make_unique<RegionSeamWorldChanges>(m_seams));
     }
     // Ticks of state 25 until it ends, at most limit.
@@ -517,6 +504,12 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     m_client.minimap().setRenderedLevel(0);
     m_client.queueSoundEffect(5, 1, 30);
     ASSERT_EQ(m_client.soundEffectQueue().count(), 1);
+    const mrth::test::TempDir user;
+    HighlightStore& highlights = m_client.highlightStore();
+    highlights.useUserFolder(FilePath(user.Path()));
+    ASSERT_TRUE(highlights.setSlotStyle(HighlightKind::Npc, 0, 11, 2, 90, HighlightStyle::Saved));
+    highlights.setNpcHighlight(12, 0);
+    ASSERT_EQ(highlights.changeCount(HighlightKind::Npc), 1);
 
     // Base 3152 to 3168.
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeNormalRegion(402, 402, Keys(9))));
@@ -527,11 +520,10 @@ TEST_F(ClientRegion, ANewBaseMovesTheCameraAndFlagsAndResetsWhatCannotStay) {
     EXPECT_EQ(camera.scripted, 0);
     EXPECT_EQ(m_client.serverView().destinationX, 24);
     EXPECT_EQ(m_client.serverView().destinationY, 25);
-    // The queued sounds go; the highlight files are saved for the old
-    // squares before the store takes the new base.
+    // The queued sounds go; the highlight files are saved.
     EXPECT_EQ(m_client.soundEffectQueue().count(), 0);
-    const std::vector<std::string> expected{"save highlights", "highlight region 3168 3168"};
-    EXPECT_EQ(m_seams.lines, expected);
+    EXPECT_EQ(highlights.changeCount(HighlightKind::Npc), 0);
+    EXPECT_TRUE(FilePath::Combine(highlights.folder(), "npc.hl").Exists());
     // The minimap renders the new region at the next tick.
     EXPECT_EQ(m_client.minimap().renderedLevel(), -1);
 
@@ -546,10 +538,14 @@ TEST_F(ClientRegion, TheBuildFlushesPreviewsThenNotifiesPlacedLocationsAndHighli
     recordSeams();
     ASSERT_TRUE(rebuild(false, mrth::test::EncodeSampleRegion()));
     m_seams.lines.clear();
+    const auto preview = std::make_shared<const int>(7);
+    ItemPreviewQueue::push({preview, 1});
     loadUntilBuilt();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
-    const std::vector<std::string> expected{"flush previews", "location highlight",
-                                            "tile highlight"};
+    // The preview was handed over and let go.
+    EXPECT_EQ(ItemPreviewQueue::pendingCount(), 0u);
+    EXPECT_EQ(preview.use_count(), 1);
+    const std::vector<std::string> expected{"location highlight", "tile highlight"};
     EXPECT_EQ(m_seams.lines, expected);
     // Every interactable placed location (the others get a highlight only
     // from a scan), and every tile of all four planes.
@@ -706,9 +702,9 @@ TEST_F(ClientHighlights, AnInstancedRegionShowsTemplateTilesInItsZoneCopies) {
     // A new style reaches the copy at the next logged-in cycle.
     show(HighlightKind::Tile, 0, 56);
     EXPECT_EQ(m_client.scene()->getTileMarker(0, 50, 54)->colour, 55);
-    EXPECT_TRUE(m_client.sessionServices().highlightsChanged());
+    EXPECT_TRUE(store().hasDeferredRefresh());
     m_client.runGameCycle();
-    EXPECT_FALSE(m_client.sessionServices().highlightsChanged());
+    EXPECT_FALSE(store().hasDeferredRefresh());
     EXPECT_EQ(m_client.scene()->getTileMarker(0, 50, 54)->colour, 56);
 }
 

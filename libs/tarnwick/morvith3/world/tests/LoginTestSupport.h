@@ -14,7 +14,6 @@
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
-#include "tarnwick/morvith3/world/SessionServices.h"
 #include "web/WebServiceSettings.h"
 
 namespace mrth::tarnwick::logintest {
@@ -38,20 +37,6 @@ public:
     int requests = 0;
 };
 
-class RecordingSession final : public SessionServices {
-public:
-    explicit RecordingSession(CallLog& log) : m_log(log) {}
-    void clearChatHistory() override { m_log.push_back("clear chat"); }
-    void resetPreviousSession() override { m_log.push_back("reset session"); }
-    void resetForReconnect() override { m_log.push_back("reset for reconnect"); }
-    void openUserStores() override { m_log.push_back("open user stores"); }
-    void closeUserStores() override { m_log.push_back("close user stores"); }
-    void clearWorld() override { m_log.push_back("clear world"); }
-
-private:
-    CallLog& m_log;
-};
-
 class LoginTest : public worldtest::StateTest {
 protected:
     void SetUp() override {
@@ -62,7 +47,6 @@ protected:
         services.loginTimeoutMilliseconds = 10000;
         services.windowModeValue = mrth::test::FakeGameServer::WindowModeValue;
         SetGameServiceSettings(services);
-        client.setSessionServices(std::make_unique<RecordingSession>(log));
         auto credentials = std::make_unique<LoginCredentials>(nullptr);
         credentials_ = credentials.get();
         client.setLoginCredentials(std::move(credentials));

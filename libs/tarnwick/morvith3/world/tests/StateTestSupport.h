@@ -2,8 +2,8 @@
 // The game-state tests' client: started as a local test environment, its
 // frames handed to a presenter that is shut down (so a frame never waits
 // for a main thread), its window state and placement record owned by the
-// test, and recording seams for the title screen, the parts of the game
-// states not built yet and the console. Every seam call goes to one log.
+// test, and recording seams for the title screen, the client packets sent
+// without a connection and the console. Every seam call goes to one log.
 
 #include <gtest/gtest.h>
 

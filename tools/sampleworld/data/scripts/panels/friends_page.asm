@@ -1,8 +1,9 @@
-# The friends page, every cycle it is shown: each friend's name and world
-# (or "offline"), the friend channel's name and kick rank over its members'
-# names, worlds and ranks, and the listened clan channel's name over its
-# members'. Each title's rows follow it; rows past a list's end are empty.
-.name friends_timer
+# The friends page, whenever the friend list, the friend channel or the
+# clan changes (friends_load): each friend's name and world (or "offline"),
+# the friend channel's name and kick rank over its members' names, worlds
+# and ranks, and the listened clan channel's name over its members'. Each
+# title's rows follow it; rows past a list's end are empty.
+.name friends_page
 .ints 9 6
 # ints: 0 the first friend row, 1 the friend rows, 2 the channel's title,
 #   3 the channel rows, 4 the clan's title, 5 the clan rows, 6 a row,
