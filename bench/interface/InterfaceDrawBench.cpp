@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,16 +90,13 @@ void BM_InterfaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_InterfaceFrame)->Args({765, 503})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
-// The game screen with a full inventory and a chat box of long lines,
-// drawn by the client into its canvas (no scene: the view is the scene's).
-void BM_GameScreenFrame(benchmark::State& state) {
+// The game screen with a full inventory and a chat box of long lines, as a
+// game client at 1280 x 720 draws it; null (the reason in error) when the
+// sample world does not build or a packet overran.
+std::unique_ptr<mrth::test::SampleScreenClient> OpenFullGameScreen(std::string& error) {
     using Ids = mrth::test::SampleWorldIds;
-    std::string error;
-    const auto screen = mrth::test::SampleScreenClient::Open(1280, 720, error);
-    if (!screen) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto screen = mrth::test::SampleScreenClient::Open(1280, 720, error);
+    if (!screen) return nullptr;
     std::vector<mrth::test::InventorySlot> slots;
     for (int slot = 0; slot < Ids::Inv::CarriedSlots; ++slot)
         slots.push_back(
@@ -115,7 +113,19 @@ void BM_GameScreenFrame(benchmark::State& state) {
     screen->cycle();
     screen->cycle();
     if (!handled) {
-        state.SkipWithError("a packet overran");
+        error = "a packet overran";
+        return nullptr;
+    }
+    return screen;
+}
+
+// The screen drawn by the client into its canvas (no scene: the view is
+// the scene's).
+void BM_GameScreenFrame(benchmark::State& state) {
+    std::string error;
+    const auto screen = OpenFullGameScreen(error);
+    if (!screen) {
+        state.SkipWithError(error.c_str());
         return;
     }
     Client& client = screen->client();
@@ -125,6 +135,58 @@ void BM_GameScreenFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameScreenFrame)->Unit(benchmark::kMicrosecond);
+
+// The least work that makes the same frame: the raster cleared with memset,
+// then every pixel the frame draws written once, a run of a row at a time,
+// copied from the frame drawn once before the run (the frame itself draws
+// some pixels more than once: fills under frames, sprites and text).
+void BM_GameScreenClearAndDrawnPixels(benchmark::State& state) {
+    std::string error;
+    const auto screen = OpenFullGameScreen(error);
+    if (!screen) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Client& client = screen->client();
+    client.drawInterfaceFrame();
+    const PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    const std::span<const std::uint32_t> drawn = toolkit.Raster();
+    const std::vector<std::uint32_t> frame(drawn.begin(), drawn.end());
+    const auto width = static_cast<std::size_t>(toolkit.Width());
+    struct Run {
+        std::size_t at;
+        std::size_t count;
+    };
+    std::vector<Run> runs;
+    std::size_t pixels = 0;
+    for (std::size_t row = 0; row * width < frame.size(); ++row) {
+        for (std::size_t x = 0; x < width;) {
+            const std::size_t at = row * width + x;
+            if (frame[at] == 0) {
+                ++x;
+                continue;
+            }
+            std::size_t count = 0;
+            while (x + count < width && frame[at + count] != 0) ++count;
+            runs.push_back({at, count});
+            pixels += count;
+            x += count;
+        }
+    }
+    std::vector<std::uint32_t> raster(frame.size());
+    for (auto _ : state) {
+        std::memset(raster.data(), 0, raster.size() * sizeof(std::uint32_t));
+        for (const Run& run : runs)
+            std::memcpy(raster.data() + run.at, frame.data() + run.at,
+                        run.count * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(raster.data());
+        benchmark::ClobberMemory();
+    }
+    if (raster != frame) state.SkipWithError("the copy differs from the frame");
+    state.counters["drawn"] = static_cast<double>(pixels);
+    state.counters["runs"] = static_cast<double>(runs.size());
+}
+BENCHMARK(BM_GameScreenClearAndDrawnPixels)->Unit(benchmark::kMicrosecond);
 
 void BM_RasterMemset(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0) * state.range(1));

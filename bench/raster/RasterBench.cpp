@@ -189,6 +189,62 @@ void BM_RowStores(benchmark::State& state) {
     Count(state, count);
 }
 
+// The whole job by a plain loop: the same triangle from its corners, sorted
+// top to bottom, each edge's x in 18.14 from its slope by a division, each
+// row's span between the two edges filled pixel by pixel, rows and columns
+// kept to the raster. Checked once to give the filler's pixels.
+void PlainFlatTriangle(std::uint32_t* pixels, const std::int32_t (&xs)[3],
+                       const std::int32_t (&ys)[3], std::uint32_t colour) {
+    std::int32_t order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](std::int32_t a, std::int32_t b) { return ys[a] < ys[b]; });
+    const std::int32_t top = order[0], mid = order[1], bottom = order[2];
+    const auto slope = [&](std::int32_t from, std::int32_t to) -> std::int64_t {
+        if (ys[to] == ys[from]) return 0;
+        return (std::int64_t{xs[to] - xs[from]} << 14) / (ys[to] - ys[from]);
+    };
+    const auto edgeAt = [&](std::int32_t from, std::int64_t step, std::int32_t y) {
+        return (std::int64_t{xs[from]} << 14) + (y - ys[from]) * step;
+    };
+    const std::int64_t longSlope = slope(top, bottom);
+    const std::int64_t upperSlope = slope(top, mid);
+    const std::int64_t lowerSlope = slope(mid, bottom);
+    for (std::int32_t y = std::max(ys[top], 0); y < std::min(ys[bottom], Height); ++y) {
+        const std::int64_t a = edgeAt(top, longSlope, y);
+        const std::int64_t b = y < ys[mid] ? edgeAt(top, upperSlope, y) : edgeAt(mid, lowerSlope, y);
+        const auto start = static_cast<std::int32_t>(std::max<std::int64_t>(std::min(a, b) >> 14, 0));
+        const auto end =
+            static_cast<std::int32_t>(std::min<std::int64_t>(std::max(a, b) >> 14, Width));
+        std::uint32_t* const row = pixels + static_cast<std::size_t>(y) * Width;
+        for (std::int32_t x = start; x < end; ++x) row[x] = colour;
+    }
+}
+
+void BM_PlainFlatTriangle(benchmark::State& state) {
+    const auto leg = static_cast<std::int32_t>(state.range(0));
+    const Corners corners(leg);
+    Bench bench;
+    const auto spans = bench.spans(leg);
+    std::vector<std::uint32_t> filler(bench.pixels.begin(), bench.pixels.end());
+    std::uint32_t* const pixels = bench.pixels.data();
+    std::fill(bench.pixels.begin(), bench.pixels.end(), 0u);
+    PlainFlatTriangle(pixels, corners.x, corners.y, 0xFF808080u);
+    if (!std::equal(filler.begin(), filler.end(), bench.pixels.begin())) {
+        state.SkipWithError("the plain loop's pixels differ from the filler's");
+        return;
+    }
+    // Through a volatile pointer, as the filler takes its corners at run time.
+    const Corners* volatile source = &corners;
+    std::size_t count = 0;
+    for (const auto& span : spans) count += static_cast<std::size_t>(span[2]);
+    for (auto _ : state) {
+        const Corners& c = *source;
+        PlainFlatTriangle(pixels, c.x, c.y, 0xFF808080u);
+        benchmark::DoNotOptimize(pixels);
+        benchmark::ClobberMemory();
+    }
+    Count(state, count);
+}
+
 // The same spans, each pixel's colour interpolated and looked up in the
 // palette, once for every four pixels with block colours.
 void GouraudSpans(std::uint32_t* pixels, const std::vector<std::array<std::int32_t, 3>>& spans,
@@ -372,6 +428,7 @@ void Legs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_RowStores)->Apply(Legs);
+BENCHMARK(BM_PlainFlatTriangle)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, Flat, Filler::Flat)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, GouraudBlock, Filler::GouraudBlock)->Apply(Legs);
 BENCHMARK_CAPTURE(BM_Filler, GouraudPixel, Filler::GouraudPixel)->Apply(Legs);

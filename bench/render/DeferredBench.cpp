@@ -149,6 +149,45 @@ void BM_CopyDrawParts(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyDrawParts);
 
+// Reference: the least a recording for another thread does with a draw:
+// the same three parts copied into slots of their own for each draw of a
+// frame, kept until the frame is replayed, and read there by the render
+// thread (outside the timing, as the replay is), so that the next frame's
+// copies find the lines in the other core's cache as the recording does.
+void BM_CopyDrawPartsIntoFrameSlots(benchmark::State& state) {
+    BufferDraw draw;
+    ImmediateRenderContext& main = TheDevice().Main();
+    std::vector<VertexInputBinding> inputs(RecordsPerFrame);
+    std::vector<PipelineBinding> pipelines(RecordsPerFrame);
+    std::vector<RenderPassState> passes(RecordsPerFrame);
+    std::size_t slot = 0;
+    std::uint64_t read = 0;
+    for (auto _ : state) {
+        inputs[slot] = draw.call.VertexInput();
+        pipelines[slot] = draw.call.Pipeline();
+        passes[slot] = draw.call.Pass();
+        benchmark::DoNotOptimize(&inputs[slot]);
+        benchmark::DoNotOptimize(&pipelines[slot]);
+        benchmark::DoNotOptimize(&passes[slot]);
+        if (++slot == RecordsPerFrame) {
+            state.PauseTiming();
+            main.RunOnRenderThread(
+                [&](ImmediateRenderContext&) {
+                    for (int i = 0; i < RecordsPerFrame; ++i) {
+                        read += inputs[i].VertexBufferId(0) + pipelines[i].uniformBuffers.size() +
+                                passes[i].scissors.size();
+                    }
+                },
+                false);
+            slot = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(read);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CopyDrawPartsIntoFrameSlots);
+
 // Times ending a frame of draws recorded outside the timing until the
 // render thread has replayed it.
 void ReplayFramesOf(benchmark::State& state, int draws) {

@@ -1,6 +1,7 @@
 // The sprite paths, each beside a reference in the same run:
-//   DrawSprite and BlitSprite of a 256 x 256 sprite and of a full 1280 x 720
-//   one beside memcpy of the same bytes;
+//   BlitSprite of a 256 x 256 sprite and of a full 1280 x 720 one beside
+//   memcpy of the same bytes; DrawSprite (transparent pixels skipped) of the
+//   same beside SDL2's colour-keyed surface blit of the same sprite;
 //   DrawSpriteAlpha and DrawSpriteRotatedScaled in Mpixel/s, beside a plain
 //   per-pixel copy of the same count;
 //   SpriteData::decode in MB/s beside memcpy of the file.
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include <SDL.h>
 
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "core/SharedArray.h"
@@ -35,11 +38,12 @@ struct Canvas {
 };
 
 // An interface-like sprite: mostly opaque, a transparent pixel in eight.
+// No opaque pixel is black (SDL's key compares the colour without alpha).
 Sprite MakeSprite(std::int32_t width, std::int32_t height) {
     Sprite sprite(width, height);
     for (std::size_t i = 0; i < sprite.m_pixels.size(); ++i) {
         sprite.m_pixels[i] =
-            i % 8 == 7 ? 0 : 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+            i % 8 == 7 ? 0 : 0xFF000001u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
     }
     return sprite;
 }
@@ -85,6 +89,46 @@ void BM_ReferenceMemcpyRows(benchmark::State& state) {
     CountPixels(state, static_cast<double>(sprite.m_pixels.size()));
 }
 BENCHMARK(BM_ReferenceMemcpyRows)->Apply(SpriteArgs);
+
+// SDL's colour-keyed blit of the same sprite into the same canvas: both
+// surfaces wrap the same pixels, key 0, no blending, so each pixel is tested
+// and copied or skipped as DrawSprite does.
+void BM_ReferenceSdlColorKeyBlit(benchmark::State& state) {
+    Canvas canvas;
+    Sprite sprite = MakeSprite(static_cast<std::int32_t>(state.range(0)),
+                               static_cast<std::int32_t>(state.range(1)));
+    SDL_Surface* const source = SDL_CreateRGBSurfaceWithFormatFrom(
+        sprite.m_pixels.data(), sprite.m_width, sprite.m_height, 32, sprite.m_width * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* const target = SDL_CreateRGBSurfaceWithFormatFrom(
+        canvas.pixels.data(), CanvasWidth, CanvasHeight, 32, CanvasWidth * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (source == nullptr || target == nullptr || SDL_SetColorKey(source, SDL_TRUE, 0) != 0 ||
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    // The same pixels as DrawSprite's, checked once.
+    {
+        Canvas ours;
+        ours.toolkit.DrawSprite(sprite, 0, 0);
+        SDL_Rect at{0, 0, sprite.m_width, sprite.m_height};
+        SDL_BlitSurface(source, nullptr, target, &at);
+        if (std::memcmp(ours.pixels.data(), canvas.pixels.data(),
+                        ours.pixels.size() * sizeof(std::uint32_t)) != 0) {
+            state.SkipWithError("SDL's blit differs from DrawSprite");
+        }
+    }
+    for (auto _ : state) {
+        SDL_Rect at{0, 0, sprite.m_width, sprite.m_height};
+        SDL_BlitSurface(source, nullptr, target, &at);
+        benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(target);
+    SDL_FreeSurface(source);
+    CountPixels(state, static_cast<double>(sprite.m_pixels.size()));
+}
+BENCHMARK(BM_ReferenceSdlColorKeyBlit)->Apply(SpriteArgs);
 
 void BM_DrawSpriteAlpha(benchmark::State& state) {
     Canvas canvas;

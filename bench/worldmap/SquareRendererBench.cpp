@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
+#include "tarnwick/morvith3/worldmap/FloorColours.h"
 #include "tarnwick/morvith3/worldmap/MapSquareData.h"
 #include "tarnwick/morvith3/worldmap/MapSquareRenderer.h"
 #include "tarnwick/morvith3/worldmap/OverlayShapeMasks.h"
@@ -118,6 +119,74 @@ void BM_MemsetSquare(benchmark::State& state) {
     CountPaintedPixels(state, size);
 }
 BENCHMARK(BM_MemsetSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
+
+// The same square's level 0 by a plain loop: each tile's cell filled pixel
+// by pixel with the ground texel (or the background), the overlay's colour,
+// or the two through the tile's shape mask. The overlay colours are looked
+// up before the run; no upper overlays, walls or map scenes: less than the
+// painting does.
+void BM_PlainSquareFill(benchmark::State& state) {
+    PaintBenchArea area;
+    mrth::test::WorldMapRig& rig = area.rig;
+    const auto size = static_cast<std::int32_t>(state.range(0));
+    const mrth::tarnwick::MapSquareRenderer& village = *rig.area().renderer(1, 0);
+    OverlayShapeMasks masks(size);
+    masks.get();
+    mrth::ErrorStatus status;
+    for (int attempt = 0; attempt < 2 && !village.squareData()->isLoaded(); ++attempt)
+        village.squareData()->loadTiles(rig.geographyArchive(), status);
+    std::shared_ptr<mrth::tarnwick::Buffer> file;
+    static_cast<void>(rig.groundArchive().requestGroup(1));
+    static_cast<void>(rig.groundArchive().getFileFlat(file, 1, true));
+    const mrth::tarnwick::SquareTexture texture =
+        file ? mrth::tarnwick::loadSquareTexture(*file) : mrth::tarnwick::SquareTexture();
+    const mrth::tarnwick::MapSquareData& tiles = *village.squareData();
+    if (!tiles.hasTiles() || texture.empty() || tiles.overlayShapePlane(0).empty()) {
+        state.SkipWithError("the village's files did not arrive");
+        return;
+    }
+    const std::uint32_t background = village.backgroundColour();
+    const std::span<const std::uint16_t> underlays = tiles.underlayPlane();
+    const std::span<const std::uint16_t> overlays = tiles.overlayPlane(0);
+    const std::span<const std::uint8_t> shapes = tiles.overlayShapePlane(0);
+    const std::span<const std::uint8_t> rotations = tiles.overlayRotationPlane(0);
+    std::vector<std::uint32_t> colours(65536, background);
+    for (const std::uint16_t stored : overlays) {
+        if (stored != 0)
+            colours[stored] = mrth::tarnwick::floorColourToRgb(stored - 1, background, nullptr);
+    }
+    const std::int32_t side = PaintBenchSquareTiles * size;
+    std::vector<std::uint32_t> image(static_cast<std::size_t>(side) * side);
+    for (auto _ : state) {
+        for (std::int32_t y = 0; y < PaintBenchSquareTiles; ++y) {
+            for (std::int32_t x = 0; x < PaintBenchSquareTiles; ++x) {
+                const auto tile = static_cast<std::size_t>(y * PaintBenchSquareTiles + x);
+                const std::uint32_t underlay =
+                    underlays[tile] != 0 ? texture.row(y)[x] | 0xFF000000u : background;
+                const std::uint32_t overlay = colours[overlays[tile]];
+                const std::int32_t index =
+                    overlays[tile] == 0 ? -2
+                    : shapes[tile] == 0 ? -3
+                                        : OverlayShapeMasks::maskIndex(shapes[tile], rotations[tile]);
+                const std::uint8_t* const mask = index >= 0 ? masks.mask(index).data() : nullptr;
+                std::uint32_t* const cell =
+                    image.data() + static_cast<std::size_t>((PaintBenchSquareTiles - 1 - y) * size) * side +
+                    x * size;
+                for (std::int32_t r = 0; r < size; ++r) {
+                    for (std::int32_t c = 0; c < size; ++c) {
+                        std::uint32_t colour = index == -3 ? overlay : underlay;
+                        if (mask != nullptr && mask[r * size + c] != 0) colour = overlay;
+                        cell[r * side + c] = colour;
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+    CountPaintedPixels(state, size);
+}
+BENCHMARK(BM_PlainSquareFill)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 
 // The view centred on the corner where four squares meet, so that the
 // most squares are visible at once.

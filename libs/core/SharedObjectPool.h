@@ -9,8 +9,14 @@
 // end of the process: objects still referenced at exit (by statics, exit
 // handlers, threads) stay valid, and their cells are never torn down under
 // them.
+//
+// A large pool also keeps a few free cells with each thread that uses it,
+// taken from and given back to the shards a batch at a time: a thread that
+// creates and releases objects at a high rate takes no lock for most of
+// them. The cells go back to the shards when the thread ends.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,13 +60,189 @@ public:
                                                 : Capacity % 2 == 0 ? 2
                                                                     : 1;
 
+    // Free cells a thread keeps (none for small pools, where a few threads'
+    // cells would be a large share of the pool) and how many move between
+    // it and the shards at a time.
+    static constexpr std::uint32_t ThreadCellCount = Capacity >= 2048 ? 32 : 0;
+    static constexpr std::uint32_t ThreadCellBatch = ThreadCellCount / 2;
+
     static SharedObjectPool& Instance() {
         static SharedObjectPool* const s_pool = new SharedObjectPool;
         return *s_pool;
     }
 
-    // A cell, or null when all are in use.
+    // A cell, or null when all are in use (or held free by other threads:
+    // at most ThreadCellCount each).
     [[nodiscard]] void* AllocateCell() {
+        if constexpr (ThreadCellCount > 0) {
+            ThreadCells& mine = t_cells;
+            const std::uint32_t count = mine.count.load(std::memory_order_relaxed);
+            if (count != 0) {
+                mine.count.store(count - 1, std::memory_order_relaxed);
+                return mine.cells[count - 1];
+            }
+            if (mine.state != ThreadCells::Closed) return RefillThreadCells(mine);
+        }
+        return AllocateFromShards();
+    }
+    void FreeCell(void* cell) {
+        if (!FreeIfOwned(cell)) {
+            FatalError("libs/core/SharedObjectPool", __LINE__, "Cell %p is not of this pool", cell);
+        }
+    }
+    // Frees a cell of this pool; false (nothing done) for any other block.
+    [[nodiscard]] bool FreeIfOwned(void* block) {
+        const std::uint32_t index = ShardIndexOf(block);
+        if (index == ShardCount) return false;
+        if constexpr (ThreadCellCount > 0) {
+            ThreadCells& mine = t_cells;
+            const std::uint32_t count = mine.count.load(std::memory_order_relaxed);
+            if (count < mine.limit) {
+                mine.cells[count] = block;
+                mine.count.store(count + 1, std::memory_order_relaxed);
+                return true;
+            }
+            if (mine.state != ThreadCells::Closed) {
+                KeepFreedCell(mine, block);
+                return true;
+            }
+        }
+        FreeToShard(index, block);
+        return true;
+    }
+    bool Owns(const void* address) const { return ShardIndexOf(address) != ShardCount; }
+    // Cells holding objects: those the shards gave out, less those threads
+    // keep free (exact while no other thread is creating or releasing).
+    std::uint32_t Count() const {
+        std::int64_t count = 0;
+        for (const Shard& shard : m_shards) {
+            std::lock_guard lock(shard.mutex);
+            count += shard.cells.Count();
+        }
+        if constexpr (ThreadCellCount > 0) {
+            std::lock_guard lock(m_threadsMutex);
+            for (const ThreadCells* cells = m_threads; cells != nullptr; cells = cells->next) {
+                count -= cells->count.load(std::memory_order_relaxed);
+            }
+        }
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(count, 0));
+    }
+
+private:
+    // A thread's free cells, the newest last. Only count is read by other
+    // threads (Count()).
+    struct ThreadCells {
+        enum State : std::uint8_t { Unused, Open, Closed };
+        void* cells[ThreadCellCount > 0 ? ThreadCellCount : 1] = {};
+        std::atomic<std::uint32_t> count{0};
+        // Cells it may hold: ThreadCellCount while open, else 0.
+        std::uint32_t limit = 0;
+        State state = Unused;
+        ThreadCells* next = nullptr;
+        ThreadCells* previous = nullptr;
+    };
+    static inline constinit thread_local ThreadCells t_cells{};
+
+    // Hands the thread's cells back as it ends; later releases on the
+    // thread (by thread-local objects destroyed after it) go to the shards.
+    struct ThreadCellsCloser {
+        ~ThreadCellsCloser() { Instance().CloseThreadCells(t_cells); }
+    };
+
+    void OpenThreadCells(ThreadCells& mine) {
+        thread_local ThreadCellsCloser closer;
+        static_cast<void>(closer);
+        {
+            std::lock_guard lock(m_threadsMutex);
+            mine.next = m_threads;
+            if (m_threads != nullptr) m_threads->previous = &mine;
+            m_threads = &mine;
+        }
+        mine.limit = ThreadCellCount;
+        mine.state = ThreadCells::Open;
+    }
+
+    void CloseThreadCells(ThreadCells& mine) {
+        if (mine.state != ThreadCells::Open) return;
+        // Unlisted first: from here Count() sees them as the shards' again.
+        std::lock_guard lock(m_threadsMutex);
+        if (mine.previous != nullptr) {
+            mine.previous->next = mine.next;
+        } else {
+            m_threads = mine.next;
+        }
+        if (mine.next != nullptr) mine.next->previous = mine.previous;
+        GiveBack(mine, mine.count.load(std::memory_order_relaxed));
+        mine.limit = 0;
+        mine.state = ThreadCells::Closed;
+    }
+
+    // The thread's cells are empty: a batch from the shards, one of them
+    // for the caller.
+    [[gnu::noinline]] void* RefillThreadCells(ThreadCells& mine) {
+        if (mine.state == ThreadCells::Unused) OpenThreadCells(mine);
+        const std::uint32_t home = HomeShardOfThisThread() % ShardCount;
+        std::uint32_t taken = 0;
+        for (std::uint32_t pass = 0; pass < 2 && taken == 0; ++pass) {
+            for (std::uint32_t i = 0; i < ShardCount && taken == 0; ++i) {
+                const std::uint32_t index = (home + i) % ShardCount;
+                Shard& shard = m_shards[index];
+                // First pass: only shards no other thread holds.
+                if (pass == 0) {
+                    if (!shard.mutex.try_lock()) continue;
+                } else {
+                    shard.mutex.lock();
+                }
+                while (taken <= ThreadCellBatch) {
+                    void* const cell = shard.cells.Allocate();
+                    if (cell == nullptr) break;
+                    mine.cells[taken++] = cell;
+                }
+                shard.mutex.unlock();
+                if (taken != 0 && i != 0) t_homeShard = index;
+            }
+        }
+        if (taken == 0) return nullptr;
+        mine.count.store(taken - 1, std::memory_order_relaxed);
+        return mine.cells[taken - 1];
+    }
+
+    // The thread's cells are full (or not open yet): the oldest batch goes
+    // back to the shards, then the cell is kept.
+    [[gnu::noinline]] void KeepFreedCell(ThreadCells& mine, void* cell) {
+        if (mine.state == ThreadCells::Unused) OpenThreadCells(mine);
+        if (mine.count.load(std::memory_order_relaxed) == ThreadCellCount) {
+            GiveBack(mine, ThreadCellBatch);
+        }
+        const std::uint32_t count = mine.count.load(std::memory_order_relaxed);
+        mine.cells[count] = cell;
+        mine.count.store(count + 1, std::memory_order_relaxed);
+    }
+
+    // The oldest n of the thread's cells back to their shards, holding each
+    // shard's lock over a run of its cells.
+    void GiveBack(ThreadCells& mine, std::uint32_t n) {
+        std::uint32_t i = 0;
+        while (i < n) {
+            const std::uint32_t index = ShardIndexOf(mine.cells[i]);
+            Shard& shard = m_shards[index];
+            std::lock_guard lock(shard.mutex);
+            do {
+                shard.cells.Free(mine.cells[i++]);
+            } while (i < n && ShardIndexOf(mine.cells[i]) == index);
+        }
+        const std::uint32_t count = mine.count.load(std::memory_order_relaxed);
+        std::copy(mine.cells + n, mine.cells + count, mine.cells);
+        mine.count.store(count - n, std::memory_order_relaxed);
+    }
+
+    void FreeToShard(std::uint32_t index, void* cell) {
+        Shard& shard = m_shards[index];
+        std::lock_guard lock(shard.mutex);
+        shard.cells.Free(cell);
+    }
+
+    void* AllocateFromShards() {
         const std::uint32_t home = HomeShardOfThisThread() % ShardCount;
         // First a shard no other thread holds. A thread that finds its home
         // busy makes the shard it got its new home: threads that started
@@ -84,31 +266,7 @@ public:
         }
         return nullptr;
     }
-    void FreeCell(void* cell) {
-        if (!FreeIfOwned(cell)) {
-            FatalError("libs/core/SharedObjectPool", __LINE__, "Cell %p is not of this pool", cell);
-        }
-    }
-    // Frees a cell of this pool; false (nothing done) for any other block.
-    [[nodiscard]] bool FreeIfOwned(void* block) {
-        const std::uint32_t index = ShardIndexOf(block);
-        if (index == ShardCount) return false;
-        Shard& shard = m_shards[index];
-        std::lock_guard lock(shard.mutex);
-        shard.cells.Free(block);
-        return true;
-    }
-    bool Owns(const void* address) const { return ShardIndexOf(address) != ShardCount; }
-    std::uint32_t Count() const {
-        std::uint32_t count = 0;
-        for (const Shard& shard : m_shards) {
-            std::lock_guard lock(shard.mutex);
-            count += shard.cells.Count();
-        }
-        return count;
-    }
 
-private:
     SharedObjectPool() {
         for (std::uint32_t i = 0; i < ShardCount; ++i)
             m_starts[i] = m_shards[i].cells.StorageStart();
@@ -136,6 +294,9 @@ private:
     Shard m_shards[ShardCount];
     // Fixed once made, on a line of their own.
     alignas(64) std::uintptr_t m_starts[ShardCount] = {};
+    // The threads keeping cells of this pool (for Count()).
+    mutable std::mutex m_threadsMutex;
+    ThreadCells* m_threads = nullptr;
 };
 
 // The allocator behind MakePooledShared: one cell when the block fits,

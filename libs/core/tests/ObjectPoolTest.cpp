@@ -118,5 +118,79 @@ TEST(SharedObjectPool, ThreadsCreatingAndReleasingKeepTheCount) {
     EXPECT_EQ(sum.load(), static_cast<long long>(Threads) * Rounds * (Rounds - 1) / 2);
 }
 
+// Large enough that each thread keeps free cells of its own.
+struct KeptCells {
+    static constexpr std::uint32_t Capacity = 4096;
+    static constexpr std::size_t CellBytes = 64;
+};
+static_assert(SharedObjectPool<KeptCells>::ThreadCellCount > 0);
+
+TEST(SharedObjectPool, CellsKeptByAThreadAreFreeToTheCountAndReusedFirst) {
+    auto& pool = SharedObjectPool<KeptCells>::Instance();
+    const std::uint32_t before = pool.Count();
+    std::vector<std::shared_ptr<Counted>> objects;
+    for (int i = 0; i < 100; ++i) objects.push_back(MakePooledShared<KeptCells, Counted>(i));
+    EXPECT_EQ(pool.Count(), before + 100);
+    const Counted* const freed = objects[40].get();
+    objects[40].reset();
+    EXPECT_EQ(pool.Count(), before + 99);
+    auto again = MakePooledShared<KeptCells, Counted>(7);
+    EXPECT_EQ(again.get(), freed);
+    objects.clear();
+    again.reset();
+    EXPECT_EQ(pool.Count(), before);
+    EXPECT_EQ(s_alive.load(), 0);
+}
+
+// Objects made on one thread and released on others: once the threads have
+// ended, every cell is back and the whole pool can be taken by one thread.
+TEST(SharedObjectPool, CellsKeptByEndedThreadsGoBackToThePool) {
+    constexpr int Threads = 6;
+    constexpr int Rounds = 20000;
+    auto& pool = SharedObjectPool<KeptCells>::Instance();
+    std::vector<std::shared_ptr<Counted>> handedOver[Threads];
+    std::atomic<long long> sum{0};
+    {
+        std::vector<Thread> threads(Threads);
+        for (int t = 0; t < Threads; ++t) {
+            ASSERT_TRUE(threads[t].Start("pool user", [&, t] {
+                std::vector<std::shared_ptr<Counted>> held;
+                for (int i = 0; i < Rounds; ++i) {
+                    held.push_back(MakePooledShared<KeptCells, Counted>(i));
+                    if (held.size() > 700) {  // together more than the pool's cells
+                        sum.fetch_add(held.front()->value);
+                        held.erase(held.begin());
+                    }
+                }
+                handedOver[t] = std::move(held);
+            }));
+        }
+        for (Thread& thread : threads) ASSERT_TRUE(thread.Join());
+    }
+    // Released by threads of their own: their cells are kept until they end.
+    {
+        std::vector<Thread> releasers(Threads);
+        for (int t = 0; t < Threads; ++t) {
+            ASSERT_TRUE(releasers[t].Start("pool releaser", [&, t] {
+                for (const auto& object : handedOver[t]) sum.fetch_add(object->value);
+                handedOver[t].clear();
+            }));
+        }
+        for (Thread& thread : releasers) ASSERT_TRUE(thread.Join());
+    }
+    EXPECT_EQ(pool.Count(), 0u);
+    EXPECT_EQ(s_alive.load(), 0);
+    EXPECT_EQ(sum.load(), static_cast<long long>(Threads) * Rounds * (Rounds - 1) / 2);
+
+    std::vector<std::shared_ptr<Counted>> all;
+    for (std::uint32_t i = 0; i < KeptCells::Capacity; ++i) {
+        all.push_back(MakePooledShared<KeptCells, Counted>(1));
+        ASSERT_TRUE(pool.Owns(all.back().get())) << i;
+    }
+    EXPECT_EQ(pool.Count(), KeptCells::Capacity);
+    auto extra = MakePooledShared<KeptCells, Counted>(2);
+    EXPECT_FALSE(pool.Owns(extra.get()));
+}
+
 }  // namespace
 }  // namespace mrth

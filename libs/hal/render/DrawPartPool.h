@@ -110,7 +110,34 @@ private:
         const std::uint64_t slot = block.order[block.count];
         block.positions[slot] = block.count;
         ++block.count;
+        PrefetchAhead(block, slot);
         return ::new (static_cast<void*>(block.records + slot)) T(std::forward<Args>(args)...);
+    }
+
+    // A frame takes its slots in order (a cleared block's order is the
+    // identity), and the replaying thread read them last: the lines of a
+    // record a few slots on are asked for ahead, for writing, with the
+    // order and position entries that will lead to it.
+    static void PrefetchAhead(const Block& block, std::uint64_t slot) {
+        constexpr std::uint64_t Records = 4;
+        constexpr std::uint64_t Entries = 32;
+        if (slot + Records < block.capacity) {
+            const auto* const record = reinterpret_cast<const unsigned char*>(block.records + slot + Records);
+            for (std::size_t line = 0; line < sizeof(T); line += 64) PrefetchForWrite(record + line);
+        }
+        if (block.count + Entries < block.capacity) {
+            __builtin_prefetch(block.order.get() + block.count + Entries);
+            PrefetchForWrite(block.positions.get() + slot + Entries);
+        }
+    }
+    // PREFETCHW, which x86 cores without it take as a no-op hint (the
+    // compiler's write prefetch is a read prefetch on the baseline target).
+    static void PrefetchForWrite(const void* address) {
+#if defined(__x86_64__)
+        asm volatile("prefetchw %0" : : "m"(*static_cast<const unsigned char*>(address)));
+#else
+        __builtin_prefetch(address, 1);
+#endif
     }
 
     void AddBlock(std::size_t capacity) {

@@ -201,6 +201,30 @@ public:
     void ClearDepthStencil(float depth, std::int32_t stencil, std::uint32_t flags);
     // glDrawArrays, counted.
     void DrawArrays(std::uint32_t mode, std::int32_t first, std::int32_t count);
+    // The same in two steps, for a caller that issues the call itself (the
+    // replay of recorded draws, without a call per draw): whether the draw
+    // goes to the driver as one call, and its count once issued.
+    static bool DrawsInOneCall(std::uint32_t mode, std::int32_t count) {
+        return mode != ModeTriangles || count <= TriangleListPiece;
+    }
+    void CountDraw(std::uint32_t mode, std::int32_t count) {
+        ++m_drawCount;
+        const auto vertices = static_cast<std::uint64_t>(count > 0 ? count : 0);
+        if (mode == ModeTriangles || mode == ModeTriangleStrip) m_triangleCount += vertices / 3;
+        if (mode == ModeLines || mode == ModeLineStrip) m_lineCount += vertices / 2;
+    }
+    // The GL modes the counts look at (checked against GL's in the source).
+    static constexpr std::uint32_t ModeLines = 0x0001;
+    static constexpr std::uint32_t ModeLineStrip = 0x0003;
+    static constexpr std::uint32_t ModeTriangles = 0x0004;
+    static constexpr std::uint32_t ModeTriangleStrip = 0x0005;
+    // A long triangle list goes to the driver in pieces of this many
+    // vertices. The software driver's geometry stage resets every vertex of
+    // a draw each time its small output buffer fills, so one draw's cost
+    // grows with the square of its length (half the main thread's time for
+    // the world scene); pieces cost a hardware driver a few calls and change
+    // no pixel, as the triangles of a list are independent and stay in order.
+    static constexpr std::int32_t TriangleListPiece = 384;
     // Copies the bound target (or back buffer) to the destination (null:
     // the back buffer) at x, y: an image copy where both sides match, else
     // a framebuffer blit, else a draw with the texture copy programs (a

@@ -284,26 +284,19 @@ void GlStateCache::SetScissor(bool enable, std::int32_t x, std::int32_t y, std::
     }
 }
 
-// A long triangle list goes to the driver in pieces of this many vertices.
-// The software driver's geometry stage resets every vertex of a draw each time
-// its small output buffer fills, so one draw's cost grows with the square of
-// its length (half the main thread's time for the world scene); pieces cost a
-// hardware driver a few calls and change no pixel, as the triangles of a list
-// are independent and stay in order.
-constexpr std::int32_t TriangleListPiece = 384;
+static_assert(GlStateCache::ModeLines == GL_LINES && GlStateCache::ModeLineStrip == GL_LINE_STRIP &&
+              GlStateCache::ModeTriangles == GL_TRIANGLES &&
+              GlStateCache::ModeTriangleStrip == GL_TRIANGLE_STRIP);
 
 void GlStateCache::DrawArrays(std::uint32_t mode, std::int32_t first, std::int32_t count) {
-    if (mode == GL_TRIANGLES && count > TriangleListPiece) {
+    if (DrawsInOneCall(mode, count)) {
+        gl.DrawArrays(mode, first, count);
+    } else {
         for (std::int32_t done = 0; done < count; done += TriangleListPiece) {
             gl.DrawArrays(mode, first + done, std::min(TriangleListPiece, count - done));
         }
-    } else {
-        gl.DrawArrays(mode, first, count);
     }
-    ++m_drawCount;
-    const auto vertices = static_cast<std::uint64_t>(count > 0 ? count : 0);
-    if (mode == GL_TRIANGLES || mode == GL_TRIANGLE_STRIP) m_triangleCount += vertices / 3;
-    if (mode == GL_LINES || mode == GL_LINE_STRIP) m_lineCount += vertices / 2;
+    CountDraw(mode, count);
 }
 
 }  // namespace mrth::render

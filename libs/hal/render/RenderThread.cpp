@@ -3,6 +3,7 @@
 #include "core/MainThreadWait.h"
 #include "core/SpinWait.h"
 #include "hal/render/DeferredContextState.h"
+#include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RecordedCommands.h"
 #include "hal/render/RenderDevice.h"
@@ -147,7 +148,14 @@ void ImmediateRenderContext::ReplayLoop() {
             if (header.kind == CommandKind::DrawArrays) {
                 // DrawArraysNow on the render thread, without the call.
                 const auto& draw = *static_cast<const DrawArraysCommand*>(arguments);
-                if (!m_skipDraw) m_gl.DrawArrays(draw.mode, draw.first, draw.count);
+                if (!m_skipDraw) {
+                    if (GlStateCache::DrawsInOneCall(draw.mode, draw.count)) {
+                        gl.DrawArrays(draw.mode, draw.first, draw.count);
+                        m_gl.CountDraw(draw.mode, draw.count);
+                    } else {
+                        m_gl.DrawArrays(draw.mode, draw.first, draw.count);
+                    }
+                }
                 m_skipDraw = false;
                 ReleaseFrameStateLock();
             } else {

@@ -142,9 +142,10 @@ void BlendMaskedPixels(std::uint32_t* pixels, const std::uint8_t* mask, std::siz
 
 }  // namespace
 
-void PixToolkit::FillMaskedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
-                                std::uint32_t colour0, std::uint32_t colour1,
-                                std::span<const std::uint8_t> mask, std::int32_t maskWidth) {
+void PixToolkit::FillMaskedRectClipped(std::int32_t x, std::int32_t y, std::int32_t w,
+                                       std::int32_t h, std::uint32_t colour0,
+                                       std::uint32_t colour1, std::span<const std::uint8_t> mask,
+                                       std::int32_t maskWidth) {
     if (maskWidth <= 0 || mask.size() < static_cast<std::size_t>(maskWidth)) return;
     PixClip area;
     if (!ClipToRect(x, y, w, h, m_clipLeft, m_clipTop, m_clipRight, m_clipBottom, area)) return;

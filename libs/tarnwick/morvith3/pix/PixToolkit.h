@@ -19,6 +19,7 @@
 #include <span>
 
 #include "core/SharedArray.h"
+#include "tarnwick/morvith3/pix/PixelFill.h"
 
 namespace mrth::tarnwick {
 
@@ -78,9 +79,25 @@ public:
     // The mask is maskWidth bytes a row, as many rows as it holds, repeated
     // across the rectangle from its corner (x, y). Alpha 255 writes the
     // colour, 0 leaves the pixel, anything between blends over it.
+    // Inline for the common case, an opaque tile of the mask's own size
+    // inside the clip (a world-map square paints 4,096 of a few pixels).
     void FillMaskedRect(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                         std::uint32_t colour0, std::uint32_t colour1,
-                        std::span<const std::uint8_t> mask, std::int32_t maskWidth);
+                        std::span<const std::uint8_t> mask, std::int32_t maskWidth) {
+        if (w == maskWidth && w > 0 && h > 0 && x >= m_clipLeft && y >= m_clipTop &&
+            std::int64_t{x} + w <= m_clipRight && std::int64_t{y} + h <= m_clipBottom &&
+            std::uint64_t{static_cast<std::uint32_t>(w)} * static_cast<std::uint32_t>(h) <=
+                mask.size() &&
+            (colour0 & colour1) >> 24 == 0xFF) {
+            const auto columns = static_cast<std::size_t>(w);
+            const std::uint8_t* bytes = mask.data();
+            std::uint32_t* pixels = Row(y) + x;
+            for (std::int32_t row = 0; row < h; ++row, bytes += columns, pixels += m_width)
+                SelectPixels(pixels, bytes, columns, colour0, colour1);
+            return;
+        }
+        FillMaskedRectClipped(x, y, w, h, colour0, colour1, mask, maskWidth);
+    }
 
     // The virtual operations, in their slot order.
     virtual void BeginFrame() = 0;  // once per interface frame, before Clear
@@ -191,6 +208,10 @@ public:
 
 protected:
     ~PixToolkit() = default;
+
+    void FillMaskedRectClipped(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                               std::uint32_t colour0, std::uint32_t colour1,
+                               std::span<const std::uint8_t> mask, std::int32_t maskWidth);
 
     std::uint32_t* Row(std::int32_t y) {
         return m_raster.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);

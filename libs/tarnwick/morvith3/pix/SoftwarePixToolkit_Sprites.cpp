@@ -13,7 +13,9 @@
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/pix/TurnedSamples.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -43,9 +45,35 @@ void NarrowRun(std::int64_t start, std::int64_t step, std::int64_t limit, std::i
     }
 }
 
+#if defined(__x86_64__)
+// Eight at a time where the CPU has AVX2 (asked once): runs of eight with no
+// transparent pixel are stored whole, the rest through a masked store.
+__attribute__((target("avx2"))) std::size_t CopyNonZeroPixelsAvx2(const std::uint32_t* source,
+                                                                    std::uint32_t* target,
+                                                                    std::size_t count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i all = _mm256_set1_epi32(-1);
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i clear = _mm256_cmpeq_epi32(s, zero);
+        if (_mm256_testz_si256(clear, clear) != 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
+            continue;
+        }
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(target + i), _mm256_xor_si256(clear, all),
+                               s);
+    }
+    return i;
+}
+#endif
+
 // Non-zero source pixels replace the destination, four at a time.
 void CopyNonZeroPixels(const std::uint32_t* source, std::uint32_t* target, std::size_t count) {
     std::size_t i = 0;
+#if defined(__x86_64__)
+    if (count >= 8 && CpuHasAvx2()) i = CopyNonZeroPixelsAvx2(source, target, count);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     // Runs of four with no transparent pixel (most of an interface sprite)

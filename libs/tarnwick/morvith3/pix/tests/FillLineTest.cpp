@@ -260,6 +260,9 @@ TEST(PixToolkitMaskedRect, RepeatsTheMaskFromTheCornerWithinTheClip) {
         {{0, 2, 10, 8}, 1, 1, 7, 5},    // top
         {{0, 0, 10, 4}, 1, 1, 7, 5},    // bottom
         {{0, 0, 10, 8}, -4, -3, 9, 7},  // off the raster's corner
+        {{0, 0, 5, 5}, 2, 3, 3, 2},     // the mask's own size, touching the clip's corner
+        {{0, 0, 5, 5}, 2, 3, 3, 3},     // one row past the clip
+        {{0, 0, 10, 8}, 2, 1, 3, 5},    // the mask's width, its rows repeated
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);

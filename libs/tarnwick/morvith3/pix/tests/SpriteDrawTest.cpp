@@ -103,6 +103,33 @@ TEST(SpriteDraw, UnscaledDrawsPlaceAndCombinePixels) {
     EXPECT_EQ(raster.at(0, 0), 7u);
 }
 
+// Rows long enough for the wide kernels: whole groups opaque, transparent
+// and mixed, then a tail shorter than a group; nothing outside the sprite
+// is touched.
+TEST(SpriteDraw, TransparentPixelsOfLongRowsLeaveTheCanvas) {
+    constexpr std::int32_t Width = 27;
+    constexpr std::uint32_t Background = 0xFF909090u;
+    std::vector<std::uint32_t> pixels;
+    for (std::int32_t row = 0; row < 3; ++row) {
+        for (std::int32_t column = 0; column < Width; ++column) {
+            const bool clear = (row == 1 && (column % 8 == 3 || (column >= 8 && column < 16))) ||
+                               (row == 2 && column % 2 == 1);
+            pixels.push_back(clear ? 0 : 0xFF000000u | static_cast<std::uint32_t>(row * 64 + column + 1));
+        }
+    }
+    const Sprite sprite = MakeSprite(Width, 3, pixels);
+    SmallRaster raster(Width + 5, 5, Background);
+    raster.toolkit().DrawSprite(sprite, 2, 1);
+    for (std::int32_t y = 0; y < 5; ++y) {
+        for (std::int32_t x = 0; x < Width + 5; ++x) {
+            const bool inside = x >= 2 && x < Width + 2 && y >= 1 && y < 4;
+            const std::uint32_t source =
+                inside ? pixels[static_cast<std::size_t>((y - 1) * Width + x - 2)] : 0;
+            ASSERT_EQ(raster.at(x, y), source != 0 ? source : Background) << x << ", " << y;
+        }
+    }
+}
+
 TEST(SpriteDraw, RegionsFlipCutAndStartAtTheStoredPixels) {
     const Sprite strip = MakeSprite(4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, 0, 0, 4, 2);
     struct Case {
