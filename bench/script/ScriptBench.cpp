@@ -1,7 +1,8 @@
 // The interpreter loop: an arithmetic loop (local loads and stores,
 // compare-and-branch, add, multiply, modulo) run by the VM with every check
 // on, beside the same loop in an embedded Lua 5.4 and in plain C++; and
-// gosub/return pairs with four ints and two strings.
+// gosub/return pairs with four ints and two strings (the Lua side in
+// ScriptProgramsBench.cpp, with the other programs).
 // The maths ops are the client's own op group.
 #include <benchmark/benchmark.h>
 
@@ -9,18 +10,7 @@
 #include <memory>
 #include <string>
 
-extern "C" {
-#include <lauxlib.h>
-#include <lua.h>
-#include <lualib.h>
-}
-
-#include "cachebuilder/ScriptAssembler.h"
-#include "tarnwick/morvith3/script/ClientScript.h"
-#include "tarnwick/morvith3/script/NullScriptHost.h"
-#include "tarnwick/morvith3/script/ScriptLoader.h"
-#include "tarnwick/morvith3/script/ScriptOpGroups.h"
-#include "tarnwick/morvith3/script/ScriptVM.h"
+#include "ScriptBenchRig.h"
 
 namespace {
 
@@ -62,18 +52,7 @@ while i < 1000 do
 end
 return acc)";
 
-struct Vm {
-    Vm() : vm(loader, host) { installMathsTextChatAndDatabaseOps(vm); }
-    void add(std::int32_t id, const char* text) {
-        std::string error;
-        auto script = ClientScript::decode(mrth::test::AssembleScriptOrDie(text), error);
-        script->key = id;
-        loader.cache().put(id, std::move(script));
-    }
-    NullScriptHost host;
-    ScriptLoader loader;
-    ScriptVM vm;
-};
+using Vm = mrth::bench::VmRig<>;
 
 std::int32_t expectedLoopResult() {
     std::int64_t acc = 0;

@@ -62,6 +62,18 @@ public:
 
     // The value under key, made the most recent; empty when absent.
     std::shared_ptr<T> Find(const Key& key);
+    // Find without the handle: the entry, made the most recent, or null.
+    Entry* FindEntry(const Key& key) {
+        Node* node = FindNode(key);
+        if (node != nullptr) Touch(node);
+        return node;
+    }
+    // Makes a live entry the most recent.
+    void Touch(Entry* entry) {
+        if (m_recency.older == entry) return;
+        Unlink(entry);
+        LinkMostRecent(entry);
+    }
     bool Contains(const Key& key) const { return FindNode(key) != nullptr; }
 
     // Replaces any entry under key; with a budget, charges cost and evicts

@@ -4,14 +4,18 @@
 
 namespace mrth::tarnwick {
 
-ScriptCache::ScriptCache()
-    : m_store(Capacity, Capacity, BucketCount, CostCache<const ClientScript>::Growth::Fixed) {}
+ScriptCache::ScriptCache() : m_store(Capacity, Capacity, BucketCount, Store::Growth::Fixed) {}
 
-ClientScriptHandle ScriptCache::get(std::int64_t key) {
-    return m_store.Find(static_cast<std::uint64_t>(key));
+const ClientScriptHandle* ScriptCache::findInTable(std::int64_t key) {
+    Store::Entry* entry = m_store.FindEntry(static_cast<std::uint64_t>(key));
+    if (entry == nullptr) return nullptr;
+    m_recent[recentSlot(key)] = {key, entry};
+    return &entry->value;
 }
 
 ClientScriptHandle ScriptCache::put(std::int64_t key, ClientScriptHandle script) {
+    // An eviction or a replacement frees entries the slots may name.
+    m_recent.fill({});
     return m_store.Insert(static_cast<std::uint64_t>(key),
                           std::const_pointer_cast<const ClientScript>(std::move(script)), 1);
 }

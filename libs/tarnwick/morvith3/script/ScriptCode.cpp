@@ -10,7 +10,10 @@ namespace {
 using Source = ScriptCode::Source;
 
 constexpr std::int32_t PushIntOpcode = 0;
+constexpr std::int32_t PushStringOpcode = 3;
 constexpr std::int32_t JumpOpcode = 6;
+constexpr std::int32_t ReturnOpcode = 21;
+constexpr std::int32_t GosubOpcode = 40;
 constexpr std::int32_t LoadIntOpcode = 33;
 constexpr std::int32_t StoreIntOpcode = 34;
 
@@ -55,6 +58,7 @@ public:
     explicit Builder(const ClientScript& script)
         : m_opcodes(script.opcodes),
           m_operands(script.intOperands),
+          m_texts(script.stringOperands.size()),
           m_count(static_cast<std::int32_t>(
               std::min(script.opcodes.size(), script.intOperands.size()))) {}
 
@@ -87,6 +91,16 @@ public:
                 break;
             case JumpOpcode:
                 if (distanceTo(at, at, op.c)) op.kind = ScriptCode::Jump;
+                break;
+            case GosubOpcode:
+                op.kind = ScriptCode::Call;
+                op.a = operand;
+                break;
+            case ReturnOpcode:
+                op.kind = ScriptCode::Return;
+                break;
+            case PushStringOpcode:
+                if (static_cast<std::size_t>(at) < m_texts) op.kind = ScriptCode::PushString;
                 break;
             default:
                 break;
@@ -139,6 +153,7 @@ private:
 
     const std::vector<std::int32_t>& m_opcodes;
     const std::vector<std::int32_t>& m_operands;
+    std::size_t m_texts;  // the string operands there are
     std::int32_t m_count;
 };
 
@@ -149,15 +164,27 @@ std::shared_ptr<const ScriptCode> ScriptCode::build(const ClientScript& script) 
     const Builder builder(script);
     code->m_ops.reserve(static_cast<std::size_t>(builder.count()) + 1);
     for (std::int32_t at = 0; at < builder.count(); ++at) code->m_ops.push_back(builder.entry(at));
+    // A push followed by a push (neither fused into more) pushes both.
+    const auto single = [](const Op& op) { return op.kind == PushConst || op.kind == LoadLocal; };
+    for (std::size_t at = 0; at + 1 < code->m_ops.size(); ++at) {
+        Op& first = code->m_ops[at];
+        const Op& second = code->m_ops[at + 1];
+        if (!single(first) || !single(second)) continue;
+        const bool local = first.kind == LoadLocal;
+        first.b = second.a;
+        first.kind = second.kind == LoadLocal ? (local ? PushLocalLocal : PushConstLocal)
+                                              : (local ? PushLocalConst : PushConstConst);
+    }
     ScriptCode::Op end;
     end.kind = End;
     code->m_ops.push_back(end);
+    // A script whose operands are fewer than its opcodes runs only as far
+    // as both go.
+    code->m_instructionCount = builder.count();
+    code->m_opcodes = script.opcodes.data();
+    code->m_intOperands = script.intOperands.data();
+    code->m_stringOperands = script.stringOperands.data();
     return code;
-}
-
-const ScriptCode& ScriptCode::of(const ClientScript& script) {
-    if (!script.code.built) script.code.built = build(script);
-    return *script.code.built;
 }
 
 }  // namespace mrth::tarnwick

@@ -4,6 +4,8 @@
 // plain int work (constants, int locals, the maths group's plain ops, a
 // compare and branch, a store into a local) does the whole run at once; a
 // jump's or branch's target is checked here, once, and kept as a distance.
+// Calls, returns and text constants have entries of their own, so they run
+// without the checked path's switch.
 //
 // Each entry stands for the instructions from its own index on, so control
 // may reach any index (a jump, the return from a call). Where the fused form
@@ -12,15 +14,17 @@
 // group replaced) the loop runs the first instruction alone through its
 // checked path and goes on at the next entry.
 //
-// Built on a script's first run and kept with the script (logic thread only).
+// Built on a script's first run and kept with the script (logic thread only);
+// it points into the script's arrays, which never change once it is shared.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-namespace mrth::tarnwick {
+#include "tarnwick/morvith3/script/ClientScript.h"
 
-class ClientScript;
+namespace mrth::tarnwick {
 
 // The maths group's plain ops that fuse: index, opcode.
 #define MRTH_SCRIPT_MATHS(X) \
@@ -48,6 +52,14 @@ public:
         ConstStore,  // push_int a; store_int c
         LocalStore,  // load_int a; store_int c
         Jump,        // c: distance to the entry run next
+        Call,        // gosub a
+        Return,      // return
+        PushString,  // push_string of the script's text at this index
+        // Two pushes in a row, a pushed first: by their sources.
+        PushLocalLocal,
+        PushLocalConst,
+        PushConstLocal,
+        PushConstConst,
         FirstCompare
     };
     static constexpr std::int32_t ShapeCount = 6;
@@ -68,16 +80,30 @@ public:
     };
 
     // The script's code, built now when it has none yet.
-    static const ScriptCode& of(const ClientScript& script);
+    static const ScriptCode& of(const ClientScript& script) {
+        if (!script.code.built) [[unlikely]]
+            script.code.built = build(script);
+        return *script.code.built;
+    }
 
     // The entries, the end marker last.
     const Op* ops() const { return m_ops.data(); }
     std::size_t size() const { return m_ops.size(); }
+    // The instructions there are entries for (the end marker's index).
+    std::int32_t instructionCount() const { return m_instructionCount; }
+    // The script's own arrays, as the checked path reads them.
+    const std::int32_t* opcodes() const { return m_opcodes; }
+    const std::int32_t* intOperands() const { return m_intOperands; }
+    const std::string* stringOperands() const { return m_stringOperands; }
 
 private:
     static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
 
     std::vector<Op> m_ops;
+    std::int32_t m_instructionCount = 0;
+    const std::int32_t* m_opcodes = nullptr;
+    const std::int32_t* m_intOperands = nullptr;
+    const std::string* m_stringOperands = nullptr;
 };
 
 }  // namespace mrth::tarnwick

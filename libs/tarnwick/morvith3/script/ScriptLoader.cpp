@@ -34,9 +34,8 @@ ClientScriptHandle ScriptLoader::decodeAndCache(const Buffer& file, std::int64_t
     return m_cache.put(key, std::move(script));
 }
 
-ClientScriptHandle ScriptLoader::getClientScript(std::int32_t id) {
+ClientScriptHandle ScriptLoader::loadClientScript(std::int32_t id) {
     const std::int64_t key = ClientScript::keyOfId(id);
-    if (ClientScriptHandle cached = m_cache.get(key)) return cached;
     if (m_archive == nullptr || id < 0) return nullptr;
     std::shared_ptr<Buffer> file;
     if (m_archive->getFile(file, id, 0, nullptr, false) != CacheResult::Ready || !file)

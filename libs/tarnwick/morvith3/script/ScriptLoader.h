@@ -29,7 +29,10 @@ public:
     void setArchive(Archive* archive);
     Archive* archive() const { return m_archive; }
 
-    ClientScriptHandle getClientScript(std::int32_t id);
+    ClientScriptHandle getClientScript(std::int32_t id) {
+        if (ClientScriptHandle cached = m_cache.get(ClientScript::keyOfId(id))) return cached;
+        return loadClientScript(id);
+    }
     ClientScriptHandle getClientScriptByKey(std::int32_t triggerKey, std::int32_t trigger);
     // Tries trigger + id * 256, trigger - category * 256 - 768, trigger - 512.
     ClientScriptHandle findTriggerScript(std::int32_t trigger, std::int32_t id,
@@ -38,6 +41,8 @@ public:
     ScriptCache& cache() { return m_cache; }
 
 private:
+    // getClientScript past the cache.
+    ClientScriptHandle loadClientScript(std::int32_t id);
     ClientScriptHandle decodeAndCache(const class Buffer& file, std::int64_t key,
                                       std::int32_t trigger);
 

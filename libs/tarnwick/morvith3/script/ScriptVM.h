@@ -164,10 +164,14 @@ public:
     void pushString(std::string value);
     std::string popString();
     // The operand of the current instruction (op handlers).
-    std::int32_t intOperand() const { return m_intOperands[m_pc]; }
+    std::int32_t intOperand() const { return m_code->intOperands()[m_pc]; }
     const std::string& stringOperand() const {
         return m_script->stringOperands[static_cast<std::size_t>(m_pc)];
     }
+
+    // Every instruction through the checked path, one by one: the same
+    // results, slower (tests compare the two).
+    void setCheckedOnly(bool checkedOnly) { m_checkedOnly = checkedOnly; }
 
     ScriptLoader& loader() { return m_loader; }
     ScriptHost& host() { return m_host; }
@@ -225,7 +229,7 @@ private:
     // Core ops; false stops the loop (status set).
     bool gosub(std::int32_t id);
     void returnFromGosub();
-    void enterScript(const ClientScriptHandle& script);
+    void enterScript(ClientScriptHandle script);
     void writeTrace();
     void prepareLocals(const ClientScript& script);
     void runDeferredTriggers();
@@ -237,13 +241,11 @@ private:
     // plain ops itself.
     static constexpr std::int32_t MathsOpGroup = 40;
     bool m_inlineMaths = false;
-    // The current script, its instruction arrays and its pre-decoded entries
-    // (cached for the loop; the script owns the entries).
+    bool m_checkedOnly = false;
+    // The current script and its pre-decoded entries (the script owns
+    // them).
     ClientScriptHandle m_script;
     const ScriptCode* m_code = nullptr;
-    const std::int32_t* m_opcodes = nullptr;
-    const std::int32_t* m_intOperands = nullptr;
-    std::int32_t m_instructionCount = 0;
     std::int32_t m_pc = -1;
     bool m_running = false;
     bool m_byId = false;

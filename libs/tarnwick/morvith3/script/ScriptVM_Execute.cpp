@@ -20,14 +20,9 @@ constexpr std::int32_t MaxVarbitId = 0xFFFF;
 
 }  // namespace
 
-void ScriptVM::enterScript(const ClientScriptHandle& script) {
-    m_script = script;
-    m_code = &ScriptCode::of(*script);
-    m_opcodes = script->opcodes.data();
-    m_intOperands = script->intOperands.data();
-    // The entries end with the end marker; a script whose operands are fewer
-    // than its opcodes runs only as far as both go.
-    m_instructionCount = static_cast<std::int32_t>(m_code->size()) - 1;
+[[gnu::always_inline]] inline void ScriptVM::enterScript(ClientScriptHandle script) {
+    m_script = std::move(script);
+    m_code = &ScriptCode::of(*m_script);
     m_pc = -1;
 }
 
@@ -36,7 +31,7 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
     m_running = true;
     bool trace = true;
     if (script) {
-        enterScript(script);
+        enterScript(std::move(script));
         runLoop(budget);
         trace = status.code != 0 && m_traceWanted;
     }
@@ -47,47 +42,60 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
 }
 
 bool ScriptVM::gosub(std::int32_t id) {
-    if (frameDepth >= MaxFrames) {
+    if (frameDepth >= MaxFrames) [[unlikely]] {
         status.setFormatted(1, "Gosub depth exceeded: %d", MaxFrames);
         return false;
     }
     ClientScriptHandle callee = m_loader.getClientScript(id);
-    if (!callee) {
+    if (!callee) [[unlikely]] {
         status.setFormatted(1, "non-existant gosub script-num: %d", id);
         return false;
     }
-    const std::int32_t intArgs = callee->intArgCount;
-    const std::int32_t stringArgs = callee->stringArgCount;
-    if (intArgs > intStackSize || stringArgs > stringStackSize) {
+    const ClientScript& script = *callee;
+    const std::int32_t intArgs = script.intArgCount;
+    const std::int32_t stringArgs = script.stringArgCount;
+    if (intArgs > intStackSize || stringArgs > stringStackSize) [[unlikely]] {
         status.setFormatted(1, "Stack underflow");
         return false;
     }
+    // The callee's locals are made in the frame's arrays (the callee's of
+    // the last call from this depth, so usually already of its sizes), then
+    // exchanged with the caller's.
     ScriptFrame& frame = frames[static_cast<std::size_t>(frameDepth)];
-    frame.script = std::move(m_script);
-    frame.intLocals.assign(static_cast<std::size_t>(callee->intLocalCount), 0);
+    std::vector<std::int32_t>& ints = frame.intLocals;
+    const auto intCount = static_cast<std::size_t>(script.intLocalCount);
+    if (ints.size() != intCount) ints.resize(intCount);
     intStackSize -= intArgs;
-    for (std::int32_t i = 0; i < intArgs; ++i)
-        frame.intLocals[static_cast<std::size_t>(i)] =
-            intStack[static_cast<std::size_t>(intStackSize + i)];
-    frame.stringLocals.resize(static_cast<std::size_t>(callee->stringLocalCount));
-    for (std::string& text : frame.stringLocals) text.clear();
+    std::int32_t* const intOut = ints.data();
+    const std::int32_t* const intIn = intStack.data() + intStackSize;
+    for (std::int32_t i = 0; i < intArgs; ++i) intOut[i] = intIn[i];
+    for (std::size_t i = static_cast<std::size_t>(intArgs); i < intCount; ++i) intOut[i] = 0;
+    std::vector<std::string>& texts = frame.stringLocals;
+    const auto stringCount = static_cast<std::size_t>(script.stringLocalCount);
+    if (texts.size() != stringCount) texts.resize(stringCount);
     stringStackSize -= stringArgs;
     for (std::int32_t i = 0; i < stringArgs; ++i) {
-        frame.stringLocals[static_cast<std::size_t>(i)].swap(
-            stringStack[static_cast<std::size_t>(stringStackSize + i)]);
+        // Moved, not swapped: a short text is copied, a long one's buffer
+        // handed over (the slot keeps the local's old one).
+        std::string& slot = stringStack[static_cast<std::size_t>(stringStackSize + i)];
+        texts[static_cast<std::size_t>(i)] = std::move(slot);
+        slot.clear();
     }
+    for (std::size_t i = static_cast<std::size_t>(stringArgs); i < stringCount; ++i)
+        texts[i].clear();
+    frame.script = std::move(m_script);
     frame.returnPc = m_pc;
-    frame.intLocals.swap(intLocals);
-    frame.stringLocals.swap(stringLocals);
+    ints.swap(intLocals);
+    texts.swap(stringLocals);
     ++frameDepth;
-    enterScript(callee);
+    enterScript(std::move(callee));
     return true;
 }
 
 void ScriptVM::returnFromGosub() {
     ScriptFrame& frame = frames[static_cast<std::size_t>(--frameDepth)];
-    enterScript(frame.script);
-    frame.script.reset();
+    // Moved: the frame is left without a script.
+    enterScript(std::move(frame.script));
     m_pc = frame.returnPc;
     frame.intLocals.swap(intLocals);
     frame.stringLocals.swap(stringLocals);
@@ -219,18 +227,27 @@ void ScriptVM::runLoop(std::int32_t budget) {
     // counter (op handlers) see m_pc, and the locals are loaded again after
     // them.
     std::int32_t pc = m_pc;
-    const std::int32_t* opcodes = m_opcodes;
-    const std::int32_t* operands = m_intOperands;
-    std::int32_t count = m_instructionCount;
+    const std::int32_t* opcodes = m_code->opcodes();
+    const std::int32_t* operands = m_code->intOperands();
+    const std::string* strings = m_code->stringOperands();
+    std::int32_t count = m_code->instructionCount();
     const ScriptCode::Op* ops = m_code->ops();
     std::int32_t* locals = intLocals.data();
     auto localCount = static_cast<std::uint32_t>(intLocals.size());
+    // The current script's arrays and locals into the loop's registers
+    // (after enterScript).
+    const auto enter = [&] {
+        opcodes = m_code->opcodes();
+        operands = m_code->intOperands();
+        strings = m_code->stringOperands();
+        count = m_code->instructionCount();
+        ops = m_code->ops();
+        locals = intLocals.data();
+        localCount = static_cast<std::uint32_t>(intLocals.size());
+    };
     const auto reload = [&] {
         pc = m_pc;
-        opcodes = m_opcodes;
-        operands = m_intOperands;
-        count = m_instructionCount;
-        ops = m_code->ops();
+        enter();
     };
 
 #define MRTH_COMPARE_LABEL(opcode, a, b) &&compare_##opcode##_##a##_##b,
@@ -239,15 +256,33 @@ void ScriptVM::runLoop(std::int32_t budget) {
 #define MRTH_MATHS_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_MATHS_LABEL, opcode)
     static const void* const entryCode[] = {
         &&single, &&end, &&push_const, &&load_local, &&store_local, &&const_store, &&local_store,
-        &&jump, MRTH_SCRIPT_COMPARES(MRTH_COMPARE_LABELS) MRTH_SCRIPT_MATHS(MRTH_MATHS_LABELS)};
+        &&jump, &&call, &&ret, &&push_string, &&push_local_local, &&push_local_const,
+        &&push_const_local, &&push_const_const, MRTH_SCRIPT_COMPARES(MRTH_COMPARE_LABELS) MRTH_SCRIPT_MATHS(MRTH_MATHS_LABELS)};
     static_assert(std::size(entryCode) == ScriptCode::KindCount);
+#define MRTH_CHECKED_LABEL(opcode, a, b) &&single,
+#define MRTH_CHECKED_MATHS_LABEL(opcode, a, b) &&single, &&single,
+#define MRTH_CHECKED_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_CHECKED_LABEL, opcode)
+#define MRTH_CHECKED_MATHS_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_CHECKED_MATHS_LABEL, opcode)
+
+    // The checked-only table: every entry but the end marker's is the
+    // checked path.
+    static const void* const checkedCode[] = {
+        &&single, &&end, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
+        &&single, &&single, &&single, &&single, &&single, &&single,
+        MRTH_SCRIPT_COMPARES(MRTH_CHECKED_LABELS) MRTH_SCRIPT_MATHS(MRTH_CHECKED_MATHS_LABELS)};
+    static_assert(std::size(checkedCode) == ScriptCode::KindCount);
+    const void* const* const code = m_checkedOnly ? checkedCode : entryCode;
+
+    const ScriptCode::Op* ip = ops + (pc + 1);
+#undef MRTH_CHECKED_MATHS_LABELS
+#undef MRTH_CHECKED_LABELS
+#undef MRTH_CHECKED_MATHS_LABEL
+#undef MRTH_CHECKED_LABEL
 #undef MRTH_MATHS_LABELS
 #undef MRTH_MATHS_LABEL
 #undef MRTH_COMPARE_LABELS
 #undef MRTH_COMPARE_LABEL
-
-    const ScriptCode::Op* ip = ops + (pc + 1);
-#define MRTH_NEXT() goto* entryCode[ip->kind]
+#define MRTH_NEXT() goto* code[ip->kind]
 #define MRTH_LOCAL_OK(index) (static_cast<std::uint32_t>(index) < localCount)
     MRTH_NEXT();
 
@@ -272,6 +307,22 @@ store_local:
     locals[ip->a] = stack[--sp];
     ++ip;
     MRTH_NEXT();
+#define MRTH_PUSH_TWO(label, first, second, checks)                             \
+    label:                                                                     \
+    if (remaining < 2 || sp > StackSlots - 2 || !(checks)) [[unlikely]]        \
+        goto single;                                                           \
+    remaining -= 2;                                                            \
+    stack[sp] = (first);                                                       \
+    stack[sp + 1] = (second);                                                  \
+    sp += 2;                                                                   \
+    ip += 2;                                                                   \
+    MRTH_NEXT();
+    MRTH_PUSH_TWO(push_local_local, locals[ip->a], locals[ip->b],
+                  MRTH_LOCAL_OK(ip->a) && MRTH_LOCAL_OK(ip->b))
+    MRTH_PUSH_TWO(push_local_const, locals[ip->a], ip->b, MRTH_LOCAL_OK(ip->a))
+    MRTH_PUSH_TWO(push_const_local, ip->a, locals[ip->b], MRTH_LOCAL_OK(ip->b))
+    MRTH_PUSH_TWO(push_const_const, ip->a, ip->b, true)
+#undef MRTH_PUSH_TWO
 const_store:
     if (remaining < 2 || sp >= StackSlots || !MRTH_LOCAL_OK(ip->c)) [[unlikely]]
         goto single;
@@ -292,6 +343,98 @@ jump:
         goto single;
     --remaining;
     ip += ip->c;
+    MRTH_NEXT();
+    // A call and a return: the script, its arrays and the locals change.
+    // A call and a return. The common call (the script found at once, its
+    // frame's arrays already of its sizes from the last call at this depth)
+    // and every return switch scripts here, in the loop's registers; any
+    // other call goes through gosub(), which also reports the failures.
+call: {
+    if (remaining < 1) [[unlikely]]
+        goto single;
+    const std::int32_t depth = frameDepth;
+    if (depth >= MaxFrames) [[unlikely]]
+        goto call_checked;
+    const ClientScriptHandle* const callee =
+        m_loader.cache().find(ClientScript::keyOfId(ip->a));
+    if (callee == nullptr) [[unlikely]]
+        goto call_checked;
+    const ClientScript& script = **callee;
+    ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
+    std::vector<std::int32_t>& ints = frame.intLocals;
+    std::vector<std::string>& texts = frame.stringLocals;
+    const std::int32_t intArgs = script.intArgCount;
+    const std::int32_t stringArgs = script.stringArgCount;
+    const std::int32_t intCount = script.intLocalCount;
+    const std::int32_t stringCount = script.stringLocalCount;
+    if (intArgs > sp || stringArgs > stringStackSize ||
+        ints.size() != static_cast<std::size_t>(intCount) ||
+        texts.size() != static_cast<std::size_t>(stringCount)) [[unlikely]]
+        goto call_checked;
+    --remaining;
+    sp -= intArgs;
+    std::int32_t* const intOut = ints.data();
+    const std::int32_t* const intIn = stack + sp;
+    std::int32_t i = 0;
+    for (; i < intArgs; ++i) intOut[i] = intIn[i];
+    for (; i < intCount; ++i) intOut[i] = 0;
+    const std::int32_t firstText = stringStackSize - stringArgs;
+    std::string* const textOut = texts.data();
+    std::string* const textIn = stringStack.data() + firstText;
+    for (i = 0; i < stringArgs; ++i) {
+        // Moved, not swapped: a short text is copied, a long one's buffer
+        // handed over.
+        textOut[i] = std::move(textIn[i]);
+        textIn[i].clear();
+    }
+    for (; i < stringCount; ++i) textOut[i].clear();
+    stringStackSize = firstText;
+    frame.script = std::move(m_script);
+    frame.returnPc = static_cast<std::int32_t>(ip - ops);
+    ints.swap(intLocals);
+    texts.swap(stringLocals);
+    frameDepth = depth + 1;
+    enterScript(*callee);
+    enter();
+    ip = ops;
+    MRTH_NEXT();
+}
+call_checked:
+    --remaining;
+    m_pc = static_cast<std::int32_t>(ip - ops);
+    MRTH_SAVE_STACK();
+    if (!gosub(ip->a)) return;
+    MRTH_LOAD_STACK();
+    reload();
+    ip = ops + (pc + 1);
+    MRTH_NEXT();
+ret: {
+    if (remaining < 1) [[unlikely]]
+        goto single;
+    --remaining;
+    const std::int32_t depth = frameDepth - 1;
+    if (depth < 0) {
+        MRTH_SAVE_STACK();
+        return;
+    }
+    ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
+    frameDepth = depth;
+    frame.intLocals.swap(intLocals);
+    frame.stringLocals.swap(stringLocals);
+    const std::int32_t returnPc = frame.returnPc;
+    // Moved: the frame is left without a script.
+    enterScript(std::move(frame.script));
+    m_pc = returnPc;
+    enter();
+    ip = ops + (returnPc + 1);
+    MRTH_NEXT();
+}
+push_string:
+    if (remaining < 1 || stringStackSize >= StackSlots) [[unlikely]]
+        goto single;
+    --remaining;
+    stringStack[static_cast<std::size_t>(stringStackSize++)] = strings[ip - ops];
+    ++ip;
     MRTH_NEXT();
 end:
     if (--remaining < 0) [[unlikely]] {

@@ -178,6 +178,10 @@ struct RunState {
     std::string message;
     std::vector<std::int32_t> ints;
     std::vector<std::int32_t> locals;
+    std::vector<std::string> strings;
+    std::vector<std::string> stringLocals;
+    std::int32_t depth;
+    std::string trace;
     bool operator==(const RunState&) const = default;
 };
 
@@ -186,30 +190,54 @@ void PrintTo(const RunState& state, std::ostream* out) {
     for (const std::int32_t value : state.ints) *out << ' ' << value;
     *out << " locals";
     for (const std::int32_t value : state.locals) *out << ' ' << value;
+    *out << " strings";
+    for (const std::string& text : state.strings) *out << " \"" << text << '"';
+    *out << " string locals";
+    for (const std::string& text : state.stringLocals) *out << " \"" << text << '"';
+    *out << " depth " << state.depth << " trace \"" << state.trace << '"';
 }
 
-// The script and the same one unfused, with the maths group.
+// How a FusionRig runs its script.
+enum class Way { Fused, Unfused, CheckedOnly };
+
+// The script (and the scripts it calls, from id 2 up), the same ones
+// unfused, and the same ones run by the checked path alone, with the maths
+// group.
 class FusionRig {
 public:
-    explicit FusionRig(const std::string& text) {
+    explicit FusionRig(const std::string& text, const std::vector<std::string>& callees = {}) {
         for (ScriptRig& rig : m_rigs) installMathsTextChatAndDatabaseOps(rig.vm);
-        m_rigs[0].add(1, text);
-        m_rigs[1].add(1, unfused(text));
+        m_rigs[2].vm.setCheckedOnly(true);
+        for (std::int32_t r = 0; r < 3; ++r) {
+            const auto form = [r](const std::string& t) { return r == 1 ? unfused(t) : t; };
+            m_rigs[r].add(1, form(text));
+            for (std::size_t i = 0; i < callees.size(); ++i)
+                m_rigs[r].add(static_cast<std::int32_t>(i) + 2, form(callees[i]));
+        }
     }
-    RunState run(std::int32_t budget, bool fused = true) {
-        ScriptRig& rig = m_rigs[fused ? 0 : 1];
-        rig.run(1, {}, fused ? budget : 2 * budget);
-        return {rig.vm.status.code, rig.vm.status.message, rig.ints(), rig.vm.intLocals};
+    RunState run(std::int32_t budget, Way way = Way::Fused) {
+        ScriptRig& rig = m_rigs[static_cast<std::size_t>(way)];
+        rig.host.reports.clear();
+        rig.run(1, {}, way == Way::Unfused ? 2 * budget : budget);
+        return {rig.vm.status.code,
+                rig.vm.status.message,
+                rig.ints(),
+                rig.vm.intLocals,
+                rig.strings(),
+                rig.vm.stringLocals,
+                rig.vm.frameDepth,
+                rig.host.reports.empty() ? std::string() : rig.host.reports.back()};
     }
 
 private:
-    ScriptRig m_rigs[2];
+    ScriptRig m_rigs[3];
 };
 
 TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
     struct Case {
         std::string text;
         std::int32_t firstCut = 0;
+        std::vector<std::string> callees = {};
     };
     std::string deepStack;
     for (int i = 0; i < ScriptVM::StackSlots - 1; ++i) deepStack += "push_int 1\n";
@@ -244,14 +272,36 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
         // An overflow inside a run.
         {".ints 1 0\n" + deepStack + "load_int 0\nload_int 0\nop 4000 0\nreturn",
          ScriptVM::StackSlots - 3},
+        // Pushes in pairs, an overflow inside a pair, a local outside the
+        // locals in one.
+        {".ints 2 0\npush_int 5\nstore_int 1\nload_int 1\nload_int 1\npush_int 3\n"
+         "load_int 0\nload_int 1\npush_int 7\npush_int 8\nload_int 1\nreturn"},
+        {".ints 1 0\n" + deepStack + "push_int 2\nload_int 0\nreturn", ScriptVM::StackSlots - 3},
+        {".ints 1 0\npush_int 2\nload_int 5\npush_int 3\nreturn"},
+        // Calls with ints and texts, three times round; a nested call; a
+        // callee that is not there; a callee taking more than is pushed.
+        {".ints 2 0\n.strings 1 0\nL:\nload_int 0\npush_int 3\nbranch_ge E\nload_int 1\n"
+         "load_int 0\npush_int 7\npush_string \"ab\"\npush_string \"a text longer than fifteen\"\n"
+         "gosub 2\nstore_string 0\nstore_int 1\nload_int 0\npush_int 1\nop 4000 0\nstore_int 0\n"
+         "jump L\nE:\nload_int 1\nload_string 0\nreturn",
+         0,
+         {".ints 4 3\n.strings 3 2\nload_int 0\nload_int 1\nload_int 2\ngosub 3\nload_string 1\n"
+          "return",
+          ".ints 3 3\nload_int 0\nload_int 1\nload_int 2\nop 4002 0\nop 4000 0\npush_int 1000003\n"
+          "op 4011 0\nreturn"}},
+        {"push_int 1\ngosub 9\nreturn"},
+        {"push_int 1\ngosub 2\nreturn", 0, {".ints 2 2\nreturn"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
-        FusionRig rig(c.text);
-        EXPECT_EQ(rig.run(ScriptVM::EventBudget), rig.run(ScriptVM::EventBudget, false));
-        for (std::int32_t cut = c.firstCut; cut <= c.firstCut + 80; ++cut) {
-            SCOPED_TRACE(cut);
-            EXPECT_EQ(rig.run(cut), rig.run(cut, false));
+        FusionRig rig(c.text, c.callees);
+        for (const Way way : {Way::Unfused, Way::CheckedOnly}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            EXPECT_EQ(rig.run(ScriptVM::EventBudget), rig.run(ScriptVM::EventBudget, way));
+            for (std::int32_t cut = c.firstCut; cut <= c.firstCut + 80; ++cut) {
+                SCOPED_TRACE(cut);
+                EXPECT_EQ(rig.run(cut), rig.run(cut, way));
+            }
         }
     }
     // Worked by hand: the loop's result; the shapes' stack and locals.
@@ -261,6 +311,10 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
     EXPECT_EQ(shapes.code, 0);
     EXPECT_EQ(shapes.ints, std::vector<std::int32_t>{1});
     EXPECT_EQ(shapes.locals, (std::vector<std::int32_t>{6, 6, 9}));
+    const RunState calls = FusionRig(cases[13].text, cases[13].callees).run(ScriptVM::EventBudget);
+    EXPECT_EQ(calls.code, 0);
+    EXPECT_EQ(calls.ints, std::vector<std::int32_t>{21});
+    EXPECT_EQ(calls.strings, std::vector<std::string>{"a text longer than fifteen"});
 }
 
 // A copy of a script that has run, then changed, runs its own instructions,

@@ -99,10 +99,37 @@ TEST(ScriptCache, The129thScriptEvictsTheLeastUsed) {
     ASSERT_TRUE(running);
     EXPECT_EQ(running->key, 1);
 
+    // Asked for again and again, a script keeps its place as the most
+    // recent: the next one out is the least recent of the others.
+    EXPECT_TRUE(cache.get(2));
+    EXPECT_TRUE(cache.get(2));
+    EXPECT_TRUE(cache.get(3));
+    EXPECT_TRUE(cache.get(2));
+    cache.put(1001, std::make_shared<ClientScript>());
+    EXPECT_FALSE(cache.contains(4));
+    EXPECT_TRUE(cache.contains(2));
+    EXPECT_TRUE(cache.contains(3));
+
     // Trigger keys and ids never meet: key -471 << 16 is not id -471.
     cache.put(ClientScript::keyOfTriggerKey(-471), std::make_shared<ClientScript>());
     EXPECT_TRUE(cache.contains(ClientScript::keyOfTriggerKey(-471)));
     EXPECT_FALSE(cache.contains(-471));
+}
+
+// A script found again is the one stored now: a replaced or cleared entry
+// is never handed out, and a miss is not remembered.
+TEST(ScriptCache, AScriptFoundAgainIsTheOneStoredNow) {
+    ScriptCache cache;
+    const ClientScriptHandle first = cache.put(5, std::make_shared<ClientScript>());
+    EXPECT_EQ(cache.get(5), first);
+    EXPECT_EQ(cache.get(5), first);
+    const ClientScriptHandle second = cache.put(5, std::make_shared<ClientScript>());
+    EXPECT_EQ(cache.get(5), second);
+    cache.clear();
+    EXPECT_FALSE(cache.get(5));
+    EXPECT_FALSE(cache.get(7));
+    const ClientScriptHandle third = cache.put(7, std::make_shared<ClientScript>());
+    EXPECT_EQ(cache.get(7), third);
 }
 
 }  // namespace
