@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tarnwick/morvith3/sound/AudioBuffer.h"
 
 namespace mrth::tarnwick {
@@ -10,14 +14,39 @@ namespace {
 // The quarter turn of the pan law, as a float.
 constexpr float QuarterPi = 0.7853982f;
 
+// The pan law's gains of the even and the odd channel; the centre's, the
+// common case, worked out once.
+float PanGain(float pan, bool odd) {
+    static const float centreEven = std::cos(QuarterPi);
+    static const float centreOdd = std::sin(QuarterPi);
+    if (pan == 0.0f) return odd ? centreOdd : centreEven;
+    const float angle = (pan + 1.0f) * QuarterPi;
+    return odd ? std::sin(angle) : std::cos(angle);
+}
+
+// out[i] += src[i] × gain for i < n: four frames a step with SSE2 (the
+// same product and sum per frame as the plain loop).
+void AddScaledRun(float* out, const float* src, std::uint32_t n, float gain) {
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 g = _mm_set1_ps(gain);
+    for (; i + 8 <= n; i += 8) {
+        const __m128 a = _mm_mul_ps(_mm_loadu_ps(src + i), g);
+        const __m128 b = _mm_mul_ps(_mm_loadu_ps(src + i + 4), g);
+        _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), a));
+        _mm_storeu_ps(out + i + 4, _mm_add_ps(_mm_loadu_ps(out + i + 4), b));
+    }
+#endif
+    for (; i < n; ++i) out[i] += src[i] * gain;
+}
+
 // dst[w + i] += src[i] × gain for i < n, the destination wrapping once at
-// capacity. Plain loops over contiguous runs: the compiler vectorises them.
+// capacity.
 void AddScaled(float* dst, std::uint32_t w, std::uint32_t capacity, const float* src,
                std::uint32_t n, float gain) {
     const std::uint32_t first = std::min(n, capacity - w);
-    float* const out = dst + w;
-    for (std::uint32_t i = 0; i < first; ++i) out[i] += src[i] * gain;
-    for (std::uint32_t i = first; i < n; ++i) dst[i - first] += src[i] * gain;
+    AddScaledRun(dst + w, src, first, gain);
+    AddScaledRun(dst, src + first, n - first, gain);
 }
 
 // Every source sample twice.
@@ -112,8 +141,7 @@ AudioBuffer::MixCounts AudioBuffer::MixResampled(AudioReader& source, std::uint3
     if (n == 0 && ratio != 1.0f) return {avail, 0};
 
     if (!skip) {
-        const float angle = (pan + 1.0f) * QuarterPi;
-        const float channelGain = (d % 2 == 0 ? std::cos(angle) : std::sin(angle)) * gain;
+        const float channelGain = PanGain(pan, d % 2 != 0) * gain;
         float* const dst = reinterpret_cast<float*>(m_rings[d].bytes);
         const std::uint32_t w = m_rings[d].writePos >> m_format->sizeShift;
         if (equalRates) {

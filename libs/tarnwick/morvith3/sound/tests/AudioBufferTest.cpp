@@ -110,6 +110,31 @@ TEST(AudioBufferMix, PanLawAndDestinationWrap) {
     EXPECT_EQ(counts.written, 5u);
     const std::vector<float> expected{3, 4, 5, 0, 0, 0, 1, 2};
     EXPECT_EQ(std::vector<float>(ring.ChannelData(0).begin(), ring.ChannelData(0).end()), expected);
+
+    // Runs of every length around the wrap, onto a filled ring: each frame
+    // is its old value plus the sample times the gain, as a plain loop
+    // adds them.
+    constexpr std::uint32_t Capacity = 64;
+    const float gain = 0.3f * std::cos(0.7853982f);
+    for (std::uint32_t start : {0u, 5u, 45u, 63u}) {
+        for (std::uint32_t frames = 1; frames <= Capacity - 1; frames += 6) {
+            SCOPED_TRACE(std::to_string(start) + " " + std::to_string(frames));
+            AudioBuffer filled(Capacity, 1, 22050);
+            std::vector<float> before(Capacity);
+            for (std::uint32_t i = 0; i < Capacity; ++i) {
+                before[i] = 0.25f * static_cast<float>(i) - 3.0f;
+                filled.ChannelData(0)[i] = before[i];
+            }
+            filled.Commit(start);
+            filled.Consume(start);
+            auto source = Ramp(frames, 1, 22050, -2.5f, 0.37f);
+            ASSERT_EQ(filled.MixResampled(*source, 0, 0, false, 0.3f, 0.0f).written, frames);
+            for (std::uint32_t i = 0; i < frames; ++i)
+                before[(start + i) % Capacity] += source->ChannelData(0)[i] * gain;
+            for (std::uint32_t i = 0; i < Capacity; ++i)
+                ASSERT_EQ(filled.ChannelData(0)[i], before[i]) << i;
+        }
+    }
 }
 
 TEST(AudioBuffer, RateScale) {
