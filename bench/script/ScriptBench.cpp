@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ScriptBenchRig.h"
 
@@ -152,6 +153,13 @@ return)");
         static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VmGosubReturn);
+
+// The client runs scripts in a process of many threads, where every
+// shared handle's count changes atomically: so does this one.
+const bool ManyThreads = [] {
+    std::thread([] {}).join();
+    return true;
+}();
 
 }  // namespace
 

@@ -10,11 +10,16 @@
 // a script asked for again is made the most recent without the table's
 // hashing, as the table would (a caller calling its helpers in a loop).
 //
+// While a run holds it, a script evicted or replaced (or cleared away)
+// stays alive until the run releases it: the interpreter refers to the
+// scripts it runs by plain pointers, taking no share of each callee.
+//
 // No locks: logic thread only.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/CostCache.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
@@ -46,10 +51,9 @@ public:
     // Replaces any entry of key, evicts the least recent while more than
     // Capacity are held, stores the script as the most recent.
     ClientScriptHandle put(std::int64_t key, ClientScriptHandle script);
-    void clear() {
-        m_recent.fill({});
-        m_store.ClearTable();
-    }
+    void clear();
+    // From hold(true) on, nothing stored leaves memory until hold(false).
+    void hold(bool holding);
 
     std::uint64_t size() const { return m_store.EntryCount(); }
     bool contains(std::int64_t key) const {
@@ -71,6 +75,8 @@ private:
 
     Store m_store;
     std::array<Recent, RecentSlots> m_recent{};
+    bool m_holding = false;
+    std::vector<ClientScriptHandle> m_retired;  // what left while held
 };
 
 }  // namespace mrth::tarnwick

@@ -54,9 +54,9 @@ void ScriptVM::reset() {
     intStackSize = 0;
     stringStackSize = 0;
     closeModalsRequested = false;
-    // A run that stopped inside a gosub leaves frames: drop their scripts.
+    // A run that stopped inside a gosub leaves frames: forget their scripts.
     for (std::int32_t i = 0; i < frameDepth; ++i)
-        frames[static_cast<std::size_t>(i)].script.reset();
+        frames[static_cast<std::size_t>(i)].script = nullptr;
     frameDepth = 0;
 }
 

@@ -56,8 +56,10 @@ struct ScriptStatus {
         __attribute__((format(printf, 3, 4)));
 };
 
+// The caller's script is kept alive by the run (its entry handle, or the
+// script cache holding what it evicts until the run ends).
 struct ScriptFrame {
-    ClientScriptHandle script;
+    const ClientScript* script = nullptr;
     std::int32_t returnPc = 0;
     std::vector<std::int32_t> intLocals;
     std::vector<std::string> stringLocals;
@@ -229,7 +231,7 @@ private:
     // Core ops; false stops the loop (status set).
     bool gosub(std::int32_t id);
     void returnFromGosub();
-    void enterScript(ClientScriptHandle script);
+    void enterScript(const ClientScript* script);
     void writeTrace();
     void prepareLocals(const ClientScript& script);
     void runDeferredTriggers();
@@ -244,7 +246,9 @@ private:
     bool m_checkedOnly = false;
     // The current script and its pre-decoded entries (the script owns
     // them).
-    ClientScriptHandle m_script;
+    const ClientScript* m_script = nullptr;
+    // The run's entry script; the ones it calls are the script cache's.
+    ClientScriptHandle m_entryScript;
     const ScriptCode* m_code = nullptr;
     std::int32_t m_pc = -1;
     bool m_running = false;

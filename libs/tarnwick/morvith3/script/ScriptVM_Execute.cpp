@@ -20,9 +20,9 @@ constexpr std::int32_t MaxVarbitId = 0xFFFF;
 
 }  // namespace
 
-[[gnu::always_inline]] inline void ScriptVM::enterScript(ClientScriptHandle script) {
-    m_script = std::move(script);
-    m_code = &ScriptCode::of(*m_script);
+[[gnu::always_inline]] inline void ScriptVM::enterScript(const ClientScript* script) {
+    m_script = script;
+    m_code = &ScriptCode::of(*script);
     m_pc = -1;
 }
 
@@ -31,13 +31,19 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
     m_running = true;
     bool trace = true;
     if (script) {
-        enterScript(std::move(script));
+        // The cache keeps what it evicts until the run ends: the scripts
+        // called meanwhile stay alive.
+        m_loader.cache().hold(true);
+        m_entryScript = std::move(script);
+        enterScript(m_entryScript.get());
         runLoop(budget);
         trace = status.code != 0 && m_traceWanted;
     }
     if (trace && status.code != 0) writeTrace();
     m_running = false;
-    m_script.reset();
+    m_script = nullptr;
+    m_entryScript.reset();
+    m_loader.cache().hold(false);
     finishRun();
 }
 
@@ -46,7 +52,7 @@ bool ScriptVM::gosub(std::int32_t id) {
         status.setFormatted(1, "Gosub depth exceeded: %d", MaxFrames);
         return false;
     }
-    ClientScriptHandle callee = m_loader.getClientScript(id);
+    const ClientScriptHandle callee = m_loader.getClientScript(id);
     if (!callee) [[unlikely]] {
         status.setFormatted(1, "non-existant gosub script-num: %d", id);
         return false;
@@ -83,19 +89,20 @@ bool ScriptVM::gosub(std::int32_t id) {
     }
     for (std::size_t i = static_cast<std::size_t>(stringArgs); i < stringCount; ++i)
         texts[i].clear();
-    frame.script = std::move(m_script);
+    frame.script = m_script;
     frame.returnPc = m_pc;
     ints.swap(intLocals);
     texts.swap(stringLocals);
     ++frameDepth;
-    enterScript(std::move(callee));
+    // The cache holds the callee until the run ends.
+    enterScript(callee.get());
     return true;
 }
 
 void ScriptVM::returnFromGosub() {
     ScriptFrame& frame = frames[static_cast<std::size_t>(--frameDepth)];
-    // Moved: the frame is left without a script.
-    enterScript(std::move(frame.script));
+    enterScript(frame.script);
+    frame.script = nullptr;
     m_pc = frame.returnPc;
     frame.intLocals.swap(intLocals);
     frame.stringLocals.swap(stringLocals);
@@ -389,12 +396,12 @@ call: {
     }
     for (; i < stringCount; ++i) textOut[i].clear();
     stringStackSize = firstText;
-    frame.script = std::move(m_script);
+    frame.script = m_script;
     frame.returnPc = static_cast<std::int32_t>(ip - ops);
     ints.swap(intLocals);
     texts.swap(stringLocals);
     frameDepth = depth + 1;
-    enterScript(*callee);
+    enterScript(callee->get());
     enter();
     ip = ops;
     MRTH_NEXT();
@@ -422,8 +429,8 @@ ret: {
     frame.intLocals.swap(intLocals);
     frame.stringLocals.swap(stringLocals);
     const std::int32_t returnPc = frame.returnPc;
-    // Moved: the frame is left without a script.
-    enterScript(std::move(frame.script));
+    enterScript(frame.script);
+    frame.script = nullptr;
     m_pc = returnPc;
     enter();
     ip = ops + (returnPc + 1);

@@ -55,6 +55,30 @@ TEST(ScriptCalls, AMissingCalleeStopsTheRun) {
               "\n  script_1000\n    message: non-existant gosub script-num: 77");
 }
 
+// A callee calling more scripts than the cache holds is evicted from it
+// while it runs (each callee decoded from the archive and cached), and runs
+// on to its end; so does its caller, evicted too.
+TEST(ScriptCalls, ScriptsEvictedWhileTheyRunRunOn) {
+    std::vector<test::ConfigFile> files;
+    std::string calls;
+    for (std::int32_t id = 3; id <= 3 + ScriptCache::Capacity; ++id) {
+        files.push_back({id, 0, test::AssembleScriptOrDie("push_int 1\nreturn")});
+        calls += "gosub " + std::to_string(id) + "\npop_int\n";
+    }
+    files.push_back(
+        {2, 0, test::AssembleScriptOrDie(calls + "push_int 7\npush_string \"on\"\nreturn")});
+    files.push_back({1, 0, test::AssembleScriptOrDie("gosub 2\npush_string \"and on\"\nreturn")});
+    test::InMemoryArchive archive(files, 12, ArchiveOptions{});
+    ScriptRig rig;
+    rig.loader.setArchive(&archive.archive());
+    rig.run(1);
+    EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{7});
+    EXPECT_EQ(rig.strings(), (std::vector<std::string>{"on", "and on"}));
+    EXPECT_FALSE(rig.loader.cache().contains(1));
+    EXPECT_FALSE(rig.loader.cache().contains(2));
+}
+
 TEST(ScriptCalls, TheFiftyFirstNestedCallStopsAndTheNextRunStartsAtDepthZero) {
     ScriptRig rig;
     rig.add(500, "gosub 500\nreturn");
@@ -219,14 +243,11 @@ public:
         ScriptRig& rig = m_rigs[static_cast<std::size_t>(way)];
         rig.host.reports.clear();
         rig.run(1, {}, way == Way::Unfused ? 2 * budget : budget);
-        return {rig.vm.status.code,
-                rig.vm.status.message,
-                rig.ints(),
-                rig.vm.intLocals,
-                rig.strings(),
-                rig.vm.stringLocals,
-                rig.vm.frameDepth,
-                rig.host.reports.empty() ? std::string() : rig.host.reports.back()};
+        return {
+            rig.vm.status.code, rig.vm.status.message,
+            rig.ints(),         rig.vm.intLocals,
+            rig.strings(),      rig.vm.stringLocals,
+            rig.vm.frameDepth,  rig.host.reports.empty() ? std::string() : rig.host.reports.back()};
     }
 
 private:
