@@ -64,6 +64,14 @@ public:
 
     std::int32_t count() const { return m_count; }
 
+    bool isPushInt(std::int32_t at) const { return opcodeAt(at) == PushIntOpcode; }
+    bool isLoadInt(std::int32_t at) const { return opcodeAt(at) == LoadIntOpcode; }
+    bool isTextConstant(std::int32_t at) const {
+        return opcodeAt(at) == PushStringOpcode && static_cast<std::size_t>(at) < m_texts;
+    }
+    bool isGosub(std::int32_t at) const { return opcodeAt(at) == GosubOpcode; }
+    std::int32_t operandOf(std::int32_t at) const { return operandAt(at); }
+
     ScriptCode::Op entry(std::int32_t at) const {
         ScriptCode::Op op;
         const Source first = source(at);
@@ -164,6 +172,40 @@ std::shared_ptr<const ScriptCode> ScriptCode::build(const ClientScript& script) 
     const Builder builder(script);
     code->m_ops.reserve(static_cast<std::size_t>(builder.count()) + 1);
     for (std::int32_t at = 0; at < builder.count(); ++at) code->m_ops.push_back(builder.entry(at));
+    // Runs of argument pushes ending in a call: the entry at each push of
+    // the run takes in the pushes from there on.
+    for (std::int32_t at = 0; at < builder.count(); ++at) {
+        std::vector<CallArg> ints;
+        std::vector<CallArg> texts;
+        std::int32_t highestLocal = -1;
+        bool usable = true;
+        std::int32_t end = at;
+        for (; end < builder.count() && end - at < MaxCallArgs; ++end) {
+            const std::int32_t operand = builder.operandOf(end);
+            if (builder.isPushInt(end)) {
+                ints.push_back({operand, false});
+            } else if (builder.isLoadInt(end)) {
+                // A negative local is never inside the locals: the checked path.
+                usable = usable && operand >= 0;
+                highestLocal = std::max(highestLocal, operand);
+                ints.push_back({operand, true});
+            } else if (builder.isTextConstant(end)) {
+                texts.push_back({end, false});
+            } else {
+                break;
+            }
+        }
+        if (!usable || end == at || end >= builder.count() || !builder.isGosub(end)) continue;
+        Op& op = code->m_ops[static_cast<std::size_t>(at)];
+        op.kind = CallWithArgs;
+        op.a = builder.operandOf(end);
+        op.b = (end - at) | static_cast<std::int32_t>(ints.size()) << 8 |
+               static_cast<std::int32_t>(texts.size()) << 16;
+        op.c = static_cast<std::int32_t>(code->m_callArgs.size());
+        code->m_callArgs.push_back({highestLocal, false});
+        code->m_callArgs.insert(code->m_callArgs.end(), ints.begin(), ints.end());
+        code->m_callArgs.insert(code->m_callArgs.end(), texts.begin(), texts.end());
+    }
     // A push followed by a push (neither fused into more) pushes both.
     const auto single = [](const Op& op) { return op.kind == PushConst || op.kind == LoadLocal; };
     for (std::size_t at = 0; at + 1 < code->m_ops.size(); ++at) {
@@ -185,6 +227,11 @@ std::shared_ptr<const ScriptCode> ScriptCode::build(const ClientScript& script) 
     code->m_intOperands = script.intOperands.data();
     code->m_stringOperands = script.stringOperands.data();
     return code;
+}
+
+const ScriptCode& ScriptCode::buildFor(const ClientScript& script) {
+    script.code.built = build(script);
+    return *script.code.built;
 }
 
 }  // namespace mrth::tarnwick

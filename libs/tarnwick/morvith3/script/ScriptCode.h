@@ -5,7 +5,8 @@
 // compare and branch, a store into a local) does the whole run at once; a
 // jump's or branch's target is checked here, once, and kept as a distance.
 // Calls, returns and text constants have entries of their own, so they run
-// without the checked path's switch.
+// without the checked path's switch; a call whose arguments are pushed just
+// before it puts them straight into the callee's locals.
 //
 // Each entry stands for the instructions from its own index on, so control
 // may reach any index (a jump, the return from a call). Where the fused form
@@ -53,6 +54,11 @@ public:
         LocalStore,  // load_int a; store_int c
         Jump,        // c: distance to the entry run next
         Call,        // gosub a
+        // The pushes of a call's arguments and the call: a the callee, b
+        // the pushes | the ints among them << 8 | the texts << 16, c where
+        // they start in callArgs(): the highest local they read (-1: none),
+        // then the ints and then the texts, each in push order.
+        CallWithArgs,
         Return,      // return
         PushString,  // push_string of the script's text at this index
         // Two pushes in a row, a pushed first: by their sources.
@@ -69,6 +75,15 @@ public:
     static constexpr std::int32_t KindCount = FirstMaths + MathsCount * ShapeCount * 2;
     static_assert(KindCount <= 256);
 
+    // The most pushes a CallWithArgs entry takes in.
+    static constexpr std::int32_t MaxCallArgs = 16;
+    // One push of a call's arguments: a push_int's value, a load_int's
+    // local (local set) or a push_string's index.
+    struct CallArg {
+        std::int32_t value = 0;
+        bool local = false;
+    };
+
     // a and b: the operands' local indices or constants (unused for the
     // stack); c: the local stored into, or a branch's distance from this
     // entry to its target's.
@@ -81,9 +96,9 @@ public:
 
     // The script's code, built now when it has none yet.
     static const ScriptCode& of(const ClientScript& script) {
-        if (!script.code.built) [[unlikely]]
-            script.code.built = build(script);
-        return *script.code.built;
+        if (const ScriptCode* built = script.code.built.get()) [[likely]]
+            return *built;
+        return buildFor(script);
     }
 
     // The entries, the end marker last.
@@ -95,11 +110,14 @@ public:
     const std::int32_t* opcodes() const { return m_opcodes; }
     const std::int32_t* intOperands() const { return m_intOperands; }
     const std::string* stringOperands() const { return m_stringOperands; }
+    const CallArg* callArgs() const { return m_callArgs.data(); }
 
 private:
     static std::shared_ptr<const ScriptCode> build(const ClientScript& script);
+    static const ScriptCode& buildFor(const ClientScript& script);
 
     std::vector<Op> m_ops;
+    std::vector<CallArg> m_callArgs;
     std::int32_t m_instructionCount = 0;
     const std::int32_t* m_opcodes = nullptr;
     const std::int32_t* m_intOperands = nullptr;

@@ -60,6 +60,7 @@ struct ScriptStatus {
 // script cache holding what it evicts until the run ends).
 struct ScriptFrame {
     const ClientScript* script = nullptr;
+    const ScriptCode* code = nullptr;  // the caller's pre-decoded entries
     std::int32_t returnPc = 0;
     std::vector<std::int32_t> intLocals;
     std::vector<std::string> stringLocals;

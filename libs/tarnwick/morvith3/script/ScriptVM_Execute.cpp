@@ -1,5 +1,6 @@
 // The instruction loop and the core ops.
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -90,6 +91,7 @@ bool ScriptVM::gosub(std::int32_t id) {
     for (std::size_t i = static_cast<std::size_t>(stringArgs); i < stringCount; ++i)
         texts[i].clear();
     frame.script = m_script;
+    frame.code = m_code;
     frame.returnPc = m_pc;
     ints.swap(intLocals);
     texts.swap(stringLocals);
@@ -152,6 +154,32 @@ template <Source A, Source B>
         b = op.b;
     }
     return true;
+}
+
+// to = from. A text of up to 16 bytes into one at least as long (a
+// callee's local holding the last call's argument, most often) is copied
+// in place by fixed-size moves, without the library's general copy.
+[[gnu::always_inline]] inline void copyText(std::string& to, const std::string& from) {
+    const std::size_t n = from.size();
+    if (n > 16 || to.size() < n) [[unlikely]] {
+        to = from;
+        return;
+    }
+    to.erase(n);
+    char* const d = to.data();
+    const char* const s = from.data();
+    // Two overlapping moves cover any length from the size of one to twice.
+    if (n >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + n - 8, s + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + n - 4, s + n - 4, 4);
+    } else if (n > 0) {
+        d[0] = s[0];
+        d[n / 2] = s[n / 2];
+        d[n - 1] = s[n - 1];
+    }
 }
 
 template <std::int32_t Opcode>
@@ -218,7 +246,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
 #define MRTH_JUMP(offset)                                                          \
     do {                                                                           \
         const std::int64_t target = static_cast<std::int64_t>(pc) + (offset);      \
-        if (target < -1 || target >= count - 1) [[unlikely]]                       \
+        if (target < -1 || target >= m_code->instructionCount() - 1) [[unlikely]]  \
             MRTH_FAIL("Jump out of range: %d", static_cast<std::int32_t>(offset)); \
         pc = static_cast<std::int32_t>(target);                                    \
     } while (false)
@@ -229,25 +257,17 @@ void ScriptVM::runLoop(std::int32_t budget) {
         if (condition) MRTH_JUMP(operand); \
     } while (false)
 
-    // The current script's arrays, its entries and the int locals live in
-    // locals: calls that change the script (gosub, return) or read the
-    // counter (op handlers) see m_pc, and the locals are loaded again after
-    // them.
+    // The current script's entries and the int locals live in locals
+    // (the checked path reads the script's arrays through m_code): calls
+    // that change the script (gosub, return) or read the counter (op
+    // handlers) see m_pc, and the locals are loaded again after them.
     std::int32_t pc = m_pc;
-    const std::int32_t* opcodes = m_code->opcodes();
-    const std::int32_t* operands = m_code->intOperands();
-    const std::string* strings = m_code->stringOperands();
-    std::int32_t count = m_code->instructionCount();
     const ScriptCode::Op* ops = m_code->ops();
     std::int32_t* locals = intLocals.data();
     auto localCount = static_cast<std::uint32_t>(intLocals.size());
-    // The current script's arrays and locals into the loop's registers
+    // The current script's entries and locals into the loop's registers
     // (after enterScript).
     const auto enter = [&] {
-        opcodes = m_code->opcodes();
-        operands = m_code->intOperands();
-        strings = m_code->stringOperands();
-        count = m_code->instructionCount();
         ops = m_code->ops();
         locals = intLocals.data();
         localCount = static_cast<std::uint32_t>(intLocals.size());
@@ -263,7 +283,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
 #define MRTH_MATHS_LABELS(index, opcode) MRTH_SCRIPT_SHAPES(MRTH_MATHS_LABEL, opcode)
     static const void* const entryCode[] = {
         &&single, &&end, &&push_const, &&load_local, &&store_local, &&const_store, &&local_store,
-        &&jump, &&call, &&ret, &&push_string, &&push_local_local, &&push_local_const,
+        &&jump, &&call, &&call_args, &&ret, &&push_string, &&push_local_local, &&push_local_const,
         &&push_const_local, &&push_const_const, MRTH_SCRIPT_COMPARES(MRTH_COMPARE_LABELS) MRTH_SCRIPT_MATHS(MRTH_MATHS_LABELS)};
     static_assert(std::size(entryCode) == ScriptCode::KindCount);
 #define MRTH_CHECKED_LABEL(opcode, a, b) &&single,
@@ -275,7 +295,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
     // checked path.
     static const void* const checkedCode[] = {
         &&single, &&end, &&single, &&single, &&single, &&single, &&single, &&single, &&single,
-        &&single, &&single, &&single, &&single, &&single, &&single,
+        &&single, &&single, &&single, &&single, &&single, &&single, &&single,
         MRTH_SCRIPT_COMPARES(MRTH_CHECKED_LABELS) MRTH_SCRIPT_MATHS(MRTH_CHECKED_MATHS_LABELS)};
     static_assert(std::size(checkedCode) == ScriptCode::KindCount);
     const void* const* const code = m_checkedOnly ? checkedCode : entryCode;
@@ -352,6 +372,24 @@ jump:
     ip += ip->c;
     MRTH_NEXT();
     // A call and a return: the script, its arrays and the locals change.
+    // The frame's locals and the VM's exchanged.
+#define MRTH_EXCHANGE_LOCALS(frameInts, frameTexts) \
+    do {                                            \
+        (frameInts).swap(intLocals);                \
+        (frameTexts).swap(stringLocals);            \
+    } while (false)
+    // The script run from here on: its entries from the first, and its
+    // locals (already in intLocals).
+#define MRTH_ENTER(script, code, newLocals, newLocalCount)         \
+    do {                                                           \
+        m_script = (script);                                       \
+        m_code = (code);                                           \
+        ops = m_code->ops();                                       \
+        ip = ops;                                                  \
+        locals = (newLocals);                                      \
+        localCount = static_cast<std::uint32_t>(newLocalCount);    \
+    } while (false)
+
     // A call and a return. The common call (the script found at once, its
     // frame's arrays already of its sizes from the last call at this depth)
     // and every return switch scripts here, in the loop's registers; any
@@ -383,7 +421,14 @@ call: {
     std::int32_t* const intOut = ints.data();
     const std::int32_t* const intIn = stack + sp;
     std::int32_t i = 0;
-    for (; i < intArgs; ++i) intOut[i] = intIn[i];
+    for (; i + 2 <= intArgs; i += 2) {
+        intOut[i] = intIn[i];
+        intOut[i + 1] = intIn[i + 1];
+    }
+    if (i < intArgs) {
+        intOut[i] = intIn[i];
+        ++i;
+    }
     for (; i < intCount; ++i) intOut[i] = 0;
     const std::int32_t firstText = stringStackSize - stringArgs;
     std::string* const textOut = texts.data();
@@ -397,13 +442,63 @@ call: {
     for (; i < stringCount; ++i) textOut[i].clear();
     stringStackSize = firstText;
     frame.script = m_script;
+    frame.code = m_code;
     frame.returnPc = static_cast<std::int32_t>(ip - ops);
-    ints.swap(intLocals);
-    texts.swap(stringLocals);
+    MRTH_EXCHANGE_LOCALS(ints, texts);
     frameDepth = depth + 1;
-    enterScript(callee->get());
-    enter();
-    ip = ops;
+    MRTH_ENTER(callee->get(), &ScriptCode::of(**callee), intOut, intCount);
+    MRTH_NEXT();
+}
+    // The pushes of the arguments and the call in one: when the callee takes
+    // exactly what they push (and the common call's conditions hold), the
+    // values go straight into its locals; else the first push runs alone.
+call_args: {
+    const std::int32_t pushes = ip->b & 0xFF;
+    const std::int32_t pushedInts = ip->b >> 8 & 0xFF;
+    const std::int32_t pushedTexts = ip->b >> 16;
+    const std::int32_t depth = frameDepth;
+    if (remaining <= pushes || depth >= MaxFrames || sp > StackSlots - pushedInts ||
+        stringStackSize > StackSlots - pushedTexts) [[unlikely]]
+        goto single;
+    const ClientScriptHandle* const callee =
+        m_loader.cache().find(ClientScript::keyOfId(ip->a));
+    if (callee == nullptr) [[unlikely]]
+        goto single;
+    const ClientScript& script = **callee;
+    ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
+    std::vector<std::int32_t>& ints = frame.intLocals;
+    std::vector<std::string>& texts = frame.stringLocals;
+    const std::int32_t intCount = script.intLocalCount;
+    const std::int32_t stringCount = script.stringLocalCount;
+    if (script.intArgCount != pushedInts || script.stringArgCount != pushedTexts ||
+        ints.size() != static_cast<std::size_t>(intCount) ||
+        texts.size() != static_cast<std::size_t>(stringCount)) [[unlikely]]
+        goto single;
+    const ScriptCode::CallArg* const args = m_code->callArgs() + ip->c;
+    // The highest local read (never below -1).
+    if (static_cast<std::uint32_t>(args[0].value + 1) > localCount) [[unlikely]]
+        goto single;
+    remaining -= pushes + 1;
+    std::int32_t* const intOut = ints.data();
+    const ScriptCode::CallArg* const intIn = args + 1;
+    std::int32_t n = 0;
+    for (; n < pushedInts; ++n) {
+        const std::int32_t value = intIn[n].value;
+        intOut[n] = intIn[n].local ? locals[value] : value;
+    }
+    for (; n < intCount; ++n) intOut[n] = 0;
+    std::string* const textOut = texts.data();
+    const ScriptCode::CallArg* const textIn = args + 1 + pushedInts;
+    const std::string* const constants = m_code->stringOperands();
+    std::int32_t t = 0;
+    for (; t < pushedTexts; ++t) copyText(textOut[t], constants[textIn[t].value]);
+    for (; t < stringCount; ++t) textOut[t].clear();
+    frame.script = m_script;
+    frame.code = m_code;
+    frame.returnPc = static_cast<std::int32_t>(ip - ops) + pushes;
+    MRTH_EXCHANGE_LOCALS(ints, texts);
+    frameDepth = depth + 1;
+    MRTH_ENTER(callee->get(), &ScriptCode::of(**callee), intOut, intCount);
     MRTH_NEXT();
 }
 call_checked:
@@ -426,21 +521,19 @@ ret: {
     }
     ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
     frameDepth = depth;
-    frame.intLocals.swap(intLocals);
-    frame.stringLocals.swap(stringLocals);
-    const std::int32_t returnPc = frame.returnPc;
-    enterScript(frame.script);
+    std::int32_t* const callerLocals = frame.intLocals.data();
+    const auto callerLocalCount = static_cast<std::uint32_t>(frame.intLocals.size());
+    MRTH_EXCHANGE_LOCALS(frame.intLocals, frame.stringLocals);
+    MRTH_ENTER(frame.script, frame.code, callerLocals, callerLocalCount);
     frame.script = nullptr;
-    m_pc = returnPc;
-    enter();
-    ip = ops + (returnPc + 1);
+    ip += frame.returnPc + 1;
     MRTH_NEXT();
 }
 push_string:
     if (remaining < 1 || stringStackSize >= StackSlots) [[unlikely]]
         goto single;
     --remaining;
-    stringStack[static_cast<std::size_t>(stringStackSize++)] = strings[ip - ops];
+    stringStack[static_cast<std::size_t>(stringStackSize++)] = m_code->stringOperands()[ip - ops];
     ++ip;
     MRTH_NEXT();
 end:
@@ -516,8 +609,8 @@ single : {
         return;
     }
     {
-        const std::int32_t opcode = opcodes[pc];
-        const std::int32_t operand = operands[pc];
+        const std::int32_t opcode = m_code->opcodes()[pc];
+        const std::int32_t operand = m_code->intOperands()[pc];
         switch (opcode) {
             case 0:
                 MRTH_PUSH_INT(operand);
@@ -780,6 +873,8 @@ next:
     ip = ops + (pc + 1);
     MRTH_NEXT();
 }
+#undef MRTH_ENTER
+#undef MRTH_EXCHANGE_LOCALS
 #undef MRTH_LOCAL_OK
 #undef MRTH_NEXT
 #undef MRTH_BRANCH

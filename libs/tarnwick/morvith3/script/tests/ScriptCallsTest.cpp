@@ -312,6 +312,13 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
           "op 4011 0\nreturn"}},
         {"push_int 1\ngosub 9\nreturn"},
         {"push_int 1\ngosub 2\nreturn", 0, {".ints 2 2\nreturn"}},
+        // A callee taking fewer than are pushed; one taking texts pushed
+        // before the ints; a pushed local outside the locals.
+        {"push_int 5\npush_int 6\ngosub 2\ngosub 2\nreturn", 0,
+         {".ints 1 1\nload_int 0\npush_int 1\nop 4000 0\nreturn"}},
+        {".ints 1 0\npush_string \"x\"\npush_int 4\nload_int 0\ngosub 2\nreturn", 0,
+         {".ints 2 2\n.strings 1 1\nload_string 0\nload_int 1\nreturn"}},
+        {".ints 1 0\npush_int 2\nload_int 3\ngosub 2\nreturn", 0, {".ints 2 2\nreturn"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));
