@@ -57,7 +57,9 @@ struct ScriptStatus {
 };
 
 // The caller's script is kept alive by the run (its entry handle, or the
-// script cache holding what it evicts until the run ends).
+// script cache holding what it evicts until the run ends). The locals are
+// the caller's once a run has stopped inside the call (while the run goes
+// on the VM keeps them elsewhere).
 struct ScriptFrame {
     const ClientScript* script = nullptr;
     const ScriptCode* code = nullptr;  // the caller's pre-decoded entries
@@ -233,6 +235,17 @@ private:
     bool gosub(std::int32_t id);
     void returnFromGosub();
     void enterScript(const ClientScript* script);
+    // The locals of the script at a depth while a run goes on: depth 0's
+    // are intLocals and stringLocals, the deeper ones m_deeper*.
+    std::vector<std::int32_t>& intsAt(std::int32_t depth) {
+        return depth == 0 ? intLocals : m_deeperInts[static_cast<std::size_t>(depth - 1)];
+    }
+    std::vector<std::string>& textsAt(std::int32_t depth) {
+        return depth == 0 ? stringLocals : m_deeperTexts[static_cast<std::size_t>(depth - 1)];
+    }
+    // A run stopped inside a call: the current script's locals into
+    // intLocals and stringLocals, each caller's into its frame.
+    void showLocals();
     void writeTrace();
     void prepareLocals(const ClientScript& script);
     void runDeferredTriggers();
@@ -256,6 +269,10 @@ private:
     bool m_byId = false;
     bool m_traceWanted = true;  // false after Abort
     std::vector<DeferredTrigger> m_deferredTriggers;
+    // The locals of depths 1 to MaxFrames while a run goes on: a call or a
+    // return moves no array.
+    std::array<std::vector<std::int32_t>, MaxFrames> m_deeperInts;
+    std::array<std::vector<std::string>, MaxFrames> m_deeperTexts;
     std::string m_trace;
 };
 

@@ -38,6 +38,7 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
         m_entryScript = std::move(script);
         enterScript(m_entryScript.get());
         runLoop(budget);
+        if (frameDepth > 0) showLocals();
         trace = status.code != 0 && m_traceWanted;
     }
     if (trace && status.code != 0) writeTrace();
@@ -65,11 +66,10 @@ bool ScriptVM::gosub(std::int32_t id) {
         status.setFormatted(1, "Stack underflow");
         return false;
     }
-    // The callee's locals are made in the frame's arrays (the callee's of
-    // the last call from this depth, so usually already of its sizes), then
-    // exchanged with the caller's.
+    // The callee's locals are made in the arrays of its depth (the last
+    // callee's from this depth, so usually already of its sizes).
     ScriptFrame& frame = frames[static_cast<std::size_t>(frameDepth)];
-    std::vector<std::int32_t>& ints = frame.intLocals;
+    std::vector<std::int32_t>& ints = intsAt(frameDepth + 1);
     const auto intCount = static_cast<std::size_t>(script.intLocalCount);
     if (ints.size() != intCount) ints.resize(intCount);
     intStackSize -= intArgs;
@@ -77,7 +77,7 @@ bool ScriptVM::gosub(std::int32_t id) {
     const std::int32_t* const intIn = intStack.data() + intStackSize;
     for (std::int32_t i = 0; i < intArgs; ++i) intOut[i] = intIn[i];
     for (std::size_t i = static_cast<std::size_t>(intArgs); i < intCount; ++i) intOut[i] = 0;
-    std::vector<std::string>& texts = frame.stringLocals;
+    std::vector<std::string>& texts = textsAt(frameDepth + 1);
     const auto stringCount = static_cast<std::size_t>(script.stringLocalCount);
     if (texts.size() != stringCount) texts.resize(stringCount);
     stringStackSize -= stringArgs;
@@ -93,8 +93,6 @@ bool ScriptVM::gosub(std::int32_t id) {
     frame.script = m_script;
     frame.code = m_code;
     frame.returnPc = m_pc;
-    ints.swap(intLocals);
-    texts.swap(stringLocals);
     ++frameDepth;
     // The cache holds the callee until the run ends.
     enterScript(callee.get());
@@ -106,8 +104,21 @@ void ScriptVM::returnFromGosub() {
     enterScript(frame.script);
     frame.script = nullptr;
     m_pc = frame.returnPc;
-    frame.intLocals.swap(intLocals);
-    frame.stringLocals.swap(stringLocals);
+}
+
+void ScriptVM::showLocals() {
+    const std::int32_t depth = frameDepth;
+    // Depth 0's into frame 0 first, then each deeper caller's into its
+    // frame, then the current script's into the VM's own.
+    frames[0].intLocals.swap(intLocals);
+    frames[0].stringLocals.swap(stringLocals);
+    for (std::int32_t d = 1; d < depth; ++d) {
+        ScriptFrame& frame = frames[static_cast<std::size_t>(d)];
+        frame.intLocals.swap(m_deeperInts[static_cast<std::size_t>(d - 1)]);
+        frame.stringLocals.swap(m_deeperTexts[static_cast<std::size_t>(d - 1)]);
+    }
+    intLocals.swap(m_deeperInts[static_cast<std::size_t>(depth - 1)]);
+    stringLocals.swap(m_deeperTexts[static_cast<std::size_t>(depth - 1)]);
 }
 
 namespace {
@@ -263,14 +274,15 @@ void ScriptVM::runLoop(std::int32_t budget) {
     // handlers) see m_pc, and the locals are loaded again after them.
     std::int32_t pc = m_pc;
     const ScriptCode::Op* ops = m_code->ops();
-    std::int32_t* locals = intLocals.data();
-    auto localCount = static_cast<std::uint32_t>(intLocals.size());
+    std::int32_t* locals = intsAt(frameDepth).data();
+    auto localCount = static_cast<std::uint32_t>(intsAt(frameDepth).size());
     // The current script's entries and locals into the loop's registers
     // (after enterScript).
     const auto enter = [&] {
         ops = m_code->ops();
-        locals = intLocals.data();
-        localCount = static_cast<std::uint32_t>(intLocals.size());
+        std::vector<std::int32_t>& current = intsAt(frameDepth);
+        locals = current.data();
+        localCount = static_cast<std::uint32_t>(current.size());
     };
     const auto reload = [&] {
         pc = m_pc;
@@ -372,14 +384,8 @@ jump:
     ip += ip->c;
     MRTH_NEXT();
     // A call and a return: the script, its arrays and the locals change.
-    // The frame's locals and the VM's exchanged.
-#define MRTH_EXCHANGE_LOCALS(frameInts, frameTexts) \
-    do {                                            \
-        (frameInts).swap(intLocals);                \
-        (frameTexts).swap(stringLocals);            \
-    } while (false)
     // The script run from here on: its entries from the first, and its
-    // locals (already in intLocals).
+    // locals.
 #define MRTH_ENTER(script, code, newLocals, newLocalCount)         \
     do {                                                           \
         m_script = (script);                                       \
@@ -406,8 +412,8 @@ call: {
         goto call_checked;
     const ClientScript& script = **callee;
     ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
-    std::vector<std::int32_t>& ints = frame.intLocals;
-    std::vector<std::string>& texts = frame.stringLocals;
+    std::vector<std::int32_t>& ints = m_deeperInts[static_cast<std::size_t>(depth)];
+    std::vector<std::string>& texts = m_deeperTexts[static_cast<std::size_t>(depth)];
     const std::int32_t intArgs = script.intArgCount;
     const std::int32_t stringArgs = script.stringArgCount;
     const std::int32_t intCount = script.intLocalCount;
@@ -444,7 +450,6 @@ call: {
     frame.script = m_script;
     frame.code = m_code;
     frame.returnPc = static_cast<std::int32_t>(ip - ops);
-    MRTH_EXCHANGE_LOCALS(ints, texts);
     frameDepth = depth + 1;
     MRTH_ENTER(callee->get(), &ScriptCode::of(**callee), intOut, intCount);
     MRTH_NEXT();
@@ -466,8 +471,8 @@ call_args: {
         goto single;
     const ClientScript& script = **callee;
     ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
-    std::vector<std::int32_t>& ints = frame.intLocals;
-    std::vector<std::string>& texts = frame.stringLocals;
+    std::vector<std::int32_t>& ints = m_deeperInts[static_cast<std::size_t>(depth)];
+    std::vector<std::string>& texts = m_deeperTexts[static_cast<std::size_t>(depth)];
     const std::int32_t intCount = script.intLocalCount;
     const std::int32_t stringCount = script.stringLocalCount;
     if (script.intArgCount != pushedInts || script.stringArgCount != pushedTexts ||
@@ -496,7 +501,6 @@ call_args: {
     frame.script = m_script;
     frame.code = m_code;
     frame.returnPc = static_cast<std::int32_t>(ip - ops) + pushes;
-    MRTH_EXCHANGE_LOCALS(ints, texts);
     frameDepth = depth + 1;
     MRTH_ENTER(callee->get(), &ScriptCode::of(**callee), intOut, intCount);
     MRTH_NEXT();
@@ -521,10 +525,8 @@ ret: {
     }
     ScriptFrame& frame = frames[static_cast<std::size_t>(depth)];
     frameDepth = depth;
-    std::int32_t* const callerLocals = frame.intLocals.data();
-    const auto callerLocalCount = static_cast<std::uint32_t>(frame.intLocals.size());
-    MRTH_EXCHANGE_LOCALS(frame.intLocals, frame.stringLocals);
-    MRTH_ENTER(frame.script, frame.code, callerLocals, callerLocalCount);
+    std::vector<std::int32_t>& callerLocals = intsAt(depth);
+    MRTH_ENTER(frame.script, frame.code, callerLocals.data(), callerLocals.size());
     frame.script = nullptr;
     ip += frame.returnPc + 1;
     MRTH_NEXT();
@@ -677,31 +679,31 @@ single : {
                 MRTH_BRANCH(a >= b);
                 break;
             case 33:
-                if (static_cast<std::uint32_t>(operand) >= intLocals.size()) [[unlikely]]
+                if (!MRTH_LOCAL_OK(operand)) [[unlikely]]
                     MRTH_FAIL("Invalid int local: %d", operand);
-                MRTH_PUSH_INT(intLocals[static_cast<std::size_t>(operand)]);
+                MRTH_PUSH_INT(locals[operand]);
                 break;
             case 34: {
-                if (static_cast<std::uint32_t>(operand) >= intLocals.size()) [[unlikely]]
+                if (!MRTH_LOCAL_OK(operand)) [[unlikely]]
                     MRTH_FAIL("Invalid int local: %d", operand);
                 MRTH_POP_INT(value);
-                intLocals[static_cast<std::size_t>(operand)] = value;
+                locals[operand] = value;
                 break;
             }
             case 35:
-                if (static_cast<std::uint32_t>(operand) >= stringLocals.size()) [[unlikely]]
+                if (static_cast<std::uint32_t>(operand) >= textsAt(frameDepth).size()) [[unlikely]]
                     MRTH_FAIL("Invalid string local: %d", operand);
                 if (stringStackSize >= StackSlots) [[unlikely]]
                     MRTH_FAIL("Stack overflow");
                 stringStack[static_cast<std::size_t>(stringStackSize++)] =
-                    stringLocals[static_cast<std::size_t>(operand)];
+                    textsAt(frameDepth)[static_cast<std::size_t>(operand)];
                 break;
             case 36:
-                if (static_cast<std::uint32_t>(operand) >= stringLocals.size()) [[unlikely]]
+                if (static_cast<std::uint32_t>(operand) >= textsAt(frameDepth).size()) [[unlikely]]
                     MRTH_FAIL("Invalid string local: %d", operand);
                 if (stringStackSize <= 0) [[unlikely]]
                     MRTH_FAIL("Stack underflow");
-                stringLocals[static_cast<std::size_t>(operand)].swap(
+                textsAt(frameDepth)[static_cast<std::size_t>(operand)].swap(
                     stringStack[static_cast<std::size_t>(--stringStackSize)]);
                 break;
             case 37: {
@@ -868,13 +870,12 @@ single : {
         reload();
     }
 next:
-    locals = intLocals.data();
-    localCount = static_cast<std::uint32_t>(intLocals.size());
+    locals = intsAt(frameDepth).data();
+    localCount = static_cast<std::uint32_t>(intsAt(frameDepth).size());
     ip = ops + (pc + 1);
     MRTH_NEXT();
 }
 #undef MRTH_ENTER
-#undef MRTH_EXCHANGE_LOCALS
 #undef MRTH_LOCAL_OK
 #undef MRTH_NEXT
 #undef MRTH_BRANCH

@@ -125,6 +125,25 @@ return)");
               "\n  script_1 ints(0xFFFF8001,5)"
               "\n    message: Stack underflow");
 
+    // Stopped two calls deep: the VM shows the innermost script's locals,
+    // each frame its caller's.
+    ScriptRig deep;
+    deep.add(3, ".ints 2 1\npush_int 9\nstore_int 1\nop 7950 0\nreturn");
+    deep.add(2,
+             ".ints 2 1\n.strings 1 0\npush_string \"t\"\nstore_string 0\npush_int 7\ngosub 3\n"
+             "return");
+    deep.add(1, ".ints 1 0\npush_int 4\nstore_int 0\npush_int 6\ngosub 2\nreturn");
+    deep.run(1);
+    EXPECT_EQ(deep.vm.status.code, 2);
+    ASSERT_EQ(deep.vm.frameDepth, 2);
+    EXPECT_EQ(deep.vm.intLocals, (std::vector<std::int32_t>{7, 9}));
+    EXPECT_EQ(deep.vm.frames[1].intLocals, (std::vector<std::int32_t>{6, 0}));
+    EXPECT_EQ(deep.vm.frames[1].stringLocals, std::vector<std::string>{"t"});
+    EXPECT_EQ(deep.vm.frames[0].intLocals, std::vector<std::int32_t>{4});
+    ASSERT_EQ(deep.host.reports.size(), 1u);
+    EXPECT_EQ(deep.host.reports[0],
+              "\n  script_3 ints(7)\n  script_2 ints(6)\n  script_1\n    message: ");
+
     // A trigger script is labelled by its trigger and key.
     auto script = std::make_shared<ClientScript>(*rig.loader.cache().get(2));
     script->key = ClientScript::keyOfTriggerKey(-471);
@@ -314,9 +333,11 @@ TEST(ScriptCalls, FusedRunsActAsTheirInstructionsOneByOneAtEveryBudget) {
         {"push_int 1\ngosub 2\nreturn", 0, {".ints 2 2\nreturn"}},
         // A callee taking fewer than are pushed; one taking texts pushed
         // before the ints; a pushed local outside the locals.
-        {"push_int 5\npush_int 6\ngosub 2\ngosub 2\nreturn", 0,
+        {"push_int 5\npush_int 6\ngosub 2\ngosub 2\nreturn",
+         0,
          {".ints 1 1\nload_int 0\npush_int 1\nop 4000 0\nreturn"}},
-        {".ints 1 0\npush_string \"x\"\npush_int 4\nload_int 0\ngosub 2\nreturn", 0,
+        {".ints 1 0\npush_string \"x\"\npush_int 4\nload_int 0\ngosub 2\nreturn",
+         0,
          {".ints 2 2\n.strings 1 1\nload_string 0\nload_int 1\nreturn"}},
         {".ints 1 0\npush_int 2\nload_int 3\ngosub 2\nreturn", 0, {".ints 2 2\nreturn"}},
     };
