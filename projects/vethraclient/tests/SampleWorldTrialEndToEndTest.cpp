@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1306,6 +1307,171 @@ TEST(SampleWorldTrial, TheHighlightButtonMarksTheVillagerAndATileAndANewLoginRes
     EXPECT_EQ(RunHighlights(*world, false, restored), 0);
     ASSERT_TRUE(restored.captured) << restored.error;
     ExpectGolden(restored, HighlightsGoldenPath);
+}
+
+
+// A session ended and a new one in one run of the program: "logout" at the
+// console ends it and the player signs in again; "drop" has the server close
+// the connection and the client reconnect. Each time the village settles,
+// what the world holds is counted; the second session holds what the first
+// did, nothing of the first one doubled or left over.
+struct SessionCounts {
+    std::int32_t players = 0;
+    std::int32_t npcs = 0;
+    std::int32_t npcSlots = 0;
+    std::int32_t groundItems = 0;
+    std::int32_t effects = 0;
+    std::int32_t locations = 0;
+    std::int32_t subInterfaces = 0;
+    std::int32_t menuEntries = 0;
+    std::int32_t sceneEntities = 0;
+    bool operator==(const SessionCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SessionCounts& c) {
+    return out << "players " << c.players << ", npcs " << c.npcs << " (" << c.npcSlots
+               << " slots), ground items " << c.groundItems << ", effects " << c.effects
+               << ", locations " << c.locations << ", sub-interfaces " << c.subInterfaces
+               << ", menu entries " << c.menuEntries << ", scene entities " << c.sceneEntities;
+}
+
+struct SessionObserved {
+    std::mutex mutex;
+    std::vector<SessionCounts> sessions;
+    std::int32_t logins = 0;
+    bool ended = false;
+};
+
+class SessionClient final : public tarnwick::Client {
+public:
+    SessionClient(ErrorReporter& reporter, SessionObserved& observed, const char* ending)
+        : Client(reporter), m_observed(observed), m_ending(ending) {}
+    void init(WindowInput& input) override {
+        Client::init(input);
+        AskForTrialWindow(*this);
+    }
+    void tick() override {
+        if (gameState() == GameStateLoadingRegion) SetLcgSeed(RegionSeed);
+        test::OnlyEffectsSound(*this);
+        if (gameState() == GameStateTitleScreen && loadingStage() == 160 &&
+            loginCredentials() != nullptr && m_logins < 2 && !m_signingIn) {
+            loginInput().loginName = "Session Player";
+            loginInput().password = "session secret";
+            (void)loginCredentials()->setKind(tarnwick::LoginCredentials::KindPassword,
+                                              "Session Player", "session secret");
+            setGameState(GameStateLoggingIn);
+            m_signingIn = true;
+            ++m_logins;
+        }
+        Client::tick();
+        if (gameState() != GameStateInGame) {
+            // Settling starts again with the next session in the world.
+            m_inGame = false;
+            if (gameState() == GameStateTitleScreen) m_signingIn = false;
+            return;
+        }
+        if (!m_inGame) {
+            m_inGame = true;
+            m_settledFrames = 0;
+            m_counted = false;
+        }
+        const std::shared_ptr<tarnwick::Npc> villager = getNpc(test::SampleWorldVillagerIndex);
+        if (m_counted || scene() == nullptr || !villager || !villager->isVisible()) return;
+        if (gameView().frameCounter == m_lastFrame) return;
+        m_lastFrame = gameView().frameCounter;
+        if (++m_settledFrames < SettledFrames) return;
+        m_counted = true;
+        const SessionCounts counts = count();
+        const std::lock_guard lock(m_observed.mutex);
+        m_observed.sessions.push_back(counts);
+        m_observed.logins = m_logins;
+        // The first session ends; the second stays until the window closes.
+        if (m_observed.sessions.size() == 1)
+            EXPECT_EQ(sendConsoleCommand(m_ending), ConsoleSendResult::Sent);
+        else
+            m_observed.ended = true;
+    }
+
+private:
+    SessionCounts count() {
+        SessionCounts c;
+        for (std::int32_t i = 0; i < 2048; ++i) c.players += getPlayer(i) != nullptr;
+        for (std::int32_t i = 0; i < 65536; ++i) c.npcSlots += getNpc(i) != nullptr;
+        c.npcs = npcCount();
+        for (std::int32_t plane = 0; plane < 4; ++plane) {
+            for (std::int32_t x = 0; x < 104; ++x) {
+                for (std::int32_t y = 0; y < 104; ++y)
+                    c.groundItems += static_cast<std::int32_t>(groundItems(plane, x, y).size());
+            }
+        }
+        c.effects = static_cast<std::int32_t>(projectiles().size() + spotAnimations().size());
+        c.locations = regionLocationCount();
+        c.subInterfaces = static_cast<std::int32_t>(openSubInterfaces().size());
+        if (const tarnwick::MiniMenu* const menu = miniMenu()) c.menuEntries = menu->entryCount();
+        c.sceneEntities = scene()->entityCount();
+        return c;
+    }
+
+    SessionObserved& m_observed;
+    const char* m_ending;
+    std::int32_t m_logins = 0;
+    bool m_signingIn = false;
+    bool m_inGame = false;
+    bool m_counted = false;
+    std::int32_t m_settledFrames = 0;
+    std::int32_t m_lastFrame = -1;
+};
+
+struct SessionSeam {
+    static inline SessionObserved* observed = nullptr;
+    static inline ErrorReporter* reporter = nullptr;
+    static inline const char* ending = nullptr;
+    static std::unique_ptr<tarnwick::Client> MakeClient() {
+        return std::make_unique<SessionClient>(*reporter, *observed, ending);
+    }
+};
+
+TEST(SampleWorldTrial, ASecondSessionInOneRunHoldsWhatTheFirstDid) {
+    struct Ending {
+        const char* command;
+        std::int32_t logins;
+    };
+    // A logout signs in anew; a dropped connection reconnects within the
+    // session's login.
+    for (const Ending ending : {Ending{"logout", 2}, Ending{"drop", 1}}) {
+        SCOPED_TRACE(ending.command);
+        test::ApplicationEnvironment environment;
+        std::string error;
+        auto world = StartSampleWorld(true, error);
+        ASSERT_NE(world, nullptr) << error;
+        ErrorReporter reporter;
+        SessionObserved observed;
+        SessionSeam::reporter = &reporter;
+        SessionSeam::observed = &observed;
+        SessionSeam::ending = ending.command;
+        tarnwick::floorTint() = tarnwick::FloorTint{};
+        const auto look = test::LockedReader(observed);
+        const auto post = [](SDL_Event event) { test::PostWindowEvent(ScreenSeam::app, event); };
+        std::thread watcher([&] {
+            post(test::MotionEvent(0, -40, -40));
+            EXPECT_TRUE(test::WaitUntil(TrialPatience * 2, [&] {
+                return look([](SessionObserved& o) { return o.ended; });
+            })) << "sessions settled: " << look([](SessionObserved& o) { return o.sessions.size(); });
+            post(test::WindowChange(0, SDL_WINDOWEVENT_CLOSE));
+        });
+        const int code = test::RunTrialProgram<ScreenSeam::app, SessionSeam::MakeClient>(
+            world->SettingsFile());
+        watcher.join();
+        EXPECT_EQ(code, 0);
+        const std::lock_guard lock(observed.mutex);
+        ASSERT_EQ(observed.sessions.size(), 2u);
+        EXPECT_EQ(observed.logins, ending.logins);
+        const SessionCounts& first = observed.sessions[0];
+        EXPECT_GT(first.players, 0);
+        EXPECT_GT(first.npcs, 0);
+        EXPECT_GT(first.locations, 0);
+        EXPECT_EQ(observed.sessions[1], first);
+    }
 }
 
 }  // namespace
