@@ -80,8 +80,8 @@ private:
 
 // Counter name as a rate: perRun units (rounds, loop iterations) each run.
 inline void countRate(benchmark::State& state, const char* name, std::int32_t perRun) {
-    state.counters[name] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * perRun, benchmark::Counter::kIsRate);
+    state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * perRun,
+                                              benchmark::Counter::kIsRate);
 }
 
 // Runs the Lua chunk, checking its int result once the loop is done; the
