@@ -119,15 +119,19 @@ std::unique_ptr<mrth::test::SampleScreenClient> OpenFullGameScreen(std::string& 
     return screen;
 }
 
+// The same screen, or null with the run skipped for the reason.
+std::unique_ptr<mrth::test::SampleScreenClient> OpenFullGameScreenOrSkip(benchmark::State& state) {
+    std::string error;
+    auto screen = OpenFullGameScreen(error);
+    if (!screen) state.SkipWithError(error.c_str());
+    return screen;
+}
+
 // The screen drawn by the client into its canvas (no scene: the view is
 // the scene's).
 void BM_GameScreenFrame(benchmark::State& state) {
-    std::string error;
-    const auto screen = OpenFullGameScreen(error);
-    if (!screen) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const auto screen = OpenFullGameScreenOrSkip(state);
+    if (!screen) return;
     Client& client = screen->client();
     for (auto _ : state) {
         client.drawInterfaceFrame();
@@ -141,12 +145,8 @@ BENCHMARK(BM_GameScreenFrame)->Unit(benchmark::kMicrosecond);
 // copied from the frame drawn once before the run (the frame itself draws
 // some pixels more than once: fills under frames, sprites and text).
 void BM_GameScreenClearAndDrawnPixels(benchmark::State& state) {
-    std::string error;
-    const auto screen = OpenFullGameScreen(error);
-    if (!screen) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const auto screen = OpenFullGameScreenOrSkip(state);
+    if (!screen) return;
     Client& client = screen->client();
     client.drawInterfaceFrame();
     const PixToolkit& toolkit = client.renderContext().GetPixToolkit();

@@ -72,35 +72,15 @@ void BM_VmArithmeticLoop(benchmark::State& state) {
     }
     if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedLoopResult())
         state.SkipWithError("wrong result");
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["loop_iter/s"] =
-        benchmark::Counter(iterations * LoopIterations, benchmark::Counter::kIsRate);
-    state.counters["instr/s"] = benchmark::Counter(
-        iterations * LoopIterations * InstructionsPerIteration, benchmark::Counter::kIsRate);
+    mrth::bench::countRate(state, "loop_iter/s", LoopIterations);
+    mrth::bench::countRate(state, "instr/s", LoopIterations * InstructionsPerIteration);
 }
 BENCHMARK(BM_VmArithmeticLoop);
 
 void BM_LuaArithmeticLoop(benchmark::State& state) {
-    lua_State* lua = luaL_newstate();
-    luaL_openlibs(lua);
-    if (luaL_loadstring(lua, LuaLoop) != LUA_OK) {
-        state.SkipWithError("lua load failed");
-        lua_close(lua);
-        return;
-    }
-    const int function = luaL_ref(lua, LUA_REGISTRYINDEX);
-    std::int64_t result = 0;
-    for (auto _ : state) {
-        lua_rawgeti(lua, LUA_REGISTRYINDEX, function);
-        lua_call(lua, 0, 1);
-        result = lua_tointeger(lua, -1);
-        lua_pop(lua, 1);
-        benchmark::DoNotOptimize(result);
-    }
-    if (result != expectedLoopResult()) state.SkipWithError("wrong result");
-    lua_close(lua);
-    state.counters["loop_iter/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+    mrth::bench::LuaRig lua;
+    mrth::bench::runLuaInt(state, lua, LuaLoop, expectedLoopResult(), "loop_iter/s",
+                           LoopIterations);
 }
 BENCHMARK(BM_LuaArithmeticLoop);
 
@@ -114,8 +94,7 @@ void BM_PlainLoop(benchmark::State& state) {
             benchmark::DoNotOptimize(acc);
         }
     }
-    state.counters["loop_iter/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+    mrth::bench::countRate(state, "loop_iter/s", LoopIterations);
 }
 BENCHMARK(BM_PlainLoop);
 
@@ -149,8 +128,7 @@ return)");
         benchmark::DoNotOptimize(rig.vm.frameDepth);
     }
     if (rig.vm.status.code != 0) state.SkipWithError("run failed");
-    state.counters["gosub/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * LoopIterations, benchmark::Counter::kIsRate);
+    mrth::bench::countRate(state, "gosub/s", LoopIterations);
 }
 BENCHMARK(BM_VmGosubReturn);
 

@@ -3,6 +3,8 @@
 // its maths, text, chat and database groups over a host of one's choosing,
 // and an embedded Lua 5.4 with its standard libraries.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,5 +77,27 @@ private:
     lua_State* m_lua;
     int m_chunk = LUA_NOREF;
 };
+
+// Counter name as a rate: perRun units (rounds, loop iterations) each run.
+inline void countRate(benchmark::State& state, const char* name, std::int32_t perRun) {
+    state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * perRun,
+                                              benchmark::Counter::kIsRate);
+}
+
+// Runs the Lua chunk, checking its int result once the loop is done; the
+// counter gives rounds a run.
+inline void runLuaInt(benchmark::State& state, LuaRig& lua, const char* chunk,
+                      std::int64_t expected, const char* counter, std::int32_t rounds) {
+    if (!lua.load(chunk)) return state.SkipWithError("lua load failed");
+    std::int64_t result = 0;
+    for (auto _ : state) {
+        lua.call();
+        result = lua.resultInt();
+        lua.pop();
+        benchmark::DoNotOptimize(result);
+    }
+    if (result != expected) state.SkipWithError("wrong result");
+    countRate(state, counter, rounds);
+}
 
 }  // namespace mrth::bench

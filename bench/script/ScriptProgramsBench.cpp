@@ -24,22 +24,22 @@ constexpr std::int32_t Rounds = 1000;
 constexpr std::int32_t CalleeModulus = 1000003;
 
 void countRounds(benchmark::State& state, const char* name) {
-    state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * Rounds,
-                                              benchmark::Counter::kIsRate);
+    mrth::bench::countRate(state, name, Rounds);
 }
 
-// Runs the Lua chunk, checking its int result once the loop is done.
 void runLuaInt(benchmark::State& state, LuaRig& lua, const char* chunk, std::int64_t expected,
                const char* counter) {
-    if (!lua.load(chunk)) return state.SkipWithError("lua load failed");
-    std::int64_t result = 0;
+    mrth::bench::runLuaInt(state, lua, chunk, expected, counter, Rounds);
+}
+
+// Runs script 1, checking its int result once the loop is done.
+void runVmInt(benchmark::State& state, VmRig<>& rig, std::int32_t expected, const char* counter) {
     for (auto _ : state) {
-        lua.call();
-        result = lua.resultInt();
-        lua.pop();
-        benchmark::DoNotOptimize(result);
+        rig.run(1);
+        benchmark::DoNotOptimize(rig.vm.intStack[0]);
     }
-    if (result != expected) state.SkipWithError("wrong result");
+    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expected)
+        state.SkipWithError("wrong result");
     countRounds(state, counter);
 }
 
@@ -96,13 +96,7 @@ void BM_VmCallReturn(benchmark::State& state) {
     VmRig<> rig;
     rig.add(2, VmCallee);
     rig.add(1, VmCaller);
-    for (auto _ : state) {
-        rig.run(1);
-        benchmark::DoNotOptimize(rig.vm.intStack[0]);
-    }
-    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedCallResult())
-        state.SkipWithError("wrong result");
-    countRounds(state, "calls/s");
+    runVmInt(state, rig, expectedCallResult(), "calls/s");
 }
 BENCHMARK(BM_VmCallReturn);
 
@@ -269,13 +263,7 @@ std::int32_t expectedArrayResult() {
 void BM_VmArrays(benchmark::State& state) {
     VmRig<> rig;
     rig.add(1, VmArrays);
-    for (auto _ : state) {
-        rig.run(1);
-        benchmark::DoNotOptimize(rig.vm.intStack[0]);
-    }
-    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedArrayResult())
-        state.SkipWithError("wrong result");
-    countRounds(state, "elements/s");
+    runVmInt(state, rig, expectedArrayResult(), "elements/s");
 }
 BENCHMARK(BM_VmArrays);
 

@@ -58,6 +58,19 @@ void CountPaintedPixels(benchmark::State& state, std::int32_t size) {
         static_cast<double>(state.iterations()) * side * side / 1e6, benchmark::Counter::kIsRate);
 }
 
+// The village square's tiles decoded and its ground texture read, as the
+// painting takes them; the texture is empty when its file did not arrive.
+mrth::tarnwick::SquareTexture LoadVillage(mrth::test::WorldMapRig& rig,
+                                          const mrth::tarnwick::MapSquareRenderer& village) {
+    mrth::ErrorStatus status;
+    for (int attempt = 0; attempt < 2 && !village.squareData()->isLoaded(); ++attempt)
+        village.squareData()->loadTiles(rig.geographyArchive(), status);
+    std::shared_ptr<mrth::tarnwick::Buffer> file;
+    static_cast<void>(rig.groundArchive().requestGroup(1));
+    static_cast<void>(rig.groundArchive().getFileFlat(file, 1, true));
+    return file ? mrth::tarnwick::loadSquareTexture(*file) : mrth::tarnwick::SquareTexture();
+}
+
 void BM_PaintSquare(benchmark::State& state) {
     PaintBenchArea area;
     mrth::test::WorldMapRig& rig = area.rig;
@@ -65,14 +78,7 @@ void BM_PaintSquare(benchmark::State& state) {
     const mrth::tarnwick::MapSquareRenderer& village = *rig.area().renderer(1, 0);
     OverlayShapeMasks masks(size);
     masks.get();
-    mrth::ErrorStatus status;
-    for (int attempt = 0; attempt < 2 && !village.squareData()->isLoaded(); ++attempt)
-        village.squareData()->loadTiles(rig.geographyArchive(), status);
-    std::shared_ptr<mrth::tarnwick::Buffer> file;
-    static_cast<void>(rig.groundArchive().requestGroup(1));
-    static_cast<void>(rig.groundArchive().getFileFlat(file, 1, true));
-    const mrth::tarnwick::SquareTexture texture =
-        file ? mrth::tarnwick::loadSquareTexture(*file) : mrth::tarnwick::SquareTexture();
+    const mrth::tarnwick::SquareTexture texture = LoadVillage(rig, village);
     if (!village.squareData()->hasTiles() || texture.empty()) {
         state.SkipWithError("the village's files did not arrive");
         return;
@@ -132,14 +138,7 @@ void BM_PlainSquareFill(benchmark::State& state) {
     const mrth::tarnwick::MapSquareRenderer& village = *rig.area().renderer(1, 0);
     OverlayShapeMasks masks(size);
     masks.get();
-    mrth::ErrorStatus status;
-    for (int attempt = 0; attempt < 2 && !village.squareData()->isLoaded(); ++attempt)
-        village.squareData()->loadTiles(rig.geographyArchive(), status);
-    std::shared_ptr<mrth::tarnwick::Buffer> file;
-    static_cast<void>(rig.groundArchive().requestGroup(1));
-    static_cast<void>(rig.groundArchive().getFileFlat(file, 1, true));
-    const mrth::tarnwick::SquareTexture texture =
-        file ? mrth::tarnwick::loadSquareTexture(*file) : mrth::tarnwick::SquareTexture();
+    const mrth::tarnwick::SquareTexture texture = LoadVillage(rig, village);
     const mrth::tarnwick::MapSquareData& tiles = *village.squareData();
     if (!tiles.hasTiles() || texture.empty() || tiles.overlayShapePlane(0).empty()) {
         state.SkipWithError("the village's files did not arrive");

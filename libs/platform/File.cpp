@@ -24,6 +24,12 @@ std::uint32_t HostFlags(std::uint32_t flags) {
     return host;
 }
 
+// A user file refused as not being one the client can use.
+void RefuseAsNotAFile(const FilePath& path, UserFileRefusal why, FileError& error) {
+    LogRefusedUserFile(path, why);
+    error.systemCode = FileErrorNotAFile;
+}
+
 }  // namespace
 
 File::File(const FilePath& path, std::uint32_t flags, FileError& error) : m_path(path) {
@@ -47,13 +53,18 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-bool File::Open(std::uint32_t flags, FileError& error) {
+bool File::StartOpen(FileError& error) {
     Close();
     error.Clear();
     if (m_path.IsEmpty()) {
         error.crtError = ENOENT;
         return false;
     }
+    return true;
+}
+
+bool File::Open(std::uint32_t flags, FileError& error) {
+    if (!StartOpen(error)) return false;
     const int result = os::OpenFile(m_path.CStr(), HostFlags(flags), m_fd);
     if (result != 0) {
         m_fd = -1;
@@ -69,17 +80,11 @@ bool File::OpenReadWrite(FileError& error) {
 }
 
 bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error) {
-    Close();
-    error.Clear();
-    if (m_path.IsEmpty()) {
-        error.crtError = ENOENT;
-        return false;
-    }
+    if (!StartOpen(error)) return false;
     os::FileStatus status;
     const int result = os::OpenRegularFile(m_path.CStr(), HostFlags(flags), m_fd, status);
     if (result == os::NotRegularFileError) {
-        LogRefusedUserFile(m_path, UserFileRefusal::NotRegular);
-        error.systemCode = FileErrorNotAFile;
+        RefuseAsNotAFile(m_path, UserFileRefusal::NotRegular, error);
         return false;
     }
     if (result != 0) {
@@ -101,12 +106,7 @@ bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& e
 }
 
 bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
-    Close();
-    error.Clear();
-    if (m_path.IsEmpty()) {
-        error.crtError = ENOENT;
-        return false;
-    }
+    if (!StartOpen(error)) return false;
     os::FileStatus status;
     const int result = os::OpenRegularFileForWriting(m_path.CStr(), HostFlags(flags), m_fd, status);
     if (result == 0) {
@@ -115,11 +115,9 @@ bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
     }
     m_fd = -1;
     if (result == os::NotRegularFileError) {
-        LogRefusedUserFile(m_path, UserFileRefusal::NotRegular);
-        error.systemCode = FileErrorNotAFile;
+        RefuseAsNotAFile(m_path, UserFileRefusal::NotRegular, error);
     } else if (result == EEXIST && IsLinkToNothing(m_path)) {
-        LogRefusedUserFile(m_path, UserFileRefusal::LinkToNothing);
-        error.systemCode = FileErrorNotAFile;
+        RefuseAsNotAFile(m_path, UserFileRefusal::LinkToNothing, error);
     } else {
         error.crtError = result;
     }

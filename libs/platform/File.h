@@ -87,6 +87,8 @@ public:
     [[nodiscard]] bool Sync();
 
 private:
+    // Closes any open descriptor and clears error; false (ENOENT) without a path.
+    [[nodiscard]] bool StartOpen(FileError& error);
     std::uint64_t WriteTranslated(const char* text, std::uint64_t length);
 
     int m_fd = -1;

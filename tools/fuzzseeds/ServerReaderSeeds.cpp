@@ -4,6 +4,7 @@
 // long run of them, nothing, a packet cut short and a type outside the
 // table.
 #include "fuzzseeds/SeedSet.h"
+#include "fuzzseeds/ServerPacketFramings.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/fuzz/ServerReaderLogin.h"
 
@@ -11,16 +12,6 @@ namespace mrth::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void AppendEveryFraming(Bytes& out, IsaacRandom& cipher) {
-    (void)ServerPacketEncoder::appendPacket(out, 2, Bytes(14, 1), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 20, Bytes(5, 2), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 20, Bytes(), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 0, Bytes(300, 3), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 5, Bytes(6, 4), cipher,
-                                            ServerPacketEncoder::TypeBytes::Two);
-    (void)ServerPacketEncoder::appendPacket(out, 70, Bytes(9, 5), cipher);
-}
 
 }  // namespace
 

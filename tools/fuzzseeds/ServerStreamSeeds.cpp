@@ -5,6 +5,7 @@
 
 #include "core/IsaacRandom.h"
 #include "fuzzseeds/SeedSet.h"
+#include "fuzzseeds/ServerPacketFramings.h"
 #include "scriptedpeer/LoginReplyEncoder.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
 
@@ -23,16 +24,9 @@ IsaacRandom StreamCipher() {
     return cipher;
 }
 
-// Packets of each framing, a two-byte header, the enciphered body, then a
-// type outside the table.
+// Packets of each framing and one more, then a type outside the table.
 void AppendPackets(Bytes& out, IsaacRandom& cipher) {
-    (void)ServerPacketEncoder::appendPacket(out, 2, Bytes(14, 1), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 20, Bytes(5, 2), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 20, Bytes(), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 0, Bytes(300, 3), cipher);
-    (void)ServerPacketEncoder::appendPacket(out, 5, Bytes(6, 4), cipher,
-                                            ServerPacketEncoder::TypeBytes::Two);
-    (void)ServerPacketEncoder::appendPacket(out, 70, Bytes(9, 5), cipher);
+    AppendEveryFraming(out, cipher);
     (void)ServerPacketEncoder::appendPacket(out, 71, Bytes(18, 6), cipher);
     ServerPacketEncoder::appendType(out, 0x110, cipher);
 }

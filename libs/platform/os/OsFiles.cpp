@@ -156,20 +156,31 @@ int OpenRegularFileBeneath(const char* folder, const char* relative, int& fd) {
     return 0;
 }
 
-int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status) {
-    const std::uint32_t existing = (flags & ~(OpenCreate | OpenTruncate)) | OpenNonBlocking;
-    if (const int error = OpenFile(path, existing, fd); error != 0) {
-        // A folder opened to write fails before it can be looked at.
+namespace {
+
+// What opening a user file came to: it is kept only as a regular file,
+// checked on what was opened, so a rename in between changes nothing.
+int KeepIfRegular(int error, int& fd, FileStatus& status) {
+    if (error != 0) {
+        fd = -1;
+        // A folder opened to write fails before it can be looked at: it is
+        // no regular file either.
         return error == EISDIR ? NotRegularFileError : error;
     }
-    // Checked on what was opened, so a rename in between changes nothing.
-    // Reads of a regular file never wait, non-blocking or not.
     if (StatOpenFile(fd, status) != 0 || !status.isRegular) {
         ::close(fd);
         fd = -1;
         return NotRegularFileError;
     }
     return 0;
+}
+
+}  // namespace
+
+int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& status) {
+    const std::uint32_t existing = (flags & ~(OpenCreate | OpenTruncate)) | OpenNonBlocking;
+    // Reads of a regular file never wait, non-blocking or not.
+    return KeepIfRegular(OpenFile(path, existing, fd), fd, status);
 }
 
 int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
@@ -180,17 +191,7 @@ int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
     // EEXIST instead of creating its target.
     if (error == ENOENT && (flags & OpenCreate) != 0)
         error = OpenFile(path, existing | OpenCreate | OpenExclusive, fd);
-    if (error != 0) {
-        fd = -1;
-        // A folder cannot be opened to write: it is no regular file either.
-        return error == EISDIR ? NotRegularFileError : error;
-    }
-    if (StatOpenFile(fd, status) != 0 || !status.isRegular) {
-        ::close(fd);
-        fd = -1;
-        return NotRegularFileError;
-    }
-    return 0;
+    return KeepIfRegular(error, fd, status);
 }
 
 RegularFileResult ReadOpenRegularFile(int fd, std::uint64_t maxBytes, Oversize oversize,

@@ -37,11 +37,15 @@ constexpr const char* PlayerName = "Local Player";
 class SamplePanels : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn());
+        m_screen->cycle();
+    }
+    // The client open with the login's packets handled.
+    void openLoggedIn() {
         std::string error;
         m_screen = SampleScreenClient::Open(1280, 720, error);
         ASSERT_NE(m_screen, nullptr) << error;
         ASSERT_TRUE(m_screen->handleLoginPackets());
-        m_screen->cycle();
     }
     SampleScreenClient& screen() { return *m_screen; }
     tarnwick::ComponentHandle panel(std::int32_t file) {
@@ -189,10 +193,7 @@ TEST_F(SamplePanels, TheFriendsPageListsTheFriendsTheChannelAndTheClanAsItGrows)
 class SamplePanelsAtLogin : public SamplePanels {
 protected:
     void SetUp() override {
-        std::string error;
-        m_screen = SampleScreenClient::Open(1280, 720, error);
-        ASSERT_NE(m_screen, nullptr) << error;
-        ASSERT_TRUE(m_screen->handleLoginPackets());
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn());
         for (const ServerPacket& packet :
              SampleSocialLists(PlayerName, SampleSocialNames::FriendWorld))
             ASSERT_TRUE(m_screen->handle(packet));

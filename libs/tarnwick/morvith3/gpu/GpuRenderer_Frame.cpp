@@ -30,6 +30,35 @@ render::ImmediateRenderContext* MainContext() {
     return device != nullptr ? device->MainContext() : nullptr;
 }
 
+// A colour texture, a depth texture of its size and samples, and a target
+// holding both.
+struct SceneTextures {
+    std::unique_ptr<render::Texture> colour;
+    std::unique_ptr<render::Texture> depth;
+    std::shared_ptr<render::RenderTarget> target;
+};
+
+// The colour texture as desc gives it; false when any part fails.
+bool CreateSceneTextures(render::TextureDesc desc, SceneTextures& out) {
+    auto colour = std::make_unique<render::Texture>();
+    auto depth = std::make_unique<render::Texture>();
+    if (!colour->Create2D(desc)) return false;
+    desc.uploadLayout = false;
+    desc.format = render::DepthStencilFormat;
+    if (!depth->Create2D(desc)) return false;
+    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
+    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
+    target->InitEmpty();
+    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
+        target->Destroy();
+        return false;
+    }
+    out.colour = std::move(colour);
+    out.depth = std::move(depth);
+    out.target = std::move(target);
+    return true;
+}
+
 }  // namespace
 
 void GpuRenderer::SetSkyColour(const float rgba[4]) {
@@ -117,8 +146,6 @@ void GpuRenderer::SetKeepsScene(bool on) {
 
 void GpuRenderer::CopyKeptScene(const render::RenderTarget& target, std::int32_t width,
                                 std::int32_t height) {
-    // The viewport's rectangle, bottom-up, within the window: the scene
-    // drew nothing else.
     // The viewport's rectangle within the window, from the top: the scene
     // drew nothing else. The target holds it upside down, as the window's
     // memory does, so turned over again it is a plain copy of rows.
@@ -149,22 +176,11 @@ render::RenderTarget* GpuRenderer::EnsureKeptScene(std::int32_t width, std::int3
     // The window's own texel layout: the copy is then a plain row copy.
     desc.format = ArgbFormat;
     desc.uploadLayout = true;
-    auto colour = std::make_unique<render::Texture>();
-    auto depth = std::make_unique<render::Texture>();
-    if (!colour->Create2D(desc)) return nullptr;
-    desc.uploadLayout = false;
-    desc.format = render::DepthStencilFormat;
-    if (!depth->Create2D(desc)) return nullptr;
-    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
-    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
-    target->InitEmpty();
-    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
-        target->Destroy();
-        return nullptr;
-    }
-    m_keptColour = std::move(colour);
-    m_keptDepth = std::move(depth);
-    m_keptScene = std::move(target);
+    SceneTextures made;
+    if (!CreateSceneTextures(desc, made)) return nullptr;
+    m_keptColour = std::move(made.colour);
+    m_keptDepth = std::move(made.depth);
+    m_keptScene = std::move(made.target);
     return m_keptScene.get();
 }
 
@@ -192,21 +208,11 @@ void GpuRenderer::EnsureSceneTarget(std::int32_t width, std::int32_t height) {
     desc.height = height;
     desc.samples = samples;
     desc.format = SceneColourFormat;
-    auto colour = std::make_unique<render::Texture>();
-    auto depth = std::make_unique<render::Texture>();
-    if (!colour->Create2D(desc)) return;
-    desc.format = render::DepthStencilFormat;
-    if (!depth->Create2D(desc)) return;
-    colour->SetSamplerState(render::EnsureStandardStates().samplers[PointSamplerPreset]);
-    std::shared_ptr<render::RenderTarget> target = render::RenderTarget::Create();
-    target->InitEmpty();
-    if (!target->SetColourTarget(colour.get()) || !target->SetDepthAttachment(depth.get())) {
-        target->Destroy();
-        return;
-    }
-    m_sceneColour = std::move(colour);
-    m_sceneDepth = std::move(depth);
-    m_sceneTarget = std::move(target);
+    SceneTextures made;
+    if (!CreateSceneTextures(desc, made)) return;
+    m_sceneColour = std::move(made.colour);
+    m_sceneDepth = std::move(made.depth);
+    m_sceneTarget = std::move(made.target);
 }
 
 void GpuRenderer::GetSceneSize(std::int32_t& width, std::int32_t& height) const {

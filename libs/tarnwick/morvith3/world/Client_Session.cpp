@@ -29,6 +29,16 @@ namespace {
 // starts with.
 constexpr std::int32_t LoginAttackMode = 3;
 
+// Empties each actor slot, the actor's attached tile slots freed first.
+template <typename Slots>
+void ReleaseActorSlots(Slots& slots, TileSlotGrid& grid) {
+    for (auto& slot : slots) {
+        if (!slot) continue;
+        for (const std::int32_t id : slot->listAttachedIds()) grid.freeEntry(id);
+        slot.reset();
+    }
+}
+
 }  // namespace
 
 void Client::resetPreviousSession() {
@@ -72,11 +82,7 @@ void Client::resetSessionMenuAndMinimap() {
 }
 
 void Client::releasePlayers() {
-    for (std::shared_ptr<Player>& slot : m_players) {
-        if (!slot) continue;
-        for (const std::int32_t id : slot->listAttachedIds()) m_tileSlotGrid.freeEntry(id);
-        slot.reset();
-    }
+    ReleaseActorSlots(m_players, m_tileSlotGrid);
     m_localPlayerHandle.reset();
     m_localPlayerCount = 0;
     m_updatedPlayerCount = 0;
@@ -86,11 +92,7 @@ void Client::releasePlayers() {
 }
 
 void Client::releaseNpcs() {
-    for (std::shared_ptr<Npc>& slot : m_npcs) {
-        if (!slot) continue;
-        for (const std::int32_t id : slot->listAttachedIds()) m_tileSlotGrid.freeEntry(id);
-        slot.reset();
-    }
+    ReleaseActorSlots(m_npcs, m_tileSlotGrid);
     m_npcIndices.clear();
     m_npcUpdateIndices.clear();
     m_npcRemovalIndices.clear();
