@@ -13,7 +13,9 @@
 namespace mrth::tarnwick {
 
 DornClient::DornClient(DornNetworkFactory networkFactory, const CacheLimits& limits)
-    : m_networkFactory(std::move(networkFactory)), m_limits(limits) {}
+    : m_networkFactory(std::move(networkFactory)), m_limits(limits) {
+    m_completions.setWake(&m_completionWake);
+}
 
 DornClient::~DornClient() {
     shutdown();
