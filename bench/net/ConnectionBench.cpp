@@ -3,8 +3,9 @@
 //  - server packets of 1 to 20 bytes framed by the reader thread and taken
 //    by the logic thread, from the scripted peer over loopback, beside a
 //    raw recv loop of the same bytes;
-//  - the incoming queue's hand-over of 100 nodes (push, then the logic
-//    thread's drain in arrival order), beside a mutex-guarded std::deque.
+//  - the incoming queue's hand-over of 100 nodes (pushed as the reader
+//    does, a batch for each receive, then the logic thread's drain in
+//    arrival order), beside a mutex-guarded std::deque.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -208,6 +209,9 @@ void BM_RawRecvOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(BM_RawRecvOfTheSameBytes)->UseRealTime();
 
 constexpr int DrainNodes = 100;
+// Packets one receive brings; a 4096-byte receive holds many more of these
+// small bodies, so the reader's batches are mostly larger.
+constexpr std::size_t PacketsPerReceive = 10;
 
 std::vector<std::unique_ptr<QueueNode>> Nodes() {
     std::vector<std::unique_ptr<QueueNode>> nodes;
@@ -221,7 +225,11 @@ void BM_IncomingQueueDrain100(benchmark::State& state) {
     const auto nodes = Nodes();
     IncomingQueue queue;
     for (auto _ : state) {
-        for (const auto& node : nodes) queue.push(*node);
+        for (std::size_t first = 0; first < nodes.size(); first += PacketsPerReceive) {
+            IncomingQueue::Batch framed;
+            for (std::size_t i = first; i < first + PacketsPerReceive; ++i) framed.add(*nodes[i]);
+            (void)queue.push(framed);
+        }
         int sum = 0;
         while (QueueNode* const node = queue.front()) {
             sum += node->packetType;

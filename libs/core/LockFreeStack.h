@@ -1,9 +1,9 @@
 #pragma once
 // A multi-producer stack of intrusive nodes (each has a `Node* next`): any
-// thread pushes with a compare-and-swap (release); one consumer takes the
-// whole stack with one exchange (acquire), which makes every pushed node's
-// fields visible to it, and reverses the chain to get push order back. The
-// stack never owns or frees a node.
+// thread pushes with a compare-and-swap (release), a node or a chain of them
+// at once; one consumer takes the whole stack with one exchange (acquire),
+// which makes every pushed node's fields visible to it, and reverses the
+// chain to get push order back. The stack never owns or frees a node.
 
 #include <atomic>
 
@@ -22,6 +22,16 @@ public:
         do {
             node.next = head;
         } while (!m_head.compare_exchange_weak(head, &node, std::memory_order_release,
+                                               std::memory_order_relaxed));
+        return head == nullptr;
+    }
+    // A chain linked newest to oldest, as pushes one by one would leave it,
+    // in one compare-and-swap; true when the stack was empty before.
+    bool pushChain(Node& newest, Node& oldest) {
+        Node* head = m_head.load(std::memory_order_relaxed);
+        do {
+            oldest.next = head;
+        } while (!m_head.compare_exchange_weak(head, &newest, std::memory_order_release,
                                                std::memory_order_relaxed));
         return head == nullptr;
     }

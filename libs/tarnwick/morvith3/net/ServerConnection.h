@@ -116,8 +116,8 @@ private:
     void requestSocketClose();
     // Frees a node that is not one of the connection's own.
     void freeNode(QueueNode* node);
-    // Writer and reader: queues a node for the logic thread, waking a
-    // waiter when the queue was empty.
+    // Writer: queues a node for the logic thread, waking a waiter when the
+    // queue was empty.
     void pushIncoming(QueueNode& node) {
         if (m_incoming.push(node)) m_logicWake.set();
     }

@@ -5,16 +5,51 @@
 #include "tarnwick/morvith3/net/ServerPacketFramer.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+// The socket as the reader frames from it: before a read that has to wait
+// for the peer, publish hands the packets framed so far to the logic
+// thread, so no packet waits for bytes that come after it.
+template <class Publish>
+class PublishingChannel final : public ByteChannel {
+public:
+    PublishingChannel(TcpSocket& socket, Publish publish) : m_socket(socket), m_publish(publish) {}
+
+    bool read(void* destination, std::uint64_t n, SocketError& error) override {
+        if (m_socket.bufferedBytes() < n) m_publish();
+        return m_socket.read(destination, n, error);
+    }
+    bool send(const void* bytes, std::uint64_t length, SocketError& error) override {
+        return m_socket.send(bytes, length, error);
+    }
+
+private:
+    TcpSocket& m_socket;
+    Publish m_publish;
+};
+
+}  // namespace
 
 void ServerConnection::runReader() {
     // The login node that started this reader goes first.
     m_readerGate.wait();
+    // What one receive brought goes over at once: one compare-and-swap and
+    // one count update for all of it.
+    IncomingQueue::Batch framed;
+    std::uint64_t framedBytes = 0;
+    const auto publish = [&] {
+        if (framed.empty()) return;
+        m_bytesReceived.fetch_add(framedBytes, std::memory_order_relaxed);
+        framedBytes = 0;
+        if (m_incoming.push(framed)) m_logicWake.set();
+    };
+    PublishingChannel channel(m_socket, publish);
     SocketError error;
     while (m_running.load(std::memory_order_acquire)) {
         int type = -1;
         Buffer body;
         const ServerPacketFramer::Result result =
-            ServerPacketFramer::readPacket(m_socket, m_incomingCipher, type, body, error);
+            ServerPacketFramer::readPacket(channel, m_incomingCipher, type, body, error);
         if (result == ServerPacketFramer::Result::UnknownType) {
             // Nothing after it can be framed: the session ends here.
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
@@ -31,14 +66,14 @@ void ServerConnection::runReader() {
             }
             break;
         }
-        const std::uint64_t length = body.capacity();
+        framedBytes += body.capacity();
         QueueNode* const node = takeSpareNode();
         node->packetType = type;
         node->buffer = std::move(body);
-        m_bytesReceived.fetch_add(length, std::memory_order_relaxed);
-        pushIncoming(*node);
+        framed.add(*node);
     }
-    m_incoming.push(m_endNode);
+    framed.add(m_endNode);
+    publish();
     m_logicWake.set();
 }
 

@@ -43,6 +43,8 @@ public:
     std::int32_t close();
 
     [[nodiscard]] std::uint32_t receiveBytes() const { return m_receiveBytes; }
+    // Bytes received and not yet read: a read of no more returns at once.
+    [[nodiscard]] std::uint32_t bufferedBytes() const { return m_fillCount - m_readPosition; }
 
 private:
     Buffer m_receive;

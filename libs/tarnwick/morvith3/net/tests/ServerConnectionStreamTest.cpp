@@ -3,6 +3,8 @@
 // reader's end, and nothing sent or received outside the session.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ConnectionTestUtil.h"
 #include "core/IsaacRandom.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
@@ -203,6 +205,52 @@ TEST(ServerConnectionStream, NothingIsSentOrReceivedOutsideTheSession) {
     EXPECT_FALSE(connection.send(early)) << "after the session";
     EXPECT_FALSE(connection.receive(packet));
     EXPECT_EQ(pools.small().lentCount(), 1) << "still the caller's";
+}
+
+// A packet whose successor is still on its way is handed over before the
+// reader waits for the rest: the peer sends the remainder only once the
+// client has answered the first.
+TEST(ServerConnectionStream, APacketIsHandedOverWhileTheNextIsStillOnItsWay) {
+    const Bytes first(14, 7);
+    const Bytes second(300, 8);
+    auto rest = std::make_shared<Bytes>();
+    const auto peer = StartPeer({LoginScript(
+        {SendLoggedInFirst11(), SendMade([&first, &second, rest](PeerSession& session) {
+             Bytes bytes;
+             (void)ServerPacketEncoder::appendPacket(bytes, 2, first, session.serverCipher());
+             (void)ServerPacketEncoder::appendPacket(bytes, 0, second, session.serverCipher());
+             // The second packet's type, length and part of its body now.
+             const auto cut = bytes.end() - 200;
+             rest->assign(cut, bytes.end());
+             bytes.erase(cut, bytes.end());
+             return bytes;
+         }),
+         [](PeerSession& session) {
+             int type = -1;
+             Bytes body;
+             if (!session.readClientPacket(type, body) || type != SequencePacketType) {
+                 session.fail("no answer to the first packet");
+                 return false;
+             }
+             return true;
+         },
+         SendMade([rest](PeerSession&) { return *rest; }), stall()})});
+    ASSERT_NE(peer, nullptr);
+    PacketBufferPools pools;
+    ServerConnection connection(TestSettings());
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    InboundPacket packet;
+    ASSERT_TRUE(AwaitPacket(connection, packet));
+    EXPECT_EQ(packet.type(), 2);
+    ASSERT_TRUE(SendSequence(connection, pools, 0));
+    InboundPacket next;
+    ASSERT_TRUE(AwaitPacket(connection, next));
+    EXPECT_EQ(next.type(), 0);
+    ASSERT_EQ(next.body().capacity(), second.size());
+    EXPECT_EQ(Bytes(next.body().data(), next.body().data() + second.size()), second);
+    ExpectNoPeerFailures(*peer);
 }
 
 // A server that stops in the middle of a packet after the login, its
