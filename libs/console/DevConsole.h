@@ -13,6 +13,7 @@
 // product data folder: paths are relative to it, ".." and absolute paths
 // are refused, links must stay inside it and only regular files are read.
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
@@ -100,6 +101,8 @@ public:
     // --- The slots a subclass fills ---
     // Once a tick: runs one queued line.
     virtual void Update();
+    // The view's three heights: VisibleRows keeps what they give until the
+    // subclass calls ViewChanged.
     virtual std::int32_t GetInputViewHeight() const = 0;
     virtual std::int32_t GetLineHeight() const = 0;
     virtual std::int32_t GetOutputViewHeight() const = 0;
@@ -176,8 +179,19 @@ public:
 
     // --- Scrolling: rows the view is moved up from the newest line ---
     std::int32_t Scroll() const { return m_scroll; }
-    std::int32_t VisibleRows() const;
-    void SetScroll(std::int64_t rows);
+    std::int32_t VisibleRows() const {
+        return m_visibleRowsKnown ? m_visibleRows : MeasureVisibleRows();
+    }
+    // Between 0 and the oldest line at the top of the view (or the newest at
+    // the bottom, when there are fewer rows than the view shows).
+    void SetScroll(std::int64_t rows) {
+        const std::int64_t most = m_totalRows - VisibleRows();
+        const auto scroll =
+            static_cast<std::int32_t>(std::min(std::max<std::int64_t>(rows, 0), most));
+        if (scroll == m_scroll) return;
+        m_scroll = scroll;
+        OnScrollChanged();
+    }
     void ScrollBy(std::int64_t rows) { SetScroll(static_cast<std::int64_t>(m_scroll) + rows); }
     // The newest output at the bottom (Ctrl+Page Down).
     void ScrollToNewest();
@@ -219,7 +233,14 @@ public:
     void SetScriptFolder(FilePath folder) { m_scriptFolder = std::move(folder); }
     FilePath ScriptFolder() const;
 
+protected:
+    // Called by the subclass whenever one of the view's heights may have
+    // changed (a layout, a new font): scrolling asks for them once after it
+    // rather than three calls a scroll.
+    void ViewChanged() { m_visibleRowsKnown = false; }
+
 private:
+    std::int32_t MeasureVisibleRows() const;
     void PrintV(ConsoleLevel level, const char* format, std::va_list args);
     void PrintUnknown(const char* message, std::string_view name, std::string_view source,
                       std::int32_t lineNumber);
@@ -233,6 +254,8 @@ private:
     Fallback m_fallback;
     std::deque<ConsoleOutputLine> m_output;
     std::int32_t m_scroll = 0;
+    mutable std::int32_t m_visibleRows = 0;
+    mutable bool m_visibleRowsKnown = false;
     std::int64_t m_totalRows = 0;
     std::int64_t m_totalHeight = 0;
     std::uint64_t m_totalText = 0;

@@ -7,6 +7,15 @@
 
 namespace mrth {
 
+// Inline: at the budget nearly every add drops a line.
+inline void DevConsole::RemoveOldestOutput() {
+    const ConsoleOutputLine& oldest = m_output.back();
+    m_totalRows -= oldest.rows;
+    m_totalHeight -= oldest.height;
+    m_totalText -= oldest.text.size();
+    m_output.pop_back();
+}
+
 void DevConsole::AddOutputLine(std::string text, ConsoleLevel level) {
     std::int32_t rows = UnmeasuredRows;
     std::int32_t height = UnmeasuredHeight;
@@ -20,14 +29,6 @@ void DevConsole::AddOutputLine(std::string text, ConsoleLevel level) {
     while (m_totalText > OutputBudgetBytes && !m_output.empty()) RemoveOldestOutput();
 }
 
-void DevConsole::RemoveOldestOutput() {
-    const ConsoleOutputLine& oldest = m_output.back();
-    m_totalRows -= oldest.rows;
-    m_totalHeight -= oldest.height;
-    m_totalText -= oldest.text.size();
-    m_output.pop_back();
-}
-
 void DevConsole::ClearOutput() {
     m_output.clear();
     m_totalRows = 0;
@@ -36,6 +37,8 @@ void DevConsole::ClearOutput() {
 }
 
 void DevConsole::RemeasureOutput() {
+    // The output width changed, so the view did.
+    ViewChanged();
     m_totalRows = 0;
     m_totalHeight = 0;
     for (ConsoleOutputLine& line : m_output) {
@@ -47,19 +50,13 @@ void DevConsole::RemeasureOutput() {
     }
 }
 
-std::int32_t DevConsole::VisibleRows() const {
+std::int32_t DevConsole::MeasureVisibleRows() const {
     // A view without a line height shows one row a pixel rather than
     // dividing by zero.
     const std::int32_t lineHeight = std::max(GetLineHeight(), 1);
-    return (GetOutputViewHeight() - GetInputViewHeight()) / lineHeight;
-}
-
-void DevConsole::SetScroll(std::int64_t rows) {
-    const std::int64_t most = m_totalRows - VisibleRows();
-    const auto scroll = static_cast<std::int32_t>(std::min(std::max<std::int64_t>(rows, 0), most));
-    if (scroll == m_scroll) return;
-    m_scroll = scroll;
-    OnScrollChanged();
+    m_visibleRows = (GetOutputViewHeight() - GetInputViewHeight()) / lineHeight;
+    m_visibleRowsKnown = true;
+    return m_visibleRows;
 }
 
 void DevConsole::ScrollToNewest() {

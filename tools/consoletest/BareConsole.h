@@ -33,7 +33,10 @@ public:
     void DrawSnow() override {}
     Rect GetOutputViewRect() const override { return {0, 0, 0, GetOutputViewHeight()}; }
 
-    void setVisibleRows(std::int32_t rows) { m_visibleRows = rows; }
+    void setVisibleRows(std::int32_t rows) {
+        m_visibleRows = rows;
+        ViewChanged();
+    }
     // Every output text, oldest first.
     std::string outputText() const;
 

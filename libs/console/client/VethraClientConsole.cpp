@@ -129,6 +129,7 @@ void VethraClientConsole::SetFont(std::shared_ptr<const tarnwick::Font> font) {
     m_font = std::move(font);
     // The line height changes with it: the layout and every measure.
     m_relayout = true;
+    ViewChanged();
 }
 
 void VethraClientConsole::SetFocus(bool focused) {

@@ -99,6 +99,7 @@ void VethraClientConsole::Layout() {
     m_outputPanel.SetRect({x + 1, y + 1, w - (ScrollBarWidth + 2), outputHeight});
     m_inputPanel.SetRect({x + 1, y + 1 + outputHeight, w - 2, inputHeight});
     m_scrollBar.SetRect({x + w - (ScrollBarWidth + 1), y + 1, ScrollBarWidth, outputHeight});
+    ViewChanged();
     RemeasureOutput();
     m_relayout = false;
 }
