@@ -235,6 +235,30 @@ void DornLocalCache::stop() {
 }
 
 void DornLocalCache::run() {
+    // Finished writes go back a few at a time: handed back one by one, each
+    // woke the logic thread, which took the core from this one for a single
+    // record. Their sectors collect in the window and reach the file in one
+    // write before the hand-back, so the index entries (written by the logic
+    // thread once it has them) still follow the data. The chain runs newest
+    // to oldest, as single pushes leave it.
+    DornRequest* doneNewest = nullptr;
+    DornRequest* doneOldest = nullptr;
+    std::uint32_t doneCount = 0;
+    auto handBack = [&] {
+        if (doneNewest == nullptr) return;
+        if (!m_storeData.flush()) {
+            for (DornRequest* record = doneNewest;; record = record->next) {
+                if (record->written) {
+                    record->written = false;
+                    record->osError = m_storeData.lastError();
+                }
+                if (record == doneOldest) break;
+            }
+        }
+        static_cast<void>(m_done.pushChain(*doneNewest, *doneOldest));
+        doneNewest = doneOldest = nullptr;
+        doneCount = 0;
+    };
     for (;;) {
         DornRequest* batch = DornRequestStack::reverse(m_requests.takeAll());
         if (batch == nullptr) {
@@ -247,14 +271,20 @@ void DornLocalCache::run() {
             batch = record.next;  // before the record moves to another stack
             switch (record.type) {
                 case DornRequest::Marker:
+                    handBack();  // the marker stays behind the writes before it
                     static_cast<void>(m_storeData.flush());
                     stopping = stopping || record.stop;
                     m_done.push(record);
                     break;
                 case DornRequest::Fetched:
-                    if (!SectorFile::writeGroup(m_storeData, m_sectorCount, record))
+                    if (!SectorFile::writeGroup(m_storeData, m_sectorCount, record,
+                                                SectorFile::Flush::ByCaller)) {
                         record.osError = m_storeData.lastError();
-                    m_done.push(record);
+                    }
+                    record.next = doneNewest;
+                    doneNewest = &record;
+                    if (doneOldest == nullptr) doneOldest = &record;
+                    if (++doneCount == HandBackRecords) handBack();
                     break;
                 default: {
                     const bool ok = record.group >= 0 && record.group < FirstUnreadableGroup &&
@@ -266,6 +296,8 @@ void DornLocalCache::run() {
                 }
             }
         }
+        // Nothing more taken: the client waits for what is done.
+        handBack();
         if (stopping) return;
     }
 }

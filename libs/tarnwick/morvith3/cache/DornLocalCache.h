@@ -42,6 +42,10 @@ public:
     static constexpr std::uint32_t StoreBlocks = 10000;
     static constexpr std::uint32_t LogicBlockBytes = 5200;
     static constexpr std::uint32_t LogicBlocks = 1000;
+    // Finished writes handed back to the logic thread at once, at most;
+    // fewer when the store runs out of work. Well under the client's
+    // in-flight bound, so the network is never starved of requests.
+    static constexpr std::uint32_t HandBackRecords = 16;
 
     // completions: the client's completion stack; it outlives the store.
     explicit DornLocalCache(DornRequestStack& completions);

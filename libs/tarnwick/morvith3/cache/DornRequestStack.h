@@ -23,6 +23,13 @@ public:
         if (wasEmpty && m_wake != nullptr) m_wake->set();
         return wasEmpty;
     }
+    // A chain linked newest to oldest in one compare-and-swap, so that its
+    // owner wakes once for all of it.
+    bool pushChain(DornRequest& newest, DornRequest& oldest) {
+        const bool wasEmpty = LockFreeStack::pushChain(newest, oldest);
+        if (wasEmpty && m_wake != nullptr) m_wake->set();
+        return wasEmpty;
+    }
 
 private:
     SignalEvent* m_wake = nullptr;

@@ -84,7 +84,8 @@ bool SectorFile::readGroup(BufferedFile& file, DornRequest& record) {
     }
 }
 
-bool SectorFile::writeGroup(BufferedFile& file, std::uint32_t& sectorCount, DornRequest& record) {
+bool SectorFile::writeGroup(BufferedFile& file, std::uint32_t& sectorCount, DornRequest& record,
+                            Flush flush) {
     record.written = false;
     if (!record.data || record.data->readableEnd() > MaxGroupBytes) return false;
     // The header has 2 bytes for the group and 1 for the archive.
@@ -137,7 +138,7 @@ bool SectorFile::writeGroup(BufferedFile& file, std::uint32_t& sectorCount, Dorn
         }
         current = header.next;
     }
-    if (!file.flush()) return false;
+    if (flush == Flush::Now && !file.flush()) return false;
     record.written = true;
     return true;
 }

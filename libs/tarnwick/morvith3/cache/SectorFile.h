@@ -31,9 +31,12 @@ public:
     // Writes record.data as the group's chain: over its old chain when
     // record.entryFound names one, else in new sectors at the end of the
     // file (sectorCount grows). Sets record.size, record.sector (the first
-    // sector) and, once flushed, record.written.
+    // sector) and, once flushed, record.written. ByCaller may leave the
+    // chain in the file's window: record.written then holds only once the
+    // caller's own flush has succeeded.
+    enum class Flush { Now, ByCaller };
     [[nodiscard]] static bool writeGroup(BufferedFile& file, std::uint32_t& sectorCount,
-                                         DornRequest& record);
+                                         DornRequest& record, Flush flush = Flush::Now);
 };
 
 }  // namespace mrth::tarnwick

@@ -140,6 +140,15 @@ TEST(DornLocalCache, RestartServesIdenticalBytesWithTheCrcChecked) {
             EXPECT_TRUE(r->written) << r->archive << "/" << r->group;
             EXPECT_EQ(r->status, DornRequest::Ok);
         }
+        // Handed back only once the bytes are in the file (the store thread
+        // writes several groups at once): the logic thread's own handle
+        // reads every one at once.
+        for (const auto& [key, bytes] : groups) {
+            DornRequest& now = harness.record(key.first, key.second);
+            ASSERT_EQ(harness.store.readNow(now), CacheResult::Ready)
+                << key.first << "/" << key.second;
+            EXPECT_EQ(BytesOf(now), bytes);
+        }
         EXPECT_TRUE(harness.store.requestFlush());
         EXPECT_FALSE(harness.store.requestFlush()) << "one flush marker at a time";
     }
