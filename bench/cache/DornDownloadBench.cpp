@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cachebuilder/ContainerBuilder.h"
@@ -36,6 +37,7 @@ using namespace mrth::tarnwick;
 constexpr std::int32_t GroupCount = 5000;
 constexpr std::size_t MinGroupBytes = 1024;
 constexpr std::size_t MaxGroupBytes = 100 * 1024;
+constexpr std::chrono::microseconds UpdateNap{500};
 
 // The builder cache on a running server, and what it costs on the wire.
 struct ServedCache {
@@ -97,10 +99,10 @@ void BM_ColdDownloadThroughClientAndStore(benchmark::State& state) {
         while (archive->groupCount() == 0 || !client->requestList().empty() ||
                client->inFlightCount() != 0) {
             if (std::chrono::steady_clock::now() > deadline) std::abort();
-            // Asleep until the network or the store hands something back,
-            // as a logic thread with nothing else to do would be; at most a
-            // frame, as the game's own updates come.
-            static_cast<void>(client->waitForCompletions(16'000'000));
+            // Asleep between updates, not spinning: the game's own updates
+            // come once a frame, and a shorter nap keeps the two threads
+            // behind the client fed without taking a core.
+            std::this_thread::sleep_for(UpdateNap);
             client->update();
         }
 

@@ -13,9 +13,7 @@
 namespace mrth::tarnwick {
 
 DornClient::DornClient(DornNetworkFactory networkFactory, const CacheLimits& limits)
-    : m_networkFactory(std::move(networkFactory)), m_limits(limits) {
-    m_completions.setWake(&m_completionWake);
-}
+    : m_networkFactory(std::move(networkFactory)), m_limits(limits) {}
 
 DornClient::~DornClient() {
     shutdown();

@@ -24,7 +24,6 @@
 #include "tarnwick/morvith3/cache/DornNetwork.h"
 #include "tarnwick/morvith3/cache/DornRequestStack.h"
 #include "tarnwick/morvith3/cache/RetryBackoff.h"
-#include "tarnwick/morvith3/net/SignalEvent.h"
 
 namespace mrth::tarnwick {
 
@@ -51,13 +50,6 @@ public:
     [[nodiscard]] std::int32_t start(const FilePath& folder, std::span<const std::string> hosts);
 
     void update() override;
-    // Waits until the network or the store has handed something back since
-    // the last wait, or the time has passed; true when woken. For callers
-    // that would rather block between updates than poll; update still runs
-    // at least once a timeout for the back-offs, which nothing wakes.
-    bool waitForCompletions(std::uint64_t timeoutNanoseconds) {
-        return m_completionWake.waitFor(timeoutNanoseconds);
-    }
     // Error code 22 for an id outside 0..21 or once the master index has
     // been applied; else the store's error opening the archive's index file.
     [[nodiscard]] std::shared_ptr<Archive> openArchive(std::int32_t archiveId,
@@ -98,9 +90,8 @@ private:
     std::int32_t percentOf(std::int32_t archive, std::int32_t group) const;
 
     DornInFlightTable m_inFlight;
-    // Declared before the store and the network side, which push onto them
+    // Declared before the store and the network side, which push onto it
     // until they are destroyed.
-    SignalEvent m_completionWake;
     DornRequestStack m_completions;
     std::int32_t m_connectionState = Disconnected;
     std::unique_ptr<DornLocalCache> m_store;

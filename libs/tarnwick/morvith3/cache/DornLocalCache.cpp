@@ -32,9 +32,6 @@ DornLocalCache::DornLocalCache(DornRequestStack& completions) : m_completions(co
         marker->group = -1;
     }
     m_stopMarker.stop = true;
-    // Finished writes reach the completion stack only in processDone: a
-    // logic thread asleep on the completions must wake for them as well.
-    m_done.setWake(completions.wake());
 }
 
 DornLocalCache::~DornLocalCache() {

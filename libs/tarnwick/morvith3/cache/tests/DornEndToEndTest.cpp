@@ -13,15 +13,12 @@
 #include <set>
 #include <sstream>
 
-#include "cachebuilder/ContainerBuilder.h"
-#include "cachebuilder/IndexBuilder.h"
 #include "cachebuilder/SampleCache.h"
 #include "core/Crc32.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
-#include "tarnwick/morvith3/cache/tests/DornTestUtil.h"
 #include "testsupport/TempDir.h"
 
 extern char** environ;
@@ -195,50 +192,6 @@ TEST_F(DornEndToEnd, EmptyFolderFillsAndARestartNeedsOnlyTheMasterIndex) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].archive, 255);
     EXPECT_EQ(requests[0].group, 255);
-}
-
-// A logic thread that sleeps between updates on waitForCompletions is woken
-// for every answer: from the network thread with no store, through the
-// store thread's finished writes with one. Each wait's bound is far past
-// anything loopback takes, so a wake that never came fails the wait.
-TEST(DornCompletionWait, EveryAnswerWakesALogicThreadAsleepOnTheCompletions) {
-    constexpr std::int32_t Groups = 450;  // more than go in flight at once
-    auto server = StartDornServer();
-    ASSERT_NE(server, nullptr);
-    test::IndexPlan plan;
-    for (std::int32_t g = 0; g < Groups; ++g) {
-        auto container = test::BuildContainer(
-            test::Compression::None,
-            Payload(static_cast<std::size_t>(30 + g * 53 % 2000), static_cast<std::uint64_t>(g)));
-        plan.groups.push_back({static_cast<std::uint32_t>(g), 0,
-                               Crc32(container.data(), container.size()), 1, {{0, 0}}});
-        server->AddGroup(0, g, std::move(container));
-    }
-    const auto index = test::BuildContainer(test::Compression::None, test::EncodeIndex(plan));
-    server->AddGroup(255, 255, test::BuildMasterIndex({{Crc32(index.data(), index.size()), 1}}));
-    server->AddGroup(255, 0, index);
-
-    for (const bool withStore : {false, true}) {
-        SCOPED_TRACE(withStore ? "with a store" : "without a store");
-        test::TempDir dir;
-        const std::string folder = withStore ? dir / "data" : std::string();
-        auto client = std::make_unique<DornClient>(DornNetClient::factory());
-        const std::vector<std::string> hosts{server->HostAndPort()};
-        ASSERT_EQ(client->start(FilePath(folder.c_str()), hosts), 0);
-        ArchiveOptions options;
-        options.preloadAll = true;
-        std::int32_t error = -1;
-        auto archive = client->openArchive(0, options, error);
-        ASSERT_EQ(error, 0);
-        client->update();
-        while (archive->groupCount() == 0 || !client->requestList().empty() ||
-               client->inFlightCount() != 0) {
-            ASSERT_TRUE(client->waitForCompletions(20'000'000'000ull));
-            client->update();
-        }
-        EXPECT_EQ(archive->groupCount(), static_cast<std::uint64_t>(Groups));
-        client->shutdown();
-    }
 }
 
 }  // namespace
