@@ -153,6 +153,7 @@ void GpuRenderer::CreateTextures() {
                                            0xFFFFFFFFu);
     m_atlas = MakeArgbTexture(AtlasSize, AtlasSize, white.data());
     m_atlasOpacity.reset();
+    ++m_sceneTexturesVersion;
     const std::vector<std::uint32_t> zeros(PaletteEntries, 0u);
     m_colourTable = MakeArgbTexture(ColourTableWidth, ColourTableHeight, zeros.data());
 }

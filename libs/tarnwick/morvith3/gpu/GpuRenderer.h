@@ -168,7 +168,10 @@ public:
     static constexpr std::int32_t CanvasTileSize = 32;
     // Applies the presenting record's model releases and uploads and, when
     // rebuild, turns its commands into scene vertex buffers and batches.
-    void BuildBatches(bool rebuild);
+    // True when the build side holds a new build to flip to; false when
+    // nothing was built, or when the draw side was built from the same
+    // inputs (its vertices would come out the same, so they stay).
+    bool BuildBatches(bool rebuild);
     // Flips the scene's double-buffered pairs.
     void ToggleSceneSelectors();
     // Writes the staged vertices and flips the canvas pairs.
@@ -323,6 +326,25 @@ private:
     };
     std::array<VertexCopy, 2> m_sceneCopies;
     std::array<std::uint64_t, 2> m_sceneVersions{};
+    // What the draw side's vertices were made from, besides the constant
+    // buffer size: the commands, the texture scrolls, the models (the
+    // cache's changes, and the transient models sent with the build), the
+    // atlas's opacity (its version) and, for the picked tags, the mouse.
+    struct BuiltSceneInputs {
+        bool valid = false;
+        std::vector<DrawCommand> commands;
+        std::array<std::int32_t, GpuFrameRecord::TextureScrollEntries> scrollU{};
+        std::array<std::int32_t, GpuFrameRecord::TextureScrollEntries> scrollV{};
+        std::int32_t pickMouseX = 0;
+        std::int32_t pickMouseY = 0;
+        std::vector<std::uint64_t> pickedTags;
+        std::uint64_t texturesVersion = 0;
+        std::uint64_t modelChanges = 0;
+        std::vector<GpuFrameRecord::ModelUpload> transients;
+    };
+    BuiltSceneInputs m_builtInputs;
+    bool SameInputsAsBuilt(const GpuFrameRecord& record) const;
+    void KeepBuiltInputs(const GpuFrameRecord& record);
     std::uint64_t m_lastSceneVersion = 0;
     // Counts writes of the atlas and the colour table.
     std::uint64_t m_sceneTexturesVersion = 0;

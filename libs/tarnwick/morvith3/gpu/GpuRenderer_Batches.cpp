@@ -63,18 +63,87 @@ void GpuRenderer::FinishBuildBuffer(render::GpuBuffer& buffer, std::size_t base,
         render::BufferUpdateType::InvalidateBuffer);
 }
 
-void GpuRenderer::BuildBatches(bool rebuild) {
+bool GpuRenderer::SameInputsAsBuilt(const GpuFrameRecord& record) const {
+    const BuiltSceneInputs& built = m_builtInputs;
+    if (!built.valid || record.sceneOff != 0 || !record.modelReleases.empty() ||
+        built.modelChanges != m_modelCache.changes() ||
+        built.texturesVersion != m_sceneTexturesVersion ||
+        built.pickMouseX != record.pickMouseX || built.pickMouseY != record.pickMouseY ||
+        built.scrollU != record.textureScrollU || built.scrollV != record.textureScrollV ||
+        built.transients.size() != record.modelUploads.size() ||
+        built.commands.size() != record.commands.size()) {
+        return false;
+    }
+    // The models sent again are the transient ones the build drew (and so
+    // erased), each as it was, though under new ids.
+    for (std::size_t i = 0; i < built.transients.size(); ++i) {
+        if (!record.modelUploads[i].record.sameModel(built.transients[i].record)) return false;
+    }
+    // Commands are made value-initialised, so equal bytes are equal
+    // commands, once a model command's transient model has its old id.
+    for (std::size_t k = 0; k < record.commands.size(); ++k) {
+        const DrawCommand& then = built.commands[k];
+        if (record.commands[k].kind != DrawCommandKind::Model || built.transients.empty()) {
+            if (std::memcmp(&record.commands[k], &then, sizeof(DrawCommand)) != 0) return false;
+            continue;
+        }
+        DrawCommand now = record.commands[k];
+        for (std::size_t i = 0; i < built.transients.size(); ++i) {
+            if (record.modelUploads[i].modelId == now.model.modelId) {
+                now.model.modelId = built.transients[i].modelId;
+                break;
+            }
+        }
+        if (std::memcmp(&now, &then, sizeof(DrawCommand)) != 0) return false;
+    }
+    return true;
+}
+
+void GpuRenderer::KeepBuiltInputs(const GpuFrameRecord& record) {
+    BuiltSceneInputs& built = m_builtInputs;
+    // A build that is not flipped to is not the draw side's.
+    built.valid = record.sceneOff == 0;
+    if (!built.valid) return;
+    built.commands.assign(record.commands.begin(), record.commands.end());
+    built.scrollU = record.textureScrollU;
+    built.scrollV = record.textureScrollV;
+    built.pickMouseX = record.pickMouseX;
+    built.pickMouseY = record.pickMouseY;
+    built.pickedTags.assign(record.pickedTags.begin(), record.pickedTags.end());
+    built.texturesVersion = m_sceneTexturesVersion;
+    // After the build has erased the transient models it drew.
+    built.modelChanges = m_modelCache.changes();
+}
+
+bool GpuRenderer::BuildBatches(bool rebuild) {
     GpuFrameRecord& record = *m_presenting;
+    BuiltSceneInputs& inputs = m_builtInputs;
+    if (rebuild && SameInputsAsBuilt(record)) {
+        // Left out of the cache, as the build would have erased them.
+        record.modelUploads.clear();
+        record.pickedTags.assign(inputs.pickedTags.begin(), inputs.pickedTags.end());
+        return false;
+    }
     // Releases first, so a model released and sent again in one frame stays.
     for (const std::int32_t id : record.modelReleases) m_modelCache.erase(id);
     record.modelReleases.clear();
+    // The transient models a build draws are erased as they are drawn: a
+    // later frame matches this one only by sending them again, as they were.
+    std::size_t transients = 0;
     for (GpuFrameRecord::ModelUpload& upload : record.modelUploads) {
+        if (rebuild && upload.record.transient != 0) {
+            if (transients == inputs.transients.size()) inputs.transients.emplace_back();
+            inputs.transients[transients].modelId = upload.modelId;
+            inputs.transients[transients].record = upload.record;
+            ++transients;
+        }
         if (rebuild || upload.record.transient == 0) {
             m_modelCache.insert(upload.modelId, std::move(upload.record));
         }
     }
     record.modelUploads.clear();
-    if (!rebuild) return;
+    if (!rebuild) return false;
+    inputs.transients.resize(transients);
 
     std::vector<std::unique_ptr<render::GpuBuffer>>& build = m_sceneBuffers[m_sceneBuild];
     for (std::unique_ptr<render::GpuBuffer>& buffer : build)
@@ -164,6 +233,8 @@ void GpuRenderer::BuildBatches(bool rebuild) {
                        std::memcmp(built.data.get(), shown.data.get(),
                                    built.size * sizeof(SceneVertex)) == 0);
     m_sceneVersions[m_sceneBuild] = same ? m_sceneVersions[m_sceneDraw] : ++m_lastSceneVersion;
+    KeepBuiltInputs(record);
+    return true;
 }
 
 void GpuRenderer::DestroySceneBuffers() {
@@ -176,6 +247,7 @@ void GpuRenderer::DestroySceneBuffers() {
     for (std::vector<DrawBatch>& batches : m_batches) batches.clear();
     for (VertexCopy& copy : m_sceneCopies) copy = {};
     m_sceneVersions = {};
+    m_builtInputs.valid = false;
 }
 
 bool GpuRenderer::ScenePassDraws() const {

@@ -130,6 +130,7 @@ bool ModelDrawCache::store(ModelDrawRecord& record, const ModelGeometry& model,
 }
 
 ModelDrawRecord& ModelDrawCache::insert(std::int32_t modelId, ModelDrawRecord&& record) {
+    ++m_changes;
     auto [entry, inserted] = m_models.try_emplace(modelId, std::move(record));
     // Kept, the first record would hide the changed model's new geometry.
     if (!inserted) entry->second = std::move(record);

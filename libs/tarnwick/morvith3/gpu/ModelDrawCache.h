@@ -59,14 +59,24 @@ public:
     // Main thread. A model stored again replaces the record kept for it
     // (only a changed model is stored again).
     ModelDrawRecord& insert(std::int32_t modelId, ModelDrawRecord&& record);
-    std::size_t erase(std::int32_t modelId) { return m_models.erase(modelId); }
-    void clear() { m_models.clear(); }
+    std::size_t erase(std::int32_t modelId) {
+        const std::size_t erased = m_models.erase(modelId);
+        m_changes += erased;
+        return erased;
+    }
+    void clear() {
+        m_models.clear();
+        ++m_changes;
+    }
+    // Counts inserts, erases and clears: equal counts, the same models.
+    std::uint64_t changes() const { return m_changes; }
     ModelDrawRecord* find(std::int32_t modelId);
     std::size_t size() const { return m_models.size(); }
     std::size_t bucketCount() const { return m_models.bucket_count(); }
 
 private:
     std::unordered_map<std::int32_t, ModelDrawRecord> m_models;
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace mrth::tarnwick

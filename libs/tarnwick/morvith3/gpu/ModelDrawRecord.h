@@ -37,6 +37,18 @@ struct ModelDrawRecord {
     // 255: the face's own vertices; empty: none.
     std::vector<std::uint8_t> textureCoordinateIndex;
     std::uint8_t transient = 0;
+
+    // Everything but the id: two records that draw the same.
+    [[nodiscard]] bool sameModel(const ModelDrawRecord& o) const {
+        return vertexCount == o.vertexCount && faceCount == o.faceCount &&
+               textureCoordinateCount == o.textureCoordinateCount && transient == o.transient &&
+               templates == o.templates && vertexX == o.vertexX && vertexY == o.vertexY &&
+               vertexZ == o.vertexZ && faceA == o.faceA && faceB == o.faceB && faceC == o.faceC &&
+               priorities == o.priorities && alpha == o.alpha && textureP == o.textureP &&
+               textureM == o.textureM && textureN == o.textureN &&
+               faceTextures == o.faceTextures &&
+               textureCoordinateIndex == o.textureCoordinateIndex;
+    }
 };
 
 }  // namespace mrth::tarnwick

@@ -17,6 +17,8 @@ struct SceneVertex {
     std::uint16_t alpha;
     std::int16_t u;
     std::int16_t v;
+
+    friend bool operator==(const SceneVertex&, const SceneVertex&) = default;
 };
 static_assert(sizeof(SceneVertex) == 16);
 

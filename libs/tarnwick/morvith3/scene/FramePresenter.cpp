@@ -139,11 +139,10 @@ void FramePresenter::presentFrame(SoftwareFrame& frame, GpuRenderer* gpu, bool u
             gpu->UploadDirtyTiles(frame.pixels.data());
         }
     }
-    if (gpu != nullptr) gpu->BuildBatches(uploaded && frame.keepPreviousScene == 0);
+    const bool built =
+        gpu != nullptr && gpu->BuildBatches(uploaded && frame.keepPreviousScene == 0);
     if (uploaded) {
-        if (frame.keepPreviousScene == 0 && gpu->PresentingRecord().sceneOff == 0) {
-            gpu->ToggleSceneSelectors();
-        }
+        if (built && gpu->PresentingRecord().sceneOff == 0) gpu->ToggleSceneSelectors();
         gpu->FinishUpload();
         vertexCount = gpu->SceneVertexCount();
     }

@@ -486,6 +486,97 @@ TEST_F(GpuPresentGlTest, AKeptSceneShowsWhatDrawingItShowsAndIsDrawnOnlyWhenItCh
     EXPECT_TRUE(m_presenter.toggleUpload());
 }
 
+// A frame whose commands, models, scrolls, textures and mouse are those the
+// shown scene was built from is not built again: its vertices and picks
+// would be the same. Any one of them changed builds it.
+TEST_F(GpuPresentGlTest, AFrameOfTheSameInputsAsTheShownSceneIsNotBuiltAgain) {
+    m_presenter.drawingPalette().assign(GpuRenderer::PaletteEntries, 0xFF808080u);
+    struct Frame {
+        bool upload = false;
+        bool transient = false;
+        std::int32_t mouse = 2;  // inside the model's face, at the centre
+        std::int32_t scroll = 0;
+        bool secondTriangle = false;
+        std::int32_t modelId = 16;
+        std::int32_t widen = 0;  // added to the face's far corner
+    };
+    const auto present = [this](const Frame& f) {
+        const std::uint32_t before = m_renderer->SceneDrawSelector();
+        const std::vector<std::uint32_t> shown =
+            HandOver(Canvas(0u), true, Size, [&f](GpuFrameRecord& record) {
+                if (f.upload) {
+                    UploadModel(record, f.modelId);
+                    ModelDrawRecord& model = record.modelUploads.back().record;
+                    model.transient = f.transient ? 1 : 0;
+                    model.vertexX[2] += f.widen;
+                }
+                record.pickMouseX = record.pickMouseY = f.mouse;
+                record.textureScrollU[0] = f.scroll;
+                record.commands.push_back(ViewportCommand(-1));
+                DrawCommand model = HighlightedModel(f.modelId);
+                model.model.outlineWidth = 0;
+                model.model.fillAlpha = 0;
+                model.model.mainThreadPick = 1;
+                model.model.tagLow = 77;
+                record.commands.push_back(model);
+                if (f.secondTriangle) record.commands.push_back(FacedTriangle(0, 0xFFFF));
+            });
+        const bool built = m_renderer->SceneDrawSelector() != before;
+        return std::make_tuple(built, m_renderer->PresentingRecord().pickedTags, shown);
+    };
+    const std::vector<std::uint64_t> picked = {77};
+    const auto [firstBuilt, firstPicks, first] = present({.upload = true});
+    EXPECT_TRUE(firstBuilt);
+    EXPECT_EQ(firstPicks, picked);
+    const auto [againBuilt, againPicks, again] = present({});
+    EXPECT_FALSE(againBuilt);
+    EXPECT_EQ(againPicks, picked);
+    EXPECT_EQ(again, first);
+
+    struct Case {
+        const char* what;
+        Frame frame;
+        std::vector<std::uint64_t> picks;
+    };
+    const Case cases[] = {
+        {"the mouse moved off the model", {.mouse = 40}, {}},
+        {"the mouse came back", {}, picked},
+        {"a texture scroll changed", {.scroll = 3}, picked},
+        {"a command was added", {.scroll = 3, .secondTriangle = true}, picked},
+        {"the model was sent again", {.upload = true, .scroll = 3, .secondTriangle = true},
+         picked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [built, picks, shown] = present(c.frame);
+        EXPECT_TRUE(built);
+        EXPECT_EQ(picks, c.picks);
+    }
+    // A transient model is gone once drawn. Sent again as it was, the frame
+    // is the one shown; not sent, the same commands draw without it.
+    const Frame transient{.upload = true, .transient = true, .modelId = 17};
+    const auto [transientBuilt, transientPicks, withModel] = present(transient);
+    EXPECT_TRUE(transientBuilt);
+    EXPECT_EQ(transientPicks, picked);
+    // Transient models take a new id each frame.
+    const auto [resentBuilt, resentPicks, resent] =
+        present({.upload = true, .transient = true, .modelId = 18});
+    EXPECT_FALSE(resentBuilt);
+    EXPECT_EQ(resentPicks, picked);
+    EXPECT_EQ(resent, withModel);
+    const auto [afterBuilt, afterPicks, withoutModel] = present({.modelId = 18});
+    EXPECT_TRUE(afterBuilt);
+    EXPECT_TRUE(afterPicks.empty());
+    EXPECT_EQ(m_renderer->ModelCache().find(17), nullptr);
+    EXPECT_EQ(m_renderer->ModelCache().find(18), nullptr);
+    // Sent again changed: built.
+    (void)present(transient);
+    const auto [changedBuilt, changedPicks, changed] =
+        present({.upload = true, .transient = true, .modelId = 17, .widen = 300});
+    EXPECT_TRUE(changedBuilt);
+    EXPECT_NE(changed, withModel);
+}
+
 TEST_F(GpuPresentGlTest, ACommandRefusedTwiceIsDroppedAndTheNextDrawn) {
     (void)HandOver(Canvas(0u), true, Size, [](GpuFrameRecord& record) {
         UploadModel(record, 12, 200'000);
