@@ -1,14 +1,16 @@
-// The definition cache beside std::unordered_map on the same key streams:
-// hits on 64- and 4096-entry caches (find, which also makes the entry the
-// most recent) against the map's find, and misses at capacity (an insert
-// that evicts the least recent) against the map's erase plus insert. Both
-// hand out a copy of the shared pointer, as the getters do. Then a getter
-// miss on a parameter definition (archive file, decode, insert with
-// eviction) beside decoding the same record alone.
+// The definition cache beside the standard least-recently-used cache (a
+// std::list kept most recent first and a std::unordered_map from key to its
+// entry) on the same key streams: hits on 64- and 4096-entry caches (a find
+// that makes the entry the most recent) and misses at capacity (an insert
+// that evicts the least recent). Both hand out a copy of the shared
+// pointer, as the getters do. Then a getter miss on a parameter definition
+// (archive file, decode, insert with eviction) beside decoding the same
+// record alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -32,7 +34,38 @@ struct Definition {
 };
 
 using Cache = DefCache<const Definition>;
-using Map = std::unordered_map<std::int64_t, std::shared_ptr<const Definition>>;
+
+class LruMap {
+public:
+    explicit LruMap(std::size_t capacity) : m_capacity(capacity) { m_index.reserve(capacity); }
+
+    std::shared_ptr<const Definition> find(std::uint64_t key) {
+        const auto it = m_index.find(key);
+        if (it == m_index.end()) return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return it->second->second;
+    }
+    const std::shared_ptr<const Definition>& insert(std::shared_ptr<const Definition> object,
+                                                    std::uint64_t key) {
+        if (const auto it = m_index.find(key); it != m_index.end()) {
+            m_order.erase(it->second);
+            m_index.erase(it);
+        }
+        while (m_index.size() >= m_capacity && !m_order.empty()) {
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+        m_order.emplace_front(key, std::move(object));
+        m_index.emplace(key, m_order.begin());
+        return m_order.front().second;
+    }
+
+private:
+    using Order = std::list<std::pair<std::uint64_t, std::shared_ptr<const Definition>>>;
+    std::size_t m_capacity;
+    Order m_order;
+    std::unordered_map<std::uint64_t, Order::iterator> m_index;
+};
 
 constexpr std::size_t StreamLength = 1 << 14;
 
@@ -64,22 +97,21 @@ void BM_DefCacheFindHit(benchmark::State& state) {
     }
 }
 
-void BM_MapFindHit(benchmark::State& state) {
+void BM_LruMapFindHit(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
-    Map map;
+    LruMap map(static_cast<std::size_t>(count));
     const auto object = std::make_shared<const Definition>();
-    for (std::int32_t id = 0; id < count; ++id) map.emplace(id, object);
+    for (std::int32_t id = 0; id < count; ++id) map.insert(object, definitionKey(id));
     const std::vector<std::int32_t> ids = HitStream(count);
     std::size_t i = 0;
     for (auto _ : state) {
-        const auto it = map.find(ids[i++ & (StreamLength - 1)]);
-        std::shared_ptr<const Definition> found = it == map.end() ? nullptr : it->second;
+        std::shared_ptr<const Definition> found =
+            map.find(definitionKey(ids[i++ & (StreamLength - 1)]));
         benchmark::DoNotOptimize(found);
     }
 }
 
-// Every insert is a new id: the cache evicts its least recent entry, the
-// map erases the id inserted count steps earlier.
+// Every insert is a new id: each cache evicts its least recent entry.
 void BM_DefCacheInsertEvicting(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
     Cache cache(static_cast<std::uint32_t>(count), BucketsFor(count));
@@ -91,23 +123,21 @@ void BM_DefCacheInsertEvicting(benchmark::State& state) {
     }
 }
 
-void BM_MapEraseInsert(benchmark::State& state) {
+void BM_LruMapInsertEvicting(benchmark::State& state) {
     const auto count = static_cast<std::int32_t>(state.range(0));
-    Map map;
-    map.reserve(static_cast<std::size_t>(count));
+    LruMap map(static_cast<std::size_t>(count));
     const auto object = std::make_shared<const Definition>();
     std::int32_t next = 0;
-    for (; next < count; ++next) map.emplace(next, object);
+    for (; next < count; ++next) map.insert(object, definitionKey(next));
     for (auto _ : state) {
-        map.erase(next - count);
-        benchmark::DoNotOptimize(map.emplace(next++, object));
+        benchmark::DoNotOptimize(map.insert(object, definitionKey(next++)));
     }
 }
 
 BENCHMARK(BM_DefCacheFindHit)->Arg(64)->Arg(4096);
-BENCHMARK(BM_MapFindHit)->Arg(64)->Arg(4096);
+BENCHMARK(BM_LruMapFindHit)->Arg(64)->Arg(4096);
 BENCHMARK(BM_DefCacheInsertEvicting)->Arg(64)->Arg(4096);
-BENCHMARK(BM_MapEraseInsert)->Arg(64)->Arg(4096);
+BENCHMARK(BM_LruMapInsertEvicting)->Arg(64)->Arg(4096);
 
 // A typical parameter definition: a text parameter with a default.
 std::vector<std::uint8_t> ParamRecord() {
