@@ -50,5 +50,8 @@ struct ModelDrawRecord {
                textureCoordinateIndex == o.textureCoordinateIndex;
     }
 };
+// A field added here must join sameModel too: a frame matched without it
+// would show the scene before the change.
+static_assert(sizeof(ModelDrawRecord) == 16 + 14 * sizeof(std::vector<std::int32_t>) + 8);
 
 }  // namespace mrth::tarnwick
