@@ -16,6 +16,7 @@
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
@@ -93,8 +94,7 @@ void Client::updateLogin() {
             return;
         }
         if (m_pendingRequest->step == LoginStep::AwaitingToken) {
-            const std::int32_t status =
-                provider != nullptr ? provider->getSignInToken().code : SignInCodeNone;
+            const std::int32_t status = SignInResult(provider).code();
             if (status == SignInCodeWaiting) return;
             if (status == ProviderSignedOut || status == ProviderRefused) {
                 onLoginFailed(SignedOutCode);
