@@ -21,6 +21,7 @@
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/ItemPreviewQueue.h"
 #include "tarnwick/morvith3/world/LoginBlock.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/world/Npc.h"
@@ -75,6 +76,8 @@ void Client::updateLogin() {
         return;
     }
     if (!m_pendingRequest) {
+        // A session starts with nothing of the last world's still pending.
+        if (hasPendingEntries()) flushItemPreviews();
         m_pendingRequest = std::make_unique<LoginRequest>();
         m_pendingRequest->serverAddress =
             m_gameServerAddress + ":" + std::to_string(m_gamePorts[0]);
