@@ -7,6 +7,7 @@
 #include "platform/TextInputRequest.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
 #include "tarnwick/morvith3/login/WorldSelectView.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 
@@ -628,7 +629,8 @@ void LoginScreen::updateDateOfBirth(const TitleScreenInput::Taken& in) {
         birthSubmitted = true;
         m_host.setBirthDays(birthDays);
         PlatformServices* services = m_host.platformServices();
-        if (services == nullptr || services->getSignInToken().code != SignInCodeReady) {
+        // Without platform services the result reads as a failure.
+        if (SignInResult(services).code() != SignInCodeReady) {
             setMessage(logintext::Connecting);
             m_host.setGameState(GameStateLoggingIn);
         } else if (loginMethod == MethodSteam && services->isPlatformSignIn()) {
