@@ -425,8 +425,10 @@ TEST_F(PacketDispatch, ConnectionPacketsEndTheSession) {
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
 
     enter(Client::GameStateInGame);
+    EXPECT_TRUE(handle(sp::serverTick()));
     EXPECT_FALSE(handle(sp::worldTransfer("w2.vethra.test", 302, 0x21)));
     EXPECT_EQ(client.gameState(), Client::GameStateWorldHop);
+    EXPECT_EQ(client.serverView().serverTicks, 0);
     EXPECT_EQ(client.serverView().transfer.host, "w2.vethra.test");
     EXPECT_EQ(client.serverView().transfer.worldId, 302);
     EXPECT_EQ(client.serverView().transfer.flags, 0x21);
