@@ -248,9 +248,10 @@ RegularFileResult ReadRegularFile(const char* path, std::uint64_t maxBytes, Over
     const int error = OpenRegularFile(path, OpenRead, fd, status);
     if (error != 0) {
         RegularFileResult result;
-        result.outcome = error == NotRegularFileError ? RegularFileRead::NotRegular
-                         : error == ENOENT            ? RegularFileRead::Missing
-                                                      : RegularFileRead::Failed;
+        // A link loop leads to no file, as a link to nothing does.
+        result.outcome = error == NotRegularFileError        ? RegularFileRead::NotRegular
+                         : error == ENOENT || error == ELOOP ? RegularFileRead::Missing
+                                                             : RegularFileRead::Failed;
         if (error != NotRegularFileError) result.error = error;
         return result;
     }

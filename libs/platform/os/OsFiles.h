@@ -82,7 +82,7 @@ enum class RegularFileRead { Read, Missing, NotRegular, TooLarge, Failed };
 enum class Oversize { Refuse, KeepFirst };
 struct RegularFileResult {
     RegularFileRead outcome = RegularFileRead::Failed;
-    int error = 0;        // errno of a Missing or Failed read
+    int error = 0;        // errno of a Missing (ENOENT, or ELOOP: a link loop) or Failed read
     FileStatus status;    // what was opened
 };
 // Reads path (opened as OpenRegularFile opens it: without waiting, only a
