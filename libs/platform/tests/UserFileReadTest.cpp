@@ -58,6 +58,22 @@ std::unique_ptr<test::Fifo> Make(Thing thing, const std::string& path, const std
     return nullptr;
 }
 
+// Puts the thing at path and runs open, the log captured meanwhile: not
+// waiting on a FIFO there is part of what is tested.
+template <typename Open>
+std::shared_ptr<test::CapturedLog> OpenWhereThingIs(Thing thing, const std::string& path,
+                                                    const std::string& text, const Open& open) {
+    const std::unique_ptr<test::Fifo> fifo = Make(thing, path, text);
+    const auto log = test::CapturedLog::Attach();
+    if (fifo) {
+        EXPECT_TRUE(fifo->EndsWithoutWaiting(open));
+    } else {
+        open();
+    }
+    test::CapturedLog::Detach(log);
+    return log;
+}
+
 TEST(UserFileRead, ReadsOnlyRegularFilesWithinTheirCap) {
     const std::string fits(CapBytes, 'a');
     struct Case {
@@ -139,22 +155,14 @@ TEST(UserFileRead, WritingOpensOnlyRegularFilesAndCreatesThroughNoLink) {
         SCOPED_TRACE(c.name);
         const test::TempDir temp;
         const std::string path = temp / "file";
-        const std::unique_ptr<test::Fifo> fifo = Make(c.thing, path, "old text");
-        const auto log = test::CapturedLog::Attach();
         File file;
         file.SetPath(FilePath(path));
         FileError error;
         bool opened = false;
-        const auto open = [&] {
+        const auto log = OpenWhereThingIs(c.thing, path, "old text", [&] {
             opened = file.OpenRegularForWriting(
                 FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
-        };
-        if (fifo) {
-            EXPECT_TRUE(fifo->EndsWithoutWaiting(open));
-        } else {
-            open();
-        }
-        test::CapturedLog::Detach(log);
+        });
         ASSERT_EQ(opened, c.opened);
         if (!c.opened) {
             EXPECT_EQ(error.systemCode, FileErrorNotAFile);
@@ -196,19 +204,12 @@ TEST(UserFileRead, OpeningToReadRefusesWhatIsNoRegularFile) {
         SCOPED_TRACE(c.name);
         const test::TempDir temp;
         const std::string path = temp / "file";
-        const std::unique_ptr<test::Fifo> fifo = Make(c.thing, path, "");
-        const auto log = test::CapturedLog::Attach();
         File file;
         file.SetPath(FilePath(path));
         FileError error;
         bool opened = true;
-        const auto open = [&] { opened = file.OpenRegular(FileOpenRead, CapBytes, error); };
-        if (fifo) {
-            EXPECT_TRUE(fifo->EndsWithoutWaiting(open));
-        } else {
-            open();
-        }
-        test::CapturedLog::Detach(log);
+        const auto log = OpenWhereThingIs(
+            c.thing, path, "", [&] { opened = file.OpenRegular(FileOpenRead, CapBytes, error); });
         EXPECT_FALSE(opened);
         EXPECT_EQ(std::make_pair(error.systemCode, error.crtError),
                   std::make_pair(c.systemCode, c.crtError));

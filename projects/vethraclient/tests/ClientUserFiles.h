@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "testsupport/NonFile.h"
+
 namespace mrth::test {
 
 struct ClientUserFile {
@@ -83,25 +85,6 @@ inline const std::vector<ClientUserFile>& ClientUserFiles() {
     return files;
 }
 
-// What stands in place of a file.
-enum class StandIn { Fifo, Folder, LinkToNothing, LinkLoop };
-inline constexpr StandIn StandIns[] = {StandIn::Fifo, StandIn::Folder, StandIn::LinkToNothing,
-                                       StandIn::LinkLoop};
-
-inline const char* StandInName(StandIn standIn) {
-    switch (standIn) {
-        case StandIn::Fifo:
-            return "FIFO";
-        case StandIn::Folder:
-            return "folder";
-        case StandIn::LinkToNothing:
-            return "link to nothing";
-        case StandIn::LinkLoop:
-            return "link loop";
-    }
-    return "";
-}
-
 // Every missing folder of folder, private as the client makes its own.
 inline bool MakePrivateFolders(const std::filesystem::path& folder) {
     std::error_code error;
@@ -112,19 +95,19 @@ inline bool MakePrivateFolders(const std::filesystem::path& folder) {
 // Puts the stand-in at path, its folders made; a link to nothing points at
 // target, which should not exist (in a folder that does, so that a file made
 // through the link would show there); a link loop points at itself.
-inline bool PlaceStandIn(StandIn standIn, const std::filesystem::path& path,
+inline bool PlaceStandIn(NonFile standIn, const std::filesystem::path& path,
                          const std::filesystem::path& target) {
     if (!MakePrivateFolders(path.parent_path())) return false;
     std::error_code error;
     switch (standIn) {
-        case StandIn::Fifo:
+        case NonFile::Fifo:
             return ::mkfifo(path.c_str(), 0600) == 0;
-        case StandIn::Folder:
+        case NonFile::Folder:
             return ::mkdir(path.c_str(), 0700) == 0;
-        case StandIn::LinkToNothing:
+        case NonFile::LinkToNothing:
             std::filesystem::create_symlink(target, path, error);
             return !error;
-        case StandIn::LinkLoop:
+        case NonFile::LinkLoop:
             std::filesystem::create_symlink(path.filename(), path, error);
             return !error;
     }

@@ -226,8 +226,8 @@ TEST_F(LocalWorldEndToEnd, FilesThatAreNotRegularAreTreatedAsMissing) {
     std::string error;
     auto world = test::LocalWorld::Start({}, error);
     ASSERT_NE(world, nullptr) << error;
-    for (const test::StandIn standIn : test::StandIns) {
-        SCOPED_TRACE(test::StandInName(standIn));
+    for (const test::NonFile standIn : test::NonFiles) {
+        SCOPED_TRACE(test::NonFileName(standIn));
         for (const fs::directory_entry& entry : fs::directory_iterator(m_home.Path()))
             fs::remove_all(entry.path());
         const fs::path elsewhere = m_home / "elsewhere";

@@ -124,15 +124,15 @@ TEST(UserFilesTrial, NothingInPlaceOfAUserFileHoldsTheClient) {
     const fs::path cache = home / "cache";
     struct Round {
         Places places;
-        test::StandIn standIn;
+        test::NonFile standIn;
     };
     std::vector<Round> rounds;
     for (const Places places : {Places::EveryFile, Places::SideFilesOfKeptDatabases}) {
-        for (const test::StandIn standIn : test::StandIns) rounds.push_back({places, standIn});
+        for (const test::NonFile standIn : test::NonFiles) rounds.push_back({places, standIn});
     }
     bool firstRound = true;
     for (const auto& [places, standIn] : rounds) {
-        SCOPED_TRACE(std::string(test::StandInName(standIn)) + " at " + PlacesName(places));
+        SCOPED_TRACE(std::string(test::NonFileName(standIn)) + " at " + PlacesName(places));
         for (const fs::directory_entry& entry : fs::directory_iterator(home))
             fs::remove_all(entry.path());
         const fs::path elsewhere = home / "elsewhere";
@@ -153,7 +153,7 @@ TEST(UserFilesTrial, NothingInPlaceOfAUserFileHoldsTheClient) {
             const fs::path path = file.In(data, cache);
             ASSERT_TRUE(test::PlaceStandIn(standIn, path, elsewhere / std::to_string(i))) << path;
             placed.push_back(&file);
-            if (standIn == test::StandIn::Fifo) fifos.push_back(path.string());
+            if (standIn == test::NonFile::Fifo) fifos.push_back(path.string());
         }
 
         std::string error;
