@@ -32,8 +32,11 @@ void WriteAsText(int fd, const char* text, std::size_t length) {
 void ReplaceFile(const std::string& path, const char* text, std::size_t length, bool asText) {
     if (path.empty()) return;
     int fd = -1;
-    if (os::OpenFile(path.c_str(), os::OpenReadWrite | os::OpenCreate | os::OpenTruncate, fd) !=
-        0) {
+    // A FIFO in its place must not hold a crashing process, nor a link to
+    // nothing make a file elsewhere.
+    os::FileStatus status;
+    if (os::OpenRegularFileForWriting(
+            path.c_str(), os::OpenReadWrite | os::OpenCreate | os::OpenTruncate, fd, status) != 0) {
         return;
     }
     if (asText) {

@@ -90,8 +90,9 @@ bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& e
     if (result != 0) {
         m_fd = -1;
         error.crtError = result;
-        if (result == ENOENT && IsLinkToNothing(m_path)) {
-            LogRefusedUserFile(m_path, UserFileRefusal::LinkToNothing);
+        if (UserFileRefusal why = UserFileRefusal::LinkToNothing;
+            IsLinkLeadingNowhere(m_path, result, why)) {
+            LogRefusedUserFile(m_path, why);
         }
         return false;
     }
@@ -116,8 +117,10 @@ bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
     m_fd = -1;
     if (result == os::NotRegularFileError) {
         RefuseAsNotAFile(m_path, UserFileRefusal::NotRegular, error);
-    } else if (result == EEXIST && IsLinkToNothing(m_path)) {
-        RefuseAsNotAFile(m_path, UserFileRefusal::LinkToNothing, error);
+    } else if (UserFileRefusal why = UserFileRefusal::LinkToNothing;
+               result != ENOENT && IsLinkLeadingNowhere(m_path, result, why)) {
+        // EEXIST: exclusive creation met a link to nothing; ELOOP: a loop.
+        RefuseAsNotAFile(m_path, why, error);
     } else {
         error.crtError = result;
     }

@@ -57,7 +57,7 @@ public:
     // Opens a file of the client's own folders to write it, created when
     // missing and asked to: without waiting, kept only when it is a regular
     // file (truncated only then), and never created through a link to
-    // nothing. Anything else is refused with one log line
+    // nothing. Anything else (a link loop too) is refused with one log line
     // (error.systemCode FileErrorNotAFile).
     [[nodiscard]] bool OpenRegularForWriting(std::uint32_t flags, FileError& error);
     // False when nothing was open or the close failed.

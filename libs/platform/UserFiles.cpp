@@ -24,6 +24,9 @@ void LogRefusedUserFile(const FilePath& path, UserFileRefusal why, std::uint64_t
             log.Log(0, 3, __FILE__, __LINE__, "%s is a link to nothing: treated as missing",
                     path.CStr());
             return;
+        case UserFileRefusal::LinkLoop:
+            log.Log(0, 3, __FILE__, __LINE__, "%s is a link loop: treated as missing", path.CStr());
+            return;
         case UserFileRefusal::TooLarge:
             log.Log(0, 3, __FILE__, __LINE__, "%s is larger than %llu bytes: treated as damaged",
                     path.CStr(), cap);
@@ -68,6 +71,17 @@ bool IsLinkToNothing(const FilePath& path) {
     return os::StatPath(path.CStr(), os::FollowLinks::No, status) == 0 && status.isSymlink;
 }
 
+bool IsLinkLeadingNowhere(const FilePath& path, int openError, UserFileRefusal& why) {
+    if (openError == ELOOP) {
+        why = UserFileRefusal::LinkLoop;
+    } else if (openError == ENOENT || openError == EEXIST) {
+        why = UserFileRefusal::LinkToNothing;
+    } else {
+        return false;
+    }
+    return IsLinkToNothing(path);
+}
+
 UserFileRead ReadUserFile(const FilePath& path, std::uint64_t maxBytes, std::string& contents,
                           UserFileOversize oversize) {
     contents.clear();
@@ -79,10 +93,12 @@ UserFileRead ReadUserFile(const FilePath& path, std::uint64_t maxBytes, std::str
     switch (result.outcome) {
         case os::RegularFileRead::Read:
             return UserFileRead::Read;
-        case os::RegularFileRead::Missing:
-            if (!IsLinkToNothing(path)) return UserFileRead::Missing;
-            LogRefusedUserFile(path, UserFileRefusal::LinkToNothing);
+        case os::RegularFileRead::Missing: {
+            UserFileRefusal why = UserFileRefusal::LinkToNothing;
+            if (!IsLinkLeadingNowhere(path, result.error, why)) return UserFileRead::Missing;
+            LogRefusedUserFile(path, why);
             return UserFileRead::Refused;
+        }
         case os::RegularFileRead::NotRegular:
             LogRefusedUserFile(path, UserFileRefusal::NotRegular);
             return UserFileRead::Refused;

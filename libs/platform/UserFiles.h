@@ -24,23 +24,23 @@ enum class UserFileOversize { Refuse, KeepFirst };
 // Reads a file of the user's or the product's folders whole, as the outside
 // input it is: without waiting on what stands in its place, only when it is
 // a regular file, and never more than maxBytes of it (checked before
-// anything is allocated). A FIFO, a folder or a link to nothing in its place
-// is refused as missing, a larger file as damaged (or cut, KeepFirst), each
-// with one log line naming the file. contents is empty unless Read or
-// KeptFirst.
+// anything is allocated). A FIFO, a folder, a link to nothing or a link loop
+// in its place is refused as missing, a larger file as damaged (or cut,
+// KeepFirst), each with one log line naming the file. contents is empty
+// unless Read or KeptFirst.
 [[nodiscard]] UserFileRead ReadUserFile(const FilePath& path, std::uint64_t maxBytes,
                                         std::string& contents,
                                         UserFileOversize oversize = UserFileOversize::Refuse);
 
 // Why a file of the user's folders was not taken, for the one log line each
 // reader gives (File::OpenRegular and ReadUserFile use it).
-enum class UserFileRefusal { NotRegular, LinkToNothing, TooLarge, KeptFirst, Unreadable };
+enum class UserFileRefusal { NotRegular, LinkToNothing, LinkLoop, TooLarge, KeptFirst, Unreadable };
 void LogRefusedUserFile(const FilePath& path, UserFileRefusal why, std::uint64_t maxBytes = 0,
                         int errorNumber = 0);
-// Renames what stands at path (a FIFO, a folder, a link to nothing, a
-// damaged file) to "<path>.damaged-N", the first N of 1..9 not taken, so
-// that a new file can be made there and nothing of the user's is deleted;
-// logged. The new path, or empty when no name was free or the rename failed.
+// Renames what stands at path (a FIFO, a folder, a link to nothing or a
+// link loop, a damaged file) to "<path>.damaged-N", the first N of 1..9 not
+// taken, so that a new file can be made there and nothing of the user's is
+// deleted; logged. The new path, or empty when no name was free or the rename failed.
 FilePath SetAsideUserFile(const FilePath& path);
 // Makes a database file of the user's folders ready for SQLite, which would
 // wait for ever reading a FIFO and creates through links: made private
@@ -48,8 +48,14 @@ FilePath SetAsideUserFile(const FilePath& path);
 // (SetAsideUserFile) for a new one. False when no regular file can be had.
 [[nodiscard]] bool PrepareUserDatabase(const FilePath& path);
 // Whether path is a symbolic link whose target is missing (an open that
-// answered ENOENT tells it from a file that is not there).
+// answered ENOENT tells it from a file that is not there) or a link loop
+// (an open that answered ELOOP tells it from a loop further up the path).
 bool IsLinkToNothing(const FilePath& path);
+// The refusal an open that found no file behind path gives: a link to
+// nothing (ENOENT, or EEXIST from an exclusive creation) or a link loop
+// (ELOOP), each with path itself a link. False for anything else (nothing
+// there, or another error).
+bool IsLinkLeadingNowhere(const FilePath& path, int openError, UserFileRefusal& why);
 
 // How text reaches a file: byte for byte, or each "\n" as CR LF.
 enum class LineEnds { AsGiven, CrLf };

@@ -194,6 +194,44 @@ int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
     return KeepIfRegular(error, fd, status);
 }
 
+int OpenFileForDatabase(const char* path, int hostFlags, int mode, int& fd) {
+    fd = -1;
+    const bool readOnly = (hostFlags & O_ACCMODE) == O_RDONLY && (hostFlags & O_CREAT) == 0;
+    // Files are asked for with O_NOFOLLOW; a folder to sync is not.
+    const bool folderAllowed = readOnly && (hostFlags & O_NOFOLLOW) == 0;
+    bool device = false;
+    for (const char* name : {"/dev/urandom", "/dev/null"}) device |= std::strcmp(path, name) == 0;
+    device &= readOnly;
+    // O_NONBLOCK: opening a FIFO to read would wait for a writer. A device
+    // of the system's is opened as asked; no descriptor reaches a child.
+    const int flags = (device ? hostFlags : hostFlags | O_NONBLOCK | O_NOFOLLOW) | O_CLOEXEC;
+    int opened = -1;
+    do {
+        opened = ::open(path, flags, static_cast<mode_t>(mode));
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
+        // A link in the last place (ELOOP), a folder opened to write
+        // (EISDIR), a socket or a FIFO with no reader (ENXIO).
+        const int error = errno;
+        return error == ELOOP || error == EISDIR || error == ENXIO ? NotRegularFileError : error;
+    }
+    struct stat st {};
+    int result = ::fstat(opened, &st) == 0 ? 0 : errno;
+    const bool kept = S_ISREG(st.st_mode) || (folderAllowed && S_ISDIR(st.st_mode)) ||
+                      (device && S_ISCHR(st.st_mode));
+    if (result == 0 && !kept) result = NotRegularFileError;
+    if (result == 0 && !device) {
+        const int status = ::fcntl(opened, F_GETFL);
+        if (status < 0 || ::fcntl(opened, F_SETFL, status & ~O_NONBLOCK) != 0) result = errno;
+    }
+    if (result != 0) {
+        ::close(opened);
+        return result;
+    }
+    fd = opened;
+    return 0;
+}
+
 RegularFileResult ReadOpenRegularFile(int fd, std::uint64_t maxBytes, Oversize oversize,
                                       std::string& contents) {
     contents.clear();
@@ -248,9 +286,10 @@ RegularFileResult ReadRegularFile(const char* path, std::uint64_t maxBytes, Over
     const int error = OpenRegularFile(path, OpenRead, fd, status);
     if (error != 0) {
         RegularFileResult result;
-        result.outcome = error == NotRegularFileError ? RegularFileRead::NotRegular
-                         : error == ENOENT            ? RegularFileRead::Missing
-                                                      : RegularFileRead::Failed;
+        // A link loop leads to no file, as a link to nothing does.
+        result.outcome = error == NotRegularFileError        ? RegularFileRead::NotRegular
+                         : error == ENOENT || error == ELOOP ? RegularFileRead::Missing
+                                                             : RegularFileRead::Failed;
         if (error != NotRegularFileError) result.error = error;
         return result;
     }

@@ -74,6 +74,17 @@ int OpenRegularFile(const char* path, std::uint32_t flags, int& fd, FileStatus& 
 // NotRegularFileError.
 int OpenRegularFileForWriting(const char* path, std::uint32_t flags, int& fd,
                               FileStatus& status);
+// open(2) as a database library's own file layer calls it, flags and mode in
+// open(2)'s terms, for the files it opens by itself beside a database
+// (journals, logs, shared-memory files) as much as the database: opened
+// without waiting and without following a link in the last place, and kept
+// only when it is a regular file, checked on what was opened. Also kept: a
+// folder opened read-only without O_NOFOLLOW (to sync its entries; files are
+// asked for with it) and the system's own devices a library reads by name
+// (/dev/urandom, /dev/null). 0 and a descriptor (close-on-exec, left
+// blocking as asked), or errno: NotRegularFileError for anything else, a
+// link or a FIFO alike.
+int OpenFileForDatabase(const char* path, int hostFlags, int mode, int& fd);
 
 // Reading a file of the user's folders whole, the one way every reader of
 // them does it.
@@ -82,7 +93,7 @@ enum class RegularFileRead { Read, Missing, NotRegular, TooLarge, Failed };
 enum class Oversize { Refuse, KeepFirst };
 struct RegularFileResult {
     RegularFileRead outcome = RegularFileRead::Failed;
-    int error = 0;        // errno of a Missing or Failed read
+    int error = 0;        // errno of a Missing (ENOENT, or ELOOP: a link loop) or Failed read
     FileStatus status;    // what was opened
 };
 // Reads path (opened as OpenRegularFile opens it: without waiting, only a

@@ -61,8 +61,9 @@ int MakeParentFolders(const std::string& path) {
     return 0;
 }
 
-// 0 and the whole file, or errno (EFBIG above the limit, NotRegularFileError
-// for a FIFO or anything else that is not a regular file).
+// 0 and the whole file, or errno (ENOENT for nothing there, a link to
+// nothing or a link loop, EFBIG above the limit, NotRegularFileError for a
+// FIFO or anything else that is not a regular file).
 int ReadWholeFile(const std::string& path, std::string& contents) {
     const RegularFileResult read = ReadRegularFile(path.c_str(), SteamStandIn::MaxStatsFileBytes,
                                                    Oversize::Refuse, contents);
@@ -74,6 +75,7 @@ int ReadWholeFile(const std::string& path, std::string& contents) {
         case RegularFileRead::TooLarge:
             return EFBIG;
         case RegularFileRead::Missing:
+            return ENOENT;
         case RegularFileRead::Failed:
             break;
     }

@@ -1,10 +1,11 @@
 // The one reader of the user's folders and its writing twin: what stands in
-// place of a file (a FIFO, a folder, a link to nothing, a file past its
-// cap) is refused without waiting, with one log line naming it.
+// place of a file (a FIFO, a folder, a link to nothing, a link loop, a file
+// past its cap) is refused without waiting, with one log line naming it.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ using test::WriteFileText;
 
 constexpr std::uint64_t CapBytes = 16;
 
-enum class Thing { Regular, Missing, Fifo, Folder, LinkToNothing, LinkToRegular };
+enum class Thing { Regular, Missing, Fifo, Folder, LinkToNothing, LinkLoop, LinkToRegular };
 
 // Puts the thing at path; a FIFO is kept by the returned object.
 std::unique_ptr<test::Fifo> Make(Thing thing, const std::string& path, const std::string& text) {
@@ -46,12 +47,31 @@ std::unique_ptr<test::Fifo> Make(Thing thing, const std::string& path, const std
         case Thing::LinkToNothing:
             fs::create_symlink(path + ".target", path);
             break;
+        case Thing::LinkLoop:
+            fs::create_symlink(fs::path(path).filename(), path);
+            break;
         case Thing::LinkToRegular:
             WriteFileText(path + ".target", text);
             fs::create_symlink(path + ".target", path);
             break;
     }
     return nullptr;
+}
+
+// Puts the thing at path and runs open, the log captured meanwhile: not
+// waiting on a FIFO there is part of what is tested.
+template <typename Open>
+std::shared_ptr<test::CapturedLog> OpenWhereThingIs(Thing thing, const std::string& path,
+                                                    const std::string& text, const Open& open) {
+    const std::unique_ptr<test::Fifo> fifo = Make(thing, path, text);
+    const auto log = test::CapturedLog::Attach();
+    if (fifo) {
+        EXPECT_TRUE(fifo->EndsWithoutWaiting(open));
+    } else {
+        open();
+    }
+    test::CapturedLog::Detach(log);
+    return log;
 }
 
 TEST(UserFileRead, ReadsOnlyRegularFilesWithinTheirCap) {
@@ -84,6 +104,8 @@ TEST(UserFileRead, ReadsOnlyRegularFilesWithinTheirCap) {
          "is not a regular file: treated as missing"},
         {"link to nothing", Thing::LinkToNothing, "", UserFileOversize::Refuse,
          UserFileRead::Refused, "", "is a link to nothing: treated as missing"},
+        {"link loop", Thing::LinkLoop, "", UserFileOversize::Refuse, UserFileRead::Refused, "",
+         "is a link loop: treated as missing"},
         {"link to a regular file", Thing::LinkToRegular, "xy", UserFileOversize::Refuse,
          UserFileRead::Read, "xy", nullptr},
     };
@@ -127,27 +149,20 @@ TEST(UserFileRead, WritingOpensOnlyRegularFilesAndCreatesThroughNoLink) {
         {"FIFO", Thing::Fifo, false, "is not a regular file"},
         {"folder", Thing::Folder, false, "is not a regular file"},
         {"link to nothing", Thing::LinkToNothing, false, "is a link to nothing"},
+        {"link loop", Thing::LinkLoop, false, "is a link loop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const test::TempDir temp;
         const std::string path = temp / "file";
-        const std::unique_ptr<test::Fifo> fifo = Make(c.thing, path, "old text");
-        const auto log = test::CapturedLog::Attach();
         File file;
         file.SetPath(FilePath(path));
         FileError error;
         bool opened = false;
-        const auto open = [&] {
+        const auto log = OpenWhereThingIs(c.thing, path, "old text", [&] {
             opened = file.OpenRegularForWriting(
                 FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
-        };
-        if (fifo) {
-            EXPECT_TRUE(fifo->EndsWithoutWaiting(open));
-        } else {
-            open();
-        }
-        test::CapturedLog::Detach(log);
+        });
         ASSERT_EQ(opened, c.opened);
         if (!c.opened) {
             EXPECT_EQ(error.systemCode, FileErrorNotAFile);
@@ -168,11 +183,49 @@ TEST(UserFileRead, WritingOpensOnlyRegularFilesAndCreatesThroughNoLink) {
     }
 }
 
+TEST(UserFileRead, OpeningToReadRefusesWhatIsNoRegularFile) {
+    struct Case {
+        const char* name;
+        Thing thing;
+        std::int32_t systemCode;
+        std::int32_t crtError;
+        const char* logged;  // or null for nothing logged
+    };
+    const Case cases[] = {
+        {"missing", Thing::Missing, 0, ENOENT, nullptr},
+        {"FIFO", Thing::Fifo, FileErrorNotAFile, 0, "is not a regular file: treated as missing"},
+        {"folder", Thing::Folder, FileErrorNotAFile, 0,
+         "is not a regular file: treated as missing"},
+        {"link to nothing", Thing::LinkToNothing, 0, ENOENT,
+         "is a link to nothing: treated as missing"},
+        {"link loop", Thing::LinkLoop, 0, ELOOP, "is a link loop: treated as missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::TempDir temp;
+        const std::string path = temp / "file";
+        File file;
+        file.SetPath(FilePath(path));
+        FileError error;
+        bool opened = true;
+        const auto log = OpenWhereThingIs(
+            c.thing, path, "", [&] { opened = file.OpenRegular(FileOpenRead, CapBytes, error); });
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(std::make_pair(error.systemCode, error.crtError),
+                  std::make_pair(c.systemCode, c.crtError));
+        EXPECT_EQ(log->lines.size(), c.logged != nullptr ? 1u : 0u)
+            << testing::PrintToString(log->lines);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log->Count(path + " " + c.logged), 1u);
+        }
+    }
+}
+
 // What stands where a database file belongs is set aside, not deleted, and
 // a new private file takes its place; a regular file is left as it is.
 TEST(UserFileRead, ADatabaseFileIsMadeRegularAndPrivate) {
     for (const Thing thing : {Thing::Regular, Thing::Missing, Thing::Fifo, Thing::Folder,
-                              Thing::LinkToNothing}) {
+                              Thing::LinkToNothing, Thing::LinkLoop}) {
         SCOPED_TRACE(static_cast<int>(thing));
         const test::TempDir temp;
         const std::string path = temp / "prices.db";
@@ -191,8 +244,7 @@ TEST(UserFileRead, ADatabaseFileIsMadeRegularAndPrivate) {
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(ReadFileText(path), thing == Thing::Regular ? "kept" : "");
-        const bool setAside = thing == Thing::Fifo || thing == Thing::Folder ||
-                              thing == Thing::LinkToNothing;
+        const bool setAside = thing != Thing::Regular && thing != Thing::Missing;
         if (thing != Thing::Regular) {
             EXPECT_EQ(st.st_mode & 07777, 0600u);
         }

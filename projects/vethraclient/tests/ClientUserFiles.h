@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "testsupport/NonFile.h"
+
 namespace mrth::test {
 
 struct ClientUserFile {
@@ -25,10 +27,19 @@ struct ClientUserFile {
     // The client names the file in its log when it does not take it (the
     // stand-in's stats and the pending crash report say so in their own way).
     bool logged = true;
+    // For one of SQLite's side files, the database it belongs to (below the
+    // same root): SQLite looks at a side file only beside a database with
+    // pages in it.
+    std::string sideFileOf = {};
 
     std::filesystem::path In(const std::filesystem::path& dataFolder,
                              const std::filesystem::path& cacheFolder) const {
         return (root == Root::Data ? dataFolder : cacheFolder) / path;
+    }
+    // The database of a side file.
+    std::filesystem::path DatabaseIn(const std::filesystem::path& dataFolder,
+                                     const std::filesystem::path& cacheFolder) const {
+        return (root == Root::Data ? dataFolder : cacheFolder) / sideFileOf;
     }
 };
 
@@ -51,30 +62,27 @@ inline const std::vector<ClientUserFile>& ClientUserFiles() {
         {Root::Data, product + "commandhistory.txt", Read::AtStart},
         {Root::Data, product + "CrashLogDump.pending", Read::AtStart, false},
         {Root::Data, product + "pricedigest.sql", Read::AtStart},
+        {Root::Data, product + "pricedigest.sql-journal", Read::AtStart, true,
+         product + "pricedigest.sql"},
+        {Root::Data, product + "pricedigest.sql-wal", Read::AtStart, true,
+         product + "pricedigest.sql"},
+        {Root::Data, product + "pricedigest.sql-shm", Read::AtStart, true,
+         product + "pricedigest.sql"},
         {Root::Data, product + "data/content_cache.dat2", Read::AtStart},
         {Root::Data, product + "data/content_cache.idx2", Read::AtStart},
         {Root::Data, account + "preferences2.dat", Read::AtSignIn},
         {Root::Data, account + "LootTracker.db", Read::AtSignIn},
+        {Root::Data, account + "LootTracker.db-journal", Read::AtSignIn, true,
+         account + "LootTracker.db"},
+        {Root::Data, account + "LootTracker.db-wal", Read::AtSignIn, true,
+         account + "LootTracker.db"},
+        {Root::Data, account + "LootTracker.db-shm", Read::AtSignIn, true,
+         account + "LootTracker.db"},
         {Root::Data, account + "Highlights/npc.hl", Read::AtSignIn},
         {Root::Data, account + "Highlights/player.hl", Read::AtSignIn},
         {Root::Data, account + "Highlights/50_50.thl", Read::AtSignIn},
     };
     return files;
-}
-
-// What stands in place of a file.
-enum class StandIn { Fifo, Folder, LinkToNothing };
-
-inline const char* StandInName(StandIn standIn) {
-    switch (standIn) {
-        case StandIn::Fifo:
-            return "FIFO";
-        case StandIn::Folder:
-            return "folder";
-        case StandIn::LinkToNothing:
-            return "link to nothing";
-    }
-    return "";
 }
 
 // Every missing folder of folder, private as the client makes its own.
@@ -84,22 +92,24 @@ inline bool MakePrivateFolders(const std::filesystem::path& folder) {
     return MakePrivateFolders(folder.parent_path()) && ::mkdir(folder.c_str(), 0700) == 0;
 }
 
-// Puts the stand-in at path, its folders made; a link points at target,
-// which should not exist (in a folder that does, so that a file made through
-// the link would show there).
-inline bool PlaceStandIn(StandIn standIn, const std::filesystem::path& path,
+// Puts the stand-in at path, its folders made; a link to nothing points at
+// target, which should not exist (in a folder that does, so that a file made
+// through the link would show there); a link loop points at itself.
+inline bool PlaceStandIn(NonFile standIn, const std::filesystem::path& path,
                          const std::filesystem::path& target) {
     if (!MakePrivateFolders(path.parent_path())) return false;
+    std::error_code error;
     switch (standIn) {
-        case StandIn::Fifo:
+        case NonFile::Fifo:
             return ::mkfifo(path.c_str(), 0600) == 0;
-        case StandIn::Folder:
+        case NonFile::Folder:
             return ::mkdir(path.c_str(), 0700) == 0;
-        case StandIn::LinkToNothing: {
-            std::error_code error;
+        case NonFile::LinkToNothing:
             std::filesystem::create_symlink(target, path, error);
             return !error;
-        }
+        case NonFile::LinkLoop:
+            std::filesystem::create_symlink(path.filename(), path, error);
+            return !error;
     }
     return false;
 }

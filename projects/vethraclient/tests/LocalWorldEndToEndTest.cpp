@@ -214,10 +214,11 @@ TEST_F(LocalWorldEndToEnd, APlatformLayerThatDoesNotStartSaysSo) {
 }
 
 // Something else in place of every file the client reads before its title
-// (in turn FIFOs, folders, links to nothing): each is refused and named in
-// the log, the client reaches its title, and SIGTERM ends it with 0. A FIFO
-// used to hold it in open() for ever. The trial of the same files through
-// the sign-in is UserFilesTrial.
+// (in turn FIFOs, folders, links to nothing, link loops): each is refused
+// and named in the log, the client reaches its title, and SIGTERM ends it
+// with 0. A FIFO used to hold it in open() for ever, a link loop in the
+// cache folder to end it with 255. The trial of the same files through the
+// sign-in is UserFilesTrial.
 TEST_F(LocalWorldEndToEnd, FilesThatAreNotRegularAreTreatedAsMissing) {
     using Read = test::ClientUserFile::Read;
     const fs::path data = m_home / ".local/share";
@@ -225,9 +226,8 @@ TEST_F(LocalWorldEndToEnd, FilesThatAreNotRegularAreTreatedAsMissing) {
     std::string error;
     auto world = test::LocalWorld::Start({}, error);
     ASSERT_NE(world, nullptr) << error;
-    for (const test::StandIn standIn :
-         {test::StandIn::Fifo, test::StandIn::Folder, test::StandIn::LinkToNothing}) {
-        SCOPED_TRACE(test::StandInName(standIn));
+    for (const test::NonFile standIn : test::NonFiles) {
+        SCOPED_TRACE(test::NonFileName(standIn));
         for (const fs::directory_entry& entry : fs::directory_iterator(m_home.Path()))
             fs::remove_all(entry.path());
         const fs::path elsewhere = m_home / "elsewhere";

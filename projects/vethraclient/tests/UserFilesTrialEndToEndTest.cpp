@@ -1,14 +1,19 @@
 // Every file the client reads from the user's folders, with something else
 // in its place, in process under Xvfb against the local world: in turn all
-// of them FIFOs, all folders, all links to nothing. Each time the client
-// reaches its title and, signed in through it, the village; SIGTERM ends
-// it with 0; every file it could not take is named in its log, and nothing
-// is made where a link points. A FIFO used to hold the client in open()
-// before its title or at sign-in, where SIGTERM no longer ended it.
+// of them FIFOs, all folders, all links to nothing, all link loops; then the
+// same at SQLite's side files only, beside databases kept from an earlier
+// run (SQLite looks at those only beside a database with pages in it). Each
+// time the client reaches its title and, signed in through it, the village;
+// SIGTERM ends it with 0; every file it could not take is named in its log,
+// and nothing is made where a link points. A FIFO used to hold the client in
+// open() before its title or at sign-in (SQLite's own open of a journal
+// too), where SIGTERM no longer ended it; a link loop in the cache folder
+// ended it at start or held its loading for ever.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,13 +50,39 @@ using namespace std::chrono_literals;
 constexpr auto TrialPatience = 120s;
 constexpr std::int32_t LocalIndex = 1;
 
-// Opens and closes the writing end of each FIFO: a reader waiting in
-// open() goes on and meets the end, so a failing trial still ends.
+// Opens the writing end of each FIFO, writes a little and closes it: a
+// reader waiting in open() goes on and meets the end, one waiting in read()
+// on a FIFO it opened to write as well gets the bytes, so a failing trial
+// still ends.
 void WakeFifoReaders(const std::vector<std::string>& fifos) {
+    static constexpr char Zeros[64] = {};
     for (const std::string& path : fifos) {
         const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (writer >= 0) ::close(writer);
+        if (writer < 0) continue;
+        static_cast<void>(::write(writer, Zeros, sizeof Zeros));
+        ::close(writer);
     }
+}
+
+// Where a round puts its stand-ins.
+enum class Places {
+    EveryFile,
+    SideFilesOfKeptDatabases,
+};
+
+const char* PlacesName(Places places) {
+    return places == Places::EveryFile ? "every file" : "side files of kept databases";
+}
+
+// A database with a page of data in it, as an earlier run leaves one.
+bool MakeKeptDatabase(const fs::path& path) {
+    if (!test::MakePrivateFolders(path.parent_path())) return false;
+    sqlite3* db = nullptr;
+    const bool made = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, "CREATE TABLE kept(x); INSERT INTO kept VALUES(1)", nullptr,
+                                   nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
 }
 
 struct Observed {
@@ -90,19 +122,38 @@ TEST(UserFilesTrial, NothingInPlaceOfAUserFileHoldsTheClient) {
     const fs::path home = std::getenv("HOME");
     const fs::path data = home / "data";
     const fs::path cache = home / "cache";
+    struct Round {
+        Places places;
+        test::NonFile standIn;
+    };
+    std::vector<Round> rounds;
+    for (const Places places : {Places::EveryFile, Places::SideFilesOfKeptDatabases}) {
+        for (const test::NonFile standIn : test::NonFiles) rounds.push_back({places, standIn});
+    }
     bool firstRound = true;
-    for (const test::StandIn standIn :
-         {test::StandIn::Fifo, test::StandIn::Folder, test::StandIn::LinkToNothing}) {
-        SCOPED_TRACE(test::StandInName(standIn));
+    for (const auto& [places, standIn] : rounds) {
+        SCOPED_TRACE(std::string(test::NonFileName(standIn)) + " at " + PlacesName(places));
         for (const fs::directory_entry& entry : fs::directory_iterator(home))
             fs::remove_all(entry.path());
         const fs::path elsewhere = home / "elsewhere";
         ASSERT_TRUE(test::MakePrivateFolders(elsewhere));
+        const bool sideFilesOnly = places == Places::SideFilesOfKeptDatabases;
+        // The databases first: SQLite removes side files beside an empty one.
+        std::set<fs::path> kept;
+        for (const test::ClientUserFile& file : test::ClientUserFiles()) {
+            if (sideFilesOnly && !file.sideFileOf.empty())
+                kept.insert(file.DatabaseIn(data, cache));
+        }
+        for (const fs::path& database : kept) ASSERT_TRUE(MakeKeptDatabase(database)) << database;
+        std::vector<const test::ClientUserFile*> placed;
         std::vector<std::string> fifos;
         for (std::size_t i = 0; i < test::ClientUserFiles().size(); ++i) {
-            const fs::path path = test::ClientUserFiles()[i].In(data, cache);
+            const test::ClientUserFile& file = test::ClientUserFiles()[i];
+            if (sideFilesOnly && file.sideFileOf.empty()) continue;
+            const fs::path path = file.In(data, cache);
             ASSERT_TRUE(test::PlaceStandIn(standIn, path, elsewhere / std::to_string(i))) << path;
-            if (standIn == test::StandIn::Fifo) fifos.push_back(path.string());
+            placed.push_back(&file);
+            if (standIn == test::NonFile::Fifo) fifos.push_back(path.string());
         }
 
         std::string error;
@@ -138,11 +189,12 @@ TEST(UserFilesTrial, NothingInPlaceOfAUserFileHoldsTheClient) {
         EXPECT_TRUE(look([](Observed& o) { return o.titleShown; }));
         EXPECT_EQ(look([](Observed& o) { return o.userFolder; }),
                   (data / test::ClientAccountFolder).string());
-        for (const test::ClientUserFile& file : test::ClientUserFiles()) {
-            if (!file.logged || (file.read == test::ClientUserFile::Read::OncePerProcess && !firstRound))
+        for (const test::ClientUserFile* file : placed) {
+            if (!file->logged ||
+                (file->read == test::ClientUserFile::Read::OncePerProcess && !firstRound))
                 continue;
-            EXPECT_GE(log->Count(file.In(data, cache).string() + " is "), 1u)
-                << file.path << " is not named in the log";
+            EXPECT_GE(log->Count(file->In(data, cache).string() + " is "), 1u)
+                << file->path << " is not named in the log";
         }
         EXPECT_TRUE(fs::is_empty(elsewhere));
         firstRound = false;

@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/UserFiles.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
+#include "tarnwick/morvith3/cache/SqliteSetup.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -146,6 +147,21 @@ bool isRegularFile(const FilePath& path) {
 
 bool SqlArchiveDb::open() {
     if (isOpen()) return true;
+    if (!initSqlite()) {
+        m_lastOpenCode = SQLITE_MISUSE;
+        return false;
+    }
+    // SQLite's side files get the database's rule: in a writable one's they
+    // make room, and the database, which lost what they held, is made anew;
+    // a read-only one's are left alone. Logged once until an open succeeds.
+    const SideFileLog log = m_retryDelay == 0 ? SideFileLog::Logged : SideFileLog::Quiet;
+    if (!sqliteSideFilesUsable(
+            std::string(m_path.View()),
+            m_kind == ReadOnly ? IrregularSideFile::Refuse : IrregularSideFile::SetAside, log)) {
+        m_lastOpenCode = SQLITE_CANTOPEN;
+        if (m_kind != ReadOnly) m_recreate.store(true);
+        return false;
+    }
     const bool existed = m_path.IsFile();
     // SQLite would wait for ever reading a FIFO: only a regular file is
     // opened, and what else stands in a writable one's place makes room.

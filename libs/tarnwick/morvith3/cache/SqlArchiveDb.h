@@ -60,7 +60,8 @@ public:
 
     // Opens the file (creating a writable one when missing), runs the schema
     // and the settings. False on failure; a damaged or foreign file sets the
-    // recreate flag.
+    // recreate flag, as does a writable one's side file that is no regular
+    // file (set aside first).
     [[nodiscard]] bool open();
     // Finalises the statements and closes the connection; waits first while
     // another thread holds the database. True when all of that succeeded.

@@ -2,12 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "core/LogManager.h"
 #include "heap/ThreadHeap.h"
+#include "platform/FilePath.h"
+#include "platform/UserFiles.h"
+#include "platform/os/OsFiles.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -49,6 +53,34 @@ void ShutdownSqliteAtExit() {
     static_cast<void>(sqlite3_shutdown());
 }
 
+// SQLite's unix file layer calls this in place of open(2), for every file it
+// opens: the database, its side files and its folder (synced) alike.
+int OpenForSqlite(const char* path, int flags, int mode) {
+    int fd = -1;
+    const int error = os::OpenFileForDatabase(path, flags, mode, fd);
+    if (error == 0) return fd;
+    if (error == os::NotRegularFileError) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is not a regular file: SQLite may not open it", path);
+    }
+    errno = error;
+    return -1;
+}
+
+// Puts OpenForSqlite in the unix file layer's open; false when the default
+// file layer is not that one, or it takes no replacement.
+bool GuardSqliteFiles() {
+    sqlite3_vfs* const files = sqlite3_vfs_find("unix");
+    const sqlite3_vfs* const standard = sqlite3_vfs_find(nullptr);
+    // The unix layer's variants share its calls (and its xOpen).
+    if (files == nullptr || standard == nullptr || standard->xOpen != files->xOpen ||
+        files->iVersion < 3 || files->xSetSystemCall == nullptr) {
+        return false;
+    }
+    return files->xSetSystemCall(
+               files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenForSqlite)) == SQLITE_OK;
+}
+
 std::mutex& SetupMutex() {
     static std::mutex mutex;
     return mutex;
@@ -70,6 +102,13 @@ bool initSqlite() {
                             sqlite3_config(SQLITE_CONFIG_LOG, nullptr, nullptr) == SQLITE_OK &&
                             sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
     if (sqlite3_initialize() != SQLITE_OK) return false;
+    // Unguarded, a FIFO beside a database could hold its thread for ever.
+    if (!GuardSqliteFiles()) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "initSqlite, SQLite's file layer cannot be guarded: no "
+                                   "database is opened");
+        return false;
+    }
     if (!configured) {
         LogManager::Instance().Log(0, 4, __FILE__, __LINE__,
                                    "initSqlite, SQLite was initialised before: its memory stays on "
@@ -78,6 +117,28 @@ bool initSqlite() {
     std::atexit(&ShutdownSqliteAtExit);
     s_initialised = true;
     return true;
+}
+
+bool sqliteSideFilesUsable(const std::string& path, IrregularSideFile what, SideFileLog log) {
+    bool usable = true;
+    for (const char* suffix : SqliteSideFileSuffixes) {
+        const std::string side = path + suffix;
+        os::FileStatus status;
+        if (os::StatPath(side.c_str(), os::FollowLinks::No, status) != 0 || status.isRegular)
+            continue;
+        usable = false;
+        // SetAsideUserFile logs what it moved.
+        if (what == IrregularSideFile::SetAside &&
+            !SetAsideUserFile(FilePath(side.c_str())).IsEmpty())
+            continue;
+        if (log == SideFileLog::Logged) {
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "%s is not a regular file: the database beside it is not "
+                                       "opened",
+                                       side.c_str());
+        }
+    }
+    return usable;
 }
 
 }  // namespace mrth::tarnwick

@@ -95,19 +95,19 @@ bool exists(const std::string& path) {
     return os::StatPath(path.c_str(), os::FollowLinks::No, status) == 0;
 }
 
-// Moves the file (and a journal left with it, which must never be played
-// into a new database) to the first free LootTracker.db.damaged-N; that
-// name, or empty when it could not be moved.
+// Moves the file and its side files as they stand (a journal left with it
+// must never be played into a new database; what is no regular file there
+// must not stay for the new one) to the first free LootTracker.db.damaged-N;
+// that name, or empty when it could not be moved.
 std::string moveAside(const std::string& path) {
     for (int n = 1; n <= MaxKeptCopies; ++n) {
         const std::string kept = path + ".damaged-" + std::to_string(n);
         if (exists(kept)) continue;
         if (os::RenameNoReplace(path.c_str(), kept.c_str()) != 0) return {};
-        for (const char* companion : {"-journal", "-wal"}) {
-            const std::string from = path + companion;
-            if (exists(from)) (void)os::RenameNoReplace(from.c_str(), (kept + companion).c_str());
+        for (const char* suffix : SqliteSideFileSuffixes) {
+            const std::string from = path + suffix;
+            if (exists(from)) (void)os::RenameNoReplace(from.c_str(), (kept + suffix).c_str());
         }
-        (void)os::UnlinkFile((path + "-shm").c_str());
         return kept;
     }
     return {};
@@ -130,9 +130,13 @@ LootTrackerDb::~LootTrackerDb() {
 bool LootTrackerDb::open(const std::string& path) {
     close();
     if (!initSqlite()) return false;
-    const int code = openOnce(path);
+    const bool inMemory = path == InMemory;
+    // What SQLite keeps beside the file, standing there as no regular file,
+    // is lost to it: the database counts as damaged.
+    const bool sideFilesUsable = inMemory || sqliteSideFilesUsable(path, IrregularSideFile::Refuse);
+    const int code = sideFilesUsable ? openOnce(path) : SQLITE_CANTOPEN;
     if (code == SQLITE_OK) return true;
-    if (!isDamageCode(code) || path == InMemory) return false;
+    if (inMemory || (sideFilesUsable && !isDamageCode(code))) return false;
     // Damaged for good: kept for the user, and tracking goes on in a new file.
     const std::string kept = moveAside(path);
     if (kept.empty()) return false;

@@ -46,8 +46,9 @@ public:
     // Opens (creating, private to the user) the database at path
     // (":memory:" for one that lives in memory), creates the four tables and
     // prepares the statements. Closes any open one first. A file that is
-    // damaged is moved aside to path + ".damaged-N" (one log line) and made
-    // anew. False, with nothing open, on a failure.
+    // damaged, or has a side file of SQLite's that is no regular file, is
+    // moved aside with its side files to path + ".damaged-N" and made anew
+    // (logged). False, with nothing open, on a failure.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_db != nullptr; }

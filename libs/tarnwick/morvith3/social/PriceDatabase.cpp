@@ -90,8 +90,14 @@ PriceDatabase::Price PriceDatabase::lookupPrice(PriceDatabase* database, std::in
 bool PriceDatabase::open() {
     close();
     // Made here when missing, so that it is private to the user, and only
-    // ever a regular file: SQLite would wait for ever on a FIFO.
-    if (m_path != SqliteInMemoryPath && !PrepareUserDatabase(FilePath(m_path.c_str()))) return false;
+    // ever a regular file: SQLite would wait for ever on a FIFO. Its side
+    // files are SQLite's to make: anything else there leaves the table to
+    // the caller's copy in memory.
+    if (m_path != SqliteInMemoryPath &&
+        (!PrepareUserDatabase(FilePath(m_path.c_str())) ||
+         !sqliteSideFilesUsable(m_path, IrregularSideFile::Refuse))) {
+        return false;
+    }
     sqlite3* db = nullptr;
     // Serialised: an import on the worker pool shares the connection.
     if (sqlite3_open_v2(m_path.c_str(), &db,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "cachebuilder/GroupBuilder.h"
@@ -9,10 +10,12 @@
 #include "tarnwick/morvith3/cache/tests/SqlStoreFixture.h"
 #include "testsupport/Fifo.h"
 #include "testsupport/FileBytes.h"
+#include "testsupport/NonFile.h"
 
 namespace mrth::tarnwick {
 namespace {
 
+namespace fs = std::filesystem;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
@@ -259,6 +262,67 @@ TEST_F(SqlStoreTest, AFifoInPlaceOfADatabaseIsSetAside) {
     struct stat st {};
     ASSERT_EQ(::lstat((DbPath(1) + ".damaged-1").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// What stands beside a database where SQLite keeps its side files held its
+// first read for ever (a FIFO). In a writable one's place it is set aside,
+// and the database, which lost what it held, is made anew; beside the core
+// database, which is never written, it is left and the database not read.
+TEST_F(SqlStoreTest, ASideFileThatIsNoRegularFileGetsTheDatabasesRule) {
+    const TestGroup kept = MakeGroup(1, 1);
+    const TestGroup fresh = MakeGroup(2, 1);
+    const auto index = MakeIndex({kept});
+    int n = 0;
+    for (const char* suffix : SqliteSideFileSuffixes) {
+        for (const test::NonFile kind : test::NonFiles) {
+            for (const bool core : {false, true}) {
+                SCOPED_TRACE(std::string(test::NonFileName(kind)) + " at " + suffix +
+                             (core ? ", core" : ""));
+                const std::string folder = m_dir / std::to_string(++n);
+                {
+                    auto store = MakeStore(true, folder);
+                    QueueWrites(*store, {kept});
+                    Drain(*store);
+                }
+                const std::string coreDb = folder + "/core-dorn-1.qcache";
+                if (core) {
+                    ASSERT_EQ(std::rename(DbPath(1, folder).c_str(), coreDb.c_str()), 0);
+                }
+                const std::string database = core ? coreDb : DbPath(1, folder);
+                const Bytes before = ReadFileBytes(database);
+                const std::string side = database + suffix;
+                test::PlacedNonFile placed(kind, side);
+                ASSERT_TRUE(placed.Made());
+
+                auto store = MakeStore(true, folder);
+                RecordingListener listener;
+                EXPECT_TRUE(placed.EndsWithoutWaiting([&] {
+                    if (core) {
+                        Read(*store, *index, 1, kept.id);
+                    } else {
+                        QueueWrites(*store, {fresh});
+                    }
+                    Drain(*store);
+                }));
+                store->takeResults(listener);
+                if (core) {
+                    EXPECT_TRUE(listener.found.empty());
+                    EXPECT_EQ(ReadFileBytes(database), before);
+                    EXPECT_TRUE(fs::exists(fs::symlink_status(side)));
+                } else {
+                    EXPECT_EQ(store->groupState(1, fresh.id), DornSqlCache::Stored);
+                    EXPECT_TRUE(fs::exists(fs::symlink_status(side + ".damaged-1")));
+                }
+                store.reset();
+                EXPECT_FALSE(fs::exists(fs::symlink_status(side + ".target")));
+                if (!core) {
+                    SideConnection made(database);
+                    EXPECT_EQ(made.Integer("SELECT count(*) FROM cache"), 1);
+                    EXPECT_EQ(made.Integer("SELECT KEY FROM cache"), fresh.id);
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {

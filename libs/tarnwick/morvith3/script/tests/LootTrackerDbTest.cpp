@@ -5,16 +5,21 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/NonFile.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::tarnwick {
 namespace {
 
+namespace fs = std::filesystem;
 using Entry = std::tuple<std::string, std::int32_t, std::int32_t>;
 
 Entry EntryOf(const LootTrackerDb::LootEntry& entry) {
@@ -126,6 +131,45 @@ TEST_F(LootTrackerDbTest, ALockedFileAnswersTheDefaults) {
     // Nothing the locked calls did reached the file.
     EXPECT_EQ(open.getSourceCount("Imp"), 1);
     EXPECT_EQ(EntryOf(open.getLootEntry(1, 1)), Entry("Imp", 1, 1));
+}
+
+// SQLite's side files of a kept tracker, standing there as no regular file:
+// the open does not wait on them (SQLite would wait for ever reading a FIFO
+// journal) and names them; the tracker, its side files with it, is kept
+// aside as a damaged one, and tracking goes on in a new file.
+TEST_F(LootTrackerDbTest, ASideFileThatIsNoRegularFileCountsAsDamage) {
+    for (const char* suffix : SqliteSideFileSuffixes) {
+        for (const test::NonFile kind : test::NonFiles) {
+            SCOPED_TRACE(std::string(test::NonFileName(kind)) + " at " + suffix);
+            const test::TempDir folder;
+            const std::string path = folder / LootTrackerDb::FileName;
+            {
+                LootTrackerDb seed;
+                ASSERT_TRUE(seed.open(path));
+                seed.runNameStatement(LootTrackerDb::NameStatement::AddSource, "Imp");
+            }
+            const std::string side = path + suffix;
+            test::PlacedNonFile placed(kind, side);
+            ASSERT_TRUE(placed.Made());
+            const auto log = test::CapturedLog::Attach();
+            LootTrackerDb db;
+            bool opened = false;
+            EXPECT_TRUE(placed.EndsWithoutWaiting([&] { opened = db.open(path); }));
+            test::CapturedLog::Detach(log);
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(db.getSourceId("Imp"), 0);
+            db.runNameStatement(LootTrackerDb::NameStatement::AddSource, "Ash");
+            EXPECT_GT(db.getSourceId("Ash"), 0);
+            EXPECT_EQ(log->Count(side + " is not a regular file"), 1u)
+                << testing::PrintToString(log->lines);
+            EXPECT_EQ(log->Count(path + " is damaged: kept as " + path + ".damaged-1"), 1u)
+                << testing::PrintToString(log->lines);
+            const std::string kept = path + ".damaged-1";
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept)));
+            EXPECT_TRUE(fs::exists(fs::symlink_status(kept + suffix)));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(side + ".target")));
+        }
+    }
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 // starts here: every query comes while the refresh time lies ahead.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "PriceDatabaseTestSupport.h"
+#include "tarnwick/morvith3/cache/SqliteSetup.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/NonFile.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -167,6 +171,36 @@ TEST(PriceDatabaseOpen, ALockedOrDamagedFileLeavesTheTableUnavailable) {
     }
     // Without an address there is no table at all.
     EXPECT_EQ(locked.open(""), nullptr);
+}
+
+// SQLite's side files of a kept table, standing there as no regular file: the
+// open refuses them without waiting (SQLite would wait for ever reading a
+// FIFO journal) and names them, and the file is left as it was; the client
+// keeps its table in memory instead.
+TEST(PriceDatabaseOpen, ASideFileThatIsNoRegularFileLeavesTheFileUnopened) {
+    for (const char* suffix : SqliteSideFileSuffixes) {
+        for (const test::NonFile kind : test::NonFiles) {
+            SCOPED_TRACE(std::string(test::NonFileName(kind)) + " at " + suffix);
+            test::PriceFile file;
+            ASSERT_TRUE(file.write(1, file.now - 60, {{4, 520}}));
+            const std::string side = file.path() + suffix;
+            test::PlacedNonFile placed(kind, side);
+            ASSERT_TRUE(placed.Made());
+            const auto log = test::CapturedLog::Attach();
+            std::unique_ptr<PriceDatabase> db;
+            EXPECT_TRUE(placed.EndsWithoutWaiting([&] { db = file.open(Address); }));
+            test::CapturedLog::Detach(log);
+            ASSERT_NE(db, nullptr);
+            EXPECT_FALSE(db->isOpen());
+            EXPECT_EQ(log->Count(side + " is not a regular file"), 1u)
+                << testing::PrintToString(log->lines);
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
+            // With the side file gone, the prices read as they were kept.
+            db.reset();
+            std::filesystem::remove(side);
+            EXPECT_EQ(file.rows(PriceRows), (Prices{{4, 520}}));
+        }
+    }
 }
 
 }  // namespace
