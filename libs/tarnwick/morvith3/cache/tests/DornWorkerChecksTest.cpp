@@ -35,7 +35,7 @@ std::int32_t CrcOf(std::span<const std::uint8_t> bytes) {
     return static_cast<std::int32_t>(Crc32(bytes.data(), bytes.size()));
 }
 
-std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
+std::vector<std::uint8_t> ByteValues(std::initializer_list<int> values) {
     std::vector<std::uint8_t> out;
     for (int value : values) out.push_back(static_cast<std::uint8_t>(value));
     return out;
@@ -174,7 +174,7 @@ TEST(DornWorkerChecksTest, MultiFileGroupIsLaidOutByFile) {
     const std::vector<std::uint8_t> decoded = test::LayoutGroup({{file0a, file1a}, {file0b, file1b}});
     const std::vector<std::uint8_t> container = BuildContainer(Compression::Bzip2, decoded);
     const std::vector<std::uint8_t> expected =
-        Bytes({1, 0, 0, 0, 13, 0, 0, 0, 18, 0, 0, 0, 22, 1, 2, 3, 5, 6, 4, 7, 8, 9});
+        ByteValues({1, 0, 0, 0, 13, 0, 0, 0, 18, 0, 0, 0, 22, 1, 2, 3, 5, 6, 4, 7, 8, 9});
     struct Case {
         const char* name;
         bool urgent;
@@ -217,7 +217,7 @@ void AddPng(std::vector<std::uint8_t>& out, std::uint32_t w, std::uint32_t h, st
 }
 
 TEST(DornWorkerChecksTest, ImagePackingStopsAtTheFirstMismatch) {
-    const std::vector<std::uint8_t> header = Bytes({2, 0, 0, 0, 4, 0, 0, 0, 2});
+    const std::vector<std::uint8_t> header = ByteValues({2, 0, 0, 0, 4, 0, 0, 0, 2});
     std::vector<std::uint8_t> first = header;
     const std::vector<std::uint8_t> l0 = Pixels(4, 2, 11), l1 = Pixels(2, 1, 12);
     first.insert(first.end(), l0.begin(), l0.end());
@@ -312,9 +312,9 @@ TEST(DornWorkerChecksTest, JobsThatCannotBeServedAreAnsweredOrDropped) {
     EXPECT_EQ(group.archive, 6);
     EXPECT_EQ(group.group, 300);
     EXPECT_EQ(group.status, 6);
-    EXPECT_EQ(replies[1].bytes, Bytes({20, 9, 3}));
-    EXPECT_EQ(replies[2].bytes, Bytes({10, 0, 0}));
-    EXPECT_EQ(replies[3].bytes, Bytes({40, 0, 0}));
+    EXPECT_EQ(replies[1].bytes, ByteValues({20, 9, 3}));
+    EXPECT_EQ(replies[2].bytes, ByteValues({10, 0, 0}));
+    EXPECT_EQ(replies[3].bytes, ByteValues({40, 0, 0}));
 }
 
 }  // namespace
