@@ -175,9 +175,10 @@ std::int32_t DornNetClient::awaitResponse() {
                 if (now >= until) {
                     LogManager::Instance().Log(
                         0, 3, __FILE__, __LINE__,
-                        "cache download: %zu requests open and nothing received for %u ms; "
+                        "cache download: no answer for %u ms to %zu open request%s; "
                         "connecting again",
-                        m_open.size(), m_settings.stalledResponseMilliseconds);
+                        m_settings.stalledResponseMilliseconds, m_open.size(),
+                        m_open.size() == 1 ? "" : "s");
                     return Unanswered;
                 }
             }

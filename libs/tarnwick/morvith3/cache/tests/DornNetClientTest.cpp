@@ -224,7 +224,7 @@ TEST(DornNetClient, AServerThatHangsIsLeftAndAskedAgain) {
         // Nothing started: the open requests go out again as they are.
         {"silent after the handshake", silent, {DornRequest::Ok},
          {DornRequest::Ok, DornNetClient::Unanswered, DornRequest::Ok}, 2, 2,
-         "requests open and nothing received for 500 ms"},
+         "no answer for 500 ms to 2 open requests"},
         // The dripping response is handed back; the other goes out again.
         {"one byte every 20 ms", drip, {DornRequest::ResponseBroken, DornRequest::Ok},
          {DornRequest::Ok, DornNetClient::ResponseOverdue, DornRequest::Ok}, 2, 2,
