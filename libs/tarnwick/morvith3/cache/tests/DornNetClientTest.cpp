@@ -137,6 +137,10 @@ TEST(DornNetClient, InterleavedResponsesAreTakenUpAgainAndComplete) {
     }
 }
 
+// Each fault of the server, and what the client makes of it; the next
+// connection behaves. Before the limits on owed answers, a server silent
+// after the handshake held the client for ever, and so did a drip faster
+// than the silence limit.
 TEST(DornNetClient, ConnectionFaults) {
     struct Case {
         const char* name;
@@ -146,6 +150,7 @@ TEST(DornNetClient, ConnectionFaults) {
         std::vector<std::int32_t> events;
         std::size_t connections;
         std::size_t requestsOfGroup2;  // (1, 2) sent again after a reconnect
+        const char* logged = nullptr;  // part of the line that says why the connection ended
     };
     test::DornServerFaults closeMidBody;
     closeMidBody.closeAfterBytes = 8 + 504 + 200;  // inside the first response's body
@@ -160,6 +165,14 @@ TEST(DornNetClient, ConnectionFaults) {
     test::DornServerFaults shortThenSilent;
     shortThenSilent.shortThenSilentResponses = 1;
     shortThenSilent.firstAnswerAfterRequests = 2;
+    test::DornServerFaults silentHandshake;
+    silentHandshake.silentHandshakes = 1;
+    test::DornServerFaults silent;
+    silent.silentConnections = 1;
+    test::DornServerFaults drip;
+    drip.dripConnections = 1;
+    drip.dripMilliseconds = 20;         // well inside the silence limit
+    drip.firstAnswerAfterRequests = 2;  // both asked before the drip begins
     const Case cases[] = {
         {"a close in mid-body", closeMidBody, {DornRequest::ResponseBroken, DornRequest::Ok},
          {DornRequest::Ok, DornRequest::IoFailure, DornRequest::Ok}, 2, 2},
@@ -171,53 +184,7 @@ TEST(DornNetClient, ConnectionFaults) {
         // Before, the client waited for the missing bytes for ever.
         {"a response cut short, then silence: the stall limit, then a reconnect",
          shortThenSilent, {DornRequest::ResponseBroken, DornRequest::Ok},
-         {DornRequest::Ok, EAGAIN, DornRequest::Ok}, 2, 2},
-    };
-    const auto first = FramedContainer(0, 3000, 11);
-    const auto second = FramedContainer(0, 700, 12);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto server = StartDornServer();
-        ASSERT_NE(server, nullptr);
-        server->AddGroup(1, 1, first);
-        server->AddGroup(1, 2, second);
-        server->SetFaults(c.faults);
-        DornNetHarness harness({server->HostAndPort()});
-        harness.request(1, 1, &first);
-        harness.request(1, 2, &second, ArchiveProvider::Background);
-        ASSERT_TRUE(harness.finish());
-        EXPECT_EQ(Folded(harness.outcome(1, 1).statuses), c.statuses);
-        EXPECT_EQ(harness.outcome(1, 1).data, first);
-        EXPECT_EQ(harness.outcome(1, 2).data, second);
-        EXPECT_EQ(harness.events(), c.events);
-        EXPECT_EQ(server->ConnectionCount(), c.connections);
-        EXPECT_EQ(RequestsFor(*server, 1, 2), c.requestsOfGroup2);
-    }
-}
-
-// A server that hangs: the client leaves it at the limits, logs, connects
-// again and gets its answers from the next connection, which behaves.
-// Before, a silent server held the client for ever, and a drip faster than
-// the silence limit was never given up.
-TEST(DornNetClient, AServerThatHangsIsLeftAndAskedAgain) {
-    struct Case {
-        const char* name;
-        test::DornServerFaults faults;
-        std::vector<std::int32_t> statuses;  // of group (1, 1); (1, 2) is also asked
-        std::vector<std::int32_t> events;
-        std::size_t handshakes;
-        std::size_t requestsOfGroup2;
-        const char* logged;  // part of the line that says why the connection ended
-    };
-    test::DornServerFaults silentHandshake;
-    silentHandshake.silentHandshakes = 1;
-    test::DornServerFaults silent;
-    silent.silentConnections = 1;
-    test::DornServerFaults drip;
-    drip.dripConnections = 1;
-    drip.dripMilliseconds = 20;       // well inside the silence limit
-    drip.firstAnswerAfterRequests = 2;  // both asked before the drip begins
-    const Case cases[] = {
+         {DornRequest::Ok, EAGAIN, DornRequest::Ok}, 2, 2, "stopped at"},
         // The handshake's answer was bounded already: the host is passed over.
         {"no answer to the handshake", silentHandshake, {DornRequest::Ok}, {DornRequest::Ok}, 2, 1,
          "failed (code 0, error 11)"},
@@ -254,13 +221,15 @@ TEST(DornNetClient, AServerThatHangsIsLeftAndAskedAgain) {
             ADD_FAILURE() << "still waiting";  // the next case runs all the same
             continue;
         }
-        EXPECT_EQ(log->Count(c.logged), 1u);
         EXPECT_EQ(Folded(harness.outcome(1, 1).statuses), c.statuses);
         EXPECT_EQ(harness.outcome(1, 1).data, first);
         EXPECT_EQ(harness.outcome(1, 2).data, second);
         EXPECT_EQ(events, c.events);
-        EXPECT_EQ(server->Handshakes().size(), c.handshakes);
+        EXPECT_EQ(server->ConnectionCount(), c.connections);
         EXPECT_EQ(RequestsFor(*server, 1, 2), c.requestsOfGroup2);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log->Count(c.logged), 1u);
+        }
     }
 }
 
