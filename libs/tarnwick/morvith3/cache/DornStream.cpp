@@ -90,6 +90,7 @@ void DornStream::attach(std::shared_ptr<TcpStream> socket) {
     m_socket = std::move(socket);
     m_lastData = nowMilliseconds();
     m_owedCount = 0;
+    m_overdueCheckAt = 0;
     m_sliceHeaderCount = 0;
     m_containerHeaderCount = 0;
     m_sliceCount = 0;
@@ -139,20 +140,27 @@ bool DornStream::stalled(std::int64_t now) const {
     return true;
 }
 
-bool DornStream::overdue(std::int64_t now) const {
-    if (m_deadlineMilliseconds == 0 || m_owedCount == 0) return false;
+bool DornStream::overdue(std::int64_t now) {
+    if (m_deadlineMilliseconds == 0 || m_owedCount == 0 || now <= m_overdueCheckAt) return false;
+    // No response can pass its deadline before the earliest one begun does,
+    // nor one begun later before a deadline's time from now: the lists are
+    // walked again only then, not on every pump.
+    std::int64_t earliest = now;
     for (const List* list : {&m_urgentList, &m_prefetchList}) {
         for (const DornStreamRequest& request : *list) {
-            if (request.m_startedAt < 0 || now - request.m_startedAt <= m_deadlineMilliseconds)
-                continue;
-            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                       "cache worker: group %d of archive %d still coming %lld ms "
-                                       "after its first slice; connecting again",
-                                       request.m_group, request.m_archive,
-                                       static_cast<long long>(m_deadlineMilliseconds));
-            return true;
+            if (request.m_startedAt < 0) continue;
+            if (now - request.m_startedAt > m_deadlineMilliseconds) {
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "cache worker: group %d of archive %d still coming "
+                                           "%lld ms after its first slice; connecting again",
+                                           request.m_group, request.m_archive,
+                                           static_cast<long long>(m_deadlineMilliseconds));
+                return true;
+            }
+            earliest = std::min(earliest, request.m_startedAt);
         }
     }
+    m_overdueCheckAt = earliest + m_deadlineMilliseconds;
     return false;
 }
 

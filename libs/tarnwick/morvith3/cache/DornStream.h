@@ -114,7 +114,7 @@ private:
     // True (after a log line) when the server owes answers and is past a
     // bound.
     bool stalled(std::int64_t now) const;
-    bool overdue(std::int64_t now) const;
+    bool overdue(std::int64_t now);
 
     const Clock& m_clock;
     const std::uint32_t m_maxResponseBytes;
@@ -128,6 +128,7 @@ private:
     // have not completed, and when the first of them went out after none was.
     std::size_t m_owedCount = 0;
     std::int64_t m_owedSince = 0;
+    std::int64_t m_overdueCheckAt = 0;  // ms: no deadline can pass before then
     std::uint8_t m_sliceHeader[5] = {};
     std::uint32_t m_sliceHeaderCount = 0;
     std::uint8_t m_containerHeader[5] = {};
