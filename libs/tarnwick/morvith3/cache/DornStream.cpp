@@ -129,9 +129,11 @@ void DornStream::failConnection() {
     detach();
 }
 
-bool DornStream::stalled(std::int64_t now) const {
+bool DornStream::stalled(std::int64_t now) {
     if (m_stallMilliseconds == 0 || m_owedCount == 0) return false;
     if (now - std::max(m_lastData, m_owedSince) <= m_stallMilliseconds) return false;
+    // The task may have been busy with a job: what waits unread is no silence.
+    if (m_socket->available() > 0) return false;
     LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                "cache worker: no data for %lld ms while %zu request%s wait; "
                                "connecting again",

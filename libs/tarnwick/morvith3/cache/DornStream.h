@@ -113,7 +113,7 @@ private:
     void failConnection();
     // True (after a log line) when the server owes answers and is past a
     // bound.
-    bool stalled(std::int64_t now) const;
+    bool stalled(std::int64_t now);
     bool overdue(std::int64_t now);
 
     const Clock& m_clock;

@@ -235,8 +235,10 @@ void DornWorkerTask::stepConnection() {
         m_handshakeWaitSince = nowMilliseconds();
         return;
     case 1: {
-        if (handshakeStalled()) return;
-        if (m_socket->available() == 0) return;
+        if (m_socket->available() == 0) {
+            static_cast<void>(handshakeStalled());
+            return;
+        }
         std::uint8_t status = 0;
         if (m_socket->read(&status, 1) != 1) return;
         if (status != 0) {
@@ -252,9 +254,11 @@ void DornWorkerTask::stepConnection() {
         return;
     }
     case 2: {
-        if (handshakeStalled()) return;
         const std::uint64_t skipBytes = std::uint64_t{m_skipWords} * 4;
-        if (m_socket->available() < skipBytes) return;
+        if (m_socket->available() < skipBytes) {
+            static_cast<void>(handshakeStalled());
+            return;
+        }
         // The words are not used; they pass through the work buffer a
         // buffer's worth at a time.
         for (std::uint64_t left = skipBytes; left > 0;) {

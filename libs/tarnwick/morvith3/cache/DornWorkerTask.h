@@ -129,8 +129,8 @@ private:
     // A connect that failed or a handshake left unanswered: the next
     // attempt goes to the other host.
     void failAttempt();
-    // Past the silence limit in the handshake (no status, no words): the
-    // attempt has failed.
+    // Past the silence limit in the handshake (no status, no words), with
+    // nothing come: the attempt has failed.
     bool handshakeStalled();
     void stepConnection();
     void requestMasterIndex();

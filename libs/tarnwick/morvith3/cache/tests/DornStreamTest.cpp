@@ -225,6 +225,24 @@ TEST_F(DornStreamTest, SilenceWhileRequestsWaitEndsTheConnection) {
     }
 }
 
+// An answer that came while the task was busy elsewhere is no silence.
+TEST_F(DornStreamTest, AnAnswerWaitingUnreadIsNoSilence) {
+    m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(30)));
+    DornStream stream(m_clock);
+    stream.attach(Connect());
+    ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
+    EXPECT_TRUE(stream.pump());  // sent
+    // The status byte, the slice header, the container and the version.
+    const std::uint64_t answered = 1 + 5 + 35 + 2;
+    for (int i = 0; i < 10000 && m_server->BytesSent() < answered; ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(m_server->BytesSent(), answered);
+    m_clock.AdvanceMilliseconds(6000);
+    EXPECT_TRUE(stream.pump());
+    EXPECT_EQ(m_completed.size(), 1u);
+}
+
 // A response that keeps coming, a byte at a time, is given up at its
 // deadline from its first slice; the next connection answers it whole.
 TEST_F(DornStreamTest, ADrippingResponseEndsAtItsDeadline) {
