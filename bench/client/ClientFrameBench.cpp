@@ -9,7 +9,9 @@
 // logic, the software rasteriser's, audio, network) per presented frame
 // over a few seconds at the pace the program keeps by itself (FpsLimit 0:
 // the display's refresh). The local world runs in a child process, so its
-// servers are not counted; the X server is not counted either.
+// servers are not counted; the X server is not counted either. Each
+// repetition of a row is a run of its own: the program in a new process,
+// started, measured and ended again.
 //
 // Counters: fps, cores (CPU seconds per second), and on the client's rows
 // x_bare (its CPU time per frame / the bare frame's); main, logic and
@@ -22,19 +24,23 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../ProcessCpu.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
 #include "localworld/LocalWorld.h"
@@ -42,9 +48,11 @@
 #include "platform/graphics/DisplayPacer.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/os/OsClock.h"
+#include "platform/os/OsSignals.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
+#include "testsupport/ForkedProcess.h"
 #include "testsupport/TempDir.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/deployment/DeploymentStart.h"
@@ -62,13 +70,13 @@ constexpr auto SettleTime = 3s;
 constexpr auto WorldSettleTime = 10s;
 constexpr auto WorldMeasureTime = 20s;
 constexpr auto Patience = 120s;
+// A run's process that has not sent its figures by then is ended: twice
+// the waits above, with the measuring windows.
+constexpr unsigned RunDeadlineSeconds = 600;
+// The longest error text a run's process sends back.
+constexpr std::int32_t MaxErrorBytes = 512;
 
-std::uint64_t ProcessCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(now.tv_nsec);
-}
+using mrth::bench::ProcessCpuNanoseconds;
 
 struct Figures {
     bool measured = false;
@@ -252,11 +260,11 @@ Figures MeasureProgram(mrth::VethraClient& app, std::chrono::seconds settle,
     std::this_thread::sleep_for(settle);
     const std::int32_t frames0 = FramesDrawn(app);
     const auto threads0 = ThreadCpuNs();
-    const std::uint64_t cpu0 = ProcessCpuNs();
+    const std::uint64_t cpu0 = ProcessCpuNanoseconds();
     const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
     std::this_thread::sleep_for(measure);
     const std::int32_t frames1 = FramesDrawn(app);
-    const std::uint64_t cpu1 = ProcessCpuNs();
+    const std::uint64_t cpu1 = ProcessCpuNanoseconds();
     const std::uint64_t wall1 = mrth::os::MonotonicNanoseconds();
     const auto threads1 = ThreadCpuNs();
     Figures figures;
@@ -323,7 +331,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
             static_cast<std::uint64_t>(std::chrono::nanoseconds(SettleTime).count()) / 3;
         while (mrth::os::MonotonicNanoseconds() < settleUntil) frame(reference);
         const auto threads0 = ThreadCpuNs();
-        const std::uint64_t cpu0 = ProcessCpuNs();
+        const std::uint64_t cpu0 = ProcessCpuNanoseconds();
         const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
         const std::uint64_t until =
             wall0 + static_cast<std::uint64_t>(std::chrono::nanoseconds(MeasureTime).count());
@@ -332,7 +340,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
             frame(reference);
             ++frames;
         }
-        const std::uint64_t cpu1 = ProcessCpuNs();
+        const std::uint64_t cpu1 = ProcessCpuNanoseconds();
         const double wallSeconds =
             static_cast<double>(mrth::os::MonotonicNanoseconds() - wall0) / 1e9;
         SplitByThread(threads0, ThreadCpuNs(), wallSeconds, figures);
@@ -399,16 +407,88 @@ Run RunOnce() {
     return run;
 }
 
-// The program runs once (a second application in one process is not
-// supported); the three rows report its figures.
-const Run& TheRun() {
-    static const Run run = RunOnce();
+// A run's figures go back to the benchmark's process as 32-bit words.
+using Channel = mrth::test::ForkedProcess::Channel;
+
+void SendDouble(Channel& channel, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    channel.Send(static_cast<std::int32_t>(bits >> 32));
+    channel.Send(static_cast<std::int32_t>(bits & 0xFFFFFFFFu));
+}
+
+bool ReceiveDouble(mrth::test::ForkedProcess& process, double& value) {
+    std::int32_t high = 0;
+    std::int32_t low = 0;
+    if (!process.Receive(high) || !process.Receive(low)) return false;
+    value = std::bit_cast<double>(std::uint64_t{static_cast<std::uint32_t>(high)} << 32 |
+                                  static_cast<std::uint32_t>(low));
+    return true;
+}
+
+void SendRun(Channel& channel, const Run& run) {
+    for (const Figures* figures : {&run.bare, &run.bareCanvas, &run.title, &run.world}) {
+        channel.Send(figures->measured ? 1 : 0);
+        for (const double value : {figures->cpuMsPerFrame, figures->fps, figures->cores,
+                                   figures->mainCores, figures->logicCores, figures->rasterCores})
+            SendDouble(channel, value);
+    }
+    const auto bytes = static_cast<std::int32_t>(
+        std::min(run.error.size(), static_cast<std::size_t>(MaxErrorBytes)));
+    channel.Send(bytes);
+    for (std::int32_t i = 0; i < bytes; ++i)
+        channel.Send(static_cast<unsigned char>(run.error[static_cast<std::size_t>(i)]));
+}
+
+bool ReceiveRun(mrth::test::ForkedProcess& process, Run& run) {
+    for (Figures* figures : {&run.bare, &run.bareCanvas, &run.title, &run.world}) {
+        std::int32_t measured = 0;
+        if (!process.Receive(measured)) return false;
+        figures->measured = measured != 0;
+        for (double* value : {&figures->cpuMsPerFrame, &figures->fps, &figures->cores,
+                              &figures->mainCores, &figures->logicCores, &figures->rasterCores}) {
+            if (!ReceiveDouble(process, *value)) return false;
+        }
+    }
+    std::int32_t bytes = 0;
+    if (!process.Receive(bytes) || bytes < 0 || bytes > MaxErrorBytes) return false;
+    run.error.clear();
+    for (std::int32_t i = 0; i < bytes; ++i) {
+        std::int32_t byte = 0;
+        if (!process.Receive(byte)) return false;
+        run.error.push_back(static_cast<char>(byte));
+    }
+    return true;
+}
+
+// One run in a process of its own, forked from this one, which starts no
+// thread (a second application in one process is not supported).
+Run RunInItsOwnProcess() {
+    std::fflush(nullptr);  // else the child's output would repeat what is buffered
+    mrth::test::ForkedProcess process([](Channel& channel) {
+        mrth::os::ArmProcessAlarm(RunDeadlineSeconds);
+        SendRun(channel, RunOnce());
+        return 0;
+    });
+    Run run;
+    if (!process.Started() || !ReceiveRun(process, run)) {
+        run = Run{};
+        run.error = "the run's process ended without its figures";
+    }
+    (void)process.Wait();
     return run;
 }
 
-void Report(benchmark::State& state, const Figures& figures, const Figures* bare,
+// The k-th repetition of every row (one call of it, one iteration) reports
+// run k, made when first asked for: each repetition is a measurement of its
+// own, and a row's ratios to the bare frames compare figures of one run.
+const Run& RunNumber(std::size_t k) {
+    static std::vector<std::unique_ptr<const Run>> runs;
+    while (runs.size() <= k) runs.push_back(std::make_unique<const Run>(RunInItsOwnProcess()));
+    return *runs[k];
+}
+
+void Report(benchmark::State& state, const Run& run, const Figures& figures, const Figures* bare,
             const Figures* bareCanvas) {
-    const Run& run = TheRun();
     for (auto _ : state) state.SetIterationTime(figures.cpuMsPerFrame / 1e3);
     if (!figures.measured) {
         state.SkipWithError(run.error.empty() ? "not measured" : run.error.c_str());
@@ -428,19 +508,27 @@ void Report(benchmark::State& state, const Figures& figures, const Figures* bare
 }
 
 void BM_BareClearAndPresent(benchmark::State& state) {
-    Report(state, TheRun().bare, nullptr, nullptr);
+    static std::size_t repetitions = 0;
+    const Run& run = RunNumber(repetitions++);
+    Report(state, run, run.bare, nullptr, nullptr);
 }
 
 void BM_BareCanvasAndPresent(benchmark::State& state) {
-    Report(state, TheRun().bareCanvas, &TheRun().bare, nullptr);
+    static std::size_t repetitions = 0;
+    const Run& run = RunNumber(repetitions++);
+    Report(state, run, run.bareCanvas, &run.bare, nullptr);
 }
 
 void BM_ClientFrameTitle(benchmark::State& state) {
-    Report(state, TheRun().title, &TheRun().bare, &TheRun().bareCanvas);
+    static std::size_t repetitions = 0;
+    const Run& run = RunNumber(repetitions++);
+    Report(state, run, run.title, &run.bare, &run.bareCanvas);
 }
 
 void BM_ClientFrameWorld(benchmark::State& state) {
-    Report(state, TheRun().world, &TheRun().bare, &TheRun().bareCanvas);
+    static std::size_t repetitions = 0;
+    const Run& run = RunNumber(repetitions++);
+    Report(state, run, run.world, &run.bare, &run.bareCanvas);
 }
 
 BENCHMARK(BM_BareClearAndPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -453,8 +541,6 @@ BENCHMARK(BM_ClientFrameWorld)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Before any thread: the local world is forked off from here.
-    (void)TheRun();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

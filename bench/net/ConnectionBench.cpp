@@ -241,17 +241,18 @@ void BM_IncomingQueueDrain100(benchmark::State& state) {
 }
 BENCHMARK(BM_IncomingQueueDrain100);
 
-// The reference: a push under the mutex each, and the consumer taking the
-// whole deque under it once.
+// The reference: each receive's batch pushed under the mutex once, as the
+// queue pushes it, and the consumer taking the whole deque under it once.
 void BM_MutexDequeHandOff100(benchmark::State& state) {
     const auto nodes = Nodes();
     std::mutex mutex;
     std::deque<QueueNode*> shared;
     std::deque<QueueNode*> taken;
     for (auto _ : state) {
-        for (const auto& node : nodes) {
+        for (std::size_t first = 0; first < nodes.size(); first += PacketsPerReceive) {
             const std::lock_guard lock(mutex);
-            shared.push_back(node.get());
+            for (std::size_t i = first; i < first + PacketsPerReceive; ++i)
+                shared.push_back(nodes[i].get());
         }
         {
             const std::lock_guard lock(mutex);

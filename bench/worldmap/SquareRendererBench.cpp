@@ -1,7 +1,8 @@
 // The square renderer's costs on the builder-made area
 // (worldmapinfo/WorldMapFixture.h), beside references in the same run:
 //   BM_PaintSquare/N: the village square's image painted from its decoded
-//   tiles at N = 1, 2, 4, 8 pixels a tile, and BM_PrepareSquare/N the same
+//   tiles at N = 1, 2, 4, 8 pixels a tile (at 1 from its tile file's bytes:
+//   see PlanSize), and BM_PrepareSquare/N the same
 //   from nothing (its tile file decoded, its ground texture read, the
 //   image painted and cached), beside BM_PlainSquareImage/N, the same
 //   image by plain loops, and BM_MemsetSquare/N, a memset of an image of
@@ -62,6 +63,24 @@ void CountPaintedPixels(benchmark::State& state, std::int32_t size) {
         static_cast<double>(state.iterations()) * side * side / 1e6, benchmark::Counter::kIsRate);
 }
 
+// At one pixel a tile the painting replays a plan made as the tile file is
+// decoded. The program decodes the file again for each painting (prepare
+// lets go of the tiles once the image is cached), so at this size both
+// sides decode the file in their timed loops: the plan's making is timed.
+constexpr std::int32_t PlanSize = 1;
+// Type and target square before a tile file's records.
+constexpr std::uint64_t TileFileHeaderBytes = 3;
+
+// The village square's tile file, kept by the archive.
+std::shared_ptr<mrth::tarnwick::Buffer> VillageTileFile(
+    mrth::test::WorldMapRig& rig, const mrth::tarnwick::MapSquareRenderer& village) {
+    const mrth::tarnwick::MapSquareData& data = *village.squareData();
+    std::shared_ptr<mrth::tarnwick::Buffer> file;
+    static_cast<void>(
+        rig.geographyArchive().getFile(file, data.groupId(), data.fileId(), nullptr, true));
+    return file;
+}
+
 // The village square's tiles decoded and its ground texture read, as the
 // painting takes them; the texture is empty when its file did not arrive.
 mrth::tarnwick::SquareTexture LoadVillage(mrth::test::WorldMapRig& rig,
@@ -83,14 +102,24 @@ void BM_PaintSquare(benchmark::State& state) {
     OverlayShapeMasks masks(size);
     masks.get();
     const mrth::tarnwick::SquareTexture texture = LoadVillage(rig, village);
-    if (!village.squareData()->hasTiles() || texture.empty()) {
+    const std::shared_ptr<mrth::tarnwick::Buffer> file = VillageTileFile(rig, village);
+    if (!village.squareData()->hasTiles() || texture.empty() || !file) {
         state.SkipWithError("the village's files did not arrive");
         return;
     }
+    mrth::tarnwick::MapSquareData& tiles = *village.squareData();
+    const bool decodes = size == PlanSize;
+    mrth::ErrorStatus status;
     for (auto _ : state) {
+        if (decodes) {
+            file->setPosition(0);
+            tiles.unpackArea(*file, status);
+        }
         auto image = village.paintImage(size, masks, rig.mapScenes(), texture, nullptr);
         benchmark::DoNotOptimize(image.get());
     }
+    if (status.Failed() || (decodes && tiles.onePixelPlan() == nullptr))
+        state.SkipWithError("the village's tile file did not decode with its plan");
     CountPaintedPixels(state, size);
 }
 BENCHMARK(BM_PaintSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
@@ -130,6 +159,20 @@ void BM_MemsetSquare(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetSquare)->Arg(1)->Arg(2)->Arg(4)->Arg(8);
 
+// The same bytes through the same decoder, without the plan the decoding
+// makes for painting at one pixel a tile.
+class TilesWithoutPlan final : public mrth::tarnwick::MapSquareData {
+public:
+    explicit TilesWithoutPlan(std::int32_t planes) { m_planeCount = planes; }
+
+    bool decode(mrth::tarnwick::Buffer& file) {
+        resetTiles();
+        file.clearOverrun();
+        file.setPosition(TileFileHeaderBytes);
+        return readTiles(file, 0, 0, SquareSide);
+    }
+};
+
 // The same square's whole image by plain loops from its decoded tiles:
 // level 0 tile by tile, each cell pixel by pixel the ground texel (or the
 // background), the overlay's colour, or the two through its shape's mask;
@@ -150,15 +193,11 @@ public:
           m_size(size),
           m_side(PaintBenchSquareTiles * size),
           m_levels(std::min(tiles.planeCount(), mrth::tarnwick::MapSquareData::MaxPlanes)),
-          m_underlays(tiles.underlayPlane()),
           m_colours(65536, background),
           m_image(static_cast<std::size_t>(m_side) * static_cast<std::size_t>(m_side)) {
+        bind();
         for (std::int32_t level = 0; level < m_levels; ++level) {
-            const auto at = static_cast<std::size_t>(level);
-            m_overlays[at] = tiles.overlayPlane(level);
-            m_shapes[at] = tiles.overlayShapePlane(level);
-            m_rotations[at] = tiles.overlayRotationPlane(level);
-            for (const std::uint16_t stored : m_overlays[at]) {
+            for (const std::uint16_t stored : m_overlays[static_cast<std::size_t>(level)]) {
                 if (stored != 0)
                     m_colours[stored] =
                         mrth::tarnwick::floorColourToRgb(stored - 1, background, nullptr);
@@ -177,6 +216,17 @@ public:
     }
 
     std::span<const std::uint32_t> image() const { return m_image; }
+
+    // The tiles' arrays again, after they were decoded anew.
+    void bind() {
+        m_underlays = m_tiles.underlayPlane();
+        for (std::int32_t level = 0; level < m_levels; ++level) {
+            const auto at = static_cast<std::size_t>(level);
+            m_overlays[at] = m_tiles.overlayPlane(level);
+            m_shapes[at] = m_tiles.overlayShapePlane(level);
+            m_rotations[at] = m_tiles.overlayRotationPlane(level);
+        }
+    }
 
     void paint() {
         for (std::int32_t y = 0; y < PaintBenchSquareTiles; ++y) {
@@ -359,8 +409,10 @@ void BM_PlainSquareImage(benchmark::State& state) {
     OverlayShapeMasks masks(size);
     masks.get();
     const mrth::tarnwick::SquareTexture texture = LoadVillage(rig, village);
-    const mrth::tarnwick::MapSquareData& tiles = *village.squareData();
-    if (!tiles.hasTiles() || texture.empty() || tiles.overlayPlane(0).empty()) {
+    const std::shared_ptr<mrth::tarnwick::Buffer> file = VillageTileFile(rig, village);
+    TilesWithoutPlan tiles(village.squareData()->planeCount());
+    if (!village.squareData()->hasTiles() || texture.empty() || !file || !tiles.decode(*file) ||
+        tiles.overlayPlane(0).empty()) {
         state.SkipWithError("the village's files did not arrive");
         return;
     }
@@ -372,11 +424,18 @@ void BM_PlainSquareImage(benchmark::State& state) {
         state.SkipWithError("the plain loops' image differs from the painting's");
         return;
     }
+    const bool decodes = size == PlanSize;
+    bool decoded = true;
     for (auto _ : state) {
+        if (decodes) {
+            decoded = tiles.decode(*file) && decoded;
+            plain.bind();
+        }
         plain.paint();
         benchmark::DoNotOptimize(plain.image().data());
         benchmark::ClobberMemory();
     }
+    if (!decoded) state.SkipWithError("the village's tile file did not decode");
     CountPaintedPixels(state, size);
 }
 BENCHMARK(BM_PlainSquareImage)->Arg(1)->Arg(2)->Arg(4)->Arg(8);

@@ -74,18 +74,16 @@ void ConsoleHistory::Save(std::int32_t count, const FilePath& folder,
     if (folder.IsEmpty() || fileName.empty() || count <= 0) return;
     FileError error;
     if (!folder.IsDirectory() && !folder.CreateDirectories(error)) return;
-    File file;
-    file.SetPath(FilePath::Combine(folder, std::string(fileName).c_str()));
-    if (!file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error))
-        return;
     const std::size_t kept = std::min(static_cast<std::size_t>(count), m_entries.size());
     std::string text;
     for (std::size_t i = m_entries.size() - kept; i < m_entries.size(); ++i) {
         text += m_entries[i];
         text += '\n';
     }
-    // One write: a failure leaves the file short, which the next save mends.
-    (void)file.Write(text.data(), text.size());
+    // Replaced whole: a kill or a full disk during the save keeps the
+    // history saved before.
+    (void)ReplaceUserFile(FilePath::Combine(folder, std::string(fileName).c_str()), text,
+                          LineEnds::AsGiven, error);
 }
 
 }  // namespace mrth

@@ -38,9 +38,10 @@ public:
     // A file that cannot be read changes nothing: one that is missing, not
     // a regular file or larger than MaxFileBytes (the last two logged).
     void Load(const FilePath& folder, std::string_view fileName);
-    // Rewrites the file with the newest count entries, creating the folder
-    // when it is missing. Failures are silent (a FIFO, folder or link to
-    // nothing in its place is logged): the history stays in memory.
+    // Replaces the file whole with the newest count entries (ReplaceUserFile:
+    // a save cut short keeps the previous file), creating the folder when it
+    // is missing. Failures are silent (a FIFO or folder in its place is kept
+    // and logged): the history stays in memory.
     void Save(std::int32_t count, const FilePath& folder, std::string_view fileName) const;
 
 private:

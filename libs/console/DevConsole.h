@@ -48,6 +48,15 @@ struct ConsoleOutputLine {
     std::int32_t height = 12;  // pixels
 };
 
+// What the scripts run by one command (a typed, pasted or game line and
+// everything it includes) have used so far; all their queued lines share it.
+struct ConsoleIncludeBudget {
+    std::int32_t includes = 0;
+    // Each refusal is said once a command, not once a line.
+    bool tooDeepReported = false;
+    bool tooManyReported = false;
+};
+
 struct ConsoleQueueEntry {
     std::string text;  // trimmed of spaces and tabs
     // Empty for typed lines and game code, the script path for script lines,
@@ -57,14 +66,21 @@ struct ConsoleQueueEntry {
     // How many scripts deep the line sits: 0 for typed lines and game code,
     // 1 for a script they include, and so on.
     std::int32_t includeDepth = 0;
+    // Shared by the lines of one command's scripts; null for the command.
+    std::shared_ptr<ConsoleIncludeBudget> includeBudget;
 };
 
 // What console scripts and pastes may put in the queue: a script that
-// includes itself (or a ring of them) stops at the depth, and no script or
-// paste holds more than the queue takes. Past either the script is not
-// included, or the line is dropped, with a message.
+// includes itself (or a ring of them) stops at the depth, one that includes
+// itself several times a line stops at the includes of one command, and no
+// script or paste holds more than the queue takes. Past any of them the
+// script is not included, or the line is dropped, with a message.
 struct ConsoleQueueLimits {
     static constexpr std::int32_t MaxIncludeDepth = 16;
+    // Scripts one command includes in all, at every depth: without it a
+    // script that includes itself twice would run some 2^16 scripts, each
+    // ahead of the lines typed meanwhile.
+    static constexpr std::int32_t MaxIncludesPerCommand = 64;
     static constexpr std::size_t MaxQueuedLines = 65'536;
     // Text and source name of every queued line.
     static constexpr std::uint64_t MaxQueuedBytes = 16 * 1024 * 1024;
@@ -141,10 +157,12 @@ public:
                    std::int32_t lineNumber = NoLineNumber);
     void RunQueuedLine();
     // A console script's lines at the front of the queue, in file order;
-    // depth is the include depth of the line that names it. Refused with a
-    // message naming the script when it would nest deeper than
-    // ConsoleQueueLimits::MaxIncludeDepth or overfill the queue.
-    void IncludeFile(std::string_view path, std::int32_t depth = 0);
+    // depth and budget are those of the line that names it (null: a command
+    // of its own). Refused with a message naming the script when it would
+    // nest deeper than ConsoleQueueLimits::MaxIncludeDepth, pass the
+    // command's MaxIncludesPerCommand or overfill the queue.
+    void IncludeFile(std::string_view path, std::int32_t depth = 0,
+                     std::shared_ptr<ConsoleIncludeBudget> budget = nullptr);
     // Name, remainder and arguments of a line; false when the name is too long.
     bool ParseLine(std::string_view line, std::string& name, std::string& remainder,
                    Arguments& arguments) const;

@@ -2,6 +2,8 @@
 // hold it and the console scripts that "include " puts at its front.
 #include <cerrno>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 #include "console/ConsoleText.h"
 #include "console/DevConsole.h"
@@ -88,7 +90,7 @@ bool DevConsole::QueueLine(std::string_view text, std::string_view source,
         }
         return false;
     }
-    m_queue.push_back({std::string(trimmed), std::string(source), lineNumber, 0});
+    m_queue.push_back({std::string(trimmed), std::string(source), lineNumber, 0, nullptr});
     m_queuedBytes += bytes;
     return true;
 }
@@ -122,7 +124,7 @@ void DevConsole::RunQueuedLine() {
     if (text == PauseWord || text.starts_with(PausePrefix)) {
         Pause(text);
     } else if (text.starts_with(IncludePrefix)) {
-        IncludeFile(text.substr(IncludePrefix.size()), entry.includeDepth);
+        IncludeFile(text.substr(IncludePrefix.size()), entry.includeDepth, entry.includeBudget);
     } else {
         // The line runs in a fresh input line, so that what the user is
         // typing, its cursor and its selection survive.
@@ -134,14 +136,27 @@ void DevConsole::RunQueuedLine() {
     }
 }
 
-void DevConsole::IncludeFile(std::string_view path, std::int32_t depth) {
+void DevConsole::IncludeFile(std::string_view path, std::int32_t depth,
+                             std::shared_ptr<ConsoleIncludeBudget> budget) {
     const FilePath folder = ScriptFolder();
     std::string opened(path);
+    if (!budget) budget = std::make_shared<ConsoleIncludeBudget>();
     if (depth >= ConsoleQueueLimits::MaxIncludeDepth) {
-        Printf(ConsoleLevel::Warning, "%s is not included: scripts nest at most %d deep",
-               opened.c_str(), ConsoleQueueLimits::MaxIncludeDepth);
+        if (!std::exchange(budget->tooDeepReported, true)) {
+            Printf(ConsoleLevel::Warning, "%s is not included: scripts nest at most %d deep",
+                   opened.c_str(), ConsoleQueueLimits::MaxIncludeDepth);
+        }
         return;
     }
+    if (budget->includes >= ConsoleQueueLimits::MaxIncludesPerCommand) {
+        if (!std::exchange(budget->tooManyReported, true)) {
+            Printf(ConsoleLevel::Warning,
+                   "%s is not included: one command includes at most %d scripts", opened.c_str(),
+                   ConsoleQueueLimits::MaxIncludesPerCommand);
+        }
+        return;
+    }
+    ++budget->includes;
     File file;
     FileError error;
     const auto reportError = [&] {
@@ -188,7 +203,7 @@ void DevConsole::IncludeFile(std::string_view path, std::int32_t depth) {
     entries.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         entries.push_back({std::string(TrimConsoleBlanks(lines[i])), opened,
-                           static_cast<std::int32_t>(i + 1), depth + 1});
+                           static_cast<std::int32_t>(i + 1), depth + 1, budget});
     }
     m_queuedBytes += bytes;
     // Before everything queued earlier, the rest of an including script too.

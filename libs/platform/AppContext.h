@@ -5,8 +5,8 @@
 // client's first request and shared from then on.
 //
 // The operations keep the order of the interface the game's code is written
-// against; those that no caller of this program names yet are "reserved" and
-// keep their answers. Logic thread, except the mute flag (any thread).
+// against; those the interface leaves unnamed are "reserved" by their slot
+// and keep their answers. Logic thread, except the mute flag (any thread).
 
 #include <array>
 #include <atomic>

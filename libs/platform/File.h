@@ -64,6 +64,8 @@ public:
     bool Close();
     // Takes an open descriptor (binary) as this file's, closing any open one.
     void Adopt(int fd);
+    // From now on WriteText writes every "\n" as CR LF (FileOpenText).
+    void UseTextMode() { m_textMode = true; }
 
     // The bytes up to the first CR or LF within the next MaxLineBytes; the
     // position moves past the line end (CR LF is one end). Without a line end

@@ -5,8 +5,8 @@
 // the Steam bridge runs, DefaultPlatformServices otherwise.
 //
 // The operations keep the order of the interface the game's code is written
-// against; those that no caller of this program names yet are "reserved" and
-// keep their answers. The scriptOpNNNN operations (and the script values,
+// against; those the interface leaves unnamed are "reserved" by their slot
+// and keep their answers. The scriptOpNNNN operations (and the script values,
 // fields and texts) serve the client script op of that number: constants on
 // both platforms. Logic thread.
 

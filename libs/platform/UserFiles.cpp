@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "core/LogManager.h"
 #include "platform/File.h"
+#include "platform/ReplacementFile.h"
 #include "platform/os/OsFiles.h"
 
 namespace mrth {
@@ -98,20 +100,39 @@ UserFileRead ReadUserFile(const FilePath& path, std::uint64_t maxBytes, std::str
     return UserFileRead::Failed;
 }
 
+bool ReplaceUserFile(const FilePath& path, const std::string& text, LineEnds lineEnds,
+                     FileError& error) {
+    error.Clear();
+    os::FileStatus status;
+    if (os::StatPath(path.CStr(), os::FollowLinks::Yes, status) == 0 && !status.isRegular) {
+        LogRefusedUserFile(path, UserFileRefusal::NotRegular);
+        error.systemCode = FileErrorNotAFile;
+        return false;
+    }
+    const std::unique_ptr<ReplacementFile> replacement = ReplacementFile::Create(path, error);
+    if (!replacement) return false;
+    File& content = replacement->Content();
+    bool whole = true;
+    if (lineEnds == LineEnds::CrLf) {
+        content.UseTextMode();
+        // WriteText stops at a zero byte, as a C text does.
+        whole = content.WriteText(text.c_str()) == std::strlen(text.c_str());
+    } else if (!text.empty()) {
+        whole = content.Write(text.data(), text.size()) == static_cast<std::int64_t>(text.size());
+    }
+    if (!whole) {
+        error.crtError = EIO;
+        return false;
+    }
+    return replacement->Commit(error);
+}
+
 bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath, FilePath& fullPath,
                    const char* text, FileError& error) {
     fullPath = userFilesFolder;
     fullPath.AppendPath(relativePath);
     if (!fullPath.GetParent().CreateDirectories(error)) return false;
-    File file;
-    file.SetPath(fullPath);
-    if (!file.OpenRegularForWriting(
-            FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenText | FileOpenRandomAccess,
-            error))
-        return false;
-    static_cast<void>(file.WriteText(text));
-    static_cast<void>(file.Close());
-    return true;
+    return ReplaceUserFile(fullPath, text != nullptr ? text : "", LineEnds::CrLf, error);
 }
 
 bool WriteProductFile(const FilePath& userFilesFolder, const FilePath& relativePath, const char* text,

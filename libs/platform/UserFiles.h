@@ -51,12 +51,23 @@ FilePath SetAsideUserFile(const FilePath& path);
 // answered ENOENT tells it from a file that is not there).
 bool IsLinkToNothing(const FilePath& path);
 
+// How text reaches a file: byte for byte, or each "\n" as CR LF.
+enum class LineEnds { AsGiven, CrLf };
+
+// Replaces the file at path with text whole (ReplacementFile: written beside
+// it, synced, renamed over it), so that a kill or a full disk leaves the old
+// file or the new one, never a short one. A link there is replaced, never
+// written through; a FIFO, a folder or anything else that is no regular
+// file is kept and refused with one log line (error.systemCode
+// FileErrorNotAFile). False when a step fails; the old file is then whole.
+[[nodiscard]] bool ReplaceUserFile(const FilePath& path, const std::string& text,
+                                   LineEnds lineEnds, FileError& error);
+
 // Writes text to userFilesFolder joined with relativePath, creating every
-// missing folder (0700) and replacing the whole file (0600). Text mode: each
-// "\n" is written as CR LF. fullPath receives the path written. False when the
-// folders cannot be made (error holds why) or the file cannot be opened (or
-// is no regular file: File::OpenRegularForWriting); a short write does not
-// change the result.
+// missing folder (0700) and replacing the whole file (0600, ReplaceUserFile).
+// Text mode: each "\n" is written as CR LF. fullPath receives the path
+// written. False when the folders cannot be made or the file cannot be
+// replaced (error holds why); the old file then stays as it was.
 [[nodiscard]] bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath,
                                  FilePath& fullPath, const char* text, FileError& error);
 

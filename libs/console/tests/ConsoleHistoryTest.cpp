@@ -11,7 +11,9 @@
 
 #include "console/ConsoleHistory.h"
 #include "consoletest/BareConsole.h"
+#include "platform/ReplacementFile.h"
 #include "testsupport/Fifo.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth {
@@ -132,6 +134,49 @@ TEST(ConsoleHistory, TheFileKeepsTheTwentyNewestOldestFirst) {
     EXPECT_FALSE(std::filesystem::exists(temp / "other"));
 }
 
+// The file is replaced whole after each line: a save that is killed before
+// it ends, or that fills the disk, leaves the history saved before, and no
+// half-written file beside it.
+TEST(ConsoleHistory, ASaveCutShortKeepsTheHistorySavedBefore) {
+    test::TempDir temp;
+    const std::string path = temp / "commandhistory.txt";
+    test::BareConsole console;
+    console.historySaveCount = 20;
+    console.SetHistoryFile(FilePath(temp.Path()), "commandhistory.txt");
+    const auto run = [&](const std::string& line) {
+        console.QueueLine(line);
+        console.Update();
+    };
+    run("saved one");
+    run("saved two");
+    const std::string saved = "saved one\nsaved two\n";
+    ASSERT_EQ(ReadAll(path), saved);
+    {
+        SCOPED_TRACE("killed after the write, before the rename");
+        ReplacementFile::SetBeforeRenameHook([] { return false; });
+        run("lost to the kill");
+        ReplacementFile::SetBeforeRenameHook(nullptr);
+        EXPECT_EQ(ReadAll(path), saved);
+    }
+    {
+        SCOPED_TRACE("the disk full after a few bytes");
+        {
+            const test::FileSizeLimit fullDisk(8);
+            ASSERT_TRUE(fullDisk.Set());
+            run("lost to the full disk");
+        }
+        EXPECT_EQ(ReadAll(path), saved);
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+
+    // The lines stayed in memory; the next save that can write keeps them.
+    run("saved three");
+    EXPECT_EQ(ReadAll(path), saved + "lost to the kill\nlost to the full disk\nsaved three\n");
+}
+
 TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
     test::TempDir temp;
     const std::string long1500(1500, 'L');
@@ -146,7 +191,8 @@ TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
 
 // What stands in place of the history file (a FIFO, a folder, a link to
 // nothing, a file past the bound) is neither waited on nor read, and a save
-// writes nothing into it or through it; the history stays in memory.
+// writes nothing into it or through it: a FIFO or folder is kept, the
+// history staying in memory.
 TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
     enum class Thing { Fifo, Folder, LinkToNothing, TooLarge };
     for (const Thing thing : {Thing::Fifo, Thing::Folder, Thing::LinkToNothing, Thing::TooLarge}) {
@@ -186,9 +232,20 @@ TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
         }
         EXPECT_EQ(console.History().Entries(), (Lines{"typed before", "typed after"}));
         EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere.txt"));
-        if (thing == Thing::TooLarge) {
-            // A regular file: the save replaces it with the history.
-            EXPECT_EQ(ReadAll(path), "typed before\ntyped after\n");
+        switch (thing) {
+            case Thing::Fifo:
+                EXPECT_TRUE(std::filesystem::is_fifo(path));
+                break;
+            case Thing::Folder:
+                EXPECT_TRUE(std::filesystem::is_directory(path));
+                break;
+            case Thing::LinkToNothing:
+            case Thing::TooLarge:
+                // The link or the damaged file is replaced, nothing is
+                // written through it.
+                EXPECT_FALSE(std::filesystem::is_symlink(path));
+                EXPECT_EQ(ReadAll(path), "typed before\ntyped after\n");
+                break;
         }
     }
 }

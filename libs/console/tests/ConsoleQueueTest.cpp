@@ -197,6 +197,40 @@ TEST_F(ConsoleQueue, AScriptThatIncludesItselfStopsAtTheDepthLimit) {
               "ping.txt is not included: scripts nest at most 16 deep");
 }
 
+// A script that includes itself twice a line stays within the depth but
+// would run 2^16 scripts ahead of every typed line: one command includes
+// at most MaxIncludesPerCommand, each refusal is said once for it, and a
+// line typed meanwhile runs once the scripts it did include have run.
+TEST_F(ConsoleQueue, OneCommandIncludesAtMostItsShareOfScripts) {
+    write(scripts + "/fan.txt", "run fan\ninclude fan.txt\ninclude fan.txt\n");
+    const auto most = static_cast<std::size_t>(ConsoleQueueLimits::MaxIncludesPerCommand);
+    const std::vector<std::string> refusals = {
+        "fan.txt is not included: scripts nest at most 16 deep",
+        "fan.txt is not included: one command includes at most 64 scripts"};
+    // Each included fan.txt queues its three lines, each line takes a tick.
+    const std::size_t ticksAtMost = 3 * most + 2;
+
+    console.QueueLine("include fan.txt");
+    std::size_t ticks = 0;
+    for (; ticks < 10; ++ticks) console.Update();
+    console.QueueLine("run typed");
+    for (; ticks < 100 * ticksAtMost && std::count(ran.begin(), ran.end(), "typed") == 0; ++ticks)
+        console.Update();
+    EXPECT_LE(ticks, ticksAtMost);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "fan"), static_cast<std::ptrdiff_t>(most));
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(ran.back(), "typed");
+    EXPECT_TRUE(console.Queue().empty());
+    EXPECT_EQ(lines(ConsoleLevel::Warning), refusals);
+
+    // The next command has a budget of its own.
+    ran.clear();
+    console.QueueLine("include fan.txt");
+    runAll();
+    EXPECT_EQ(ran, std::vector<std::string>(most, "fan"));
+    EXPECT_EQ(lines(ConsoleLevel::Warning).size(), 2 * refusals.size());
+}
+
 // Past its lines or bytes the queue takes nothing more: a script that would
 // overfill it is not included (the message names it), and a queued line is
 // dropped with one message until the queue has emptied.

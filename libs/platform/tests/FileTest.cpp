@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/File.h"
 #include "platform/FileLocations.h"
+#include "platform/ReplacementFile.h"
 #include "platform/UserFiles.h"
+#include "testsupport/FileSizeLimit.h"
 #include "testsupport/ForkedProcess.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/FileBytes.h"
@@ -93,6 +97,57 @@ TEST(UserFiles, WriteUserFileCreatesFoldersReplacesContentAndWritesCrLf) {
     WriteFileText(temp / "blocker", "");
     EXPECT_FALSE(writeUserFile(FilePath(temp / "blocker"), FilePath("a/b.txt"), full, "x", error));
     EXPECT_NE(error.systemCode, 0);
+}
+
+// The file is replaced whole: a write stopped before its rename, or cut
+// short by a full disk, leaves the old file; a link is replaced, never
+// written through; a FIFO or a folder in its place is kept.
+TEST(UserFiles, WriteUserFileReplacesTheWholeFileOrNothing) {
+    test::TempDir temp;
+    const FilePath userFiles(temp.Path());
+    const std::string path = temp / "notes.txt";
+    FilePath full;
+    FileError error;
+    ASSERT_TRUE(writeUserFile(userFiles, FilePath("notes.txt"), full, "old\n", error));
+    {
+        SCOPED_TRACE("stopped before the rename");
+        ReplacementFile::SetBeforeRenameHook([] { return false; });
+        EXPECT_FALSE(writeUserFile(userFiles, FilePath("notes.txt"), full, "new\n", error));
+        ReplacementFile::SetBeforeRenameHook(nullptr);
+        EXPECT_EQ(ReadFileText(path), "old\r\n");
+    }
+    {
+        SCOPED_TRACE("the disk full after a few bytes");
+        bool written = true;
+        {
+            const test::FileSizeLimit fullDisk(4);
+            ASSERT_TRUE(fullDisk.Set());
+            written = writeUserFile(userFiles, FilePath("notes.txt"), full, "longer text\n", error);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(ReadFileText(path), "old\r\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    SCOPED_TRACE("what stands in its place");
+    WriteFileText(temp / "target.txt", "kept");
+    std::filesystem::create_symlink(temp / "target.txt", temp / "link.txt");
+    ASSERT_TRUE(writeUserFile(userFiles, FilePath("link.txt"), full, "new", error));
+    EXPECT_FALSE(std::filesystem::is_symlink(temp / "link.txt"));
+    EXPECT_EQ(ReadFileText(temp / "link.txt"), "new");
+    EXPECT_EQ(ReadFileText(temp / "target.txt"), "kept");
+
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(temp / "folder");
+    for (const char* name : {"fifo", "folder"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(writeUserFile(userFiles, FilePath(name), full, "x", error));
+        EXPECT_EQ(error.systemCode, FileErrorNotAFile);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(temp / "fifo"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "folder"));
 }
 
 TEST(UserFiles, WriteProductFileGoesBelowTheProductFolder) {

@@ -222,6 +222,21 @@ public:
         return true;
     }
 
+    // How long the client waits on a peer before it gives up: 0 (or below
+    // 0, where the field is signed) would let it wait for ever.
+    template <typename Integer>
+    bool Limit(const char* name, Integer& out) {
+        if (Find(name) == nullptr) return true;
+        Integer value = out;
+        if (!Whole(name, value)) return false;
+        if (value < 1) {
+            return Fail(name, std::to_string(value) +
+                                  " switches the limit off; it must be at least 1");
+        }
+        out = value;
+        return true;
+    }
+
     // Any unsigned 64-bit number (the stand-in's user id).
     bool Unsigned64(const char* name, std::uint64_t& out) {
         const Json::Value* value = Find(name);
@@ -322,6 +337,19 @@ public:
             return Fail(modulusName, "is even, which no RSA modulus is");
         }
         return true;
+    }
+
+    // Checked once the modulus is known to be large enough, which says more
+    // about a key that is too small.
+    bool ExponentBelowModulus(const char* exponentName, const std::string& exponent,
+                              const char* modulusName, const std::string& modulus) {
+        // Without leading zeros the longer number is the larger, and digits
+        // sort below letters.
+        const bool below = exponent.size() != modulus.size() ? exponent.size() < modulus.size()
+                                                             : exponent < modulus;
+        if (modulus.empty() || below) return true;
+        return Fail(exponentName,
+                    std::string("must be below ") + modulusName + ", as every RSA exponent is");
     }
 
     // The login key must hold the secret part of a login block (a
@@ -441,14 +469,18 @@ bool ReadGameService(SectionReader& in, tarnwick::GameServiceSettings& out) {
            in.KeyPair("loginKeyExponent", out.loginKeyExponent, "loginKeyModulus",
                       out.loginKeyModulus) &&
            in.LoginModulus("loginKeyModulus", out.loginKeyModulus) &&
+           in.ExponentBelowModulus("loginKeyExponent", out.loginKeyExponent, "loginKeyModulus",
+                                   out.loginKeyModulus) &&
            in.KeyPair("masterKeyExponent", out.masterKeyExponent, "masterKeyModulus",
                       out.masterKeyModulus) &&
            in.MasterModulus("masterKeyModulus", out.masterKeyModulus) &&
+           in.ExponentBelowModulus("masterKeyExponent", out.masterKeyExponent,
+                                   "masterKeyModulus", out.masterKeyModulus) &&
            in.TextArray("cacheHosts", out.cacheHosts, HostAndPortFault, 0, MaxCacheHosts) &&
            in.Whole("clientRevision", out.clientRevision) &&
            in.Whole("loginSeedOffset", out.loginSeedOffset) &&
-           in.Whole("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
-           in.Whole("sessionSilenceMilliseconds", out.sessionSilenceMilliseconds) &&
+           in.Limit("loginTimeoutMilliseconds", out.loginTimeoutMilliseconds) &&
+           in.Limit("sessionSilenceMilliseconds", out.sessionSilenceMilliseconds) &&
            in.Whole("clientBuild", out.clientBuild) &&
            in.Whole("windowModeValue", out.windowModeValue) &&
            in.Text("voteAddress", out.voteAddress, WebAddressFault) &&
@@ -472,7 +504,7 @@ bool ReadSignIn(SectionReader& in, tarnwick::SignInSettings& out) {
            in.Text("socialProvider", out.socialProvider, PlainTextFault) &&
            in.Text("socialAuthPath", out.socialAuthPath, PlainTextFault) &&
            in.Text("languageCode", out.languageCode, PlainTextFault) &&
-           in.Whole("socialAuthTimeoutSeconds", out.socialAuthTimeoutSeconds) &&
+           in.Limit("socialAuthTimeoutSeconds", out.socialAuthTimeoutSeconds) &&
            in.Text("webServiceBase", out.webServiceBase, WebAddressFault) &&
            in.Text("webClientId", out.webClientId, PlainTextFault) &&
            in.Text("webClientSecret", out.webClientSecret, PlainTextFault) &&
@@ -481,7 +513,7 @@ bool ReadSignIn(SectionReader& in, tarnwick::SignInSettings& out) {
            in.Text("webGameId", out.webGameId, PlainTextFault) &&
            in.Text("webTokenPath", out.webTokenPath, PlainTextFault) &&
            in.Text("webPlayPath", out.webPlayPath, PlainTextFault) &&
-           in.Whole("webTimeoutSeconds", out.webTimeoutSeconds);
+           in.Limit("webTimeoutSeconds", out.webTimeoutSeconds);
 }
 
 bool Parse(std::string_view text, Json::Value& root, SettingsFault& fault) {

@@ -6,7 +6,8 @@
 //     "steam": { "present": true, ... } }
 // Members left out keep their defaults. Keys are hexadecimal text. Anything
 // else is refused whole: an unknown member, a wrong type, a port outside
-// 1..65535, a key that is not hexadecimal, half a key, malformed JSON.
+// 1..65535, a time limit of 0 (which would switch it off), a key that is
+// not hexadecimal, half a key, malformed JSON.
 //
 // The file decides whom the client trusts, so it is read only when it is a
 // regular file of at most 1 MiB owned by the user and not writable by

@@ -3,6 +3,7 @@
 //   --route PATH STATUS CONTENT-TYPE BODY   BODY "@file" reads a file; "-" = no content type
 //   --redirect PATH LOCATION                a 302 to LOCATION
 //   --world-list PATH COUNT HOST            a world list of COUNT sample worlds on HOST
+//   --endless PATH                          a 200 whose chunked body never ends
 //   --tls HOST CA-FILE                      HTTPS for HOST, signed by a CA made now
 //                                           whose certificate goes to CA-FILE
 
@@ -25,7 +26,7 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [--tls HOST CA-FILE] [--route PATH STATUS CONTENT-TYPE BODY|@FILE]..."
-                 " [--redirect PATH LOCATION]... [--world-list PATH COUNT HOST]...\n",
+                 " [--redirect PATH LOCATION]... [--world-list PATH COUNT HOST]... [--endless PATH]...\n",
                  program);
     return 2;
 }
@@ -75,6 +76,12 @@ int main(int argc, char** argv) {
             routes.emplace_back(argv[i + 1], HttpRoute::Text(std::string(body.begin(), body.end()),
                                                              "application/octet-stream"));
             i += 3;
+        } else if (std::strcmp(argv[i], "--endless") == 0 && left >= 1) {
+            HttpRoute route = HttpRoute::Text(std::string(4096, 'x'), "application/octet-stream");
+            route.chunked = true;
+            route.repeatedBodyBytes = std::uint64_t{1} << 50;  // a pebibyte: endless in practice
+            routes.emplace_back(argv[i + 1], std::move(route));
+            i += 1;
         } else if (std::strcmp(argv[i], "--tls") == 0 && left >= 2) {
             tlsHost = argv[i + 1];
             caFile = argv[i + 2];

@@ -28,6 +28,7 @@
 
 #include "core/WorkerTask.h"
 #include "tarnwick/morvith3/cache/DornTaskSettings.h"
+#include "tarnwick/morvith3/cache/ZeroedBlock.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -174,7 +175,7 @@ private:
     std::int32_t m_attempts = 0;
     std::int32_t m_state = 0;
     std::int64_t m_handshakeWaitSince = 0;  // ms: states 1 and 2 wait from then
-    std::vector<std::uint8_t> m_work;  // receives the skipped words
+    ZeroedBlock m_work;  // receives the skipped words
     ReplyHandler m_replyHandler;
 };
 

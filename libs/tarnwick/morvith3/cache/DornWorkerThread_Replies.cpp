@@ -31,10 +31,9 @@ constexpr const char* DefaultLanguage = "en";
 std::shared_ptr<Buffer> TakeBytes(Buffer& in, std::int64_t count) {
     if (count < 0 || static_cast<std::uint64_t>(count) > in.remaining()) return nullptr;
     auto out = allocatePooledBuffer(static_cast<std::uint64_t>(count));
-    out->appendBytes(in.data() + in.position(), static_cast<std::uint64_t>(count));
+    ConsumeBytes(in, *out, static_cast<std::uint64_t>(count));
     out->setDataLength(static_cast<std::uint64_t>(count));
     out->setPosition(0);
-    in.setPosition(in.position() + static_cast<std::uint64_t>(count));
     return out;
 }
 

@@ -121,18 +121,19 @@ void InterfaceInput::handleComponentInput(const std::vector<ComponentHandle>& li
 void InterfaceInput::handleOverlayTreeInput(std::int32_t clipX1, std::int32_t clipY1,
                                             std::int32_t clipX2, std::int32_t clipY2,
                                             std::int32_t offsetX, std::int32_t offsetY) {
-    const Clip clip{clipX1, clipY1, clipX2, clipY2};
     const std::vector<std::int32_t> drawn = m_host.drawnOverlaySlots();
     // The topmost drawn first; a tree drawn twice (on two anchors) takes
     // its input once, where it lies on top.
-    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
-        const ComponentHandle root = m_host.liveSlotRoot(*it);
-        if (root && root->inputCycle != m_cycle) walkSlot(*it, clip, offsetX, offsetY);
-    }
-    for (const std::int32_t slot : m_host.liveOverlaySlots()) {
-        const ComponentHandle root = m_host.liveSlotRoot(slot);
-        if (root && root->inputCycle != m_cycle) walkSlot(slot, clip, offsetX, offsetY);
-    }
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        RecomputeIfChanged{*it, clipX1, clipY1, clipX2, clipY2, offsetX, offsetY}(*this);
+    for (const std::int32_t slot : m_host.liveOverlaySlots())
+        RecomputeIfChanged{slot, clipX1, clipY1, clipX2, clipY2, offsetX, offsetY}(*this);
+}
+
+void RecomputeIfChanged::operator()(InterfaceInput& walk) const {
+    const ComponentHandle root = walk.m_host.liveSlotRoot(slot);
+    if (!root || root->inputCycle == walk.m_cycle) return;
+    walk.walkSlot(slot, {clipX1, clipY1, clipX2, clipY2}, offsetX, offsetY);
 }
 
 void InterfaceInput::walkSlot(std::int32_t slot, const Clip& clip, std::int32_t offsetX,

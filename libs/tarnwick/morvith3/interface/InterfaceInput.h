@@ -167,6 +167,25 @@ public:
     virtual std::int32_t changeStamp(std::int32_t) const { return NoChangeStamp; }
 };
 
+class InterfaceInput;
+
+// One tree's input walk kept with the values it is to run with: the slot of
+// the tree, the clip and the offset. Run by a walk, it walks the tree again
+// only while the tree's root carries another input cycle than the walk's,
+// so a tree that one pass reaches twice (drawn on two anchors, and live)
+// takes its input once.
+struct RecomputeIfChanged {
+    std::int32_t slot = -1;
+    std::int32_t clipX1 = 0;
+    std::int32_t clipY1 = 0;
+    std::int32_t clipX2 = 0;
+    std::int32_t clipY2 = 0;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+
+    void operator()(InterfaceInput& walk) const;
+};
+
 class InterfaceInput {
 public:
     static constexpr std::int32_t MaxDepth = 32;
@@ -198,6 +217,8 @@ public:
     static bool modifiersPass(std::int32_t mask, bool ctrl, bool alt, bool shift);
 
 private:
+    friend struct RecomputeIfChanged;
+
     struct Clip {
         std::int32_t x1, y1, x2, y2;
         bool empty() const { return x1 >= x2 || y1 >= y2; }

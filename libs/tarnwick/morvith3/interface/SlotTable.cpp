@@ -34,7 +34,6 @@ std::int32_t SlotTable::add(ComponentHandle root) {
 }
 
 void SlotTable::release(std::int32_t index) {
-    if (!isLive(index)) return;
     auto n = static_cast<std::size_t>(index);
     if (n + 1 != m_slots.size() || m_slots.size() <= KeptSlots) {
         Slot& slot = m_slots[n];

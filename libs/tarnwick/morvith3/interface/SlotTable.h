@@ -30,10 +30,6 @@ public:
     // A new live slot holding root; its index. A free slot is searched from
     // nextFreeHint() on, wrapping; without one a slot is appended.
     std::int32_t add(ComponentHandle root);
-    // The slot's components go and it is free again. The last slot of a
-    // table above KeptSlots is dropped instead, with the free slots before
-    // it down to KeptSlots, so the table shrinks only from its end.
-    void release(std::int32_t index);
     std::int32_t size() const { return static_cast<std::int32_t>(m_slots.size()); }
     std::size_t freeCount() const { return m_freeCount; }
     std::size_t nextFreeHint() const { return m_nextFreeHint; }
@@ -41,9 +37,31 @@ public:
     static constexpr std::size_t KeptSlots = 64;
 
 private:
+    friend class ReleaseIfLive;
+    // The live slot's components go and it is free again. The last slot of
+    // a table above KeptSlots is dropped instead, with the free slots
+    // before it down to KeptSlots, so the table shrinks only from its end.
+    // Ids come from scripts and owners' lists, so every release passes
+    // ReleaseIfLive.
+    void release(std::int32_t index);
+
     std::vector<Slot> m_slots;
     std::size_t m_freeCount = 0;
     std::size_t m_nextFreeHint = 0;
+};
+
+// The release that owners of slot ids hand their ids to: an id whose slot
+// is live is released, any other (never made, freed already, outside the
+// table) is passed over.
+class ReleaseIfLive {
+public:
+    explicit ReleaseIfLive(SlotTable& table) : m_table(&table) {}
+    void operator()(std::int32_t id) const {
+        if (m_table->isLive(id)) m_table->release(id);
+    }
+
+private:
+    SlotTable* m_table;
 };
 
 }  // namespace mrth::tarnwick

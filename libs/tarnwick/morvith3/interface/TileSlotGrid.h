@@ -27,7 +27,7 @@ public:
     // A slot holding a new root layer component: id = the slot, new format,
     // detached, no parent.
     std::int32_t allocateEntry();
-    void freeEntry(std::int32_t slot) { m_slots.release(slot); }
+    void freeEntry(std::int32_t slot) { ReleaseIfLive{m_slots}(slot); }
     SlotTable& slots() { return m_slots; }
     const SlotTable& slots() const { return m_slots; }
 

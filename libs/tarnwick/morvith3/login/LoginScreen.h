@@ -236,6 +236,9 @@ public:
     // One star per password byte, as many as fit in the field.
     std::string passwordStars(const Font* font) const;
 
+    // The world button's lower line: what the world list is doing.
+    std::string_view worldButtonLine() const;
+
     TitleScreenInput& input() { return m_input; }
     LoginScreenHost& host() { return m_host; }
 

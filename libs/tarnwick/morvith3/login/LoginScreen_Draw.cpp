@@ -234,9 +234,7 @@ void LoginScreen::drawBottomBar(PixToolkit& toolkit, const LoginFonts& fonts) {
     if (m_images.worldButton) toolkit.DrawIndexedSprite(*m_images.worldButton, left + 20, b - 55);
     DrawCentredText(fonts.bold12, std::string(logintext::World) + " " + std::to_string(m_host.worldId()),
             left + 70, b - 40, White, toolkit);
-    const bool loading = m_worldListRequested;
-    DrawCentredText(fonts.plain11, loading ? logintext::Loading : logintext::ClickToSwitch, left + 70, b - 26,
-            White, toolkit);
+    DrawCentredText(fonts.plain11, worldButtonLine(), left + 70, b - 26, White, toolkit);
     drawCheckBox(toolkit, cx - 270, b - 82, defaultWorldChecked, defaultWorldPressed);
     DrawLeftText(fonts.plain11, logintext::SetAsDefaultWorld, cx - 398 + checkBoxWidth, b - 69, Yellow, toolkit);
     drawCheckBox(toolkit, cx - 270, b - 107, fullscreenChecked, fullscreenPressed);

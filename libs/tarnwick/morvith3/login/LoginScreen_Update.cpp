@@ -7,6 +7,8 @@
 #include "platform/TextInputRequest.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
+#include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/login/WorldSelectView.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 
@@ -110,6 +112,8 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
     const std::int32_t cx = centreX();
     if (!soundOnly) {
         if (Within(x, y, left + 20, left + 120, b - 55, b - 20)) {
+            // A click tries at once, also while a failed download waits.
+            if (WorldList* list = m_host.worldList()) list->retryNow();
             m_worldListRequested = true;
             retryWorldSelect();
             return true;
@@ -167,6 +171,12 @@ void LoginScreen::retryWorldSelect() {
     // loaded the list.
     m_worldListRequested = false;
     if (m_worldSelect != nullptr) m_worldSelect->open();
+}
+
+std::string_view LoginScreen::worldButtonLine() const {
+    if (!m_worldListRequested) return logintext::ClickToSwitch;
+    const WorldList* list = m_host.worldList();
+    return list != nullptr && list->retryPending() ? logintext::NoWorldList : logintext::Loading;
 }
 
 void LoginScreen::openPage(LoginPage page) {
@@ -628,7 +638,8 @@ void LoginScreen::updateDateOfBirth(const TitleScreenInput::Taken& in) {
         birthSubmitted = true;
         m_host.setBirthDays(birthDays);
         PlatformServices* services = m_host.platformServices();
-        if (services == nullptr || services->getSignInToken().code != SignInCodeReady) {
+        // Without platform services the result reads as a failure.
+        if (SignInResult(services).code() != SignInCodeReady) {
             setMessage(logintext::Connecting);
             m_host.setGameState(GameStateLoggingIn);
         } else if (loginMethod == MethodSteam && services->isPlatformSignIn()) {

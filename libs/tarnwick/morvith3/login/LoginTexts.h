@@ -87,6 +87,9 @@ inline constexpr std::string_view SetAsDefaultWorld = "Set as default world?";
 inline constexpr std::string_view World = "World";
 inline constexpr std::string_view Loading = "Loading...";
 inline constexpr std::string_view ClickToSwitch = "Click to switch";
+// In place of "Loading..." while a failed world-list download waits to be
+// tried again.
+inline constexpr std::string_view NoWorldList = "No world list";
 inline constexpr std::string_view Authenticator = "Authenticator";
 inline constexpr std::string_view TrustThisDevice = "Trust this device";
 inline constexpr std::string_view For30Days = "for 30 days: ";

@@ -10,6 +10,7 @@
 #include "platform/SteamBridge.h"
 #include "platform/SteamPlatformServices.h"
 #include "tarnwick/morvith3/login/SignInReplyJson.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
 #include "web/ConfigHost.h"
 #include "web/HttpRequest.h"
 
@@ -196,7 +197,8 @@ void SteamSignIn::handleSocialAuthReply(SteamBridge* bridge) {
 
 void SteamSignIn::settleToken(SteamPlatformServices& services) {
     // A result reaches the token only while it holds none.
-    if (services.getSignInToken().code != SignInCodeNone) return;
+    SignInResult result(&services);
+    if (result.code() != SignInCodeNone) return;
     switch (m_state) {
         case AuthCodeReceived:
             services.setSignInToken(services.makeTokenResult(m_authCode, SignInCodeReady));
@@ -205,13 +207,13 @@ void SteamSignIn::settleToken(SteamPlatformServices& services) {
             break;
         case TicketFailed:
         case Refused:
-            services.setSignInToken(services.makeTokenResult(std::string(), SignInCodeRefused));
+            result.reset(SignInCodeRefused);
             break;
         case ProviderNotSupported:
         case OtherRefusal:
         case ServiceError:
         case TransferFailed:
-            services.setSignInToken(services.makeTokenResult(std::string(), SignInCodeFailed));
+            result.reset(SignInCodeFailed);
             break;
         default:
             break;

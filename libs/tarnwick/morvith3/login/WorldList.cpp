@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "web/HttpRequest.h"
 
@@ -37,6 +38,8 @@ bool WorldList::load(const std::string& address) {
     }
     switch (m_request->CurrentState()) {
         case HttpRequest::Idle:
+            if (!m_retryWait.mayTry(static_cast<std::int64_t>(GetMonotonicTimeMs()))) return false;
+            m_retryPending = false;
             m_request->m_timeoutSeconds = m_timeoutSeconds;
             m_request->m_maxBodyBytes = HttpBodyLimits::WorldListBytes;
             m_request->Get(address);
@@ -45,17 +48,28 @@ bool WorldList::load(const std::string& address) {
             if (m_request->m_httpCode >= 200 && m_request->m_httpCode <= 299 &&
                 applyBody(m_request->m_body)) {
                 m_request.reset();
+                m_retryWait.succeed();
                 return true;
             }
-            // A redirect not followed or a body cut short: try again.
-            m_request = std::make_unique<HttpRequest>();
+            // A redirect not followed, or a body that is no world list.
+            noteFailedDownload();
             return false;
         case HttpRequest::Failed:
-            m_request = std::make_unique<HttpRequest>();
+            noteFailedDownload();
             return false;
         default:
             return false;
     }
+}
+
+void WorldList::noteFailedDownload() {
+    m_request = std::make_unique<HttpRequest>();
+    m_retryWait.fail(static_cast<std::int64_t>(GetMonotonicTimeMs()));
+    m_retryPending = true;
+}
+
+void WorldList::waitForDownload() const {
+    if (m_request && m_request->m_task.valid()) m_request->m_task.wait();
 }
 
 bool WorldList::decodeBody(std::span<const std::uint8_t> body,

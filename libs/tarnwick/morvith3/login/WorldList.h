@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/login/WorldEntry.h"
+#include "web/RetryWait.h"
 
 namespace mrth::tarnwick {
 
@@ -30,17 +31,30 @@ public:
     };
     static constexpr std::int32_t ColumnCount = 4;
 
+    // After a failed download the next may start this much later, the wait
+    // doubling with each failure in a row up to the longest: whoever waits
+    // for the list polls every tick, and a failing service must not get a
+    // download per tick.
+    static constexpr std::int64_t FirstRetryMilliseconds = 5000;
+    static constexpr std::int64_t LongestRetryMilliseconds = 120000;
+
     WorldList();
     ~WorldList();
     WorldList(const WorldList&) = delete;
     WorldList& operator=(const WorldList&) = delete;
 
     // One poll of the download from address: true on the poll that decoded
-    // a list. A failed or unreadable download is dropped silently and the
-    // next poll starts it again.
+    // a list. A failed or unreadable download is dropped, and a poll once
+    // its retry wait is over starts it again.
     bool load(const std::string& address);
     // From the first poll until a list has been decoded.
     bool isLoading() const { return m_request != nullptr; }
+    // A download failed and the next waits out its retry wait.
+    bool retryPending() const { return m_retryPending; }
+    // The next poll starts a download now, not after the wait (a click).
+    void retryNow() { m_retryWait.endWait(); }
+    // Waits for a running download to end (tests and tools).
+    void waitForDownload() const;
     // Seconds a transfer may take before it counts as failed.
     void setTimeoutSeconds(std::int32_t seconds) { m_timeoutSeconds = seconds; }
 
@@ -72,6 +86,8 @@ public:
     std::int32_t compareByColumns(const WorldEntry& a, const WorldEntry& b) const;
 
 private:
+    // Drops the failed request for an idle one and starts the retry wait.
+    void noteFailedDownload();
     void quickSortByColumns(std::int32_t lo, std::int32_t hi);
     void quickSortByKeys(std::int32_t lo, std::int32_t hi, std::int32_t key1, bool descending1,
                          std::int32_t key2, bool descending2);
@@ -82,6 +98,8 @@ private:
     std::array<std::int32_t, ColumnCount> m_sortColumns{0, 1, 2, 3};
     std::array<std::int32_t, ColumnCount> m_sortAscending{1, 1, 1, 1};
     std::int32_t m_timeoutSeconds;
+    RetryWait m_retryWait{FirstRetryMilliseconds, LongestRetryMilliseconds};
+    bool m_retryPending = false;
 };
 
 }  // namespace mrth::tarnwick

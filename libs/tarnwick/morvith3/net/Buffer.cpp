@@ -2,6 +2,7 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "core/IsaacRandom.h"
@@ -124,6 +125,18 @@ void Buffer::appendBytes(const void* bytes, std::uint64_t count) {
     if (copied != 0) std::memcpy(m_data + m_position, bytes, copied);
     m_position += copied;
     if (copied < count) m_overrun = true;
+}
+
+void ConsumeBytes(Buffer& in, Buffer& out, std::uint64_t count) {
+    assert(&in != &out);
+    if (count == 0) return;
+    if (count >= Buffer::MaxPosition || !in.canRead(count)) {
+        in.m_overrun = true;
+        return;
+    }
+    std::uint8_t* const into = out.claimBytes(count);
+    if (into == nullptr) return;
+    std::memcpy(into, in.takeBytes(count), count);
 }
 
 int Buffer::readOpcode(IsaacRandom& cipher) {

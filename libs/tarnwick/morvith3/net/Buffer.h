@@ -412,6 +412,8 @@ private:
     bool m_bitAccess = false;
     bool m_overrun = false;
     bool m_borrowed = false;  // m_data belongs to someone else
+
+    friend void ConsumeBytes(Buffer& in, Buffer& out, std::uint64_t count);
 };
 
 inline std::uint32_t Buffer::readBits(int count) {
@@ -441,6 +443,12 @@ inline std::uint32_t Buffer::readBits(int count) {
 // The cache decoders' name for the big-endian 16-bit read: the same read,
 // overrun rules included, for code that takes any reader position.
 inline int ReadU16BE(Buffer& reader) { return reader.readUnsignedShort(); }
+
+// Copies count bytes at in's position to out's position and moves both past
+// them; a count of 0 does nothing. When in has fewer readable bytes or out
+// no room for them, nothing is copied, neither position moves and the short
+// side's overrun flag is set. in and out are two buffers.
+void ConsumeBytes(Buffer& in, Buffer& out, std::uint64_t count);
 
 inline std::uint64_t Buffer::bitsRemaining() const {
     const std::uint64_t endBits = m_readEnd * 8;

@@ -256,8 +256,7 @@ void PriceDatabase::stopImport() {
 }
 
 void PriceDatabase::noteFailedAttempt(std::int64_t now) {
-    m_refreshTime = now + m_retrySeconds;
-    m_retrySeconds = std::min(m_retrySeconds * 2, RefreshSeconds);
+    m_refreshTime = m_retryWait.fail(now);
 }
 
 bool PriceDatabase::importCsv(std::string_view body) {
@@ -309,7 +308,7 @@ void PriceDatabase::applyImport(const ImportOutcome& outcome, std::int64_t now) 
     m_importTime = now;
     m_expiryTime = now + ExpirySeconds;
     m_refreshTime = now + RefreshSeconds;
-    m_retrySeconds = RetrySeconds;
+    m_retryWait.succeed();
 }
 
 PriceDatabase::Price PriceDatabase::getPrice(std::int32_t item) {

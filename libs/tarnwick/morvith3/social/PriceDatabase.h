@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "web/RetryWait.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -174,7 +176,7 @@ private:
     std::int64_t m_importTime = 0;
     std::int64_t m_expiryTime = 0;
     std::int64_t m_refreshTime = 0;
-    std::int64_t m_retrySeconds = RetrySeconds;
+    RetryWait m_retryWait{RetrySeconds, RefreshSeconds};
     sqlite3* m_db = nullptr;
     std::array<Statement, StatementCount> m_statements;
 };

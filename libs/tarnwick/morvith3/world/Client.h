@@ -1870,12 +1870,6 @@ private:
     std::int64_t m_crashReportCheckMs = -1;
     std::future<void> m_crashReportTask;
 
-    // Camera and view defaults the later parts read.
-    std::int32_t m_cameraFollowConstants[2] = {12, 6};
-    std::int16_t m_cameraZoom[2] = {256, 205};
-    std::int16_t m_cameraZoomLimits[2] = {256, 320};
-    std::int16_t m_viewportSizeLimits[2] = {1, 0x7fff};
-    float m_defaultViewAspect = 16.0f / 9.0f;
     std::array<std::int32_t, 3> m_cameraLookTarget{};
     std::array<std::int32_t, 6> m_overheadTextColours{0xffff00, 0xff0000, 0x00ff00,
                                                       0x00ffff, 0xff00ff, 0xffffff};

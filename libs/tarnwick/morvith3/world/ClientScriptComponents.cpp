@@ -37,8 +37,7 @@ void ClientScriptComponents::layoutChildren(const Component& component) {
 }
 
 void ClientScriptComponents::releaseHostedSlot(const ComponentHandle& component) {
-    if (component && component->hostedSlot != -1)
-        m_client.slotTable().release(component->hostedSlot);
+    if (component) ReleaseIfLive{m_client.slotTable()}(component->hostedSlot);
 }
 
 ComponentEventSink* ClientScriptComponents::eventSink() {

@@ -1,5 +1,5 @@
 #pragma once
-// The client's social services: what of the social code exists so far.
+// The client's social services: where the social packets' updates land.
 // The friend and ignore updates go to the client's friend system, the
 // friend-channel updates to its channel (made by the first full update
 // with a body, dropped by one without); a packet a list refuses is dropped

@@ -16,10 +16,12 @@
 #include "tarnwick/morvith3/net/RsaPublicKey.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/DesignedAppearance.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
 #include "tarnwick/morvith3/world/GameStateServices.h"
+#include "tarnwick/morvith3/world/ItemPreviewQueue.h"
 #include "tarnwick/morvith3/world/LoginBlock.h"
 #include "tarnwick/morvith3/world/LoginCredentials.h"
 #include "tarnwick/morvith3/world/Npc.h"
@@ -74,6 +76,8 @@ void Client::updateLogin() {
         return;
     }
     if (!m_pendingRequest) {
+        // A session starts with nothing of the last world's still pending.
+        if (hasPendingEntries()) flushItemPreviews();
         m_pendingRequest = std::make_unique<LoginRequest>();
         m_pendingRequest->serverAddress =
             m_gameServerAddress + ":" + std::to_string(m_gamePorts[0]);
@@ -93,8 +97,7 @@ void Client::updateLogin() {
             return;
         }
         if (m_pendingRequest->step == LoginStep::AwaitingToken) {
-            const std::int32_t status =
-                provider != nullptr ? provider->getSignInToken().code : SignInCodeNone;
+            const std::int32_t status = SignInResult(provider).code();
             if (status == SignInCodeWaiting) return;
             if (status == ProviderSignedOut || status == ProviderRefused) {
                 onLoginFailed(SignedOutCode);

@@ -405,6 +405,8 @@ void Client::disconnect() {
     for (CollisionMap& map : m_collisionMaps) map.reset();
     m_tileSlotGrid.clearAll();
     m_regionMarker = -1;
+    // The next session's zone timers count from its own first tick.
+    m_serverView.serverTicks = 0;
     flushItemPreviews();
     // The interfaces are gone: no field keeps the keys, no hook of theirs runs.
     m_textInputFocus.clearFocus();
@@ -434,6 +436,7 @@ void Client::onLogout(std::int32_t kind) {
 }
 
 void Client::onConnectionLost() {
+    // Also on the reconnect path, which does not disconnect.
     m_serverView.serverTicks = 0;
     // A reconnected session gets no reply to a request of the old one.
     m_hiscoreLookup.connectionLost();

@@ -346,6 +346,8 @@ bool Client::readWorldTransfer(Buffer& body) {
     if (m_connection) m_connection->close();
     m_connection.reset();
     m_hiscoreLookup.connectionLost();
+    // The new world's server counts its own ticks.
+    m_serverView.serverTicks = 0;
     m_serverView.transfer = std::move(transfer);
     return false;
 }

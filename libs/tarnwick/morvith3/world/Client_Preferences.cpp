@@ -1,6 +1,7 @@
 // The game client as the preferences' host: what their change callbacks
-// reach, and the long-press time of the gesture handler. Neighbours that do
-// not exist yet answer that they are absent.
+// reach, and the long-press time of the gesture handler. While a neighbour
+// is not made (the frame record, the scene), the calls that need it do
+// nothing or answer that it is absent.
 #include "tarnwick/morvith3/config/ItemIcons.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"

@@ -38,6 +38,10 @@ void ItemPreviewQueue::flush(const Consumer& consumer) {
     }
 }
 
+bool hasPendingEntries() {
+    return ItemPreviewQueue::pendingCount() != 0;
+}
+
 std::size_t ItemPreviewQueue::pendingCount() {
     PendingPreviews& previews = pending();
     const std::lock_guard lock(previews.mutex);

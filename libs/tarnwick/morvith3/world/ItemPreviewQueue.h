@@ -27,4 +27,9 @@ public:
     static std::size_t pendingCount();
 };
 
+// Whether a process-wide list holds an entry no one has taken yet: the
+// preview list is the one the client has. The login state machine asks
+// before it starts a session.
+bool hasPendingEntries();
+
 }  // namespace mrth::tarnwick

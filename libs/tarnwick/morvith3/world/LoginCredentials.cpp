@@ -2,6 +2,7 @@
 
 #include "core/NameCodec.h"
 #include "platform/PlatformServices.h"
+#include "tarnwick/morvith3/login/SignInResult.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -63,9 +64,7 @@ void LoginCredentials::resetProviderSession() {
 }
 
 bool LoginCredentials::hasProviderToken() const {
-    if (m_provider == nullptr) return false;
-    const SignInTokenResult& token = m_provider->getSignInToken();
-    return token.code == SignInCodeReady && !token.token.empty();
+    return SignInResult(m_provider).state() == SignInResult::TokenHeld;
 }
 
 std::int32_t LoginCredentials::getProviderState() const {

@@ -32,6 +32,17 @@ DeploymentSettings PartialExpected() {
     return settings;
 }
 
+// The smallest limits and a login exponent just below its modulus.
+DeploymentSettings EdgeExpected(const std::string& modulus) {
+    DeploymentSettings settings;
+    settings.gameService.loginTimeoutMilliseconds = 1;
+    settings.gameService.sessionSilenceMilliseconds = 1;
+    settings.gameService.loginKeyExponent = modulus.substr(0, modulus.size() - 1) + "0";
+    settings.gameService.loginKeyModulus = modulus;
+    settings.signIn.webTimeoutSeconds = 1;
+    return settings;
+}
+
 TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
     test::TempDir dir;
     const std::string full = test::EncodeDeploymentSettings(test::FullDeploymentSettings());
@@ -42,6 +53,8 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
     // Large enough for the login block: 512 bits.
     const std::string oddModulus = "c" + std::string(126, '0') + "1";
     const std::string evenModulus = "c" + std::string(126, '0') + "e";
+    // Large enough for the master index: 516 bits.
+    const std::string masterModulus = "c" + std::string(128, '0') + "1";
     const auto loginKey = [](const std::string& exponent, const std::string& modulus) {
         return R"({"gameService": {"loginKeyExponent": ")" + exponent +
                R"(", "loginKeyModulus": ")" + modulus + R"("}})";
@@ -64,6 +77,12 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
          0400, "", PartialExpected()},
         {"empty object", "{}", 0644, "", {}},
         {"largest allowed", largest, 0600, "", {}},
+        {"smallest limits, exponent below the modulus",
+         R"({"gameService": {"loginTimeoutMilliseconds": 1, "sessionSilenceMilliseconds": 1,
+             "loginKeyExponent": ")" + oddModulus.substr(0, oddModulus.size() - 1) +
+             R"(0", "loginKeyModulus": ")" + oddModulus + R"("},
+             "signIn": {"webTimeoutSeconds": 1}})",
+         0600, "", EdgeExpected(oddModulus)},
         {"unknown key",
          R"({"webService": {"gamePorts": [1, 2]}})",
          0600,
@@ -218,6 +237,39 @@ TEST(DeploymentSettingsFile, ReadsOrRefusesFiles) {
          0600,
          "gameService.masterKeyModulus: 512 bits is too small for the master index's 65-byte "
          "signature block (at least 513 bits)",
+         {}},
+        {"login exponent equal to the modulus", loginKey(oddModulus, oddModulus), 0600,
+         "gameService.loginKeyExponent: must be below loginKeyModulus, as every RSA exponent is",
+         {}},
+        {"login exponent above the modulus", loginKey("1" + oddModulus, oddModulus), 0600,
+         "gameService.loginKeyExponent: must be below loginKeyModulus, as every RSA exponent is",
+         {}},
+        {"master exponent equal to the modulus",
+         R"({"gameService": {"masterKeyExponent": ")" + masterModulus +
+             R"(", "masterKeyModulus": "00)" + masterModulus + R"("}})",
+         0600,
+         "gameService.masterKeyExponent: must be below masterKeyModulus, as every RSA exponent "
+         "is",
+         {}},
+        {"login limit of 0",
+         R"({"gameService": {"loginTimeoutMilliseconds": 0}})",
+         0600,
+         "gameService.loginTimeoutMilliseconds: 0 switches the limit off; it must be at least 1",
+         {}},
+        {"session silence of 0",
+         R"({"gameService": {"sessionSilenceMilliseconds": 0}})",
+         0600,
+         "gameService.sessionSilenceMilliseconds: 0 switches the limit off; it must be at least 1",
+         {}},
+        {"sign-in limit of 0",
+         R"({"signIn": {"socialAuthTimeoutSeconds": 0}})",
+         0600,
+         "signIn.socialAuthTimeoutSeconds: 0 switches the limit off; it must be at least 1",
+         {}},
+        {"negative web sign-in limit",
+         R"({"signIn": {"webTimeoutSeconds": -1}})",
+         0600,
+         "signIn.webTimeoutSeconds: -1 switches the limit off; it must be at least 1",
          {}},
         {"zero exponent",
          R"({"gameService": {"masterKeyExponent": "000", "masterKeyModulus": "c0ffee"}})",
@@ -384,6 +436,7 @@ TEST_F(DeploymentStartTest, RefusalsEndTheStartWithStatus2) {
         std::string error;
     };
     WriteText(m_home / "bad.json", R"({"steam": {"appId": -1}})");
+    WriteText(m_home / "unbounded.json", R"({"gameService": {"sessionSilenceMilliseconds": 0}})");
     const Case cases[] = {
         {{"--settings"}, "--settings needs a file\n"},
         {{"--settings", ""}, "--settings needs a file\n"},
@@ -391,6 +444,10 @@ TEST_F(DeploymentStartTest, RefusalsEndTheStartWithStatus2) {
         {{"--settings", m_home / "bad.json"},
          "deployment settings " + m_home / "bad.json" +
              ": steam.appId: -1 is outside 0..4294967295\n"},
+        {{"--settings", m_home / "unbounded.json"},
+         "deployment settings " + m_home / "unbounded.json" +
+             ": gameService.sessionSilenceMilliseconds: 0 switches the limit off; it must be at "
+             "least 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);

@@ -98,6 +98,11 @@ void main()
     vec3 base = albedo.rgb * (1.0 - metalness);
     float q = pow(uGlobalEnvironmentMappingParams.t, smoothness);
     vec3 n = normalize(vNormal);
+#if defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
+    vec3 tangent;
+    vec3 bitangent;
+    ModelTangentFrame(n, V, dx, dy, tangent, bitangent);
+#endif
 #if defined(NORMAL_MAP) && defined(TEXTURE_ATLAS)
     n = ApplyNormalMap(n, UnpackAtlasNormal(second, normalScale), V, dx, dy);
 #endif
@@ -203,6 +208,12 @@ void main()
 #endif
 #ifdef DEBUG_NORMALS
     MODEL_DEBUG_RETURN(vec4(n * 0.5 + 0.5, 1.0))
+#endif
+#ifdef DEBUG_TANGENTS
+    MODEL_DEBUG_RETURN(vec4(tangent * 0.5 + 0.5, 1.0))
+#endif
+#ifdef DEBUG_BITANGENTS
+    MODEL_DEBUG_RETURN(vec4(bitangent * 0.5 + 0.5, 1.0))
 #endif
 #if defined(DEBUG_SUNLIGHT_SHADOW_CASCADE) && defined(SUNLIGHT_SHADOWS) && !defined(DEFERRED_SHADOWS)
     MODEL_DEBUG_RETURN(ShadowCascadeDebugColour(cascade))

@@ -27,10 +27,15 @@ void main()
     vec4 albedo = vVertexAlbedo;
     float specularBoost = 0.0;
     float specularPower = 1.0;
-#if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS)
+#if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS) || defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
     vec3 n = normalize(vWorldNormal);
 #else
     vec3 n = vec3(0.0, 1.0, 0.0);
+#endif
+#if defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
+    vec3 tangent;
+    vec3 bitangent;
+    TerrainTangentFrame(n, tangent, bitangent);
 #endif
 #ifdef TEXTURE_ATLAS
     vec3 weights = vTextureWeight.stp;
@@ -68,8 +73,9 @@ void main()
     albedo = HDRScale(albedo, hdr);
 #endif
 #ifdef NORMAL_MAP
-    vec3 T = normalize(cross(n, vec3(0.0, 0.0, 1.0)) + vec3(1e-6, 0.0, 0.0));
-    vec3 B = cross(T, n);
+    vec3 T;
+    vec3 B;
+    TerrainTangentFrame(n, T, B);
     vec3 tn = normalize(normalSum);
     n = normalize(T * tn.s + B * tn.t + n * tn.p);
 #endif
@@ -159,6 +165,12 @@ void main()
 #endif
 #ifdef DEBUG_NORMALS
     MODEL_DEBUG_RETURN(vec4(n * 0.5 + 0.5, 1.0))
+#endif
+#ifdef DEBUG_TANGENTS
+    MODEL_DEBUG_RETURN(vec4(tangent * 0.5 + 0.5, 1.0))
+#endif
+#ifdef DEBUG_BITANGENTS
+    MODEL_DEBUG_RETURN(vec4(bitangent * 0.5 + 0.5, 1.0))
 #endif
 #ifdef DEBUG_EMISSIVE_MAP
 #if defined(TEXTURE_ATLAS) && defined(SUNLIGHT_SHADOWS)

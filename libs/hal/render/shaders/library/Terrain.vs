@@ -14,7 +14,7 @@ void main()
     albedo.a += uFade;
     vVertexAlbedo = albedo;
     vec3 n = normalize(mat3(uModelMatrix[0].stp, uModelMatrix[1].stp, uModelMatrix[2].stp) * aVertexNormal_FogProportion.stp);
-#if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS)
+#if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS) || defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
     vWorldNormal = n;
 #endif
 #if defined(IRRADIANCE_LIGHTING) && !defined(NORMAL_MAP)

@@ -18,8 +18,9 @@ void main()
         TerrainSample(vMaterialSettingsSlots1D[i], vTextureScale[i], vWorldPosition, s, texel, second);
         normalSum += UnpackAtlasNormal(second, s.normalScale) * vTextureWeight[i];
     }
-    vec3 T = normalize(cross(n, vec3(0.0, 0.0, 1.0)) + vec3(1e-6, 0.0, 0.0));
-    vec3 B = cross(T, n);
+    vec3 T;
+    vec3 B;
+    TerrainTangentFrame(n, T, B);
     vec3 tn = normalize(normalSum);
     n = normalize(T * tn.s + B * tn.t + n * tn.p);
     n = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);

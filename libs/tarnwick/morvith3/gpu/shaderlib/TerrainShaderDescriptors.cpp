@@ -187,8 +187,10 @@ void WriteTerrainVaryings(const EffectFlags& requested, const char* qualifier,
                           render::ShaderSource& source) {
     source << qualifier << " highp vec4 vWorldPos_ViewSpaceDepth;\n"
            << qualifier << " vec4 vVertexAlbedo;\n";
+    // The tangent views derive the terrain's tangent from its normal.
     if (requested.Has(Effect::SUNLIGHT_DIRECT_LIGHTING) || requested.Has(Effect::NORMAL_MAP) ||
-        requested.Has(Effect::DEBUG_NORMALS))
+        requested.Has(Effect::DEBUG_NORMALS) || requested.Has(Effect::DEBUG_TANGENTS) ||
+        requested.Has(Effect::DEBUG_BITANGENTS))
         source << qualifier << " vec3 vWorldNormal;\n";
     if (requested.Has(Effect::IRRADIANCE_LIGHTING) && !requested.Has(Effect::NORMAL_MAP))
         source << qualifier << " vec3 vAmbientColour;\n";

@@ -74,6 +74,39 @@ TEST(InterfaceInput, PointerTimelineQueuesPressHoldReleaseAndHover) {
     EXPECT_EQ(host.drags[0].y, 10);
 }
 
+// The entity-overlay trees under the game view: one drawn on two anchors
+// and live too takes its input once; one whose root carries this cycle
+// already, and a slot that is not live, are not walked.
+TEST(InterfaceInput, OverlayTreesTakeTheirInputOncePerCycle) {
+    FakeInputHost host;
+    const ComponentHandle view = NewComponent(0, Component::TypeLayer, 0, 0, 300, 200);
+    view->contentType = InterfaceInput::GameViewContent;
+    host.interfaces[1] = {view};
+    const auto tree = [](std::int32_t slot) {
+        ComponentHandle root =
+            NewComponent(0, Component::TypeRectangle, 10, 10, 20, 20, {Listener::OnTimer});
+        root->id = slot;
+        root->detached = true;
+        root->parentId = -1;
+        return root;
+    };
+    const ComponentHandle twice = tree(5);
+    const ComponentHandle stamped = tree(6);
+    host.slots = {{5, twice}, {6, stamped}};
+    host.drawnSlots = {5, 5};
+    host.liveSlots = {5, 6, 7};
+    InputTimeline timeline(host);
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        SCOPED_TRACE(cycle);
+        host.queued.clear();
+        timeline.beginCycle();
+        stamped->inputCycle = host.cycle;
+        timeline.walk();
+        EXPECT_EQ(host.names(EventQueueKind::Timer), Names{"timer 5"});
+        EXPECT_EQ(twice->inputCycle, host.cycle);
+    }
+}
+
 TEST(InterfaceInput, TimerEventsGoToTheirOwnQueueEveryCycle) {
     FakeInputHost host;
     host.interfaces[1] = {NewComponent(0, Component::TypeRectangle, 0, 0, 5, 5, {Listener::OnTimer})};

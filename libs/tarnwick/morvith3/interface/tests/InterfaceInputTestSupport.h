@@ -97,6 +97,8 @@ public:
     std::int32_t changeStamp(std::int32_t kind) const override {
         return stamps[static_cast<std::size_t>(kind)];
     }
+    std::vector<std::int32_t> drawnOverlaySlots() const override { return drawnSlots; }
+    std::vector<std::int32_t> liveOverlaySlots() const override { return liveSlots; }
 
     struct Ring {
         std::vector<std::int32_t> ids = std::vector<std::int32_t>(32, 0);
@@ -128,6 +130,9 @@ public:
     std::map<std::int32_t, std::vector<ComponentHandle>> interfaces;
     std::map<std::int32_t, std::pair<std::int32_t, std::int32_t>> opened;  // id, type
     std::map<std::int32_t, ComponentHandle> slots;
+    // The entity-overlay trees under a game view: as last drawn, and live.
+    std::vector<std::int32_t> drawnSlots;
+    std::vector<std::int32_t> liveSlots;
     std::vector<InterfaceInputEvent> queued;
     std::vector<Record> records;
     std::vector<Record> drags;

@@ -161,5 +161,41 @@ TEST(TileSlotGridTest, BlocksGoWhenTheirLastEntryGoes) {
     EXPECT_EQ(slots.freeCount(), static_cast<std::size_t>(slots.size()));
 }
 
+// Ids an owner may still hold: only a live one is released; a second
+// release of the same id must not count its slot free twice.
+TEST(TileSlotGridTest, ReleaseIfLivePassesOverIdsThatAreNotLive) {
+    SlotTable slots;
+    TileSlotGrid grid(slots);
+    const std::int32_t first = grid.allocateEntry();
+    const std::int32_t second = grid.allocateEntry();
+    (void)grid.allocateEntry();
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        bool released;
+    };
+    const Case cases[] = {
+        {"live", first, true},
+        {"released already", first, false},
+        {"none", -1, false},
+        {"past the table", slots.size(), false},
+        {"another live one", second, true},
+    };
+    const ReleaseIfLive release(slots);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t freeBefore = slots.freeCount();
+        release(c.id);
+        EXPECT_EQ(slots.freeCount(), freeBefore + (c.released ? 1 : 0));
+        EXPECT_EQ(slots.size(), 3);
+    }
+    EXPECT_FALSE(slots.isLive(first));
+    EXPECT_FALSE(slots.isLive(second));
+    // The two freed slots are the ones the next entries take.
+    const std::int32_t again = grid.allocateEntry();
+    EXPECT_TRUE(again == first || again == second);
+    EXPECT_EQ(slots.freeCount(), 1u);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

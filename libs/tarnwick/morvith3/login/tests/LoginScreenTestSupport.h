@@ -15,6 +15,7 @@
 #include "platform/TextInputRequest.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginScreenHost.h"
+#include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 
 namespace mrth::tarnwick::logintest {
@@ -76,10 +77,10 @@ public:
     void leaveFullscreen() override { preferences[LoginPreference::Fullscreen] = 0; }
     std::int32_t worldId() const override { return world; }
     std::int32_t worldFlags() const override { return flags; }
-    WorldList* worldList() override { return nullptr; }
+    WorldList* worldList() override { return list; }
     bool pollWorldList() override {
         ++worldListPolls;
-        return worldListReady;
+        return list != nullptr ? list->load(listAddress) : worldListReady;
     }
     void setCredentials(LoginCredentialKind kind, const std::string& name,
                         const std::string& secret) override {
@@ -154,6 +155,9 @@ public:
     std::int32_t flags = 0;
     bool worldListReady = false;
     std::int32_t worldListPolls = 0;
+    // When set, the polls download it from listAddress.
+    WorldList* list = nullptr;
+    std::string listAddress;
     std::int32_t credentialKind = -1;
     std::string credentialName;
     std::string credentialSecret;

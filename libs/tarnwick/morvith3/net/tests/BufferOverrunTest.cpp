@@ -203,5 +203,46 @@ TEST(BufferOverrun, AppendIsCutAtTheCapacity) {
     EXPECT_EQ(Contents(buffer), (Bytes{0, 0, 'x', 'y', 'a'}));
 }
 
+// ConsumeBytes from a source at position 1 into a destination at position
+// 1: a whole copy moves both, a short side moves neither and flags itself.
+TEST(BufferOverrun, ConsumeBytesCopiesAndMovesBothOrNeither) {
+    struct Case {
+        const char* name;
+        std::uint64_t count;
+        std::uint64_t destinationCapacity;
+        std::uint64_t sourceEnd;  // the source's readable end
+        bool copied;
+        bool sourceFlagged;
+        bool destinationFlagged;
+    };
+    const Case cases[] = {
+        {"count 0", 0, 4, 5, false, false, false},
+        {"three bytes", 3, 4, 5, true, false, false},
+        {"to the source's end", 4, 5, 5, true, false, false},
+        {"past the source's end", 5, 8, 5, false, true, false},
+        {"past the data length", 3, 4, 3, false, true, false},
+        {"past the destination's room", 4, 4, 5, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer in = BufferOf({9, 1, 2, 3, 4});
+        in.setDataLength(c.sourceEnd);
+        in.setPosition(1);
+        Buffer out(c.destinationCapacity);
+        std::memset(out.data(), 0xEE, c.destinationCapacity);
+        out.setPosition(1);
+        ConsumeBytes(in, out, c.count);
+        const std::uint64_t moved = c.copied ? c.count : 0;
+        EXPECT_EQ(in.position(), 1 + moved);
+        EXPECT_EQ(out.position(), 1 + moved);
+        EXPECT_EQ(in.hasOverrun(), c.sourceFlagged);
+        EXPECT_EQ(out.hasOverrun(), c.destinationFlagged);
+        Bytes expected(c.destinationCapacity, 0xEE);
+        for (std::uint64_t i = 0; i < moved; ++i)
+            expected[1 + i] = static_cast<std::uint8_t>(1 + i);
+        EXPECT_EQ(Contents(out), expected);
+    }
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick

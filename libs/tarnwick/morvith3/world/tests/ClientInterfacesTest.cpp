@@ -161,7 +161,7 @@ TEST_F(ClientInterfacesTest, ParentsAndDetachedSlots) {
     EXPECT_FALSE(slots.isLive(slots.size()));
     EXPECT_EQ(client().getComponentParent(part).get(), root.get());
     EXPECT_EQ(client().resolveComponent(part).get(), part.get());
-    slots.release(rootSlot);
+    ReleaseIfLive{slots}(rootSlot);
     EXPECT_FALSE(slots.isLive(rootSlot));
     EXPECT_FALSE(client().getComponentParent(part));
     EXPECT_FALSE(client().getDragParent(*part));

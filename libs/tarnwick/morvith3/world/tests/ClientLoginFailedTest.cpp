@@ -1,7 +1,9 @@
 // Every refusal row, the check of the provider's token after one, the
-// provider token steps of a login and the authenticator choice.
+// provider token steps of a login, the previews a login lets go and the
+// authenticator choice.
 #include "LoginTestSupport.h"
 #include "QuietTitleScreen.h"
+#include "tarnwick/morvith3/world/ItemPreviewQueue.h"
 #include "web/TotpTrustStore.h"
 
 namespace mrth::tarnwick::logintest {
@@ -329,6 +331,20 @@ TEST_F(ClientLoginFailed, TheProviderTokenStepsHoldTheRequest) {
     enter(Client::GameStateLoggingIn);
     client.tick();
     EXPECT_EQ(client.loginMessage()[0], "Failed to login.");
+}
+
+// A preview pushed after the last world went is let go before the next
+// session's request is built.
+TEST_F(ClientLoginFailed, ALoginStartsWithNoPreviewPending) {
+    useProvider().setProviderKind(3);
+    const auto preview = std::make_shared<const int>(7);
+    ItemPreviewQueue::push({preview, 1});
+    ASSERT_TRUE(hasPendingEntries());
+    enter(Client::GameStateLoggingIn);
+    client.tick();
+    ASSERT_NE(client.pendingLoginRequest(), nullptr);
+    EXPECT_FALSE(hasPendingEntries());
+    EXPECT_EQ(preview.use_count(), 1);
 }
 
 TEST_F(ClientLoginFailed, ChoosesTheAuthenticatorKind) {

@@ -123,9 +123,12 @@ TEST_F(PacketDispatch, UnknownTypeDisconnectsAndIgnoredTypesAreConsumed) {
     EXPECT_FALSE(client.processServerPacket());  // nothing queued, still connected
     EXPECT_EQ(client.gameState(), Client::GameStateInGame);
 
+    queue(sp::serverTick());
     queue(108, {});
     EXPECT_TRUE(client.processServerPacket());
+    EXPECT_TRUE(client.processServerPacket());
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    EXPECT_EQ(client.serverView().serverTicks, 0);
     EXPECT_FALSE(client.processServerPacket());
 }
 
@@ -398,8 +401,10 @@ TEST_F(PacketDispatch, PingIsAnsweredAndTheMachineIdentifierChecked) {
 }
 
 TEST_F(PacketDispatch, ConnectionPacketsEndTheSession) {
+    EXPECT_TRUE(handle(sp::serverTick()));
     EXPECT_FALSE(handle(sp::disconnect()));
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
+    EXPECT_EQ(client.serverView().serverTicks, 0);
 
     struct Case {
         int reason;
@@ -408,9 +413,11 @@ TEST_F(PacketDispatch, ConnectionPacketsEndTheSession) {
     for (const Case& c : {Case{1, "You were disconnected from the server."},
                           Case{2, "Please wait a few minutes and try again."}}) {
         enter(Client::GameStateInGame);
+        EXPECT_TRUE(handle(sp::serverTick()));
         EXPECT_FALSE(handle(sp::logout(c.reason)));
         EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
         EXPECT_EQ(client.loginMessage()[1], c.line);
+        EXPECT_EQ(client.serverView().serverTicks, 0);
     }
 
     enter(Client::GameStateInGame);
@@ -418,8 +425,10 @@ TEST_F(PacketDispatch, ConnectionPacketsEndTheSession) {
     EXPECT_EQ(client.gameState(), Client::GameStateTitleScreen);
 
     enter(Client::GameStateInGame);
+    EXPECT_TRUE(handle(sp::serverTick()));
     EXPECT_FALSE(handle(sp::worldTransfer("w2.vethra.test", 302, 0x21)));
     EXPECT_EQ(client.gameState(), Client::GameStateWorldHop);
+    EXPECT_EQ(client.serverView().serverTicks, 0);
     EXPECT_EQ(client.serverView().transfer.host, "w2.vethra.test");
     EXPECT_EQ(client.serverView().transfer.worldId, 302);
     EXPECT_EQ(client.serverView().transfer.flags, 0x21);

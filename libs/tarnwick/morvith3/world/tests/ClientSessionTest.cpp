@@ -182,6 +182,8 @@ const Row Rows[] = {
     {"inventories",
      [](Client& c, const FirstSession&) { return c.inventories().hasInventory(Inventory); },
      Disconnect | Login | Reconnect, 0},
+    {"server ticks", [](Client& c, const FirstSession&) { return c.serverView().serverTicks != 0; },
+     Disconnect | Login | Reconnect, 0},
     {"the scene",
      [](Client& c, const FirstSession&) {
          for (std::int32_t x = 0; c.scene() != nullptr && x < 104; ++x)
@@ -240,6 +242,7 @@ protected:
         packets.push_back(sp::destination(40, 41));
         packets.push_back(sp::hintArrow(2, 3200, 3200, 0));
         packets.push_back(sp::playerOption("Trade with", 2, 1));
+        for (int tick = 0; tick < 3; ++tick) packets.push_back(sp::serverTick());
         packets.push_back(sp::fullInventory(-1, Inventory, {{0, 996, 25}}));
         return packets;
     }

@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GameServiceSettings.h"
+#include "testsupport/FakeClock.h"
 #include "web/ErrorReporter.h"
 #include "web/tests/HttpTestUtil.h"
 
@@ -126,16 +127,22 @@ TEST(ClientWorldList, StageOneFiftyWaitsForTheList) {
     const auto server = webtest::StartServer();
     ASSERT_NE(server, nullptr);
     server->SetRoute("/worldlist.ws", HttpRoute::Status(404));
+    // The retry waits pass on this clock, a tick at a time.
+    mrth::test::FakeClock clock;
+    const ScopedProcessClock installed(clock);
     StageClient stage("live", 5, -1, server->Url("/worldlist.ws"));
-    // Failed downloads keep the stage and retry.
+    // Failed downloads keep the stage and are tried again after a wait.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (server->Requests().size() < 2) {
+    while (server->Requests().size() < 2 || !stage.client.worldList().retryPending()) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        clock.AdvanceMilliseconds(20);
         stage.client.updateLoading();
         ASSERT_EQ(stage.client.loadingStage(), 150);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     server->SetRoute("/worldlist.ws", BodyRoute(mrth::test::EncodeWorldList({ListedWorld(5)})));
+    // The wait after the second failure passes; the next attempt loads.
+    clock.AdvanceMilliseconds(WorldList::LongestRetryMilliseconds);
     ASSERT_TRUE(stage.TickPastWorldList());
     EXPECT_EQ(stage.client.worldId(), 5);
 }

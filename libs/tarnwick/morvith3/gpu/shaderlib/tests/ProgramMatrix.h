@@ -115,6 +115,8 @@ inline std::vector<EffectFlags> ValidRequests(int program) {
         {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP},
         {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP, Effect::PER_FRAGMENT_TANGENTS},
         {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP, Effect::MX7_MATERIAL},
+        {Effect::TEXTURE_ATLAS, Effect::NORMAL_MAP, Effect::DEBUG_TANGENTS,
+         Effect::DEBUG_BITANGENTS},
         {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING},
         {Effect::SUNLIGHT_DIRECT_LIGHTING, Effect::LIGHT_SCATTERING, Effect::FOG_DISTANCE},
         {Effect::TEXTURE_ATLAS, Effect::TEXTURE_ALPHA_USAGE, Effect::ALPHA_ENABLED,
