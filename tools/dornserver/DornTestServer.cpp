@@ -1,5 +1,10 @@
 #include "dornserver/DornTestServer.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "cachebuilder/SampleCache.h"
@@ -46,6 +51,60 @@ void DornTestServer::AddSampleCache(const SampleCache& cache) {
         AddGroup(255, archive.id, archive.indexContainer);
         for (const auto& [group, container] : archive.groups) AddGroup(archive.id, group, container);
     }
+}
+
+DornTestServer::ConnectionScript DornTestServer::TakeConnectionScript(std::uint32_t index) {
+    ConnectionScript script;
+    std::lock_guard lock(m_mutex);
+    std::swap(script.firstAnswerAfter, m_faults.firstAnswerAfterRequests);  // the next connection only
+    if (m_faults.closeAfterBytes >= 0) {
+        if (m_faults.closeEveryNthConnection == 0) {
+            script.closeAfterBytes = m_faults.closeAfterBytes;
+            m_faults.closeAfterBytes = -1;
+        } else if ((index - 1) % m_faults.closeEveryNthConnection == 0) {
+            script.closeAfterBytes = m_faults.closeAfterBytes;
+        }
+    }
+    if (m_faults.silentHandshakes > 0) {
+        --m_faults.silentHandshakes;
+        script.silentHandshake = true;
+    } else if (m_faults.silentConnections > 0) {
+        --m_faults.silentConnections;
+        script.silent = true;
+    }
+    if (m_faults.dripConnections > 0) {
+        --m_faults.dripConnections;
+        script.drip = true;
+        script.dripMilliseconds = m_faults.dripMilliseconds;
+    }
+    return script;
+}
+
+bool DornTestServer::SendPaced(int fd, const std::uint8_t* bytes, std::size_t length,
+                               std::size_t piece, std::uint64_t pauseMicroseconds) {
+    if (piece == 0) piece = length;
+    std::size_t done = 0;
+    while (done < length) {
+        const std::size_t want = std::min(piece, length - done);
+        const ssize_t sent = send(fd, bytes + done, want, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        done += static_cast<std::size_t>(sent);
+        {
+            std::lock_guard lock(m_mutex);
+            m_bytesSent += static_cast<std::uint64_t>(sent);
+        }
+        if (piece < length && done < length) {
+            // Waits on the socket, so a client that gives up (or Stop) ends
+            // the pause at once.
+            pollfd watched{fd, POLLRDHUP, 0};
+            const timespec pause{static_cast<time_t>(pauseMicroseconds / 1'000'000),
+                                 static_cast<long>(pauseMicroseconds % 1'000'000 * 1000)};
+            const int ready = ppoll(&watched, 1, &pause, nullptr);
+            if (ready > 0) return false;
+        }
+    }
+    return true;
 }
 
 DornTestServer::Container DornTestServer::Find(std::int32_t archive, std::int32_t group) const {

@@ -47,6 +47,17 @@ struct DornServerFaults {
     // Responses go out in pieces of this many bytes with a pause between.
     std::uint32_t trickleBytes = 0;
     std::uint32_t tricklePauseMicroseconds = 100;
+    // The next this many connections read the handshake and answer nothing
+    // at all, not even the handshake; they stay open until the client goes.
+    std::uint32_t silentHandshakes = 0;
+    // The next this many connections accept the handshake (the stream
+    // mode: the status, the words and the hello), then read and log
+    // requests and answer none, as a server that hangs would.
+    std::uint32_t silentConnections = 0;
+    // The next this many connections send their responses one byte at a
+    // time, dripMilliseconds apart.
+    std::uint32_t dripConnections = 0;
+    std::uint32_t dripMilliseconds = 0;
     // Once this many requests wait on a connection, the first blocks of all
     // but the last go out one after another, then the last whole, then the
     // others whole from the innermost out (the client asks them again
@@ -155,10 +166,26 @@ private:
     using Key = std::pair<std::int32_t, std::int32_t>;
     using Container = std::shared_ptr<const std::vector<std::uint8_t>>;
 
+    // The one-shot faults a connection took from the script when it began.
+    struct ConnectionScript {
+        std::int64_t closeAfterBytes = -1;
+        std::uint32_t firstAnswerAfter = 0;
+        bool silentHandshake = false;
+        bool silent = false;
+        bool drip = false;  // responses go out a byte at a time
+        std::uint32_t dripMilliseconds = 0;
+    };
+
     explicit DornTestServer(const Options& options);
     void Serve(int fd, std::uint32_t index);
+    ConnectionScript TakeConnectionScript(std::uint32_t index);
+    // Sends length bytes in pieces of piece bytes (0: at once) with a pause
+    // between them, counting what went. False when a send fails or the
+    // connection ends during a pause.
+    bool SendPaced(int fd, const std::uint8_t* bytes, std::size_t length, std::size_t piece,
+                   std::uint64_t pauseMicroseconds);
     // DornTestServer_Stream.cpp
-    void RunStreamSession(int fd, std::uint32_t index, std::int64_t closeAfterBytes);
+    void RunStreamSession(int fd, std::uint32_t index, const ConnectionScript& script);
     Container Find(std::int32_t archive, std::int32_t group) const;
     void LogHandshake(const DornServerHandshake& handshake);
     void LogRequest(const DornServerRequest& request);

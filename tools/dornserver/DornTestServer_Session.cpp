@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <deque>
-#include <thread>
 #include <utility>
 
 #include "dornserver/DornResponse.h"
@@ -37,13 +35,14 @@ std::vector<std::uint8_t> FillerContainer() {
 
 class DornTestServer::Session {
 public:
-    Session(DornTestServer& server, int fd, std::uint32_t index, std::int64_t closeAfterBytes,
-            std::uint32_t firstAnswerAfter)
+    Session(DornTestServer& server, int fd, std::uint32_t index, const ConnectionScript& script)
         : m_server(server),
           m_index(index),
           m_fd(fd),
-          m_closeAfterBytes(closeAfterBytes),
-          m_firstAnswerAfter(firstAnswerAfter) {}
+          m_script(script),
+          m_closeAfterBytes(script.closeAfterBytes),
+          m_firstAnswerAfter(script.firstAnswerAfter),
+          m_silent(script.silent) {}
 
     void Run() {
         if (!Handshake()) return;
@@ -88,6 +87,12 @@ private:
         handshake.accepted = handshake.opcode == HandshakeOpcode &&
                              handshake.revision == m_server.m_options.revision &&
                              !m_server.Faults().refuseHandshake;
+        if (m_script.silentHandshake) {
+            handshake.accepted = false;
+            m_server.LogHandshake(handshake);
+            while (ReceiveSome()) m_pending.clear();  // until the client gives up
+            return false;
+        }
         m_server.LogHandshake(handshake);
         const std::uint8_t reply = handshake.accepted ? Accepted : OutOfDate;
         if (!SendAll(&reply, 1) || !handshake.accepted) {
@@ -162,24 +167,12 @@ private:
             length = static_cast<std::size_t>(m_closeAfterBytes - m_sent);
             limited = true;
         }
-        const std::size_t piece = faults.trickleBytes > 0 ? faults.trickleBytes : length;
-        std::size_t done = 0;
-        while (done < length) {
-            const std::size_t want = std::min(piece, length - done);
-            const ssize_t sent = send(m_fd, bytes + done, want, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;
-            done += static_cast<std::size_t>(sent);
-            {
-                std::lock_guard lock(m_server.m_mutex);
-                m_server.m_bytesSent += static_cast<std::uint64_t>(sent);
-            }
-            if (faults.trickleBytes > 0 && done < length) {
-                std::this_thread::sleep_for(
-                    std::chrono::microseconds(faults.tricklePauseMicroseconds));
-            }
-        }
-        m_sent += static_cast<std::int64_t>(done);
+        const bool drip = m_script.drip;
+        const std::size_t piece = drip ? 1 : faults.trickleBytes;
+        const std::uint64_t pause = drip ? std::uint64_t{m_script.dripMilliseconds} * 1000
+                                         : faults.tricklePauseMicroseconds;
+        if (!m_server.SendPaced(m_fd, bytes, length, piece, pause)) return false;
+        m_sent += static_cast<std::int64_t>(length);
         if (limited) {
             Finish();
             return false;
@@ -269,10 +262,12 @@ private:
     DornTestServer& m_server;
     const std::uint32_t m_index;
     const int m_fd;
+    const ConnectionScript m_script;
     const std::int64_t m_closeAfterBytes;
     const std::uint32_t m_firstAnswerAfter;
     bool m_answered = false;  // the connection has begun answering
-    bool m_silent = false;    // answers nothing more (shortThenSilentResponses)
+    // Answers nothing (more): silentConnections, shortThenSilentResponses.
+    bool m_silent = false;
     std::int64_t m_sent = 0;
     std::vector<std::uint8_t> m_pending;
     std::deque<DornServerRequest> m_urgent;
@@ -280,24 +275,11 @@ private:
 };
 
 void DornTestServer::Serve(int fd, std::uint32_t index) {
-    std::int64_t closeAfterBytes = -1;
-    std::uint32_t firstAnswerAfter = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        std::swap(firstAnswerAfter, m_faults.firstAnswerAfterRequests);  // the next connection only
-        if (m_faults.closeAfterBytes >= 0) {
-            if (m_faults.closeEveryNthConnection == 0) {
-                closeAfterBytes = m_faults.closeAfterBytes;
-                m_faults.closeAfterBytes = -1;
-            } else if ((index - 1) % m_faults.closeEveryNthConnection == 0) {
-                closeAfterBytes = m_faults.closeAfterBytes;
-            }
-        }
-    }
+    const ConnectionScript script = TakeConnectionScript(index);
     if (m_options.mode == Mode::Blocks) {
-        Session(*this, fd, index, closeAfterBytes, firstAnswerAfter).Run();
+        Session(*this, fd, index, script).Run();
     } else {
-        RunStreamSession(fd, index, closeAfterBytes);
+        RunStreamSession(fd, index, script);
     }
 }
 

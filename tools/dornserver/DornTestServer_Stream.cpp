@@ -29,7 +29,8 @@ void PutInt(std::uint8_t* out, std::uint32_t value) {
 
 }  // namespace
 
-void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t closeAfterBytes) {
+void DornTestServer::RunStreamSession(int fd, std::uint32_t index, const ConnectionScript& script) {
+    const std::int64_t closeAfterBytes = script.closeAfterBytes;
     std::vector<std::uint8_t> pending;
     std::int64_t sentTotal = 0;
 
@@ -65,16 +66,11 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
             length = static_cast<std::size_t>(closeAfterBytes - sentTotal);
             limited = true;
         }
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t sent = send(fd, bytes + done, length - done, MSG_NOSIGNAL);
-            if (sent < 0 && errno == EINTR) continue;
-            if (sent <= 0) return false;
-            done += static_cast<std::size_t>(sent);
-            std::lock_guard lock(m_mutex);
-            m_bytesSent += static_cast<std::uint64_t>(sent);
+        if (!SendPaced(fd, bytes, length, script.drip ? 1 : 0,
+                       std::uint64_t{script.dripMilliseconds} * 1000)) {
+            return false;
         }
-        sentTotal += static_cast<std::int64_t>(done);
+        sentTotal += static_cast<std::int64_t>(length);
         if (limited) {
             finish();
             return false;
@@ -86,6 +82,11 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
     handshake.connection = index;
     if (!readExactly(m_options.stream.handshakeBytes, handshake.bytes)) return;
     handshake.opcode = handshake.bytes.empty() ? 0 : handshake.bytes[0];
+    if (script.silentHandshake) {
+        LogHandshake(handshake);
+        while (receiveSome()) pending.clear();  // until the client gives up
+        return;
+    }
     handshake.accepted = !Faults().refuseHandshake;
     const std::uint8_t status = handshake.accepted ? 0 : m_options.stream.refusalStatus;
     if (!sendAll(&status, 1)) return;
@@ -148,9 +149,10 @@ void DornTestServer::RunStreamSession(int fd, std::uint32_t index, std::int64_t 
     for (;;) {
         const DornServerFaults faults = Faults();
         takeRequests();  // frames that came with the hello
+        const bool answering = !faults.stall && !script.silent;
         const bool idle = urgent.empty() && prefetch.empty();
-        if (!readRequests(faults.stall || idle)) return;
-        if (faults.stall || (urgent.empty() && prefetch.empty())) continue;
+        if (!readRequests(!answering || idle)) return;
+        if (!answering || (urgent.empty() && prefetch.empty())) continue;
         std::optional<std::pair<std::int32_t, std::int32_t>> unrequested;
         DornServerRequest request;
         {

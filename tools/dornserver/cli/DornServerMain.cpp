@@ -1,7 +1,11 @@
 // Serves a builder cache (cachebuilder --out <folder>) over the
 // cache-download protocol on 127.0.0.1, logging every handshake and request.
 //   dornserver --cache <folder> [--port <n>] [--revision <n>] [--master-only]
-//              [--until-stdin-closes]
+//              [--until-stdin-closes] [--silent-connections <n>]
+//              [--drip-connections <n> --drip-ms <ms>]
+// Faults, for trying the client against a server that hangs: the first n
+// connections accept the handshake and then answer nothing, or send their
+// responses one byte every ms milliseconds.
 // Prints "listening on 127.0.0.1:<port>" once it serves; stops on SIGINT or
 // SIGTERM (or when standard input closes, with --until-stdin-closes).
 #include <cstdio>
@@ -18,7 +22,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: dornserver --cache <folder> [--port <n>] [--revision <n>] "
-                 "[--master-only] [--until-stdin-closes]\n");
+                 "[--master-only] [--until-stdin-closes] [--silent-connections <n>] "
+                 "[--drip-connections <n> --drip-ms <ms>]\n");
     return 2;
 }
 
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
     mrth::test::DornTestServer::Options options;
     bool masterOnly = false;
     bool untilStdinCloses = false;
+    mrth::test::DornServerFaults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::uint64_t number = 0;
@@ -51,6 +57,15 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--revision" && ParseNumber(argv[i + 1], 0xFFFFFFFFu, number)) {
             options.revision = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (arg == "--silent-connections" && ParseNumber(argv[i + 1], 0xFFFFFFFFu, number)) {
+            faults.silentConnections = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (arg == "--drip-connections" && ParseNumber(argv[i + 1], 0xFFFFFFFFu, number)) {
+            faults.dripConnections = static_cast<std::uint32_t>(number);
+            ++i;
+        } else if (arg == "--drip-ms" && ParseNumber(argv[i + 1], 0xFFFFFFFFu, number)) {
+            faults.dripMilliseconds = static_cast<std::uint32_t>(number);
             ++i;
         } else {
             return Usage();
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     } else {
         server->AddSampleCache(cache);
     }
+    server->SetFaults(faults);
     server->SetEcho(true);
     std::printf("listening on %s\n", server->HostAndPort().c_str());
     std::fflush(stdout);

@@ -127,6 +127,7 @@ void DornNetClient::submit(DornRequest& record) {
     if (record.archive >= 0 && record.archive <= 0xFF && record.group >= 0 &&
         record.group <= 0xFFFF) {
         const std::array<std::uint8_t, 4> request = EncodeRequest(record);
+        record.sentNanoseconds = NowNanoseconds();
         const std::lock_guard lock(m_socketMutex);
         if (m_connected && m_socket.send(request.data(), request.size(), error)) {
             // Pushed under the lock: a reconnect that takes the stack sees
@@ -238,13 +239,17 @@ bool DornNetClient::connect() {
                 return false;
             }
             m_socketOpen = true;
-            // Every wait for owed bytes is bounded; readResponse waits on
-            // through the silence between responses.
-            if (m_settings.stalledResponseMilliseconds != 0 &&
-                !m_socket.setTimeouts(0, m_settings.stalledResponseMilliseconds)) {
-                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                           "cache download: no receive limit on %s",
-                                           hosts[index].c_str());
+            // The handshake's answer is owed at once; later waits set
+            // their own limits.
+            m_armedMilliseconds = 0;
+            if (m_settings.stalledResponseMilliseconds != 0) {
+                if (m_socket.setTimeouts(0, m_settings.stalledResponseMilliseconds)) {
+                    m_armedMilliseconds = m_settings.stalledResponseMilliseconds;
+                } else {
+                    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                               "cache download: no receive limit on %s",
+                                               hosts[index].c_str());
+                }
             }
         }
         // A refusing host is passed over like one that does not answer.
@@ -291,6 +296,7 @@ void DornNetClient::publishConnection() {
         // Requests sent on an earlier connection are still unanswered.
         absorbJustSent();
         m_interruptedKey.reset();
+        m_lastReceived = NowNanoseconds();  // the handshake's answer
         m_connected = true;
         for (const auto& [key, record] : m_open) {
             const std::array<std::uint8_t, 4> request = EncodeRequest(*record);

@@ -13,6 +13,14 @@
 //              first block, then blocks of 0xFF and up to 511 bytes. A block
 //              that starts with anything but 0xFF begins another response.
 //
+// Every wait for the server is bounded (DornNetSettings): silence while
+// anything is owed (the handshake's answer, the rest of a response, any
+// answer while requests are open) and a deadline for each response from
+// its first byte. Either ends the connection with a log line, and the
+// client connects again. The thread sleeps in the receive with the time
+// left as the socket's receive limit; with nothing owed it wakes once per
+// silence limit to see whether requests have been sent meanwhile.
+//
 // Threads: submit and stop run on the logic thread; everything else on the
 // network thread. One mutex guards the socket's open state and every send
 // and close, so a submit never writes to a socket being closed or replaced;
@@ -56,6 +64,10 @@ public:
     static constexpr std::int32_t NestedTooDeep = 104;
     static constexpr std::int32_t NoRequest = 106;
     static constexpr std::int32_t HeaderUnreadable = 108;
+    // Requests were open and nothing came for the stall limit.
+    static constexpr std::int32_t Unanswered = 110;
+    // A response was still coming at its deadline.
+    static constexpr std::int32_t ResponseOverdue = 112;
 
     static constexpr std::int32_t MaxNesting = 10;
     static constexpr std::uint8_t HandshakeOpcode = 15;
@@ -104,6 +116,21 @@ private:
     void closeSocket();
     void pauseAfterFailedWalk();
     std::int32_t readResponse(std::int32_t depth);
+    // Between responses: 0 once the next one's first byte is in, else the
+    // connection's end (Unanswered, HeaderUnreadable).
+    std::int32_t awaitResponse();
+    // The earliest send among the open requests; 0 when none is open.
+    std::uint64_t oldestOpenSend() const;
+    // Reads n bytes, waiting at most the silence limit for each receive and
+    // never past deadline (0: none); got says how many came.
+    bool readBy(void* destination, std::uint64_t n, std::uint64_t deadline, SocketError& error,
+                std::uint64_t& got);
+    // Until at least one byte is buffered, under the same bounds.
+    bool awaitBytes(std::uint64_t deadline, SocketError& error);
+    // Until at least one byte is buffered or until (monotonic, 0: no
+    // bound) has passed; false with a time-out error then.
+    bool receiveUntil(std::uint64_t until, SocketError& error);
+    void armReceive(std::uint64_t until);
     DornRequest* takeRequest(std::int32_t archive, std::int32_t group);
     void absorbJustSent();
     void putOpen(DornRequest& record);
@@ -141,6 +168,10 @@ private:
     // Network thread only: requests sent on this connection, by openKey.
     std::unordered_map<std::uint32_t, DornRequest*> m_open;
     std::optional<std::uint32_t> m_interruptedKey;  // network thread only
+    // Network thread only: the last byte received on this connection (or
+    // its start), and the receive limit the socket holds (0: none).
+    std::uint64_t m_lastReceived = 0;
+    std::uint32_t m_armedMilliseconds = 0;
     DornRequest m_successEvent;
     DornRequest m_failureEvent;
     std::atomic<bool> m_connectRequested{false};

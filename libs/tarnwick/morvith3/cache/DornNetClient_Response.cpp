@@ -1,5 +1,7 @@
 // The cache-download connection: reading responses block by block and
 // matching them to the requests sent.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Clock.h"
@@ -26,17 +28,31 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         closeSocket();
         return NestedTooDeep;
     }
+    if (depth == 1) {
+        // A nested response has begun already.
+        const std::int32_t ended = awaitResponse();
+        if (ended != 0) return ended;
+    }
+    // From its first byte, however steadily the rest drips.
+    const std::uint64_t deadline =
+        m_settings.responseDeadlineMilliseconds == 0
+            ? 0
+            : NowNanoseconds() +
+                  std::uint64_t{m_settings.responseDeadlineMilliseconds} * NanosecondsPerMillisecond;
+    const auto overdue = [&](const SocketError& error) {
+        return error.isTimeout() && deadline != 0 && NowNanoseconds() >= deadline;
+    };
     std::uint8_t header[HeaderBytes];
     SocketError error;
-    if (depth == 1) {
-        // Nothing is owed between responses: the receive limit only wakes
-        // the wait, which goes on. A nested response has begun already.
-        std::uint8_t first = 0;
-        while (!m_socket.peekByte(first, error)) {
-            if (!error.isTimeout() || m_stopping.load()) return HeaderUnreadable;
+    std::uint64_t got = 0;
+    if (!readBy(header, HeaderBytes, deadline, error, got)) {
+        if (overdue(error)) {
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "cache download: a response header took more than %u ms; "
+                                       "connecting again",
+                                       m_settings.responseDeadlineMilliseconds);
+            return ResponseOverdue;
         }
-    }
-    if (!m_socket.read(header, HeaderBytes, error)) {
         if (error.isTimeout()) {
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                        "cache download: a response header stopped after its "
@@ -77,13 +93,13 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
 
     std::uint64_t filled = ContainerHeadBytes;
     std::uint64_t chunk = std::min<std::uint64_t>(size - filled, FirstBlockBytes);
-    bool ok = m_socket.read(bytes + filled, chunk, error);
+    bool ok = readBy(bytes + filled, chunk, deadline, error, got);
     while (ok) {
         filled += chunk;
         record->received.store(static_cast<std::uint32_t>(filled), std::memory_order_relaxed);
         if (filled == size) break;
         std::uint8_t marker = 0;
-        if (!m_socket.peekByte(marker, error)) {
+        if (!awaitBytes(deadline, error) || !m_socket.peekByte(marker, error)) {
             ok = false;
             break;
         }
@@ -97,10 +113,20 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         }
         static_cast<void>(m_socket.read(&marker, 1, error));  // buffered by the peek
         chunk = std::min<std::uint64_t>(size - filled, FurtherBlockBytes);
-        ok = m_socket.read(bytes + filled, chunk, error);
+        ok = readBy(bytes + filled, chunk, deadline, error, got);
     }
     if (!ok) {
-        if (error.isTimeout()) {
+        filled += got;  // of the block it stopped in
+        const bool late = overdue(error);
+        if (late) {
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "cache download: group %d of archive %d had %llu of %llu "
+                                       "bytes at its deadline of %u ms; asking again on a new "
+                                       "connection",
+                                       group, archive, static_cast<unsigned long long>(filled),
+                                       static_cast<unsigned long long>(size),
+                                       m_settings.responseDeadlineMilliseconds);
+        } else if (error.isTimeout()) {
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                        "cache download: group %d of archive %d stopped at %llu of "
                                        "%llu bytes; asking again on a new connection",
@@ -112,6 +138,7 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         } else {
             fail(*record, DornRequest::ResponseBroken, error.socketError);
         }
+        if (late) return ResponseOverdue;
         // A peer that closed leaves no error number; the connection ends all the same.
         return error.socketError != 0 ? error.socketError : DornRequest::IoFailure;
     }
@@ -126,6 +153,103 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
     record->data = std::move(data);
     m_store.queueWrite(*record);
     return 0;
+}
+
+std::int32_t DornNetClient::awaitResponse() {
+    const std::uint64_t stall =
+        std::uint64_t{m_settings.stalledResponseMilliseconds} * NanosecondsPerMillisecond;
+    for (;;) {
+        if (m_socket.bufferedBytes() > 0) return 0;
+        absorbJustSent();
+        std::uint64_t until = 0;  // nothing owed and no silence limit: wait on
+        if (stall != 0) {
+            const std::uint64_t now = NowNanoseconds();
+            const std::uint64_t owedSince = oldestOpenSend();
+            if (owedSince == 0) {
+                // A submit does not wake the receive: look again after a
+                // limit's worth, which is no later than a request sent
+                // meanwhile is owed its answer.
+                until = now + stall;
+            } else {
+                until = std::max(m_lastReceived, owedSince) + stall;
+                if (now >= until) {
+                    LogManager::Instance().Log(
+                        0, 3, __FILE__, __LINE__,
+                        "cache download: no answer for %u ms to %zu open request%s; "
+                        "connecting again",
+                        m_settings.stalledResponseMilliseconds, m_open.size(),
+                        m_open.size() == 1 ? "" : "s");
+                    return Unanswered;
+                }
+            }
+        }
+        SocketError error;
+        if (receiveUntil(until, error)) return 0;
+        if (!error.isTimeout() || m_stopping.load()) return HeaderUnreadable;
+    }
+}
+
+std::uint64_t DornNetClient::oldestOpenSend() const {
+    std::uint64_t oldest = 0;
+    for (const auto& [key, record] : m_open) {
+        if (oldest == 0 || record->sentNanoseconds < oldest) oldest = record->sentNanoseconds;
+    }
+    return oldest;
+}
+
+bool DornNetClient::readBy(void* destination, std::uint64_t n, std::uint64_t deadline,
+                           SocketError& error, std::uint64_t& got) {
+    auto* out = static_cast<std::uint8_t*>(destination);
+    got = 0;
+    while (got < n) {
+        if (!awaitBytes(deadline, error)) return false;
+        const std::uint64_t count = std::min<std::uint64_t>(n - got, m_socket.bufferedBytes());
+        static_cast<void>(m_socket.read(out + got, count, error));  // buffered: no wait
+        got += count;
+    }
+    return true;
+}
+
+bool DornNetClient::awaitBytes(std::uint64_t deadline, SocketError& error) {
+    if (m_socket.bufferedBytes() > 0) return true;
+    std::uint64_t until = deadline;
+    if (m_settings.stalledResponseMilliseconds != 0) {
+        const std::uint64_t silence =
+            NowNanoseconds() +
+            std::uint64_t{m_settings.stalledResponseMilliseconds} * NanosecondsPerMillisecond;
+        if (until == 0 || silence < until) until = silence;
+    }
+    return receiveUntil(until, error);
+}
+
+bool DornNetClient::receiveUntil(std::uint64_t until, SocketError& error) {
+    for (;;) {
+        if (m_socket.bufferedBytes() > 0) return true;
+        armReceive(until);
+        std::uint8_t first = 0;
+        if (m_socket.peekByte(first, error)) {
+            m_lastReceived = NowNanoseconds();
+            return true;
+        }
+        if (!error.isTimeout() || m_stopping.load()) return false;
+        // The system may wake a little early: only a limit that has passed ends the wait.
+        if (until == 0 || NowNanoseconds() >= until) return false;
+    }
+}
+
+void DornNetClient::armReceive(std::uint64_t until) {
+    std::uint32_t milliseconds = 0;  // no bound
+    if (until != 0) {
+        const std::uint64_t now = NowNanoseconds();
+        const std::uint64_t left = until > now ? until - now : 0;
+        // Rounded up, and at least 1: 0 would mean no bound. Data already
+        // in then still comes in.
+        const std::uint64_t rounded =
+            std::max<std::uint64_t>(1, (left + NanosecondsPerMillisecond - 1) / NanosecondsPerMillisecond);
+        milliseconds = static_cast<std::uint32_t>(std::min<std::uint64_t>(rounded, UINT32_MAX));
+    }
+    if (milliseconds == m_armedMilliseconds) return;
+    if (m_socket.setTimeouts(0, milliseconds)) m_armedMilliseconds = milliseconds;
 }
 
 DornRequest* DornNetClient::takeRequest(std::int32_t archive, std::int32_t group) {

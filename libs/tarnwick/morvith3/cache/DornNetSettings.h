@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "tarnwick/morvith3/cache/SectorFile.h"
+
 namespace mrth::tarnwick {
 
 struct DornNetSettings {
@@ -18,11 +20,20 @@ struct DornNetSettings {
     // Pause after a walk over every host found none that answered, so an
     // unreachable service is not asked again in a busy loop.
     std::uint32_t retryPauseMilliseconds = 100;
-    // Silence a connection may keep while bytes are owed (a response begun,
-    // the handshake's answer); then it ends, and its open requests go out
-    // again on the next. Between responses it may stay quiet for ever.
+    // Silence a connection may keep while anything is owed: the handshake's
+    // answer, the rest of a response begun, or any answer at all while
+    // requests are open (counted from the later of the last byte and the
+    // send that left it owing). Then it ends, and its open requests go out
+    // again on the next. With nothing owed it may stay quiet for ever.
     // 0: no bound.
     std::uint32_t stalledResponseMilliseconds = 5000;
+    // Time a response may take from its first byte to its last, however
+    // steadily it drips: the largest group the store keeps at a modest
+    // rate (about 128 s). 0: no bound.
+    static constexpr std::uint32_t ModestBytesPerSecond = 128 * 1024;
+    std::uint32_t responseDeadlineMilliseconds = static_cast<std::uint32_t>(
+        (std::uint64_t{SectorFile::MaxGroupBytes} * 1000 + ModestBytesPerSecond - 1) /
+        ModestBytesPerSecond);
     // The socket's receive buffer.
     std::uint32_t receiveBufferBytes = 512 * 1024;
     // A host that has not answered a connect by then is passed over, as one

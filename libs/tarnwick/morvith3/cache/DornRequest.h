@@ -47,6 +47,9 @@ struct DornRequest {
     // the logic thread reads them for percentages.
     std::atomic<std::uint32_t> received{0};
     std::atomic<std::uint32_t> expected{0};
+    // When the logic thread last sent it (monotonic): from then on the
+    // network thread counts silence against the connection.
+    std::uint64_t sentNanoseconds = 0;
     // The group's index entry in the store.
     std::uint32_t sector = 0;
     std::uint32_t size = 0;

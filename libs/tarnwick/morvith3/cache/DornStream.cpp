@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/cache/PooledBuffer.h"
 #include "tarnwick/morvith3/net/TcpStream.h"
 
@@ -19,8 +20,11 @@ std::uint32_t BigEndian32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-DornStream::DornStream(const Clock& clock, std::uint32_t maxResponseBytes)
-    : m_clock(clock), m_maxResponseBytes(maxResponseBytes) {}
+DornStream::DornStream(const Clock& clock, const DornNetSettings& limits)
+    : m_clock(clock),
+      m_maxResponseBytes(limits.maxResponseBytes),
+      m_stallMilliseconds(limits.stalledResponseMilliseconds),
+      m_deadlineMilliseconds(limits.responseDeadlineMilliseconds) {}
 
 DornStream::~DornStream() = default;
 
@@ -85,6 +89,8 @@ bool DornStream::enqueue(std::int32_t archive, std::int32_t group, std::int32_t 
 void DornStream::attach(std::shared_ptr<TcpStream> socket) {
     m_socket = std::move(socket);
     m_lastData = nowMilliseconds();
+    m_owedCount = 0;
+    m_overdueCheckAt = 0;
     m_sliceHeaderCount = 0;
     m_containerHeaderCount = 0;
     m_sliceCount = 0;
@@ -93,6 +99,7 @@ void DornStream::attach(std::shared_ptr<TcpStream> socket) {
     for (List* list : {&m_urgentList, &m_prefetchList}) {
         for (DornStreamRequest& request : *list) {
             request.m_sent = false;
+            request.m_startedAt = -1;
             request.m_response.reset();
         }
     }
@@ -114,11 +121,49 @@ std::vector<DornDroppedRequest> DornStream::dropAll() {
         }
         list->clear();
     }
+    m_owedCount = 0;
     return dropped;
 }
 
 void DornStream::failConnection() {
     detach();
+}
+
+bool DornStream::stalled(std::int64_t now) {
+    if (m_stallMilliseconds == 0 || m_owedCount == 0) return false;
+    if (now - std::max(m_lastData, m_owedSince) <= m_stallMilliseconds) return false;
+    // The task may have been busy with a job: what waits unread is no silence.
+    if (m_socket->available() > 0) return false;
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "cache worker: no data for %lld ms while %zu request%s wait; "
+                               "connecting again",
+                               static_cast<long long>(m_stallMilliseconds), m_owedCount,
+                               m_owedCount == 1 ? "" : "s");
+    return true;
+}
+
+bool DornStream::overdue(std::int64_t now) {
+    if (m_deadlineMilliseconds == 0 || m_owedCount == 0 || now <= m_overdueCheckAt) return false;
+    // No response can pass its deadline before the earliest one begun does,
+    // nor one begun later before a deadline's time from now: the lists are
+    // walked again only then, not on every pump.
+    std::int64_t earliest = now;
+    for (const List* list : {&m_urgentList, &m_prefetchList}) {
+        for (const DornStreamRequest& request : *list) {
+            if (request.m_startedAt < 0) continue;
+            if (now - request.m_startedAt > m_deadlineMilliseconds) {
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "cache worker: group %d of archive %d still coming "
+                                           "%lld ms after its first slice; connecting again",
+                                           request.m_group, request.m_archive,
+                                           static_cast<long long>(m_deadlineMilliseconds));
+                return true;
+            }
+            earliest = std::min(earliest, request.m_startedAt);
+        }
+    }
+    m_overdueCheckAt = earliest + m_deadlineMilliseconds;
+    return false;
 }
 
 void DornStream::sendFrames() {
@@ -135,13 +180,17 @@ void DornStream::sendFrames() {
             // A full out buffer leaves the rest for the next pump.
             if (m_socket->write(frame, sizeof frame) != sizeof frame) break;
             request.m_sent = true;
+            if (m_owedCount++ == 0) m_owedSince = nowMilliseconds();
         }
     }
     m_socket->flush();
 }
 
 bool DornStream::pump() {
-    if (m_socket && nowMilliseconds() - m_lastData > IdleMilliseconds) detach();
+    const std::int64_t now = nowMilliseconds();
+    if (m_socket && (now - m_lastData > IdleMilliseconds || stalled(now) || overdue(now))) {
+        detach();
+    }
     if (m_socket && !m_socket->isConnected()) detach();
     if (!m_socket) return m_urgentList.empty() && m_prefetchList.empty();
     sendFrames();
@@ -202,6 +251,7 @@ bool DornStream::readSliceHeader(std::uint64_t& got) {
         failConnection();
         return false;
     }
+    if (found->m_startedAt < 0) found->m_startedAt = nowMilliseconds();
     m_currentKey = found->m_key;
     m_currentList = &list;
     m_sliceCount = HeaderBytes;
@@ -252,6 +302,7 @@ void DornStream::complete() {
     const auto at = find(*m_currentList, m_currentKey);
     DornStreamRequest request = std::move(*at);
     m_currentList->erase(at);
+    if (request.m_sent && m_owedCount > 0) --m_owedCount;
     m_currentKey = -1;
     m_currentList = nullptr;
     request.m_response->setPosition(0);

@@ -4,6 +4,12 @@
 // each behind a 5-byte header naming its request. Two request lists (urgent
 // and prefetch, sorted by key) outlive connections: a new connection sends
 // every queued request again. Used only by the worker task's thread.
+//
+// Waits for the server are bounded (DornNetSettings): while requests are
+// sent and unanswered, silence for the stall limit ends the connection
+// (counted from the later of the last data and the send that left the
+// stream owing), and so does a response still coming at its deadline from
+// its first slice. With nothing owed, the idle rule of 30 s holds.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +48,7 @@ struct DornStreamRequest {
     std::vector<std::uint8_t> m_payload;
     DornResponseCallable m_callable;
     bool m_sent = false;  // its frame went out on the current connection
+    std::int64_t m_startedAt = -1;  // ms: its first slice on this connection; -1 none yet
 };
 
 class DornStream {
@@ -53,10 +60,11 @@ public:
     // Groups must fit the key beside the archive byte.
     static constexpr std::int32_t GroupLimit = 1 << 23;
 
-    // maxResponseBytes caps what one response may announce (container and
-    // trailing bytes); clock is kept by reference.
-    explicit DornStream(const Clock& clock = ProcessClock(),
-                        std::uint32_t maxResponseBytes = DornNetSettings{}.maxResponseBytes);
+    // From limits: maxResponseBytes caps what one response may announce
+    // (container and trailing bytes); stalledResponseMilliseconds and
+    // responseDeadlineMilliseconds bound the waits. clock is kept by
+    // reference.
+    explicit DornStream(const Clock& clock = ProcessClock(), const DornNetSettings& limits = {});
     ~DornStream();
     DornStream(const DornStream&) = delete;
     DornStream& operator=(const DornStream&) = delete;
@@ -103,13 +111,24 @@ private:
     void readBody(DornStreamRequest& request, std::uint64_t& got);
     void complete();
     void failConnection();
+    // True (after a log line) when the server owes answers and is past a
+    // bound.
+    bool stalled(std::int64_t now);
+    bool overdue(std::int64_t now);
 
     const Clock& m_clock;
     const std::uint32_t m_maxResponseBytes;
+    const std::int64_t m_stallMilliseconds;     // 0: no bound
+    const std::int64_t m_deadlineMilliseconds;  // 0: no bound
     List m_urgentList;
     List m_prefetchList;
     std::shared_ptr<TcpStream> m_socket;
     std::int64_t m_lastData = 0;
+    // Requests whose frames went out on this connection and whose responses
+    // have not completed, and when the first of them went out after none was.
+    std::size_t m_owedCount = 0;
+    std::int64_t m_owedSince = 0;
+    std::int64_t m_overdueCheckAt = 0;  // ms: no deadline can pass before then
     std::uint8_t m_sliceHeader[5] = {};
     std::uint32_t m_sliceHeaderCount = 0;
     std::uint8_t m_containerHeader[5] = {};

@@ -22,8 +22,11 @@ struct DornTaskSettings {
     std::string alternateHost;
     // Sent after every handshake and as k in every HTTP group address.
     std::int32_t fixedNumber = 927;
-    // Largest response the stream accepts (container and trailing bytes).
-    std::uint32_t maxResponseBytes = DornNetSettings{}.maxResponseBytes;
+    // The stream's bounds, the cache-download client's own: the largest
+    // response it accepts (container and trailing bytes), the silence it
+    // allows while requests wait and a response's deadline. Its other
+    // fields are not used here.
+    DornNetSettings streamLimits;
     // Caps on what downloaded containers may declare.
     CacheLimits limits;
     // The task's time source; null: the process clock.

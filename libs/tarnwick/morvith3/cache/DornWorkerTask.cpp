@@ -145,7 +145,7 @@ void DornWorkerTask::rebuild() {
         dropped.insert(dropped.end(), http.begin(), http.end());
     }
     dropSocket();
-    m_stream = std::make_unique<DornStream>(m_clock, m_settings.maxResponseBytes);
+    m_stream = std::make_unique<DornStream>(m_clock, m_settings.streamLimits);
     m_http = std::make_unique<DornHttpClient>(m_httpBase, m_settings.fixedNumber);
     m_state = 0;
     m_reconnectWanted = true;
@@ -171,23 +171,37 @@ bool DornWorkerTask::connected() const {
 
 void DornWorkerTask::tick() {
     if (!m_stream) return;
-    if (m_attemptPending && m_socket && m_socket->state() == TcpStream::Closed) {
-        // The connect failed: the next attempt goes to the other host. The
-        // queued requests stay with the stream for the next connection.
-        m_attemptPending = false;
-        m_useAlternate = !m_useAlternate;
-        m_host = m_useAlternate ? m_alternateHost : m_primaryHost;
-        dropSocket();
-        m_state = 0;
-        m_reconnectWanted = true;
-        replyConnection(++m_attempts, -1);
-    }
+    if (m_attemptPending && m_socket && m_socket->state() == TcpStream::Closed) failAttempt();
     if (m_socket && m_socket->isConnected()) {
         stepConnection();
     } else {
         reconnect();
     }
     m_http->pump();
+}
+
+void DornWorkerTask::failAttempt() {
+    // The next attempt goes to the other host. The queued requests stay
+    // with the stream for the next connection.
+    m_attemptPending = false;
+    m_useAlternate = !m_useAlternate;
+    m_host = m_useAlternate ? m_alternateHost : m_primaryHost;
+    dropSocket();
+    m_state = 0;
+    m_reconnectWanted = true;
+    replyConnection(++m_attempts, -1);
+}
+
+bool DornWorkerTask::handshakeStalled() {
+    const std::uint32_t limit = m_settings.streamLimits.stalledResponseMilliseconds;
+    if (limit == 0 || nowMilliseconds() - m_handshakeWaitSince <= limit) return false;
+    // A server that took the connection and answers nothing is passed over
+    // as one that did not take it.
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "cache worker: %s sent no %s in %u ms; trying again",
+                               m_host.c_str(), m_state == 1 ? "status" : "words", limit);
+    failAttempt();
+    return true;
 }
 
 void DornWorkerTask::reconnect() {
@@ -218,9 +232,13 @@ void DornWorkerTask::stepConnection() {
         }
         m_socket->flush();
         m_state = 1;
+        m_handshakeWaitSince = nowMilliseconds();
         return;
     case 1: {
-        if (m_socket->available() == 0) return;
+        if (m_socket->available() == 0) {
+            static_cast<void>(handshakeStalled());
+            return;
+        }
         std::uint8_t status = 0;
         if (m_socket->read(&status, 1) != 1) return;
         if (status != 0) {
@@ -232,11 +250,15 @@ void DornWorkerTask::stepConnection() {
             return;
         }
         m_state = 2;
+        m_handshakeWaitSince = nowMilliseconds();
         return;
     }
     case 2: {
         const std::uint64_t skipBytes = std::uint64_t{m_skipWords} * 4;
-        if (m_socket->available() < skipBytes) return;
+        if (m_socket->available() < skipBytes) {
+            static_cast<void>(handshakeStalled());
+            return;
+        }
         // The words are not used; they pass through the work buffer a
         // buffer's worth at a time.
         for (std::uint64_t left = skipBytes; left > 0;) {

@@ -127,6 +127,12 @@ private:
     void rebuild();
     void dropSocket();
     void reconnect();
+    // A connect that failed or a handshake left unanswered: the next
+    // attempt goes to the other host.
+    void failAttempt();
+    // Past the silence limit in the handshake (no status, no words), with
+    // nothing come: the attempt has failed.
+    bool handshakeStalled();
     void stepConnection();
     void requestMasterIndex();
     void requestHttpMasterIndex();
@@ -168,6 +174,7 @@ private:
     bool m_attempted = false;  // m_lastAttempt holds a time
     std::int32_t m_attempts = 0;
     std::int32_t m_state = 0;
+    std::int64_t m_handshakeWaitSince = 0;  // ms: states 1 and 2 wait from then
     ZeroedBlock m_work;  // receives the skipped words
     ReplyHandler m_replyHandler;
 };

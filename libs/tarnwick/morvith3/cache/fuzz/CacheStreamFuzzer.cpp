@@ -63,7 +63,9 @@ std::vector<Request> TakeRequests(std::span<const std::uint8_t>& bytes) {
 }
 
 void FuzzStream(const std::vector<Request>& requests) {
-    DornStream stream(ProcessClock(), MaxResponseBytes);
+    DornNetSettings limits;
+    limits.maxResponseBytes = MaxResponseBytes;
+    DornStream stream(ProcessClock(), limits);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         (void)stream.enqueue(
             requests[i].archive, requests[i].group, static_cast<std::int32_t>(i % 3), i % 2 == 0,

@@ -19,6 +19,7 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/TempDir.h"
 
 extern char** environ;
@@ -103,8 +104,9 @@ protected:
     }
 
     // Starts a client on the data folder and opens every archive of the cache.
-    std::unique_ptr<DornClient> startClient(const std::string& host, bool preloadAll) {
-        auto client = std::make_unique<DornClient>(DornNetClient::factory());
+    std::unique_ptr<DornClient> startClient(const std::string& host, bool preloadAll,
+                                            const DornNetSettings& settings = {}) {
+        auto client = std::make_unique<DornClient>(DornNetClient::factory(settings));
         const std::vector<std::string> hosts{host};
         EXPECT_EQ(client->start(FilePath((m_dir / "data").c_str()), hosts), 0);
         ArchiveOptions options;
@@ -192,6 +194,42 @@ TEST_F(DornEndToEnd, EmptyFolderFillsAndARestartNeedsOnlyTheMasterIndex) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].archive, 255);
     EXPECT_EQ(requests[0].group, 255);
+}
+
+// The client as the program runs it, against a server whose first
+// connection hangs after the handshake and whose second drips: each is
+// left at its limit with a log line, and the third fills the folder.
+TEST_F(DornEndToEnd, AServerThatHangsAndThenDripsIsLeftEachTime) {
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    server->AddSampleCache(m_cache);
+    test::DornServerFaults silent;
+    silent.silentConnections = 1;
+    server->SetFaults(silent);
+    DornNetSettings settings;
+    settings.retryPauseMilliseconds = 10;
+    settings.stalledResponseMilliseconds = 500;
+    settings.responseDeadlineMilliseconds = 800;
+    const auto log = test::CapturedLog::Attach();
+    auto client = startClient(server->HostAndPort(), true, settings);
+    // The first connection has taken its fault; the next one drips.
+    ASSERT_TRUE(PumpUntil([&] { client->update(); }, [&] { return !server->Handshakes().empty(); }));
+    test::DornServerFaults drip;
+    drip.dripConnections = 1;
+    drip.dripMilliseconds = 20;
+    server->SetFaults(drip);
+    const bool filled = PumpUntil([&] { client->update(); }, [&] {
+        return indexesDecoded() && client->requestList().empty() && client->inFlightCount() == 0;
+    });
+    client->shutdown();
+    test::CapturedLog::Detach(log);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(log->Count("no answer for 500 ms"), 1u);
+    EXPECT_EQ(log->Count("at its deadline"), 1u);
+    EXPECT_EQ(server->Handshakes().size(), 3u);
+    const auto requests = server->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().connection, 3u) << "answered once the server behaved";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "cachebuilder/SampleCache.h"
 #include "core/Clock.h"
@@ -11,6 +13,7 @@
 #include "tarnwick/morvith3/cache/DornClient.h"
 #include "tarnwick/morvith3/cache/tests/DornNetTestUtil.h"
 #include "tarnwick/morvith3/net/tests/PingWorkers.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/CountingAllocator.h"
 #include "testsupport/FakeClock.h"
 
@@ -134,6 +137,10 @@ TEST(DornNetClient, InterleavedResponsesAreTakenUpAgainAndComplete) {
     }
 }
 
+// Each fault of the server, and what the client makes of it; the next
+// connection behaves. Before the limits on owed answers, a server silent
+// after the handshake held the client for ever, and so did a drip faster
+// than the silence limit.
 TEST(DornNetClient, ConnectionFaults) {
     struct Case {
         const char* name;
@@ -143,6 +150,7 @@ TEST(DornNetClient, ConnectionFaults) {
         std::vector<std::int32_t> events;
         std::size_t connections;
         std::size_t requestsOfGroup2;  // (1, 2) sent again after a reconnect
+        const char* logged = nullptr;  // part of the line that says why the connection ended
     };
     test::DornServerFaults closeMidBody;
     closeMidBody.closeAfterBytes = 8 + 504 + 200;  // inside the first response's body
@@ -157,6 +165,14 @@ TEST(DornNetClient, ConnectionFaults) {
     test::DornServerFaults shortThenSilent;
     shortThenSilent.shortThenSilentResponses = 1;
     shortThenSilent.firstAnswerAfterRequests = 2;
+    test::DornServerFaults silentHandshake;
+    silentHandshake.silentHandshakes = 1;
+    test::DornServerFaults silent;
+    silent.silentConnections = 1;
+    test::DornServerFaults drip;
+    drip.dripConnections = 1;
+    drip.dripMilliseconds = 20;         // well inside the silence limit
+    drip.firstAnswerAfterRequests = 2;  // both asked before the drip begins
     const Case cases[] = {
         {"a close in mid-body", closeMidBody, {DornRequest::ResponseBroken, DornRequest::Ok},
          {DornRequest::Ok, DornRequest::IoFailure, DornRequest::Ok}, 2, 2},
@@ -168,8 +184,22 @@ TEST(DornNetClient, ConnectionFaults) {
         // Before, the client waited for the missing bytes for ever.
         {"a response cut short, then silence: the stall limit, then a reconnect",
          shortThenSilent, {DornRequest::ResponseBroken, DornRequest::Ok},
-         {DornRequest::Ok, EAGAIN, DornRequest::Ok}, 2, 2},
+         {DornRequest::Ok, EAGAIN, DornRequest::Ok}, 2, 2, "stopped at"},
+        // The handshake's answer was bounded already: the host is passed over.
+        {"no answer to the handshake", silentHandshake, {DornRequest::Ok}, {DornRequest::Ok}, 2, 1,
+         "failed (code 0, error 11)"},
+        // Nothing started: the open requests go out again as they are.
+        {"silent after the handshake", silent, {DornRequest::Ok},
+         {DornRequest::Ok, DornNetClient::Unanswered, DornRequest::Ok}, 2, 2,
+         "no answer for 500 ms to 2 open requests"},
+        // The dripping response is handed back; the other goes out again.
+        {"one byte every 20 ms", drip, {DornRequest::ResponseBroken, DornRequest::Ok},
+         {DornRequest::Ok, DornNetClient::ResponseOverdue, DornRequest::Ok}, 2, 2,
+         "at its deadline of 800 ms"},
     };
+    DornNetSettings settings = DornNetHarness::Fast();
+    settings.stalledResponseMilliseconds = 500;
+    settings.responseDeadlineMilliseconds = 800;  // the 3000-byte drip would take a minute
     const auto first = FramedContainer(0, 3000, 11);
     const auto second = FramedContainer(0, 700, 12);
     for (const Case& c : cases) {
@@ -179,17 +209,47 @@ TEST(DornNetClient, ConnectionFaults) {
         server->AddGroup(1, 1, first);
         server->AddGroup(1, 2, second);
         server->SetFaults(c.faults);
-        DornNetHarness harness({server->HostAndPort()});
+        const auto log = test::CapturedLog::Attach();
+        DornNetHarness harness({server->HostAndPort()}, settings);
         harness.request(1, 1, &first);
         harness.request(1, 2, &second, ArchiveProvider::Background);
-        ASSERT_TRUE(harness.finish());
+        const bool finished = harness.finish();
+        const std::vector<std::int32_t> events = harness.events();  // before stop adds its own
+        harness.stop();
+        test::CapturedLog::Detach(log);
+        if (!finished) {
+            ADD_FAILURE() << "still waiting";  // the next case runs all the same
+            continue;
+        }
         EXPECT_EQ(Folded(harness.outcome(1, 1).statuses), c.statuses);
         EXPECT_EQ(harness.outcome(1, 1).data, first);
         EXPECT_EQ(harness.outcome(1, 2).data, second);
-        EXPECT_EQ(harness.events(), c.events);
+        EXPECT_EQ(events, c.events);
         EXPECT_EQ(server->ConnectionCount(), c.connections);
         EXPECT_EQ(RequestsFor(*server, 1, 2), c.requestsOfGroup2);
+        if (c.logged != nullptr) {
+            EXPECT_EQ(log->Count(c.logged), 1u);
+        }
     }
+}
+
+// With nothing owed a connection may stay quiet past the limits; a request
+// sent then is answered on it.
+TEST(DornNetClient, AQuietConnectionWithNothingOwedStays) {
+    auto server = StartDornServer();
+    ASSERT_NE(server, nullptr);
+    const auto container = FramedContainer(0, 900, 13);
+    server->AddGroup(2, 3, container);
+    DornNetSettings settings = DornNetHarness::Fast();
+    settings.stalledResponseMilliseconds = 250;
+    DornNetHarness harness({server->HostAndPort()}, settings);
+    ASSERT_TRUE(PumpUntil([&] { harness.pump(); }, [&] { return harness.connected(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    harness.request(2, 3, &container);
+    ASSERT_TRUE(harness.finish());
+    EXPECT_EQ(harness.outcome(2, 3).data, container);
+    EXPECT_EQ(harness.events(), std::vector<std::int32_t>{DornRequest::Ok});
+    EXPECT_EQ(server->ConnectionCount(), 1u);
 }
 
 TEST(DornNetClient, OversizedLengthIsRefusedWithoutAllocatingIt) {

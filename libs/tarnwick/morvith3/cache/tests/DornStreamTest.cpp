@@ -154,7 +154,9 @@ TEST_F(DornStreamTest, ProtocolErrorsCloseTheConnection) {
         m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(200)));
         m_completed.clear();
         m_server->SetFaults(test.faults);
-        DornStream stream(m_clock, test.maxResponseBytes);
+        DornNetSettings limits;
+        limits.maxResponseBytes = test.maxResponseBytes;
+        DornStream stream(m_clock, limits);
         stream.attach(Connect());
         ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
         EXPECT_FALSE(PumpUntil(stream, [] { return false; }));
@@ -168,7 +170,11 @@ TEST_F(DornStreamTest, IdleConnectionClosesAfterThirtySeconds) {
     DornServerFaults faults;
     faults.stall = true;
     m_server->SetFaults(faults);
-    DornStream stream(m_clock);
+    // Without the tighter bounds on owed answers, the idle rule still ends it.
+    DornNetSettings unbounded;
+    unbounded.stalledResponseMilliseconds = 0;
+    unbounded.responseDeadlineMilliseconds = 0;
+    DornStream stream(m_clock, unbounded);
     stream.attach(Connect());
     ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
     EXPECT_TRUE(stream.pump());
@@ -184,6 +190,92 @@ TEST_F(DornStreamTest, IdleConnectionClosesAfterThirtySeconds) {
     m_clock.AdvanceMilliseconds(30001);
     EXPECT_TRUE(empty.pump());
     EXPECT_FALSE(empty.hasSocket());
+}
+
+// While sent requests wait, silence for the stall limit ends the
+// connection, counted from the send when the stream owed nothing before;
+// the requests stay and the next connection answers them.
+TEST_F(DornStreamTest, SilenceWhileRequestsWaitEndsTheConnection) {
+    m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(30)));
+    DornServerFaults faults;
+    faults.silentConnections = 2;
+    m_server->SetFaults(faults);
+    for (const std::int64_t quietFirst : {0, 20000}) {
+        SCOPED_TRACE(quietFirst);
+        m_completed.clear();
+        DornStream stream(m_clock);
+        stream.attach(Connect());
+        // Nothing owed: quiet is no fault until the idle rule.
+        m_clock.AdvanceMilliseconds(quietFirst);
+        EXPECT_TRUE(stream.pump());
+        EXPECT_TRUE(stream.hasSocket());
+        ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
+        EXPECT_TRUE(stream.pump());  // sent
+        m_clock.AdvanceMilliseconds(5000);
+        EXPECT_TRUE(stream.pump());
+        EXPECT_TRUE(stream.hasSocket());
+        m_clock.AdvanceMilliseconds(1);
+        EXPECT_FALSE(stream.pump());
+        EXPECT_FALSE(stream.hasSocket());
+        EXPECT_EQ(stream.urgentCount(), 1u);
+        if (quietFirst == 0) continue;
+        stream.attach(Connect());  // the third connection answers
+        ASSERT_TRUE(PumpUntil(stream, [&] { return m_completed.size() == 1; }));
+        EXPECT_EQ(m_completed[0].group, 1);
+    }
+}
+
+// An answer that came while the task was busy elsewhere is no silence.
+TEST_F(DornStreamTest, AnAnswerWaitingUnreadIsNoSilence) {
+    m_server->AddGroup(5, 1, test::BuildContainer(test::Compression::None, Pattern(30)));
+    DornStream stream(m_clock);
+    stream.attach(Connect());
+    ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
+    EXPECT_TRUE(stream.pump());  // sent
+    // The status byte, the slice header, the container and the version.
+    const std::uint64_t answered = 1 + 5 + 35 + 2;
+    for (int i = 0; i < 10000 && m_server->BytesSent() < answered; ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(m_server->BytesSent(), answered);
+    m_clock.AdvanceMilliseconds(6000);
+    EXPECT_TRUE(stream.pump());
+    EXPECT_EQ(m_completed.size(), 1u);
+}
+
+// A response that keeps coming, a byte at a time, is given up at its
+// deadline from its first slice; the next connection answers it whole.
+TEST_F(DornStreamTest, ADrippingResponseEndsAtItsDeadline) {
+    const std::vector<std::uint8_t> container =
+        test::BuildContainer(test::Compression::None, Pattern(3000));
+    m_server->AddGroup(5, 1, container);
+    DornServerFaults faults;
+    faults.dripConnections = 1;
+    faults.dripMilliseconds = 1;
+    m_server->SetFaults(faults);
+    DornNetSettings limits;
+    limits.stalledResponseMilliseconds = 60000;  // each byte is progress
+    limits.responseDeadlineMilliseconds = 10000;
+    DornStream stream(m_clock, limits);
+    stream.attach(Connect());
+    ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
+    // A tenth of a second a pump, while bytes drip in real milliseconds.
+    const auto bound = std::chrono::steady_clock::now() + 20s;
+    bool open = true;
+    while (open && std::chrono::steady_clock::now() < bound) {
+        open = stream.pump();
+        m_clock.AdvanceMilliseconds(100);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(m_completed.empty());
+    EXPECT_EQ(stream.urgentCount(), 1u);
+    EXPECT_LT(m_server->BytesSent(), container.size()) << "given up while it dripped";
+    stream.attach(Connect());
+    ASSERT_TRUE(PumpUntil(stream, [&] { return m_completed.size() == 1; }));
+    std::vector<std::uint8_t> expected = container;
+    expected.insert(expected.end(), {0, 0});
+    EXPECT_EQ(m_completed[0].response, expected);
 }
 
 // Requests sent on a connection that ended go out again on the next one.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,11 +52,13 @@ std::string DeadHost() {
 }
 
 // Ticks (a real pause between) until a reply of type arrives; the replies
-// so far.
-std::vector<Reply> TickUntil(TaskUnderTest& harness, int type) {
+// so far. beforeTick runs before each tick (a test moves its clock there).
+std::vector<Reply> TickUntil(TaskUnderTest& harness, int type,
+                             const std::function<void()>& beforeTick = {}) {
     std::vector<Reply> all;
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline) {
+        if (beforeTick) beforeTick();
         harness.task->tick();
         for (Reply& reply : harness.Drain()) all.push_back(std::move(reply));
         for (const Reply& reply : all) {
@@ -180,6 +183,111 @@ TEST(DornWorkerTaskTest, ReconnectsAlternatingHosts) {
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(ConnectionReply(replies[0]), std::make_pair(2, -1));
     EXPECT_EQ(harness.task->host(), dead);
+}
+
+// A server that took the connection and leaves the handshake unanswered
+// (no status, or the status without its words) is passed over at the
+// silence limit as a failed connect; before, the task waited for ever.
+TEST(DornWorkerTaskTest, AnUnansweredHandshakeIsAFailedAttempt) {
+    struct Case {
+        const char* name;
+        DornServerFaults faults;
+        std::uint16_t taskWords;  // the server sends none
+        std::int32_t waitingState;
+    };
+    DornServerFaults silent;
+    silent.silentHandshakes = 1;
+    const Case cases[] = {
+        {"no status", silent, 0, 1},
+        {"the status, then not the words", {}, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartStreamServer(0);
+        ASSERT_NE(server, nullptr);
+        server->SetFaults(c.faults);
+        test::FakeClock clock;
+        TaskUnderTest harness(SettingsWith(clock));
+        harness.Job(ConfigureJob(server->HostAndPort(), "", server->HostAndPort(), Handshake,
+                                 c.taskWords));
+        for (int i = 0; i < 20000 && harness.task->connectionState() != c.waitingState; ++i) {
+            harness.task->tick();
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(harness.task->connectionState(), c.waitingState);
+        ASSERT_TRUE(harness.Drain().empty());
+        clock.AdvanceMilliseconds(DornNetSettings{}.stalledResponseMilliseconds);
+        harness.task->tick();
+        EXPECT_TRUE(harness.Drain().empty());
+        clock.AdvanceMilliseconds(1);
+        harness.task->tick();
+        const std::vector<Reply> replies = harness.Drain();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(ConnectionReply(replies[0]), std::make_pair(1, -1));
+        EXPECT_EQ(harness.task->connectionState(), 0);
+        if (c.taskWords != 0) continue;  // the mismatch stays
+        const std::vector<Reply> next = TickUntil(harness, DornWorkerTask::ReplyConnection);
+        ASSERT_EQ(next.size(), 1u);
+        EXPECT_EQ(ConnectionReply(next[0]), std::make_pair(0, 0)) << "the next connection behaves";
+        EXPECT_EQ(server->ConnectionCount(), 2u);
+    }
+}
+
+// A server that hangs after the handshake, or drips its answer, is left at
+// the limits; the group comes from the next connection, sent again there.
+TEST(DornWorkerTaskTest, AServerThatHangsIsLeftAndTheGroupComesFromTheNext) {
+    struct Case {
+        const char* name;
+        DornServerFaults faults;
+        std::uint64_t stepMilliseconds;  // of the task's clock, each tick
+    };
+    DornServerFaults silent;
+    silent.silentConnections = 1;
+    DornServerFaults drip;
+    drip.dripConnections = 1;
+    drip.dripMilliseconds = 1;
+    const Case cases[] = {
+        {"silent after the handshake", silent, 1000},
+        {"one byte every millisecond", drip, 100},
+    };
+    const std::vector<std::uint8_t> container =
+        test::BuildContainer(test::Compression::None, Payload(3000, 5));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartStreamServer(0);
+        ASSERT_NE(server, nullptr);
+        server->AddGroup(3, 1, container);
+        server->SetFaults(c.faults);
+        test::FakeClock clock;
+        DornTaskSettings settings = SettingsWith(clock);
+        settings.streamLimits.stalledResponseMilliseconds = 60000;  // a drip's bytes are progress
+        settings.streamLimits.responseDeadlineMilliseconds = 10000;
+        if (c.faults.silentConnections != 0) settings.streamLimits.stalledResponseMilliseconds = 5000;
+        TaskUnderTest harness(settings);
+        harness.Job(ConfigureJob(server->HostAndPort(), "", server->HostAndPort(), Handshake, 0));
+        ASSERT_EQ(TickUntil(harness, DornWorkerTask::ReplyConnection).size(), 1u);
+        GroupJob plan;
+        plan.archive = 3;
+        plan.group = 1;
+        plan.crc = static_cast<std::int32_t>(Crc32(container.data(), container.size()));
+        harness.Job(MakeGroupJob(plan));
+        // The task's time runs while the first connection lasts; the second
+        // then has all the time it needs.
+        const std::vector<Reply> replies = TickUntil(harness, DornWorkerTask::ReplyGroup, [&] {
+            if (server->ConnectionCount() < 2) clock.AdvanceMilliseconds(c.stepMilliseconds);
+        });
+        ASSERT_FALSE(replies.empty());
+        ASSERT_EQ(replies.back().type, DornWorkerTask::ReplyGroup);
+        Buffer in = replies.back().reader();
+        EXPECT_EQ(in.readUnsignedByte(), 3);
+        EXPECT_EQ(in.readInt(), 1);
+        EXPECT_EQ(in.readUnsignedByte(), 1);
+        EXPECT_EQ(in.readUnsignedByte(), DornWorkerTask::StatusOk);
+        EXPECT_EQ(server->ConnectionCount(), 2u);
+        const auto requests = server->Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[1].connection, requests[0].connection + 1) << "sent again";
+    }
 }
 
 std::vector<std::uint8_t> Payload(std::size_t size, std::uint8_t seed) {
