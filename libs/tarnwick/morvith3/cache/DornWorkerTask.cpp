@@ -192,16 +192,15 @@ void DornWorkerTask::failAttempt() {
     replyConnection(++m_attempts, -1);
 }
 
-bool DornWorkerTask::handshakeStalled() {
+void DornWorkerTask::failIfHandshakeStalled() {
     const std::uint32_t limit = m_settings.streamLimits.stalledResponseMilliseconds;
-    if (limit == 0 || nowMilliseconds() - m_handshakeWaitSince <= limit) return false;
+    if (limit == 0 || nowMilliseconds() - m_handshakeWaitSince <= limit) return;
     // A server that took the connection and answers nothing is passed over
     // as one that did not take it.
     LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                "cache worker: %s sent no %s in %u ms; trying again",
                                m_host.c_str(), m_state == 1 ? "status" : "words", limit);
     failAttempt();
-    return true;
 }
 
 void DornWorkerTask::reconnect() {
@@ -236,7 +235,7 @@ void DornWorkerTask::stepConnection() {
         return;
     case 1: {
         if (m_socket->available() == 0) {
-            static_cast<void>(handshakeStalled());
+            failIfHandshakeStalled();
             return;
         }
         std::uint8_t status = 0;
@@ -256,7 +255,7 @@ void DornWorkerTask::stepConnection() {
     case 2: {
         const std::uint64_t skipBytes = std::uint64_t{m_skipWords} * 4;
         if (m_socket->available() < skipBytes) {
-            static_cast<void>(handshakeStalled());
+            failIfHandshakeStalled();
             return;
         }
         // The words are not used; they pass through the work buffer a

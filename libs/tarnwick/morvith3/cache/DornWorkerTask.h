@@ -131,8 +131,8 @@ private:
     // attempt goes to the other host.
     void failAttempt();
     // Past the silence limit in the handshake (no status, no words), with
-    // nothing come: the attempt has failed.
-    bool handshakeStalled();
+    // nothing come, the attempt has failed (failAttempt).
+    void failIfHandshakeStalled();
     void stepConnection();
     void requestMasterIndex();
     void requestHttpMasterIndex();
