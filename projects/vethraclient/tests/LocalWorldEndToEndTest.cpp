@@ -372,18 +372,25 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
         End end;
         const char* after;  // the client's line to wait for first
         int exitCode;
+        // Without the test's leak options: the script names the suppressions
+        // of the system libraries itself, and a sanitizer build's 0 says
+        // that the client freed what it owns (SDL's per-thread storage, the
+        // host libraries' state).
+        bool scriptLeakOptions = false;
     };
     const Case cases[] = {
         {"client closed", End::ClientClosed, LastStage, 0},
+        {"client closed, the script's leak options", End::ClientClosed, LastStage, 0, true},
         {"client killed", End::ClientKilled, "Game state 0", 128 + SIGKILL},
         {"interrupted", End::Interrupted, "Loading stage 20", 0},
     };
     const std::string script = MRTH_SOURCE_DIR "/scripts/run-client";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto run = Start(
-            {script},
-            {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM}, {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}}, true);
+        Environment environment = {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM},
+                                   {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}};
+        if (c.scriptLeakOptions) environment.emplace_back("LSAN_OPTIONS", std::nullopt);
+        auto run = Start({script}, environment, true);
         ASSERT_NE(run, nullptr);
         const auto ready = run->WaitForLine(ReadyLine, LocalWorldPatience);
         ASSERT_TRUE(ready) << run->Output();
