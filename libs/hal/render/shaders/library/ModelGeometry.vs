@@ -11,7 +11,7 @@ void main()
     vec4 w = m * vec4(aVertexPosition_BoneLabel.stp * uVertexScale, 1.0);
     vec4 clip = uViewProjMatrix * w;
     vWorldPosition = w.stp;
-    mat3 N = mat3(m[0].stp, m[1].stp, m[2].stp);
+    mat3 N = Mat4ToMat3(m);
 #ifdef ANIMATION_VERTEX
     if (abs(N[0][0]) + abs(N[1][1]) < 2e-16)
     {

@@ -66,7 +66,7 @@ void main()
 #ifdef MODEL_NORMAL_READS_ATLAS
     n = ApplyNormalMap(n, UnpackAtlasNormal(second, normalScale), V, dx, dy);
 #endif
-    n = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);
+    n = normalize(Mat4ToMat3(uViewMatrix) * n);
 #endif
     gl_FragColor = vec4(n * 0.5 + 0.5, 1.0);
 }

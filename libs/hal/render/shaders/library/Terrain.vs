@@ -13,7 +13,7 @@ void main()
 #endif
     albedo.q += uFade;
     vVertexAlbedo = albedo;
-    vec3 n = normalize(mat3(uModelMatrix[0].stp, uModelMatrix[1].stp, uModelMatrix[2].stp) * aVertexNormal_FogProportion.stp);
+    vec3 n = normalize(Mat4ToMat3(uModelMatrix) * aVertexNormal_FogProportion.stp);
 #if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS) || defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
     vWorldNormal = n;
 #endif
