@@ -309,7 +309,8 @@ int main(int argc, char** argv) {
         }
         std::string source;
         if (!ReadFile(path, source)) Fail("cannot read " + path.string());
-        if (!mrth::tools::StripGlslComments(source, entry.content)) Fail(entry.name + ": a comment that does not end");
+        if (!mrth::tools::StripGlslComments(source, entry.content))
+            Fail(entry.name + ": a comment that does not end");
         entry.present = true;
         std::string problem;
         if (!ScanIncludes(entry.content, entry.includes, problem) && !options.allowUnresolved) {

@@ -30,7 +30,8 @@ std::string LibraryText(const char* name) {
 const VertexLayout& FunctionQuadLayout() {
     static const VertexLayout layout = [] {
         VertexLayout made;
-        const VertexAttributeDesc position = VertexAttributeDesc::Make(0, "aPosition", 1, false, 0, 0);
+        const VertexAttributeDesc position =
+            VertexAttributeDesc::Make(0, "aPosition", 1, false, 0, 0);
         EXPECT_TRUE(made.SetAttributes(&position, 1));
         return made;
     }();
@@ -64,7 +65,8 @@ protected:
         ShaderSource fragment(FragmentStage, dialect);
         fragment << fragmentBody;
         std::string log;
-        const GLuint program = test::LinkProgram(vertex.Text(), fragment.Text(), FunctionQuadLayout(), log);
+        const GLuint program =
+            test::LinkProgram(vertex.Text(), fragment.Text(), FunctionQuadLayout(), log);
         EXPECT_NE(program, 0u) << log << "\n" << fragment.Text();
         return program;
     }
@@ -135,8 +137,9 @@ TEST_F(LibraryFunctionsGlTest, NormalDistributionsFollowTheirFormulas) {
         for (const double theta : {0.0, 0.2, 0.5, 0.9}) {
             const double c = std::cos(theta);
             const double tan = std::tan(theta);
-            points.push_back({"BeckmannDistribution(" + GlslFloat(m) + ", " + GlslFloat(c) + ")",
-                              std::exp(-tan * tan / (m * m)) / (TextbookPi * m * m * std::pow(c, 4.0))});
+            points.push_back(
+                {"BeckmannDistribution(" + GlslFloat(m) + ", " + GlslFloat(c) + ")",
+                 std::exp(-tan * tan / (m * m)) / (TextbookPi * m * m * std::pow(c, 4.0))});
         }
     }
     std::vector<std::string> calls;
@@ -152,10 +155,10 @@ TEST_F(LibraryFunctionsGlTest, VisibilityTermsFollowTheirFormulas) {
     // text's guard of 1e-4 stays below a part in 800 at these points.
     for (const double p : {2.0, 16.0, 128.0}) {
         for (const auto& [nl, nv] : {std::pair{1.0, 1.0}, std::pair{0.3, 0.8}, std::pair{0.6, 0.35},
-                                   std::pair{0.9, 0.5}}) {
+                                     std::pair{0.9, 0.5}}) {
             const double k = std::sqrt(2.0 / TextbookPi) * std::sqrt(2.0 / (p + 2.0));
-            points.push_back({"SchlickSmithVisibility(" + GlslFloat(p) + ", " + GlslFloat(nl) + ", " +
-                                  GlslFloat(nv) + ")",
+            points.push_back({"SchlickSmithVisibility(" + GlslFloat(p) + ", " + GlslFloat(nl) +
+                                  ", " + GlslFloat(nv) + ")",
                               1.0 / ((nl * (1.0 - k) + k) * (nv * (1.0 - k) + k))});
         }
     }
@@ -166,7 +169,8 @@ TEST_F(LibraryFunctionsGlTest, VisibilityTermsFollowTheirFormulas) {
     for (const auto& l : light) {
         for (const auto& v : view) {
             const auto vec = [](const double* x) {
-                return "vec3(" + GlslFloat(x[0]) + ", " + GlslFloat(x[1]) + ", " + GlslFloat(x[2]) + ")";
+                return "vec3(" + GlslFloat(x[0]) + ", " + GlslFloat(x[1]) + ", " + GlslFloat(x[2]) +
+                       ")";
             };
             const double lv = l[0] * v[0] + l[1] * v[1] + l[2] * v[2];
             points.push_back({"KelemenSzirmayKalosVisibility(dot(" + vec(l) + ", normalize(" +
@@ -247,7 +251,8 @@ TEST_F(LibraryFunctionsGlTest, SunShadowsPickTheirFiltersByQualityAndDevice) {
     // One cascade that holds every point: the sphere of the first, or the
     // first's empty atlas rectangle at coordinate 0; view depth 1, inside the
     // full-quality depth.
-    const std::string declarations = std::string(ShadowFilterStandIns) + R"(uniform vec4 uCascadeWorldBoundingSpheres[4];
+    const std::string declarations =
+        std::string(ShadowFilterStandIns) + R"(uniform vec4 uCascadeWorldBoundingSpheres[4];
 uniform mat4 uSunlightViewProjTexMatrix[4];
 uniform vec4 uSunlightProjTexMatScale[4];
 uniform vec4 uSunlightProjTexMatOffset[4];
@@ -279,9 +284,9 @@ uniform float uLowShadowQualityDepth;
             const test::RenderTargetForTest target(1, 1);
             test::DrawVertices(program, FunctionQuadLayout(), FunctionQuad, GL_TRIANGLE_STRIP);
             ExpectNoGlError();
-            const double filtered = translucent ? std::min(DepthStandIn[c.depth],
-                                                           TranslucencyStandIn[c.translucency])
-                                                : DepthStandIn[c.depth];
+            const double filtered =
+                translucent ? std::min(DepthStandIn[c.depth], TranslucencyStandIn[c.translucency])
+                            : DepthStandIn[c.depth];
             const std::vector<float> pixel = target.Pixel(0, 0);
             EXPECT_NEAR(pixel[0], ShadowFaded(filtered, c.smooth), 1e-5);
             EXPECT_EQ(pixel[1], 0.0f);
@@ -291,7 +296,8 @@ uniform float uLowShadowQualityDepth;
 }
 
 TEST_F(LibraryFunctionsGlTest, PointLightShadowsPickTheirFiltersByQualityAndDevice) {
-    const std::string declarations = std::string(ShadowFilterStandIns) + R"(struct CubeMapFaceUVExtents
+    const std::string declarations =
+        std::string(ShadowFilterStandIns) + R"(struct CubeMapFaceUVExtents
 {
     highp vec4 FaceUVExtentsPosX;
     highp vec4 FaceUVExtentsNegX;
@@ -318,9 +324,10 @@ struct PointLightSMConsts
 )";
     for (const ShadowCase& c : PointCases) {
         SCOPED_TRACE(ShadowSwitches(c, false));
-        const GLuint program = LinkFragment(
-            ShadowSwitches(c, false) + declarations + LibraryText("Shared/PointLightShadowMapping.inc") + body,
-            m_dialect);
+        const GLuint program =
+            LinkFragment(ShadowSwitches(c, false) + declarations +
+                             LibraryText("Shared/PointLightShadowMapping.inc") + body,
+                         m_dialect);
         ASSERT_NE(program, 0u);
         const test::RenderTargetForTest target(1, 1);
         test::DrawVertices(program, FunctionQuadLayout(), FunctionQuad, GL_TRIANGLE_STRIP);
