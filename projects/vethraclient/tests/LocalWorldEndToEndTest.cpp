@@ -50,11 +50,15 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 class LocalWorldEndToEnd : public ::testing::Test {
 protected:
     // A user with nothing yet: the home folder and the XDG folders below it.
+    // A sanitizer build's leak check knows only the programs' suppressions,
+    // not the tests': an exit code 0 says that the program freed its own.
     Environment UserEnvironment() const {
         return {{"HOME", m_home.Path()},
                 {"XDG_CONFIG_HOME", std::nullopt},
                 {"XDG_DATA_HOME", std::nullopt},
-                {"XDG_CACHE_HOME", std::nullopt}};
+                {"XDG_CACHE_HOME", std::nullopt},
+                {"LSAN_OPTIONS", "suppressions=" MRTH_SOURCE_DIR
+                                 "/cmake/lsan-program.supp:print_suppressions=0"}};
     }
     std::unique_ptr<test::ChildProgram> Start(std::vector<std::string> arguments,
                                               Environment environment = {},
@@ -372,10 +376,8 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
         End end;
         const char* after;  // the client's line to wait for first
         int exitCode;
-        // Without the test's leak options: the script names the suppressions
-        // of the system libraries itself, and a sanitizer build's 0 says
-        // that the client freed what it owns (SDL's per-thread storage, the
-        // host libraries' state).
+        // Without leak options: the script names the programs' suppressions
+        // itself.
         bool scriptLeakOptions = false;
     };
     const Case cases[] = {
