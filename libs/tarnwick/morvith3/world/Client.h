@@ -862,7 +862,8 @@ public:
     // The longest line client packet 41 carries, in code page 1252 bytes.
     static constexpr std::uint64_t MaxConsoleLineBytes = 254;
     enum class ConsoleSendResult { Sent, NotInGame, TooLong, NotSent };
-    // Queues a command line (UTF-8) on the console, to run in its turn.
+    // Queues a command line (UTF-8) on the console, to run in its turn. For
+    // the client's own code: no script reaches it (op 5020 only prints).
     void runConsoleCommand(const std::string& line);
     // In game state 30 sends the line (UTF-8) to the server in client
     // packet 41; in any other state drops it.
