@@ -23,12 +23,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/IsaacRandom.h"
 #include "tarnwick/morvith3/net/BufferAllocator.h"
 #include "tarnwick/morvith3/net/Xtea.h"
-
-namespace mrth {
-class IsaacRandom;
-}
 
 namespace mrth::tarnwick {
 
@@ -293,7 +290,13 @@ public:
         return bytes;
     }
     // (type + next word) & 0xFF.
-    void writeOpcode(int type, IsaacRandom& cipher);
+    void writeOpcode(int type, IsaacRandom& cipher) {
+        if (!canWrite(1)) {
+            m_overrun = true;
+            return;
+        }
+        m_data[m_position++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(type) + cipher.Next());
+    }
 
     // Length patches: store n before a body of n bytes that ends at the
     // position (in 2, 4 or 1 bytes); the position does not move.
