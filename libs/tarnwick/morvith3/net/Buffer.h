@@ -191,12 +191,18 @@ public:
         const int value = take<std::uint16_t>();
         return value == 0x7FFF ? -1 : value;
     }
-    // Adds unsigned smarts while each equals 0x7FFF; wraps like the 32-bit sum.
+    // Adds unsigned smarts while each equals 0x7FFF, the last one included.
+    // A sum past 0x7FFFFFFF is an overrun (0, the flag set): a hostile run of
+    // 0x7FFF must not wrap into a small or negative value.
     std::int32_t readSummedSmart() {
-        std::uint32_t sum = 0;
+        std::int64_t sum = 0;
         int value = 0;
-        while ((value = readUnsignedSmart()) == 0x7FFF) sum += 0x7FFF;
-        return static_cast<std::int32_t>(sum + static_cast<std::uint32_t>(value));
+        while ((value = readUnsignedSmart()) == 0x7FFF) {
+            sum += 0x7FFF;
+            if (sum > 0x7FFFFFFF) return overrun();
+        }
+        sum += value;
+        return sum > 0x7FFFFFFF ? overrun() : static_cast<std::int32_t>(sum);
     }
     // -64..63 in one byte, else -16384..16383 in two.
     int readSignedSmart() {
