@@ -128,7 +128,7 @@ ScriptOpResult ScriptOps5000::execute(ScriptVM& vm, std::int32_t opcode, bool) {
         case 5020: {
             const std::string text = vm.popString();
             if (text == "errortest") {
-                vm.status.setFormatted(1, "%s", "errorTest");
+                vm.status.SetFormatted(1, "%s", "errorTest");
                 return ScriptOpResult::Abort;
             }
             chat.printToConsole(text);
