@@ -33,10 +33,14 @@ void Client::updateGroundItemPile(std::int32_t x, std::int32_t y) {
         return;
     }
     // Ascending value; equal values keep their order.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const std::shared_ptr<GroundItem>& a, const std::shared_ptr<GroundItem>& b) {
-                         return GroundItem::compareValue(*a, *b);
+    std::vector<GroundItem::Valued> valued;
+    valued.reserve(items.size());
+    for (auto& item : items) valued.push_back({GroundItem::value(*item), std::move(item)});
+    std::stable_sort(valued.begin(), valued.end(),
+                     [](const GroundItem::Valued& a, const GroundItem::Valued& b) {
+                         return GroundItem::compareValue(a, b);
                      });
+    for (std::size_t i = 0; i < valued.size(); ++i) items[i] = std::move(valued[i].item);
 
     GroundItemPile pile;
     pile.plane = plane;
