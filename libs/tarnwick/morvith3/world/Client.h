@@ -1545,12 +1545,14 @@ public:
     void markClanUpdated();
     void clearPlayerFriendChannelFlags();
     void clearPlayerClanFlags();
-    std::int32_t friendListStamp() const { return m_friendListStamp; }
-    std::int32_t friendChannelStamp() const { return m_friendChannelStamp; }
-    std::int32_t clanStamp() const { return m_clanStamp; }
+    // The stamps and flags live with the server values, where the social
+    // packets set them through these marks.
+    std::int32_t friendListStamp() const;
+    std::int32_t friendChannelStamp() const;
+    std::int32_t clanStamp() const;
     // Raised by the marks; the logged-in cycle lowers them.
-    bool friendChannelChanged() const { return m_friendChannelChanged; }
-    bool clanChanged() const { return m_clanChanged; }
+    bool friendChannelChanged() const;
+    bool clanChanged() const;
     void setInterfaceCycle(std::int32_t cycle) {
         m_interfaceCycle = cycle;
         m_transmitCycle = cycle;
@@ -2214,11 +2216,6 @@ private:
     std::vector<ItemNameEntry> m_itemNameIndex;
     std::uint64_t m_itemNameIndexGeneration = 0;
     std::int32_t m_itemNameIndexCount = -1;
-    std::int32_t m_friendListStamp = NoChangeStamp;
-    std::int32_t m_friendChannelStamp = NoChangeStamp;
-    std::int32_t m_clanStamp = NoChangeStamp;
-    bool m_friendChannelChanged = false;
-    bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;
     std::vector<std::int32_t> m_skeletalRetryIds;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;

@@ -718,7 +718,7 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
 // the render to the next tick, which renders once.
 TEST_F(GameCycleSteps, TheMinimapRedrawOpRendersAtTheNextTick) {
     RunClientScript(client, 7300, "push_int 6\nop 7252 0\nop 7253 0\nop 7256 0\nreturn");
-    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     EXPECT_EQ(ClientScriptInts(client), std::vector<std::int32_t>{6});
     EXPECT_EQ(client.minimap().scale(), 6);
     EXPECT_EQ(client.minimap().renderedLevel(), -1);
