@@ -28,6 +28,11 @@ constexpr std::int32_t SignInCodeWaiting = -3;
 // getSignInState: a token is ready.
 constexpr std::int32_t SignInStateTokenReady = 20;
 
+// The one constant operation that the default platform services and the
+// client console share: it answers the default's sign-in state (finished,
+// with a token) and the console's count of history lines to save.
+[[nodiscard]] std::int32_t AnswerTwenty();
+
 struct SignInTokenResult {
     std::string token;  // UTF-8
     std::int32_t code = SignInCodeNone;

@@ -52,6 +52,10 @@ std::uint64_t ExpiryAfter(std::int64_t milliseconds) {
 ToastManager::ToastManager(BusFactory connect) : m_connect(std::move(connect)) {}
 
 ToastManager::~ToastManager() {
+    Disconnect();
+}
+
+void ToastManager::Disconnect() {
     std::unique_ptr<BusLink> link;
     {
         const std::lock_guard busLock(m_busLock);

@@ -62,6 +62,10 @@ public:
                                          std::shared_ptr<ToastHandler> handler, ToastError* error);
     // Closes every shown toast and forgets them.
     void clearToasts();
+    // Closes the bus connection and ends its event thread; a later operation
+    // that needs the bus connects again. The program's end calls it before
+    // the bus library is released.
+    void Disconnect();
     [[nodiscard]] ShortcutResult createShortcut();
 
     // The platform services' notification: initialises the manager when it is
