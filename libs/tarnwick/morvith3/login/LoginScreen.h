@@ -268,6 +268,7 @@ private:
     void openPage(LoginPage page);
     void openWebsitePath(std::string_view path);
     void retryWorldSelect();
+    void openRequestedWorldSelect();
     void openLoginTextInput();
     void refocusAfterHide();
 

@@ -112,10 +112,11 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
     const std::int32_t cx = centreX();
     if (!soundOnly) {
         if (Within(x, y, left + 20, left + 120, b - 55, b - 20)) {
-            // A click tries at once, also while a failed download waits.
+            // A click tries at once, also while a failed download waits; its
+            // poll starts the download.
             if (WorldList* list = m_host.worldList()) list->retryNow();
             m_worldListRequested = true;
-            retryWorldSelect();
+            if (m_host.pollWorldList()) openRequestedWorldSelect();
             return true;
         }
         if (WithinOpen(x, y, cx - 270, b - 82, checkBoxWidth, checkBoxHeight)) {
@@ -166,17 +167,24 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
 
 void LoginScreen::retryWorldSelect() {
     if (!m_worldListRequested) return;
-    if (!m_host.pollWorldList()) return;
-    // The list arrived: the screen opens; without one the button only
-    // loaded the list.
+    // While the list downloads each tick polls it again. Once nothing
+    // downloads any more a list has been decoded, by this poll or another.
+    const WorldList* list = m_host.worldList();
+    const bool loading = list == nullptr || list->isLoading();
+    if (loading && !m_host.pollWorldList()) return;
+    openRequestedWorldSelect();
+}
+
+void LoginScreen::openRequestedWorldSelect() {
+    // Without a screen the button only loaded the list.
     m_worldListRequested = false;
     if (m_worldSelect != nullptr) m_worldSelect->open();
 }
 
 std::string_view LoginScreen::worldButtonLine() const {
-    if (!m_worldListRequested) return logintext::ClickToSwitch;
     const WorldList* list = m_host.worldList();
-    return list != nullptr && list->retryPending() ? logintext::NoWorldList : logintext::Loading;
+    if (list == nullptr || !list->isLoading()) return logintext::ClickToSwitch;
+    return list->retryPending() ? logintext::NoWorldList : logintext::Loading;
 }
 
 void LoginScreen::openPage(LoginPage page) {
