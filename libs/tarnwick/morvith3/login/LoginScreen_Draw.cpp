@@ -3,6 +3,7 @@
 // tick tests.
 #include <algorithm>
 
+#include "core/TextRoutines.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
@@ -76,12 +77,12 @@ std::string LoginScreen::caretText() const {
 }
 
 std::string LoginScreen::passwordStars(const Font* font) const {
-    return FitTo(font, std::string(password.size(), '*'), FieldWidth, false);
+    return FitTo(font, MaskText(password), FieldWidth, false);
 }
 
 std::string LoginScreen::shownName(const Font* font, std::int32_t maxWidth, bool keepEnd) const {
     const bool hidden = m_host.preference(LoginPreference::HideUserName) != 0;
-    const std::string name = hidden ? std::string(userName.size(), '*') : userName;
+    const std::string name = hidden ? MaskText(userName) : userName;
     return Font::quoteMarkup(FitTo(font, name, maxWidth, keepEnd));
 }
 

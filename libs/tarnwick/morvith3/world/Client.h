@@ -1419,8 +1419,6 @@ public:
     void updateLogin();
     // The refusal path: lines, login-screen state and game state for code.
     void onLoginFailed(std::int32_t code);
-    // Game state 10, login-screen state 16 and the notice's lines.
-    void showPendingTransactions();
     // Sets and returns the authenticator kind of the next login block.
     std::int32_t chooseAuthenticatorKind(bool codeEntered);
     void onLoginCompleted();

@@ -105,7 +105,8 @@ void Client::updateLogin() {
             }
             if (status == ProviderPendingTransactions) {
                 m_pendingRequest.reset();
-                showPendingTransactions();
+                setGameState(GameStateTitleScreen);
+                m_loginScreen->showPendingTransactions();
                 return;
             }
             if (status != SignInCodeReady) {
@@ -165,7 +166,7 @@ void Client::handleLoginOutcome(std::unique_ptr<LoginRequest> request) {
             return;
         case LoginOutcome::Reply66:
             setGameState(GameStateTitleScreen);
-            showPendingTransactions();
+            m_loginScreen->showPendingTransactions();
             return;
         default:
             return;

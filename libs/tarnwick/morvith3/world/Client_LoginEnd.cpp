@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::int32_t NoScreenState = -1;
 constexpr std::int32_t NoticePageState = 14;
-constexpr std::int32_t PendingTransactionsState = 16;
 constexpr std::int32_t LoggedOutState = 24;
 constexpr std::int32_t SignInAgainState = 9;
 constexpr std::int32_t VoteCode = 38;
@@ -349,14 +348,6 @@ void Client::checkProviderAfterRefusal() {
     m_loginCredentials->reset();
     m_loginCredentials->clearProvider();
     m_loadingSubsystems->titleScreen->resetToLogin(true, true);
-}
-
-void Client::showPendingTransactions() {
-    setGameState(GameStateTitleScreen);
-    m_loginScreen->state = PendingTransactionsState;
-    setLoginMessage("You have pending transactions", "",
-                    m_sessionText.empty() ? std::string("Apply them to current account?")
-                                          : "Apply them to " + m_sessionText + "?");
 }
 
 std::int32_t Client::chooseAuthenticatorKind(bool codeEntered) {
