@@ -1,7 +1,9 @@
 // One title tick: the platform's sign-in poll, the world-select screen,
 // the bottom bar and the login-screen states.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/PlatformServices.h"
 #include "platform/TextInputRequest.h"
@@ -155,11 +157,14 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
         break;
     }
     if (soundOnly) return true;
-    for (std::size_t link = 0; link < 2; ++link) {
-        const Rect& rect = linkRects[link];
-        if (rect.width > 0 && std::abs(y - rect.y) <= LinkRowReach && x >= rect.x &&
-            x <= rect.x + rect.width) {
-            openPage(link == 0 ? LoginPage::Terms : LoginPage::Privacy);
+    const std::array<std::pair<const Rect*, LoginPage>, 3> links{
+        {{&linkRects[0], LoginPage::Terms},
+         {&linkRects[1], LoginPage::Privacy},
+         {&licenceLinkRect, LoginPage::Licence}}};
+    for (const auto& [rect, page] : links) {
+        if (rect->width > 0 && std::abs(y - rect->y) <= LinkRowReach && x >= rect->x &&
+            x <= rect->x + rect->width) {
+            openPage(page);
         }
     }
     return false;
@@ -510,7 +515,12 @@ void LoginScreen::updateLoginForm(const TitleScreenInput::Taken& in) {
         focusField(1);
     } else if (click && WithinRect(x, y, troubleRects[0])) {
         if (troubleLinkMode == 2) {
-            openPage(LoginPage::Support);
+            if (m_host.pageAddress(LoginPage::Support).empty()) {
+                setMessage(logintext::VisitSupportPage);
+                state = MessageBackState;
+            } else {
+                openPage(LoginPage::Support);
+            }
         } else {
             showRecovery();
         }
@@ -565,7 +575,7 @@ void LoginScreen::submitLoginForm() {
         focusField(1);
         return;
     }
-    m_host.closeTextInput();
+    m_host.pendingTextInput().cancel();
     setMessage(logintext::Connecting);
     submitPassword();
 }

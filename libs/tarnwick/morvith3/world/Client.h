@@ -1419,6 +1419,10 @@ public:
     void updateLogin();
     // The refusal path: lines, login-screen state and game state for code.
     void onLoginFailed(std::int32_t code);
+    // The key under which the platform keeps a sign-in item for the client;
+    // refused credentials (reply 3) have the platform forget it.
+    static constexpr const char* CredentialStorageKey = "signin";
+    void forgetStoredSignIn();
     // Sets and returns the authenticator kind of the next login block.
     std::int32_t chooseAuthenticatorKind(bool codeEntered);
     void onLoginCompleted();

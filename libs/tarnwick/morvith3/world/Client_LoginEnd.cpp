@@ -3,6 +3,7 @@
 // and the machine identifier the login block carries.
 #include <algorithm>
 
+#include "platform/AppContext.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
@@ -34,7 +35,8 @@ enum class RefusalFollowUp {
     Notice0,
     Notice1,
     Notice2,
-    TroubleHint1,
+    // Trouble hint 1, and the platform forgets its stored sign-in item.
+    InvalidCredentials,
     TroubleHint2,
     ClearProvider
 };
@@ -68,7 +70,7 @@ constexpr RefusalRow RefusalRows[] = {
      NoScreenState,
      RefusalFollowUp::Nothing,
      true},
-    {3, false, {"", "", ""}, 3, RefusalFollowUp::TroubleHint1, false},
+    {3, false, {"", "", ""}, 3, RefusalFollowUp::InvalidCredentials, false},
     {4, false, {"", "", ""}, NoScreenState, RefusalFollowUp::Notice0, false},
     {5,
      true,
@@ -322,8 +324,9 @@ void Client::onLoginFailed(std::int32_t code) {
                 static_cast<std::int32_t>(row.after) -
                 static_cast<std::int32_t>(RefusalFollowUp::Notice0));
             break;
-        case RefusalFollowUp::TroubleHint1:
+        case RefusalFollowUp::InvalidCredentials:
             m_loginScreen->troubleLinkMode = 1;
+            forgetStoredSignIn();
             break;
         case RefusalFollowUp::TroubleHint2:
             m_loginScreen->troubleLinkMode = 2;
@@ -335,6 +338,11 @@ void Client::onLoginFailed(std::int32_t code) {
             break;
     }
     if (row.check) checkProviderAfterRefusal();
+}
+
+void Client::forgetStoredSignIn() {
+    const std::shared_ptr<AppContext> context = getAppContext();
+    if (context->hasStoredItem(CredentialStorageKey)) context->forgetStoredItem(CredentialStorageKey);
 }
 
 void Client::checkProviderAfterRefusal() {
