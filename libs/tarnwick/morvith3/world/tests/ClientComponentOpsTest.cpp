@@ -87,7 +87,7 @@ TEST(ClientComponentOpsTest, ScrollOpGoesThroughTheClientsScroll) {
     root->scrollHeight = 45;
 
     client.runInterfaceOnLoadScripts(Group);
-    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     EXPECT_EQ(root->scrollX, 60);
     EXPECT_EQ(root->scrollY, 5);
     EXPECT_EQ(test.log, (InterfaceLog{"redraw " + std::to_string(RootId)}));
