@@ -89,7 +89,10 @@ public:
     virtual void scriptOp3179() {}                                 // 28
     virtual std::array<std::uint8_t, 2> reserved29() { return {}; }
     virtual void scriptOp3180(const std::string&) {}  // 30
-    virtual void reserved31() {}
+    // The four session strings of a login's session data (empty unless the
+    // login asked for them) and the account's user id; neither platform
+    // keeps them.
+    virtual void receiveSessionStrings(const std::array<std::string, 4>&, std::uint64_t) {}  // 31
     virtual void reserved32() {}
     virtual void reserved33() {}
     virtual std::int32_t scriptValueA() { return 0; }              // 34

@@ -96,7 +96,6 @@ private:
     bool EnsureBus(std::unique_lock<std::mutex>& busLock, ServiceCheck check);
     static void RunEvents(BusLink& link);
     static void StopEvents(BusLink& link);
-    ShortcutResult CreateShortcutLocked(std::unique_lock<std::mutex>& busLock);
     // Drops a toast the caller hid; one whose closing is still to be reported
     // stays, unlisted, for its handler.
     void Forget(std::uint32_t id, bool closeReportFollows);
