@@ -89,6 +89,9 @@ public:
         // The sample world's villager stays on its post (a golden capture
         // of the screen); otherwise it strolls about the well.
         bool villagerStill = false;
+        // The game server's ticks and world cycles come only when asked
+        // (FakeGameServer::step), for a trial that steps the client.
+        bool steppedGameTime = false;
     };
     // The staff level of "localworld --staff".
     static constexpr std::uint8_t StaffLevel = 2;
