@@ -66,9 +66,14 @@ void GraphicsApp::Update(float seconds) {
     if (rate > 0) {
         frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, m_frameStartNs);
     } else if (presents) {
-        frameNs = WaitForPeriod(m_displayPacer.PeriodNs(refreshHz), m_pacedNs, m_frameStartNs);
+        // After a frame that swapped nothing, no swap held the loop back.
+        const std::uint64_t period = m_keptLastPicture ? m_displayPacer.OwnPeriodNs(refreshHz)
+                                                       : m_displayPacer.PeriodNs(refreshHz);
+        frameNs = WaitForPeriod(period, m_pacedNs, m_frameStartNs);
     }
-    if (presents) {
+    // A frame that swapped nothing was not held back by the display: its
+    // period says nothing of who paces.
+    if (presents && !m_keptLastPicture) {
         m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), m_frameStartNs), refreshHz);
     } else {
         m_displayPacer.Forget();
@@ -81,9 +86,15 @@ void GraphicsApp::Update(float seconds) {
     HandleWindowResize();
     RunRenderTasks();
     RunFixedSteps(steps);
+    m_keepPicture = false;
     DrawFrame(seconds);
 
-    if (PresentsToWindow()) m_device->Present();
+    m_keptLastPicture = m_keepPicture && PresentsToWindow();
+    if (m_keptLastPicture) {
+        ++m_keptPictures;
+    } else if (PresentsToWindow()) {
+        m_device->Present();
+    }
     Increment(m_framesDrawn);
     m_device->RunFrameEndHooks();
     if (locked) m_device->UnlockThreadContext();
