@@ -22,6 +22,7 @@ void Client::applyBrightness() {
     const float exponent = m_clientPreferences->brightnessExponent();
     if (exponent == m_brightnessExponent) return;
     m_brightnessExponent = exponent;
+    markFrameChanged();
     // The presenter's palette, then the rasteriser's and the textures'.
     if (m_renderContext) m_renderContext->SetBrightness(exponent);
     m_loadingSubsystems->scene->setBrightness(exponent);
@@ -71,6 +72,7 @@ void Client::setMusicVolume(std::int32_t volume) {
 void Client::setDrawDistance(std::int32_t tiles) {
     // The scene clamps it and passes it on to the rasteriser it drew with.
     if (m_scene) Scene::setDrawDistance(tiles);
+    markFrameChanged();
 }
 
 std::int32_t Client::longPressTimeMs() {
