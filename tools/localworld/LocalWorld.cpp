@@ -139,6 +139,8 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     // lost its connection reconnects.
     game.sessionCommands = true;
     game.answerReconnects = true;
+    game.damagedRegionKeys = options.damagedRegionKeys;
+    game.damageOneByteIn = options.damageOneByteIn;
     if (options.content == Content::SampleWorld) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;

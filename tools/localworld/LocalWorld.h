@@ -89,6 +89,11 @@ public:
         // The sample world's villager stays on its post (a golden capture
         // of the screen); otherwise it strolls about the well.
         bool villagerStill = false;
+        // A hostile game server (FakeGameServer::Options): the login's
+        // region packet with damaged keys, and one bit in about this many
+        // bytes it sends flipped (0: none).
+        bool damagedRegionKeys = false;
+        std::uint32_t damageOneByteIn = 0;
     };
     // The staff level of "localworld --staff".
     static constexpr std::uint8_t StaffLevel = 2;

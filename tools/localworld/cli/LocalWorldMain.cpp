@@ -1,6 +1,7 @@
 // Hosts the client's own peers on 127.0.0.1 and writes the settings file
 // that points the client at them.
 //   localworld [--test-content] [--cache <folder>] [--staff]
+//              [--damaged-region-keys] [--damage-bytes <n>]
 //   localworld --settings-corpus <folder>
 // It serves the sample world (tools/sampleworld), or with --test-content the
 // cache builder's test content (the loading cache, the guard and the coins).
@@ -8,11 +9,14 @@
 // cachebuilder --out <folder> --loading with --test-content); without it
 // the content's cache is built into the local world's own folder.
 // --staff logs every player in with staff level 2 (the console's staff
-// commands).
+// commands). --damaged-region-keys and --damage-bytes make the game server
+// hostile: the login's region packet carries keys with a bit changed in
+// each, or one bit in about n bytes it sends after its handshake is flipped.
 // Prints "local world ready: --settings <file>" once it serves, then logs
 // the cache-download requests. Ends on SIGINT, SIGTERM or when standard
 // input closes (so it ends with whoever started it), removing what it made.
 // --settings-corpus writes the settings decoder's fuzz seeds.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,6 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: localworld [--test-content] [--cache <folder>] [--staff]\n"
+                 "                  [--damaged-region-keys] [--damage-bytes <n>]\n"
                  "       localworld --settings-corpus <folder>\n");
     return 2;
 }
@@ -60,9 +65,20 @@ int main(int argc, char** argv) {
             options.staffLevel = mrth::test::LocalWorld::StaffLevel;
             continue;
         }
+        if (arg == "--damaged-region-keys") {
+            options.damagedRegionKeys = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (arg == "--cache") {
             options.cacheFolder = argv[++i];
+        } else if (arg == "--damage-bytes") {
+            const std::string_view count = argv[++i];
+            std::uint32_t n = 0;
+            const auto [end, status] = std::from_chars(count.data(), count.data() + count.size(), n);
+            if (status != std::errc() || end != count.data() + count.size() || n == 0)
+                return Usage();
+            options.damageOneByteIn = n;
         } else if (arg == "--settings-corpus") {
             corpus = argv[++i];
         } else {
