@@ -91,7 +91,8 @@ bool FakeGameServer::serve(PeerSession& session) {
     if (!session.send(LoginReplyEncoder::handshake(m_options.serverKey))) return false;
     echo("connection " + std::to_string(session.index()) + ": handshake");
     if (m_options.damageOneByteIn != 0) {
-        session.damageSentBytes(m_options.damageOneByteIn, session.index());
+        session.damageSentBytes(m_options.damageOneByteIn,
+                                m_options.damageSeed * 1000 + session.index());
         echo("connection " + std::to_string(session.index()) + ": one bit in about " +
              std::to_string(m_options.damageOneByteIn) + " bytes sent from here on is flipped");
     }

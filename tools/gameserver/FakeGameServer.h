@@ -172,9 +172,10 @@ public:
         // close comes while the client loads); -1: never.
         int closeOnClientPacket = -1;
         // Everything sent after the handshake reply has one bit flipped in
-        // about one byte in this many (0: nothing), seeded by the
-        // connection's number.
+        // about one byte in this many (0: nothing), seeded by this seed and
+        // the connection's number.
         std::uint32_t damageOneByteIn = 0;
+        std::uint64_t damageSeed = 0;
     };
     static constexpr const char* LogoutCommand = "logout";
     static constexpr const char* DropCommand = "drop";
