@@ -44,6 +44,42 @@ inline constexpr int ManyTablesCount = 1000;
 bool MakeHostileDatabase(const std::string& path, std::span<const OwnedTable> tables,
                          const HostileCase& hostile, std::string& error);
 
+// The client's databases as their owners make them: the price list, the
+// loot tracker, and one archive of the disk cache.
+inline constexpr OwnedTable PriceListTables[] = {
+    {"meta", "CREATE TABLE IF NOT EXISTS meta(KEY INTEGER PRIMARY KEY, DATA INTEGER)", "KEY, DATA"},
+    {"curPrice", "CREATE TABLE IF NOT EXISTS curPrice(KEY INTEGER PRIMARY KEY, PRICE INTEGER)",
+     "KEY, PRICE"},
+};
+inline constexpr OwnedTable LootTrackerTables[] = {
+    {"source",
+     "CREATE TABLE IF NOT EXISTS source(ID INTEGER PRIMARY KEY AUTOINCREMENT, sourceName STRING "
+     "UNIQUE, count INTEGER)",
+     "ID, sourceName, count"},
+    {"loot",
+     "CREATE TABLE IF NOT EXISTS loot(objectId INTEGER, count INTEGER, sourceName STRING, "
+     "UNIQUE(objectId, sourceName))",
+     "objectId, count, sourceName"},
+    {"ignoreLoot",
+     "CREATE TABLE IF NOT EXISTS ignoreLoot(ID INTEGER PRIMARY KEY AUTOINCREMENT, pattern STRING "
+     "UNIQUE)",
+     "ID, pattern"},
+    {"lootTemp",
+     "CREATE TABLE IF NOT EXISTS lootTemp(ID INTEGER PRIMARY KEY AUTOINCREMENT, objectId INTEGER, "
+     "count INTEGER, sourceName STRING)",
+     "ID, objectId, count, sourceName"},
+};
+inline constexpr OwnedTable SqlCacheTables[] = {
+    {"cache",
+     "CREATE TABLE IF NOT EXISTS cache(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION INTEGER,CRC "
+     "INTEGER)",
+     "KEY, DATA, VERSION, CRC"},
+    {"cache_index",
+     "CREATE TABLE IF NOT EXISTS cache_index(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION "
+     "INTEGER,CRC INTEGER)",
+     "KEY, DATA, VERSION, CRC"},
+};
+
 // An endless query: the count of an endless recursion.
 inline constexpr const char* EndlessQuery =
     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) AS x FROM c";

@@ -334,20 +334,10 @@ TEST_F(SqlStoreTest, ASideFileThatIsNoRegularFileGetsTheDatabasesRule) {
 // of them is named in the log and made anew, and the store goes on in it; a
 // core one is named and not used, and stays as it was.
 TEST_F(SqlStoreTest, AHostileDatabaseIsMadeAnewAndAHostileCoreOneIsNotUsed) {
-    constexpr test::OwnedTable CacheTables[] = {
-        {"cache",
-         "CREATE TABLE IF NOT EXISTS cache(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION INTEGER,CRC "
-         "INTEGER)",
-         "KEY, DATA, VERSION, CRC"},
-        {"cache_index",
-         "CREATE TABLE IF NOT EXISTS cache_index(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION "
-         "INTEGER,CRC INTEGER)",
-         "KEY, DATA, VERSION, CRC"},
-    };
     const TestGroup group = MakeGroup(2, 1);
     const auto index = MakeIndex({group});
     int n = 0;
-    for (const test::HostileCase& hostile : test::HostileCases(CacheTables)) {
+    for (const test::HostileCase& hostile : test::HostileCases(test::SqlCacheTables)) {
         for (const bool core : {false, true}) {
             SCOPED_TRACE(hostile.Name() + (core ? ", core" : ""));
             const std::string folder = m_dir / std::to_string(++n);
@@ -355,7 +345,7 @@ TEST_F(SqlStoreTest, AHostileDatabaseIsMadeAnewAndAHostileCoreOneIsNotUsed) {
             const std::string database =
                 core ? folder + "/core-dorn-1.qcache" : DbPath(1, folder);
             std::string error;
-            ASSERT_TRUE(test::MakeHostileDatabase(database, CacheTables, hostile, error)) << error;
+            ASSERT_TRUE(test::MakeHostileDatabase(database, test::SqlCacheTables, hostile, error)) << error;
             const Bytes before = ReadFileBytes(database);
 
             const auto log = test::CapturedLog::Attach();

@@ -174,37 +174,18 @@ TEST_F(LootTrackerDbTest, ASideFileThatIsNoRegularFileCountsAsDamage) {
     }
 }
 
-constexpr test::OwnedTable LootTables[] = {
-    {"source",
-     "CREATE TABLE IF NOT EXISTS source(ID INTEGER PRIMARY KEY AUTOINCREMENT, sourceName STRING "
-     "UNIQUE, count INTEGER)",
-     "ID, sourceName, count"},
-    {"loot",
-     "CREATE TABLE IF NOT EXISTS loot(objectId INTEGER, count INTEGER, sourceName STRING, "
-     "UNIQUE(objectId, sourceName))",
-     "objectId, count, sourceName"},
-    {"ignoreLoot",
-     "CREATE TABLE IF NOT EXISTS ignoreLoot(ID INTEGER PRIMARY KEY AUTOINCREMENT, pattern STRING "
-     "UNIQUE)",
-     "ID, pattern"},
-    {"lootTemp",
-     "CREATE TABLE IF NOT EXISTS lootTemp(ID INTEGER PRIMARY KEY AUTOINCREMENT, objectId INTEGER, "
-     "count INTEGER, sourceName STRING)",
-     "ID, objectId, count, sourceName"},
-};
-
 // A view in place of a table (over a query that never ends), a trigger on
 // one (which ran such a query in every write), a table of another shape
 // (refused at every login for good), one of no use, thousands of them (read
 // whole, seconds at every login), or random bytes: each is kept aside,
 // named in the log with what is wrong, and tracking goes on in a new file.
 TEST_F(LootTrackerDbTest, AHostileOrDamagedFileIsKeptAsideAndANewOneMade) {
-    for (const test::HostileCase& hostile : test::HostileCases(LootTables)) {
+    for (const test::HostileCase& hostile : test::HostileCases(test::LootTrackerTables)) {
         SCOPED_TRACE(hostile.Name());
         const test::TempDir folder;
         const std::string path = folder / LootTrackerDb::FileName;
         std::string error;
-        ASSERT_TRUE(test::MakeHostileDatabase(path, LootTables, hostile, error)) << error;
+        ASSERT_TRUE(test::MakeHostileDatabase(path, test::LootTrackerTables, hostile, error)) << error;
         const auto log = test::CapturedLog::Attach();
         LootTrackerDb db;
         const bool opened = db.open(path);

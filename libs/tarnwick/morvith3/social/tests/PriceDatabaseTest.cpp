@@ -178,11 +178,11 @@ TEST(PriceDatabaseOpen, ALockedFileLeavesTheTableUnavailable) {
 // thousands of them: each is kept aside, named in the log with what is
 // wrong, and the prices go on in a new file.
 TEST(PriceDatabaseOpen, AHostileOrDamagedFileIsKeptAsideAndANewOneMade) {
-    for (const test::HostileCase& hostile : test::HostileCases(test::PriceTables)) {
+    for (const test::HostileCase& hostile : test::HostileCases(test::PriceListTables)) {
         SCOPED_TRACE(hostile.Name());
         test::PriceFile file;
         std::string error;
-        ASSERT_TRUE(test::MakeHostileDatabase(file.path(), test::PriceTables, hostile, error))
+        ASSERT_TRUE(test::MakeHostileDatabase(file.path(), test::PriceListTables, hostile, error))
             << error;
         const auto log = test::CapturedLog::Attach();
         const std::unique_ptr<PriceDatabase> db = file.open(Address);

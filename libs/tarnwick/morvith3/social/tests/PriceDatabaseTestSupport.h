@@ -16,12 +16,6 @@
 
 namespace mrth::test {
 
-// The table's own tables, for hostile files.
-inline constexpr OwnedTable PriceTables[] = {
-    {"meta", "CREATE TABLE IF NOT EXISTS meta(KEY INTEGER PRIMARY KEY, DATA INTEGER)", "KEY, DATA"},
-    {"curPrice", "CREATE TABLE IF NOT EXISTS curPrice(KEY INTEGER PRIMARY KEY, PRICE INTEGER)",
-     "KEY, PRICE"},
-};
 
 class PriceFile {
 public:
