@@ -28,11 +28,7 @@ void guardSqliteConnection(sqlite3* db, const std::atomic<bool>* cancel) {
 
 SqliteBound::SqliteBound(std::uint64_t milliseconds, const std::atomic<bool>* cancel,
                          std::uint32_t budget)
-    : m_outer(t_innermost), m_cancel(cancel), m_budget(budget) {
-    const std::uint64_t now = GetMonotonicTimeMs();
-    m_deadline = milliseconds > std::numeric_limits<std::uint64_t>::max() - now
-                     ? std::numeric_limits<std::uint64_t>::max()
-                     : now + milliseconds;
+    : m_outer(t_innermost), m_cancel(cancel), m_milliseconds(milliseconds), m_budget(budget) {
     t_innermost = this;
 }
 
@@ -44,6 +40,11 @@ SqliteStop SqliteBound::check(std::uint64_t now) {
     if (m_cancel != nullptr && m_cancel->load(std::memory_order_acquire))
         return SqliteStop::Cancelled;
     if (m_budget != 0 && ++m_asked > m_budget) return SqliteStop::Budget;
+    if (m_deadline == 0) {
+        m_deadline = m_milliseconds > std::numeric_limits<std::uint64_t>::max() - now
+                         ? std::numeric_limits<std::uint64_t>::max()
+                         : now + m_milliseconds;
+    }
     if (now >= m_deadline) return SqliteStop::Deadline;
     return SqliteStop::None;
 }

@@ -35,9 +35,12 @@ void guardSqliteConnection(sqlite3* db, const std::atomic<bool>* cancel = nullpt
 class SqliteBound {
 public:
     // The statements this thread runs while the bound stands stop once
-    // milliseconds have passed since now (on GetMonotonicTimeMs), once
-    // cancel (when not null) is raised, or, with a budget (not 0), once the
-    // handler has been asked that many times.
+    // milliseconds have passed (on GetMonotonicTimeMs), once cancel (when
+    // not null) is raised, or, with a budget (not 0), once the handler has
+    // been asked that many times. The time counts from the handler's first
+    // call under the bound, a few microseconds into its first long
+    // statement: the many short statements, which never reach the handler,
+    // read no clock.
     explicit SqliteBound(std::uint64_t milliseconds, const std::atomic<bool>* cancel = nullptr,
                          std::uint32_t budget = 0);
     ~SqliteBound();
@@ -58,7 +61,8 @@ private:
 
     SqliteBound* m_outer = nullptr;
     const std::atomic<bool>* m_cancel = nullptr;
-    std::uint64_t m_deadline = 0;
+    std::uint64_t m_milliseconds = 0;
+    std::uint64_t m_deadline = 0;  // 0: not yet asked
     std::uint32_t m_budget = 0;  // 0: none
     std::uint32_t m_asked = 0;
     SqliteStop m_stopped = SqliteStop::None;
