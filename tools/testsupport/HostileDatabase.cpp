@@ -118,11 +118,11 @@ bool MakeHostileDatabase(const std::string& path, std::span<const OwnedTable> ta
         }
         if (made && target && hostile.hostility == Hostility::Trigger) {
             for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
-                made = made && Run(db,
-                                   std::string("CREATE TRIGGER endless_") + change + " AFTER " +
-                                       change + " ON " + table.name + " BEGIN SELECT (" +
-                                       EndlessQuery + "); END",
-                                   error);
+                made = made &&
+                       Run(db,
+                           std::string("CREATE TRIGGER endless_") + change + " AFTER " + change +
+                               " ON " + table.name + " BEGIN SELECT (" + EndlessQuery + "); END",
+                           error);
             }
         }
     }

@@ -250,7 +250,8 @@ public:
         m_probed.inVillage = true;
         const tarnwick::PriceDatabase::Price price = tarnwick::PriceDatabase::lookupPrice(
             priceDatabase(), test::SampleTradingPost::TradedItem);
-        if (price.status == tarnwick::PriceDatabase::PriceStatus::Found) m_probed.price = price.price;
+        if (price.status == tarnwick::PriceDatabase::PriceStatus::Found)
+            m_probed.price = price.price;
         if (m_probed.lootProbed) return;
         using Name = tarnwick::LootTrackerDb::NameStatement;
         tarnwick::LootTrackerDb& tracker = lootTracker();
@@ -287,10 +288,10 @@ TEST(HostileDatabaseTrial, AHostileDatabaseHoldsNeitherTheClientNorItsEnd) {
         for (const fs::directory_entry& entry : fs::directory_iterator(home))
             fs::remove_all(entry.path());
         std::string error;
+        using Tables = std::span<const test::OwnedTable>;
         for (const auto& [path, tables, hostile] :
-             {std::tuple{prices, std::span<const test::OwnedTable>(test::PriceListTables), priceCase},
-              std::tuple{tracker, std::span<const test::OwnedTable>(test::LootTrackerTables),
-                         lootCase}}) {
+             {std::tuple{prices, Tables(test::PriceListTables), priceCase},
+              std::tuple{tracker, Tables(test::LootTrackerTables), lootCase}}) {
             ASSERT_TRUE(test::MakePrivateFolders(path.parent_path()));
             ASSERT_TRUE(test::MakeHostileDatabase(path.string(), tables, hostile, error)) << error;
         }
@@ -324,15 +325,17 @@ TEST(HostileDatabaseTrial, AHostileDatabaseHoldsNeitherTheClientNorItsEnd) {
         os::ClearQuitSignal();
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(look([](Probed& o) { return o.titleShown && o.inVillage; }));
-        EXPECT_EQ(look([](Probed& o) { return o.price; }), test::SampleTradingPost::TradedItemPrice);
+        EXPECT_EQ(look([](Probed& o) { return o.price; }),
+                  test::SampleTradingPost::TradedItemPrice);
         EXPECT_EQ(look([](Probed& o) {
                       return std::tuple{o.lootSources, o.lootCount, o.ignorePatterns};
                   }),
                   std::tuple(1, 3, 1));
         for (const fs::path& path : {prices, tracker}) {
             const std::string kept = path.string() + ".damaged-1";
-            EXPECT_EQ(log->Count(path.string() + " is damaged: kept as " + kept + ", a new one made ("),
-                      1u)
+            EXPECT_EQ(
+                log->Count(path.string() + " is damaged: kept as " + kept + ", a new one made ("),
+                1u)
                 << testing::PrintToString(log->lines);
             EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
         }

@@ -63,7 +63,7 @@ private:
     const std::atomic<bool>* m_cancel = nullptr;
     std::uint64_t m_milliseconds = 0;
     std::uint64_t m_deadline = 0;  // 0: not yet asked
-    std::uint32_t m_budget = 0;  // 0: none
+    std::uint32_t m_budget = 0;    // 0: none
     std::uint32_t m_asked = 0;
     SqliteStop m_stopped = SqliteStop::None;
 };

@@ -10,7 +10,8 @@
 namespace mrth::tarnwick {
 namespace {
 
-constexpr const char* SchemaSql = "SELECT type, name, tbl_name, sql FROM main.sqlite_master LIMIT ?";
+constexpr const char* SchemaSql =
+    "SELECT type, name, tbl_name, sql FROM main.sqlite_master LIMIT ?";
 constexpr std::string_view AutoIndexPrefix = "sqlite_autoindex_";
 constexpr std::string_view SequenceTable = "sqlite_sequence";
 constexpr std::string_view SequenceSql = "CREATE TABLE sqlite_sequence(name,seq)";
@@ -45,7 +46,8 @@ std::string normalised(std::string_view sql) {
 std::string_view column(sqlite3_stmt* stmt, int index) {
     const unsigned char* text = sqlite3_column_text(stmt, index);
     if (text == nullptr) return {};
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt, index))};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt, index))};
 }
 
 // A name of the file, short and printable, for the log.
@@ -110,7 +112,8 @@ SqliteSchemaCheck checkSqliteSchema(sqlite3* db, std::span<const SqliteTable> ta
         while ((code = sqlite3_step(stmt)) == SQLITE_ROW) {
             if (++entries > MaxSchemaEntries) {
                 check.foreign = true;
-                check.why = "more than " + std::to_string(MaxSchemaEntries) + " entries in its schema";
+                check.why =
+                    "more than " + std::to_string(MaxSchemaEntries) + " entries in its schema";
                 break;
             }
             check.why = judge(tables, sequenced, stmt);
@@ -158,7 +161,8 @@ std::string setAsideDamagedDatabase(const std::string& path) {
         if (os::RenameNoReplace(path.c_str(), kept.c_str()) != 0) return {};
         for (const char* suffix : SqliteSideFileSuffixes) {
             const std::string from = path + suffix;
-            if (exists(from)) static_cast<void>(os::RenameNoReplace(from.c_str(), (kept + suffix).c_str()));
+            if (exists(from))
+                static_cast<void>(os::RenameNoReplace(from.c_str(), (kept + suffix).c_str()));
         }
         return kept;
     }

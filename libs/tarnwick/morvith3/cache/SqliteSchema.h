@@ -50,8 +50,7 @@ struct SqliteSchemaCheck {
 // AUTOINCREMENT where one of them uses it. Bounded in steps and in time
 // (above), and by the bounds the calling thread stands under. Runs the
 // connection's first statement: call it before any other.
-[[nodiscard]] SqliteSchemaCheck checkSqliteSchema(sqlite3* db,
-                                                  std::span<const SqliteTable> tables);
+[[nodiscard]] SqliteSchemaCheck checkSqliteSchema(sqlite3* db, std::span<const SqliteTable> tables);
 
 // Whether a failed schema read (or a statement's code) says the file is
 // damaged for good: no database, or a database whose pages are wrong.

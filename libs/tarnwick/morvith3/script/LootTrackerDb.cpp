@@ -7,7 +7,6 @@
 #include "core/LogManager.h"
 #include "platform/FilePath.h"
 #include "platform/UserFiles.h"
-#include "platform/os/OsFiles.h"
 #include "tarnwick/morvith3/cache/SqliteGuard.h"
 #include "tarnwick/morvith3/cache/SqliteSchema.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
@@ -114,8 +113,9 @@ bool LootTrackerDb::open(const std::string& path) {
                                    why.c_str());
         return false;
     }
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is damaged: kept as %s, a new one made (%s)",
-                               path.c_str(), kept.c_str(), why.c_str());
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "%s is damaged: kept as %s, a new one made (%s)", path.c_str(),
+                               kept.c_str(), why.c_str());
     return openOnce(path, why) == Opening::Opened;
 }
 

@@ -345,7 +345,8 @@ TEST_F(SqlStoreTest, AHostileDatabaseIsMadeAnewAndAHostileCoreOneIsNotUsed) {
             const std::string database =
                 core ? folder + "/core-dorn-1.qcache" : DbPath(1, folder);
             std::string error;
-            ASSERT_TRUE(test::MakeHostileDatabase(database, test::SqlCacheTables, hostile, error)) << error;
+            ASSERT_TRUE(test::MakeHostileDatabase(database, test::SqlCacheTables, hostile, error))
+                << error;
             const Bytes before = ReadFileBytes(database);
 
             const auto log = test::CapturedLog::Attach();

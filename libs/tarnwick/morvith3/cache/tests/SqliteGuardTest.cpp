@@ -33,9 +33,9 @@ protected:
         ASSERT_TRUE(initSqlite());
         ASSERT_EQ(sqlite3_open(SqliteInMemoryPath, &m_db), SQLITE_OK);
         guardSqliteConnection(m_db, &m_connectionCancel);
-        ASSERT_EQ(sqlite3_create_function(m_db, "tick", 0, SQLITE_UTF8, this, &Tick, nullptr,
-                                          nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_create_function(m_db, "tick", 0, SQLITE_UTF8, this, &Tick, nullptr, nullptr),
+            SQLITE_OK);
     }
     void TearDown() override { sqlite3_close(m_db); }
 
@@ -141,9 +141,9 @@ TEST_F(SqliteGuardTest, AnotherThreadsBoundDoesNotStopTheStatement) {
                               nullptr),
               SQLITE_OK);
     guardSqliteConnection(shared);
-    ASSERT_EQ(sqlite3_create_function(shared, "tick", 0, SQLITE_UTF8, this, &Tick, nullptr,
-                                      nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_create_function(shared, "tick", 0, SQLITE_UTF8, this, &Tick, nullptr, nullptr),
+        SQLITE_OK);
     std::atomic<bool> expired{false};
     std::atomic<bool> done{false};
     std::thread other([&] {

@@ -21,7 +21,8 @@ namespace {
 // A table with AUTOINCREMENT and a UNIQUE column (its sequence table and
 // automatic index), and a plain one.
 constexpr test::OwnedTable Owned[] = {
-    {"names", "CREATE TABLE IF NOT EXISTS names(ID INTEGER PRIMARY KEY AUTOINCREMENT, name STRING UNIQUE)",
+    {"names",
+     "CREATE TABLE IF NOT EXISTS names(ID INTEGER PRIMARY KEY AUTOINCREMENT, name STRING UNIQUE)",
      "ID, name"},
     {"counts", "CREATE TABLE IF NOT EXISTS counts(KEY INTEGER PRIMARY KEY, n INTEGER)", "KEY, n"},
 };
@@ -86,7 +87,8 @@ TEST_F(SqliteSchemaTest, EachHostileSchemaIsRefusedWithWhatIsWrong) {
         EXPECT_EQ(check.foreign, want.foreign);
         EXPECT_EQ(check.code, want.code);
         EXPECT_EQ(check.why, want.why);
-        EXPECT_EQ(isDamagedDatabaseCode(check.code), hostile.hostility == test::Hostility::RandomBytes);
+        EXPECT_EQ(isDamagedDatabaseCode(check.code),
+                  hostile.hostility == test::Hostility::RandomBytes);
     }
 }
 

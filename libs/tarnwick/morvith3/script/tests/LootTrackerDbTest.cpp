@@ -185,7 +185,8 @@ TEST_F(LootTrackerDbTest, AHostileOrDamagedFileIsKeptAsideAndANewOneMade) {
         const test::TempDir folder;
         const std::string path = folder / LootTrackerDb::FileName;
         std::string error;
-        ASSERT_TRUE(test::MakeHostileDatabase(path, test::LootTrackerTables, hostile, error)) << error;
+        ASSERT_TRUE(test::MakeHostileDatabase(path, test::LootTrackerTables, hostile, error))
+            << error;
         const auto log = test::CapturedLog::Attach();
         LootTrackerDb db;
         const bool opened = db.open(path);

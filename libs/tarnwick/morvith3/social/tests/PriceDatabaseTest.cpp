@@ -207,7 +207,8 @@ TEST(PriceDatabaseImport, AnImportPastItsDeadlineStopsAndStoresNothing) {
     const std::unique_ptr<PriceDatabase> db = file.open(Address);
     ASSERT_TRUE(db->isOpen());
     ASSERT_TRUE(db->importCsv("item,price\n4,520\n"));
-    ASSERT_TRUE(file.exec(std::string("CREATE TRIGGER endless AFTER INSERT ON curPrice BEGIN SELECT (") +
+    ASSERT_TRUE(file.exec(std::string("CREATE TRIGGER endless AFTER INSERT ON curPrice BEGIN "
+                                      "SELECT (") +
                           test::EndlessQuery + "); END"));
     test::FakeClock clock;
     {
