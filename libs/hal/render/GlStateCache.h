@@ -125,9 +125,8 @@ public:
     const FrameCounters& LastFrameCounts() const { return m_lastFrame; }
     std::uint64_t LastFrameLines() const { return m_lastFrameLines; }
     const FrameCounters& AverageCounts() const { return m_averages; }
-    // Reads the window's drawable size into the parameters; true when it
-    // changed.
-    bool RefreshSize();
+    // The window's size into the parameters; true when it changed.
+    bool SetSize(std::uint32_t width, std::uint32_t height);
     // Mode 1, 2, 3 give intervals 1, 2, 4; -1 gives -1 where late swaps may
     // tear, else 1; anything else 0. Only where swap control exists.
     void SetSwapInterval(std::int32_t mode);
@@ -234,8 +233,8 @@ public:
     // The copy programs of a context that shares no objects (null for a
     // shared context or before set-up).
     TextureCopyShaders* CopyShaders() { return m_copyShaders.get(); }
-    // The storage copy set, built on first use; null where the device has
-    // no storage buffers or the context shares objects.
+    // The storage copy set, built with the copy programs; null where the
+    // device has no storage buffers, for a shared context or before set-up.
     StorageCopyShaders* StorageCopies();
 
     // Cached state, for tests and the frame logic.
