@@ -7,7 +7,6 @@
 
 #include "core/ProfileScope.h"
 #include "tarnwick/morvith3/model/Renderable.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/ModelRenderer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -89,7 +88,7 @@ void Scene::draw(SceneRenderer& renderer, std::int32_t cameraHeight, std::int32_
     }
     drawWalk(true, cycle);
     if (frame.visibleCount != 0) drawWalk(false, cycle);
-    ClickState::endDraw();
+    Scene::endClickRequest();
 }
 
 void Scene::drawWalk(bool checkFirst, std::int32_t cycle) {
