@@ -7,6 +7,7 @@
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
@@ -299,11 +300,12 @@ TileRef Scene::getHoveredTile() {
 }
 
 const SceneHighlight* SceneTile::getHighlight() const {
-    if (highlight.isActive()) return &highlight;
-    if (itemPile && itemPile->highlight.isActive()) return &itemPile->highlight;
-    if (wallDecoration && wallDecoration->highlight.isActive()) return &wallDecoration->highlight;
-    if (wall && wall->highlight.isActive()) return &wall->highlight;
-    if (groundDecoration && groundDecoration->highlight.isActive()) {
+    if (HighlightStyle::marksTile(highlight)) return &highlight;
+    if (itemPile && HighlightStyle::marksTile(itemPile->highlight)) return &itemPile->highlight;
+    if (wallDecoration && HighlightStyle::marksTile(wallDecoration->highlight))
+        return &wallDecoration->highlight;
+    if (wall && HighlightStyle::marksTile(wall->highlight)) return &wall->highlight;
+    if (groundDecoration && HighlightStyle::marksTile(groundDecoration->highlight)) {
         return &groundDecoration->highlight;
     }
     return nullptr;

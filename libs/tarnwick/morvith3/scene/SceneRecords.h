@@ -32,17 +32,11 @@ struct SceneHighlight {
     std::uint16_t fillAlpha = 0;  // low 8 bits used
     std::uint16_t flags = 0;
 
-    // Whether it marks the tile: an outline with a width or a fill with
-    // an alpha.
-    bool isActive() const {
-        return ((flags & OutlineTile) != 0 && outlineWidth != 0) ||
-               ((flags & FillTile) != 0 && (fillAlpha & 0xFF) != 0);
-    }
+    // Whether it marks its tile and the tile fill's alpha are
+    // HighlightStyle::marksTile and HighlightStyle::tileFillAlpha.
     std::int32_t getTileOutlineWidth() const {
         return (flags & OutlineTile) != 0 ? outlineWidth : 0;
     }
-    // The tile fill's alpha: the fill alpha with flag 8, else 0.
-    std::int32_t tileFillAlpha() const { return (flags & FillTile) != 0 ? fillAlpha & 0xFF : 0; }
 };
 static_assert(sizeof(SceneHighlight) == 8);
 

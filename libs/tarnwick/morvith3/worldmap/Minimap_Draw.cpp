@@ -19,6 +19,7 @@
 #include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/scene/TrigTables.h"
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
@@ -259,7 +260,7 @@ void Minimap::drawTileHighlights(const Frame& frame, const TileWindow& window) {
             // Only a tile with an active highlight has a marker.
             if ((column[y].records & SceneMinimapTile::Highlighted) == 0) continue;
             const std::optional<SceneHighlight> style = scene->getTileMarker(m_renderedLevel, x, y);
-            if (!style || !style->isActive()) continue;
+            if (!style || !HighlightStyle::marksTile(*style)) continue;
             drawTileHighlight(frame, *style, std::int64_t{x} * s - frame.px,
                               std::int64_t{y} * s - frame.py);
         }
