@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/HslColour.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -14,7 +15,6 @@
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/scene/TrigTables.h"
@@ -84,8 +84,8 @@ std::int32_t Minimap::finePixels(std::int32_t fine, std::int32_t scale) {
 
 std::shared_ptr<Sprite> Minimap::buildTileHighlightSprite(std::int32_t scale,
                                                           const SceneHighlight& style) {
-    const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
-    const std::uint32_t colour = palette != nullptr ? palette[style.colour] & 0xFFFFFF : 0;
+    // The core's HSL palette, built on first use.
+    const std::uint32_t colour = BuildHslPalette()[style.colour] & 0xFFFFFF;
     const std::uint32_t alpha = style.fillAlpha & 0xFF;
     const bool outline = HasTileOutline(style);
     const bool fill = HasTileFill(style);
