@@ -194,11 +194,20 @@ public:
     std::int32_t getTallestObjectHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
 
     // Paints one size x size block of the minimap image from the tile's
-    // floor, row i at first + i x stride (Scene_Models.cpp).
-    // Nothing when the block does not lie inside pixels.
-    void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
-                         std::int32_t size, std::int32_t plane, std::int32_t x,
-                         std::int32_t y) const;
+    // floor, row i at first + i x stride. Nothing when the block does not
+    // lie inside pixels. Inline: the minimap paints each tile of a level
+    // through it, its size a constant there.
+    [[gnu::always_inline]] void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
+                                                std::int32_t stride, std::int32_t size,
+                                                std::int32_t plane, std::int32_t x,
+                                                std::int32_t y) const {
+        if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
+        const std::int64_t last =
+            std::int64_t{first} + std::int64_t{size - 1} * stride + (size - 1);
+        if (last >= static_cast<std::int64_t>(pixels.size())) return;
+        PaintMinimapFloor(m_minimapTiles[tileIndex(plane, x, y)], pixels.data() + first, stride,
+                          size);
+    }
     // Whether any tile of the plane has an active highlight (getTileMarker).
     bool hasTileMarkers(std::int32_t plane) const {
         return plane >= 0 && plane < m_planes && m_markedTiles[static_cast<std::size_t>(plane)] > 0;
