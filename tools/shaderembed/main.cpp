@@ -1,6 +1,6 @@
 // shaderembed: turns a folder of our own GLSL files into a C++ table for the
 // render device's text stores. Each entry holds the base64 of the file's
-// name and the base64 of one zlib stream of its bytes.
+// name and the base64 of one zlib stream of its bytes, comments left out.
 //
 //   shaderembed --manifest <file> --root <folder> --output <file.cpp>
 //               --namespace <ns> --function <name> [--require-all]
@@ -15,9 +15,13 @@
 // keeps unknown and unterminated includes (test fixtures exercise them).
 //
 // The include scan is the store's own: "#include" anywhere, the name between
-// the next double quote and the one after it.
+// the next double quote and the one after it. It reads the text as embedded:
+// comments are taken out first (the program carries the texts minified), so
+// a directive inside a comment is no directive.
 
 #include <zlib.h>
+
+#include "shaderembed/GlslComments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -303,7 +307,10 @@ int main(int argc, char** argv) {
             missing.push_back(entry.name);
             continue;
         }
-        if (!ReadFile(path, entry.content)) Fail("cannot read " + path.string());
+        std::string source;
+        if (!ReadFile(path, source)) Fail("cannot read " + path.string());
+        if (!mrth::tools::StripGlslComments(source, entry.content))
+            Fail(entry.name + ": a comment that does not end");
         entry.present = true;
         std::string problem;
         if (!ScanIncludes(entry.content, entry.includes, problem) && !options.allowUnresolved) {

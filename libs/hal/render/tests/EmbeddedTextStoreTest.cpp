@@ -2,6 +2,7 @@
 // with the same tool from shaderfixture/, and over the real stores.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -56,6 +57,8 @@ TEST_F(StoreTest, ExpandsIncludesAsTheFilesSay) {
         // Without a closing quote the name runs to the end of the text.
         {"Unclosed.fs", "u\n" + C},
         {"UnclosedNewline.fs", "u\n#include \"C.inc\n"},
+        // Embedded without its comments; one in a block hid no directive.
+        {"Commented.fs", "m1\nm2 m3\n" + C + "\nm4\n  m5\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +140,56 @@ TEST(ClientShaderStore, NamesItsSevenFiles) {
         EXPECT_NE(std::strstr(ClientShaderStore::GetSource(id), "void main()"), nullptr);
     }
     EXPECT_STREQ(ClientShaderStore::GetSource(7), "");
+}
+
+// The first swizzle of a text written with x, y, z, w or r, g, b, a, or
+// empty: a member of one to four letters of one of those sets, after a name,
+// a call or an index (not after a number).
+std::string FirstXyzwSwizzle(const std::string& text) {
+    const auto isName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    };
+    for (std::size_t dot = 1; dot < text.size(); ++dot) {
+        if (text[dot] != '.') continue;
+        std::size_t start = dot;
+        while (start > 0 && isName(text[start - 1])) --start;
+        const char before = text[dot - 1];
+        if (start == dot ? before != ')' && before != ']'
+                         : std::isdigit(static_cast<unsigned char>(text[start])) != 0) {
+            continue;
+        }
+        std::size_t end = dot + 1;
+        while (end < text.size() && isName(text[end])) ++end;
+        const std::string member = text.substr(dot + 1, end - dot - 1);
+        if (member.empty() || member.size() > 4) continue;
+        for (const char* letters : {"xyzw", "rgba"}) {
+            if (member.find_first_not_of(letters) == std::string::npos) {
+                return text.substr(start, end - start);
+            }
+        }
+    }
+    return {};
+}
+
+TEST(ShaderTexts, FindsXyzwSwizzles) {
+    EXPECT_EQ(FirstXyzwSwizzle("c.stp + d.q"), "");
+    EXPECT_EQ(FirstXyzwSwizzle("c.stp + d.xy"), "d.xy");
+    EXPECT_EQ(FirstXyzwSwizzle("f(x).rgb"), ".rgb");
+    EXPECT_EQ(FirstXyzwSwizzle("m[0].w"), ".w");
+    EXPECT_EQ(FirstXyzwSwizzle("1.0 + s.AtlasFaceUVScale + s.rg2"), "");
+}
+
+// Both stores carry their texts minified: no comments, swizzles in s, t, p, q.
+TEST(ShaderTexts, AreEmbeddedMinified) {
+    for (EmbeddedTextStore* store : {&ShaderLibrary::Store(), &ClientShaderStore::Store()}) {
+        for (std::int32_t id = 0; id < static_cast<std::int32_t>(store->Count()); ++id) {
+            SCOPED_TRACE(store->Name(id));
+            const std::string text = store->GetSource(id);
+            EXPECT_EQ(text.find("//"), std::string::npos);
+            EXPECT_EQ(text.find("/*"), std::string::npos);
+            EXPECT_EQ(FirstXyzwSwizzle(text), "");
+        }
+    }
 }
 
 }  // namespace

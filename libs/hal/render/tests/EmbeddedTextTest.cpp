@@ -14,6 +14,7 @@
 #include "hal/render/EmbeddedText.h"
 #include "hal/render/EmbeddedTextStore.h"
 #include "hal/render/EmbeddedTextTable.h"
+#include "shaderembed/GlslComments.h"
 
 namespace mrth::render {
 namespace {
@@ -101,6 +102,40 @@ std::string ReadOrEmpty(const std::filesystem::path& path) {
     return text.str();
 }
 
+TEST(GlslComments, AreTakenOutLineByLine) {
+    struct Case {
+        const char* source;
+        const char* embedded;
+    };
+    const Case cases[] = {
+        {"a\nb\n", "a\nb\n"},
+        {"\n\na\n", "\n\na\n"},  // blank lines of the source stay
+        {"// only\na // tail\n", "a\n"},
+        {"a/**/b\n", "a b\n"},
+        {"a /* x\n y\n */\nb", "a\nb"},
+        {"/* x */ a\n", "  a\n"},
+        {"a // no line break", "a"},
+        {"a // one /* in a line comment\nb\n", "a\nb\n"},
+        {"/* // */a\n", " a\n"},
+        {"x = 1.0 / 2.0;\n", "x = 1.0 / 2.0;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string out;
+        EXPECT_TRUE(tools::StripGlslComments(c.source, out));
+        EXPECT_EQ(out, c.embedded);
+    }
+    std::string out;
+    EXPECT_FALSE(tools::StripGlslComments("a /* never closed\n", out));
+}
+
+// What the build embeds of a source file: its text without comments.
+std::string Embedded(const std::filesystem::path& path) {
+    std::string text;
+    EXPECT_TRUE(tools::StripGlslComments(ReadOrEmpty(path), text)) << path;
+    return text;
+}
+
 // Every file the build embedded decodes to its source, under its own name.
 TEST(EmbeddedTables, EveryFileRoundTrips) {
     struct Store {
@@ -124,7 +159,7 @@ TEST(EmbeddedTables, EveryFileRoundTrips) {
             SCOPED_TRACE(names[id]);
             const auto i = static_cast<std::int32_t>(id);
             EXPECT_EQ(decoded.Name(i), names[id]);
-            EXPECT_EQ(DecodeEmbeddedText(store.table.Content(i)), ReadOrEmpty(root / names[id]));
+            EXPECT_EQ(DecodeEmbeddedText(store.table.Content(i)), Embedded(root / names[id]));
         }
         const auto past = static_cast<std::int32_t>(store.count);
         EXPECT_STREQ(store.table.Name(past), "ResourceNotFound");

@@ -795,6 +795,13 @@ public:
                          std::int32_t fineY);
     void queueSkeletalSound(const SeqType& sequence, std::int32_t tick, std::int32_t fineX,
                             std::int32_t fineY);
+    // A skeletal animation an actor plays that could not be made yet (its
+    // file or skeleton still downloading) joins the retry list; each
+    // logged-in cycle asks for every listed one again and drops those that
+    // now load.
+    void requestSkeletalAnimation(std::int32_t skeletalId);
+    void retrySkeletalAnimations();
+    const std::vector<std::int32_t>& skeletalRetryIds() const { return m_skeletalRetryIds; }
     // Steps of the logged-in cycle: trigger 48 when the local player's
     // tile changed; the cached channel and clan answers dropped after a
     // change; the minimap built again for a new plane; the plane change by
@@ -855,7 +862,8 @@ public:
     // The longest line client packet 41 carries, in code page 1252 bytes.
     static constexpr std::uint64_t MaxConsoleLineBytes = 254;
     enum class ConsoleSendResult { Sent, NotInGame, TooLong, NotSent };
-    // Queues a command line (UTF-8) on the console, to run in its turn.
+    // Queues a command line (UTF-8) on the console, to run in its turn. For
+    // the client's own code: no script reaches it (op 5020 only prints).
     void runConsoleCommand(const std::string& line);
     // In game state 30 sends the line (UTF-8) to the server in client
     // packet 41; in any other state drops it.
@@ -2212,6 +2220,7 @@ private:
     bool m_friendChannelChanged = false;
     bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;
+    std::vector<std::int32_t> m_skeletalRetryIds;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
     Archive* m_fontArchive = nullptr;

@@ -116,6 +116,7 @@ void Client::runGameCycle() {
     if (m_highlightStore->hasDeferredRefresh()) m_highlightStore->flushDeferredRefresh();
     m_hiscoreLookup.handleResponse();
     dropReadyFrameSets();
+    retrySkeletalAnimations();
     m_view.npcHeadIcons.expire();
 }
 

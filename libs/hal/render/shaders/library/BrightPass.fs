@@ -7,7 +7,7 @@ uniform float uBrightPassThreshold;
 in vec2 vTexCoord;
 void main()
 {
-    vec3 c = texture2DLodCompat(sSceneHDRTex, vTexCoord, 0.0).rgb;
+    vec3 c = texture2DLodCompat(sSceneHDRTex, vTexCoord, 0.0).stp;
 #ifdef BRIGHT_PASS_TONEMAP_ENABLED
     float average = max(texture2DLodCompat(sAvgLumTex, vec2(0.5), 0.0).s, 1e-4);
     c = ToneMapReinhard(c * uExposureKey.s / average);

@@ -24,10 +24,10 @@ void main()
 #endif
     vec4 colour = texel * vVertexAlbedo;
     colour *= colour;
-    if (colour.a <= uAlphaTestThreshold)
+    if (colour.q <= uAlphaTestThreshold)
         discard;
 #if defined(FOG_DISTANCE) || (defined(LIGHT_SCATTERING) && defined(SUNLIGHT_DIRECT_LIGHTING))
-    colour.rgb = ApplyInOutScattering(colour.rgb, vOutScattering, vInScattering);
+    colour.stp = ApplyInOutScattering(colour.stp, vOutScattering, vInScattering);
 #endif
     gl_FragColor = colour;
 }

@@ -34,9 +34,9 @@ void main()
     vec4 colour = aVertexColour;
 #ifdef ANIMATION_BILLBOARD
     vec4 delta = uLabelDeltas[int(aBone_Label_BillboardLabel_Joint.t + 0.5)];
-    colour.a = clamp(colour.a + delta.a, 0.0, 1.0);
+    colour.q = clamp(colour.q + delta.q, 0.0, 1.0);
 #ifdef ANIMATION_COLOUR_RGB
-    colour.rgb += delta.rgb;
+    colour.stp += delta.stp;
 #endif
 #ifdef ANIMATION_COLOUR_HSL
     vec4 hsl = convertRGBtoHSL(colour);
@@ -46,7 +46,7 @@ void main()
     colour = convertHSLtoRGB(hsl);
 #endif
 #endif
-    colour.a += uFade;
+    colour.q += uFade;
     vVertexAlbedo = colour;
     vMaterialSettingsSlotXY = aMaterialSettingsSlotXY_UV.st;
     vTextureUV = aMaterialSettingsSlotXY_UV.pq;

@@ -24,15 +24,15 @@ void main()
     third = third.sqpt;
 #endif
     vec4 colour = texel * vVertexAlbedo;
-    colour.rgb *= 1.0 - third.s;
+    colour.stp *= 1.0 - third.s;
     colour *= colour;
-    if (colour.a <= uAlphaTestThreshold)
+    if (colour.q <= uAlphaTestThreshold)
         discard;
-    vec3 E = mix(colour.rgb, ts.emissiveColour, ts.emissiveSource);
+    vec3 E = mix(colour.stp, ts.emissiveColour, ts.emissiveSource);
     E += E * ts.emissiveScale;
-    colour.rgb = mix(colour.rgb, E, second.s);
+    colour.stp = mix(colour.stp, E, second.s);
 #if defined(FOG_DISTANCE) || (defined(LIGHT_SCATTERING) && defined(SUNLIGHT_DIRECT_LIGHTING))
-    colour.rgb = ApplyInOutScattering(colour.rgb, vOutScattering, vInScattering);
+    colour.stp = ApplyInOutScattering(colour.stp, vOutScattering, vInScattering);
 #endif
     gl_FragColor = colour;
 }

@@ -21,7 +21,7 @@ void main()
     MODEL_DEBUG_RETURN(vertexAlbedo)
 #endif
 #if defined(VERTEX_COLOUR) && defined(ALPHA_ENABLED)
-    if (vertexAlbedo.a == 0.0)
+    if (vertexAlbedo.q == 0.0)
         discard;
 #endif
 #if defined(CLIP_PLANE) && !defined(PUSH_TO_FARPLANE)
@@ -61,7 +61,7 @@ void main()
 #endif
     }
 #if !defined(TEXTURE_ALPHA_USAGE) && !defined(ALPHA_ENABLED)
-    albedo.a = 1.0;
+    albedo.q = 1.0;
 #endif
 #ifdef HDR_SCALE
     albedo = HDRScale(albedo, second.s);
@@ -81,10 +81,10 @@ void main()
         d32 = 0.0;
     }
 #endif
-    specularFactor = 1.0 + d128 * albedo.a * 4.0;
+    specularFactor = 1.0 + d128 * albedo.q * 4.0;
     glow = d64;
-    envAmount = d32 * albedo.a;
-    albedo.a = min(albedo.a + d128 + d32, 1.0);
+    envAmount = d32 * albedo.q;
+    albedo.q = min(albedo.q + d128 + d32, 1.0);
 #endif
 #ifdef VERTEX_COLOUR
     vec4 c = albedo * vertexAlbedo;
@@ -92,10 +92,10 @@ void main()
     vec4 c = albedo;
 #endif
 #ifdef DEBUG_GEOMETRY_INSTANCE_COLOUR
-    MODEL_DEBUG_RETURN(vec4(uDebugInstanceColour.rgb, c.a))
+    MODEL_DEBUG_RETURN(vec4(uDebugInstanceColour.stp, c.q))
 #endif
 #if defined(TEXTURE_ALPHA_USAGE) && defined(ALPHA_ENABLED)
-    if (c.a <= uAlphaTestThreshold)
+    if (c.q <= uAlphaTestThreshold)
         discard;
 #endif
     float viewDepth = dot(V, ViewZAxis());
@@ -110,7 +110,7 @@ void main()
     }
     else
     {
-        c.a *= 1.0 - StippleCutoutAdjustedAlpha(viewDepth, screenUV);
+        c.q *= 1.0 - StippleCutoutAdjustedAlpha(viewDepth, screenUV);
     }
 #else
     if (StippleCutoutVisible(viewDepth, screenUV, gl_FragCoord.st))
@@ -136,7 +136,7 @@ void main()
     n = ApplyNormalMap(n, UnpackAtlasNormal(second, normalScale), V, dx, dy);
 #endif
 #if defined(VIEWPORTMAP) && defined(TEXTURE_ATLAS)
-    c.rgb = texture2D(uViewportMap, gl_FragCoord.st / uViewportMapTextureSize * ts.viewportMapUVScale + fract(ts.viewportMapUVAnimation * uTextureAnimationTime)).rgb;
+    c.stp = texture2D(uViewportMap, gl_FragCoord.st / uViewportMapTextureSize * ts.viewportMapUVScale + fract(ts.viewportMapUVAnimation * uTextureAnimationTime)).stp;
 #endif
 #if defined(DEBUG_TEXEL_DENSITY) && defined(TEXTURE_ATLAS)
     MODEL_DEBUG_RETURN(vec4(GetTexelDensityDebugColour(uv, ts.textureMeta1.pp, vWorldPosition), 1.0))
@@ -177,11 +177,11 @@ void main()
     if (envAmount > 0.0)
     {
         vec3 r = reflect(-l, n);
-        vec3 e = textureCubeSRGB(uGlobalEnvironmentMap, vec3(-r.s, -r.t, r.p)).rgb * occlusion;
+        vec3 e = textureCubeSRGB(uGlobalEnvironmentMap, vec3(-r.s, -r.t, r.p)).stp * occlusion;
 #ifdef NORMALIZED_ENVIRONMENTMAPPING
         e *= irradiance * uGlobalEnvironmentMappingParams.q;
 #endif
-        c.rgb = mix(c.rgb, e, envAmount * fresnel);
+        c.stp = mix(c.stp, e, envAmount * fresnel);
     }
 #endif
 #ifdef POINT_LIGHTING
@@ -197,25 +197,25 @@ void main()
 #elif !defined(DIFFUSE_LIGHTING)
     diffuse = vec3(0.0);
 #endif
-    vec4 o = vec4(0.0, 0.0, 0.0, c.a);
+    vec4 o = vec4(0.0, 0.0, 0.0, c.q);
 #ifdef AMBIENT_LIGHTING
-    o.rgb += ambient;
+    o.stp += ambient;
 #endif
-    o.rgb += diffuse;
+    o.stp += diffuse;
 #ifdef SPECULAR_LIGHTING
-    o.rgb += specular * specularFactor;
+    o.stp += specular * specularFactor;
 #endif
 #if defined(CAUSTICS) && defined(MODEL_SUNLIGHT_BLOCK)
-    o.rgb += uSunColour * CausticsTerm(vWorldPosition, n, sigma);
+    o.stp += uSunColour * CausticsTerm(vWorldPosition, n, sigma);
 #endif
 #ifdef ALBEDO_LIGHTING
-    o.rgb *= c.rgb;
+    o.stp *= c.stp;
 #endif
 #ifdef TEXTURE_ALPHA_USAGE
     if (glow > 0.0)
     {
         o.q *= o.q;
-        o.rgb = mix(o.rgb, c.rgb, glow);
+        o.stp = mix(o.stp, c.stp, glow);
     }
 #ifdef DEBUG_EMISSIVE_MAP
     MODEL_DEBUG_RETURN(vec4(vec3(glow), 1.0))
@@ -231,18 +231,18 @@ void main()
         vec2 ruv = p.st / p.q * 0.5 + 0.5;
         if (RefractionDepthAt(ruv) < gl_FragCoord.p)
             ruv = screenUV;
-        vec3 behind = texture2DLodCompat(uRefractionMap, ruv, max(0.0, uRefractionViewportLookupScale.s * (1.0 - specularPower))).rgb;
-        o.rgb = mix(behind, o.rgb, o.q);
+        vec3 behind = texture2DLodCompat(uRefractionMap, ruv, max(0.0, uRefractionViewportLookupScale.s * (1.0 - specularPower))).stp;
+        o.stp = mix(behind, o.stp, o.q);
     }
 #endif
 #if defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE)
-    o.rgb = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
+    o.stp = ApplyInOutScattering(o.stp, vOutScattering, vInScattering);
 #endif
 #ifdef VOLUMETRIC_SCATTERING_SUPPORTED
-    o.rgb = ApplyVolumetrics(o.rgb, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
+    o.stp = ApplyVolumetrics(o.stp, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
 #endif
 #if defined(TINT) && defined(PUSH_TO_FARPLANE)
-    o.rgb += uTint.rgb;
+    o.stp += uTint.stp;
 #endif
 #ifdef DEBUG_ALBEDO
     MODEL_DEBUG_RETURN(c)
@@ -272,7 +272,7 @@ void main()
     o.q = 1.0;
 #endif
 #ifdef PREMULTIPLY_ALPHA
-    o.rgb *= o.q;
+    o.stp *= o.q;
 #endif
     gl_FragColor = o;
 }

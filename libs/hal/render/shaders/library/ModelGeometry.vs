@@ -11,7 +11,7 @@ void main()
     vec4 w = m * vec4(aVertexPosition_BoneLabel.stp * uVertexScale, 1.0);
     vec4 clip = uViewProjMatrix * w;
     vWorldPosition = w.stp;
-    mat3 N = mat3(m[0].stp, m[1].stp, m[2].stp);
+    mat3 N = Mat4ToMat3(m);
 #ifdef ANIMATION_VERTEX
     if (abs(N[0][0]) + abs(N[1][1]) < 2e-16)
     {
@@ -35,19 +35,19 @@ void main()
 #if defined(TEXTURE_ATLAS) && defined(TEXTURE_ALBEDO_GLOBAL)
     albedo = aVertexColour;
 #elif defined(TEXTURE_ATLAS)
-    albedo = vec4(step(0.5, fract(batch * 8.0)) > 0.5 ? aVertexColour.rgb : aVertexColourUnwhitenedRGB_TilePositionLevel.rgb, aVertexColour.a);
+    albedo = vec4(step(0.5, fract(batch * 8.0)) > 0.5 ? aVertexColour.stp : aVertexColourUnwhitenedRGB_TilePositionLevel.stp, aVertexColour.q);
 #else
-    albedo = vec4(aVertexColourUnwhitenedRGB_TilePositionLevel.rgb, aVertexColour.a);
+    albedo = vec4(aVertexColourUnwhitenedRGB_TilePositionLevel.stp, aVertexColour.q);
 #endif
-    albedo.a += uFade;
+    albedo.q += uFade;
 #if defined(TINT) && !defined(PUSH_TO_FARPLANE)
-    albedo.rgb += uTint.a * (uTint.rgb - albedo.rgb);
+    albedo.stp += uTint.q * (uTint.stp - albedo.stp);
 #endif
 #ifdef ANIMATION_VERTEX
     vec4 delta = uLabelDeltas[int(label)];
-    albedo.a = clamp(albedo.a + delta.a, 0.0, 1.0);
+    albedo.q = clamp(albedo.q + delta.q, 0.0, 1.0);
 #ifdef ANIMATION_COLOUR_RGB
-    albedo.rgb += delta.rgb;
+    albedo.stp += delta.stp;
 #endif
 #ifdef ANIMATION_COLOUR_HSL
     vec4 hsl = convertRGBtoHSL(albedo);
@@ -58,10 +58,10 @@ void main()
 #endif
 #endif
 #if defined(GAMMA_CORRECT_INPUTS) && !defined(BAKED_SRGB_TO_LINEAR)
-    albedo.rgb = SRGBToLinear(albedo.rgb);
+    albedo.stp = SRGBToLinear(albedo.stp);
 #endif
 #ifdef GOURAUD_SHADING
-    albedo.rgb *= uAmbientColour + uSunColour * dot(vNormal, uInvSunDirection);
+    albedo.stp *= uAmbientColour + uSunColour * dot(vNormal, uInvSunDirection);
 #endif
 #if defined(POINT_LIGHTING) && defined(POINT_LIGHTING_VERTEX_DATA)
     vTilePosition = vec3(floor(aVertexColourUnwhitenedRGB_TilePositionLevel.q * 255.0 + 0.1), aMaterialSettingsSlotXY_TilePositionXZ.pq);

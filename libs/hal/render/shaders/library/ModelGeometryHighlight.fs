@@ -3,7 +3,7 @@
 void main()
 {
 #if defined(VERTEX_COLOUR) && defined(ALPHA_ENABLED)
-    if (vVertexAlbedo.a == 0.0)
+    if (vVertexAlbedo.q == 0.0)
         discard;
 #endif
 #ifdef ALPHA_ENABLED
@@ -19,12 +19,12 @@ void main()
     {
         TextureSettings ts = getTextureSettings(vMaterialSettingsSlotXY_BatchFlags.st);
         vec2 uv = vTextureUV + fract(ts.uvAnimation * uTextureAnimationTime);
-        float t = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas).a;
+        float t = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas).q;
         a = min(t + BatchDigit(batch, 64.0) + BatchDigit(batch, 16.0), 1.0);
     }
 #endif
 #ifdef VERTEX_COLOUR
-    a *= vVertexAlbedo.a;
+    a *= vVertexAlbedo.q;
 #endif
     if (a <= uAlphaTestThreshold)
         discard;

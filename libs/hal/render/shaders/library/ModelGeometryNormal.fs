@@ -27,7 +27,7 @@ void main()
 #endif
     if (sampled)
     {
-        a = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy).a;
+        a = getTexel(uv, ts.textureMeta1, uAtlasMeta, ts.wrapping, uTextureAtlas, dx, dy).q;
 #ifndef MODEL_NORMAL_QL7
         a = min(a + BatchDigit(batch, 64.0) + BatchDigit(batch, 16.0), 1.0);
 #endif
@@ -43,7 +43,7 @@ void main()
 #endif
 #else
 #if defined(VERTEX_COLOUR) && defined(ALPHA_ENABLED)
-    a *= vVertexAlbedo.a;
+    a *= vVertexAlbedo.q;
 #endif
 #ifdef ALPHA_ENABLED
     if (a <= uAlphaTestThreshold)
@@ -66,7 +66,7 @@ void main()
 #ifdef MODEL_NORMAL_READS_ATLAS
     n = ApplyNormalMap(n, UnpackAtlasNormal(second, normalScale), V, dx, dy);
 #endif
-    n = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);
+    n = normalize(Mat4ToMat3(uViewMatrix) * n);
 #endif
     gl_FragColor = vec4(n * 0.5 + 0.5, 1.0);
 }

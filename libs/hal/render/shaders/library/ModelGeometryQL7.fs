@@ -20,7 +20,7 @@ void main()
     MODEL_DEBUG_RETURN(vertexAlbedo)
 #endif
 #if defined(VERTEX_COLOUR) && defined(ALPHA_ENABLED)
-    if (vertexAlbedo.a == 0.0)
+    if (vertexAlbedo.q == 0.0)
         discard;
 #endif
 #if defined(CLIP_PLANE) && !defined(PUSH_TO_FARPLANE)
@@ -72,12 +72,12 @@ void main()
 #endif
 #if defined(TEXTURE_ALPHA_USAGE) || defined(VERTEX_COLOUR)
 #ifdef ALPHA_ENABLED
-    if (albedo.a <= uAlphaTestThreshold)
+    if (albedo.q <= uAlphaTestThreshold)
         discard;
 #endif
 #endif
 #ifdef DEBUG_GEOMETRY_INSTANCE_COLOUR
-    MODEL_DEBUG_RETURN(vec4(uDebugInstanceColour.rgb, albedo.a))
+    MODEL_DEBUG_RETURN(vec4(uDebugInstanceColour.stp, albedo.q))
 #endif
     float viewDepth = dot(V, ViewZAxis());
     vec2 screenUV = gl_FragCoord.st * uViewportLookupScale.st;
@@ -94,8 +94,8 @@ void main()
     float metalness = third.s;
     float roughness = third.t;
     float smoothness = 1.0 - roughness;
-    vec3 P = mix(vec3(nonMetalSpecular), albedo.rgb, metalness);
-    vec3 base = albedo.rgb * (1.0 - metalness);
+    vec3 P = mix(vec3(nonMetalSpecular), albedo.stp, metalness);
+    vec3 base = albedo.stp * (1.0 - metalness);
     float q = pow(uGlobalEnvironmentMappingParams.t, smoothness);
     vec3 n = normalize(vNormal);
 #if defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
@@ -146,7 +146,7 @@ void main()
     vec3 envSpecular = vec3(0.0);
 #if defined(TEXTURE_ATLAS) && defined(GLOBAL_ENVIRONMENTMAPPING)
     vec3 r = reflect(l, n);
-    envSpecular = textureCubeLodSRGB(uGlobalEnvironmentMap, vec3(-r.s, -r.t, r.p), max(0.0, uGlobalEnvironmentMappingParams.s * (1.0 - smoothness))).rgb * roughFresnel;
+    envSpecular = textureCubeLodSRGB(uGlobalEnvironmentMap, vec3(-r.s, -r.t, r.p), max(0.0, uGlobalEnvironmentMappingParams.s * (1.0 - smoothness))).stp * roughFresnel;
 #ifdef NORMALIZED_ENVIRONMENTMAPPING
     envSpecular *= irradiance * uGlobalEnvironmentMappingParams.q;
 #endif
@@ -177,7 +177,7 @@ void main()
 #if defined(CAUSTICS) && defined(MODEL_SUNLIGHT_BLOCK)
     diffuse += uSunColour * CausticsTerm(vWorldPosition, n, sigma);
 #endif
-    vec4 o = vec4(diffuse + specular, albedo.a);
+    vec4 o = vec4(diffuse + specular, albedo.q);
 #ifdef REFRACTION
     if (o.q < 0.99)
     {
@@ -186,22 +186,22 @@ void main()
         vec2 ruv = p.st / p.q * 0.5 + 0.5;
         if (RefractionDepthAt(ruv) < gl_FragCoord.p)
             ruv = screenUV;
-        vec3 behind = texture2DLodCompat(uRefractionMap, ruv, max(0.0, uRefractionViewportLookupScale.s * roughness)).rgb;
-        o.rgb = mix(behind, o.rgb, o.q);
-        o.rgb = mix(o.rgb, envSpecular, roughFresnel);
+        vec3 behind = texture2DLodCompat(uRefractionMap, ruv, max(0.0, uRefractionViewportLookupScale.s * roughness)).stp;
+        o.stp = mix(behind, o.stp, o.q);
+        o.stp = mix(o.stp, envSpecular, roughFresnel);
     }
 #endif
     vec3 E = mix(base, emissiveColour, emissiveSource);
     E += E * emissiveScale;
-    o.rgb = mix(o.rgb, E, emissiveMask);
+    o.stp = mix(o.stp, E, emissiveMask);
 #if defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE)
-    o.rgb = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
+    o.stp = ApplyInOutScattering(o.stp, vOutScattering, vInScattering);
 #endif
 #ifdef VOLUMETRIC_SCATTERING_SUPPORTED
-    o.rgb = ApplyVolumetrics(o.rgb, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
+    o.stp = ApplyVolumetrics(o.stp, GroundFogVolumetrics(vWorldPosition, uCameraPosition, sigma));
 #endif
 #if defined(TINT) && defined(PUSH_TO_FARPLANE)
-    o.rgb += uTint.rgb;
+    o.stp += uTint.stp;
 #endif
 #ifdef DEBUG_ALBEDO
     MODEL_DEBUG_RETURN(albedo)
@@ -231,7 +231,7 @@ void main()
     o.q = 1.0;
 #endif
 #ifdef PREMULTIPLY_ALPHA
-    o.rgb *= o.q;
+    o.stp *= o.q;
 #endif
     gl_FragColor = o;
 }

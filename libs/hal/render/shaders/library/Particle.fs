@@ -60,9 +60,9 @@ void main()
     float d = texture2DLodCompat(uRefractionDepth, screen, 0.0).s;
     fade = clamp((uZBufferParams.s / (uZBufferParams.t * d + uZBufferParams.p) - vViewSpaceDepth) * uParticleInvSoftScale, 0.0, 1.0);
 #endif
-    colour.a *= 1.0 - vSoftFadeEnabled * (1.0 - fade);
+    colour.q *= 1.0 - vSoftFadeEnabled * (1.0 - fade);
 #endif
-    if (colour.a <= 0.001)
+    if (colour.q <= 0.001)
         discard;
 #if defined(PARTICLE_SUN_LIGHTING) && defined(NORMAL_MAP)
     if (vAlphaOutput > 0.0)
@@ -84,13 +84,13 @@ void main()
         {
             light = ParticleBasisLight(vLightingData, wn);
         }
-        colour.rgb = mix(colour.rgb, colour.rgb * light, vLightingContribution);
+        colour.stp = mix(colour.stp, colour.stp * light, vLightingContribution);
     }
 #endif
 #ifdef PARTICLE_SCATTERING
-    colour.rgb = ApplyInOutScattering(colour.rgb, vOutScattering, vInScattering * vAlphaOutput);
+    colour.stp = ApplyInOutScattering(colour.stp, vOutScattering, vInScattering * vAlphaOutput);
 #endif
-    colour.rgb *= colour.a;
-    colour.a *= vAlphaOutput;
+    colour.stp *= colour.q;
+    colour.q *= vAlphaOutput;
     gl_FragColor = colour;
 }

@@ -36,18 +36,18 @@ void main()
 #ifdef VIEWPORTLOOKUPSCALE
     fade = clamp((RefractionViewDepthAt(gl_FragCoord.st * uViewportLookupScale.st) - vViewSpaceDepth) * uParticleInvSoftScale, 0.0, 1.0);
 #endif
-    colour.a *= fade;
+    colour.q *= fade;
 #endif
-    if (colour.a <= 0.01)
+    if (colour.q <= 0.01)
         discard;
     t *= 255.0;
-    n = mix(vec3(0.0, 1.0, 0.0), n, colour.a);
-    vec3 tint = mix(vec3(1.0), colour.rgb, colour.a);
+    n = mix(vec3(0.0, 1.0, 0.0), n, colour.q);
+    vec3 tint = mix(vec3(1.0), colour.stp, colour.q);
     vec2 screen = gl_FragCoord.st * uViewportLookupScale.st;
     vec2 u = screen + n.sp * t / uRefractionViewportLookupScale.pq;
 #ifdef PARTICLE_REFRACTION_DEPTH_CHECK_ENABLED
     if (RefractionDepthAt(u + n.sp * 3.0 / uRefractionViewportLookupScale.pq) < gl_FragCoord.p)
         u = screen;
 #endif
-    gl_FragColor = vec4(tint * RefractionColourAt(u).rgb, colour.a);
+    gl_FragColor = vec4(tint * RefractionColourAt(u).stp, colour.q);
 }

@@ -12,7 +12,7 @@ void main()
     ParticleFrameUVs(aParticleOffset, aParticleUVAnimationData, uTextureAnimationTime - aParticleOrigin_CreationTime.q, ParticleFlagSet(flags, PARTICLE_FLAG_FRAME_BLEND_BIT), vTextureUV, vUVInterpolationAmount);
     vec4 albedo = aVertexColour;
 #ifdef GAMMA_CORRECT_INPUTS
-    albedo.rgb = SRGBToLinear(albedo.rgb);
+    albedo.stp = SRGBToLinear(albedo.stp);
 #endif
     vVertexAlbedo = albedo;
     vMaterialSettingsSlotXY = aMaterialSettingsSlotXY_Rotation.st;

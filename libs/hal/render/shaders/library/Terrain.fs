@@ -63,12 +63,12 @@ void main()
 #endif
         sum += texel * tint * weight;
         float flagBit = mod(floor(floor(flags) / exp2(float(i + 1))), 2.0);
-        specularBoost += texel.a * weight * flagBit;
+        specularBoost += texel.q * weight * flagBit;
         specularPower = max(specularPower, s.specularPower);
         normalSum += UnpackAtlasNormal(second, s.normalScale) * weight;
         hdr += second.s * weight;
     }
-    albedo = vec4(sum.rgb, 1.0);
+    albedo = vec4(sum.stp, 1.0);
 #ifdef HDR_SCALE
     albedo = HDRScale(albedo, hdr);
 #endif
@@ -91,7 +91,7 @@ void main()
     float viewDepth = dot(V, ViewZAxis());
 #ifdef STIPPLE_TRANSPARENCY_ENABLED
 #ifdef STIPPLE_TRANSPARENCY_CLIP_FAR
-    if (StippleClipDiscarded(StippleClipAlpha(viewDepth) * albedo.a, gl_FragCoord.st))
+    if (StippleClipDiscarded(StippleClipAlpha(viewDepth) * albedo.q, gl_FragCoord.st))
         discard;
 #endif
 #endif
@@ -135,29 +135,29 @@ void main()
 #elif !defined(DIFFUSE_LIGHTING)
     diffuse = vec3(0.0);
 #endif
-    vec4 o = vec4(0.0, 0.0, 0.0, albedo.a);
+    vec4 o = vec4(0.0, 0.0, 0.0, albedo.q);
 #ifdef AMBIENT_LIGHTING
-    o.rgb += ambient;
+    o.stp += ambient;
 #endif
-    o.rgb += diffuse;
+    o.stp += diffuse;
 #ifdef SPECULAR_LIGHTING
-    o.rgb += specular * specularFactor;
+    o.stp += specular * specularFactor;
 #endif
 #if defined(CAUSTICS) && defined(MODEL_SUNLIGHT_BLOCK)
-    o.rgb += uSunColour * CausticsTerm(world, n, sigma);
+    o.stp += uSunColour * CausticsTerm(world, n, sigma);
 #endif
 #ifdef ALBEDO_LIGHTING
-    o.rgb *= albedo.rgb;
+    o.stp *= albedo.stp;
 #endif
 #ifdef TEXTURE_ATLAS
-    o.rgb = mix(o.rgb, albedo.rgb, emissive);
+    o.stp = mix(o.stp, albedo.stp, emissive);
 #endif
 #if defined(FOG_DISTANCE) || (defined(SUNLIGHT_DIRECT_LIGHTING) && defined(LIGHT_SCATTERING))
-    vec3 fogged = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
+    vec3 fogged = ApplyInOutScattering(o.stp, vOutScattering, vInScattering);
 #ifdef TEXTURE_ATLAS
-    o.rgb = mix(fogged, o.rgb, emissive);
+    o.stp = mix(fogged, o.stp, emissive);
 #else
-    o.rgb = fogged;
+    o.stp = fogged;
 #endif
 #endif
 #ifdef DEBUG_ALBEDO

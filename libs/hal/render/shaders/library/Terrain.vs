@@ -9,11 +9,11 @@ void main()
     vWorldPos_ViewSpaceDepth = vec4(w.stp, 0.0);
     vec4 albedo = aVertexColour;
 #if defined(GAMMA_CORRECT_INPUTS) && !defined(TEXTURE_ATLAS)
-    albedo.rgb = SRGBToLinear(albedo.rgb);
+    albedo.stp = SRGBToLinear(albedo.stp);
 #endif
-    albedo.a += uFade;
+    albedo.q += uFade;
     vVertexAlbedo = albedo;
-    vec3 n = normalize(mat3(uModelMatrix[0].stp, uModelMatrix[1].stp, uModelMatrix[2].stp) * aVertexNormal_FogProportion.stp);
+    vec3 n = normalize(Mat4ToMat3(uModelMatrix) * aVertexNormal_FogProportion.stp);
 #if defined(SUNLIGHT_DIRECT_LIGHTING) || defined(NORMAL_MAP) || defined(DEBUG_NORMALS) || defined(DEBUG_TANGENTS) || defined(DEBUG_BITANGENTS)
     vWorldNormal = n;
 #endif

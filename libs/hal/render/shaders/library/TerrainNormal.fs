@@ -23,7 +23,7 @@ void main()
     TerrainTangentFrame(n, T, B);
     vec3 tn = normalize(normalSum);
     n = normalize(T * tn.s + B * tn.t + n * tn.p);
-    n = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);
+    n = normalize(Mat4ToMat3(uViewMatrix) * n);
 #endif
 #ifdef STIPPLE_TRANSPARENCY_ENABLED
 #ifdef STIPPLE_TRANSPARENCY_CLIP_FAR

@@ -3,7 +3,7 @@ void main()
     vec4 w = uModelMatrix * vec4(aVertexPosition, 1.0);
     gl_Position = uViewProjMatrix * w;
     vWorldPosition = w.stp;
-    vec3 n = mat3(uModelMatrix[0].stp, uModelMatrix[1].stp, uModelMatrix[2].stp) * aVertexNormal_FogProportion.stp;
+    vec3 n = Mat4ToMat3(uModelMatrix) * aVertexNormal_FogProportion.stp;
 #if defined(TEXTURE_ATLAS) && defined(NORMAL_MAP)
     vec4 slots = aMaterialSettingsSlotXY_MaterialSettingsSlotXY2;
     vMaterialSettingsSlots1D = vec3(slots.s + slots.t * MATERIAL_SETTINGS_SLOTS_DIMENSION_COUNT_X, slots.p + slots.q * MATERIAL_SETTINGS_SLOTS_DIMENSION_COUNT_X, aMaterialSettingsSlotXY3.s + aMaterialSettingsSlotXY3.t * MATERIAL_SETTINGS_SLOTS_DIMENSION_COUNT_X);
@@ -11,6 +11,6 @@ void main()
     vTextureWeight = aTextureWeight;
     vNormal = normalize(n);
 #else
-    vNormal = normalize(mat3(uViewMatrix[0].stp, uViewMatrix[1].stp, uViewMatrix[2].stp) * n);
+    vNormal = normalize(Mat4ToMat3(uViewMatrix) * n);
 #endif
 }

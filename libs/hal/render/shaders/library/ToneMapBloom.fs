@@ -12,9 +12,9 @@ uniform vec4 uBlueShiftParams;
 in vec2 vTexCoord;
 void main()
 {
-    vec3 c = texture2DLodCompat(sSceneHDRTex, vTexCoord, 0.0).rgb;
+    vec3 c = texture2DLodCompat(sSceneHDRTex, vTexCoord, 0.0).stp;
 #ifdef BLOOM_ENABLED
-    c += texture2DLodCompat(sBloomTex, vTexCoord, 0.0).rgb * uBloomScale;
+    c += texture2DLodCompat(sBloomTex, vTexCoord, 0.0).stp * uBloomScale;
 #endif
 #ifdef BLUE_SHIFT_ENABLED
     float night = clamp(uBlueShiftParams.s / max(Luminance(c), 1e-4), 0.0, 1.0);

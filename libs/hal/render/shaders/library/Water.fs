@@ -27,7 +27,7 @@ void main()
     if (abs(vPosition.t + uClipPlane.q) < 200.0)
     {
         gl_FragDepth = 1.0;
-        gl_FragColor = vec4(uFogColour.rgb, 1.0);
+        gl_FragColor = vec4(uFogColour.stp, 1.0);
         return;
     }
     discard;
@@ -82,7 +82,7 @@ void main()
     vec4 shifted = vec4(vPosition, 1.0) + vec4(F.s, F.t, 0.0, 0.0);
     sigma = SunlightShadowAtten(shifted.stp, (uSunlightViewMatrix * vec4(vPosition, 1.0)).stp + vec3(F.s, F.t, 0.0), vNormal_ViewSpaceDepth.q, uSunlightShadowMap, uSunlightShadowTranslucencyMap, 1.0, cascade);
 #endif
-    vec3 W = vColour.rgb;
+    vec3 W = vColour.stp;
 #ifdef WATER_FOAM_MAP
     float b = uWaterTickFadeFoamScaleFoamDepth.q;
     float P = clamp((b > 0.0 ? 1.0 : 0.0) * min(1.0, 1.0 - min(depth / max(b, 1e-6), 1.0)), 0.0, 1.0);
@@ -91,22 +91,22 @@ void main()
     float J = pow(max(0.0, cos(abs(depth) * 0.005 - A + tau * 8.0)), 4.0);
     float omega = min(1.0, I + J * P) * max(0.2 - phi, 0.0);
     vec4 foam = texture2D(uWaterTextureFoam, firstUV) * uWaterTickFadeFoamScaleFoamDepth.p;
-    W = mix(W, foam.rgb * foam.a, omega * P);
+    W = mix(W, foam.stp * foam.q, omega * P);
 #endif
 #ifdef SUNLIGHT_DIRECT_LIGHTING
-    o.rgb += W * (dot(h, uInvSunDirection) * 0.5 + 0.5) * (1.0 - l) * uSunColour * sigma;
+    o.stp += W * (dot(h, uInvSunDirection) * 0.5 + 0.5) * (1.0 - l) * uSunColour * sigma;
 #else
-    o.rgb = vColour.rgb * 2.0;
+    o.stp = vColour.stp * 2.0;
     o.q = 1.0;
 #endif
     vec3 env = vec3(0.0);
 #ifdef GLOBAL_ENVIRONMENTMAPPING
     vec3 r = reflect(s, h);
     r = vec3(r.s, max(r.t, 0.0), -r.p);
-    env = textureCubeSRGB(uGlobalEnvironmentMap, r).rgb;
+    env = textureCubeSRGB(uGlobalEnvironmentMap, r).stp;
 #ifdef FOG_DISTANCE
     vec3 rn = normalize(r);
-    env = mix(env, uFogColour.rgb, clamp(pow(1.0 - clamp(rn.t + uFogParams.q, 0.0, 1.0), uFogParams.p), 0.0, 1.0));
+    env = mix(env, uFogColour.stp, clamp(pow(1.0 - clamp(rn.t + uFogParams.q, 0.0, 1.0), uFogParams.p), 0.0, 1.0));
 #endif
 #endif
 #ifdef REFLECTION
@@ -124,7 +124,7 @@ void main()
             R = vec4(env, 1.0);
 #endif
     }
-    o.rgb += R.rgb * mix(W, vec3(1.0), l) * uWaterReflectionMapContribution;
+    o.stp += R.stp * mix(W, vec3(1.0), l) * uWaterReflectionMapContribution;
 #endif
     float z = 0.0;
     vec3 X = vec3(0.0);
@@ -136,34 +136,34 @@ void main()
         z = RefractionDepthAt(Z);
         if (z < gl_FragCoord.p || z >= 1.0)
             Z = gl_FragCoord.st * uViewportLookupScale.st;
-        X = RefractionColourAt(Z).rgb;
+        X = RefractionColourAt(Z).stp;
     }
 #endif
 #ifdef GLOBAL_ENVIRONMENTMAPPING
 #ifdef REFLECTION
     if (uWaterReflectionMapContribution < 1.0)
-        o.rgb += env * (1.0 - uWaterReflectionMapContribution) * mix(W, vec3(1.0), l);
+        o.stp += env * (1.0 - uWaterReflectionMapContribution) * mix(W, vec3(1.0), l);
 #else
-    o.rgb += env * mix(W, vec3(1.0), l);
+    o.stp += env * mix(W, vec3(1.0), l);
 #endif
 #endif
 #ifdef SPECULAR_LIGHTING
     vec4 B = uWaterNormalBRDFParams;
     vec3 H = normalize(uInvSunDirection - s);
-    o.rgb += uSunColour * uSunColour * l * clamp(uInvSunDirection.t, 0.0, 1.0) * ValdrennLegacyBRDF(H, h, B.p * 0.25) * (B.q * 1.8 + 0.2) * clamp(B.q - 0.05, 0.0, 1.0) * 25.0 * sigma;
+    o.stp += uSunColour * uSunColour * l * clamp(uInvSunDirection.t, 0.0, 1.0) * ValdrennLegacyBRDF(H, h, B.p * 0.25) * (B.q * 1.8 + 0.2) * clamp(B.q - 0.05, 0.0, 1.0) * 25.0 * sigma;
 #endif
     float Q = clamp(dist * 2e-08 * depth + o.q, 0.0, 1.0);
-    o.rgb = mix(o.rgb, vec3(0.0), Q - o.q);
+    o.stp = mix(o.stp, vec3(0.0), Q - o.q);
     o.q = Q;
 #if defined(SUNLIGHT_DIRECT_LIGHTING) && (defined(LIGHT_SCATTERING) || defined(FOG_DISTANCE))
-    o.rgb = ApplyInOutScattering(o.rgb, vOutScattering, vInScattering);
+    o.stp = ApplyInOutScattering(o.stp, vOutScattering, vInScattering);
     o.q = mix(o.q, 1.0, vColour.q);
 #endif
 #ifdef REFRACTION
     if (uWaterFeatureFlags.s >= 1.0)
     {
         float j = 1.0 - o.q;
-        o.rgb *= o.q;
+        o.stp *= o.q;
 #ifdef WATER_EXTINCTION
         if (uWaterFeatureFlags.t >= 1.0 && z < 1.0)
         {
@@ -171,7 +171,7 @@ void main()
             X = mix(X, vec3(0.0), clamp(t * uWaterExtinctionStrength / max(uWaterExtinctionColour * W, vec3(1e-6)), 0.0, 1.0));
         }
 #endif
-        o.rgb += X * j;
+        o.stp += X * j;
     }
 #endif
 #ifdef DEBUG_ALBEDO

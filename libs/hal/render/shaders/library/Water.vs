@@ -68,11 +68,11 @@ void main()
     float fade = uWaterTickFadeFoamScaleFoamDepth.t;
     float f = 1.0 - clamp((uFogParams.t - d) * uFogParams.s, 0.0, 1.0);
     f = f * (1.0 + fade) - fade;
-    inScattering = mix(inScattering, uFogColour.rgb, f);
+    inScattering = mix(inScattering, uFogColour.stp, f);
     outScattering *= 1.0 - f;
-    vColour.a = f;
+    vColour.q = f;
 #else
-    vColour.a = 0.0;
+    vColour.q = 0.0;
 #endif
 #if defined(FOG_DISTANCE) || defined(SUNLIGHT_DIRECT_LIGHTING)
     vOutScattering = outScattering;

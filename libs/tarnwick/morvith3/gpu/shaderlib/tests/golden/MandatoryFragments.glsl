@@ -72,8 +72,8 @@ float LinearToSRGBValdrenn(float c)
 }
 vec4 convertRGBtoHSL(vec4 c)
 {
-    float h = max(max(c.r, c.g), c.b);
-    float l = min(min(c.r, c.g), c.b);
+    float h = max(max(c.s, c.t), c.p);
+    float l = min(min(c.s, c.t), c.p);
     float d = h - l;
     float m = (h + l) * 0.5;
     float s = 0.0;
@@ -81,15 +81,15 @@ vec4 convertRGBtoHSL(vec4 c)
     if (d > 0.0)
     {
         s = m < 0.5 ? d / (h + l) : d / (2.0 - h - l);
-        if (h == c.r)
-            u = (c.g - c.b) / d + (c.g < c.b ? 6.0 : 0.0);
-        else if (h == c.g)
-            u = (c.b - c.r) / d + 2.0;
+        if (h == c.s)
+            u = (c.t - c.p) / d + (c.t < c.p ? 6.0 : 0.0);
+        else if (h == c.t)
+            u = (c.p - c.s) / d + 2.0;
         else
-            u = (c.r - c.g) / d + 4.0;
+            u = (c.s - c.t) / d + 4.0;
         u /= 6.0;
     }
-    return vec4(u, s, m, c.a);
+    return vec4(u, s, m, c.q);
 }
 float hueToChannel(float p, float q, float t)
 {
@@ -101,11 +101,11 @@ float hueToChannel(float p, float q, float t)
 }
 vec4 convertHSLtoRGB(vec4 c)
 {
-    if (c.g <= 0.0) return vec4(vec3(c.b), c.a);
-    float q = c.b < 0.5 ? c.b * (1.0 + c.g) : c.b + c.g - c.b * c.g;
-    float p = 2.0 * c.b - q;
-    return vec4(hueToChannel(p, q, c.r + 1.0 / 3.0), hueToChannel(p, q, c.r),
-                hueToChannel(p, q, c.r - 1.0 / 3.0), c.a);
+    if (c.t <= 0.0) return vec4(vec3(c.p), c.q);
+    float q = c.p < 0.5 ? c.p * (1.0 + c.t) : c.p + c.t - c.p * c.t;
+    float p = 2.0 * c.p - q;
+    return vec4(hueToChannel(p, q, c.s + 1.0 / 3.0), hueToChannel(p, q, c.s),
+                hueToChannel(p, q, c.s - 1.0 / 3.0), c.q);
 }
 #endif
 #ifndef PACK_UTILS_INC
