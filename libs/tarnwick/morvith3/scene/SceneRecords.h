@@ -135,8 +135,9 @@ constexpr std::int32_t ExactMinimapCell(std::int32_t i, std::int32_t j) {
 
 // A shaped floor at a size of the cells' tables, with fixed loops.
 template <std::int32_t S>
-void PaintMinimapShapedFloorOfSize(const SceneMinimapTile& tile, std::uint32_t* block,
-                                   std::ptrdiff_t stride) {
+[[gnu::always_inline]] inline void PaintMinimapShapedFloorOfSize(const SceneMinimapTile& tile,
+                                                                 std::uint32_t* block,
+                                                                 std::ptrdiff_t stride) {
     static_assert(S >= 1 && S <= 8);
     const auto under = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
     if constexpr (MinimapCellsExact<S>) {
@@ -151,7 +152,7 @@ void PaintMinimapShapedFloorOfSize(const SceneMinimapTile& tile, std::uint32_t* 
     }
 }
 
-// Any floor at such a size. A flat one is a few stores: always inline.
+// Any floor at such a size, always inline: its loops are the size's.
 template <std::int32_t S>
 [[gnu::always_inline]] inline void PaintMinimapFloorOfSize(const SceneMinimapTile& tile,
                                                            std::uint32_t* block,
