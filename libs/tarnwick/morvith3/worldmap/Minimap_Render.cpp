@@ -204,74 +204,70 @@ void PaintFloorBands(std::span<std::uint32_t> pixels, std::int32_t side, const S
             std::copy_n(rowAt(first), side, rowAt(row));
     };
     blackRows(0, First);
-    // The band's tiles to paint over, listed without branches: the entry
-    // is stored and the count moves on only when the tile belongs.
-    struct Listed {
-        std::array<std::int32_t, LastPaintedTile + 1> x;
-        std::size_t count;
-        void add(std::int32_t tile, bool when) {
-            x[count] = tile;
-            count += when ? 1 : 0;
-        }
-    };
-    Listed shaped{};   // a shaped floor alone
-    Listed bridged{};  // a deck over the tile, one of the two floors shaped
-    Listed located{};  // location records
+    // Tiles with a shaped floor or location records, listed by the band.
+    std::array<std::int32_t, LastPaintedTile + 1> listed{};
     // Locals, which the image's stores cannot alias.
     const SceneMinimapTile* const ownEntries = shown.ownEntries();
     const std::ptrdiff_t ownStride = shown.ownStride();
     const std::uint8_t* const ownFlags = shown.ownFlags();
     const std::uint8_t* const aboveFlags = shown.aboveFlags();
     // The band's first row; covered: the own level holds every painted
-    // tile.
+    // tile. Answers how many tiles it listed.
     const auto firstRow = [&](std::uint32_t* band, std::int32_t y, auto covered) {
-        shaped.count = bridged.count = located.count = 0;
+        std::size_t count = 0;
         for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
+            std::uint32_t colour = RenderBlack;
+            std::uint8_t floors = 0;
+            std::uint8_t records = 0;
             const auto cell = static_cast<std::size_t>(x * Minimap::RegionTiles + y);
             if (decltype(covered)::value && ShownTiles::alone(ownFlags[cell], aboveFlags[cell])) {
                 const SceneMinimapTile& alone = ownEntries[x * ownStride + y];
-                FillBlockRow<S>(band + Minimap::Margin + x * S, BlockColour(alone));
-                shaped.add(x, alone.floor == SceneMinimapTile::ShapedFloor);
-                located.add(x, (alone.records & SceneMinimapTile::Locations) != 0);
-                continue;
+                colour = BlockColour(alone);
+                floors = alone.floor;
+                records = alone.records;
+            } else {
+                const ShownTile tile = shown.at(x, y);
+                colour = tile.colour();
+                floors = tile.floors();
+                records = tile.records();
             }
-            const ShownTile tile = shown.at(x, y);
-            FillBlockRow<S>(band + Minimap::Margin + x * S, tile.colour());
-            const bool deck = tile.deck->floor != SceneMinimapTile::NoFloor;
-            shaped.add(x, !deck && tile.own->floor == SceneMinimapTile::ShapedFloor);
-            bridged.add(x, deck && (tile.floors() & SceneMinimapTile::ShapedFloor) != 0);
-            located.add(x, (tile.records() & SceneMinimapTile::Locations) != 0);
+            FillBlockRow<S>(band + Minimap::Margin + x * S, colour);
+            listed[count] = x;
+            count += ((floors & SceneMinimapTile::ShapedFloor) |
+                      (records & SceneMinimapTile::Locations)) != 0
+                         ? 1
+                         : 0;
         }
+        return count;
     };
     for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
         const std::int32_t top = Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S;
         std::uint32_t* const band = rowAt(top);
         FillBlockRow<First>(band, RenderBlack);
-        if (ownEntries != nullptr) {
-            firstRow(band, y, std::true_type{});
-        } else {
-            firstRow(band, y, std::false_type{});
-        }
+        const std::size_t count = ownEntries != nullptr ? firstRow(band, y, std::true_type{})
+                                                        : firstRow(band, y, std::false_type{});
         black(band + right, band + side);
         for (std::int32_t i = 1; i < S; ++i)
             std::copy_n(band, side, band + static_cast<std::ptrdiff_t>(i) * side);
-        const auto firstOf = [&](std::int32_t x) { return top * side + Minimap::Margin + x * S; };
-        // A shaped floor alone, over black.
-        for (std::size_t i = 0; i < shaped.count; ++i) {
-            const std::int32_t x = shaped.x[i];
-            scene.drawTileMinimap(pixels, firstOf(x), side, S, level, x, y);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int32_t x = listed[i];
+            const ShownTile tile = shown.at(x, y);
+            const std::int32_t first = top * side + Minimap::Margin + x * S;
+            if (tile.deck->floor == SceneMinimapTile::NoFloor) {
+                // A shaped floor alone, over black.
+                if (tile.own->floor == SceneMinimapTile::ShapedFloor)
+                    scene.drawTileMinimap(pixels, first, side, S, level, x, y);
+            } else if ((tile.floors() & SceneMinimapTile::ShapedFloor) != 0) {
+                // Black, the own floor, then the deck over it.
+                std::uint32_t* const block = band + Minimap::Margin + x * S;
+                for (std::int32_t row = 0; row < S; ++row)
+                    FillBlockRow<S>(block + row * side, RenderBlack);
+                if (tile.own != &NothingShown)
+                    scene.drawTileMinimap(pixels, first, side, S, level, x, y);
+                scene.drawTileMinimap(pixels, first, side, S, level + 1, x, y);
+            }
+            if ((tile.records() & SceneMinimapTile::Locations) != 0) locations(x, y);
         }
-        // Black, the own floor, then the deck over it.
-        for (std::size_t i = 0; i < bridged.count; ++i) {
-            const std::int32_t x = bridged.x[i];
-            std::uint32_t* const block = band + Minimap::Margin + x * S;
-            for (std::int32_t row = 0; row < S; ++row)
-                FillBlockRow<S>(block + row * side, RenderBlack);
-            if (shown.at(x, y).own != &NothingShown)
-                scene.drawTileMinimap(pixels, firstOf(x), side, S, level, x, y);
-            scene.drawTileMinimap(pixels, firstOf(x), side, S, level + 1, x, y);
-        }
-        for (std::size_t i = 0; i < located.count; ++i) locations(located.x[i], y);
     }
     blackRows(Minimap::Margin + (LastPaintedTile + 1) * S, side);
 }
