@@ -195,12 +195,12 @@ public:
 
     // Paints one size x size block of the minimap image from the tile's
     // floor, row i at first + i x stride. Nothing when the block does not
-    // lie inside pixels. Inline: the minimap paints each tile of a level
-    // through it, its size a constant there.
-    [[gnu::always_inline]] void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
-                                                std::int32_t stride, std::int32_t size,
-                                                std::int32_t plane, std::int32_t x,
-                                                std::int32_t y) const {
+    // lie inside pixels. Its body, PaintMinimapFloor, has fixed loops for
+    // each size the minimap draws at; the minimap's band painter paints
+    // its blocks with them directly (Minimap_Render.cpp).
+    void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
+                         std::int32_t size, std::int32_t plane, std::int32_t x,
+                         std::int32_t y) const {
         if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
         const std::int64_t last =
             std::int64_t{first} + std::int64_t{size - 1} * stride + (size - 1);

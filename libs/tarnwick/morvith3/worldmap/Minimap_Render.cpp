@@ -176,17 +176,18 @@ void FillBlockRow(std::uint32_t* row, std::uint32_t colour) {
 // time, every pixel of the image once or twice: the band's first row tile
 // by tile (black margins and edge tiles, each block's colour: a flat
 // floor's, else black), copied to the band's other rows, then each tile
-// with a shaped floor or a bridge's deck painted whole by the scene
-// (Scene::drawTileMinimap), its own level's floor over black and then the
-// deck. A flat floor's rows are alike, so its block is the first row's
-// colour copied down: painting those blocks one by one through the scene
-// as well measured a fifth to a half slower. locations(x, y) runs after
-// each band for its tiles with location records. The tiles to paint over
-// are listed rather than branched on.
+// with a shaped floor or a bridge's deck painted whole, its own level's
+// floor over black and then the deck. The blocks are painted as
+// Scene::drawTileMinimap paints them, with its body
+// (PaintMinimapFloorOfSize) and the scene's entries at hand: through the
+// scene's checks and look-up tile by tile the image took a tenth longer
+// at scales 2 and 4, and a fifth to a half longer with the flat floors
+// painted that way too. locations(x, y) runs after each band for its tiles
+// with location records. The tiles to paint over are listed rather than
+// branched on.
 template <std::int32_t S, typename Locations>
-void PaintFloorBands(std::span<std::uint32_t> pixels, std::int32_t side, const Scene& scene,
-                     std::int32_t level, const ShownTiles& shown, const Locations& locations) {
-    std::uint32_t* const image = pixels.data();
+void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& shown,
+                     const Locations& locations) {
     // The first painted row and column.
     constexpr std::int32_t First = Minimap::Margin + FirstPaintedTile * S;
     const std::int32_t right = Minimap::Margin + (LastPaintedTile + 1) * S;
@@ -241,8 +242,7 @@ void PaintFloorBands(std::span<std::uint32_t> pixels, std::int32_t side, const S
         return count;
     };
     for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
-        const std::int32_t top = Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S;
-        std::uint32_t* const band = rowAt(top);
+        std::uint32_t* const band = rowAt(Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S);
         FillBlockRow<First>(band, RenderBlack);
         const std::size_t count = ownEntries != nullptr ? firstRow(band, y, std::true_type{})
                                                         : firstRow(band, y, std::false_type{});
@@ -252,19 +252,17 @@ void PaintFloorBands(std::span<std::uint32_t> pixels, std::int32_t side, const S
         for (std::size_t i = 0; i < count; ++i) {
             const std::int32_t x = listed[i];
             const ShownTile tile = shown.at(x, y);
-            const std::int32_t first = top * side + Minimap::Margin + x * S;
+            std::uint32_t* const block = band + Minimap::Margin + x * S;
             if (tile.deck->floor == SceneMinimapTile::NoFloor) {
                 // A shaped floor alone, over black.
                 if (tile.own->floor == SceneMinimapTile::ShapedFloor)
-                    scene.drawTileMinimap(pixels, first, side, S, level, x, y);
+                    PaintMinimapFloorOfSize<S>(*tile.own, block, side);
             } else if ((tile.floors() & SceneMinimapTile::ShapedFloor) != 0) {
                 // Black, the own floor, then the deck over it.
-                std::uint32_t* const block = band + Minimap::Margin + x * S;
                 for (std::int32_t row = 0; row < S; ++row)
                     FillBlockRow<S>(block + row * side, RenderBlack);
-                if (tile.own != &NothingShown)
-                    scene.drawTileMinimap(pixels, first, side, S, level, x, y);
-                scene.drawTileMinimap(pixels, first, side, S, level + 1, x, y);
+                PaintMinimapFloorOfSize<S>(*tile.own, block, side);
+                PaintMinimapFloorOfSize<S>(*tile.deck, block, side);
             }
             if ((tile.records() & SceneMinimapTile::Locations) != 0) locations(x, y);
         }
@@ -298,28 +296,28 @@ void Minimap::render(std::int32_t level, const Scene* scene) {
     const auto bandLocations = [&](std::int32_t x, std::int32_t y) {
         if (inBands) locations(x, y);
     };
-    const std::span<std::uint32_t> image(m_image.data(), m_image.size());
+    std::uint32_t* const image = m_image.data();
     switch (m_scale) {
         case 2:
-            PaintFloorBands<2>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<2>(image, m_side, shown, bandLocations);
             break;
         case 3:
-            PaintFloorBands<3>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<3>(image, m_side, shown, bandLocations);
             break;
         case 4:
-            PaintFloorBands<4>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<4>(image, m_side, shown, bandLocations);
             break;
         case 5:
-            PaintFloorBands<5>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<5>(image, m_side, shown, bandLocations);
             break;
         case 6:
-            PaintFloorBands<6>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<6>(image, m_side, shown, bandLocations);
             break;
         case 7:
-            PaintFloorBands<7>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<7>(image, m_side, shown, bandLocations);
             break;
         default:
-            PaintFloorBands<8>(image, m_side, *scene, level, shown, bandLocations);
+            PaintFloorBands<8>(image, m_side, shown, bandLocations);
             break;
     }
     if (inBands) return;
