@@ -4,6 +4,8 @@
 // type. The typed-variable packet reads its value with that type's codec.
 // Logic thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +18,18 @@ class Archive;
 class Buffer;
 struct ValueType;
 
+// The fixed table of 32-bit values whose entries opcode 2 of a definition
+// names by a byte; entry 0 is every definition's own until then. No file
+// gives the values: entry n holds n.
+inline constexpr std::size_t TypedVarTableEntries = 256;
+const std::array<std::int32_t, TypedVarTableEntries>& typedVarTable();
+
 struct TypedVarDefinition {
     std::int32_t id = 0;
     // None when the type id has no record.
     const ValueType* type = nullptr;
-    std::int32_t tableReference = 0;
+    // The entry of the fixed table, not its index.
+    const std::int32_t* tableEntry = typedVarTable().data();
     std::string name;
 
     // Opcode 1 (type byte), 2 (table byte) or 10 (name); any other refuses.
@@ -39,22 +48,20 @@ public:
         std::int32_t errorStatus = 0;
         // The definition's group is still arriving: the value bytes stay unread.
         bool pending = false;
+        // The id the packet named (-1 when even that was cut short).
         std::int32_t requestedId = -1;
     };
 
     TypedVarDefinitions(Archive* archive, std::int32_t group)
         : m_archive(archive), m_group(group) {}
 
-    // Empty when the file is not ready or its opcode is refused.
-    std::shared_ptr<const TypedVarDefinition> load(std::int32_t id);
-    // As load, telling a pending file from a missing or refused one.
-    Lookup lookup(std::int32_t id, std::shared_ptr<const TypedVarDefinition>& out);
+    // Empty when the file is not ready or its opcode is refused; found, when
+    // given, tells a pending file from a missing or refused one.
+    std::shared_ptr<const TypedVarDefinition> load(std::int32_t id, Lookup* found = nullptr);
     // The id (short), then its value by the codec of its type. A missing,
     // pending or untyped definition gives id -1 with status 1000 and reads
     // nothing more; a value cut short sets the buffer's overrun flag.
     Result readValue(Buffer& packet);
-    // The value of an id already read, from the bytes that follow it.
-    Result readValueOf(std::int32_t id, Buffer& packet);
 
     std::int32_t group() const { return m_group; }
 

@@ -130,7 +130,7 @@ ScriptOpResult ScriptOps5000::execute(ScriptVM& vm, std::int32_t opcode, bool) {
             // and console commands are not the server's to run.
             const std::string text = vm.popString();
             if (text == "errortest") {
-                vm.status.setFormatted(1, "%s", "errorTest");
+                vm.status.SetFormatted(1, "%s", "errorTest");
                 return ScriptOpResult::Abort;
             }
             chat.printToConsole(text);

@@ -477,11 +477,16 @@ public:
     static constexpr std::int32_t RegionLoadedPacket = 15;
     static constexpr std::int32_t LoadingKeepAlivePacket = 36;
     static constexpr std::int32_t WindowModePacket = 93;
+    // A region load that has not ended this long after it began is given
+    // up: the session ends and the title shows. Longer than the cache
+    // allows its largest group (128 s), so a slow download still arrives.
+    static constexpr std::uint64_t RegionLoadDeadlineMs = 180000;
     // Packets 0 (normal) and 1 (instanced); false when refused (nothing
     // changed): a body cut short, or a key count other than the squares'.
     [[nodiscard]] bool rebuildRegion(bool instanced, Buffer& packet);
     void startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY, bool skipIfUnchanged);
-    // The work of state 25, once a tick.
+    // The work of state 25, once a tick. A lost connection, a group that
+    // cannot be unpacked or the deadline passed ends the session (logged).
     void updateRegionLoading();
     void sendLoadingKeepAlive();
     Coord instanceToTemplateCoord(const Coord& in) const;
@@ -1216,7 +1221,10 @@ public:
     SubInterface* findSubInterface(std::int32_t hostId);
 
     // Layout (Client_Layout.cpp): component geometry against the canvas,
-    // parents, hosts and the interfaces open in components.
+    // parents, hosts and the interfaces open in components. A descent
+    // deeper than MaxLayoutDepth is not walked.
+    static constexpr std::int32_t MaxLayoutDepth = 32;
+    static constexpr std::int32_t GameViewContentType = 1337;
     void computeComponentSize(const ComponentHandle& handle, std::int32_t parentWidth,
                               std::int32_t parentHeight, bool queueResize, bool force);
     void computeComponentPosition(const ComponentHandle& handle, std::int32_t parentWidth,
@@ -1231,6 +1239,8 @@ public:
     void layoutInterfaceRoots(std::int32_t id, std::int32_t width, std::int32_t height,
                               bool queueResize, bool force);
     void resizeRootInterface(bool queueResize, bool force);
+    // Scroll clamped to [0, scroll size - size] and a redraw; the children
+    // are not laid out again (script op 1100).
     void setComponentScroll(const ComponentHandle& handle, std::int32_t scrollX,
                             std::int32_t scrollY);
     // The component with content type 1337, as the last layout found it.
@@ -1424,8 +1434,10 @@ public:
     void updateLogin();
     // The refusal path: lines, login-screen state and game state for code.
     void onLoginFailed(std::int32_t code);
-    // Game state 10, login-screen state 16 and the notice's lines.
-    void showPendingTransactions();
+    // The key under which the platform keeps a sign-in item for the client;
+    // refused credentials (reply 3) have the platform forget it.
+    static constexpr const char* CredentialStorageKey = "signin";
+    void forgetStoredSignIn();
     // Sets and returns the authenticator kind of the next login block.
     std::int32_t chooseAuthenticatorKind(bool codeEntered);
     void onLoginCompleted();
@@ -1547,12 +1559,14 @@ public:
     void markClanUpdated();
     void clearPlayerFriendChannelFlags();
     void clearPlayerClanFlags();
-    std::int32_t friendListStamp() const { return m_friendListStamp; }
-    std::int32_t friendChannelStamp() const { return m_friendChannelStamp; }
-    std::int32_t clanStamp() const { return m_clanStamp; }
+    // The stamps and flags live with the server values, where the social
+    // packets set them through these marks.
+    std::int32_t friendListStamp() const;
+    std::int32_t friendChannelStamp() const;
+    std::int32_t clanStamp() const;
     // Raised by the marks; the logged-in cycle lowers them.
-    bool friendChannelChanged() const { return m_friendChannelChanged; }
-    bool clanChanged() const { return m_clanChanged; }
+    bool friendChannelChanged() const;
+    bool clanChanged() const;
     void setInterfaceCycle(std::int32_t cycle) {
         m_interfaceCycle = cycle;
         m_transmitCycle = cycle;
@@ -2079,6 +2093,14 @@ private:
                         const MiniMenuTarget& target);
     ComponentHandle m_gameViewComponent;
     std::vector<ScriptEvent> m_queuedScriptEvents;
+    // The layout walk under way: its depth and the interfaces and slots on
+    // its descent (empty between walks).
+    struct LayoutWalk {
+        std::int32_t depth = 0;
+        std::vector<std::int32_t> interfaces;
+        std::vector<std::int32_t> slots;
+    };
+    LayoutWalk m_layoutWalk;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;
     std::unordered_map<std::int32_t, mrth::ScriptValue> m_serverVars;
     std::unique_ptr<ClientInventory> m_inventories;
@@ -2104,7 +2126,18 @@ private:
     RegionState m_region;
     std::int32_t m_regionLocationCount = 0;
     bool regionConnectionReady() const;
-    std::int32_t requestRegionGroups();
+    // The session the region is loaded for has ended, though the packets
+    // framed before its end may still wait (they are read in state 30).
+    bool regionSessionLost() const;
+    struct RegionGroupRequests {
+        std::int32_t pending = 0;
+        // The first group that cannot be unpacked ("l50_50"); empty when none.
+        std::string failedName;
+    };
+    RegionGroupRequests requestRegionGroups();
+    // Logs why and ends the session as a server logout does.
+    void abandonRegionLoad(const std::string& reason);
+    std::uint64_t m_regionLoadDeadlineMs = 0;
     std::pair<std::int32_t, std::int32_t> squareLocalOrigin(std::size_t slot) const;
     void buildRegion();
     void buildInstancedTerrainAndLocations(std::vector<LocRef>& placed);
@@ -2216,11 +2249,6 @@ private:
     std::vector<ItemNameEntry> m_itemNameIndex;
     std::uint64_t m_itemNameIndexGeneration = 0;
     std::int32_t m_itemNameIndexCount = -1;
-    std::int32_t m_friendListStamp = NoChangeStamp;
-    std::int32_t m_friendChannelStamp = NoChangeStamp;
-    std::int32_t m_clanStamp = NoChangeStamp;
-    bool m_friendChannelChanged = false;
-    bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;
     std::vector<std::int32_t> m_skeletalRetryIds;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
