@@ -151,7 +151,12 @@ bool BuildSampleWorldCache(SampleCache& cache, std::string& error) {
     const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
     if (!world) return false;
     const std::lock_guard lock(mutex);
-    if (!built) built = BuildContentCache(EncodeSampleWorld(world->content));
+    if (!built) {
+        // The chat's rank icons: the server's ranked lines show them.
+        LoadingCacheOptions options;
+        options.withRankIcons = true;
+        built = BuildContentCache(EncodeSampleWorld(world->content), options);
+    }
     cache = *built;
     return true;
 }

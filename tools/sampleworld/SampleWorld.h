@@ -36,8 +36,9 @@ struct SampleWorld {
 // The content as the cache builder's plan takes it: every record encoded.
 [[nodiscard]] CacheContent EncodeSampleWorld(const SampleWorldContent& content);
 
-// The sample world's cache, built once per process (every call a copy);
-// false with the reason when the map does not make a region.
+// The sample world's cache, built once per process (every call a copy),
+// with the loading cache's rank icons; false with the reason when the map
+// does not make a region.
 [[nodiscard]] bool BuildSampleWorldCache(SampleCache& cache, std::string& error);
 
 }  // namespace mrth::test

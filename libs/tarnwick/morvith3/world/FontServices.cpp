@@ -38,9 +38,9 @@ bool FontServices::loadSprite(Archive& sprites, std::int32_t group) {
 FontServices::IconTableLoad FontServices::loadIconTable(Archive& sprites, std::string_view name) {
     const std::int32_t group = sprites.getGroupId(name);
     if (group < 0 || sprites.getFileId(group, "") < 0) return IconTableLoad::NoGroup;
-    // Once the group is there its file decodes or never will.
-    if (sprites.requestGroup(group) != CacheResult::Ready) return IconTableLoad::Pending;
-    const IndexedSpriteArray icons = loadIndexedSpriteArrayByName(sprites, name);
+    IndexedSpriteArray icons;
+    const CacheResult& result = loadIndexedSpriteArrayByName(sprites, name, icons);
+    if (result == CacheResult::Pending) return IconTableLoad::Pending;
     if (icons.empty()) return IconTableLoad::Undecodable;
     ModIconTable::set({icons.begin(), icons.end()});
     m_setIconTable = true;

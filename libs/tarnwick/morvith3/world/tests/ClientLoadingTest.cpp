@@ -683,8 +683,7 @@ TEST_F(ClientLoadingRankIconTest, StageEightyWaitsForTheGroupToArrive) {
     EXPECT_EQ(Showing(), Shown("Loading sprites - 100%", 70));
     EXPECT_EQ(ModIconTable::count(), 0);
     m_provider.heldGroups.clear();
-    // A tick asks for it, the next finds it there.
-    for (int tick = 0; tick < 2; ++tick) Tick();
+    Tick();
     EXPECT_EQ(m_client.loadingStage(), 90);
     EXPECT_EQ(ModIconTable::count(), static_cast<std::int32_t>(test::RankIconCount));
 }
