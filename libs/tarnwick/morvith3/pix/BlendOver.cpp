@@ -139,8 +139,8 @@ __attribute__((target("avx2"))) void PreparedBlend::overSpanAvx2(std::uint32_t* 
     overEach(pixels + i, count - i);
 }
 
-void PreparedBlend::overSpan(std::uint32_t* pixels, std::size_t count) const {
-    if (CpuHasAvx2()) {
+void PreparedBlend::overSpanGroups(std::uint32_t* pixels, std::size_t count) const {
+    if (count >= 8 && CpuHasAvx2()) {
         overSpanAvx2(pixels, count);
     } else {
         overSpanSse2(pixels, count);
@@ -153,7 +153,7 @@ void PreparedBlend::overSpanAvx2(std::uint32_t* pixels, std::size_t count) const
     overSpanSse2(pixels, count);
 }
 
-void PreparedBlend::overSpan(std::uint32_t* pixels, std::size_t count) const {
+void PreparedBlend::overSpanGroups(std::uint32_t* pixels, std::size_t count) const {
     overSpanSse2(pixels, count);
 }
 

@@ -51,7 +51,17 @@ public:
     // once, each channel in a 16-bit lane; with AVX2 (asked of the CPU once)
     // any other group of eight is blended in 32-bit lanes as over() does
     // it, the quotients gathered from the table. The results are over()'s.
-    void overSpan(std::uint32_t* pixels, std::size_t count) const;
+    void overSpan(std::uint32_t* pixels, std::size_t count) const {
+        // Short runs (a snow flake's rows) one pixel at a time here: the
+        // kernels' set-up would cost more than their pixels.
+        if (count < 4) {
+            overEach(pixels, count);
+        } else {
+            overSpanGroups(pixels, count);
+        }
+    }
+    // overSpan() for runs of 4 and more: AVX2 from 8 where the CPU has it.
+    void overSpanGroups(std::uint32_t* pixels, std::size_t count) const;
     // The two kernels, for tests; the AVX2 one only where CpuHasAvx2()
     // (TurnedSamples.h).
     void overSpanSse2(std::uint32_t* pixels, std::size_t count) const;
