@@ -99,13 +99,10 @@ __attribute__((target("avx2"))) void CopyNonZeroPixelsAvx2(const std::uint32_t* 
     for (; i + 8 <= count; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
         auto* const out = reinterpret_cast<__m256i*>(target + i);
-        const __m256i clear = _mm256_cmpeq_epi32(s, zero);
-        const int clearBits = _mm256_movemask_ps(_mm256_castsi256_ps(clear));
-        if (clearBits == 0) {
-            _mm256_storeu_si256(out, s);
-        } else if (clearBits != 0xFF) {
-            _mm256_storeu_si256(out, _mm256_blendv_epi8(s, _mm256_loadu_si256(out), clear));
-        }
+        // Every group merged, without a branch: the test that would spare
+        // an opaque group its load costs more than the load.
+        _mm256_storeu_si256(
+            out, _mm256_blendv_epi8(s, _mm256_loadu_si256(out), _mm256_cmpeq_epi32(s, zero)));
     }
     if (i != count) _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + lastAt), last);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The inner loop of the transparent sprite draws: each source pixel that is
-// not 0 replaces the destination, 0 leaves it. Groups of pixels are tested
-// at once; a group with a clear pixel is merged with the destination it
-// read and stored whole (never a masked store, which some x86-64 CPUs run
-// in microcode at ten cycles and more).
+// not 0 replaces the destination, 0 leaves it. A group of pixels is merged
+// with the destination it read and stored whole (never a masked store,
+// which some x86-64 CPUs run in microcode at ten cycles and more).
 
 #include <cstddef>
 #include <cstdint>
