@@ -36,8 +36,12 @@ struct SampleWorld {
 // The content as the cache builder's plan takes it: every record encoded.
 [[nodiscard]] CacheContent EncodeSampleWorld(const SampleWorldContent& content);
 
+// What the sample world's cache asks of the cache builder beside its
+// content: the rank icons.
+[[nodiscard]] LoadingCacheOptions SampleWorldCacheOptions();
+
 // The sample world's cache, built once per process (every call a copy),
-// with the loading cache's rank icons; false with the reason when the map
+// with SampleWorldCacheOptions; false with the reason when the map
 // does not make a region.
 [[nodiscard]] bool BuildSampleWorldCache(SampleCache& cache, std::string& error);
 
