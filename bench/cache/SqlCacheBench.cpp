@@ -131,8 +131,7 @@ struct Store {
         const Made& made = Groupset();
         for (std::int32_t g = 0; g < Groups; ++g) {
             const auto& stored = form == 2 ? made.containerBuffers[g] : made.payloadBuffers[g];
-            store->queueWrite(1, g, stored,
-                              static_cast<std::int32_t>(made.crcs[g]), 1, form);
+            store->queueWrite(1, g, stored, static_cast<std::int32_t>(made.crcs[g]), 1, form);
         }
         drain();
     }

@@ -94,8 +94,8 @@ void runRoutes(benchmark::State& state) {
                 plain.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY);
             const mrth::test::PlainRoute b =
                 kept.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY);
-            if (a.found != b.found || a.endX != b.endX || a.endY != b.endY ||
-                a.steps != b.steps || a.discovered != b.discovered) {
+            if (a.found != b.found || a.endX != b.endX || a.endY != b.endY || a.steps != b.steps ||
+                a.discovered != b.discovered) {
                 state.SkipWithError("the kept-grid search differs from the plain one");
                 return;
             }

@@ -160,8 +160,8 @@ MRTH_CRC_WIDE_TARGET std::uint32_t FoldCrcWide(std::uint32_t crc, const std::uin
 constexpr std::size_t WideFoldBytes = 256;
 
 bool HasWideFolding() {
-    static const bool has = HasFolding() && __builtin_cpu_supports("avx2") &&
-                            __builtin_cpu_supports("vpclmulqdq");
+    static const bool has =
+        HasFolding() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
     return has;
 }
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "core/BitMath.h"
+#include "core/Report.h"
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "core/BitMath.h"
-#include "core/Report.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -88,7 +88,7 @@ ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::
         case LIBDEFLATE_SUCCESS:
             // Bytes between the end of the stream and the trailer.
             return consumed == deflate.size() ? ContainerStatus::Ok : ContainerStatus::WrongLength;
-        case LIBDEFLATE_SHORT_OUTPUT:       // ended before D bytes
+        case LIBDEFLATE_SHORT_OUTPUT:        // ended before D bytes
         case LIBDEFLATE_INSUFFICIENT_SPACE:  // more than D bytes
             return ContainerStatus::WrongLength;
         case LIBDEFLATE_BAD_DATA:

@@ -177,10 +177,10 @@ TEST_F(AreaSoundsTest, EveryEmitterPlaysOnItsOwnBoxAndRange) {
         std::int32_t plane, x, y, sizeX, sizeY, rangeTiles, sound;
     };
     const Placed placed[] = {
-        {0, 10, 10, 1, 1, 2, Hum},  {0, 12, 10, 2, 1, 1, Chime}, {1, 10, 12, 1, 1, 3, Hum},
-        {0, 14, 14, 3, 2, 0, Hum},  {0, 9, 15, 1, 3, 4, -1},     {0, 16, 9, 1, 1, 2, Chime},
-        {0, 11, 13, 2, 2, 1, Hum},  {0, 18, 18, 1, 1, 5, Hum},   {1, 15, 11, 1, 1, 2, Chime},
-        {0, 13, 17, 1, 2, 3, Hum},  {0, 20, 12, 1, 1, 1, Hum},
+        {0, 10, 10, 1, 1, 2, Hum}, {0, 12, 10, 2, 1, 1, Chime}, {1, 10, 12, 1, 1, 3, Hum},
+        {0, 14, 14, 3, 2, 0, Hum}, {0, 9, 15, 1, 3, 4, -1},     {0, 16, 9, 1, 1, 2, Chime},
+        {0, 11, 13, 2, 2, 1, Hum}, {0, 18, 18, 1, 1, 5, Hum},   {1, 15, 11, 1, 1, 2, Chime},
+        {0, 13, 17, 1, 2, 3, Hum}, {0, 20, 12, 1, 1, 1, Hum},
     };
     for (const Placed& p : placed) {
         auto type = Type(p.sound, p.rangeTiles);
