@@ -70,8 +70,9 @@ libdeflate_decompressor* ThreadDecompressor() {
 }
 
 // A container knows both lengths, so the deflate data are inflated in one
-// call into the output (libdeflate runs 1.4-3.3 times zlib's inflate
-// there). It must fill the output exactly and end where the data end.
+// call into the output, where libdeflate runs well ahead of zlib's
+// streaming inflate (bench_cache). It must fill the output exactly and end
+// where the data end.
 ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::uint8_t> out) {
     if (member.size() < Container::GzipHeaderBytes + Container::GzipTrailerBytes ||
         member[0] != 0x1F || member[1] != 0x8B) {
