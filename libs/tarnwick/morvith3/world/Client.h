@@ -1760,6 +1760,9 @@ private:
     void loadingStageFetch();
     void loadingStageConfig();
     void loadingStageSprites();
+    // The icon table of the "img=" tag from the sprite archive (stage 80);
+    // true once it is settled: loaded, or known absent (logged).
+    bool loadRankIcons(Archive& sprites);
     void loadingStageInterfaces();
     void loadingStageWorldMap();
     void loadingStageWorldList();
@@ -2009,6 +2012,7 @@ private:
     ArchiveProvider* m_archiveProvider = nullptr;
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
+    bool m_rankIconsSettled = false;    // the "img=" icons loaded or known absent, once
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
     std::unique_ptr<PriceDatabase> m_priceDatabase;
