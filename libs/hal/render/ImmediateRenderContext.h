@@ -97,8 +97,9 @@ public:
     // recording caller with no render thread (stopped) runs nothing.
     template <typename Callable>
     void RunOnRenderThread(Callable&& callable, bool waitForGpu);
-    // Appends a command built by the caller (its generation included), as
-    // RunOrRecord does when recording.
+    // Appends a command (its generation included) to the open frame list,
+    // or to the context's own commands between frames: what RunOrRecord
+    // does when recording.
     void RecordCommand(DeferredCommand&& command);
     // Memory valid until the open frame list is reused; (0, null, 0) when
     // not recording or between frames.
@@ -314,8 +315,7 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
         callable(*this);
         return;
     }
-    RecordingScope scope(*this);
-    scope.Commands().EmplaceCallable(m_gl.Generation(), std::forward<Callable>(callable));
+    RecordCommand(DeferredCommand(m_gl.Generation(), std::forward<Callable>(callable)));
 }
 
 template <typename Arguments>

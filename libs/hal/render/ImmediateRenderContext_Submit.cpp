@@ -99,10 +99,10 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
                 draw.ownedPass = std::make_unique<RenderPassState>();
                 draw.pass = draw.ownedPass.get();
             }
-            scope.Commands().EmplaceCallable(
+            RecordCommand(DeferredCommand(
                 m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
                     context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
-                });
+                }));
         }
     }
     if (callerPass != nullptr) {
