@@ -41,7 +41,7 @@ void BM_PacketsBuildSealReturn(benchmark::State& state) {
             // Handed to the writer, sent, and back.
             Buffer sent(std::move(packet.buffer()));
             benchmark::DoNotOptimize(sent.data());
-            pools.release(sent);
+            releasePacketBuffer(sent, pools);
         }
     }
     state.SetItemsProcessed(state.iterations() * Packets);

@@ -53,7 +53,7 @@ void BM_ComponentQueriesThroughTheVm(benchmark::State& state) {
         vm.activeComponents[0] = component;
         vm.runScriptEvent(event);
     }
-    if (vm.status.code != 0) state.SkipWithError("the run failed");
+    if (vm.status.Code() != 0) state.SkipWithError("the run failed");
     state.counters["queries/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * Rounds * QueriesPerRound,
                            benchmark::Counter::kIsRate);

@@ -70,7 +70,7 @@ void BM_VmArithmeticLoop(benchmark::State& state) {
         rig.vm.runScriptEvent(event);
         benchmark::DoNotOptimize(rig.vm.intStack[0]);
     }
-    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedLoopResult())
+    if (rig.vm.status.Code() != 0 || rig.vm.intStack[0] != expectedLoopResult())
         state.SkipWithError("wrong result");
     mrth::bench::countRate(state, "loop_iter/s", LoopIterations);
     mrth::bench::countRate(state, "instr/s", LoopIterations * InstructionsPerIteration);
@@ -127,7 +127,7 @@ return)");
         rig.vm.runScriptEvent(event);
         benchmark::DoNotOptimize(rig.vm.frameDepth);
     }
-    if (rig.vm.status.code != 0) state.SkipWithError("run failed");
+    if (rig.vm.status.Code() != 0) state.SkipWithError("run failed");
     mrth::bench::countRate(state, "gosub/s", LoopIterations);
 }
 BENCHMARK(BM_VmGosubReturn);

@@ -111,7 +111,7 @@ void BM_VmConcatenate(benchmark::State& state) {
         vm.runScriptEvent(event);
         benchmark::DoNotOptimize(vm.stringStack[0].size());
     }
-    if (vm.status.code != 0 || vm.stringStack[0].size() != ChatText.size() * Joins)
+    if (vm.status.Code() != 0 || vm.stringStack[0].size() != ChatText.size() * Joins)
         state.SkipWithError("wrong result");
     state.counters["joins/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * Joins,
                                                    benchmark::Counter::kIsRate);

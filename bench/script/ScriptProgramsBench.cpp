@@ -38,7 +38,7 @@ void runVmInt(benchmark::State& state, VmRig<>& rig, std::int32_t expected, cons
         rig.run(1);
         benchmark::DoNotOptimize(rig.vm.intStack[0]);
     }
-    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expected)
+    if (rig.vm.status.Code() != 0 || rig.vm.intStack[0] != expected)
         state.SkipWithError("wrong result");
     countRounds(state, counter);
 }
@@ -168,7 +168,7 @@ void BM_VmBuildTexts(benchmark::State& state) {
         rig.run(1);
         benchmark::DoNotOptimize(rig.vm.stringStack[0].data());
     }
-    if (rig.vm.status.code != 0 || rig.vm.stringStack[0] != ExpectedText)
+    if (rig.vm.status.Code() != 0 || rig.vm.stringStack[0] != ExpectedText)
         state.SkipWithError("wrong result");
     countRounds(state, "texts/s");
 }
@@ -427,7 +427,7 @@ void BM_VmComponentOps(benchmark::State& state) {
         benchmark::DoNotOptimize(rig.vm.intStack[0]);
     }
     const Component& c = rig.host.component();
-    if (rig.vm.status.code != 0 || rig.vm.intStack[0] != expectedComponentResult() ||
+    if (rig.vm.status.Code() != 0 || rig.vm.intStack[0] != expectedComponentResult() ||
         c.x != 49 || c.colour != 2997 || c.text != "49")
         state.SkipWithError("wrong result");
     state.counters["redraws/round"] = static_cast<double>(rig.host.services.redraws) /

@@ -13,15 +13,13 @@ __attribute__((noinline)) void ErrorStatus::CaptureFrames() {
 }
 
 void ErrorStatus::Set(std::int32_t code) {
-    if (m_captureDetails) CaptureFrames();
+    if (m_details == ErrorDetails::Capture) CaptureFrames();
     m_code = code;
 }
 
 void ErrorStatus::SetFormattedV(std::int32_t code, const char* format, std::va_list args) {
-    if (m_captureDetails) {
-        AssignFormatV(m_message, format, args);
-        CaptureFrames();
-    }
+    if (m_details != ErrorDetails::CodeOnly) AssignFormatV(m_message, format, args);
+    if (m_details == ErrorDetails::Capture) CaptureFrames();
     m_code = code;
 }
 

@@ -39,6 +39,34 @@ TEST(ErrorStatus, WithDetailsRecordsMessageAndStack) {
     EXPECT_EQ(status.Message(), longText);
 }
 
+TEST(ErrorStatus, MessageDetailsFormatWithoutAStackAndClearStartsOver) {
+    ErrorStatus status(ErrorDetails::Message);
+    EXPECT_FALSE(status.CapturesDetails());
+    status.SetFormatted(1, "Unknown preference id %d", 12);
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_EQ(status.Message(), "Unknown preference id 12");
+    EXPECT_TRUE(status.Frames().empty());
+    status.Set(2);
+    EXPECT_EQ(status.Code(), 2);
+    EXPECT_EQ(status.Message(), "Unknown preference id 12");
+    EXPECT_TRUE(status.Frames().empty());
+    status.Fail("errorTest");
+    EXPECT_EQ(status.Code(), 1);
+    EXPECT_EQ(status.Message(), "errorTest");
+
+    status.Clear();
+    EXPECT_FALSE(status.Failed());
+    EXPECT_TRUE(status.Message().empty());
+
+    ErrorStatus captured(ErrorDetails::Capture);
+    captured.Set(4);
+    ASSERT_FALSE(captured.Frames().empty());
+    captured.Clear();
+    EXPECT_EQ(captured.Code(), 0);
+    EXPECT_TRUE(captured.Frames().empty());
+    EXPECT_TRUE(captured.CapturesDetails());
+}
+
 TEST(ScriptValue, CopyingKeepsOnlyWhatTheKindUses) {
     ScriptValue text("hello");
     EXPECT_EQ(text.GetKind(), ScriptValue::Kind::Text);

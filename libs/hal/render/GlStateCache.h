@@ -234,8 +234,8 @@ public:
     // The copy programs of a context that shares no objects (null for a
     // shared context or before set-up).
     TextureCopyShaders* CopyShaders() { return m_copyShaders.get(); }
-    // The storage copy set, built on first use; null where the device has
-    // no storage buffers or the context shares objects.
+    // The storage copy set, built with the copy programs; null where the
+    // device has no storage buffers, for a shared context or before set-up.
     StorageCopyShaders* StorageCopies();
 
     // Cached state, for tests and the frame logic.

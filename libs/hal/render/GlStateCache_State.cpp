@@ -59,13 +59,14 @@ void GlStateCache::CreateDefaultObjects() {
         // A program that did not build is skipped by the copies.
         (void)m_copyShaders->Create();
     }
+    // Built only where the device has storage buffers.
+    if (m_storageCopies == nullptr) m_storageCopies = std::make_unique<StorageCopyShaders>();
+    (void)m_storageCopies->Create();
 }
 
 StorageCopyShaders* GlStateCache::StorageCopies() {
-    if (m_params.shared) return nullptr;
-    if (m_storageCopies == nullptr) m_storageCopies = std::make_unique<StorageCopyShaders>();
-    return m_storageCopies->Create() || m_storageCopies->Created() ? m_storageCopies.get()
-                                                                   : nullptr;
+    return m_storageCopies != nullptr && m_storageCopies->Created() ? m_storageCopies.get()
+                                                                    : nullptr;
 }
 
 void GlStateCache::EnableDriverFeatures() {

@@ -9,6 +9,7 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/StandardStates.h"
 #include "hal/render/Texture.h"
+#include "hal/render/VertexBuffer.h"
 
 namespace mrth::render {
 namespace {
@@ -53,9 +54,11 @@ bool BuildCopyProgram(ShaderProgram& program, StageTexts texts) {
                                           &layout.Attribute(0), layout.Count(), GuardUniformCache);
 }
 
+// Through VertexBuffer::Destroy: a vertex array made for a copy draw must
+// not outlive the quad it reads.
 void FreeQuad(GpuBuffer& quad, VertexInputBinding& input) {
     input.Clear();
-    if (quad.name != 0) BufferInterface::Destroy(quad, GL_ARRAY_BUFFER);
+    VertexBuffer::Destroy(quad);
 }
 
 }  // namespace

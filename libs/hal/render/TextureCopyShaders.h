@@ -6,8 +6,8 @@
 // that context goes; used on the context's owner thread only.
 //
 // Also the storage copy set: four programs that write a texture's texels
-// into a storage buffer, built on first use where the device has storage
-// buffers (nothing in the client draws with them).
+// into a storage buffer, built at the same moment where the device has
+// storage buffers (nothing in the client draws with them).
 
 #include <array>
 #include <cstdint>

@@ -138,8 +138,8 @@ public:
             event.args.emplace_back(ToolsScriptKey);
             runScriptEvent(event);
             const tarnwick::ScriptVM& vm = scriptVM();
-            run.code = vm.status.code;
-            run.message = vm.status.message;
+            run.code = vm.status.Code();
+            run.message = vm.status.Message();
             run.ints.assign(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize);
             run.strings.assign(vm.stringStack.begin(), vm.stringStack.begin() + vm.stringStackSize);
         } else {

@@ -87,7 +87,7 @@ public:
                 tarnwick::ScriptEvent event;
                 event.args.emplace_back(TestScriptKey);
                 runScriptEvent(event);
-                s_scriptStatus = scriptVM().status.code;
+                s_scriptStatus = scriptVM().status.Code();
             }
         }
         Client::tick();

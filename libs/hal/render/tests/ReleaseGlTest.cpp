@@ -151,8 +151,9 @@ TEST_F(ReleaseTest, TargetsAndProgramsLetGoOfOnAThreadWithoutContextGoOnTheRende
 }
 
 TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoes) {
-    // The context's copy programs (one vertex stage shared by all) and
-    // their quad were made before counting and go with the context.
+    // The context's copy programs and storage copy programs (one vertex
+    // stage shared by all) and their quads were made before counting and go
+    // with the context.
     const std::uint64_t copyPrograms = OnRenderThread([](ImmediateRenderContext& context) {
         std::uint64_t built = 0;
         for (std::int32_t index = 0; index < CopyShaderCount; ++index) {
@@ -161,6 +162,16 @@ TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoe
         return built;
     });
     ASSERT_GT(copyPrograms, 0u);
+    const std::uint64_t storagePrograms = OnRenderThread([](ImmediateRenderContext& context) {
+        std::uint64_t built = 0;
+        if (StorageCopyShaders* const storage = context.Gl().StorageCopies()) {
+            for (std::int32_t index = 0; index < StorageCopyCount; ++index) {
+                if (storage->Program(index).GlName() != 0) ++built;
+            }
+        }
+        return built;
+    });
+    const std::uint64_t quads = storagePrograms > 0 ? 2 : 1;
     auto counter = StartCounting();
     Objects objects = OnRenderThread([](ImmediateRenderContext&) { return MakeObjects(); });
     GpuBuffer buffer;
@@ -185,10 +196,11 @@ TEST_F(ReleaseTest, ADeviceTornDownWithReleasesQueuedRunsThemBeforeItsContextGoe
               counter->Calls(GlEntry::GenFramebuffers));
     EXPECT_EQ(counter->Calls(GlEntry::DeleteTextures), counter->Calls(GlEntry::GenTextures) + 1);
     EXPECT_EQ(counter->Calls(GlEntry::DeleteProgram),
-              counter->Calls(GlEntry::CreateProgram) + copyPrograms);
+              counter->Calls(GlEntry::CreateProgram) + copyPrograms + storagePrograms);
     EXPECT_EQ(counter->Calls(GlEntry::DeleteShader),
-              counter->Calls(GlEntry::CreateShader) + copyPrograms + 1);
-    EXPECT_EQ(counter->Calls(GlEntry::DeleteBuffers), counter->Calls(GlEntry::GenBuffers) + 1);
+              counter->Calls(GlEntry::CreateShader) + copyPrograms + storagePrograms + 1);
+    EXPECT_EQ(counter->Calls(GlEntry::DeleteBuffers),
+              counter->Calls(GlEntry::GenBuffers) + quads);
     EXPECT_EQ(counter->Calls(GlEntry::GenBuffers), 1u);
     counter.reset();
 }

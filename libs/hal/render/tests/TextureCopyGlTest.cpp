@@ -11,6 +11,7 @@
 #include "hal/render/ShaderProgram.h"
 #include "hal/render/Texture.h"
 #include "hal/render/TextureCopyShaders.h"
+#include "hal/render/VertexArrayCache.h"
 #include "hal/render/tests/GlTestWindow.h"
 #include "hal/render/tests/TestFormats.h"
 
@@ -181,6 +182,18 @@ TEST_F(TextureCopyGlTest, ChoiceByFlagsAndSamples) {
     EXPECT_EQ(Cache().DrawCount(), draws + 3);
     colour.Release();
     colourMs.Release();
+}
+
+// The quads go through VertexBuffer::Destroy: the vertex-array cache hears
+// of each, so no vertex array made for a copy outlives its quad.
+TEST_F(TextureCopyGlTest, ReleasingTheQuadsTellsTheVertexArrayCache) {
+    m_device->InitGlobalCaches(GlobalCacheCounts{});
+    VertexArrayCache* const vertexArrays = m_device->VertexArrays();
+    ASSERT_NE(vertexArrays, nullptr);
+    const std::size_t before = vertexArrays->DestroyedVertexBufferCount();
+    const std::size_t quads = m_device->Caps().storageBuffers ? 2 : 1;
+    Cache().ReleaseGpuObjects();
+    EXPECT_EQ(vertexArrays->DestroyedVertexBufferCount(), before + quads);
 }
 
 TEST_F(TextureCopyGlTest, ReleaseGpuObjectsFreesThePrograms) {

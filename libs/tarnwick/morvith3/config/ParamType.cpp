@@ -2,7 +2,6 @@
 
 #include "core/Cp1252.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
-#include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
@@ -45,12 +44,6 @@ std::shared_ptr<const ParamType> getParamType(std::int32_t id) {
 
 void setParamTypeArchive(Archive* config) {
     paramTypeStore().setArchive(config);
-}
-
-mrth::ScriptValue readParam(const ParamMap& params, std::int32_t paramId) {
-    const std::shared_ptr<const ParamType> type = getParamType(paramId);
-    if (type->isString()) return mrth::ScriptValue(params.getString(paramId, type->m_defaultString));
-    return mrth::ScriptValue(params.getInt(paramId, type->m_defaultInt));
 }
 
 }  // namespace mrth::tarnwick

@@ -21,7 +21,6 @@ namespace mrth::tarnwick {
 
 class Archive;
 class Buffer;
-class ParamMap;
 
 struct ParamType {
     static constexpr const char* TypeName = "parameter";
@@ -43,11 +42,19 @@ std::shared_ptr<const ParamType> getParamType(std::int32_t id);
 void setParamTypeArchive(Archive* config);
 DefinitionStore<ParamType>& paramTypeStore();
 
-// A definition's parameter as scripts read it: the parameter's text (or its
-// definition's default text) for a text parameter, else its integer (or the
-// default integer). A value stored with the other kind reads as the default.
+// A definition's parameter as scripts read it, for a LocType, NpcType,
+// ObjType or StructType: the parameter's text (getStringParam with the
+// parameter definition's default text) for a text parameter, else its
+// integer (getIntParam with the default integer). A value stored with the
+// other kind reads as the default.
 // Named in full: the interface library has a ScriptValue of its own in this
 // namespace, and which one a bare name meant hung on the include order.
-mrth::ScriptValue readParam(const ParamMap& params, std::int32_t paramId);
+template <typename Definition>
+mrth::ScriptValue readParam(const Definition& definition, std::int32_t paramId) {
+    const std::shared_ptr<const ParamType> type = getParamType(paramId);
+    if (type->isString())
+        return mrth::ScriptValue(definition.getStringParam(paramId, type->m_defaultString));
+    return mrth::ScriptValue(definition.getIntParam(paramId, type->m_defaultInt));
+}
 
 }  // namespace mrth::tarnwick

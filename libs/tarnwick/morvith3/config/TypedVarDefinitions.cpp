@@ -27,41 +27,37 @@ bool TypedVarDefinition::decodeOpcode(std::int32_t opcode, Buffer& buffer) {
     return !buffer.hasOverrun();
 }
 
-TypedVarDefinitions::Lookup TypedVarDefinitions::lookup(
-    std::int32_t id, std::shared_ptr<const TypedVarDefinition>& out) {
-    out.reset();
-    if (m_archive == nullptr || id < 0) return Lookup::Refused;
-    std::shared_ptr<Buffer> file;
-    const CacheResult& result = m_archive->getFile(file, m_group, id, nullptr, false);
-    if (result == CacheResult::Pending) return Lookup::Pending;
-    if (result != CacheResult::Ready || !file) return Lookup::Refused;
-    auto definition = std::make_shared<TypedVarDefinition>();
-    definition->id = id;
-    const std::int32_t opcode = file->readUnsignedByte();
-    if (file->hasOverrun() || !definition->decodeOpcode(opcode, *file)) return Lookup::Refused;
-    out = std::move(definition);
-    return Lookup::Ready;
-}
-
-std::shared_ptr<const TypedVarDefinition> TypedVarDefinitions::load(std::int32_t id) {
-    std::shared_ptr<const TypedVarDefinition> definition;
-    (void)lookup(id, definition);
-    return definition;
+std::shared_ptr<const TypedVarDefinition> TypedVarDefinitions::load(std::int32_t id,
+                                                                   Lookup* found) {
+    Lookup answer = Lookup::Refused;
+    std::shared_ptr<const TypedVarDefinition> loaded;
+    if (m_archive != nullptr && id >= 0) {
+        std::shared_ptr<Buffer> file;
+        const CacheResult& result = m_archive->getFile(file, m_group, id, nullptr, false);
+        if (result == CacheResult::Pending) {
+            answer = Lookup::Pending;
+        } else if (result == CacheResult::Ready && file) {
+            auto definition = std::make_shared<TypedVarDefinition>();
+            definition->id = id;
+            const std::int32_t opcode = file->readUnsignedByte();
+            if (!file->hasOverrun() && definition->decodeOpcode(opcode, *file)) {
+                loaded = std::move(definition);
+                answer = Lookup::Ready;
+            }
+        }
+    }
+    if (found != nullptr) *found = answer;
+    return loaded;
 }
 
 TypedVarDefinitions::Result TypedVarDefinitions::readValue(Buffer& packet) {
-    const std::int32_t id = packet.readUnsignedShort();
-    if (packet.hasOverrun()) return {};
-    return readValueOf(id, packet);
-}
-
-TypedVarDefinitions::Result TypedVarDefinitions::readValueOf(std::int32_t id, Buffer& packet) {
     Result result;
+    const std::int32_t id = packet.readUnsignedShort();
+    if (packet.hasOverrun()) return result;
     result.requestedId = id;
-    std::shared_ptr<const TypedVarDefinition> definition;
-    const Lookup found = lookup(id, definition);
-    if (found != Lookup::Ready || definition->type == nullptr ||
-        definition->type->m_codec == nullptr) {
+    Lookup found = Lookup::Refused;
+    const std::shared_ptr<const TypedVarDefinition> definition = load(id, &found);
+    if (!definition || definition->type == nullptr || definition->type->m_codec == nullptr) {
         result.errorStatus = NoDefinitionStatus;
         result.pending = found == Lookup::Pending;
         return result;

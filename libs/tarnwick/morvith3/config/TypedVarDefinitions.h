@@ -39,22 +39,20 @@ public:
         std::int32_t errorStatus = 0;
         // The definition's group is still arriving: the value bytes stay unread.
         bool pending = false;
+        // The id the packet named (-1 when even that was cut short).
         std::int32_t requestedId = -1;
     };
 
     TypedVarDefinitions(Archive* archive, std::int32_t group)
         : m_archive(archive), m_group(group) {}
 
-    // Empty when the file is not ready or its opcode is refused.
-    std::shared_ptr<const TypedVarDefinition> load(std::int32_t id);
-    // As load, telling a pending file from a missing or refused one.
-    Lookup lookup(std::int32_t id, std::shared_ptr<const TypedVarDefinition>& out);
+    // Empty when the file is not ready or its opcode is refused; found, when
+    // given, tells a pending file from a missing or refused one.
+    std::shared_ptr<const TypedVarDefinition> load(std::int32_t id, Lookup* found = nullptr);
     // The id (short), then its value by the codec of its type. A missing,
     // pending or untyped definition gives id -1 with status 1000 and reads
     // nothing more; a value cut short sets the buffer's overrun flag.
     Result readValue(Buffer& packet);
-    // The value of an id already read, from the bytes that follow it.
-    Result readValueOf(std::int32_t id, Buffer& packet);
 
     std::int32_t group() const { return m_group; }
 

@@ -9,6 +9,7 @@
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
+#include "hal/render/VertexBuffer.h"
 #include "hal/render/VertexAttributeDesc.h"
 #include "tarnwick/morvith3/cache/RendererCacheWorker.h"
 #include "tarnwick/morvith3/gpu/EngineContext.h"
@@ -138,7 +139,7 @@ void GpuRenderer::CreatePrograms() {
     BuildProgram(m_uiLanczosProgram, m_uiLayout, QuadVs, UiLanczos2Fs);
     BuildProgram(m_uiBilinearProgram, m_uiLayout, QuadVs, UiBilinearFs);
     for (render::GpuBuffer& buffer : m_uiVertexBuffers) {
-        render::BufferInterface::Destroy(buffer, GL_ARRAY_BUFFER);
+        render::VertexBuffer::Destroy(buffer);
         (void)render::BufferInterface::Create(buffer, "UI vertices", GL_ARRAY_BUFFER,
                                               GL_STATIC_DRAW, GL_DYNAMIC_DRAW, UiVertexBufferBytes,
                                               render::BufferCreateDynamic, nullptr);
@@ -175,7 +176,7 @@ void GpuRenderer::DestroyResources() {
     }
     for (render::GpuBuffer& buffer : m_uiVertexBuffers) {
         released = buffer.name != 0 || released;
-        render::BufferInterface::Destroy(buffer, GL_ARRAY_BUFFER);
+        render::VertexBuffer::Destroy(buffer);
     }
     for (std::size_t side = 0; side < m_uiFramebuffers.size(); ++side) {
         released = m_uiFramebuffers[side] != 0 || released;

@@ -11,6 +11,7 @@
 #include "hal/render/GlDispatch.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/StandardStates.h"
+#include "hal/render/VertexBuffer.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 
 namespace mrth::tarnwick {
@@ -240,7 +241,7 @@ bool GpuRenderer::BuildBatches(bool rebuild) {
 void GpuRenderer::DestroySceneBuffers() {
     for (auto* list : {&m_sceneBuffers[0], &m_sceneBuffers[1], &m_freeBuffers}) {
         for (std::unique_ptr<render::GpuBuffer>& buffer : *list) {
-            render::BufferInterface::Destroy(*buffer, GL_ARRAY_BUFFER);
+            render::VertexBuffer::Destroy(*buffer);
         }
         list->clear();
     }

@@ -21,7 +21,9 @@ bool walkOnDescent(const std::vector<std::int32_t>& ids, std::int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// Components that only draw take no input unless something else says so.
+// Components that only draw take input only when the server flags say so
+// (or as the drag area); every other component is walked without asking
+// for its flags.
 bool walkDrawsOnly(const Component& c) {
     switch (c.type) {
         case Component::TypeRectangle:
@@ -30,8 +32,7 @@ bool walkDrawsOnly(const Component& c) {
         case Component::TypeModel:
         case Component::TypeLine:
         case Component::TypeCircle:
-            return c.newFormat && !c.hasListeners && c.hostedSlot < 0 &&
-                   c.contentType != InterfaceInput::MinimapContent;
+            return !c.ignoresServerFlags();
         default:
             return false;
     }
@@ -176,8 +177,7 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
         c.hostedSlot = m_host.startItemScriptTree(handle);
     }
 
-    const std::int32_t flags = m_host.componentFlags(c);
-    if (flags == 0 && m_drag.area != handle && walkDrawsOnly(c)) return;
+    if (m_drag.area != handle && walkDrawsOnly(c) && m_host.componentFlags(c) == 0) return;
 
     if (c.type == Component::TypeSpecial) {
         if (m_host.updateSpecialContent(c)) queue(handle, Listener::Listener1434, EventQueueKind::Script);
@@ -269,7 +269,7 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
         }
         if (c.contentType == WorldMapContent) m_host.worldMapDrag(pressedNow, held);
         if (m_drag.dragged && m_drag.dragged != handle && inside &&
-            (flags & Component::FlagDropTarget) != 0)
+            (m_host.componentFlags(c) & Component::FlagDropTarget) != 0)
             m_drag.dropTarget = handle;
         if (m_drag.area == handle) {
             m_drag.areaSeen = true;

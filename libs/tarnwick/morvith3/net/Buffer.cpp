@@ -154,14 +154,6 @@ int Buffer::readOpcode(IsaacRandom& cipher) {
     return (first - 128) << 8 | second;
 }
 
-void Buffer::writeOpcode(int type, IsaacRandom& cipher) {
-    if (!canWrite(1)) {
-        m_overrun = true;
-        return;
-    }
-    m_data[m_position++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(type) + cipher.Next());
-}
-
 void Buffer::patchLength(int length, std::uint64_t width) {
     const auto body = static_cast<std::uint64_t>(length);
     if (length < 0 || m_position > m_capacity || m_position < body + width) {

@@ -23,12 +23,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/IsaacRandom.h"
 #include "tarnwick/morvith3/net/BufferAllocator.h"
 #include "tarnwick/morvith3/net/Xtea.h"
-
-namespace mrth {
-class IsaacRandom;
-}
 
 namespace mrth::tarnwick {
 
@@ -194,12 +191,18 @@ public:
         const int value = take<std::uint16_t>();
         return value == 0x7FFF ? -1 : value;
     }
-    // Adds unsigned smarts while each equals 0x7FFF; wraps like the 32-bit sum.
+    // Adds unsigned smarts while each equals 0x7FFF, the last one included.
+    // A sum past 0x7FFFFFFF is an overrun (0, the flag set): a hostile run of
+    // 0x7FFF must not wrap into a small or negative value.
     std::int32_t readSummedSmart() {
-        std::uint32_t sum = 0;
+        std::int64_t sum = 0;
         int value = 0;
-        while ((value = readUnsignedSmart()) == 0x7FFF) sum += 0x7FFF;
-        return static_cast<std::int32_t>(sum + static_cast<std::uint32_t>(value));
+        while ((value = readUnsignedSmart()) == 0x7FFF) {
+            sum += 0x7FFF;
+            if (sum > 0x7FFFFFFF) return overrun();
+        }
+        sum += value;
+        return sum > 0x7FFFFFFF ? overrun() : static_cast<std::int32_t>(sum);
     }
     // -64..63 in one byte, else -16384..16383 in two.
     int readSignedSmart() {
@@ -293,7 +296,13 @@ public:
         return bytes;
     }
     // (type + next word) & 0xFF.
-    void writeOpcode(int type, IsaacRandom& cipher);
+    void writeOpcode(int type, IsaacRandom& cipher) {
+        if (!canWrite(1)) {
+            m_overrun = true;
+            return;
+        }
+        m_data[m_position++] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(type) + cipher.Next());
+    }
 
     // Length patches: store n before a body of n bytes that ends at the
     // position (in 2, 4 or 1 bytes); the position does not move.

@@ -17,25 +17,25 @@ std::uint64_t HeaderBytes(int size) {
 
 }  // namespace
 
-OutboundPacket::OutboundPacket(int type, PacketBufferPools& pools)
+// Every client packet starts here: the buffer hand-out is inlined whole.
+__attribute__((flatten)) OutboundPacket::OutboundPacket(int type, PacketBufferPools& pools)
     : m_type(type), m_size(clientPacketSize(type)), m_pools(&pools) {
-    lendStorage(m_size);
-    m_buffer.writeByte(0);  // the type byte, written when the packet is sealed
+    takeBuffer(m_size);
+    m_buffer.writeByte(0);  // the type byte, enciphered when the packet is sealed
 }
 
 OutboundPacket::~OutboundPacket() {
     m_buffer.endBitAccess();
-    m_pools->release(m_buffer);
+    releasePacketBuffer(m_buffer, *m_pools);
 }
 
 void OutboundPacket::takeBuffer(int size) {
-    m_buffer.endBitAccess();
-    m_pools->release(m_buffer);
-    m_buffer.clear();
-    lendStorage(size);
-}
-
-void OutboundPacket::lendStorage(int size) {
+    if (m_buffer.capacity() != 0) {
+        // Storage already held goes back first; a new packet has none.
+        m_buffer.endBitAccess();
+        releasePacketBuffer(m_buffer, *m_pools);
+        m_buffer.clear();
+    }
     if (size == VariableShort || size > LargestLargeBody) {
         m_buffer.resize(PacketBufferPools::OneOffCapacity, Buffer::NewBlock | Buffer::Unzeroed);
     } else {
@@ -59,15 +59,14 @@ bool OutboundPacket::seal(IsaacRandom& cipher) {
         refuse();
         return false;
     }
-    const std::uint64_t body = bodyLength();
-    std::uint8_t* bytes = m_buffer.data();
-    if (m_size == VariableByte) {
-        bytes[1] = static_cast<std::uint8_t>(body);
-    } else if (m_size == VariableShort) {
-        bytes[1] = static_cast<std::uint8_t>(body >> 8);
-        bytes[2] = static_cast<std::uint8_t>(body);
-    }
-    bytes[0] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(m_type) + cipher.Next());
+    const int body = static_cast<int>(bodyLength());
+    if (m_size == VariableByte) m_buffer.writeByteLength(body);
+    if (m_size == VariableShort) m_buffer.writeShortLength(body);
+    // Byte 0 was held for the type: write it there and come back.
+    const std::uint64_t end = m_buffer.position();
+    m_buffer.setPosition(0);
+    m_buffer.writeOpcode(m_type, cipher);
+    m_buffer.setPosition(end);
     m_sealed = true;
     return true;
 }
@@ -90,7 +89,7 @@ bool OutboundPacket::canFrame() const {
 void OutboundPacket::refuse() {
     LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "Client packet %d dropped (%d bytes)",
                                m_type, static_cast<int>(m_buffer.position()));
-    m_pools->release(m_buffer);
+    releasePacketBuffer(m_buffer, *m_pools);
     m_buffer.clear();
 }
 

@@ -42,16 +42,17 @@ public:
     PacketBufferPools& pools() const { return *m_pools; }
     bool isSealed() const { return m_sealed; }
 
-    // Replaces the buffer with storage for a body of the given table size,
-    // at position 0: a one-off 30000-byte block for VariableShort and fixed
+    // Gives the packet storage for a body of the given table size, at
+    // position 0 (storage it already held goes back first): a one-off 30000-byte block for VariableShort and fixed
     // sizes above 4998, else a buffer of the large pool (VariableByte, 99 to
     // 4998) or the small one (up to 98); a fresh block of that pool's
     // capacity when all ten are lent.
     void takeBuffer(int size);
 
     // Makes the packet ready to send with the connection's outgoing cipher:
-    // fills in a variable body's length and writes byte 0 as
-    // (type + next word) & 0xFF. Refuses, sending nothing and taking no
+    // patches a variable body's length (Buffer::writeByteLength or
+    // writeShortLength) and writes the type into byte 0 with
+    // Buffer::writeOpcode, (type + next word) & 0xFF. Refuses, sending nothing and taking no
     // word, a packet whose writes overran its buffer, a VariableByte body
     // above 255 bytes or a VariableShort body above 65535 (their lengths
     // would break the server's framing of every later packet) and a type
@@ -66,8 +67,6 @@ public:
     bool canFrame() const;
 
 private:
-    // Gives the empty buffer storage for a body of the table size.
-    void lendStorage(int size);
     void refuse();
 
     int m_type;

@@ -7,11 +7,11 @@ PacketBufferPools& PacketBufferPools::instance() {
     return *s_pools;
 }
 
-void PacketBufferPools::release(Buffer& buffer) {
-    if (buffer.capacity() == SmallCapacity) {
-        m_small.giveBack(buffer);
-    } else if (buffer.capacity() == LargeCapacity) {
-        m_large.giveBack(buffer);
+void releasePacketBuffer(Buffer& buffer, PacketBufferPools& pools) {
+    if (buffer.capacity() == PacketBufferPools::SmallCapacity) {
+        pools.small().giveBack(buffer);
+    } else if (buffer.capacity() == PacketBufferPools::LargeCapacity) {
+        pools.large().giveBack(buffer);
     }
 }
 

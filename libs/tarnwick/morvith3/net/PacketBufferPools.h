@@ -26,18 +26,14 @@ public:
     BufferPool& small() { return m_small; }
     BufferPool& large() { return m_large; }
 
-    // Gives a buffer of either pool's capacity back to that pool; any other
-    // buffer is left to its owner.
-    void release(Buffer& buffer);
-
 private:
     BufferPool m_small{SmallCapacity};
     BufferPool m_large{LargeCapacity};
 };
 
-// Returns a sent or dropped packet's buffer to the program's pools.
-inline void releasePacketBuffer(Buffer& buffer) {
-    PacketBufferPools::instance().release(buffer);
-}
+// Gives a sent or dropped packet's buffer back: one of either pool's
+// capacity goes to that pool (BufferPool::giveBack); any other buffer is
+// left to its owner.
+void releasePacketBuffer(Buffer& buffer, PacketBufferPools& pools = PacketBufferPools::instance());
 
 }  // namespace mrth::tarnwick

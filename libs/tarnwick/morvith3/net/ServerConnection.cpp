@@ -222,7 +222,7 @@ void ServerConnection::freeNode(QueueNode* node) {
     if (node == nullptr || node == &m_loginNode || node == &m_endNode) return;
     const std::unique_ptr<QueueNode> owned(node);
     if (owned->kind == QueueNode::Kind::ClientPacket && owned->pools != nullptr) {
-        owned->pools->release(owned->buffer);
+        releasePacketBuffer(owned->buffer, *owned->pools);
     }
 }
 

@@ -14,7 +14,7 @@ enum Action { Style = 0, Add = 1, Remove = 2, Test = 3, Clear = 4 };
 
 // Arguments a failed pop gave are not acted on.
 bool popped(const ScriptVM& vm) {
-    return vm.status.code == 0;
+    return vm.status.Code() == 0;
 }
 
 // Slot, colour (24-bit RGB), width, alpha and flags in push order.

@@ -37,7 +37,7 @@ namespace componentops {
 // Code 1 and Abort: the handlers' answer for a missing component or a
 // refused argument.
 inline ScriptOpResult fail(ScriptVM& vm) {
-    vm.status.set(1);
+    vm.status.Set(1);
     return ScriptOpResult::Abort;
 }
 inline ScriptComponentServices& services(ScriptVM& vm) {

@@ -25,7 +25,7 @@ ScriptOpResult createChild(ScriptVM& vm, bool secondary, bool inSlotTable) {
     const std::int32_t index = vm.popInt();
     const std::int32_t type = vm.popInt();
     const std::int32_t parentKey = vm.popInt();
-    if (vm.status.code != 0) return ScriptOpResult::Abort;
+    if (vm.status.Code() != 0) return ScriptOpResult::Abort;
     const ComponentHandle parent =
         inSlotTable ? services(vm).slotRoot(parentKey) : vm.host().getComponentChild(parentKey, -1);
     if (!parent || type == 0 || index < 0 || index > MaxChildIndex) return fail(vm);

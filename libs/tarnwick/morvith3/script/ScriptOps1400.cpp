@@ -97,7 +97,7 @@ ScriptOpResult setListener(ScriptVM& vm, ListenerList& list, TriggerList* trigge
         const std::int32_t count = vm.popInt();
         if (count > 0 && triggers != nullptr) {
             if (count > vm.intStackSize) {
-                vm.status.setFormatted(1, "Stack underflow");
+                vm.status.SetFormatted(1, "Stack underflow");
                 return ScriptOpResult::Abort;
             }
             triggers->resize(static_cast<std::size_t>(count));
@@ -108,7 +108,7 @@ ScriptOpResult setListener(ScriptVM& vm, ListenerList& list, TriggerList* trigge
         triggers->clear();
     }
     if (!stacksHold(vm, signature)) {
-        vm.status.setFormatted(1, "Stack underflow");
+        vm.status.SetFormatted(1, "Stack underflow");
         return ScriptOpResult::Abort;
     }
     list.resize(signature.size() + 1);

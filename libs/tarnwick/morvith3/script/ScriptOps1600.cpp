@@ -232,7 +232,7 @@ bool isKnownQuery(std::int32_t op) {
 ScriptOpResult fireFromScript(ScriptVM& vm, std::int32_t opcode, bool secondary) {
     if (opcode == 1927) {
         if (vm.nestingDepth >= MaxResizeNesting) {
-            vm.status.setFormatted(1, "Too many nested script calls from resize listeners");
+            vm.status.SetFormatted(1, "Too many nested script calls from resize listeners");
             return ScriptOpResult::Abort;
         }
         const ComponentHandle component = vm.popComponent(secondary);
@@ -250,7 +250,7 @@ ScriptOpResult fireFromScript(ScriptVM& vm, std::int32_t opcode, bool secondary)
     if (opcode != 1928) return ScriptOpResult::UnknownOp;
     const std::int32_t option = vm.popInt();
     if (option < 1 || option > 10) {
-        vm.status.setFormatted(1, "Component option number must be between 1 and 10");
+        vm.status.SetFormatted(1, "Component option number must be between 1 and 10");
         return ScriptOpResult::Abort;
     }
     ComponentHandle component;

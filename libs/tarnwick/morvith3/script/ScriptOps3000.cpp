@@ -23,7 +23,7 @@ constexpr std::int32_t FpsLimitId = 5;
 constexpr std::int32_t BrightnessId = 6;
 
 ScriptOpResult AbortClientOp(ScriptVM& vm) {
-    vm.status.set(1);
+    vm.status.Set(1);
     return ScriptOpResult::Abort;
 }
 

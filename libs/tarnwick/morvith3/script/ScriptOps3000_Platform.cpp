@@ -15,7 +15,7 @@ namespace mrth::tarnwick {
 namespace {
 
 ScriptOpResult AbortPlatformOp(ScriptVM& vm) {
-    vm.status.set(1);
+    vm.status.Set(1);
     return ScriptOpResult::Abort;
 }
 

@@ -79,14 +79,14 @@ ScriptOpResult ScriptOps3200::execute(ScriptVM& vm, std::int32_t opcode, bool) {
             if (PreferenceBinding* binding = EitherBinding(game, id))
                 binding->setInt(value);
             else
-                vm.status.setFormatted(1, "Unknown preference id %d", id);
+                vm.status.SetFormatted(1, "Unknown preference id %d", id);
             break;
         }
         case 3210: {
             const std::int32_t id = vm.popInt();
             PreferenceBinding* binding = EitherBinding(game, id);
             vm.pushInt(ValueOrZero(binding));
-            if (binding == nullptr) vm.status.setFormatted(1, "Unknown preference id %d", id);
+            if (binding == nullptr) vm.status.SetFormatted(1, "Unknown preference id %d", id);
             break;
         }
         case 3211:

@@ -87,7 +87,7 @@ ScriptOpResult FriendListOp(ScriptVM& vm, ScriptFriendServices& social, std::int
         case 3604: {
             const std::int32_t rank = vm.popInt();
             const std::string name = vm.popString();
-            if (vm.status.code == 0) social.sendFriendRank(name, rank);
+            if (vm.status.Code() == 0) social.sendFriendRank(name, rank);
             break;
         }
         case 3605:
@@ -95,7 +95,7 @@ ScriptOpResult FriendListOp(ScriptVM& vm, ScriptFriendServices& social, std::int
         case 3607:
         case 3608: {
             const std::string name = vm.popString();
-            if (vm.status.code != 0) break;
+            if (vm.status.Code() != 0) break;
             if (opcode == 3605) social.addFriend(name);
             if (opcode == 3606) social.removeFriend(name);
             if (opcode == 3607) social.addIgnore(name);
@@ -162,12 +162,12 @@ ScriptOpResult FriendChannelOp(ScriptVM& vm, ScriptFriendServices& social, std::
         }
         case 3617: {
             const std::string name = vm.popString();
-            if (vm.status.code == 0 && joined) social.sendChannelKick(name);
+            if (vm.status.Code() == 0 && joined) social.sendChannelKick(name);
             break;
         }
         case 3619: {
             const std::string name = vm.popString();
-            if (vm.status.code == 0 && !name.empty()) social.sendChannelJoin(name);
+            if (vm.status.Code() == 0 && !name.empty()) social.sendChannelJoin(name);
             break;
         }
         default:  // 3620
@@ -182,7 +182,7 @@ ScriptOpResult FriendSortingOp(ScriptVM& vm, ScriptFriendServices& social, std::
     Order order = Order::Name;
     if (SortingOrder(opcode, list, order)) {
         const bool ascending = vm.popInt() == 1;
-        if (vm.status.code == 0 && (list != List::Channel || social.channelJoined()))
+        if (vm.status.Code() == 0 && (list != List::Channel || social.channelJoined()))
             social.addOrder(list, order, ascending);
         return ScriptOpResult::Continue;
     }

@@ -50,7 +50,7 @@ ScriptOpResult ScriptOps3700::execute(ScriptVM& vm, std::int32_t opcode, bool) {
     const std::int32_t storeNow = vm.popInt();
     const std::int32_t value = vm.popInt();
     const std::string name = vm.popString();
-    if (vm.status.code != 0) return ScriptOpResult::Continue;
+    if (vm.status.Code() != 0) return ScriptOpResult::Continue;
     SteamBridge* const bridge = StatsBridge(vm);
     bool result = false;
     if (bridge != nullptr && bridge->isInitialised()) {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::int32_t UnrankedMember = -1;
 
 ScriptOpResult NoSelection(ScriptVM& vm, const char* message) {
-    vm.status.setFormatted(1, "%s", message);
+    vm.status.SetFormatted(1, "%s", message);
     return ScriptOpResult::Abort;
 }
 
@@ -39,7 +39,7 @@ ScriptOpResult SelectOp(ScriptVM& vm, ScriptClanServices& clans, std::int32_t op
         const std::int32_t slot = opcode == 3800 ? -1 : vm.popInt();
         std::shared_ptr<const ClanSettings> settings =
             opcode == 3800 ? clans.listenedClanSettings() : clans.clanSettings(slot);
-        const bool found = settings != nullptr && vm.status.code == 0;
+        const bool found = settings != nullptr && vm.status.Code() == 0;
         if (found) {
             vm.activeClanSettings = std::move(settings);
             vm.activeClanSettingsSlot = slot;
@@ -49,7 +49,7 @@ ScriptOpResult SelectOp(ScriptVM& vm, ScriptClanServices& clans, std::int32_t op
         const std::int32_t slot = opcode == 3850 ? -1 : vm.popInt();
         std::shared_ptr<const ClanChannel> channel =
             opcode == 3850 ? clans.listenedClanChannel() : clans.clanChannel(slot);
-        const bool found = channel != nullptr && vm.status.code == 0;
+        const bool found = channel != nullptr && vm.status.Code() == 0;
         if (found) {
             vm.activeClanChannel = std::move(channel);
             // The listened channel's slot too, so that 3859 names the
@@ -66,7 +66,7 @@ ScriptOpResult ChannelMemberPacketOp(ScriptVM& vm, ScriptClanServices& clans, st
     const std::int32_t slot = vm.popInt();
     const std::int32_t flag = opcode == 3821 ? vm.popInt() : 0;
     const std::int32_t index = vm.popInt();
-    if (vm.status.code != 0) return ScriptOpResult::Continue;
+    if (vm.status.Code() != 0) return ScriptOpResult::Continue;
     const std::shared_ptr<const ClanChannel> channel = clans.clanChannel(slot);
     const ClanChannel::Member* member = ChannelMember(channel.get(), index);
     if (member == nullptr) return ScriptOpResult::Continue;
@@ -192,7 +192,7 @@ ScriptOpResult ChannelOp(ScriptVM& vm, ScriptClanServices& clans, std::int32_t o
         }
         case 3859: {
             const std::int32_t index = vm.popInt();
-            if (vm.status.code != 0) break;
+            if (vm.status.Code() != 0) break;
             const std::int32_t slot = vm.activeClanChannelSlot;
             const std::shared_ptr<const ClanChannel> target =
                 slot < 0 ? clans.listenedClanChannel() : clans.clanChannel(slot);

@@ -66,11 +66,11 @@ ScriptOpResult SortOp(ScriptVM& vm, ScriptTradingPostServices& trading, std::int
     bool myWorldFirst = false;
     if (opcode == 3916) {
         myWorldFirst = vm.popInt() == 1;
-        if (vm.status.code == 0) trading.setMyWorldFirst(myWorldFirst);
+        if (vm.status.Code() == 0) trading.setMyWorldFirst(myWorldFirst);
     }
     const Direction direction = vm.popInt() == 1 ? Direction::Ascending : Direction::Descending;
     StockMarketOfferList* list = trading.offerList();
-    if (list == nullptr || vm.status.code != 0) return ScriptOpResult::Continue;
+    if (list == nullptr || vm.status.Code() != 0) return ScriptOpResult::Continue;
     static constexpr Column Columns[] = {Column::SellerName, Column::Price, Column::World,
                                          Column::Time, Column::Quantity};
     list->sort(Columns[opcode - 3914], direction, myWorldFirst, vm.host().gameServices().worldId());
@@ -145,7 +145,7 @@ ScriptOpResult ScriptOps3900::execute(ScriptVM& vm, std::int32_t opcode, bool) {
         case 3932: {
             const std::int32_t item = vm.popInt();
             ScriptPrice price;
-            if (vm.status.code == 0) price = trading.lookupPrice(item);
+            if (vm.status.Code() == 0) price = trading.lookupPrice(item);
             if (price.status != 2) price.price = -1;
             vm.pushInt(price.status);
             vm.pushInt(price.price);

@@ -126,9 +126,11 @@ ScriptOpResult ScriptOps5000::execute(ScriptVM& vm, std::int32_t opcode, bool) {
             vm.pushInt(chat.previousChatMessageId(vm.popInt()));
             break;
         case 5020: {
+            // Printed, never run: a script's text may come from the server,
+            // and console commands are not the server's to run.
             const std::string text = vm.popString();
             if (text == "errortest") {
-                vm.status.setFormatted(1, "%s", "errorTest");
+                vm.status.SetFormatted(1, "%s", "errorTest");
                 return ScriptOpResult::Abort;
             }
             chat.printToConsole(text);

@@ -42,8 +42,9 @@ void PushWorld(ScriptVM& vm, const WorldEntry* world) {
     vm.pushString(world->address);
 }
 
-void PushParam(ScriptVM& vm, const ParamMap& params, std::int32_t paramId) {
-    const mrth::ScriptValue value = readParam(params, paramId);
+template <typename Definition>
+void PushParam(ScriptVM& vm, const Definition& definition, std::int32_t paramId) {
+    const mrth::ScriptValue value = readParam(definition, paramId);
     if (value.GetKind() == mrth::ScriptValue::Kind::Text)
         vm.pushString(value.Text());
     else
@@ -55,16 +56,16 @@ ScriptOpResult ParamOp(ScriptVM& vm, std::int32_t opcode) {
     const std::int32_t definitionId = vm.popInt();
     switch (opcode) {
         case 6513:
-            PushParam(vm, getNpcType(definitionId)->m_params, paramId);
+            PushParam(vm, *getNpcType(definitionId), paramId);
             break;
         case 6514:
-            PushParam(vm, getLocType(definitionId)->m_params, paramId);
+            PushParam(vm, *getLocType(definitionId), paramId);
             break;
         case 6515:
-            PushParam(vm, getObjType(definitionId)->m_params, paramId);
+            PushParam(vm, *getObjType(definitionId), paramId);
             break;
         default:
-            PushParam(vm, getStructType(definitionId)->m_params, paramId);
+            PushParam(vm, *getStructType(definitionId), paramId);
             break;
     }
     return ScriptOpResult::Continue;
@@ -84,7 +85,7 @@ ScriptOpResult OpenTextInput(ScriptVM& vm, std::int32_t kind) {
         for (const char c : text) {
             if (c < '0' || c > '9') {
                 // The int stays on the stack and the input stays open.
-                vm.status.setFormatted(1, "Invalid input: %s. Only numerical input is valid",
+                vm.status.SetFormatted(1, "Invalid input: %s. Only numerical input is valid",
                                        text.c_str());
                 return ScriptOpResult::Abort;
             }

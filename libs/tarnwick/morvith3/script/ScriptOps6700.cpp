@@ -72,10 +72,10 @@ ScriptOpResult CustomEntryOp(ScriptVM& vm, std::int32_t opcode) {
         const std::string text = vm.popString();
         const std::int32_t value = vm.popInt();
         const std::int32_t key = vm.popInt();
-        if (menu != nullptr && vm.status.code == 0) menu->addCustomEntry(key, text, value, list);
+        if (menu != nullptr && vm.status.Code() == 0) menu->addCustomEntry(key, text, value, list);
     } else {
         const std::int32_t key = vm.popInt();
-        if (menu != nullptr && vm.status.code == 0) menu->removeCustomEntry(key, list);
+        if (menu != nullptr && vm.status.Code() == 0) menu->removeCustomEntry(key, list);
     }
     return ScriptOpResult::Continue;
 }
@@ -134,7 +134,7 @@ ScriptOpResult NpcTypeOption(ScriptVM& vm, std::int32_t opcode) {
     } else {
         type = getNpcType(vm.popInt());
     }
-    if (vm.status.code != 0) return ScriptOpResult::Continue;
+    if (vm.status.Code() != 0) return ScriptOpResult::Continue;
     return ScriptWorldOps::pushOption(vm, type->m_actions, n, keepMarkup);
 }
 
@@ -200,7 +200,7 @@ ScriptOpResult Execute(ScriptVM& vm, std::int32_t opcode) {
             const std::int32_t cycles = vm.popInt();
             const std::string text = vm.popString();
             const std::int32_t slot = ActiveNpcSlot(vm);
-            if (slot >= 0 && vm.status.code == 0)
+            if (slot >= 0 && vm.status.Code() == 0)
                 world.setOverheadText(ActorKind::Npc, slot, text, cycles);
             return ScriptOpResult::Continue;
         }

@@ -71,7 +71,7 @@ ScriptOpResult LocationOp(ScriptVM& vm, std::int32_t opcode) {
             const bool keepMarkup = vm.popInt() != 0;
             const std::int32_t n = vm.popInt();
             if (active == nullptr) return ScriptWorldOps::fail(vm);
-            if (vm.status.code != 0) return ScriptOpResult::Continue;
+            if (vm.status.Code() != 0) return ScriptOpResult::Continue;
             return ScriptWorldOps::pushOption(vm, active->m_actions, n, keepMarkup);
         }
         case 6806: {
@@ -83,7 +83,7 @@ ScriptOpResult LocationOp(ScriptVM& vm, std::int32_t opcode) {
             const bool keepMarkup = vm.popInt() != 0;
             const std::int32_t n = vm.popInt();
             const std::shared_ptr<const LocType> type = getLocType(vm.popInt());
-            if (vm.status.code != 0) return ScriptOpResult::Continue;
+            if (vm.status.Code() != 0) return ScriptOpResult::Continue;
             return ScriptWorldOps::pushOption(vm, type->m_actions, n, keepMarkup);
         }
         case 6808: {
@@ -172,7 +172,7 @@ ScriptOpResult GroundItemOp(ScriptVM& vm, std::int32_t opcode) {
             const bool keepMarkup = vm.popInt() != 0;
             const std::int32_t n = vm.popInt();
             if (!active) return ScriptWorldOps::fail(vm);
-            if (vm.status.code != 0) return ScriptOpResult::Continue;
+            if (vm.status.Code() != 0) return ScriptOpResult::Continue;
             return ScriptWorldOps::pushOption(vm, getObjType(item.id)->m_groundActions, n,
                                               keepMarkup);
         }
@@ -185,7 +185,7 @@ ScriptOpResult GroundItemOp(ScriptVM& vm, std::int32_t opcode) {
             const bool keepMarkup = vm.popInt() != 0;
             const std::int32_t n = vm.popInt();
             const std::shared_ptr<const ObjType> type = getObjType(vm.popInt());
-            if (vm.status.code != 0) return ScriptOpResult::Continue;
+            if (vm.status.Code() != 0) return ScriptOpResult::Continue;
             return ScriptWorldOps::pushOption(vm, type->m_groundActions, n, keepMarkup);
         }
         case 6860:

@@ -28,7 +28,7 @@ ScriptOpResult PlayerOptionText(ScriptVM& vm) {
     const std::int32_t n = vm.popInt();
     if (n < 1 || n > MiniMenu::PlayerOptionCount) {
         // Stops at the interpreter's next status check, with the trace.
-        vm.status.set(1);
+        vm.status.Set(1);
         return ScriptOpResult::Continue;
     }
     const MiniMenu* menu = ScriptWorldOps::world(vm).miniMenu();
@@ -77,7 +77,7 @@ ScriptOpResult Execute(ScriptVM& vm, std::int32_t opcode) {
             const std::int32_t cycles = vm.popInt();
             const std::string text = vm.popString();
             const std::int32_t slot = ActivePlayerSlot(vm);
-            if (slot >= 0 && vm.status.code == 0)
+            if (slot >= 0 && vm.status.Code() == 0)
                 world.setOverheadText(PlayerKind::Player, slot, text, cycles);
             return ScriptOpResult::Continue;
         }

@@ -126,7 +126,7 @@ std::int32_t PickEntryTarget(ScriptVM& vm, EntryOp op, const MiniMenuEntry& entr
 }
 
 ScriptOpResult RunEntryOp(ScriptVM& vm, EntryOp op, std::int32_t n) {
-    if (vm.status.code != 0) return ScriptOpResult::Continue;
+    if (vm.status.Code() != 0) return ScriptOpResult::Continue;
     const MiniMenu* menu = ScriptWorldOps::world(vm).miniMenu();
     if (op == EntryOp::PickComponent) vm.activeComponents[0].reset();
     if (menu == nullptr || n < 0 || n >= menu->entryCount()) {
@@ -225,7 +225,7 @@ ScriptOpResult ExecuteIndexed(ScriptVM& vm, std::int32_t opcode) {
         case 7464: {
             const std::int32_t mode = vm.popInt();
             const std::int32_t category = vm.popInt();
-            if (menu == nullptr || vm.status.code != 0) return ScriptOpResult::Continue;
+            if (menu == nullptr || vm.status.Code() != 0) return ScriptOpResult::Continue;
             if (opcode == 7461)
                 menu->setShowMode(category, mode);
             else if (opcode == 7462)
@@ -236,7 +236,7 @@ ScriptOpResult ExecuteIndexed(ScriptVM& vm, std::int32_t opcode) {
         }
         case 7463: {
             const std::int32_t value = vm.popInt();
-            if (vm.status.code == 0) world.setOpenMenuOnClick(value == 1);
+            if (vm.status.Code() == 0) world.setOpenMenuOnClick(value == 1);
             return ScriptOpResult::Continue;
         }
         default:

@@ -18,7 +18,7 @@ StringList* stringList(ScriptVM& vm, std::int32_t id) {
 
 // A stack fault while popping has already stopped the run with its own code.
 ScriptOpResult missingList(const ScriptVM& vm) {
-    return vm.status.code != 0 ? ScriptOpResult::Continue : ScriptOpResult::UnknownOp;
+    return vm.status.Code() != 0 ? ScriptOpResult::Continue : ScriptOpResult::UnknownOp;
 }
 
 // The ops whose ints are a list id and one more value, with a text.

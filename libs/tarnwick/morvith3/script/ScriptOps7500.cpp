@@ -20,7 +20,7 @@ namespace mrth::tarnwick {
 namespace {
 
 ScriptOpResult failDb(ScriptVM& vm) {
-    vm.status.set(1);
+    vm.status.Set(1);
     return ScriptOpResult::Abort;
 }
 

@@ -1,7 +1,5 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
 #include "tarnwick/morvith3/config/TypedValue.h"
@@ -12,16 +10,6 @@
 #include "tarnwick/morvith3/script/ScriptOps4000.h"
 
 namespace mrth::tarnwick {
-
-void ScriptStatus::setFormatted(std::int32_t newCode, const char* format, ...) {
-    code = newCode;
-    std::va_list args;
-    va_start(args, format);
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    message = text;
-}
 
 ScriptVM::ScriptVM(ScriptLoader& loader, ScriptHost& host) : m_loader(loader), m_host(host) {
     pendingComponentOps.reserve(PendingOpPool);
@@ -46,7 +34,7 @@ const ComponentHandle& ScriptVM::resolveComponent(std::int32_t id, bool byId, bo
 const ComponentHandle& ScriptVM::popComponent(bool secondary) {
     const std::int32_t id = m_byId ? popInt() : -1;
     const ComponentHandle& component = resolveComponent(id, m_byId, secondary);
-    if (!component) status.set(1);
+    if (!component) status.Set(1);
     return component;
 }
 
@@ -191,7 +179,7 @@ void ScriptVM::writeTrace() {
         appendArguments(m_trace, *frame.script, frame.intLocals, frame.stringLocals);
     }
     m_trace += "\n    message: ";  // "\n  %c message: " with a space
-    m_trace += status.message;
+    m_trace += status.Message();
     m_host.reportError(m_trace);
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorStatus.h"
 #include "tarnwick/morvith3/config/LocRef.h"
 #include "tarnwick/morvith3/interface/ComponentHandle.h"
 #include "tarnwick/morvith3/script/ClientScript.h"
@@ -40,21 +41,6 @@ enum class ScriptOpResult : std::int32_t { Abort = 0, Continue = 1, UnknownOp = 
 // The handler of one op group (opcode / 100): secondary is true when the
 // instruction's byte operand is 1. Reads and writes the VM's state.
 using ScriptOpGroupHandler = ScriptOpResult (*)(ScriptVM& vm, std::int32_t opcode, bool secondary);
-
-// The status of a run: code 0 while it runs; the message is formatted
-// always (no call stack is captured for script errors).
-struct ScriptStatus {
-    std::int32_t code = 0;
-    std::string message;
-
-    void clear() {
-        code = 0;
-        message.clear();
-    }
-    void set(std::int32_t newCode) { code = newCode; }
-    void setFormatted(std::int32_t newCode, const char* format, ...)
-        __attribute__((format(printf, 3, 4)));
-};
 
 // The caller's script is kept alive by the run (its entry handle, or the
 // script cache holding what it evicts until the run ends). The locals are
@@ -213,7 +199,9 @@ public:
     bool closeModalsRequested = false;
     bool closingModals = false;
     std::int32_t nestingDepth = 0;
-    ScriptStatus status;
+    // The run's status: code 0 while it runs. Messages are kept for the
+    // error trace; no call stack is taken for script errors.
+    mrth::ErrorStatus status{mrth::ErrorDetails::Message};
     // The database ops' current result: row ids, the next row handed out
     // and the table; kept across runs until the next find.
     std::vector<std::int32_t> dbResult;
@@ -229,7 +217,7 @@ private:
         std::int32_t budget;
     };
 
-    void stackFault(const char* message) { status.setFormatted(1, "%s", message); }
+    void stackFault(const char* message) { status.SetFormatted(1, "%s", message); }
     void runLoop(std::int32_t budget);
     // Core ops; false stops the loop (status set).
     bool gosub(std::int32_t id);

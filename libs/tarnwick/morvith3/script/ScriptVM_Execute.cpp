@@ -28,7 +28,7 @@ constexpr std::int32_t MaxVarbitId = 0xFFFF;
 }
 
 void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
-    status.clear();
+    status.Clear();
     m_running = true;
     bool trace = true;
     if (script) {
@@ -39,9 +39,9 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
         enterScript(m_entryScript.get());
         runLoop(budget);
         if (frameDepth > 0) showLocals();
-        trace = status.code != 0 && m_traceWanted;
+        trace = status.Code() != 0 && m_traceWanted;
     }
-    if (trace && status.code != 0) writeTrace();
+    if (trace && status.Code() != 0) writeTrace();
     m_running = false;
     m_script = nullptr;
     m_entryScript.reset();
@@ -51,19 +51,19 @@ void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
 
 bool ScriptVM::gosub(std::int32_t id) {
     if (frameDepth >= MaxFrames) [[unlikely]] {
-        status.setFormatted(1, "Gosub depth exceeded: %d", MaxFrames);
+        status.SetFormatted(1, "Gosub depth exceeded: %d", MaxFrames);
         return false;
     }
     const ClientScriptHandle callee = m_loader.getClientScript(id);
     if (!callee) [[unlikely]] {
-        status.setFormatted(1, "non-existant gosub script-num: %d", id);
+        status.SetFormatted(1, "non-existant gosub script-num: %d", id);
         return false;
     }
     const ClientScript& script = *callee;
     const std::int32_t intArgs = script.intArgCount;
     const std::int32_t stringArgs = script.stringArgCount;
     if (intArgs > intStackSize || stringArgs > stringStackSize) [[unlikely]] {
-        status.setFormatted(1, "Stack underflow");
+        status.SetFormatted(1, "Stack underflow");
         return false;
     }
     // The callee's locals are made in the arrays of its depth (the last
@@ -241,7 +241,7 @@ void ScriptVM::runLoop(std::int32_t budget) {
 #define MRTH_FAIL(...)                       \
     do {                                     \
         MRTH_SAVE_STACK();                   \
-        status.setFormatted(1, __VA_ARGS__); \
+        status.SetFormatted(1, __VA_ARGS__); \
         return;                              \
     } while (false)
 #define MRTH_POP_INT(name)            \
@@ -541,7 +541,7 @@ push_string:
 end:
     if (--remaining < 0) [[unlikely]] {
         MRTH_SAVE_STACK();
-        status.set(1);
+        status.Set(1);
         return;
     }
     MRTH_FAIL("Ran past the end of the script");
@@ -607,7 +607,7 @@ single : {
     pc = static_cast<std::int32_t>(ip - ops);
     if (--remaining < 0) [[unlikely]] {
         MRTH_SAVE_STACK();
-        status.set(1);
+        status.Set(1);
         return;
     }
     {
@@ -863,10 +863,10 @@ single : {
             return;
         }
         if (result == ScriptOpResult::UnknownOp) {
-            status.set(2);
+            status.Set(2);
             return;
         }
-        if (status.code != 0) return;
+        if (status.Code() != 0) return;
         reload();
     }
 next:

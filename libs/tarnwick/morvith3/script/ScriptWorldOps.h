@@ -55,7 +55,7 @@ public:
                              std::int32_t step);
     // Code 1 and Abort: an op that needs an active object found none.
     static ScriptOpResult fail(ScriptVM& vm) {
-        vm.status.set(1);
+        vm.status.Set(1);
         return ScriptOpResult::Abort;
     }
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/Fnv1.h"
+#include "core/TextRoutines.h"
 #include "core/WildcardMatch.h"
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
@@ -41,9 +42,7 @@ std::uint64_t HighlightGroup::hash() const {
 
 std::string HighlightGroup::filterText(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        if (c == '|' || c == '#' || c == '*' || c == '%') c = '_';
-    }
+    ReplaceReservedChars(out);
     return out;
 }
 

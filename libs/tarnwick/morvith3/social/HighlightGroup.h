@@ -34,8 +34,9 @@ public:
     // folded in, in 64 bits.
     std::uint64_t hash() const;
 
-    // Entity texts with '|', '#', '*' and '%' replaced by '_': they can
-    // neither break the file format nor act as wildcards.
+    // Entity texts through ReplaceReservedChars ('|', '#', '*' and '%'
+    // become '_'): they can neither break the file format nor act as
+    // wildcards.
     static std::string filterText(std::string_view text);
     // An NPC by its menu name without colour and its type after the
     // multi-NPC transform (null: no options).

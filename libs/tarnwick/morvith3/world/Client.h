@@ -793,6 +793,13 @@ public:
                          std::int32_t fineY);
     void queueSkeletalSound(const SeqType& sequence, std::int32_t tick, std::int32_t fineX,
                             std::int32_t fineY);
+    // A skeletal animation an actor plays that could not be made yet (its
+    // file or skeleton still downloading) joins the retry list; each
+    // logged-in cycle asks for every listed one again and drops those that
+    // now load.
+    void requestSkeletalAnimation(std::int32_t skeletalId);
+    void retrySkeletalAnimations();
+    const std::vector<std::int32_t>& skeletalRetryIds() const { return m_skeletalRetryIds; }
     // Steps of the logged-in cycle: trigger 48 when the local player's
     // tile changed; the cached channel and clan answers dropped after a
     // change; the minimap built again for a new plane; the plane change by
@@ -853,7 +860,8 @@ public:
     // The longest line client packet 41 carries, in code page 1252 bytes.
     static constexpr std::uint64_t MaxConsoleLineBytes = 254;
     enum class ConsoleSendResult { Sent, NotInGame, TooLong, NotSent };
-    // Queues a command line (UTF-8) on the console, to run in its turn.
+    // Queues a command line (UTF-8) on the console, to run in its turn. For
+    // the client's own code: no script reaches it (op 5020 only prints).
     void runConsoleCommand(const std::string& line);
     // In game state 30 sends the line (UTF-8) to the server in client
     // packet 41; in any other state drops it.
@@ -1535,12 +1543,14 @@ public:
     void markClanUpdated();
     void clearPlayerFriendChannelFlags();
     void clearPlayerClanFlags();
-    std::int32_t friendListStamp() const { return m_friendListStamp; }
-    std::int32_t friendChannelStamp() const { return m_friendChannelStamp; }
-    std::int32_t clanStamp() const { return m_clanStamp; }
+    // The stamps and flags live with the server values, where the social
+    // packets set them through these marks.
+    std::int32_t friendListStamp() const;
+    std::int32_t friendChannelStamp() const;
+    std::int32_t clanStamp() const;
     // Raised by the marks; the logged-in cycle lowers them.
-    bool friendChannelChanged() const { return m_friendChannelChanged; }
-    bool clanChanged() const { return m_clanChanged; }
+    bool friendChannelChanged() const;
+    bool clanChanged() const;
     void setInterfaceCycle(std::int32_t cycle) {
         m_interfaceCycle = cycle;
         m_transmitCycle = cycle;
@@ -2205,12 +2215,8 @@ private:
     std::vector<ItemNameEntry> m_itemNameIndex;
     std::uint64_t m_itemNameIndexGeneration = 0;
     std::int32_t m_itemNameIndexCount = -1;
-    std::int32_t m_friendListStamp = NoChangeStamp;
-    std::int32_t m_friendChannelStamp = NoChangeStamp;
-    std::int32_t m_clanStamp = NoChangeStamp;
-    bool m_friendChannelChanged = false;
-    bool m_clanChanged = false;
     std::vector<std::int32_t> m_pendingFrameSets;
+    std::vector<std::int32_t> m_skeletalRetryIds;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_fontCache;
     std::unordered_map<std::int32_t, std::shared_ptr<const Font>> m_standardFonts;
     Archive* m_fontArchive = nullptr;

@@ -149,38 +149,37 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
         // Social lists.
         case 90:
             social.readFriendListUpdate(body, static_cast<std::int32_t>(body.capacity()));
-            values.friendListStamp = cycle;
+            markSocialListUpdated();
             return true;
         case 49:
             social.setFriendListLoading();
-            values.friendListStamp = cycle;
+            markSocialListUpdated();
             return true;
         case 23:
             social.readIgnoreListUpdate(body, static_cast<std::int32_t>(body.capacity()));
-            values.friendListStamp = cycle;
+            markSocialListUpdated();
             return true;
         case 15:
         case 103:
             (void)social.updateFriendChannel(body, type == 15 ? 2 : 1, body.capacity() == 0);
-            values.friendChannelStamp = cycle;
-            values.friendChannelChanged = true;
+            markFriendChannelUpdated();
             return true;
         case 89:
             social.processFriendChannelUpdate(body);
-            values.friendChannelStamp = cycle;
-            values.friendChannelChanged = true;
+            markFriendChannelUpdated();
             return true;
         case 62:
         case 44: {
             const std::int32_t slotByte = body.readUnsignedByte();
             if (body.hasOverrun()) return true;
-            if (type == 62)
+            if (type == 62) {
                 values.clanChannelStamp = cycle;
-            else
-                values.clanStamp = cycle;
-            // Both change who counts as a clan mate: a new channel too, or
-            // the players' cached answers would outlive it.
-            values.clanChanged = true;
+                // A new channel changes who counts as a clan mate too, or
+                // the players' cached answers would outlive it.
+                values.clanChanged = true;
+            } else {
+                markClanUpdated();
+            }
             Buffer* rest = body.capacity() == 1 ? nullptr : &body;
             if (type == 62)
                 social.setClanChannel(clanSlot(slotByte), rest);
@@ -192,11 +191,12 @@ bool Client::handleChatPacket(std::int32_t type, Buffer& body, bool& more) {
         case 63: {
             const std::int32_t slotByte = body.readUnsignedByte();
             if (body.hasOverrun()) return true;
-            values.clanStamp = cycle;
             if (type == 3) {
-                values.clanChanged = true;
+                markClanUpdated();
                 social.applyClanChannelDelta(clanSlot(slotByte), body);
             } else {
+                // A settings delta moves the stamp alone.
+                values.clanStamp = cycle;
                 social.applyClanSettingsDelta(clanSlot(slotByte), body);
             }
             return true;

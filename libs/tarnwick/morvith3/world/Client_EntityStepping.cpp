@@ -1,6 +1,9 @@
 // One tick of every actor in view: forced movement, path walking, facing,
 // poses, spot animations and sequences with their frame sounds.
+#include <algorithm>
+
 #include "core/ProfileScope.h"
+#include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/config/SpotAnimType.h"
@@ -310,6 +313,20 @@ void Client::updateFacing(Actor& actor) {
     actor.m_orientation &= 2047;
 }
 
+void Client::requestSkeletalAnimation(std::int32_t skeletalId) {
+    if (std::find(m_skeletalRetryIds.begin(), m_skeletalRetryIds.end(), skeletalId) !=
+        m_skeletalRetryIds.end())
+        return;
+    if (getSkeletalAnimationStatus(skeletalId) == CacheResult::NotFound)
+        m_skeletalRetryIds.push_back(skeletalId);
+}
+
+void Client::retrySkeletalAnimations() {
+    std::erase_if(m_skeletalRetryIds, [](std::int32_t id) {
+        return getSkeletalAnimationStatus(id) != CacheResult::NotFound;
+    });
+}
+
 void Client::updateAnimations(Actor& actor) {
     const std::int32_t cycle = m_cycleCount;
     actor.m_sequenceStretches = false;
@@ -329,6 +346,7 @@ void Client::updateAnimations(Actor& actor) {
             const std::int32_t count =
                 skeletal ? sequence->getSkeletalFrameCount() : frameCount(*sequence);
             if (skeletal) {
+                requestSkeletalAnimation(sequence->m_skeletalId);
                 ++actor.m_movementFrame;
             } else {
                 ++actor.m_movementFrameCycle;
@@ -369,6 +387,7 @@ void Client::updateAnimations(Actor& actor) {
         if (!sequence || !hasFramesOrSkeleton(*sequence)) {
             actor.m_spotAnim = -1;
         } else if (sequence->isSkeletal()) {
+            requestSkeletalAnimation(sequence->m_skeletalId);
             ++actor.m_spotAnimFrame;
             if (actor.m_spotAnimFrame < sequence->getSkeletalFrameCount()) {
                 sound(*sequence, actor.m_spotAnimFrame);
@@ -402,6 +421,7 @@ void Client::updateAnimations(Actor& actor) {
         if (!sequence || !hasFramesOrSkeleton(*sequence)) {
             actor.m_sequence = -1;
         } else if (sequence->isSkeletal()) {
+            requestSkeletalAnimation(sequence->m_skeletalId);
             ++actor.m_sequenceFrame;
             const std::int32_t count = sequence->getSkeletalFrameCount();
             if (actor.m_sequenceFrame >= count) {

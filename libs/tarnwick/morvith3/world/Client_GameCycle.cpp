@@ -116,6 +116,7 @@ void Client::runGameCycle() {
     if (m_highlightStore->hasDeferredRefresh()) m_highlightStore->flushDeferredRefresh();
     m_hiscoreLookup.handleResponse();
     dropReadyFrameSets();
+    retrySkeletalAnimations();
     m_view.npcHeadIcons.expire();
 }
 
@@ -133,22 +134,20 @@ void Client::updateLocalPlayerTile() {
     m_localTileY = y;
 }
 
-// The marks come from the social packets (the server values) and from the
-// client's own list changes; either asks for fresh answers.
+// The flags that markFriendChannelUpdated and markClanUpdated raise ask for
+// fresh answers.
 void Client::refreshFriendChannelFlags() {
     ServerValueState& values = serverValues();
-    if (!m_friendChannelChanged && !values.friendChannelChanged) return;
+    if (!values.friendChannelChanged) return;
     m_socialServices->sortFriendChannelUsers();
     clearPlayerFriendChannelFlags();
-    m_friendChannelChanged = false;
     values.friendChannelChanged = false;
 }
 
 void Client::refreshClanFlags() {
     ServerValueState& values = serverValues();
-    if (!m_clanChanged && !values.clanChanged) return;
+    if (!values.clanChanged) return;
     clearPlayerClanFlags();
-    m_clanChanged = false;
     values.clanChanged = false;
 }
 

@@ -32,13 +32,15 @@ void Client::updateGroundItemPile(std::int32_t x, std::int32_t y) {
         hooks.runTriggerScript(WorldChangeServices::TriggerGroundItemPile, -1, -1);
         return;
     }
-    // Values once per item, then a stable sort: equal values keep their order.
-    std::vector<std::pair<std::int64_t, std::shared_ptr<GroundItem>>> valued;
+    // Ascending value; equal values keep their order.
+    std::vector<GroundItem::Valued> valued;
     valued.reserve(items.size());
-    for (auto& item : items) valued.emplace_back(GroundItem::value(*item), std::move(item));
+    for (auto& item : items) valued.push_back({GroundItem::value(*item), std::move(item)});
     std::stable_sort(valued.begin(), valued.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < valued.size(); ++i) items[i] = std::move(valued[i].second);
+                     [](const GroundItem::Valued& a, const GroundItem::Valued& b) {
+                         return GroundItem::compareValue(a, b);
+                     });
+    for (std::size_t i = 0; i < valued.size(); ++i) items[i] = std::move(valued[i].item);
 
     GroundItemPile pile;
     pile.plane = plane;

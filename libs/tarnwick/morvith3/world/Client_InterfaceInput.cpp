@@ -187,11 +187,11 @@ public:
             case 0:
                 return m_client.m_chatStamp;
             case 1:
-                return std::max(values.friendListStamp, m_client.m_friendListStamp);
+                return values.friendListStamp;
             case 2:
-                return std::max(values.friendChannelStamp, m_client.m_friendChannelStamp);
+                return values.friendChannelStamp;
             case 3:
-                return std::max(values.clanStamp, m_client.m_clanStamp);
+                return values.clanStamp;
             case 4:
                 return values.clanChannelStamp;
             case 5:

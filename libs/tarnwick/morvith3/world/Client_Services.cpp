@@ -23,6 +23,7 @@
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientServices.h"
 #include "tarnwick/morvith3/world/Player.h"
+#include "tarnwick/morvith3/world/ServerValueState.h"
 #include "tarnwick/morvith3/world/camera/ViewCamera.h"
 #include "web/GamePreferences.h"
 
@@ -254,18 +255,24 @@ void Client::onIgnoreListChanged() {
 }
 
 void Client::markSocialListUpdated() {
-    m_friendListStamp = m_interfaceCycle;
+    m_serverValueState->friendListStamp = m_interfaceCycle;
 }
 
 void Client::markFriendChannelUpdated() {
-    m_friendChannelStamp = m_interfaceCycle;
-    m_friendChannelChanged = true;
+    m_serverValueState->friendChannelStamp = m_interfaceCycle;
+    m_serverValueState->friendChannelChanged = true;
 }
 
 void Client::markClanUpdated() {
-    m_clanStamp = m_interfaceCycle;
-    m_clanChanged = true;
+    m_serverValueState->clanStamp = m_interfaceCycle;
+    m_serverValueState->clanChanged = true;
 }
+
+std::int32_t Client::friendListStamp() const { return m_serverValueState->friendListStamp; }
+std::int32_t Client::friendChannelStamp() const { return m_serverValueState->friendChannelStamp; }
+std::int32_t Client::clanStamp() const { return m_serverValueState->clanStamp; }
+bool Client::friendChannelChanged() const { return m_serverValueState->friendChannelChanged; }
+bool Client::clanChanged() const { return m_serverValueState->clanChanged; }
 
 void Client::clearPlayerFriendChannelFlags() {
     forEachActivePlayer([](Player& player) { player.clearFriendChannelCache(); });

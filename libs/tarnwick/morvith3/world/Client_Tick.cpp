@@ -116,6 +116,10 @@ void Client::tick() {
                 m_console->tick();
             } else {
                 dispatchInput();
+                // Only the logged-in cycle reports the pointer's trail and
+                // click: the title screen's would reach the server with the
+                // first cycle in game.
+                m_gestureHandler.clearTrail();
                 if (!m_renderSuspended) m_console->tick();
             }
         }

@@ -252,21 +252,27 @@ void Client::storeTypedValue(std::int32_t id, const TypedValue& value) {
 }
 
 void Client::readTypedValue(Buffer& body) {
-    const std::int32_t id = body.readUnsignedShort();
-    if (body.hasOverrun()) return;
+    if (!m_typedVarDefinitions) {
+        // Nothing to read the value by: the packet names an id all the same.
+        (void)body.readUnsignedShort();
+        if (!body.hasOverrun()) storeTypedValue(-1, TypedValue());
+        return;
+    }
+    const std::uint64_t start = body.position();
+    const TypedVarDefinitions::Result result = m_typedVarDefinitions->readValue(body);
+    if (result.requestedId < 0) return;  // the id itself was cut short
     auto& pending = m_serverValueState->pendingTypedValues;
-    const bool queuedBefore = std::any_of(pending.begin(), pending.end(),
-                                          [id](const PendingTypedValue& p) { return p.id == id; });
-    TypedVarDefinitions::Result result;
-    if (!queuedBefore && m_typedVarDefinitions)
-        result = m_typedVarDefinitions->readValueOf(id, body);
+    const bool queuedBefore =
+        std::any_of(pending.begin(), pending.end(),
+                    [&result](const PendingTypedValue& p) { return p.id == result.requestedId; });
     if (queuedBefore || result.pending) {
-        // Kept with its id until the definition arrives; a later value for
-        // the same id waits behind it.
+        // The whole packet is kept until the definition arrives; a later
+        // value for the same id waits behind it (what was read of it now is
+        // read again then).
         PendingTypedValue kept;
-        kept.id = id;
-        const std::uint64_t at = body.position();
-        kept.bytes.assign(body.data() + at, body.data() + body.capacity());
+        kept.id = result.requestedId;
+        kept.bytes.assign(body.data() + start, body.data() + body.capacity());
+        body.clearOverrun();
         body.setPosition(body.capacity());
         pending.push_back(std::move(kept));
         return;
@@ -289,7 +295,7 @@ void Client::beginLoggedInCycle() {
         Buffer bytes(it->bytes.size());
         if (!it->bytes.empty()) bytes.appendBytes(it->bytes.data(), it->bytes.size());
         bytes.setPosition(0);
-        TypedVarDefinitions::Result result = m_typedVarDefinitions->readValueOf(it->id, bytes);
+        const TypedVarDefinitions::Result result = m_typedVarDefinitions->readValue(bytes);
         if (result.pending) {
             waiting.push_back(it->id);
             ++it;

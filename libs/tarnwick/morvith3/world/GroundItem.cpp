@@ -13,8 +13,4 @@ std::int64_t GroundItem::value(const GroundItem& item) {
     return static_cast<std::int64_t>(getObjType(item.id)->m_cost) * item.quantity;
 }
 
-bool GroundItem::compareValue(const GroundItem& a, const GroundItem& b) {
-    return value(a) < value(b);
-}
-
 }  // namespace mrth::tarnwick

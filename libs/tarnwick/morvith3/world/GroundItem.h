@@ -31,9 +31,16 @@ struct GroundItem {
     std::shared_ptr<const GroundItemHighlight> highlight;
     std::uint8_t optionMask = 0;
 
-    // Cost times quantity of a below b, in 64 bits.
-    static bool compareValue(const GroundItem& a, const GroundItem& b);
+    // Cost times quantity, in 64 bits.
     static std::int64_t value(const GroundItem& item);
+    // An item of a pile with its value taken once, so that a sort asks for
+    // each item's definition once and not at every comparison.
+    struct Valued {
+        std::int64_t value = 0;
+        std::shared_ptr<GroundItem> item;
+    };
+    // a's value below b's.
+    static bool compareValue(const Valued& a, const Valued& b) { return a.value < b.value; }
 };
 
 }  // namespace mrth::tarnwick

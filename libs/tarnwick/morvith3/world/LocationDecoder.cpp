@@ -5,6 +5,7 @@
 
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/model/Model.h"
+#include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/scene/SceneLocationTarget.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/world/AnimatedLocation.h"
@@ -38,66 +39,28 @@ constexpr std::int32_t StraightOffsetY[4] = {0, -1, 0, 1};
 constexpr std::int32_t DiagonalOffsetX[4] = {1, -1, -1, 1};
 constexpr std::int32_t DiagonalOffsetY[4] = {-1, -1, 1, 1};
 
-// A bounded reader over a location file.
-class LocationReader {
-public:
-    explicit LocationReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-
-    bool ok() const { return m_ok; }
-    std::int32_t byte() {
-        if (m_position >= m_bytes.size()) return fail();
-        return m_bytes[m_position++];
-    }
-    std::int32_t unsignedSmart() {
-        if (m_position >= m_bytes.size()) return fail();
-        if (m_bytes[m_position] < 128) return m_bytes[m_position++];
-        if (m_bytes.size() - m_position < 2) return fail();
-        const std::int32_t value = (m_bytes[m_position] << 8 | m_bytes[m_position + 1]) - 0x8000;
-        m_position += 2;
-        return value;
-    }
-    std::int64_t summedSmart() {
-        std::int64_t sum = 0;
-        std::int32_t value = 0;
-        while ((value = unsignedSmart()) == 0x7FFF) {
-            sum += 0x7FFF;
-            if (sum > std::numeric_limits<std::int32_t>::max()) return fail();
-        }
-        return sum + value;
-    }
-
-private:
-    std::int32_t fail() {
-        m_ok = false;
-        m_position = m_bytes.size();
-        return 0;
-    }
-
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_position = 0;
-    bool m_ok = true;
-};
-
 // Calls visit(entry) for each entry; false when the file is cut or its id
 // or position runs past 32 bits (entries already visited stay visited).
 template <typename Visit>
 bool walkLocationFile(std::span<const std::uint8_t> file, Visit&& visit) {
-    LocationReader reader(file);
+    // A view: the walk only reads.
+    Buffer reader(const_cast<std::uint8_t*>(file.data()), file.size(), Buffer::BorrowedBytes{});
     std::int64_t id = -1;
     for (;;) {
-        const std::int64_t idDelta = reader.summedSmart();
-        if (!reader.ok()) return false;
+        const std::int64_t idDelta = reader.readSummedSmart();
+        if (reader.hasOverrun()) return false;
         if (idDelta == 0) return true;
         id += idDelta;
         if (id > std::numeric_limits<std::int32_t>::max()) return false;
         std::int64_t position = 0;
         for (;;) {
-            const std::int32_t positionDelta = reader.unsignedSmart();
-            if (!reader.ok()) return false;
+            const std::int32_t positionDelta = reader.readUnsignedSmart();
+            if (reader.hasOverrun()) return false;
             if (positionDelta == 0) break;
             position += positionDelta - 1;
-            const std::int32_t attributes = reader.byte();
-            if (!reader.ok() || position > std::numeric_limits<std::int32_t>::max()) return false;
+            const std::int32_t attributes = reader.readUnsignedByte();
+            if (reader.hasOverrun() || position > std::numeric_limits<std::int32_t>::max())
+                return false;
             visit(LocationEntry{static_cast<std::int32_t>(id), static_cast<std::int32_t>(position),
                                 attributes >> 2, attributes & 3});
         }

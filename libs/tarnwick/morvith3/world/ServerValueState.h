@@ -54,7 +54,8 @@ private:
     std::size_t m_next = 0;
 };
 
-// A typed value whose definition was still arriving: the bytes after the id.
+// A typed value whose definition was still arriving: its packet, the id
+// included, read again once the definition is there.
 struct PendingTypedValue {
     std::int32_t id = 0;
     std::vector<std::uint8_t> bytes;

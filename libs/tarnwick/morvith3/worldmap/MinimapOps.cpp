@@ -8,7 +8,7 @@ namespace {
 
 // Arguments a failed pop gave are not acted on.
 bool Popped(const ScriptVM& vm) {
-    return vm.status.code == 0;
+    return vm.status.Code() == 0;
 }
 
 }  // namespace

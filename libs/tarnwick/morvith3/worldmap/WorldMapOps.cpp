@@ -16,7 +16,7 @@ constexpr std::uint32_t OpSquareTiles = WorldmapAreaMetadata::SquareTiles;
 
 // Arguments a failed pop gave are not acted on.
 bool WorldMapArgumentsPopped(const ScriptVM& vm) {
-    return vm.status.code == 0;
+    return vm.status.Code() == 0;
 }
 
 Coord PopCoord(ScriptVM& vm) {

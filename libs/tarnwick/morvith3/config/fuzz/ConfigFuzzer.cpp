@@ -370,7 +370,14 @@ void ReadTypedVar(Buffer& record) {
                                         ArchiveOptions{});
     (void)archive.archive().requestAll();
     TypedVarDefinitions definitions(&archive.archive(), ConfigGroups::TypedVariable);
-    const TypedVarDefinitions::Result value = definitions.readValueOf(0, record);
+    // The packet: id 0, then the rest of the record as its value.
+    Buffer packet(record.remaining() + 2);
+    packet.writeShort(0);
+    if (record.remaining() > 0)
+        packet.appendBytes(record.data() + record.position(), record.remaining());
+    packet.setDataLength(packet.position());
+    packet.setPosition(0);
+    const TypedVarDefinitions::Result value = definitions.readValue(packet);
     if (value.id != -1 && value.id != 0) __builtin_trap();
     (void)definitions.load(1);
 }

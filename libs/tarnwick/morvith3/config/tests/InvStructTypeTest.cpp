@@ -53,9 +53,9 @@ TEST(StructType, MissingFilesGiveTheParameterDefaults) {
     configtest::ScopedConfigArchive scope(config.archive());
     setStructTypeArchive(&config.archive());
     setInvTypeArchive(&config.archive());
-    EXPECT_EQ(readParam(getStructType(0)->m_params, 0).Integer(), 5);
-    EXPECT_EQ(readParam(getStructType(0)->m_params, 1).Text(), "nothing");
-    EXPECT_EQ(readParam(getStructType(9)->m_params, 0).Integer(), 77);
+    EXPECT_EQ(readParam(*getStructType(0), 0).Integer(), 5);
+    EXPECT_EQ(readParam(*getStructType(0), 1).Text(), "nothing");
+    EXPECT_EQ(readParam(*getStructType(9), 0).Integer(), 77);
     EXPECT_TRUE(getStructType(9)->m_params.empty());
     EXPECT_EQ(getInvType(0)->m_size, 28u);
     EXPECT_EQ(getInvType(9)->m_size, 0u);

@@ -8,8 +8,12 @@
 #include "cachebuilder/ConfigRecordWriter.h"
 #include "cachebuilder/ConfigRecords.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
+#include "tarnwick/morvith3/config/LocType.h"
+#include "tarnwick/morvith3/config/NpcType.h"
+#include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/config/ParamMap.h"
 #include "tarnwick/morvith3/config/ParamType.h"
+#include "tarnwick/morvith3/config/StructType.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -160,13 +164,28 @@ TEST(ParamType, ADefinitionsMissingParameterReadsTheParameterDefault) {
         {4, ScriptValue::Kind::Integer, "", 44},   // no file: an integer parameter
         {5, ScriptValue::Kind::Integer, "", 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.id);
-        const ScriptValue value = readParam(params, c.id);
-        EXPECT_EQ(value.GetKind(), c.kind);
-        EXPECT_EQ(value.Text(), c.text);
-        EXPECT_EQ(value.Integer(), c.number);
-    }
+    // The same answers through each definition type's accessors.
+    LocType loc;
+    NpcType npc;
+    ObjType obj;
+    StructType bundle;
+    loc.m_params = params;
+    npc.m_params = params;
+    obj.m_params = params;
+    bundle.m_params = params;
+    const auto check = [&cases](const auto& definition, const char* name) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(c.id));
+            const ScriptValue value = readParam(definition, c.id);
+            EXPECT_EQ(value.GetKind(), c.kind);
+            EXPECT_EQ(value.Text(), c.text);
+            EXPECT_EQ(value.Integer(), c.number);
+        }
+    };
+    check(loc, "loc");
+    check(npc, "npc");
+    check(obj, "obj");
+    check(bundle, "struct");
 }
 
 }  // namespace

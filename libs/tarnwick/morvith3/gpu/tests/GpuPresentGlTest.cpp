@@ -13,6 +13,7 @@
 #include "hal/render/GlDispatch.h"
 #include "hal/render/RenderDevice.h"
 #include "hal/render/Texture.h"
+#include "hal/render/VertexArrayCache.h"
 #include "hal/render/tests/GlDrawFixture.h"
 #include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
@@ -295,6 +296,19 @@ TEST_F(GpuPresentGlTest, ResourcesAndRecordsStartAsTheRendererNeedsThem) {
     EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
     m_renderer->DestroyResources();
     EXPECT_EQ(m_renderer->ResourceReleaseCount(), 1u);
+}
+
+// The UI vertex buffers go through VertexBuffer::Destroy: the vertex-array
+// cache hears of both, so no vertex array made for them outlives them.
+TEST_F(GpuPresentGlTest, DestroyedVertexBuffersAreToldToTheVertexArrayCache) {
+    render::RenderDevice* const device = render::GetRenderDevice();
+    ASSERT_NE(device, nullptr);
+    if (device->VertexArrays() == nullptr) device->InitGlobalCaches(render::GlobalCacheCounts{});
+    const render::VertexArrayCache* const vertexArrays = device->VertexArrays();
+    ASSERT_NE(vertexArrays, nullptr);
+    const std::size_t before = vertexArrays->DestroyedVertexBufferCount();
+    m_renderer->DestroyResources();
+    EXPECT_EQ(vertexArrays->DestroyedVertexBufferCount(), before + 2);
 }
 
 DrawCommand ViewportCommand(std::int32_t clipWidth) {

@@ -74,6 +74,26 @@ TEST(InterfaceInput, PointerTimelineQueuesPressHoldReleaseAndHover) {
     EXPECT_EQ(host.drags[0].y, 10);
 }
 
+// Only components that merely draw need server flags to take input: one
+// with listeners is walked with no flags entry and without asking for one;
+// a plain rectangle is asked for and, with none, skipped.
+TEST(InterfaceInput, ComponentsThatIgnoreServerFlagsNeedNoEntry) {
+    FakeInputHost host;
+    const ComponentHandle listening =
+        NewComponent(0, Component::TypeText, 0, 0, 50, 50, {Listener::OnMouseOver});
+    const ComponentHandle plain = NewComponent(1, Component::TypeRectangle, 0, 0, 50, 50);
+    ASSERT_TRUE(listening->ignoresServerFlags());
+    ASSERT_FALSE(plain->ignoresServerFlags());
+    host.interfaces[1] = {listening, plain};
+    InputTimeline timeline(host);
+    timeline.beginCycle();
+    timeline.move(10, 10);
+    timeline.walk();
+    EXPECT_EQ(host.names(EventQueueKind::Script),
+              (Names{"over " + std::to_string(listening->id) + " 10,10"}));
+    EXPECT_EQ(host.flagLookups, (std::vector<std::int32_t>{plain->id}));
+}
+
 // The entity-overlay trees under the game view: one drawn on two anchors
 // and live too takes its input once; one whose root carries this cycle
 // already, and a slot that is not live, are not walked.

@@ -97,6 +97,10 @@ public:
     std::int32_t changeStamp(std::int32_t kind) const override {
         return stamps[static_cast<std::size_t>(kind)];
     }
+    std::int32_t componentFlags(const Component& c) const override {
+        flagLookups.push_back(c.id);
+        return c.flags;
+    }
     std::vector<std::int32_t> drawnOverlaySlots() const override { return drawnSlots; }
     std::vector<std::int32_t> liveOverlaySlots() const override { return liveSlots; }
 
@@ -138,6 +142,8 @@ public:
     std::vector<Record> drags;
     std::vector<Record> ops;  // id, option (11 target), cycle
     std::vector<std::int32_t> itemTrees;
+    // The components whose server flags the walk asked for, in order.
+    mutable std::vector<std::int32_t> flagLookups;
     std::int32_t itemTreeSlot = -2;
     Ring rings[3];
     // Nothing changed yet.

@@ -88,6 +88,32 @@ TEST(BufferOverrun, SmartsWhoseFirstByteAsksForMore) {
     EXPECT_EQ(summed.position(), 2u);
 }
 
+TEST(BufferOverrun, ASummedSmartPastThirtyOneBitsIsRefused) {
+    // 65538 runs of 0x7FFF sum to 0x7FFFFFFE: one more reaches the top
+    // exactly, two more would pass it.
+    struct Case {
+        const char* name;
+        int runs;
+        int last;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the largest sum", 65538, 1, false},
+        {"one past it in the last value", 65538, 2, true},
+        {"one run too many", 65539, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes;
+        for (int i = 0; i < c.runs; ++i) bytes.insert(bytes.end(), {0xFF, 0xFF});
+        bytes.push_back(static_cast<std::uint8_t>(c.last));
+        Buffer buffer = BufferOf(bytes);
+        const std::int32_t sum = buffer.readSummedSmart();
+        EXPECT_EQ(buffer.hasOverrun(), c.refused);
+        EXPECT_EQ(sum, c.refused ? 0 : 0x7FFFFFFF);
+    }
+}
+
 TEST(BufferOverrun, OverrunPastAPositionBeyondTheEnd) {
     Buffer buffer = BufferOf(Bytes(8, 1));
     buffer.setPosition(~std::uint64_t{0} - 1);

@@ -95,7 +95,7 @@ TEST_F(PacketPoolTest, ABufferGivenBackWhileNoneIsLentStaysItsOwners) {
     Buffer buffer(PacketBufferPools::SmallCapacity);
     buffer.writeInt(0x01020304);
     const std::uint8_t* block = buffer.data();
-    m_pools.release(buffer);
+    releasePacketBuffer(buffer, m_pools);
     EXPECT_EQ(buffer.data(), block);
     EXPECT_EQ(buffer.capacity(), PacketBufferPools::SmallCapacity);
     EXPECT_EQ(buffer.position(), 4u);
@@ -106,7 +106,7 @@ TEST_F(PacketPoolTest, ABufferGivenBackWhileNoneIsLentStaysItsOwners) {
     {
         OutboundPacket packet(SmallType, m_pools);
         Buffer other(64);
-        m_pools.release(other);
+        releasePacketBuffer(other, m_pools);
         EXPECT_EQ(other.capacity(), 64u);
         EXPECT_EQ(m_pools.small().lentCount(), 1);
     }
@@ -130,7 +130,7 @@ TEST_F(PacketPoolTest, SteadyTrafficAllocatesNothing) {
         }
         ASSERT_TRUE(packet.seal(*cipher));
         Buffer sent(std::move(buffer));
-        m_pools.release(sent);
+        releasePacketBuffer(sent, m_pools);
         ASSERT_EQ(sent.capacity(), 0u);
     }
     EXPECT_EQ(m_counting.Allocations(), 0u);
@@ -149,7 +149,7 @@ TEST_F(PacketPoolTest, AOneOffBlockIsFreedAfterSending) {
         sent = std::move(packet.buffer());
     }
     EXPECT_EQ(m_counting.Allocations(), 1u);
-    m_pools.release(sent);
+    releasePacketBuffer(sent, m_pools);
     EXPECT_EQ(sent.capacity(), PacketBufferPools::OneOffCapacity);
     sent.clear();
     EXPECT_EQ(m_counting.Frees(), 1u);

@@ -38,7 +38,7 @@ load_int 0
 load_string 0
 return)");
     rig.run(1);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{100, 20, 10, 0, 9}));
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"arg", "mine"}));
     EXPECT_EQ(rig.vm.frameDepth, 0);
@@ -47,8 +47,8 @@ return)");
 TEST(ScriptCalls, AMissingCalleeStopsTheRun) {
     ScriptRig rig;
     rig.runText("push_int 1\ngosub 77\npush_int 2\nreturn");
-    EXPECT_EQ(rig.vm.status.code, 1);
-    EXPECT_EQ(rig.vm.status.message, "non-existant gosub script-num: 77");
+    EXPECT_EQ(rig.vm.status.Code(), 1);
+    EXPECT_EQ(rig.vm.status.Message(), "non-existant gosub script-num: 77");
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{1});
     ASSERT_EQ(rig.host.reports.size(), 1u);
     EXPECT_EQ(rig.host.reports[0],
@@ -72,7 +72,7 @@ TEST(ScriptCalls, ScriptsEvictedWhileTheyRunRunOn) {
     ScriptRig rig;
     rig.loader.setArchive(&archive.archive());
     rig.run(1);
-    EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{7});
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"on", "and on"}));
     EXPECT_FALSE(rig.loader.cache().contains(1));
@@ -83,11 +83,11 @@ TEST(ScriptCalls, TheFiftyFirstNestedCallStopsAndTheNextRunStartsAtDepthZero) {
     ScriptRig rig;
     rig.add(500, "gosub 500\nreturn");
     rig.run(500);
-    EXPECT_EQ(rig.vm.status.code, 1);
-    EXPECT_EQ(rig.vm.status.message, "Gosub depth exceeded: 50");
+    EXPECT_EQ(rig.vm.status.Code(), 1);
+    EXPECT_EQ(rig.vm.status.Message(), "Gosub depth exceeded: 50");
     EXPECT_EQ(rig.vm.frameDepth, ScriptVM::MaxFrames);
     rig.runText("push_int 3\nreturn");
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.vm.frameDepth, 0);
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{3});
 }
@@ -98,14 +98,14 @@ TEST(ScriptCalls, ABudgetOfNRunsExactlyNInstructions) {
     text += "return";
     ScriptRig rig;
     rig.runText(text, 10);
-    EXPECT_EQ(rig.vm.status.code, 1);
-    EXPECT_EQ(rig.vm.status.message, "");
+    EXPECT_EQ(rig.vm.status.Code(), 1);
+    EXPECT_EQ(rig.vm.status.Message(), "");
     EXPECT_EQ(rig.vm.intStackSize, 10);
     rig.runText(text, 13);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.vm.intStackSize, 12);
     rig.runText(text, 12);  // the return is the 13th
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
 }
 
 TEST(ScriptCalls, TheTraceNamesEachFrameWithItsArguments) {
@@ -134,7 +134,7 @@ return)");
              "return");
     deep.add(1, ".ints 1 0\npush_int 4\nstore_int 0\npush_int 6\ngosub 2\nreturn");
     deep.run(1);
-    EXPECT_EQ(deep.vm.status.code, 2);
+    EXPECT_EQ(deep.vm.status.Code(), 2);
     ASSERT_EQ(deep.vm.frameDepth, 2);
     EXPECT_EQ(deep.vm.intLocals, (std::vector<std::int32_t>{7, 9}));
     EXPECT_EQ(deep.vm.frames[1].intLocals, (std::vector<std::int32_t>{6, 0}));
@@ -159,7 +159,7 @@ return)");
 TEST(ScriptCalls, ABudgetStopAndAnUnknownOpTraceWithoutAMessage) {
     ScriptRig rig;
     rig.runText("push_int 1\nop 7950 0\nreturn");
-    EXPECT_EQ(rig.vm.status.code, 2);
+    EXPECT_EQ(rig.vm.status.Code(), 2);
     ASSERT_EQ(rig.host.reports.size(), 1u);
     EXPECT_EQ(rig.host.reports[0], "\n  script_1000\n    message: ");
 }
@@ -167,17 +167,17 @@ TEST(ScriptCalls, ABudgetStopAndAnUnknownOpTraceWithoutAMessage) {
 TEST(ScriptCalls, AbortWritesNoTraceAndReportingOffSendsNothing) {
     ScriptRig rig;
     rig.vm.setOpGroup(45, [](ScriptVM& vm, std::int32_t, bool) {
-        vm.status.set(1);
+        vm.status.Set(1);
         return ScriptOpResult::Abort;
     });
     rig.runText("op 4500 0\npush_int 1\nreturn");
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
     EXPECT_TRUE(rig.ints().empty());
     EXPECT_TRUE(rig.host.reports.empty());
 
     rig.host.reporting = false;
     rig.runText("pop_int\nreturn");
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
     EXPECT_TRUE(rig.host.reports.empty());
 }
 
@@ -191,7 +191,7 @@ TEST(ScriptCalls, OpGroupsGetTheOpcodeAndWhetherTheByteIsOne) {
     // maths group's plain ops too.
     rig.runText("push_int 5\npush_int 6\nop 4001 1\nop 4099 0\nop 4100 1\nreturn");
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{5, 6, 40011, 40990}));
-    EXPECT_EQ(rig.vm.status.code, 2);  // group 41 has no handler
+    EXPECT_EQ(rig.vm.status.Code(), 2);  // group 41 has no handler
 
     // A handler's stack fault stops the run like a core op's.
     rig.vm.setOpGroup(41, [](ScriptVM& vm, std::int32_t, bool) {
@@ -199,7 +199,7 @@ TEST(ScriptCalls, OpGroupsGetTheOpcodeAndWhetherTheByteIsOne) {
         return ScriptOpResult::Continue;
     });
     rig.runText("op 4100 0\npush_int 1\nreturn");
-    EXPECT_EQ(rig.vm.status.message, "Stack underflow");
+    EXPECT_EQ(rig.vm.status.Message(), "Stack underflow");
     EXPECT_TRUE(rig.ints().empty());
 }
 
@@ -263,7 +263,7 @@ public:
         rig.host.reports.clear();
         rig.run(1, {}, way == Way::Unfused ? 2 * budget : budget);
         return {
-            rig.vm.status.code, rig.vm.status.message,
+            rig.vm.status.Code(), rig.vm.status.Message(),
             rig.ints(),         rig.vm.intLocals,
             rig.strings(),      rig.vm.stringLocals,
             rig.vm.frameDepth,  rig.host.reports.empty() ? std::string() : rig.host.reports.back()};

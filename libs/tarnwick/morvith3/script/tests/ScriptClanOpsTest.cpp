@@ -80,7 +80,7 @@ void RunClanCases(const std::string& prefix, const std::vector<ClanCase>& cases)
         ClanRig rig;
         rig.fill();
         rig.runText(prefix + c.text);
-        EXPECT_EQ(rig.vm.status.code, c.code) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), c.code) << rig.vm.status.Message();
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
         EXPECT_TRUE(rig.packets().empty());
@@ -98,16 +98,16 @@ TEST(ScriptClanOps, EveryReadWithoutASelectionAbortsWithCode1) {
             if (filled) rig.fill();
             // Selecting an empty slot selects nothing.
             rig.runText(IntsThenOp({1}, 3801) + "\n" + IntsThenOp({0, 0, 0}, op));
-            EXPECT_EQ(rig.vm.status.code, 1);
-            EXPECT_EQ(rig.vm.status.message, "No clan settings selected");
+            EXPECT_EQ(rig.vm.status.Code(), 1);
+            EXPECT_EQ(rig.vm.status.Message(), "No clan settings selected");
         }
         for (const int op : channelReads) {
             SCOPED_TRACE(op);
             ClanRig rig;
             if (filled) rig.fill();
             rig.runText(IntsThenOp({0}, 3851) + "\n" + IntsThenOp({0}, op));
-            EXPECT_EQ(rig.vm.status.code, 1);
-            EXPECT_EQ(rig.vm.status.message, "No clan channel selected");
+            EXPECT_EQ(rig.vm.status.Code(), 1);
+            EXPECT_EQ(rig.vm.status.Message(), "No clan channel selected");
             EXPECT_TRUE(rig.packets().empty());
         }
     }
@@ -139,7 +139,7 @@ TEST(ScriptClanOps, SelectingFindsOnlyClanObjectsThatExist) {
     rig.fill();
     rig.runText(ClanOp(3800) + "\n" + ClanOp(3850));
     rig.runText(ClanOp(3802) + "\n" + ClanOp(3852));
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"Stone Guard", "Stone Chat"}));
 }
 
@@ -196,7 +196,7 @@ TEST(ScriptClanOps, MemberBitsTakeADefinedRangeOnly) {
         ClanRig rig;
         rig.fill();
         rig.runText(ClanOp(3800) + "\n" + IntsThenOp({c.member, c.firstBit, c.lastBit}, 3814));
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, c.value}));
     }
 }
@@ -256,7 +256,7 @@ TEST(ScriptClanOps, MemberPacketsGoOnlyForMembersInRange) {
         ClanRig rig;
         rig.fill();
         rig.runText(c.text);
-        EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
         // Only the selections' answers are left: the packet ops pop all.
         std::int32_t selections = 0;
         for (const char* select : {"op 3850 0", "op 3851 0"})

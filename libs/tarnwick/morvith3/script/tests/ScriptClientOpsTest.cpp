@@ -39,7 +39,7 @@ TEST(ScriptClientOps, NumberTextIsParsedBeforePacket9) {
         SCOPED_TRACE(c.text);
         test::GameOpsRig rig;
         rig.runText(PushText(c.text) + "op 3104 0");
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         const auto& packets = rig.game().sink.packets;
         ASSERT_EQ(packets.size(), 1U);
         EXPECT_EQ(packets[0].type, 9);
@@ -70,7 +70,7 @@ TEST(ScriptClientOps, ScriptTextPacketsFrameOrAreRefusedAndTheRunGoesOn) {
         SCOPED_TRACE(c.script.substr(0, 40) + " " + c.script.substr(c.script.size() - 10));
         test::GameOpsRig rig;
         rig.runText(c.script + "\npush_int 1");
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{1});
         const auto& packets = rig.game().sink.packets;
         ASSERT_EQ(packets.size(), c.sent.size());
@@ -87,7 +87,7 @@ TEST(ScriptClientOps, ReportPacketCarriesCodeAndBothTextsAndValuePacketIs16Bits)
     test::GameOpsRig rig;
     rig.runText(PushText("first") + PushText("second") +
                 "push_int 5\nop 3116 0\npush_int 70000\nop 3115 0\npush_int -2\nop 3115 0");
-    ASSERT_EQ(rig.vm.status.code, 0);
+    ASSERT_EQ(rig.vm.status.Code(), 0);
     const auto& packets = rig.game().sink.packets;
     ASSERT_EQ(packets.size(), 3U);
     EXPECT_EQ(packets[0].type, 85);
@@ -106,7 +106,7 @@ TEST(ScriptClientOps, ChatSequenceOptionsPreloadAndModalClose) {
                 "push_int 4\nop 3102 0\n"
                 "push_int 808\npush_int 3\nop 3101 0\n" +
                 PushText("Someone") + "push_int 7\nop 3107 0\npush_int 95\nop 3189 0\nop 3103 0");
-    ASSERT_EQ(rig.vm.status.code, 0);
+    ASSERT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.game().calls,
               (std::vector<std::string>{"message 0 hello", "message 4 typed", "sequence 808 3",
                                         "option 7 Someone", "preload 95"}));
@@ -138,7 +138,7 @@ TEST(ScriptClientOps, FilterBitsSetClearAndReset) {
         SCOPED_TRACE(c.script);
         test::GameOpsRig rig;
         rig.runText(c.script);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.game().clientFlags.playerFilterMask, c.mask);
     }
 }
@@ -153,7 +153,7 @@ TEST(ScriptClientOps, ClientFlagsAndMenuSettingsAreStoredAndReadBack) {
                 IntsThenOp({5}, 3183) + "\nop 3184 0\n" + IntsThenOp({40}, 3185) +
                 "\nop 3186 0\nop 3153 0\nop 3154 0\nop 3149 0\nop 3148 0\nop 3149 0\n" +
                 PushText("a") + PushText("b") + "op 3187 0\nop 3188 0");
-    ASSERT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    ASSERT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     const ScriptClientFlags& flags = rig.game().clientFlags;
     EXPECT_TRUE(flags.primaryClicksOnly);
     EXPECT_TRUE(flags.menuShiftGuard);
@@ -195,7 +195,7 @@ TEST(ScriptClientOps, InputCaptureModes) {
         test::GameOpsRig rig;
         rig.vm.activeComponents[c.secondary ? 1 : 0] = component;
         rig.runText(c.script);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.game().clientFlags.inputCaptureMode, c.mode);
         EXPECT_EQ(rig.game().clientFlags.inputCaptureId, c.id);
     }
@@ -221,7 +221,7 @@ TEST(ScriptClientOps, DragsNeedTheirComponent) {
         rig.host.componentsById[0x00070001] = component;
         if (c.active) rig.vm.activeComponents[0] = component;
         rig.runText(c.script);
-        EXPECT_EQ(rig.vm.status.code, c.code);
+        EXPECT_EQ(rig.vm.status.Code(), c.code);
         EXPECT_EQ(rig.game().calls, c.calls);
     }
 }
@@ -233,7 +233,7 @@ TEST(ScriptClientOps, PreferencesByMemberAndTheRememberedName) {
                 IntsThenOp({1}, 3146) + "\nop 3147 0\n" + IntsThenOp({0}, 3146) + "\nop 3147 0\n" +
                 IntsThenOp({-5}, 3133) + "\n" + IntsThenOp({70}, 3181) + "\nop 3182 0\n" +
                 IntsThenOp({1}, 3143) + "\nop 3144 0\n" + IntsThenOp({0}, 3143) + "\nop 3144 0");
-    ASSERT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    ASSERT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     // 3147 reads the opposite of what 3146 stores.
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, 1, 0, 1, 70, 1, 0}));
     EXPECT_TRUE(game.game.removeRoof().value());
@@ -248,7 +248,7 @@ TEST(ScriptClientOps, UndefinedOpcodesAnswerUnknown) {
         SCOPED_TRACE(op);
         test::GameOpsRig rig;
         rig.runText("op " + std::to_string(op) + " 0\npush_int 1");
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
         EXPECT_TRUE(rig.ints().empty());
     }
 }

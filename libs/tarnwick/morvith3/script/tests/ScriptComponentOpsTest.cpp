@@ -29,7 +29,7 @@ TEST(ScriptDispatchTest, RangesReachTheirGroupOrAnswerUnknownOp) {
     rig.vm.setOpGroup(79, &recordOp);  // past the table: never reached
     s_recorded.clear();
     rig.runOn("op 3250 0\nop 6399 1\nop 7899 0");
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(s_recorded, (std::vector<std::int32_t>{3250, -6399, 7899}));
 
     struct Case {
@@ -49,7 +49,7 @@ TEST(ScriptDispatchTest, RangesReachTheirGroupOrAnswerUnknownOp) {
     for (const Case& c : unknown) {
         SCOPED_TRACE(c.script);
         rig.runOn(c.script, rig.make(Parent));
-        EXPECT_EQ(rig.vm.status.code, c.code);
+        EXPECT_EQ(rig.vm.status.Code(), c.code);
     }
     EXPECT_EQ(s_recorded.size(), 3u) << "an unknown opcode reached a handler";
 }
@@ -62,7 +62,7 @@ TEST(ScriptDispatchTest, ByIdLowersToTheGroupAndMissingComponentsAbort) {
 
     rig.runOn("push_int 10\npush_int 20\npush_int 0\npush_int 0\npush_int " +
               std::to_string(Parent) + "\nop 2000 0");
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(std::make_pair(named->rawX, named->rawY), std::make_pair(10, 20));
     EXPECT_EQ(rig.components.log,
               (std::vector<std::string>{"redraw " + std::to_string(Parent) + "/-1",
@@ -101,8 +101,8 @@ TEST(ScriptDispatchTest, ByIdLowersToTheGroupAndMissingComponentsAbort) {
     for (const Case& c : missing) {
         SCOPED_TRACE(c.name);
         rig.runOn(c.script, c.fillSlot0 ? slot0 : nullptr);
-        EXPECT_EQ(rig.vm.status.code, 1);
-        EXPECT_TRUE(rig.vm.status.message.empty());
+        EXPECT_EQ(rig.vm.status.Code(), 1);
+        EXPECT_TRUE(rig.vm.status.Message().empty());
     }
 }
 
@@ -146,14 +146,14 @@ TEST(ScriptDynamicChildTest, CreateReplacesFromTheIndexAndRefusesBadArguments) {
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         rig.runOn(c.script);
-        EXPECT_EQ(rig.vm.status.code, 1);
+        EXPECT_EQ(rig.vm.status.Code(), 1);
         ASSERT_EQ(parent->children.size(), 1u);
         EXPECT_EQ(parent->children[0], child);
         EXPECT_TRUE(rig.components.log.empty());
     }
     // A loaded component (not a dynamic child) in the slot is refused too.
     rig.runOn("op 101 0", parent);
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
 }
 
 TEST(ScriptDynamicChildTest, TextFieldChildQueuesItsListenersAndSlotOpsWork) {
@@ -182,7 +182,7 @@ TEST(ScriptDynamicChildTest, TextFieldChildQueuesItsListenersAndSlotOpsWork) {
 
     // 101 empties the slot's place in its parent; 104 and 102 drop all.
     rig.runOn("op 101 0", root->children[0]);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_FALSE(root->children[0]);
     rig.runOn("push_int 3\nop 104 0");
     EXPECT_TRUE(root->children.empty());
@@ -210,7 +210,7 @@ TEST(ScriptDynamicChildTest, TextFieldChildQueuesItsListenersAndSlotOpsWork) {
     for (const Case& c : lookups) {
         SCOPED_TRACE(c.script);
         rig.runOn(c.script);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{c.pushed});
         EXPECT_EQ(rig.vm.activeComponents[1], c.slot1);
     }
@@ -282,7 +282,7 @@ TEST(ScriptComponentSetterTest, TextFieldSettersNeedAFieldAndStillPop) {
         "0\nop 1148 0\npush_int 2\nop 1145 0\npush_string \"hint\"\nop 1135 0\npush_int 1\nop "
         "1147 0";
     rig.runOn(setters, plain);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_TRUE(rig.ints().empty());
     EXPECT_TRUE(rig.strings().empty());
     EXPECT_TRUE(plain->activeText.empty());
@@ -299,7 +299,7 @@ TEST(ScriptComponentSetterTest, TextFieldSettersNeedAFieldAndStillPop) {
 
     // Listener ops 1436-1439 abort without a field and without a status.
     rig.runOn("push_int 5\npush_string \"\"\nop 1436 0", plain);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{5});
     rig.runOn("push_int 5\npush_string \"\"\nop 1439 0", field);
     EXPECT_EQ(f.onTextChange, ListenerList{ScriptValue(5)});

@@ -24,7 +24,7 @@ TEST(ScriptListenerOpTest, SignaturesAndTriggerLists) {
         "push_int 300\npush_int 11\npush_string \"a\"\npush_int 5\npush_int 7\npush_int "
         "2\npush_string \"isY\"\nop 1407 0",
         c);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_TRUE(rig.ints().empty());
     EXPECT_EQ(c->listener(Listener::OnVarTransmit),
               (ListenerList{ScriptValue(300), ScriptValue(11), ScriptValue(std::string("a"))}));
@@ -47,10 +47,10 @@ TEST(ScriptListenerOpTest, SignaturesAndTriggerLists) {
 
     // A signature the stacks cannot fill stops before the list is sized.
     rig.runOn("push_int 304\npush_string \"ssssssssss\"\nop 1400 0", c);
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
     EXPECT_TRUE(c->listener(Listener::OnClick).empty());
     rig.runOn("push_int 305\npush_int 2000000000\npush_string \"Y\"\nop 1414 0", c);
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
     EXPECT_TRUE(c->triggers(Trigger::InvTransmit).empty());
 }
 
@@ -63,7 +63,7 @@ TEST(ScriptOptionKeyOpTest, BindingsRepeatAndRefusals) {
         "push_int 3\npush_int 10\npush_int 1\npush_int 11\npush_int 2\npush_int -1\npush_int "
         "0\npush_int 12\npush_int 4\npush_int 13\npush_int 260\nop 1350 0",
         c);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(c->optionKeyCodes[2], (std::vector<std::int32_t>{10, 11}));
     EXPECT_EQ(c->optionKeyModifiers[2], (std::vector<std::int32_t>{1, 2}));
     EXPECT_TRUE(c->hasOptionKeys);
@@ -106,7 +106,7 @@ TEST(ScriptOptionKeyOpTest, BindingsRepeatAndRefusals) {
         if (script.find(byId) != std::string::npos)
             script.insert(script.find(byId), "push_int " + std::to_string(Named) + "\n");
         rig.runOn(script, r.bound ? c : unbound);
-        EXPECT_EQ(rig.vm.status.code, 1);
+        EXPECT_EQ(rig.vm.status.Code(), 1);
     }
     EXPECT_FALSE(unbound->hasOptionKeys);
 }
@@ -161,7 +161,7 @@ TEST(ScriptComponentQueryTest, QueriesOfTheSlotAndById) {
     for (const Case& q : cases) {
         SCOPED_TRACE(q.script);
         rig.runOn(q.script, q.slot);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), q.ints);
         EXPECT_EQ(rig.strings(), q.strings);
     }
@@ -231,23 +231,23 @@ TEST(ScriptFireFromScriptTest, ResizeNestingAndQueuedOptions) {
     EXPECT_EQ(rig.components.events[0].args, c->listener(Listener::OnResize));
     rig.vm.activeComponents[0] = c;
     rig.vm.runScriptEvent(rig.components.events[0]);
-    EXPECT_EQ(rig.vm.status.code, 1);
-    EXPECT_EQ(rig.vm.status.message, "Too many nested script calls from resize listeners");
+    EXPECT_EQ(rig.vm.status.Code(), 1);
+    EXPECT_EQ(rig.vm.status.Message(), "Too many nested script calls from resize listeners");
     EXPECT_EQ(rig.components.events.size(), 1u);
 
     // Options outside 1..10 fail with their message; 10 runs after the run.
     for (const char* bad : {"push_int 0\nop 1928 0", "push_int 11\nop 1928 0"}) {
         rig.runOn(bad, c);
-        EXPECT_EQ(rig.vm.status.message, "Component option number must be between 1 and 10");
+        EXPECT_EQ(rig.vm.status.Message(), "Component option number must be between 1 and 10");
     }
     rig.host.log.clear();
     rig.runOn("push_int 10\nop 1928 0", c);
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.host.log, std::vector<std::string>{"op 10 on " + std::to_string(Named)});
     rig.runOn("push_int " + std::to_string(Named) + "\npush_int -1\npush_int 4\nop 2928 0");
     EXPECT_EQ(rig.host.log.back(), "op 4 on " + std::to_string(Named));
     rig.runOn("push_int 3\nop 1928 0");
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ void runCases(const std::vector<OpCase>& cases) {
         rig.runText(c.text);
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
-        EXPECT_EQ(rig.vm.status.code, c.code);
-        EXPECT_EQ(rig.vm.status.message, c.message);
+        EXPECT_EQ(rig.vm.status.Code(), c.code);
+        EXPECT_EQ(rig.vm.status.Message(), c.message);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(ScriptCoreOps, BranchesAtEqualAndOneEitherSide) {
             test::ScriptRig rig;
             rig.runText(branch(row.op, a, 5));
             EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{expected[a - 4]});
-            EXPECT_EQ(rig.vm.status.code, 0);
+            EXPECT_EQ(rig.vm.status.Code(), 0);
         }
     }
 }
@@ -95,7 +95,7 @@ TEST(ScriptCoreOps, ArraysDefineFillAndCheckTheirIndex) {
         SCOPED_TRACE(c[0]);
         test::ScriptRig rig;
         rig.runText(c[0]);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{std::stoi(c[1])});
     }
     runCases({
@@ -195,7 +195,7 @@ set_string_var 1
 get_string_var 1
 get_string_var 0
 return)");
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{5});
     EXPECT_EQ(rig.strings(), (std::vector<std::string>{"", "kept", ""}));
     EXPECT_FALSE(vars.needsSave());  // variable 1 is not persistent
@@ -235,10 +235,10 @@ TEST(ScriptCoreOps, HardeningStopsTheRunWithCodeOne) {
     runCases(cases);
     test::ScriptRig rig;
     rig.runText(pushes + "return");
-    EXPECT_EQ(rig.vm.status.message, "Stack overflow");
+    EXPECT_EQ(rig.vm.status.Message(), "Stack overflow");
     EXPECT_EQ(rig.vm.intStackSize, ScriptVM::StackSlots);
     rig.runText(stringPushes + "return");
-    EXPECT_EQ(rig.vm.status.message, "Stack overflow");
+    EXPECT_EQ(rig.vm.status.Message(), "Stack overflow");
     EXPECT_EQ(rig.vm.stringStackSize, ScriptVM::StackSlots);
 }
 

@@ -68,7 +68,7 @@ TEST(ScriptEntry, SurplusArgumentsAreDroppedAndMissingOnesStayZero) {
     rig.add(1, ".ints 2 2\n.strings 1 1\nload_int 0\nload_int 1\nload_string 0\nreturn");
     rig.run(1, {ScriptValue(1), ScriptValue(std::string("a")), ScriptValue(2), ScriptValue(3),
                 ScriptValue(std::string("b"))});
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(rig.strings(), std::vector<std::string>{"a"});
     rig.run(1);

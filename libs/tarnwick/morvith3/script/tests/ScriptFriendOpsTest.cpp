@@ -177,7 +177,7 @@ void RunFriendOpsCases(const std::vector<FriendOpsCase>& cases, bool filled) {
         FriendOpsRig rig;
         if (filled) rig.fillLists();
         rig.runText(c.text);
-        EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
         EXPECT_TRUE(rig.friends().calls.empty());
@@ -288,7 +288,7 @@ TEST(ScriptFriendOps, RequestsReachTheSocialCode) {
     FriendOpsRig rig;
     rig.runText(PushText("Dee") + Op(3605) + "\n" + PushText("Ann") + Op(3606) + "\n" +
                 PushText("Eve") + Op(3607) + "\n" + PushText("Cy") + Op(3608));
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.friends().calls,
               (std::vector<std::string>{"add friend Dee", "remove friend Ann", "add ignore Eve",
                                         "remove ignore Cy"}));
@@ -333,7 +333,7 @@ TEST(ScriptFriendOps, SortingOpsAddTheirComparatorToTheirList) {
         // Only the flag 1 sorts ascending.
         rig.runText(IntsThenOp({1}, c.op) + "\n" + IntsThenOp({0}, c.op) + "\n" +
                     IntsThenOp({2}, c.op));
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_TRUE(rig.ints().empty());
         EXPECT_EQ(rig.friends().calls, (std::vector<std::string>{"order " + c.wanted + " up",
                                                                  "order " + c.wanted + " down",
@@ -389,7 +389,7 @@ TEST(ScriptFriendOps, UnlistedOpcodesAreUnknown) {
         FriendOpsRig rig;
         rig.fillLists();
         rig.runText(Op(op));
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
     }
 }
 
@@ -398,12 +398,12 @@ TEST(ScriptFriendOps, HighlightOpsReachTheHostsOpFunction) {
         SCOPED_TRACE(op);
         FriendOpsRig without;
         without.runText(Op(op));
-        EXPECT_EQ(without.vm.status.code, 2);
+        EXPECT_EQ(without.vm.status.Code(), 2);
 
         FriendOpsRig rig;
         rig.host.highlights = true;
         rig.runText(Op(op));
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.host.highlightCalls, std::vector<std::int32_t>{op});
         EXPECT_EQ(rig.host.highlightVm, &rig.vm);
     }
@@ -411,7 +411,7 @@ TEST(ScriptFriendOps, HighlightOpsReachTheHostsOpFunction) {
         FriendOpsRig rig;
         rig.host.highlights = true;
         rig.runText(Op(op));
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
         EXPECT_TRUE(rig.host.highlightCalls.empty());
     }
 }
@@ -503,7 +503,7 @@ TEST(ScriptPlatformStatsOps, ChangeOnlyWhatDiffersAndStoreWhenAsked) {
         SCOPED_TRACE(c.text);
         PlatformStatsRig stats(true);
         stats.rig.runText(c.text);
-        EXPECT_EQ(stats.rig.vm.status.code, 0);
+        EXPECT_EQ(stats.rig.vm.status.Code(), 0);
         EXPECT_EQ(stats.rig.ints(), std::vector<std::int32_t>{1});
         EXPECT_EQ(stats.steam.calls, c.calls);
         EXPECT_NE(stats.file().find(c.stored + "\n"), std::string::npos) << stats.file();
@@ -519,7 +519,7 @@ TEST(ScriptPlatformStatsOps, WithoutAStartedBridgeOnlyTheStoreIsAsked) {
     PlatformStatsRig stopped(false);
     stopped.rig.runText(StatOp("big_catch", 1, 1, 3700) + "\n" + StatOp("kills", 9, 1, 3701) +
                         "\n" + Op(3702));
-    EXPECT_EQ(stopped.rig.vm.status.code, 0);
+    EXPECT_EQ(stopped.rig.vm.status.Code(), 0);
     EXPECT_EQ(stopped.rig.ints(), (std::vector<std::int32_t>{0, 0, 0}));
     EXPECT_EQ(stopped.steam.calls, std::vector<std::string>{"store"});
 

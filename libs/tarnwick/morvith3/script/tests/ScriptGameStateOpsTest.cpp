@@ -32,7 +32,7 @@ void RunGameOpCases(const std::vector<GameOpCase>& cases,
         test::GameOpsRig rig;
         if (setup) setup(rig.game());
         rig.runText(c.script);
-        EXPECT_EQ(rig.vm.status.code, c.code) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), c.code) << rig.vm.status.Message();
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
     }
@@ -42,7 +42,7 @@ TEST(ScriptSoundOps, RequestsReachTheAudioAndTheJingleDropsItsSecondValue) {
     test::GameOpsRig rig;
     rig.runText(IntsThenOp({12, 2, 30}, 3200) + "\n" + IntsThenOp({-1}, 3201) + "\n" +
                 IntsThenOp({44, 55}, 3202) + "\nop 3211 0");
-    ASSERT_EQ(rig.vm.status.code, 0);
+    ASSERT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.game().calls,
               (std::vector<std::string>{"sound 12 2 30", "song -1", "jingle 44"}));
     EXPECT_TRUE(rig.ints().empty());
@@ -306,13 +306,13 @@ TEST(ScriptPlatformOps, PassThroughWithDefaultServicesAndWithout) {
         test::GameOpsRig with;
         with.host.context = &context;
         with.runText(script);
-        EXPECT_EQ(with.vm.status.code, 0);
+        EXPECT_EQ(with.vm.status.Code(), 0);
         EXPECT_EQ(with.ints(), c.ints);
         EXPECT_EQ(with.strings(), c.strings);
         // Without services: the arguments are taken and nothing is pushed.
         test::GameOpsRig without;
         without.runText(script);
-        EXPECT_EQ(without.vm.status.code, c.abortsWithoutPlatform ? 1 : 0);
+        EXPECT_EQ(without.vm.status.Code(), c.abortsWithoutPlatform ? 1 : 0);
         EXPECT_TRUE(without.ints().empty());
         EXPECT_TRUE(without.strings().empty());
     }
@@ -323,12 +323,12 @@ TEST(ScriptPlatformOps, PassThroughWithDefaultServicesAndWithout) {
         test::GameOpsRig with;
         with.host.context = &context;
         with.runText("op " + std::to_string(op) + " 0");
-        EXPECT_EQ(with.vm.status.code, op == 3152 ? 0 : 1);
+        EXPECT_EQ(with.vm.status.Code(), op == 3152 ? 0 : 1);
         EXPECT_EQ(with.ints(),
                   op == 3152 ? std::vector<std::int32_t>{0} : std::vector<std::int32_t>{});
         test::GameOpsRig without;
         without.runText("op " + std::to_string(op) + " 0");
-        EXPECT_EQ(without.vm.status.code, 1);
+        EXPECT_EQ(without.vm.status.Code(), 1);
     }
 }
 
@@ -344,7 +344,7 @@ TEST(ScriptPlatformOps, CallsReachTheirOperationWithTheArgumentsInPushOrder) {
         IntsThenOp({7, 8}, 3157) + "\nop 3145 0\n" + PushText("Title") + PushText("Body") +
         IntsThenOp({5, 6}, 3170) + "\n" + PushText("x") + PushText("y") + PushText("z") +
         IntsThenOp({1, 2, 3}, 3171));
-    ASSERT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    ASSERT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     EXPECT_EQ(context.services.calls,
               (std::vector<std::string>{"3135 -1 1", "3135 3 0", "3157 7 8", "refresh",
                                         "notify Title Body", "3171 xz 13"}));

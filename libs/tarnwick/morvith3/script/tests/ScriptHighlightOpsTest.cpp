@@ -38,7 +38,7 @@ protected:
     // Runs the text; the run must not fail.
     std::vector<std::int32_t> run(const std::string& text) {
         runText(text);
-        EXPECT_EQ(vm.status.code, 0) << text << ": " << vm.status.message;
+        EXPECT_EQ(vm.status.Code(), 0) << text << ": " << vm.status.Message();
         return ints();
     }
     static std::string style(std::int32_t op, std::int32_t slot, std::int32_t colour,
@@ -125,10 +125,10 @@ TEST_F(ScriptHighlightOps, EveryKindAddsTestsRemovesAndClears) {
 
 TEST_F(ScriptHighlightOps, AFailedPopChangesNothing) {
     runText("push_int 5\nop 7006 0");
-    EXPECT_NE(vm.status.code, 0);
+    EXPECT_NE(vm.status.Code(), 0);
     EXPECT_EQ(store().keyCount(HighlightKind::Npc), 0u);
     runText("push_int 1\npush_int 2\npush_int 3\npush_int 4\nop 7000 0");
-    EXPECT_NE(vm.status.code, 0);
+    EXPECT_NE(vm.status.Code(), 0);
     EXPECT_EQ(store().getStyle(1, HighlightKind::NpcInstance)->width, 0);
 }
 

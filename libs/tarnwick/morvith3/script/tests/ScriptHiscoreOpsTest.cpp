@@ -52,7 +52,7 @@ protected:
     }
     void run(const std::string& script) {
         m_rig.runText(script + "return");
-        EXPECT_EQ(m_rig.vm.status.code, 0) << m_rig.vm.status.message;
+        EXPECT_EQ(m_rig.vm.status.Code(), 0) << m_rig.vm.status.Message();
     }
     void fill() {
         m_lookup.setOverall({7, 13034431000});
@@ -147,7 +147,7 @@ TEST(ScriptHiscoreOpsWithoutLookup, EveryOpAnswersAnIdleLookupsValues) {
                 HiscoreText("Both") + HiscoreOp(7801) + HiscoreInt(1) + HiscoreOp(7806) +
                 HiscoreOp(7808) + HiscoreOp(7811) + HiscoreInt(1) + HiscoreOp(7812) +
                 HiscoreOp(7810) + "return");
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{0, -1, -1, -1, -1}));
     EXPECT_EQ(rig.strings(), std::vector<std::string>{""});
 }
@@ -157,7 +157,7 @@ TEST(ScriptHiscoreOpsWithoutLookup, UndefinedOpsOfTheRangeAreUnknown) {
         test::ScriptRig rig;
         installClientAndGameStateOps(rig.vm);
         rig.runText(HiscoreOp(opcode) + "return");
-        EXPECT_EQ(rig.vm.status.code, 2) << opcode;
+        EXPECT_EQ(rig.vm.status.Code(), 2) << opcode;
     }
 }
 

@@ -41,7 +41,7 @@ protected:
     std::string path() const { return m_folder / LootTrackerDb::FileName; }
     void run(const std::string& script) {
         m_rig.runText(script + "return");
-        EXPECT_EQ(m_rig.vm.status.code, 0);
+        EXPECT_EQ(m_rig.vm.status.Code(), 0);
     }
     // One integer from a query on a second connection.
     std::int64_t query(const char* sql) const {
@@ -187,7 +187,7 @@ TEST(ScriptLootTrackerOpsClosed, WithoutATrackerEveryOpAnswersItsDefault) {
                     LootOp(7606) + LootInt(1) + LootInt(2) + LootText("A") + LootOp(7616) +
                     LootOp(7612) + LootText("A") + LootOp(7617) + LootInt(1) + LootOp(7613) +
                     LootOp(7618) + "return");
-        EXPECT_EQ(rig.vm.status.code, 2);  // 7618 is not defined
+        EXPECT_EQ(rig.vm.status.Code(), 2);  // 7618 is not defined
         EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{-1, -1, -1, -1, 0}));
         EXPECT_EQ(rig.strings(), std::vector<std::string>{""});
     }

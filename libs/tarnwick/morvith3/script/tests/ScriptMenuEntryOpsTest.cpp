@@ -74,7 +74,7 @@ protected:
 
     std::vector<std::int32_t> ints(const std::string& lines) {
         rig.runLines(lines);
-        EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
         return rig.ints();
     }
 

@@ -197,8 +197,8 @@ protected:
         SCOPED_TRACE(text);
         test::OpGroupRig rig;
         run(rig, text + "\npush_int 99");
-        EXPECT_EQ(rig.vm.status.code, 1);
-        EXPECT_EQ(rig.vm.status.message, "");
+        EXPECT_EQ(rig.vm.status.Code(), 1);
+        EXPECT_EQ(rig.vm.status.Message(), "");
         EXPECT_TRUE(rig.ints().empty() || rig.ints().back() != 99);
     }
 
@@ -230,7 +230,7 @@ TEST_F(ScriptDbOpsTest, FindNarrowStepAndAllRows) {
     run(rig, findInt(7500, ref(MainTable, 0, 0), 1) + "\n" + next(5) +
                  "push_int -1\nop 7506 0\npush_int 1\nop 7506 0\npush_int 4\nop 7505 0\n" +
                  findInt(7507, ref(MainTable, 1, 2), 40) + "\n" + next(2));
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(),
               (std::vector<std::int32_t>{3, 1, 4, 7, -1, -1, -1, 4, MainTable, 1, 4, -1}));
 
@@ -279,7 +279,7 @@ TEST_F(ScriptDbOpsTest, ReadsTuplesWithTableThenTypeDefaults) {
         SCOPED_TRACE(row.text);
         test::OpGroupRig rig;
         run(rig, row.text);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), row.ints);
         EXPECT_EQ(rig.strings(), row.strings);
     }

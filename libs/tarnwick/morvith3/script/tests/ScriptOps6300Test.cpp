@@ -102,7 +102,7 @@ TEST_F(ScriptOps6300Test, WorldLookupsGiveSixValuesOrTheNoWorldValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runText(c.script);
-        EXPECT_EQ(vm.status.code, 0) << vm.status.message;
+        EXPECT_EQ(vm.status.Code(), 0) << vm.status.Message();
         EXPECT_EQ(ints(), c.ints);
         EXPECT_EQ(strings(), c.strings);
     }
@@ -191,7 +191,7 @@ TEST_F(ScriptOps6300Test, TypedParametersWithAndWithoutEntries) {
         const std::string op = "op " + std::to_string(kind.op) + " 0\n";
         runText("push_int 7\npush_int 60\n" + op + "push_int 7\npush_int 61\n" + op +
                 "push_int 8\npush_int 60\n" + op + "push_int 8\npush_int 61\n" + op + "return");
-        EXPECT_EQ(vm.status.code, 0) << vm.status.message;
+        EXPECT_EQ(vm.status.Code(), 0) << vm.status.Message();
         EXPECT_EQ(ints(), (std::vector<std::int32_t>{kind.number, -5}));
         EXPECT_EQ(strings(), (std::vector<std::string>{kind.text, "none"}));
     }
@@ -208,7 +208,7 @@ TEST_F(ScriptOps6300Test, TypedParametersWithAndWithoutEntries) {
 TEST_F(ScriptOps6300Test, TextInputs) {
     // 6520 consumes one string and one int and holds a kind-2 input.
     runText("push_int 4\npush_string \"hello\"\npush_int 9\nop 6520 0\nreturn");
-    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(vm.status.Code(), 0);
     EXPECT_EQ(ints(), std::vector<std::int32_t>{4});
     EXPECT_TRUE(strings().empty());
     ASSERT_NE(context.textInput(), nullptr);
@@ -230,11 +230,11 @@ TEST_F(ScriptOps6300Test, TextInputs) {
         ASSERT_NE(context.textInput(), nullptr);  // open either way
         EXPECT_EQ(context.textInput()->kind(), 1);
         if (c.passes) {
-            EXPECT_EQ(vm.status.code, 0);
+            EXPECT_EQ(vm.status.Code(), 0);
             EXPECT_TRUE(ints().empty());
         } else {
-            EXPECT_EQ(vm.status.code, 1);
-            EXPECT_EQ(vm.status.message,
+            EXPECT_EQ(vm.status.Code(), 1);
+            EXPECT_EQ(vm.status.Message(),
                       std::string("Invalid input: ") + c.shown + ". Only numerical input is valid");
             EXPECT_EQ(ints(), std::vector<std::int32_t>{5});  // the int stays
         }
@@ -254,7 +254,7 @@ TEST_F(ScriptOps6300Test, ConstantsFollowerHapticsAndUnknownOps) {
          {6300, 6400, 6499, 6503, 6505, 6508, 6510, 6517, 6528, 6529, 6531, 6599}) {
         SCOPED_TRACE(op);
         runText("op " + std::to_string(op) + " 0\nreturn");
-        EXPECT_EQ(vm.status.code, 2);
+        EXPECT_EQ(vm.status.Code(), 2);
     }
 }
 

@@ -86,7 +86,7 @@ protected:
     // Runs text and gives the int stack; the run must not fail.
     std::vector<std::int32_t> run(const std::string& text) {
         rig.runText(text + "\nreturn");
-        EXPECT_EQ(rig.vm.status.code, 0) << text << ": " << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << text << ": " << rig.vm.status.Message();
         return rig.ints();
     }
     // The five ints of an attach.
@@ -209,16 +209,16 @@ TEST_F(ScriptOps7200Test, MapOpsReachTheirFunctionsElseAnswerUnknown) {
         SCOPED_TRACE(opcode);
         world.mapOps = false;
         rig.runText("op " + std::to_string(opcode) + " 0\nreturn");
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
         world.mapOps = true;
         rig.runText("op " + std::to_string(opcode) + " 0\nreturn");
-        EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     }
     EXPECT_EQ(world.routed, std::vector<std::int32_t>(std::begin(routedOps), std::end(routedOps)));
     for (const std::int32_t opcode : unknownOps) {
         SCOPED_TRACE(opcode);
         rig.runText("op " + std::to_string(opcode) + " 0\nreturn");
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
     }
     // The world map's functions read the VM's active element.
     rig.vm.activeMapElement = 41;

@@ -106,7 +106,7 @@ inline void RunOpGroupCases(const std::vector<OpGroupCase>& cases) {
         rig.runText(c.text + "\nreturn");
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
-        EXPECT_EQ(rig.vm.status.code, c.code);
+        EXPECT_EQ(rig.vm.status.Code(), c.code);
     }
 }
 

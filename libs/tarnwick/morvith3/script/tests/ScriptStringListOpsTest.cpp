@@ -88,7 +88,7 @@ TEST(ScriptStringListOps, EachOpOnListOne) {
         StringListRig rig;
         rig.vars.getList(1)->texts = c.before;
         rig.runText(c.script + "return");
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.vars.getList(1)->texts, c.after);
         EXPECT_EQ(rig.vars.getList(1)->changed, c.changed);
         EXPECT_EQ(rig.ints(), c.ints);
@@ -119,7 +119,7 @@ TEST(ScriptStringListOps, ContainsByCaseAndPattern) {
         rig.vars.getList(2)->texts = c.items;
         rig.runText(Int(2) + Int(c.pattern) + Int(c.exactCase) + Text(c.text) + Op(7408) +
                     "return");
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{c.found});
     }
 }
@@ -143,7 +143,7 @@ TEST(ScriptStringListOps, RefusedListIdsAnswerUnknownOp) {
             SCOPED_TRACE(std::to_string(id) + ": " + op);
             StringListRig rig;
             rig.runText(Int(77) + Int(id) + op + Int(5) + "return");
-            EXPECT_EQ(rig.vm.status.code, 2);
+            EXPECT_EQ(rig.vm.status.Code(), 2);
             EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{77});
             EXPECT_TRUE(rig.strings().empty());
             EXPECT_EQ(rig.host.reports.size(), 1u);
@@ -151,12 +151,12 @@ TEST(ScriptStringListOps, RefusedListIdsAnswerUnknownOp) {
         }
         StringListRig rig;
         rig.runText(Int(id) + Op(7407) + "return");
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
         EXPECT_EQ(rig.ints(), std::vector<std::int32_t>{id});
     }
     StringListRig rig;
     rig.runText(Op(7465) + "return");
-    EXPECT_EQ(rig.vm.status.code, 2);
+    EXPECT_EQ(rig.vm.status.Code(), 2);
 }
 
 TEST(ScriptStringListOps, ChangedListIsSavedOnTheMinuteAndReadBack) {
@@ -165,7 +165,7 @@ TEST(ScriptStringListOps, ChangedListIsSavedOnTheMinuteAndReadBack) {
         StringListRig rig(folder.Path());
         rig.runText(Int(0) + Text("first") + Op(7400) + Int(0) + Text("second") + Op(7400) +
                     "return");
-        ASSERT_EQ(rig.vm.status.code, 0);
+        ASSERT_EQ(rig.vm.status.Code(), 0);
         EXPECT_TRUE(rig.vars.needsSave());
         rig.nowMs = PersistentClientVars::SaveIntervalMs + 1;
         rig.vars.saveIfDue();

@@ -75,7 +75,7 @@ void RunTradingCases(const std::vector<TradingCase>& cases, bool filled) {
         TradingRig rig;
         if (filled) rig.fill();
         rig.runText(c.text);
-        EXPECT_EQ(rig.vm.status.code, c.code) << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), c.code) << rig.vm.status.Message();
         EXPECT_EQ(rig.ints(), c.ints);
         EXPECT_EQ(rig.strings(), c.strings);
     }
@@ -184,7 +184,7 @@ TEST(ScriptTradingPostOps, SortsEachKeyBothWays) {
         TradingRig rig;
         rig.fill();
         rig.runText(c.text);
-        EXPECT_EQ(rig.vm.status.code, 0);
+        EXPECT_EQ(rig.vm.status.Code(), 0);
         EXPECT_EQ(rig.vm.intStackSize, 0);
         EXPECT_EQ(rig.sellers(), c.order);
     }
@@ -202,7 +202,7 @@ TEST(ScriptTradingPostOps, PriceLookupAnswersStatusThenPrice) {
     rig.host.trading.prices[4151] = {1, 999};  // pending: no price yet
     rig.runText(IntsThenOp({995}, 3932) + "\n" + IntsThenOp({4151}, 3932) + "\n" +
                 IntsThenOp({1}, 3932));
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{2, 150, 1, -1, 0, -1}));
 
     // A host without a price table: missing.
@@ -237,7 +237,7 @@ TEST_F(TradingFlagTest, TradingFlagOfTheDefinition) {
     rig.runText(IntsThenOp({0}, 3931) + "\n" + IntsThenOp({1}, 3931) + "\n" +
                 IntsThenOp({2}, 3931) + "\n" + IntsThenOp({5000}, 3931) + "\n" +
                 IntsThenOp({-1}, 3931));
-    EXPECT_EQ(rig.vm.status.code, 0);
+    EXPECT_EQ(rig.vm.status.Code(), 0);
     EXPECT_EQ(rig.ints(), (std::vector<std::int32_t>{1, 0, 1, 0, 0}));
 }
 

@@ -82,7 +82,7 @@ TEST(ScriptWebMessageNetTest, ValuesOfAServedMessage) {
         SCOPED_TRACE(c.name);
         const ComponentHandle component = rig.make(NamedComponent, Component::TypeSpecial);
         rig.runOn("push_string \"" + server->Url(c.path) + "\"\nop 1130 0", component);
-        ASSERT_EQ(rig.vm.status.code, 0);
+        ASSERT_EQ(rig.vm.status.Code(), 0);
         ASSERT_TRUE(component->webMessage);
         // Polled as the interface walk does, until it settles.
         const auto deadline = std::chrono::steady_clock::now() + 30s;

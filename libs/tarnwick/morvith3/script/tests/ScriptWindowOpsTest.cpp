@@ -365,7 +365,7 @@ TEST_F(WindowOpsTest, UnlistedOpsAreUnknown) {
     for (const int op : {5100, 5305, 5313, 5353, 5400, 5503, 5507, 5629, 5634, 5700, 6199, 6206,
                          6214, 6224, 6233, 6299}) {
         run("op " + std::to_string(op) + " 0");
-        EXPECT_EQ(vm.status.code, 2) << op;
+        EXPECT_EQ(vm.status.Code(), 2) << op;
     }
 }
 

@@ -80,7 +80,7 @@ protected:
             rig.vm.activeNpc = npc;
             rig.vm.activePlayer = player;
             rig.runLines(c.lines);
-            EXPECT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+            EXPECT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
             EXPECT_EQ(rig.ints(), c.ints);
             EXPECT_EQ(rig.strings(), c.strings);
         }
@@ -172,7 +172,7 @@ TEST_F(ScriptWorldObjectOpsTest, CustomEntriesGoToTheirKindsList) {
                  Rig::pushInt(3) + Rig::pushInt(31) + Rig::pushText("Recount") + Rig::op(6700) +
                  Rig::pushInt(2) + Rig::pushInt(20) + Rig::pushText("Walk far") + Rig::op(6708) +
                  Rig::pushInt(2) + Rig::op(6709));
-    ASSERT_EQ(rig.vm.status.code, 0) << rig.vm.status.message;
+    ASSERT_EQ(rig.vm.status.Code(), 0) << rig.vm.status.Message();
     const auto& npcList = rig.world.menu.customEntries(MiniMenu::NpcList);
     ASSERT_EQ(npcList.size(), 1u);
     EXPECT_EQ(npcList[0].option, "Recount");
@@ -346,7 +346,7 @@ TEST_F(ScriptWorldObjectOpsTest, FailuresStopTheRunWithCodeOne) {
         rig.host.reports.clear();
         rig.vm.activeNpc = 7;  // an empty slot
         rig.runLines(c.lines + Rig::pushInt(42));
-        EXPECT_EQ(rig.vm.status.code, 1);
+        EXPECT_EQ(rig.vm.status.Code(), 1);
         EXPECT_TRUE(rig.ints().empty());
         EXPECT_TRUE(rig.strings().empty());
         EXPECT_EQ(rig.host.reports.size(), c.traced ? 1u : 0u);
@@ -354,7 +354,7 @@ TEST_F(ScriptWorldObjectOpsTest, FailuresStopTheRunWithCodeOne) {
     // The NPC exists: option 0 still stops the run.
     rig.vm.activeNpc = 5;
     rig.runLines(Rig::pushInt(0) + Rig::pushInt(1) + Rig::op(6760));
-    EXPECT_EQ(rig.vm.status.code, 1);
+    EXPECT_EQ(rig.vm.status.Code(), 1);
 }
 
 TEST_F(ScriptWorldObjectOpsTest, OpcodesOutsideTheTablesAreUnknown) {
@@ -362,7 +362,7 @@ TEST_F(ScriptWorldObjectOpsTest, OpcodesOutsideTheTablesAreUnknown) {
          {6710, 6749, 6766, 6812, 6849, 6864, 6908, 6949, 6952, 7111, 7119, 7123, 7465}) {
         SCOPED_TRACE(opcode);
         rig.runLines(Rig::op(opcode));
-        EXPECT_EQ(rig.vm.status.code, 2);
+        EXPECT_EQ(rig.vm.status.Code(), 2);
     }
 }
 

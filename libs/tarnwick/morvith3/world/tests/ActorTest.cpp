@@ -327,7 +327,7 @@ TEST_F(ActorTest, ScriptsAttachToAPlayerUntilItIsRemoved) {
     event.args.emplace_back(960);
     vm.setActivePlayer(5);
     vm.runScriptEvent(event);
-    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.status.Code(), 0) << vm.status.Message();
     ASSERT_EQ(vm.intStackSize, 1);
     const std::int32_t slot = vm.intStack[0];
     EXPECT_EQ(player->findAttachedSlot(4), slot);

@@ -46,7 +46,7 @@ TEST(ClientComponentOpsTest, OnLoadScriptBuildsAChildContinuesAndQueuesAnOption)
     client.setServerFlags(Client::serverFlagKey(RootId, 0), 1 << 10);
 
     client.runInterfaceOnLoadScripts(Group);
-    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
 
     const ComponentHandle& root = client.getComponent(RootId);
     ASSERT_TRUE(root);

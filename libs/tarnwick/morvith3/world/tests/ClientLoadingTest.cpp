@@ -876,7 +876,7 @@ TEST_F(ClientLoadingTest, ScriptsOfTheScriptsArchiveRunByIdAndByTrigger) {
     event.args.emplace_back(test::SampleCallerScript);
     m_client.runScriptEvent(event);
     ScriptVM& vm = m_client.scriptVM();
-    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(vm.status.Code(), 0);
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{22, 20}));
     EXPECT_EQ(std::vector<std::string>(vm.stringStack.begin(),
@@ -901,7 +901,7 @@ TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
     event.args.emplace_back(test::SampleDatabaseScript);
     m_client.runScriptEvent(event);
     ScriptVM& vm = m_client.scriptVM();
-    EXPECT_EQ(vm.status.code, 0);
+    EXPECT_EQ(vm.status.Code(), 0);
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{4, 2, 0, 3, 1}));
     EXPECT_EQ(std::vector<std::string>(vm.stringStack.begin(),
@@ -915,7 +915,7 @@ TEST_F(ClientLoadingTest, SampleScriptReadsTheSampleDatabase) {
 TEST_F(ClientLoadingTest, SampleInterfaceOnLoadBuildsItsDynamicChildren) {
     RunTo(160);
     m_client.runInterfaceOnLoadScripts(0);
-    EXPECT_EQ(m_client.scriptVM().status.code, 0) << m_client.scriptVM().status.message;
+    EXPECT_EQ(m_client.scriptVM().status.Code(), 0) << m_client.scriptVM().status.Message();
     const ComponentHandle& root = m_client.getComponent(0);
     ASSERT_TRUE(root);
     ASSERT_EQ(root->children.size(), 3u);
@@ -967,7 +967,7 @@ TEST_F(ClientLoadingTest, SampleInterfaceButtonWritesTextAndTheItemDrops) {
     cycle([&] { gestures.mouseMoved(370, 15, timeMs); });
     cycle([&] { gestures.pointerPressed(0, 1, 370, 15, timeMs); });
     cycle([&] { gestures.pointerReleased(0, 1, 370, 15, timeMs); });
-    EXPECT_EQ(m_client.scriptVM().status.code, 0) << m_client.scriptVM().status.message;
+    EXPECT_EQ(m_client.scriptVM().status.Code(), 0) << m_client.scriptVM().status.Message();
     EXPECT_EQ(status->text, "Pressed");
     EXPECT_TRUE(packets.packets().empty());
 

@@ -692,7 +692,7 @@ op 3143 0
 op 3144 0
 return)");
     const ScriptVM& vm = client.scriptVM();
-    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.status.Code(), 0) << vm.status.Message();
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{995, 250, 1000, 10, 99, 3000, 2, 1}));
     EXPECT_TRUE(client.loginInput().rememberName);
@@ -750,7 +750,7 @@ return)"),
         client.tick();
     }
     ASSERT_TRUE(server->waitForClientPacket(87));
-    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    ASSERT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
 
     std::vector<mrth::test::DecodedClientPacket> decoded;
     for (const mrth::test::ClientPacketRecord& p : server->clientPackets()) {
@@ -896,7 +896,7 @@ op 7616 0
 op 7602 0
 return)");
     const ScriptVM& vm = client.scriptVM();
-    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.status.Code(), 0) << vm.status.Message();
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               std::vector<std::int32_t>{1});
 
@@ -937,7 +937,7 @@ push_int 12
 push_int 0
 op 7006 0
 return)");
-    ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    ASSERT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     client.disconnect();
     EXPECT_EQ(mrth::test::ReadFileText(folder + "/npc.hl"), "0\n{\n    12\n}\n");
 
@@ -979,7 +979,7 @@ op 3606 0
 op 3702 0
 return)");
     const ScriptVM& vm = client.scriptVM();
-    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.status.Code(), 0) << vm.status.Message();
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{2, 2, 0}));
 
@@ -1078,7 +1078,7 @@ op 3617 0
 op 3620 0
 return)");
     const ScriptVM& vm = client.scriptVM();
-    ASSERT_EQ(vm.status.code, 0) << vm.status.message;
+    ASSERT_EQ(vm.status.Code(), 0) << vm.status.Message();
     EXPECT_EQ(std::vector<std::int32_t>(vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize),
               (std::vector<std::int32_t>{2, 301, 1, 1, 1, 2, 2, 1, 1, 1, 0, 301, 1}));
     EXPECT_EQ(

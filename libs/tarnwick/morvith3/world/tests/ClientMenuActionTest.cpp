@@ -548,7 +548,7 @@ TEST_F(ClientMenuActionTest, AMenuActionAndAScriptPickTheSameLocation) {
     const LocRef byAction = client->scriptVM().activeLoc;
     client->scriptVM().activeLoc = {};
     RunClientScript(*client, 902, "push_int " + std::to_string(entry) + "\nop 7454 0\nreturn");
-    ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+    ASSERT_EQ(client->scriptVM().status.Code(), 0) << client->scriptVM().status.Message();
     const LocRef byScript = client->scriptVM().activeLoc;
 
     for (const LocRef* ref : {&byAction, &byScript}) {
@@ -580,7 +580,7 @@ TEST_F(ClientMenuActionTest, ScriptsReadTheBuiltMenuAndTheWorld) {
     const std::int32_t tile = (12 + client->regionBaseX()) << 14 | (22 + client->regionBaseY());
     const auto run = [&](const std::string& text) {
         RunClientScript(*client, 901, text + "return");
-        ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+        ASSERT_EQ(client->scriptVM().status.Code(), 0) << client->scriptVM().status.Message();
     };
     const auto pushed = [&] {
         const ScriptVM& vm = client->scriptVM();

@@ -598,6 +598,26 @@ TEST_F(GameCycle, MouseSamplesBeyondAFullPacketWait) {
     EXPECT_EQ(client.gestureHandler().trailCount(), 20);
 }
 
+// Only the logged-in cycle reports the pointer: the moves and the click of
+// the title screen are gone when the game starts.
+TEST_F(GameCycle, TheTitleScreensPointerIsNotReportedInGame) {
+    enter(Client::GameStateTitleScreen);
+    for (int i = 0; i < 45; ++i) client.inputQueue().mouseMoved(100 + i, 200, 1000 + 50 * i);
+    client.inputQueue().pointerPressed(0, 1, 144, 200, 3300);
+    client.inputQueue().pointerReleased(0, 1, 144, 200, 3310);
+    client.tick();
+    EXPECT_EQ(client.gestureHandler().trailCount(), 0);
+    EXPECT_EQ(client.gestureHandler().pressRecord().x, -1);
+    enter(Client::GameStateInGame);
+    client.tick();
+    EXPECT_TRUE(packetsOfType(sent(), 4).empty());
+    EXPECT_TRUE(packetsOfType(sent(), 83).empty());
+    // In game the trail gathers again.
+    client.inputQueue().mouseMoved(300, 300, 5000);
+    client.tick();
+    EXPECT_EQ(client.gestureHandler().trailCount(), 1);
+}
+
 TEST_F(GameCycle, FocusLossLastsOneTick) {
     client.inputQueue().pointerLost(5, 5, 10);
     client.tick();
@@ -678,7 +698,7 @@ TEST_F(GameCycleSteps, StepsRunInTheirOrderAndOnlyOnChange) {
 // the render to the next tick, which renders once.
 TEST_F(GameCycleSteps, TheMinimapRedrawOpRendersAtTheNextTick) {
     RunClientScript(client, 7300, "push_int 6\nop 7252 0\nop 7253 0\nop 7256 0\nreturn");
-    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     EXPECT_EQ(ClientScriptInts(client), std::vector<std::int32_t>{6});
     EXPECT_EQ(client.minimap().scale(), 6);
     EXPECT_EQ(client.minimap().renderedLevel(), -1);

@@ -87,7 +87,7 @@ op 5002 0
 push_string "bob"
 push_string "abcab"
 op 5009 0)");
-    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(client.scriptVM().status.Code(), 0);
     EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 1, 2}));
     ASSERT_EQ(packets->packets.size(), 3u);
     const auto& modes = packets->packets[0];
@@ -149,15 +149,15 @@ op 5023 0
 push_string "include /etc/passwd"
 op 5020 0
 op 5015 0)");
-    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(client.scriptVM().status.Code(), 0);
     EXPECT_EQ(strings(), (std::vector<std::string>{"hello world", ""}));
     EXPECT_EQ(ints(), std::vector<std::int32_t>{2});
     EXPECT_EQ(client.getChatTimestampMode(), 2);
     EXPECT_EQ(console, std::vector<std::string>{"1 include /etc/passwd"});
 
     run("push_string \"errortest\"\nop 5020 0\npush_int 1");
-    EXPECT_EQ(client.scriptVM().status.code, 1);
-    EXPECT_EQ(client.scriptVM().status.message, "errorTest");
+    EXPECT_EQ(client.scriptVM().status.Code(), 1);
+    EXPECT_EQ(client.scriptVM().status.Message(), "errorTest");
     EXPECT_TRUE(ints().empty());
     EXPECT_EQ(console.size(), 1u);
 
@@ -244,7 +244,7 @@ TEST_F(ClientScriptOpsTest, FriendRequestsAreCheckedThenSent) {
         packets->packets.clear();
         client.clearChatHistory();
         run("push_string \"" + c.name + "\"\nop " + std::to_string(c.op) + " 0");
-        EXPECT_EQ(client.scriptVM().status.code, 0);
+        EXPECT_EQ(client.scriptVM().status.Code(), 0);
         const auto message = client.chatHistory().getMessage(30, 0);
         EXPECT_EQ(message != nullptr ? message->m_text : "", c.notice);
         if (c.packet < 0) {
@@ -295,7 +295,7 @@ push_int 9
 push_int 1
 op 3701 0
 return)");
-    EXPECT_EQ(client.scriptVM().status.code, 0);
+    EXPECT_EQ(client.scriptVM().status.Code(), 0);
     EXPECT_EQ(ClientScriptInts(client), (std::vector<std::int32_t>{1, 1}));
     const std::string stored = mrth::test::ReadFileText(file);
     EXPECT_NE(stored.find("achievement big_catch 1\n"), std::string::npos) << stored;
@@ -325,7 +325,7 @@ push_int 1
 push_int 0
 op 7038 0
 return)");
-        EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+        EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
         EXPECT_EQ(ClientScriptInts(client), std::vector<std::int32_t>{1});
         EXPECT_EQ(client.highlightStore().getStyle(1, HighlightKind::Tile)->colour,
                   RgbToHsl(0xFF0000));
@@ -380,7 +380,7 @@ push_int 0
 op 3923 0
 push_int 995
 op 3932 0)");
-    EXPECT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     EXPECT_EQ(ints(), (std::vector<std::int32_t>{1, 1, 1, 995, 1, 0, -1}));
     EXPECT_EQ(strings(), (std::vector<std::string>{"Guard", "0:1:3"}));
     EXPECT_TRUE(models.myWorldFirst);

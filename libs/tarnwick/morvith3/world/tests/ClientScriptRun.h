@@ -32,7 +32,7 @@ inline std::vector<std::int32_t> RunClientScript(Client& client, const std::stri
     event.args.emplace_back(key);
     ScriptVM& vm = client.scriptVM();
     vm.runScriptEvent(event);
-    EXPECT_EQ(vm.status.code, 0) << vm.status.message;
+    EXPECT_EQ(vm.status.Code(), 0) << vm.status.Message();
     return {vm.intStack.begin(), vm.intStack.begin() + vm.intStackSize};
 }
 

@@ -251,6 +251,41 @@ TEST_F(TypedVariables, DefinitionsAndCodecs) {
     EXPECT_NE(client().typedVars(), nullptr);
 }
 
+TEST_F(TypedVariables, ReadValueTakesTheIdThenItsValue) {
+    TypedVarDefinitions definitions(&archive->archive(), ConfigGroups::TypedVariable);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> body;
+        std::int32_t id;
+        std::int32_t requestedId;
+        std::int32_t status;
+        std::uint64_t readTo;
+    };
+    const Case cases[] = {
+        {"an int variable", sp::typedVar(1, sp::typedIntValue(-77)).second, 1, 1, 0, 6},
+        {"a refused definition", sp::typedVar(3, sp::typedIntValue(5)).second, -1, 3, 1000, 2},
+        {"no definition file", sp::typedVar(9, sp::typedIntValue(5)).second, -1, 9, 1000, 2},
+        {"no value type", sp::typedVar(4, sp::typedIntValue(5)).second, -1, 4, 1000, 2},
+        {"the id cut short", {0}, -1, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Buffer packet(c.body.size());
+        packet.appendBytes(c.body.data(), c.body.size());
+        packet.setPosition(0);
+        const TypedVarDefinitions::Result result = definitions.readValue(packet);
+        EXPECT_EQ(result.id, c.id);
+        EXPECT_EQ(result.requestedId, c.requestedId);
+        EXPECT_EQ(result.errorStatus, c.status);
+        EXPECT_FALSE(result.pending);
+        EXPECT_EQ(packet.position(), c.readTo);
+        if (c.id == 1) {
+            ASSERT_NE(result.value.intValue(), nullptr);
+            EXPECT_EQ(*result.value.intValue(), -77);
+        }
+    }
+}
+
 TEST_F(TypedVariables, ThirtyThreePacketsWrapTheRing) {
     for (int i = 0; i < 33; ++i)
         ASSERT_TRUE(handle(sp::typedVar(i == 32 ? 2 : 1,

@@ -797,7 +797,7 @@ push_int 1
 op 1102 0
 load_int 0
 return)");
-    ASSERT_EQ(client->scriptVM().status.code, 0) << client->scriptVM().status.message;
+    ASSERT_EQ(client->scriptVM().status.Code(), 0) << client->scriptVM().status.Message();
     ASSERT_EQ(ClientScriptInts(*client).size(), 1u);
     ASSERT_GE(ClientScriptInts(*client)[0], 0);
 

@@ -35,7 +35,7 @@ protected:
     }
     void run(const std::string& text) {
         RunClientScript(client, 901, text + "\nreturn");
-        ASSERT_EQ(client.scriptVM().status.code, 0) << client.scriptVM().status.message;
+        ASSERT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
     }
     std::vector<std::int32_t> ints() {
         const ScriptVM& vm = client.scriptVM();

@@ -1,6 +1,8 @@
 // Entity stepping: speeds and poses, stalls and held sequences, the bounds
 // reset, facing and the frames of poses and sequences with their sounds.
 #include "entityupdates/PlayerInfoEncoder.h"
+#include "modelrecorder/RecordingModelOperations.h"
+#include "tarnwick/morvith3/world/ServerPacketSource.h"
 #include "tarnwick/morvith3/world/tests/EntityTestSupport.h"
 #include "tarnwick/morvith3/world/tests/WorldTestSupport.h"
 #include "web/GamePreferences.h"
@@ -230,6 +232,50 @@ TEST_F(SteppingTest, FrameSoundsNeedRoomAndTheAreaVolume) {
     client->queueSkeletalSound(skeletal, 4, 64, 64);
     EXPECT_EQ(queue.count(), SoundEffectQueue::Capacity);
     EXPECT_EQ(queue.id(SoundEffectQueue::Capacity - 1), 9);
+}
+
+// A skeletal animation that cannot be made yet (its file is still coming)
+// is asked for again on every logged-in cycle, also once nothing plays it,
+// until it loads.
+TEST_F(SteppingTest, SkeletalAnimationsNotFoundAreAskedAgainEachCycle) {
+    constexpr std::int32_t SkeletalSeq = 20;
+    constexpr std::int32_t AnimationId = 7;
+    mrth::test::RecordingModelOperations recorder;
+    installModelOperations(&recorder);
+    animationCaches().m_skeletal.clear();
+    SeqType skeletal;
+    skeletal.m_skeletalId = AnimationId;
+    skeletal.m_skeletalEnd = 10;
+    skeletal.m_movingMode = 0;
+    skeletal.m_stationaryMode = 0;
+    definitions.sequence(SkeletalSeq, skeletal);
+    auto npc = walker();
+    npc->setSequence(SkeletalSeq, 0);
+    const auto asked = [&] { return recorder.count("loadSkeletal 7"); };
+
+    client->stepActor(*npc);
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(client->skeletalRetryIds(), (std::vector<std::int32_t>{AnimationId}));
+    client->stepActor(*npc);  // listed: the cycle asks for it
+    EXPECT_EQ(asked(), 1u);
+
+    npc->m_sequence = -1;
+    InProcessPacketQueue packets;  // connected, nothing comes
+    client->setServerPacketSource(&packets);
+    client->setGameState(Client::GameStateInGame);
+    client->runGameCycle();
+    EXPECT_EQ(asked(), 2u);
+    EXPECT_EQ(client->skeletalRetryIds(), (std::vector<std::int32_t>{AnimationId}));
+    recorder.addSkeletalAnimation(AnimationId, false, false);  // came; loading
+    client->runGameCycle();
+    EXPECT_EQ(asked(), 3u);
+    EXPECT_TRUE(client->skeletalRetryIds().empty());
+    client->runGameCycle();
+    EXPECT_EQ(asked(), 3u);
+
+    client->setServerPacketSource(nullptr);
+    animationCaches().m_skeletal.clear();
+    installModelOperations(nullptr);
 }
 
 TEST_F(SteppingTest, StepPlayersRunsTriggerFortyNineOnMoves) {

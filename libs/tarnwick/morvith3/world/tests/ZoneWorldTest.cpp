@@ -220,6 +220,14 @@ TEST_F(ZoneWorld, EqualValuesKeepTheirOrderAndTheLaterIsOnTop) {
     EXPECT_EQ(hooks->piles.at({40, 40}).top->id, Shield);
 }
 
+TEST_F(ZoneWorld, ValuesCompareInSixtyFourBits) {
+    // 2000 x 1073742 passes 32 bits; wrapped, it would sort below the coins.
+    ASSERT_TRUE(apply(item(41, 40, Sword, 1073742)));
+    ASSERT_TRUE(apply(item(41, 40, Coins, 0x7FFFFFFF)));
+    EXPECT_EQ(hooks->piles.at({41, 40}).top->id, Sword);
+    EXPECT_EQ(hooks->piles.at({41, 40}).middle->id, Coins);
+}
+
 TEST_F(ZoneWorld, RemovalMatchesIdAndQuantityAndAlwaysRefreshes) {
     ASSERT_TRUE(apply(item(50, 50, Coins, 10)));
     hooks->triggers.clear();

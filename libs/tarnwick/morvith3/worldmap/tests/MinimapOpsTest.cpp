@@ -32,7 +32,7 @@ protected:
     }
     std::vector<std::int32_t> run(const std::string& text) {
         rig.runText(text + "\nreturn");
-        EXPECT_EQ(rig.vm.status.code, 0) << text << ": " << rig.vm.status.message;
+        EXPECT_EQ(rig.vm.status.Code(), 0) << text << ": " << rig.vm.status.Message();
         return rig.ints();
     }
     static std::string ints(std::initializer_list<std::int32_t> values) {
@@ -102,10 +102,10 @@ TEST_F(MinimapOpsTest, TheRedrawOpLeavesTheRenderToTheNextTick) {
 
 TEST_F(MinimapOpsTest, AnOpWithoutItsArgumentsFailsWithoutActing) {
     rig.runText("op 7252 0\nreturn");
-    EXPECT_NE(rig.vm.status.code, 0);
+    EXPECT_NE(rig.vm.status.Code(), 0);
     EXPECT_EQ(minimap.scale(), 4);
     rig.runText("push_int 1\nop 7257 0\nreturn");
-    EXPECT_NE(rig.vm.status.code, 0);
+    EXPECT_NE(rig.vm.status.Code(), 0);
     EXPECT_EQ(minimap.getDotStyle(1)[0], 0x2E0BDE);
 }
 

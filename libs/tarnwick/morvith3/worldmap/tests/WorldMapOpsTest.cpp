@@ -40,7 +40,7 @@ protected:
     }
     std::vector<std::int32_t> run(const std::string& text) {
         scripts.runText(text + "\nreturn");
-        EXPECT_EQ(scripts.vm.status.code, 0) << text << ": " << scripts.vm.status.message;
+        EXPECT_EQ(scripts.vm.status.Code(), 0) << text << ": " << scripts.vm.status.Message();
         return scripts.ints();
     }
     std::vector<std::string> runStrings(const std::string& text) {
@@ -241,7 +241,7 @@ TEST_F(WorldMapOpsTest, DefinitionsAndTheActiveElementOfTheRun) {
     scripts.loader.cache().put(ClientScript::keyOfTriggerKey(12 + F::ShopElement * 256),
                                scripts.loader.cache().get(ClientScript::keyOfId(0)));
     map.triggerElementOp(1010, F::ShopElement, packed(0, 2660, 3229), packed(0, 740, 1309));
-    EXPECT_EQ(scripts.vm.status.code, 0) << scripts.vm.status.message;
+    EXPECT_EQ(scripts.vm.status.Code(), 0) << scripts.vm.status.Message();
     EXPECT_EQ(scripts.ints(), (Ints{F::ShopElement, packed(0, 2660, 3229), packed(0, 740, 1309)}));
 }
 
@@ -250,13 +250,13 @@ TEST_F(WorldMapOpsTest, OpsOutsideTheGroupAreUnknownAndMissingArgumentsActOnNoth
     for (const std::int32_t opcode : {6641, 6692}) {
         SCOPED_TRACE(opcode);
         scripts.runText("op " + std::to_string(opcode) + " 0\nreturn");
-        EXPECT_NE(scripts.vm.status.code, 0);
+        EXPECT_NE(scripts.vm.status.Code(), 0);
     }
     scripts.runText("op 6604 0\nreturn");
-    EXPECT_NE(scripts.vm.status.code, 0);
+    EXPECT_NE(scripts.vm.status.Code(), 0);
     EXPECT_EQ(map.targetZoom(), 4.0f);
     scripts.runText("push_int 1\nop 6633 0\nreturn");
-    EXPECT_NE(scripts.vm.status.code, 0);
+    EXPECT_NE(scripts.vm.status.Code(), 0);
     EXPECT_TRUE(map.hiddenElements().empty());
 }
 
