@@ -79,14 +79,16 @@ void RetireThreadHeap() {
     delete heap;
 }
 
-// The pool a request goes to, or null for the heap.
-BlockPool* PoolFor(ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment) {
-    if (size <= SizeTableMaxBytes && alignment % HeapAlignment == 0) {
-        if (BlockPool* const pool = heap.sizePools[size]) return pool;
+// What the size table does not serve: the best of the thread's pools, else
+// the heap. Out of line, so the table's path needs no stack frame.
+[[gnu::noinline]] void* AllocateBeyondTable(const ThreadHeap* heap, std::uint64_t size,
+                                            std::uint64_t alignment) {
+    if (heap != nullptr && heap->poolCount != 0) {
+        if (const std::uint32_t best = FindBestPool(size, alignment, false)) {
+            return heap->pools[best - 1]->Allocate();
+        }
     }
-    if (heap.poolCount == 0) return nullptr;
-    const std::uint32_t best = FindBestPool(size, alignment, false);
-    return best == 0 ? nullptr : heap.pools[best - 1];
+    return AllocateAligned(size, std::max(alignment, HeapAlignment));
 }
 
 }  // namespace
@@ -142,22 +144,21 @@ std::uint32_t FindBestPool(std::uint64_t size, std::uint64_t alignment, bool sha
 
 void* SmallAlloc(std::uint64_t size) {
     ThreadHeap* const heap = t_heap;
-    if (heap != nullptr) {
-        if (size <= SizeTableMaxBytes) {
-            if (BlockPool* const pool = heap->sizePools[size]) return pool->Allocate();
-        }
-        if (BlockPool* const pool = PoolFor(*heap, size, HeapAlignment)) return pool->Allocate();
+    if (heap != nullptr && size <= SizeTableMaxBytes) {
+        if (BlockPool* const pool = heap->sizePools[size]) return pool->Allocate();
     }
-    return AllocateAligned(size, HeapAlignment);
+    return AllocateBeyondTable(heap, size, HeapAlignment);
 }
 
 void* PoolAllocate(std::uint64_t size, std::uint32_t flags, std::uint64_t alignment) {
-    const std::uint64_t heapAlignment = std::max(alignment, HeapAlignment);
-    if ((flags & PoolAllocateShared) != 0) return AllocateAligned(size, heapAlignment);
-    if (ThreadHeap* const heap = t_heap) {
-        if (BlockPool* const pool = PoolFor(*heap, size, alignment)) return pool->Allocate();
+    if ((flags & PoolAllocateShared) != 0) {
+        return AllocateAligned(size, std::max(alignment, HeapAlignment));
     }
-    return AllocateAligned(size, heapAlignment);
+    ThreadHeap* const heap = t_heap;
+    if (heap != nullptr && size <= SizeTableMaxBytes && alignment % HeapAlignment == 0) {
+        if (BlockPool* const pool = heap->sizePools[size]) return pool->Allocate();
+    }
+    return AllocateBeyondTable(heap, size, alignment);
 }
 
 void PoolFree(void* block) {
