@@ -59,8 +59,7 @@ PerfCapture::PerfCapture(const FilePath& userFolder)
     m_file.SetPath(m_filePath);
     if (!m_folder.IsDirectory()) return;
     FileError error;
-    (void)m_file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate,
-                                       error);
+    (void)m_file.Open(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
 }
 
 std::string PerfCapture::command(const Arguments& arguments, PerfCaptureHost& host) {
@@ -143,10 +142,8 @@ bool PerfCapture::openFile() {
     FileError error;
     m_file.SetPath(m_filePath);
     // One already open keeps its place: rows go on after the last ones.
-    if (!m_file.IsOpen()) {
-        (void)m_file.OpenRegularForWriting(
-            FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
-    }
+    // Read-write, created when missing.
+    if (!m_file.IsOpen()) (void)m_file.OpenReadWrite(error);
     return m_file.IsOpen();
 }
 

@@ -35,4 +35,10 @@ std::uint64_t GetMonotonicTimeMs() {
     return result > highest ? result : highest;
 }
 
+void RestartMonotonicTime() {
+    g_lastReading.store(0, std::memory_order_release);
+    g_correction.store(0, std::memory_order_release);
+    g_highest.store(0, std::memory_order_release);
+}
+
 }  // namespace mrth

@@ -12,4 +12,10 @@ namespace mrth {
 // below one already returned to any thread.
 [[nodiscard]] std::uint64_t GetMonotonicTimeMs();
 
+// For tests that need the clock at a chosen value (just after boot, near a
+// wrap): forgets the readings and the correction so far, so that the next
+// value is the process clock's own reading. Later readings of a clock that is
+// behind it (the system clock again) keep counting up from there.
+void RestartMonotonicTime();
+
 }  // namespace mrth

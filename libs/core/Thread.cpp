@@ -33,6 +33,7 @@ void EnterThread(const char* name) {
     // Without a stack of its own the thread still runs; a crash on it is then
     // reported from the thread's normal stack.
     if (t_signalStack.handle == nullptr) t_signalStack.handle = os::InstallAlternateSignalStack();
+    os::ReleaseHostThreadStateAtExit();
     // So that running into the stack's guard reads as a stack overflow.
     CrashHandler::PrepareThread();
     SetCurrentThreadName(name);

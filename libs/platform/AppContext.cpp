@@ -98,15 +98,9 @@ bool AppContext::openUrl(const std::string& url, std::uint8_t mode) {
 }
 
 TextInputRequest& AppContext::openTextInput(std::int32_t kind) {
-    closeTextInput();
-    m_textInput = std::make_unique<TextInputRequest>(kind);
-    return *m_textInput;
-}
-
-void AppContext::closeTextInput() {
-    if (!m_textInput) return;
-    (void)m_textInput->closeTextInput();
-    m_textInput.reset();
+    m_textInput.cancel();
+    m_textInput.hold(std::make_shared<TextInputRequest>(kind));
+    return *m_textInput.get();
 }
 
 bool AppContext::hasStoredItem(const std::string& key) {

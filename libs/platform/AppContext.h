@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "core/PendingRequest.h"
 #include "platform/FileError.h"
 #include "platform/FilePath.h"
 #include "platform/PlatformServices.h"
@@ -95,6 +96,11 @@ public:
                                         std::string fourth);  // 22
     // Null before createPlatformServices.
     virtual PlatformServices* getPlatformServices() const;  // 23
+    // Replaces the platform services with services of the caller's making
+    // (tests and tools).
+    void setPlatformServices(std::unique_ptr<PlatformServices> services) {
+        m_platformServices = std::move(services);
+    }
     // Asks the platform services to refresh (slot 65); nothing before
     // createPlatformServices.
     void notifyPlatformServices();
@@ -112,10 +118,11 @@ public:
     bool hasStoredItem(const std::string& key);
     void forgetStoredItem(const std::string& key);
 
-    // The one open platform text input: a new one replaces and releases the
-    // one that was open; closing releases it.
+    // The one open platform text input, the context's pending request: a
+    // new one gives up the one that was open; the login, the title and the
+    // scripts give it up with pendingTextInput().cancel().
     TextInputRequest& openTextInput(std::int32_t kind);
-    void closeTextInput();
+    PendingRequest<TextInputRequest>& pendingTextInput() { return m_textInput; }
     TextInputRequest* textInput() const { return m_textInput.get(); }
 
     SteamBridgeSlot& steamBridgeSlot() const { return m_steamSlot; }
@@ -126,7 +133,7 @@ private:
 
     std::shared_ptr<ListenerRecord> m_listenerRecord;
     std::unique_ptr<PlatformServices> m_platformServices;
-    std::unique_ptr<TextInputRequest> m_textInput;
+    PendingRequest<TextInputRequest> m_textInput;
     std::atomic<bool> m_audioMuted{false};
     std::string m_cacheFolder;
     SteamBridgeSlot& m_steamSlot;

@@ -16,7 +16,7 @@ public:
     void openAccountCreationPage() override;
     // One step of the web sign-in.
     void updateSignIn() override;
-    std::int32_t getSignInState() const override { return SignInStateTokenReady; }
+    std::int32_t getSignInState() const override { return AnswerTwenty(); }
 
     static constexpr const char* AccountCreationPath =
         "m=account-creation/g=tarnwick/create_account_funnel.ws";

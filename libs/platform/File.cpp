@@ -65,49 +65,6 @@ bool File::StartOpen(FileError& error) {
 
 bool File::Open(std::uint32_t flags, FileError& error) {
     if (!StartOpen(error)) return false;
-    const int result = os::OpenFile(m_path.CStr(), HostFlags(flags), m_fd);
-    if (result != 0) {
-        m_fd = -1;
-        error.crtError = result;
-        return false;
-    }
-    m_textMode = (flags & FileOpenText) != 0;
-    return true;
-}
-
-bool File::OpenReadWrite(FileError& error) {
-    return Open(FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
-}
-
-bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error) {
-    if (!StartOpen(error)) return false;
-    os::FileStatus status;
-    const int result = os::OpenRegularFile(m_path.CStr(), HostFlags(flags), m_fd, status);
-    if (result == os::NotRegularFileError) {
-        RefuseAsNotAFile(m_path, UserFileRefusal::NotRegular, error);
-        return false;
-    }
-    if (result != 0) {
-        m_fd = -1;
-        error.crtError = result;
-        if (UserFileRefusal why = UserFileRefusal::LinkToNothing;
-            IsLinkLeadingNowhere(m_path, result, why)) {
-            LogRefusedUserFile(m_path, why);
-        }
-        return false;
-    }
-    if (status.size > maxBytes) {
-        LogRefusedUserFile(m_path, UserFileRefusal::TooLarge, maxBytes);
-        Close();
-        error.crtError = EFBIG;
-        return false;
-    }
-    m_textMode = (flags & FileOpenText) != 0;
-    return true;
-}
-
-bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
-    if (!StartOpen(error)) return false;
     os::FileStatus status;
     const int result = os::OpenRegularFileForWriting(m_path.CStr(), HostFlags(flags), m_fd, status);
     if (result == 0) {
@@ -117,14 +74,40 @@ bool File::OpenRegularForWriting(std::uint32_t flags, FileError& error) {
     m_fd = -1;
     if (result == os::NotRegularFileError) {
         RefuseAsNotAFile(m_path, UserFileRefusal::NotRegular, error);
-    } else if (UserFileRefusal why = UserFileRefusal::LinkToNothing;
-               result != ENOENT && IsLinkLeadingNowhere(m_path, result, why)) {
+        return false;
+    }
+    UserFileRefusal why = UserFileRefusal::LinkToNothing;
+    const bool creating = (flags & FileOpenCreate) != 0;
+    if (creating && result != ENOENT && IsLinkLeadingNowhere(m_path, result, why)) {
         // EEXIST: exclusive creation met a link to nothing; ELOOP: a loop.
         RefuseAsNotAFile(m_path, why, error);
-    } else {
-        error.crtError = result;
+        return false;
     }
+    // An existing file asked for behind a broken link counts as missing.
+    if (!creating && IsLinkLeadingNowhere(m_path, result, why)) LogRefusedUserFile(m_path, why);
+    error.crtError = result;
     return false;
+}
+
+bool File::OpenReadWrite(FileError& error) {
+    return Open(FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess, error);
+}
+
+bool File::OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error) {
+    if (!Open(flags & ~(FileOpenCreate | FileOpenTruncate | FileOpenExclusive), error)) return false;
+    os::FileStatus status;
+    if (const int result = os::StatOpenFile(m_fd, status); result != 0) {
+        Close();
+        error.crtError = result;
+        return false;
+    }
+    if (status.size > maxBytes) {
+        LogRefusedUserFile(m_path, UserFileRefusal::TooLarge, maxBytes);
+        Close();
+        error.crtError = EFBIG;
+        return false;
+    }
+    return true;
 }
 
 bool File::Close() {

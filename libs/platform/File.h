@@ -42,24 +42,21 @@ public:
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
 
-    // Opens the path (closing any open descriptor first); new files are 0600.
-    // A failure leaves errno in error.crtError.
+    // Opens the path (closing any open descriptor first) as a file of the
+    // user's folders: without waiting, so a FIFO in its place cannot hang
+    // the caller, kept only when it is a regular file (truncated only then),
+    // created (0600) when missing and asked to, and never created through a
+    // link to nothing. Anything else (a link loop too) is refused with one
+    // log line (error.systemCode FileErrorNotAFile); another failure leaves
+    // errno in error.crtError.
     [[nodiscard]] bool Open(std::uint32_t flags, FileError& error);
-    // Read-write, created when missing, binary, random access.
+    // Open read-write, created when missing, binary, random access.
     [[nodiscard]] bool OpenReadWrite(FileError& error);
-    // Opens an existing file of the client's own folders (flags without
-    // create or truncate) as the outside input it is: without waiting, so a
-    // FIFO in its place cannot hang the caller, and kept only when it is a
-    // regular file of at most maxBytes. Anything else is refused as missing
-    // (error.systemCode FileErrorNotAFile, or error.crtError EFBIG when too
-    // large) with one log line; a file that is not there logs nothing.
+    // Open of an existing file (flags without create or truncate) read as
+    // the outside input it is: kept only when it holds at most maxBytes,
+    // else refused as missing (error.crtError EFBIG) with one log line; a
+    // file that is not there logs nothing.
     [[nodiscard]] bool OpenRegular(std::uint32_t flags, std::uint64_t maxBytes, FileError& error);
-    // Opens a file of the client's own folders to write it, created when
-    // missing and asked to: without waiting, kept only when it is a regular
-    // file (truncated only then), and never created through a link to
-    // nothing. Anything else (a link loop too) is refused with one log line
-    // (error.systemCode FileErrorNotAFile).
-    [[nodiscard]] bool OpenRegularForWriting(std::uint32_t flags, FileError& error);
     // False when nothing was open or the close failed.
     bool Close();
     // Takes an open descriptor (binary) as this file's, closing any open one.

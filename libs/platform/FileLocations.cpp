@@ -37,7 +37,7 @@ bool SetFileLocations(const FilePath& dataFolder, const FilePath& machineIdFileP
     // Only a regular file of ours: what else stands there is no identifier.
     auto file = std::make_shared<File>();
     file->SetPath(machineIdFilePath);
-    if (!file->OpenRegularForWriting(
+    if (!file->Open(
             FileOpenReadWrite | FileOpenCreate | FileOpenTruncate | FileOpenRandomAccess, error))
         file.reset();
     std::shared_ptr<File> previous;

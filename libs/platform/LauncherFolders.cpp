@@ -108,7 +108,7 @@ std::int32_t LauncherFolders::acquireInstanceSlot() {
     if (!m_lockFile.IsOpen()) {
         m_lockFile.SetPath(instanceLockPath());
         FileError error;
-        if (!m_lockFile.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error)) {
+        if (!m_lockFile.Open(FileOpenReadWrite | FileOpenCreate, error)) {
             return NoInstance;
         }
     }

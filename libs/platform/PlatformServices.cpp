@@ -4,6 +4,10 @@
 
 namespace mrth {
 
+std::int32_t AnswerTwenty() {
+    return 20;
+}
+
 PlatformServices::PlatformServices(AppContext& owner, std::string first, std::string second,
                                    std::string third, std::string fourth)
     : m_texts{std::move(first), std::move(second), std::move(third), std::move(fourth)},

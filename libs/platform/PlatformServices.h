@@ -28,6 +28,11 @@ constexpr std::int32_t SignInCodeWaiting = -3;
 // getSignInState: a token is ready.
 constexpr std::int32_t SignInStateTokenReady = 20;
 
+// The one constant operation that the default platform services and the
+// client console share: it answers the default's sign-in state (finished,
+// with a token) and the console's count of history lines to save.
+[[nodiscard]] std::int32_t AnswerTwenty();
+
 struct SignInTokenResult {
     std::string token;  // UTF-8
     std::int32_t code = SignInCodeNone;
@@ -84,7 +89,10 @@ public:
     virtual void scriptOp3179() {}                                 // 28
     virtual std::array<std::uint8_t, 2> reserved29() { return {}; }
     virtual void scriptOp3180(const std::string&) {}  // 30
-    virtual void reserved31() {}
+    // The four session strings of a login's session data (empty unless the
+    // login asked for them) and the account's user id; neither platform
+    // keeps them.
+    virtual void receiveSessionStrings(const std::array<std::string, 4>&, std::uint64_t) {}  // 31
     virtual void reserved32() {}
     virtual void reserved33() {}
     virtual std::int32_t scriptValueA() { return 0; }              // 34

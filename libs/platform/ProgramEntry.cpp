@@ -6,6 +6,7 @@
 #include "platform/AppParams.h"
 #include "platform/Application.h"
 #include "platform/MainLoop.h"
+#include "platform/ToastManager.h"
 #include "platform/os/OsConsole.h"
 #include "platform/os/OsEvents.h"
 #include "platform/os/OsProcess.h"
@@ -52,6 +53,7 @@ int RunProgram(int argc, const char* const* argv, CreateApplicationFn create,
     Application* application = create();
     if (application == nullptr) {
         os::StopEvents();
+        os::ReleaseHostLibraries();
         return NoApplicationExitCode;
     }
     Application::SetCurrent(application);
@@ -69,6 +71,9 @@ int RunProgram(int argc, const char* const* argv, CreateApplicationFn create,
     Application::SetCurrent(nullptr);
     destroy(application);
     os::StopEvents();
+    // The last bus user closes before the bus library lets go of its state.
+    ToastManager::Instance().Disconnect();
+    os::ReleaseHostLibraries();
     return result;
 }
 

@@ -8,15 +8,10 @@ namespace mrth {
 void TextInputRequest::showTextInput(std::int32_t openState) {
     Application* const application = Application::Current();
     if (application == nullptr) return;
-    m_state = openState;
+    setRequestState(openState);
     application->RunOnMainThread([](Application& app) {
         if (TextInputHook* const hook = app.GetTextInputHook()) hook->Show(std::string());
     });
-}
-
-std::int32_t TextInputRequest::closeTextInput() {
-    m_state = Closed;
-    return Closed;
 }
 
 void TextInputRequest::setTextInputText(const std::string& text) {

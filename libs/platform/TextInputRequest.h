@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PendingRequest.h"
+
 namespace mrth {
 
-class TextInputRequest {
+// Its state is the record's: the open state, or -1 once its holder gave it
+// up (PendingRequest::cancel).
+class TextInputRequest final : public PendingRequestRecord {
 public:
-    static constexpr std::int32_t Closed = -1;
+    static constexpr std::int32_t Closed = CancelledState;
 
     explicit TextInputRequest(std::int32_t kind = 0) : m_kind(kind) {}
 
@@ -19,17 +23,14 @@ public:
     // the main thread, to open with an empty text. Nothing without an
     // application.
     void showTextInput(std::int32_t openState);
-    // Closed; only called while the application exists.
-    std::int32_t closeTextInput();
     // Hands a copy of text to the main thread, which asks for the hook and
     // drops the copy. Nothing without an application.
     void setTextInputText(const std::string& text);
 
-    std::int32_t state() const { return m_state; }
+    std::int32_t state() const { return requestState(); }
     std::int32_t kind() const { return m_kind; }
 
 private:
-    std::int32_t m_state = 0;
     std::int32_t m_kind = 0;
 };
 

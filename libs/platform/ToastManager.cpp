@@ -52,6 +52,10 @@ std::uint64_t ExpiryAfter(std::int64_t milliseconds) {
 ToastManager::ToastManager(BusFactory connect) : m_connect(std::move(connect)) {}
 
 ToastManager::~ToastManager() {
+    Disconnect();
+}
+
+void ToastManager::Disconnect() {
     std::unique_ptr<BusLink> link;
     {
         const std::lock_guard busLock(m_busLock);
@@ -72,15 +76,17 @@ void ToastManager::SetApplicationIdentity(std::string name, std::string id) {
 }
 
 bool ToastManager::initialize(ToastError& error) {
-    std::unique_lock busLock(m_busLock);
     {
         const std::lock_guard state(m_stateLock);
         m_initialised = false;
     }
     error = ToastError::None;
-    if (!EnsureBus(busLock, ServiceCheck::Require)) {
-        error = ToastError::NoEntryPoints;
-        return false;
+    {
+        std::unique_lock busLock(m_busLock);
+        if (!EnsureBus(busLock, ServiceCheck::Require)) {
+            error = ToastError::NoEntryPoints;
+            return false;
+        }
     }
     {
         const std::lock_guard state(m_stateLock);
@@ -89,7 +95,7 @@ bool ToastManager::initialize(ToastError& error) {
             return false;
         }
     }
-    if (static_cast<std::int32_t>(CreateShortcutLocked(busLock)) < 0) {
+    if (static_cast<std::int32_t>(createShortcut()) < 0) {
         error = ToastError::ShortcutFailed;
         return false;
     }
@@ -178,8 +184,18 @@ void ToastManager::clearToasts() {
 }
 
 ShortcutResult ToastManager::createShortcut() {
+    std::string name;
+    std::string id;
+    {
+        const std::lock_guard state(m_stateLock);
+        name = m_name;
+        id = m_id;
+    }
+    if (name.empty() || id.empty()) return ShortcutResult::EmptyIdentity;
+    // Under the bus lock, as every use of the link: one shortcut check at a time.
     std::unique_lock busLock(m_busLock);
-    return CreateShortcutLocked(busLock);
+    if (!EnsureBus(busLock, ServiceCheck::Require)) return ShortcutResult::NoEntryPoints;
+    return DesktopShortcut::Ensure(name, id);
 }
 
 void ToastManager::ShowNotification(std::string_view title, std::string_view message) {
@@ -192,19 +208,6 @@ void ToastManager::ShowNotification(std::string_view title, std::string_view mes
     toast.texts = {std::string(title), std::string(message)};
     [[maybe_unused]] const std::int64_t id =
         showToast(toast, std::make_shared<SilentToastHandler>(), nullptr);
-}
-
-ShortcutResult ToastManager::CreateShortcutLocked(std::unique_lock<std::mutex>& busLock) {
-    std::string name;
-    std::string id;
-    {
-        const std::lock_guard state(m_stateLock);
-        name = m_name;
-        id = m_id;
-    }
-    if (name.empty() || id.empty()) return ShortcutResult::EmptyIdentity;
-    if (!EnsureBus(busLock, ServiceCheck::Require)) return ShortcutResult::NoEntryPoints;
-    return DesktopShortcut::Ensure(name, id);
 }
 
 void ToastManager::Forget(std::uint32_t id, bool closeReportFollows) {

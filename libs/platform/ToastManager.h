@@ -62,6 +62,10 @@ public:
                                          std::shared_ptr<ToastHandler> handler, ToastError* error);
     // Closes every shown toast and forgets them.
     void clearToasts();
+    // Closes the bus connection and ends its event thread; a later operation
+    // that needs the bus connects again. The program's end calls it before
+    // the bus library is released.
+    void Disconnect();
     [[nodiscard]] ShortcutResult createShortcut();
 
     // The platform services' notification: initialises the manager when it is
@@ -92,7 +96,6 @@ private:
     bool EnsureBus(std::unique_lock<std::mutex>& busLock, ServiceCheck check);
     static void RunEvents(BusLink& link);
     static void StopEvents(BusLink& link);
-    ShortcutResult CreateShortcutLocked(std::unique_lock<std::mutex>& busLock);
     // Drops a toast the caller hid; one whose closing is still to be reported
     // stays, unlisted, for its handler.
     void Forget(std::uint32_t id, bool closeReportFollows);

@@ -61,9 +61,9 @@ bool PrepareUserDatabase(const FilePath& path) {
     File file;
     file.SetPath(path);
     FileError error;
-    if (file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error)) return true;
+    if (file.Open(FileOpenReadWrite | FileOpenCreate, error)) return true;
     return error.systemCode == FileErrorNotAFile && !SetAsideUserFile(path).IsEmpty() &&
-           file.OpenRegularForWriting(FileOpenReadWrite | FileOpenCreate, error);
+           file.Open(FileOpenReadWrite | FileOpenCreate, error);
 }
 
 bool IsLinkToNothing(const FilePath& path) {

@@ -108,11 +108,12 @@ public:
     PlatformServices* platformServices() override { return nullptr; }
     bool steamActive() const override { return false; }
     TextInputRequest& openTextInput(std::int32_t kind) override {
-        m_request = std::make_unique<TextInputRequest>(kind);
-        return *m_request;
+        m_request.cancel();
+        m_request.hold(std::make_shared<TextInputRequest>(kind));
+        return *m_request.get();
     }
     TextInputRequest* textInput() override { return m_request.get(); }
-    void closeTextInput() override { m_request.reset(); }
+    PendingRequest<TextInputRequest>& pendingTextInput() override { return m_request; }
     void applyPendingTransactions() override {}
     tarnwick::TransactionsState pendingTransactionsState() override {
         return tarnwick::TransactionsState::Busy;
@@ -136,7 +137,7 @@ private:
         {tarnwick::LoginPreference::DefaultWorldId, 1}};
     bool m_remember = false;
     std::string m_displayName;
-    std::unique_ptr<TextInputRequest> m_request;
+    PendingRequest<TextInputRequest> m_request;
 };
 
 // Puts the screen in the state as the running title would reach it.

@@ -53,7 +53,7 @@ public:
     std::int32_t rightsLevel() const override { return rights; }
     bool keyHeld(std::int32_t code) const override { return heldKeys.contains(code); }
     bool localPlayerTile(std::int32_t& plane, std::int32_t& x, std::int32_t& y) const override;
-    std::int32_t gestureState() const override { return gesture; }
+    bool gestureDragging() const override { return dragging; }
     std::int32_t pressX() const override { return pressPointX; }
     std::int32_t pressY() const override { return pressPointY; }
     void addMenuEntry(std::string_view option, std::string_view target, std::int32_t actionCode,
@@ -76,7 +76,8 @@ public:
     std::int32_t playerPlane = -1;
     std::int32_t playerX = 0;
     std::int32_t playerY = 0;
-    std::int32_t gesture = 0;
+    // Whether a gesture of the client owns the pointer.
+    bool dragging = false;
     std::int32_t pressPointX = 0;
     std::int32_t pressPointY = 0;
     tarnwick::TextureColourSource* textureSource = nullptr;

@@ -22,6 +22,7 @@
 #include "console/client/ConsoleInputListener.h"
 #include "console/client/ConsolePanel.h"
 #include "core/Rect.h"
+#include "platform/PlatformServices.h"
 #include "tarnwick/morvith3/world/ConsoleServices.h"
 
 namespace mrth {
@@ -49,7 +50,6 @@ class VethraClientConsole final : public DevConsole,
                                   public tarnwick::ConsoleServices,
                                   public PerfCaptureHost {
 public:
-    static constexpr std::int32_t HistorySaveCount = 20;
     // The input panel's top and bottom margins together.
     static constexpr std::int32_t InputMarginPixels = 8;
     static constexpr Rect DefaultBounds{0, 0, 500, 200};
@@ -80,7 +80,8 @@ public:
     std::int32_t GetOutputViewHeight() const override { return m_outputPanel.Outer().height; }
     // Rebuilds the commands.
     void ClearCommands() override;
-    std::int32_t GetHistorySaveCount() const override { return HistorySaveCount; }
+    // 20: the operation the default platform services answer their state with.
+    std::int32_t GetHistorySaveCount() const override { return AnswerTwenty(); }
     std::string_view GetSeparators() const override { return " \t,"; }
     // The banner on the first open; focused on every open.
     void OnOpen() override;

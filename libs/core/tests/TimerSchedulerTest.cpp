@@ -134,6 +134,19 @@ TEST(MonotonicTime, StepBackIsAbsorbed) {
     EXPECT_EQ(GetMonotonicTimeMs(), before + 7);
 }
 
+TEST(MonotonicTime, ARestartReadsTheClockAsItStands) {
+    test::FakeClock clock(120'000'000'000);
+    ScopedProcessClock installed(clock);
+    (void)GetMonotonicTimeMs();
+    for (const std::uint64_t ms : {std::uint64_t{120'000}, std::uint64_t{7}, (std::uint64_t{1} << 32) - 1}) {
+        clock.Set(ms * 1'000'000);
+        RestartMonotonicTime();
+        EXPECT_EQ(GetMonotonicTimeMs(), ms);
+        clock.AdvanceMilliseconds(3);
+        EXPECT_EQ(GetMonotonicTimeMs(), ms + 3);
+    }
+}
+
 TEST(MonotonicTime, NeverDecreasesAcrossThreads) {
     test::FakeClock clock(90'000'000'000);
     ScopedProcessClock installed(clock);

@@ -125,9 +125,8 @@ public:
     const FrameCounters& LastFrameCounts() const { return m_lastFrame; }
     std::uint64_t LastFrameLines() const { return m_lastFrameLines; }
     const FrameCounters& AverageCounts() const { return m_averages; }
-    // Reads the window's drawable size into the parameters; true when it
-    // changed.
-    bool RefreshSize();
+    // The window's size into the parameters; true when it changed.
+    bool SetSize(std::uint32_t width, std::uint32_t height);
     // Mode 1, 2, 3 give intervals 1, 2, 4; -1 gives -1 where late swaps may
     // tear, else 1; anything else 0. Only where swap control exists.
     void SetSwapInterval(std::int32_t mode);

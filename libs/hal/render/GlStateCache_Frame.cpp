@@ -51,18 +51,10 @@ void GlStateCache::EndFrame() {
     m_inFrame = false;
 }
 
-bool GlStateCache::RefreshSize() {
-    int width = 0;
-    int height = 0;
-    const RenderDevice* const device = GetRenderDevice();
-    os::OsGlContextLayer& layer =
-        device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer();
-    layer.GetDrawableSize(m_params.window, width, height);
-    const auto newWidth = static_cast<std::uint32_t>(width > 0 ? width : 0);
-    const auto newHeight = static_cast<std::uint32_t>(height > 0 ? height : 0);
-    if (newWidth == m_params.width && newHeight == m_params.height) return false;
-    m_params.width = newWidth;
-    m_params.height = newHeight;
+bool GlStateCache::SetSize(std::uint32_t width, std::uint32_t height) {
+    if (width == m_params.width && height == m_params.height) return false;
+    m_params.width = width;
+    m_params.height = height;
     return true;
 }
 

@@ -193,10 +193,11 @@ public:
     // Closes a frame (one forced open when none is; it is never shown) and
     // waits until the GPU is idle.
     void Finish();
-    // Follows the window's size: false when it did not change; else every
-    // registered resource hears of the new size and the back buffer becomes
-    // the pass target.
-    [[nodiscard]] bool UpdateBackBufferSize();
+    // Follows the window's size as its surface reported it
+    // (Window::UpdateSurfaceInfo, read by the device's owner): false when it
+    // did not change; else every registered resource hears of the new size
+    // and the back buffer becomes the pass target.
+    [[nodiscard]] bool UpdateBackBufferSize(std::uint32_t width, std::uint32_t height);
 
     GlStateCache& Gl() { return m_gl; }
     const GlStateCache& Gl() const { return m_gl; }

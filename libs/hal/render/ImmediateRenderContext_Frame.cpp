@@ -179,11 +179,13 @@ void ImmediateRenderContext::Finish() {
     }
 }
 
-bool ImmediateRenderContext::UpdateBackBufferSize() {
+bool ImmediateRenderContext::UpdateBackBufferSize(std::uint32_t width, std::uint32_t height) {
     // The size belongs to the state cache, which the owner thread uses.
     bool changed = false;
     RunOnRenderThread(
-        [&changed](ImmediateRenderContext& context) { changed = context.m_gl.RefreshSize(); },
+        [&changed, width, height](ImmediateRenderContext& context) {
+            changed = context.m_gl.SetSize(width, height);
+        },
         false);
     if (!changed) return false;
     if (RenderDevice* const device = GetRenderDevice()) {

@@ -116,8 +116,9 @@ void GraphicsApp::HandleWindowResize() {
     const std::shared_ptr<Window> view = m_window ? m_window->View() : nullptr;
     const bool viewIsMain = view && m_device->HasMainContext() &&
                             view->GlWindow() == m_device->MainContextWindow();
-    if ((m_surface || viewIsMain) && m_device->IsMainContextUsable()) {
-        m_device->UpdateBackBufferSize();
+    const std::shared_ptr<Window> surface = view ? view : m_surface;
+    if (surface && (m_surface || viewIsMain) && m_device->IsMainContextUsable()) {
+        m_device->UpdateBackBufferSize(*surface);
     }
 }
 

@@ -12,6 +12,8 @@
 
 namespace mrth {
 
+class Window;
+
 // Reservation counts of the device-wide caches, in RenderDevice's order:
 // vertex stages, fragment stages, compute stages, shared resources, small
 // entries, and the last list.
@@ -51,7 +53,8 @@ public:
     [[nodiscard]] virtual bool BeginFrame() = 0;
     virtual void EndFrame() = 0;
     virtual void Present() = 0;
-    virtual void UpdateBackBufferSize() = 0;
+    // The main context follows the size of surface (Window::UpdateSurfaceInfo).
+    virtual void UpdateBackBufferSize(Window& surface) = 0;
     virtual void RunFrameEndHooks() = 0;
 
     // Moving to another surface: worker contexts (only where the device

@@ -1,6 +1,7 @@
 #include "platform/os/OsEvents.h"
 
 #include <SDL.h>
+#include <dbus/dbus.h>
 
 #include "platform/os/OsSignals.h"
 
@@ -23,6 +24,12 @@ bool StartEvents(std::string& error) {
 
 void StopEvents() {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void ReleaseHostLibraries() {
+    SDL_Quit();
+    // After SDL, which closes its own connections first.
+    dbus_shutdown();
 }
 
 void SetHostEventHandler(HostEventHandler handler, void* context) {

@@ -16,6 +16,12 @@ namespace mrth::os {
 [[nodiscard]] bool StartEvents(std::string& error);
 void StopEvents();
 
+// The program's last host step, after its last StopEvents, once no thread
+// uses the session bus any more: releases what SDL keeps beyond its
+// subsystems (hints, its bus connections, this thread's storage) and
+// libdbus's process-wide state. The host may be started again afterwards.
+void ReleaseHostLibraries();
+
 // Receives every event other than a quit request. Main thread only.
 using HostEventHandler = void (*)(const SDL_Event& event, void* context);
 void SetHostEventHandler(HostEventHandler handler, void* context);

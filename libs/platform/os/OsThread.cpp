@@ -1,6 +1,8 @@
 #include "platform/os/OsThread.h"
 #include "platform/os/OsSystem.h"
 
+#include <SDL.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -150,6 +152,25 @@ bool SetCurrentThreadTimeCritical() {
 bool SetThreadNice(std::uint64_t threadId, int nice) {
     // On Linux PRIO_PROCESS with a thread id applies to that thread alone.
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice) == 0;
+}
+
+namespace {
+
+struct HostThreadState {
+    bool armed = false;
+    HostThreadState() = default;
+    ~HostThreadState() {
+        if (armed) SDL_TLSCleanup();
+    }
+    HostThreadState(const HostThreadState&) = delete;
+    HostThreadState& operator=(const HostThreadState&) = delete;
+};
+thread_local HostThreadState t_hostThreadState;
+
+}  // namespace
+
+void ReleaseHostThreadStateAtExit() {
+    t_hostThreadState.armed = true;
 }
 
 }  // namespace mrth::os

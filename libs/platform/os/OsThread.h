@@ -44,6 +44,12 @@ std::size_t AlternateSignalStackBytes();
 // Must run on the thread that installed it; null does nothing.
 void RemoveAlternateSignalStack(void* handle);
 
+// Arranges for the host libraries' storage of the calling thread to be
+// released when the thread ends: SDL keeps a thread's error text and current
+// GL context per thread and frees that itself only on threads it started.
+// Once per thread; later calls do nothing.
+void ReleaseHostThreadStateAtExit();
+
 // Moves the calling thread to real-time (SCHED_FIFO) scheduling at the top
 // priority. False when the process lacks the privilege; the thread then
 // keeps its normal priority.

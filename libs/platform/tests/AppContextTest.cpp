@@ -305,8 +305,6 @@ TEST(TextInputRequest, PostsItsWorkToTheMainThread) {
     application.DrainMainThreadQueue();
     EXPECT_EQ(application.hookRequests, 2);
 
-    EXPECT_EQ(request.closeTextInput(), -1);
-    EXPECT_EQ(request.state(), -1);
 }
 
 TEST(TextInputRequest, DoesNothingWithoutAnApplication) {
@@ -329,14 +327,19 @@ TEST(AppContext, HoldsOneTextInputAtATime) {
     TextInputRequest& numeric = context.openTextInput(1);
     EXPECT_EQ(numeric.kind(), 1);
     EXPECT_EQ(context.textInput(), &numeric);
-    // A new input replaces the open one.
+    const std::shared_ptr<TextInputRequest> first = context.pendingTextInput().shared();
+    // A new input replaces the open one, which is given up.
     TextInputRequest& text = context.openTextInput(2);
     ASSERT_NE(context.textInput(), nullptr);
     EXPECT_EQ(context.textInput()->kind(), 2);
     EXPECT_EQ(&text, context.textInput());
-    context.closeTextInput();
+    EXPECT_EQ(first->state(), TextInputRequest::Closed);
+    EXPECT_EQ(first.use_count(), 1);
+    const std::shared_ptr<TextInputRequest> second = context.pendingTextInput().shared();
+    context.pendingTextInput().cancel();
     EXPECT_EQ(context.textInput(), nullptr);
-    context.closeTextInput();  // nothing open: nothing happens
+    EXPECT_EQ(second->state(), TextInputRequest::Closed);
+    context.pendingTextInput().cancel();  // nothing open: nothing happens
     EXPECT_EQ(context.textInput(), nullptr);
 }
 

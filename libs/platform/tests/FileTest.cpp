@@ -81,6 +81,42 @@ TEST(File, OpenReportsErrnoAndWriteTextCountsBytes) {
     EXPECT_EQ(st.st_mode & 077, 0u);
 }
 
+// Read-write, created when missing, an existing file kept as it is; what is
+// no regular file is refused without waiting (a FIFO with no writer would
+// hold a plain open).
+TEST(File, OpenReadWriteCreatesKeepsAndRefusesWhatIsNoFile) {
+    test::TempDir temp;
+    const std::string fifo = temp / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteFileText(temp / "kept", "old");
+    struct Case {
+        const char* name;
+        std::string path;
+        bool opened;
+        std::string contentAfter;  // after writing "x" at the start
+    };
+    const Case cases[] = {
+        {"missing", temp / "new", true, "x"},
+        {"existing", temp / "kept", true, "xld"},
+        {"a FIFO", fifo, false, ""},
+        {"a folder", std::string(temp.Path()), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        File file;
+        file.SetPath(FilePath(c.path));
+        FileError error;
+        ASSERT_EQ(file.OpenReadWrite(error), c.opened);
+        if (!c.opened) {
+            EXPECT_FALSE(file.IsOpen());
+            continue;
+        }
+        EXPECT_EQ(file.WriteText("x"), 1u);
+        EXPECT_TRUE(file.Close());
+        EXPECT_EQ(ReadFileText(c.path), c.contentAfter);
+    }
+}
+
 TEST(UserFiles, WriteUserFileCreatesFoldersReplacesContentAndWritesCrLf) {
     test::TempDir temp;
     const FilePath userFiles(temp / "user");

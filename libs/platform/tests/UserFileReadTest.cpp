@@ -160,8 +160,7 @@ TEST(UserFileRead, WritingOpensOnlyRegularFilesAndCreatesThroughNoLink) {
         FileError error;
         bool opened = false;
         const auto log = OpenWhereThingIs(c.thing, path, "old text", [&] {
-            opened = file.OpenRegularForWriting(
-                FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
+            opened = file.Open(FileOpenReadWrite | FileOpenCreate | FileOpenTruncate, error);
         });
         ASSERT_EQ(opened, c.opened);
         if (!c.opened) {

@@ -50,11 +50,15 @@ using Environment = std::vector<std::pair<std::string, std::optional<std::string
 class LocalWorldEndToEnd : public ::testing::Test {
 protected:
     // A user with nothing yet: the home folder and the XDG folders below it.
+    // A sanitizer build's leak check knows only the programs' suppressions,
+    // not the tests': an exit code 0 says that the program freed its own.
     Environment UserEnvironment() const {
         return {{"HOME", m_home.Path()},
                 {"XDG_CONFIG_HOME", std::nullopt},
                 {"XDG_DATA_HOME", std::nullopt},
-                {"XDG_CACHE_HOME", std::nullopt}};
+                {"XDG_CACHE_HOME", std::nullopt},
+                {"LSAN_OPTIONS", "suppressions=" MRTH_SOURCE_DIR
+                                 "/cmake/lsan-program.supp:print_suppressions=0"}};
     }
     std::unique_ptr<test::ChildProgram> Start(std::vector<std::string> arguments,
                                               Environment environment = {},
@@ -372,18 +376,23 @@ TEST_F(LocalWorldEndToEnd, RunClientLeavesNoProcessBehind) {
         End end;
         const char* after;  // the client's line to wait for first
         int exitCode;
+        // Without leak options: the script names the programs' suppressions
+        // itself.
+        bool scriptLeakOptions = false;
     };
     const Case cases[] = {
         {"client closed", End::ClientClosed, LastStage, 0},
+        {"client closed, the script's leak options", End::ClientClosed, LastStage, 0, true},
         {"client killed", End::ClientKilled, "Game state 0", 128 + SIGKILL},
         {"interrupted", End::Interrupted, "Loading stage 20", 0},
     };
     const std::string script = MRTH_SOURCE_DIR "/scripts/run-client";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto run = Start(
-            {script},
-            {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM}, {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}}, true);
+        Environment environment = {{"MRTH_CLIENT", VETHRACLIENT_PROGRAM},
+                                   {"MRTH_LOCALWORLD", LOCALWORLD_PROGRAM}};
+        if (c.scriptLeakOptions) environment.emplace_back("LSAN_OPTIONS", std::nullopt);
+        auto run = Start({script}, environment, true);
         ASSERT_NE(run, nullptr);
         const auto ready = run->WaitForLine(ReadyLine, LocalWorldPatience);
         ASSERT_TRUE(ready) << run->Output();

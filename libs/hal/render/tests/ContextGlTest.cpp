@@ -260,15 +260,13 @@ TEST_F(ContextTest, TheBackBufferSizeIsFollowedOnlyWhenItChanges) {
           static_cast<DeviceResource*>(&third)}) {
         m_device->RegisterResource(resource);
     }
-    EXPECT_FALSE(Context().UpdateBackBufferSize());
+    EXPECT_FALSE(Context().UpdateBackBufferSize(State().Width(), State().Height()));
     EXPECT_TRUE(told.empty());
 
     const auto target = MakeContextTarget(Rgba8, Depth24);
     ASSERT_TRUE(target);
     Context().SetRenderTarget(target.get());
-    m_layer.drawableWidth = 80;
-    m_layer.drawableHeight = 48;
-    EXPECT_TRUE(Context().UpdateBackBufferSize());
+    EXPECT_TRUE(Context().UpdateBackBufferSize(80, 48));
     // Kind by kind, each kind in registration order, each once.
     const std::vector<std::pair<int, int>> expected = {{2, 80048}, {1, 80048}, {3, 80048}};
     EXPECT_EQ(told, expected);
@@ -277,7 +275,7 @@ TEST_F(ContextTest, TheBackBufferSizeIsFollowedOnlyWhenItChanges) {
     EXPECT_EQ(Context().PassTarget(), nullptr);
     EXPECT_EQ(State().BoundFramebuffer(), 0u);
 
-    EXPECT_FALSE(Context().UpdateBackBufferSize());
+    EXPECT_FALSE(Context().UpdateBackBufferSize(80, 48));
     EXPECT_EQ(told.size(), 3u);
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/Window.h"
 #include "platform/graphics/GraphicsDevice.h"
 
 namespace mrth::render {
@@ -37,7 +38,7 @@ public:
     [[nodiscard]] bool BeginFrame() override;
     void EndFrame() override;
     void Present() override;
-    void UpdateBackBufferSize() override;
+    void UpdateBackBufferSize(Window& surface) override;
     void RunFrameEndHooks() override;
     bool SharesWorkerContexts() const override;
     void MoveWorkerContexts(os::GlWindowHandle window) override;
@@ -56,6 +57,8 @@ private:
         void operator()(PrimShaderSet* set) const;
     };
     std::unique_ptr<PrimShaderSet, PrimShaderSetDeleter> m_primShaders;
+    // The surface as the main context last followed it.
+    SurfaceInfo m_surfaceInfo;
 };
 
 }  // namespace mrth

@@ -67,10 +67,10 @@ void RenderDeviceAdapter::Present() {
     if (ImmediateRenderContext* const context = MainContext()) context->Present();
 }
 
-void RenderDeviceAdapter::UpdateBackBufferSize() {
-    if (ImmediateRenderContext* const context = MainContext()) {
-        (void)context->UpdateBackBufferSize();
-    }
+void RenderDeviceAdapter::UpdateBackBufferSize(Window& surface) {
+    ImmediateRenderContext* const context = MainContext();
+    if (context == nullptr || !surface.UpdateSurfaceInfo(m_surfaceInfo)) return;
+    (void)context->UpdateBackBufferSize(m_surfaceInfo.width, m_surfaceInfo.height);
 }
 
 void RenderDeviceAdapter::MoveThreadContext(os::GlWindowHandle window) {

@@ -86,7 +86,7 @@ public:
     }
     void EndFrame() override { Log("EndFrame"); }
     void Present() override { Log("Present"); }
-    void UpdateBackBufferSize() override { Log("UpdateBackBufferSize"); }
+    void UpdateBackBufferSize(Window&) override { Log("UpdateBackBufferSize"); }
     void RunFrameEndHooks() override { Log("RunFrameEndHooks"); }
     bool SharesWorkerContexts() const override { return sharesWorkers; }
     void MoveWorkerContexts(os::GlWindowHandle window) override {

@@ -42,10 +42,10 @@ std::int32_t BufferedFile::open(const FilePath& path, Access access, std::uint32
     constexpr std::uint32_t WriteFlags = FileOpenReadWrite | FileOpenCreate | FileOpenRandomAccess;
     bool opened = m_readOnly ? m_file.OpenRegular(FileOpenRead | FileOpenRandomAccess,
                                                   std::numeric_limits<std::uint64_t>::max(), error)
-                             : m_file.OpenRegularForWriting(WriteFlags, error);
+                             : m_file.Open(WriteFlags, error);
     if (!opened && !m_readOnly && error.systemCode == FileErrorNotAFile &&
         !SetAsideUserFile(path).IsEmpty()) {
-        opened = m_file.OpenRegularForWriting(WriteFlags, error);
+        opened = m_file.Open(WriteFlags, error);
     }
     if (!opened) {
         m_lastError = error.crtError != 0 ? error.crtError : EIO;

@@ -8,6 +8,15 @@
 
 namespace mrth::tarnwick {
 
+const std::array<std::int32_t, TypedVarTableEntries>& typedVarTable() {
+    static constexpr std::array<std::int32_t, TypedVarTableEntries> table = [] {
+        std::array<std::int32_t, TypedVarTableEntries> entries{};
+        for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = static_cast<std::int32_t>(i);
+        return entries;
+    }();
+    return table;
+}
+
 bool TypedVarDefinition::decodeOpcode(std::int32_t opcode, Buffer& buffer) {
     switch (opcode) {
         case 1: {
@@ -15,9 +24,13 @@ bool TypedVarDefinition::decodeOpcode(std::int32_t opcode, Buffer& buffer) {
             type = findValueType(typeId);
             break;
         }
-        case 2:
-            tableReference = buffer.readUnsignedByte();
+        case 2: {
+            const std::int32_t entry = buffer.readUnsignedByte();
+            if (buffer.hasOverrun()) return false;
+            // A byte names one of the 256 entries.
+            tableEntry = &typedVarTable()[static_cast<std::size_t>(entry)];
             break;
+        }
         case 10:
             name = buffer.readString();
             break;

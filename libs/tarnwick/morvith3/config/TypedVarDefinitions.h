@@ -4,6 +4,8 @@
 // type. The typed-variable packet reads its value with that type's codec.
 // Logic thread only.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +18,18 @@ class Archive;
 class Buffer;
 struct ValueType;
 
+// The fixed table of 32-bit values whose entries opcode 2 of a definition
+// names by a byte; entry 0 is every definition's own until then. No file
+// gives the values: entry n holds n.
+inline constexpr std::size_t TypedVarTableEntries = 256;
+const std::array<std::int32_t, TypedVarTableEntries>& typedVarTable();
+
 struct TypedVarDefinition {
     std::int32_t id = 0;
     // None when the type id has no record.
     const ValueType* type = nullptr;
-    std::int32_t tableReference = 0;
+    // The entry of the fixed table, not its index.
+    const std::int32_t* tableEntry = typedVarTable().data();
     std::string name;
 
     // Opcode 1 (type byte), 2 (table byte) or 10 (name); any other refuses.

@@ -20,7 +20,8 @@ constexpr std::uint32_t OutlineInner = 0x000001u;
 constexpr std::uint32_t OutlineOuter = 0xFFFFFFu;
 
 // Built before the game starts, emptied at exit. Buckets are the largest
-// primes not above each cache's size hint.
+// primes not above each cache's size hint. Everything reaches them through
+// their accessors.
 SpriteCache s_componentSprites(200, 199);
 SpriteMaskCache s_spriteMasks(8, 7);
 WebImageCache s_webImages(10, 11);
@@ -93,13 +94,13 @@ std::shared_ptr<const Font> componentFont(std::int32_t fontId, bool& ready) {
     ready = true;
     if (fontId < 0) return nullptr;
     const std::uint64_t key = definitionKey(fontId);
-    if (std::shared_ptr<const Font> found = s_componentFonts.find(key)) return found;
+    if (std::shared_ptr<const Font> found = componentFontCache().find(key)) return found;
     std::shared_ptr<Font> font = loadFont(s_graphicsSprites, s_graphicsFonts, fontId, 0);
     if (!font) {
         ready = false;
         return nullptr;
     }
-    return s_componentFonts.put(key, std::move(font));
+    return componentFontCache().put(key, std::move(font));
 }
 
 bool Component::hasSpriteEffects() const {
@@ -131,7 +132,7 @@ std::shared_ptr<const Sprite> Component::getSprite(bool active, bool& ready) con
         return nullptr;
     }
     const std::uint64_t key = componentSpriteKey(*this, id);
-    if (std::shared_ptr<const Sprite> found = s_componentSprites.find(key)) {
+    if (std::shared_ptr<const Sprite> found = componentSpriteCache().find(key)) {
         ready = true;
         return found;
     }
@@ -143,14 +144,14 @@ std::shared_ptr<const Sprite> Component::getSprite(bool active, bool& ready) con
         applySpriteEffects(*sprite);
     }
     ready = true;
-    return s_componentSprites.put(key, std::move(sprite));
+    return componentSpriteCache().put(key, std::move(sprite));
 }
 
 std::shared_ptr<const Sprite> Component::getWebImage() const {
     if (spriteUrl.empty()) return nullptr;
-    std::shared_ptr<WebImage> image = s_webImages.find(spriteUrl);
+    std::shared_ptr<WebImage> image = webImageCache().find(spriteUrl);
     if (!image) {
-        s_webImages.put(spriteUrl, std::make_shared<WebImage>(
+        webImageCache().put(spriteUrl, std::make_shared<WebImage>(
                                        isWebAddress(spriteUrl) ? spriteUrl : std::string()));
         return nullptr;
     }
@@ -160,12 +161,12 @@ std::shared_ptr<const Sprite> Component::getWebImage() const {
 std::shared_ptr<const Sprite> Component::getWebImageWithEffects() const {
     if (!hasSpriteEffects()) return getWebImage();
     std::string key = webImageEffectKey(*this);
-    if (std::shared_ptr<const Sprite> found = s_webImageEffects.find(key)) return found;
+    if (std::shared_ptr<const Sprite> found = webImageEffectCache().find(key)) return found;
     std::shared_ptr<const Sprite> image = getWebImage();
     if (!image) return nullptr;
     std::shared_ptr<Sprite> copy = image->copy();
     applySpriteEffects(*copy);
-    return s_webImageEffects.put(std::move(key), std::move(copy));
+    return webImageEffectCache().put(std::move(key), std::move(copy));
 }
 
 std::shared_ptr<const SpriteMask> Component::getSpriteMask(bool active, bool& ready) const {
@@ -174,7 +175,7 @@ std::shared_ptr<const SpriteMask> Component::getSpriteMask(bool active, bool& re
     const std::int32_t id = useActive ? activeSpriteId : spriteId;
     if (id < 0) return nullptr;
     const std::uint64_t key = componentSpriteKey(*this, id);
-    if (std::shared_ptr<const SpriteMask> found = s_spriteMasks.find(key)) return found;
+    if (std::shared_ptr<const SpriteMask> found = spriteMaskCache().find(key)) return found;
     // The sprite of the id chosen here: an unset active id would otherwise
     // give no sprite at all.
     const std::shared_ptr<const Sprite> sprite = getSprite(useActive, ready);
@@ -201,7 +202,7 @@ std::shared_ptr<const SpriteMask> Component::getSpriteMask(bool active, bool& re
         mask->starts[static_cast<std::size_t>(y)] = start;
         mask->lengths[static_cast<std::size_t>(y)] = end - start;
     }
-    return s_spriteMasks.put(key, std::move(mask));
+    return spriteMaskCache().put(key, std::move(mask));
 }
 
 void Component::setOption(std::int32_t index, std::string text) {

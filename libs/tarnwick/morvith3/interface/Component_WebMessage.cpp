@@ -100,8 +100,10 @@ bool Component::isInsideWebMessageClickBounds(std::int32_t x, std::int32_t y) co
     const WebMessagePlacement& bounds = webMessage->clickBounds();
     const std::int32_t left = scaled(width, bounds[0]);
     const std::int32_t top = scaled(height, bounds[1]);
-    return x >= left && y >= top && x < left + scaled(width, bounds[2]) &&
-           y < top + scaled(height, bounds[3]);
+    // The far edges in 64 bits: fractions from a message may be anything.
+    const std::int64_t right = std::int64_t{left} + scaled(width, bounds[2]);
+    const std::int64_t bottom = std::int64_t{top} + scaled(height, bounds[3]);
+    return x >= left && y >= top && x < right && y < bottom;
 }
 
 }  // namespace mrth::tarnwick

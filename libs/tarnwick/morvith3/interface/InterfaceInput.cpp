@@ -213,9 +213,7 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
         c.hasOptionKeys &&
         (mode == 0 || (mode == 2 && (c.id >> 16) == m_state.keyOpScopeId) ||
          (mode == 3 && c.id == m_state.keyOpScopeId));
-    if (!keysAllowed && c.newFormat && !c.detached && c.type != Component::TypeTextField &&
-        clip.empty())
-        return;
+    if (!keysAllowed && c.clipsInputToBox() && clip.empty()) return;
 
     if (c.newFormat && hoverInside(clip)) {
         if (c.noClickThrough) {
@@ -263,7 +261,7 @@ void InterfaceInput::walkComponent(const std::vector<ComponentHandle>& list,
             m_host.startDrag(handle, m_pointerX - x, m_pointerY - y);
             if (c.height < c.scrollHeight || c.width < c.scrollWidth) m_host.startScrollDrag(handle);
         }
-        if (c.type == Component::TypeSpecial || c.type == Component::TypeTextField) {
+        if (c.handlesOwnPresses()) {
             if (pressedNow) m_host.addPointerRecord(handle, m_pointerX - x, m_pointerY - y, 0);
             if (held) m_host.addPointerRecord(handle, m_pointerX - x, m_pointerY - y, 1);
         }

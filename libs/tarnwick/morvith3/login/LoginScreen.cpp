@@ -190,7 +190,7 @@ void LoginScreen::setMessage(const std::array<std::string_view, 3>& lines) {
 void LoginScreen::resetToLogin(bool clear) {
     state = initialState();
     setMessage("", "", "");
-    m_host.closeTextInput();
+    m_host.pendingTextInput().cancel();
     if (clear) {
         userName.clear();
         password.clear();

@@ -216,6 +216,7 @@ public:
     std::int32_t checkBoxWidth = 0;
     std::int32_t checkBoxHeight = 0;
     std::array<Rect, 3> linkRects{};     // terms, privacy, launcher download
+    Rect licenceLinkRect{};              // the long link line's licence; width 0 without
     std::array<Rect, 2> troubleRects{};  // login form's link, "Still having trouble..."
     bool troubleRectsMeasured = false;
     std::array<Rect, 2> steamRects{};
@@ -238,6 +239,9 @@ public:
 
     // The world button's lower line: what the world list is doing.
     std::string_view worldButtonLine() const;
+    // The bottom bar's link line: its long form, with the licence, while a
+    // licence page is configured; else the short form.
+    std::string linkLine() const;
 
     TitleScreenInput& input() { return m_input; }
     LoginScreenHost& host() { return m_host; }
@@ -268,6 +272,7 @@ private:
     void openPage(LoginPage page);
     void openWebsitePath(std::string_view path);
     void retryWorldSelect();
+    void openRequestedWorldSelect();
     void openLoginTextInput();
     void refocusAfterHide();
 

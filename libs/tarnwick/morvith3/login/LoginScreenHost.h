@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/PendingRequest.h"
+#include "platform/TextInputRequest.h"
+
 namespace mrth {
 class PlatformServices;
-class TextInputRequest;
 }  // namespace mrth
 
 namespace mrth::tarnwick {
@@ -115,11 +117,12 @@ public:
     // Null without platform services.
     virtual PlatformServices* platformServices() = 0;
     virtual bool steamActive() const = 0;
-    // The platform's text input: a new request of kind, the open one (null
-    // when none) and closing it.
+    // The platform's text input: a new request of kind (giving up the open
+    // one), the open one (null when none), and its holder, through which the
+    // title gives the request up.
     virtual TextInputRequest& openTextInput(std::int32_t kind) = 0;
     virtual TextInputRequest* textInput() = 0;
-    virtual void closeTextInput() = 0;
+    virtual PendingRequest<TextInputRequest>& pendingTextInput() = 0;
     // Pending transactions on the platform.
     virtual void applyPendingTransactions() = 0;
     virtual TransactionsState pendingTransactionsState() = 0;

@@ -3,6 +3,7 @@
 // tick tests.
 #include <algorithm>
 
+#include "core/TextRoutines.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
 #include "tarnwick/morvith3/login/TitleFlame.h"
@@ -76,12 +77,12 @@ std::string LoginScreen::caretText() const {
 }
 
 std::string LoginScreen::passwordStars(const Font* font) const {
-    return FitTo(font, std::string(password.size(), '*'), FieldWidth, false);
+    return FitTo(font, MaskText(password), FieldWidth, false);
 }
 
 std::string LoginScreen::shownName(const Font* font, std::int32_t maxWidth, bool keepEnd) const {
     const bool hidden = m_host.preference(LoginPreference::HideUserName) != 0;
-    const std::string name = hidden ? std::string(userName.size(), '*') : userName;
+    const std::string name = hidden ? MaskText(userName) : userName;
     return Font::quoteMarkup(FitTo(font, name, maxWidth, keepEnd));
 }
 
@@ -245,22 +246,39 @@ void LoginScreen::drawBottomBar(PixToolkit& toolkit, const LoginFonts& fonts) {
                                std::string(logintext::NoticeLineEnd);
     DrawCentredText(fonts.plain11, notice, cx, b - 38, White, toolkit);
 
-    std::string line(logintext::LinkLineStart);
-    const std::size_t termsAt = line.size();
-    line += logintext::TermsLinkWord;
-    line += logintext::LinkLineMiddle;
-    const std::size_t privacyAt = line.size();
-    line += logintext::PrivacyLinkWord;
-    line += logintext::LinkLineEnd;
+    const std::string line = linkLine();
     DrawCentredText(fonts.plain11, line, cx, b - 26, White, toolkit);
+    licenceLinkRect = Rect();
     if (fonts.plain11 != nullptr) {
         const std::int32_t lineLeft = cx - fonts.plain11->stringWidth(line) / 2;
         const std::string_view view(line);
-        linkRects[0] = Rect(lineLeft + fonts.plain11->stringWidth(view.substr(0, termsAt)), b - 26,
-                            fonts.plain11->stringWidth(logintext::TermsLinkWord), LinkHeight);
-        linkRects[1] = Rect(lineLeft + fonts.plain11->stringWidth(view.substr(0, privacyAt)), b - 26,
-                            fonts.plain11->stringWidth(logintext::PrivacyLinkWord), LinkHeight);
+        // The rectangle of a link word: where it starts in the line, its width.
+        const auto wordRect = [&](std::string_view word) {
+            const std::size_t at = view.find(word);
+            return Rect(lineLeft + fonts.plain11->stringWidth(view.substr(0, at)), b - 26,
+                        fonts.plain11->stringWidth(word), LinkHeight);
+        };
+        linkRects[0] = wordRect(logintext::TermsLinkWord);
+        linkRects[1] = wordRect(logintext::PrivacyLinkWord);
+        if (view.find(logintext::LicenceLinkWord) != std::string_view::npos)
+            licenceLinkRect = wordRect(logintext::LicenceLinkWord);
     }
+}
+
+std::string LoginScreen::linkLine() const {
+    std::string line(logintext::LinkLineStart);
+    line += logintext::TermsLinkWord;
+    if (m_host.pageAddress(LoginPage::Licence).empty()) {
+        line += logintext::LinkLineMiddle;
+        line += logintext::PrivacyLinkWord;
+    } else {
+        line += logintext::LinkLineComma;
+        line += logintext::PrivacyLinkWord;
+        line += logintext::LinkLineMiddle;
+        line += logintext::LicenceLinkWord;
+    }
+    line += logintext::LinkLineEnd;
+    return line;
 }
 
 void LoginScreen::drawBox(PixToolkit& toolkit, const LoginFonts& fonts) {

@@ -1,7 +1,9 @@
 // One title tick: the platform's sign-in poll, the world-select screen,
 // the bottom bar and the login-screen states.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/PlatformServices.h"
 #include "platform/TextInputRequest.h"
@@ -112,10 +114,11 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
     const std::int32_t cx = centreX();
     if (!soundOnly) {
         if (Within(x, y, left + 20, left + 120, b - 55, b - 20)) {
-            // A click tries at once, also while a failed download waits.
+            // A click tries at once, also while a failed download waits; its
+            // poll starts the download.
             if (WorldList* list = m_host.worldList()) list->retryNow();
             m_worldListRequested = true;
-            retryWorldSelect();
+            if (m_host.pollWorldList()) openRequestedWorldSelect();
             return true;
         }
         if (WithinOpen(x, y, cx - 270, b - 82, checkBoxWidth, checkBoxHeight)) {
@@ -154,11 +157,14 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
         break;
     }
     if (soundOnly) return true;
-    for (std::size_t link = 0; link < 2; ++link) {
-        const Rect& rect = linkRects[link];
-        if (rect.width > 0 && std::abs(y - rect.y) <= LinkRowReach && x >= rect.x &&
-            x <= rect.x + rect.width) {
-            openPage(link == 0 ? LoginPage::Terms : LoginPage::Privacy);
+    const std::array<std::pair<const Rect*, LoginPage>, 3> links{
+        {{&linkRects[0], LoginPage::Terms},
+         {&linkRects[1], LoginPage::Privacy},
+         {&licenceLinkRect, LoginPage::Licence}}};
+    for (const auto& [rect, page] : links) {
+        if (rect->width > 0 && std::abs(y - rect->y) <= LinkRowReach && x >= rect->x &&
+            x <= rect->x + rect->width) {
+            openPage(page);
         }
     }
     return false;
@@ -166,17 +172,24 @@ bool LoginScreen::handleBottomBar(std::int32_t x, std::int32_t y, bool soundOnly
 
 void LoginScreen::retryWorldSelect() {
     if (!m_worldListRequested) return;
-    if (!m_host.pollWorldList()) return;
-    // The list arrived: the screen opens; without one the button only
-    // loaded the list.
+    // While the list downloads each tick polls it again. Once nothing
+    // downloads any more a list has been decoded, by this poll or another.
+    const WorldList* list = m_host.worldList();
+    const bool loading = list == nullptr || list->isLoading();
+    if (loading && !m_host.pollWorldList()) return;
+    openRequestedWorldSelect();
+}
+
+void LoginScreen::openRequestedWorldSelect() {
+    // Without a screen the button only loaded the list.
     m_worldListRequested = false;
     if (m_worldSelect != nullptr) m_worldSelect->open();
 }
 
 std::string_view LoginScreen::worldButtonLine() const {
-    if (!m_worldListRequested) return logintext::ClickToSwitch;
     const WorldList* list = m_host.worldList();
-    return list != nullptr && list->retryPending() ? logintext::NoWorldList : logintext::Loading;
+    if (list == nullptr || !list->isLoading()) return logintext::ClickToSwitch;
+    return list->retryPending() ? logintext::NoWorldList : logintext::Loading;
 }
 
 void LoginScreen::openPage(LoginPage page) {
@@ -502,7 +515,12 @@ void LoginScreen::updateLoginForm(const TitleScreenInput::Taken& in) {
         focusField(1);
     } else if (click && WithinRect(x, y, troubleRects[0])) {
         if (troubleLinkMode == 2) {
-            openPage(LoginPage::Support);
+            if (m_host.pageAddress(LoginPage::Support).empty()) {
+                setMessage(logintext::VisitSupportPage);
+                state = MessageBackState;
+            } else {
+                openPage(LoginPage::Support);
+            }
         } else {
             showRecovery();
         }
@@ -557,7 +575,7 @@ void LoginScreen::submitLoginForm() {
         focusField(1);
         return;
     }
-    m_host.closeTextInput();
+    m_host.pendingTextInput().cancel();
     setMessage(logintext::Connecting);
     submitPassword();
 }

@@ -134,12 +134,18 @@ inline constexpr std::string_view SteamAccountWarning =
     "Only one account can currently be associated with Steam. If you proceed, you will not be "
     "able to log-in via Steam with any other existing accounts.";
 
-// The link line of the bottom bar, in its five pieces.
+// The link line of the bottom bar, in its five pieces; its long form joins
+// the start, the terms, LinkLineComma, the privacy policy, the middle, the
+// licence and the end.
 inline constexpr std::string_view LinkLineStart = "Use of this game is subject to our <col=ffd200>";
 inline constexpr std::string_view TermsLinkWord = "Terms and Conditions";
 inline constexpr std::string_view LinkLineMiddle = "</col> and <col=ffd200>";
 inline constexpr std::string_view PrivacyLinkWord = "Privacy Policy";
 inline constexpr std::string_view LinkLineEnd = "</col>.";
+inline constexpr std::string_view LinkLineComma = "</col>, <col=ffd200>";
+inline constexpr std::string_view LicenceLinkWord = "Software Licence";
+// Where the support page cannot be opened the player is sent to it in words.
+inline constexpr Lines VisitSupportPage{"", "Please visit the support page for assistance.", ""};
 // The notice line, around the current year.
 inline constexpr std::string_view NoticeLineStart = "Vethra Valdrenn ";
 inline constexpr std::string_view NoticeLineEnd = ". All rights reserved.";

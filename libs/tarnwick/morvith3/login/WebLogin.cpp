@@ -99,7 +99,8 @@ std::int32_t WebLogin::ReadReply(std::string_view body, const XteaKey& key, std:
     // XTEA would leave a partial tail in the clear: no address.
     if (body.empty() || body.size() % 8 != 0) return RequestFailed;
     std::vector<std::uint8_t> bytes(body.begin(), body.end());
-    XteaDecipher(bytes, key);
+    Buffer reply(bytes.data(), bytes.size(), Buffer::BorrowedBytes{});
+    reply.xteaDecipher(key, bytes.size());
     while (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
     address.assign(bytes.begin(), bytes.end());
     return PageOpened;
@@ -131,7 +132,8 @@ std::int32_t WebLogin::submitSocialLogin(std::uint64_t nonce) const {
     const std::vector<std::uint8_t> keyBytes = Enciphered(keyBlock, *m_setup.key);
     const std::vector<std::uint8_t> machineBytes = Enciphered(machineBlock, *m_setup.key);
     std::vector<std::uint8_t> nameBytes = NameBlock(m_setup.loginName);
-    XteaEncipher(nameBytes, key);
+    Buffer name(nameBytes.data(), nameBytes.size(), Buffer::BorrowedBytes{});
+    name.xteaEncipher(key, 0, nameBytes.size());
     if (keyBytes.empty() || machineBytes.empty()) return RequestFailed;
     const std::vector<std::uint8_t> message = Message(keyBytes, machineBytes, nameBytes);
     if (message.empty()) return RequestFailed;

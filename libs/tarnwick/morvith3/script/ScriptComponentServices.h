@@ -39,6 +39,9 @@ public:
     // Marks the component to be drawn again.
     virtual void invalidateComponent(const Component&) {}
     virtual void layoutComponent(const ComponentHandle&) {}
+    // Scrolls a component that is not a text field, clamped to its scroll
+    // size, and marks it for redraw (op 1100).
+    virtual void setComponentScroll(const ComponentHandle&, std::int32_t, std::int32_t) {}
     // Lays out a layer's children (its list, dynamic children, open interface).
     virtual void layoutChildren(const Component&) {}
     // A sprite component that hosts a slot-table entry lets it go.

@@ -27,13 +27,6 @@ ScriptOpResult storeAndRedraw(ScriptVM& vm, Component& component, T& field, T va
     return ScriptOpResult::Continue;
 }
 
-// 0..limit, 0 when limit is negative (computed in 64 bits).
-std::int32_t clampScroll(std::int32_t value, std::int32_t extent, std::int32_t size) {
-    const std::int64_t limit = static_cast<std::int64_t>(extent) - size;
-    return static_cast<std::int32_t>(
-        std::max<std::int64_t>(0, std::min<std::int64_t>(value, limit)));
-}
-
 std::uint64_t textIndex(std::int32_t value) {
     return static_cast<std::uint64_t>(std::max(value, 0));
 }
@@ -186,9 +179,7 @@ ScriptOpResult appearance(ScriptVM& vm, std::int32_t opcode, const ComponentHand
                 if (c.textField->setScroll(x, y)) redraw(vm, c);
                 return ScriptOpResult::Continue;
             }
-            c.scrollX = clampScroll(x, c.scrollWidth, c.width);
-            c.scrollY = clampScroll(y, c.scrollHeight, c.height);
-            redraw(vm, c);
+            services(vm).setComponentScroll(component, x, y);
             return ScriptOpResult::Continue;
         }
         case 1101:

@@ -161,7 +161,7 @@ ScriptOpResult ScriptOps6300::execute(ScriptVM& vm, std::int32_t opcode, bool) {
         case 6522:
             return OpenTextInput(vm, TextInput);
         case 6521:
-            if (AppContext* const context = host.appContext()) context->closeTextInput();
+            if (AppContext* const context = host.appContext()) context->pendingTextInput().cancel();
             return ScriptOpResult::Continue;
         case 6523:
             return OpenTextInput(vm, NumericInput);

@@ -5,6 +5,11 @@
 #include "tarnwick/morvith3/config/SeqType.h"
 #include "tarnwick/morvith3/model/Model.h"
 
+#include <new>
+#include <utility>
+
+#include "heap/ThreadHeap.h"
+
 namespace mrth::tarnwick {
 
 void Actor::pushPathStep(std::int32_t x, std::int32_t y, std::int8_t speedKind) {
@@ -17,6 +22,23 @@ void Actor::pushPathStep(std::int32_t x, std::int32_t y, std::int8_t speedKind) 
     m_pathX[0] = x;
     m_pathY[0] = y;
     m_pathSpeed[0] = speedKind;
+}
+
+void ModelOverrideDelete::operator()(ModelOverride* record) const {
+    record->~ModelOverride();
+    PoolFree(record);
+}
+
+void Actor::setModelOverride(std::int32_t kind, std::vector<std::int32_t> modelIds,
+                             std::vector<std::uint16_t> recolourTo,
+                             std::vector<std::uint16_t> retextureTo) {
+    static_assert(alignof(ModelOverride) <= 16, "pool blocks are 16-byte aligned");
+    // The thread's size table serves it when the thread has pools; the heap
+    // otherwise.
+    void* const storage = SmallAlloc(sizeof(ModelOverride));
+    ModelOverrideSlot record(new (storage) ModelOverride(
+        kind, std::move(modelIds), std::move(recolourTo), std::move(retextureTo)));
+    overrideSlot(kind) = std::move(record);
 }
 
 void Actor::applyColourOverride(Model& model, std::int32_t cycle, std::int32_t faceCount) const {

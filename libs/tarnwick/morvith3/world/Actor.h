@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/model/Renderable.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/world/AttachmentMap.h"
@@ -27,6 +28,12 @@ struct StackedActor {
     std::int16_t kind = 0;
     std::int32_t index = -1;
 };
+
+// Destroys a model-override record in the storage it was made in.
+struct ModelOverrideDelete {
+    void operator()(ModelOverride* record) const;
+};
+using ModelOverrideSlot = std::unique_ptr<ModelOverride, ModelOverrideDelete>;
 
 class Actor : public Renderable {
 public:
@@ -89,6 +96,13 @@ public:
     // The colour override over the first faceCount faces of the model while
     // it is due at cycle; else the model's override is off.
     void applyColourOverride(Model& model, std::int32_t cycle, std::int32_t faceCount) const;
+    // A new override record of kind 0 or 1 over the three lists, made in the
+    // calling thread's block pool when it has one (else on the heap), in the
+    // kind's slot; the record that was there is destroyed.
+    void setModelOverride(std::int32_t kind, std::vector<std::int32_t> modelIds,
+                          std::vector<std::uint16_t> recolourTo,
+                          std::vector<std::uint16_t> retextureTo);
+    void clearModelOverride(std::int32_t kind) { overrideSlot(kind).reset(); }
     // Any new step cuts off a sequence whose stationary mode is 1.
     void cutSequenceForStep();
     // What isBusy shares between players and NPCs.
@@ -190,6 +204,10 @@ public:
 
     AttachmentMap m_attachments;
 
+    // The head (kind 0) and body (kind 1) override records; null for none.
+    ModelOverrideSlot m_modelOverride0;
+    ModelOverrideSlot m_modelOverride1;
+
     // The game view: who covered the actor's tile centre this frame, the
     // lean of its scene entry and its highlight.
     StackedActor m_stacked;
@@ -198,6 +216,11 @@ public:
 
 protected:
     Actor() = default;
+
+private:
+    ModelOverrideSlot& overrideSlot(std::int32_t kind) {
+        return kind == 0 ? m_modelOverride0 : m_modelOverride1;
+    }
 };
 
 }  // namespace mrth::tarnwick

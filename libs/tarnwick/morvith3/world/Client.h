@@ -1212,7 +1212,10 @@ public:
     SubInterface* findSubInterface(std::int32_t hostId);
 
     // Layout (Client_Layout.cpp): component geometry against the canvas,
-    // parents, hosts and the interfaces open in components.
+    // parents, hosts and the interfaces open in components. A descent
+    // deeper than MaxLayoutDepth is not walked.
+    static constexpr std::int32_t MaxLayoutDepth = 32;
+    static constexpr std::int32_t GameViewContentType = 1337;
     void computeComponentSize(const ComponentHandle& handle, std::int32_t parentWidth,
                               std::int32_t parentHeight, bool queueResize, bool force);
     void computeComponentPosition(const ComponentHandle& handle, std::int32_t parentWidth,
@@ -1227,6 +1230,8 @@ public:
     void layoutInterfaceRoots(std::int32_t id, std::int32_t width, std::int32_t height,
                               bool queueResize, bool force);
     void resizeRootInterface(bool queueResize, bool force);
+    // Scroll clamped to [0, scroll size - size] and a redraw; the children
+    // are not laid out again (script op 1100).
     void setComponentScroll(const ComponentHandle& handle, std::int32_t scrollX,
                             std::int32_t scrollY);
     // The component with content type 1337, as the last layout found it.
@@ -1420,8 +1425,10 @@ public:
     void updateLogin();
     // The refusal path: lines, login-screen state and game state for code.
     void onLoginFailed(std::int32_t code);
-    // Game state 10, login-screen state 16 and the notice's lines.
-    void showPendingTransactions();
+    // The key under which the platform keeps a sign-in item for the client;
+    // refused credentials (reply 3) have the platform forget it.
+    static constexpr const char* CredentialStorageKey = "signin";
+    void forgetStoredSignIn();
     // Sets and returns the authenticator kind of the next login block.
     std::int32_t chooseAuthenticatorKind(bool codeEntered);
     void onLoginCompleted();
@@ -2078,6 +2085,14 @@ private:
                         const MiniMenuTarget& target);
     ComponentHandle m_gameViewComponent;
     std::vector<ScriptEvent> m_queuedScriptEvents;
+    // The layout walk under way: its depth and the interfaces and slots on
+    // its descent (empty between walks).
+    struct LayoutWalk {
+        std::int32_t depth = 0;
+        std::vector<std::int32_t> interfaces;
+        std::vector<std::int32_t> slots;
+    };
+    LayoutWalk m_layoutWalk;
     std::unique_ptr<DesignedAppearance> m_designedAppearance;
     std::unordered_map<std::int32_t, mrth::ScriptValue> m_serverVars;
     std::unique_ptr<ClientInventory> m_inventories;

@@ -32,6 +32,11 @@ void ClientScriptComponents::layoutComponent(const ComponentHandle& component) {
     m_client.layoutComponent(component);
 }
 
+void ClientScriptComponents::setComponentScroll(const ComponentHandle& component,
+                                                std::int32_t scrollX, std::int32_t scrollY) {
+    m_client.setComponentScroll(component, scrollX, scrollY);
+}
+
 void ClientScriptComponents::layoutChildren(const Component& component) {
     m_client.interfaceUpdates().layoutChildren(component);
 }

@@ -22,6 +22,8 @@ public:
     ComponentHandle getComponentParent(const ComponentHandle& component) override;
     void invalidateComponent(const Component& component) override;
     void layoutComponent(const ComponentHandle& component) override;
+    void setComponentScroll(const ComponentHandle& component, std::int32_t scrollX,
+                            std::int32_t scrollY) override;
     void layoutChildren(const Component& component) override;
     void releaseHostedSlot(const ComponentHandle& component) override;
     ComponentEventSink* eventSink() override;

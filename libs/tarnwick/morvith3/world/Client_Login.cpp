@@ -105,7 +105,8 @@ void Client::updateLogin() {
             }
             if (status == ProviderPendingTransactions) {
                 m_pendingRequest.reset();
-                showPendingTransactions();
+                setGameState(GameStateTitleScreen);
+                m_loginScreen->showPendingTransactions();
                 return;
             }
             if (status != SignInCodeReady) {
@@ -133,6 +134,11 @@ void Client::handleLoginOutcome(std::unique_ptr<LoginRequest> request) {
             m_sessionText = request->sessionText;
             m_reporter.SetUserText(m_sessionText);
             m_account.userId = request->userId;
+            // The strings are there only when the request asked for them.
+            if (PlatformServices* const provider =
+                    m_loginCredentials ? m_loginCredentials->provider() : nullptr) {
+                provider->receiveSessionStrings(request->sessionStrings, request->userId);
+            }
             (void)serverConnection().beginLogin(request);
             return;
         case LoginOutcome::Wait: {
@@ -165,7 +171,7 @@ void Client::handleLoginOutcome(std::unique_ptr<LoginRequest> request) {
             return;
         case LoginOutcome::Reply66:
             setGameState(GameStateTitleScreen);
-            showPendingTransactions();
+            m_loginScreen->showPendingTransactions();
             return;
         default:
             return;
@@ -214,8 +220,7 @@ bool Client::beginLoginBlock(LoginRequest& request) {
     m_savedSeeds = request.seeds;
 
     std::string error = "no login key is set";
-    const std::unique_ptr<RsaPublicKey> key =
-        RsaPublicKey::fromHex(services.loginKeyExponent, services.loginKeyModulus);
+    const std::shared_ptr<const RsaPublicKey> key = GetLoginRsaKey();
     if (!key || !LoginBlock::build(fields, *key, request.loginBlock, error)) {
         LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__, "%s: %s", RsaRefusedText,
                                    error.c_str());
@@ -238,6 +243,8 @@ void Client::completeLogin(LoginRequest& request) {
         m_previousLoginName = m_loginInput.loginName;
         m_previousSessionText = m_sessionText;
     }
+    // In game no platform text input stays open.
+    getAppContext()->pendingTextInput().cancel();
     m_account.rightsLevel = request.rightsLevel;
     // The gesture handler copies the chat on Ctrl+C from rights 2 on.
     m_gestureFields.accountLevel = request.rightsLevel;

@@ -3,6 +3,7 @@
 // and the machine identifier the login block carries.
 #include <algorithm>
 
+#include "platform/AppContext.h"
 #include "platform/FileLocations.h"
 #include "tarnwick/morvith3/net/InboundPacket.h"
 #include "tarnwick/morvith3/net/LoginRequest.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::int32_t NoScreenState = -1;
 constexpr std::int32_t NoticePageState = 14;
-constexpr std::int32_t PendingTransactionsState = 16;
 constexpr std::int32_t LoggedOutState = 24;
 constexpr std::int32_t SignInAgainState = 9;
 constexpr std::int32_t VoteCode = 38;
@@ -35,7 +35,8 @@ enum class RefusalFollowUp {
     Notice0,
     Notice1,
     Notice2,
-    TroubleHint1,
+    // Trouble hint 1, and the platform forgets its stored sign-in item.
+    InvalidCredentials,
     TroubleHint2,
     ClearProvider
 };
@@ -69,7 +70,7 @@ constexpr RefusalRow RefusalRows[] = {
      NoScreenState,
      RefusalFollowUp::Nothing,
      true},
-    {3, false, {"", "", ""}, 3, RefusalFollowUp::TroubleHint1, false},
+    {3, false, {"", "", ""}, 3, RefusalFollowUp::InvalidCredentials, false},
     {4, false, {"", "", ""}, NoScreenState, RefusalFollowUp::Notice0, false},
     {5,
      true,
@@ -323,8 +324,9 @@ void Client::onLoginFailed(std::int32_t code) {
                 static_cast<std::int32_t>(row.after) -
                 static_cast<std::int32_t>(RefusalFollowUp::Notice0));
             break;
-        case RefusalFollowUp::TroubleHint1:
+        case RefusalFollowUp::InvalidCredentials:
             m_loginScreen->troubleLinkMode = 1;
+            forgetStoredSignIn();
             break;
         case RefusalFollowUp::TroubleHint2:
             m_loginScreen->troubleLinkMode = 2;
@@ -338,6 +340,11 @@ void Client::onLoginFailed(std::int32_t code) {
     if (row.check) checkProviderAfterRefusal();
 }
 
+void Client::forgetStoredSignIn() {
+    const std::shared_ptr<AppContext> context = getAppContext();
+    if (context->hasStoredItem(CredentialStorageKey)) context->forgetStoredItem(CredentialStorageKey);
+}
+
 void Client::checkProviderAfterRefusal() {
     if (!m_loginCredentials || !m_loginCredentials->hasProviderToken()) return;
     const bool anyLine = std::any_of(m_loginScreen->messageLines.begin(), m_loginScreen->messageLines.end(),
@@ -349,14 +356,6 @@ void Client::checkProviderAfterRefusal() {
     m_loginCredentials->reset();
     m_loginCredentials->clearProvider();
     m_loadingSubsystems->titleScreen->resetToLogin(true, true);
-}
-
-void Client::showPendingTransactions() {
-    setGameState(GameStateTitleScreen);
-    m_loginScreen->state = PendingTransactionsState;
-    setLoginMessage("You have pending transactions", "",
-                    m_sessionText.empty() ? std::string("Apply them to current account?")
-                                          : "Apply them to " + m_sessionText + "?");
 }
 
 std::int32_t Client::chooseAuthenticatorKind(bool codeEntered) {

@@ -182,7 +182,9 @@ public:
         return m_client.getAppContext()->openTextInput(kind);
     }
     TextInputRequest* textInput() override { return m_client.getAppContext()->textInput(); }
-    void closeTextInput() override { m_client.getAppContext()->closeTextInput(); }
+    PendingRequest<TextInputRequest>& pendingTextInput() override {
+        return m_client.getAppContext()->pendingTextInput();
+    }
     // Neither platform here keeps pending transactions: applying fails.
     void applyPendingTransactions() override {}
     TransactionsState pendingTransactionsState() override { return TransactionsState::Failed; }
@@ -192,9 +194,7 @@ public:
     // Both requests run to completion here, on the logic thread. They go
     // over https: the reply names the page the browser opens.
     std::int32_t recoverAccount(const std::string& name) override {
-        const GameServiceSettings services = GetGameServiceSettings();
-        const std::unique_ptr<RsaPublicKey> key =
-            RsaPublicKey::fromHex(services.loginKeyExponent, services.loginKeyModulus);
+        const std::shared_ptr<const RsaPublicKey> key = GetLoginRsaKey();
         if (!key) return WebLogin::RequestFailed;  // nothing can be enciphered
         WebLogin::Setup setup;
         setup.serviceAddress =

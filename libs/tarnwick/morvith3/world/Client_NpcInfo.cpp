@@ -1,6 +1,8 @@
 // Server packets 100 and 101, NPC info.
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/net/Buffer.h"
@@ -177,20 +179,22 @@ void Client::readNpcUpdateBlocks(Buffer& packet) {
 
 namespace {
 
-bool readModelOverride(Buffer& packet, Npc& npc, OverrideVariant variant,
-                       std::unique_ptr<ModelOverride>& target) {
+bool readModelOverride(Buffer& packet, Npc& npc, OverrideVariant variant) {
     const bool a = variant == OverrideVariant::A;
+    const std::int32_t kind = a ? 0 : 1;
     const std::int32_t flags = a ? packet.readUnsignedByte() : packet.readUnsignedByteNeg();
     if (flags & 1) {
-        target.reset();
+        npc.clearModelOverride(kind);
         return !packet.hasOverrun();
     }
-    auto record = Npc::makeModelOverride(a ? 0 : 1);
+    std::vector<std::int32_t> modelIds;
+    std::vector<std::uint16_t> recolourTo;
+    std::vector<std::uint16_t> retextureTo;
     if (flags & 2) {
         const std::int32_t count = packet.readUnsignedByte128Minus();
         if (static_cast<std::uint64_t>(count) * 2 > packet.remaining()) return false;
-        record->m_modelIds.resize(static_cast<std::size_t>(count));
-        for (std::int32_t& id : record->m_modelIds) {
+        modelIds.resize(static_cast<std::size_t>(count));
+        for (std::int32_t& id : modelIds) {
             const std::int32_t value =
                 a ? packet.readUnsignedShortLE() : packet.readUnsignedShortAdd128();
             id = value == 0xFFFF ? -1 : value;
@@ -199,8 +203,8 @@ bool readModelOverride(Buffer& packet, Npc& npc, OverrideVariant variant,
     if (flags & 4) {
         const std::size_t count = npc.m_type ? npc.m_type->m_recolourTo.size() : 0;
         if (count * 2 > packet.remaining()) return false;
-        record->m_recolourTo.resize(count);
-        for (std::uint16_t& colour : record->m_recolourTo) {
+        recolourTo.resize(count);
+        for (std::uint16_t& colour : recolourTo) {
             colour = static_cast<std::uint16_t>(a ? packet.readUnsignedShort()
                                                   : packet.readUnsignedShortLEAdd128());
         }
@@ -208,14 +212,14 @@ bool readModelOverride(Buffer& packet, Npc& npc, OverrideVariant variant,
     if (flags & 8) {
         const std::size_t count = npc.m_type ? npc.m_type->m_retextureTo.size() : 0;
         if (count * 2 > packet.remaining()) return false;
-        record->m_retextureTo.resize(count);
-        for (std::uint16_t& texture : record->m_retextureTo) {
+        retextureTo.resize(count);
+        for (std::uint16_t& texture : retextureTo) {
             texture = static_cast<std::uint16_t>(a ? packet.readUnsignedShortLE()
                                                    : packet.readUnsignedShortAdd128());
         }
     }
     if (packet.hasOverrun()) return false;
-    target = std::move(record);
+    npc.setModelOverride(kind, std::move(modelIds), std::move(recolourTo), std::move(retextureTo));
     return true;
 }
 
@@ -301,7 +305,7 @@ void Client::readNpcUpdateBlock(Buffer& packet, Npc& npc, std::int32_t mask) {
     }
     if (mask & 0x200) npc.m_combatLevelOverride = packet.readInt();
     if ((mask & 0x800) &&
-        !readModelOverride(packet, npc, OverrideVariant::A, npc.m_modelOverride0)) {
+        !readModelOverride(packet, npc, OverrideVariant::A)) {
         m_entityPacketRefused = true;
         return;
     }
@@ -347,7 +351,7 @@ void Client::readNpcUpdateBlock(Buffer& packet, Npc& npc, std::int32_t mask) {
         }
     }
     if ((mask & 0x4000) &&
-        !readModelOverride(packet, npc, OverrideVariant::B, npc.m_modelOverride1)) {
+        !readModelOverride(packet, npc, OverrideVariant::B)) {
         m_entityPacketRefused = true;
     }
 }

@@ -1,7 +1,5 @@
 // Where the client packets of the player's actions go, and the component
 // pointer events that send one of them.
-#include <cmath>
-
 #include "core/LogManager.h"
 #include "platform/AppContext.h"
 #include "tarnwick/morvith3/interface/Component.h"
@@ -71,23 +69,6 @@ void Client::componentOp(std::int32_t option, const ComponentHandle& component,
     (void)m_packetSender.componentOption(option, component->id, component->childIndex, objectId);
 }
 
-namespace {
-
-// The press lies inside the link's click bounds, each a fraction of the
-// component's size.
-bool InsideLinkArea(const Component& component, const WebMessagePlacement& bounds, std::int32_t x,
-                    std::int32_t y) {
-    const auto part = [](std::int32_t size, float fraction) {
-        return static_cast<std::int32_t>(std::trunc(static_cast<double>(size) * fraction));
-    };
-    const std::int32_t left = part(component.width, bounds[0]);
-    const std::int32_t top = part(component.height, bounds[1]);
-    return x >= left && x < left + part(component.width, bounds[2]) && y >= top &&
-           y < top + part(component.height, bounds[3]);
-}
-
-}  // namespace
-
 void Client::handleComponentPointerEvent(const ComponentPointerEvent& event) {
     const ComponentHandle& component = event.component;
     if (!component) return;
@@ -97,7 +78,7 @@ void Client::handleComponentPointerEvent(const ComponentPointerEvent& event) {
     if (component->type == Component::TypeSpecial) {
         WebMessage* message = component->webMessage.get();
         if (event.kind != ComponentPointerEvent::Press || message == nullptr) return;
-        if (!InsideLinkArea(*component, message->clickBounds(), event.x, event.y)) return;
+        if (!component->isInsideWebMessageClickBounds(event.x, event.y)) return;
         const bool routed = !message->endpointIds().empty();
         if (routed && (getComponentFlags(*component) & Component::FlagReportContentClick) == 0)
             return;

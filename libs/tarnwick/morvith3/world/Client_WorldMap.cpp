@@ -30,7 +30,7 @@ public:
         y = (local->m_fineY >> 7) + m_client.m_regionBaseY;
         return true;
     }
-    std::int32_t gestureState() const override { return m_client.m_gestureHandler.state(); }
+    bool gestureDragging() const override { return m_client.m_gestureHandler.isDragging(); }
     // Where the gesture handler saw the last press.
     std::int32_t pressX() const override { return m_client.m_gestureFields.pressX; }
     std::int32_t pressY() const override { return m_client.m_gestureFields.pressY; }

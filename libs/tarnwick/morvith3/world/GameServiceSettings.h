@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,15 @@ struct GameServiceSettings {
     bool operator==(const GameServiceSettings&) const = default;
 };
 
-// Replaces the process's settings; any thread.
+class RsaPublicKey;
+
+// Replaces the process's settings and builds the login's RSA key from them
+// (once per setting, at start-up: not for each login); any thread.
 void SetGameServiceSettings(GameServiceSettings settings);
 // A copy of the process's settings; any thread.
 GameServiceSettings GetGameServiceSettings();
+// The RSA key of the login block and the web sign-in request, as the last
+// settings gave it; null when they hold no valid key.
+std::shared_ptr<const RsaPublicKey> GetLoginRsaKey();
 
 }  // namespace mrth::tarnwick

@@ -1,6 +1,5 @@
 #include "tarnwick/morvith3/world/Npc.h"
 
-#include <atomic>
 #include <cstdlib>
 
 #include "tarnwick/morvith3/config/NpcType.h"
@@ -97,16 +96,6 @@ void Npc::setHeadIconOverride(std::int32_t slot, std::int32_t group, std::int32_
 void Npc::setHeadIcons(std::span<const std::int32_t> groups,
                        std::span<const std::int32_t> indices) {
     if (NpcHeadIconOverrides* icons = headIconOverride()) icons->assign(groups, indices);
-}
-
-std::unique_ptr<ModelOverride> Npc::makeModelOverride(std::int32_t kind) {
-    // The id keys the character model cache from bit 16 up: it only has
-    // to differ between live records of a kind.
-    static std::atomic<std::int32_t> nextIds[2]{1, 1};
-    auto record = std::make_unique<ModelOverride>();
-    record->m_kind = kind != 0 ? 1 : 0;
-    record->m_id = nextIds[record->m_kind].fetch_add(1, std::memory_order_relaxed) & 0x7FFF;
-    return record;
 }
 
 std::shared_ptr<Model> Npc::getModel(std::int32_t cycle) {

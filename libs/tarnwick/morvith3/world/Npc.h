@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 
-#include "tarnwick/morvith3/config/ModelOverride.h"
 #include "tarnwick/morvith3/config/NpcHeadIconOverrides.h"
 #include "tarnwick/morvith3/world/Actor.h"
 
@@ -45,8 +44,6 @@ public:
     void setHeadIconOverride(std::int32_t slot, std::int32_t group, std::int32_t spriteIndex);
     void setHeadIcons(std::span<const std::int32_t> groups, std::span<const std::int32_t> indices);
     void clearHeadIconOverride() { m_headIconOverride.reset(); }
-    // A new override record of kind 0 or 1, its id from that kind's counter.
-    static std::unique_ptr<ModelOverride> makeModelOverride(std::int32_t kind);
 
     std::string m_nameOverride;
     std::shared_ptr<const NpcType> m_type;
@@ -56,8 +53,6 @@ public:
     std::uint8_t m_optionMask = 31;
     std::int32_t m_combatLevelOverride = -1;
     std::int32_t m_lastUpdateCycle = 0;
-    std::unique_ptr<ModelOverride> m_modelOverride0;
-    std::unique_ptr<ModelOverride> m_modelOverride1;
     std::unique_ptr<NpcHeadIconOverrides> m_headIconOverride;
 
 private:

@@ -28,9 +28,10 @@ public:
     // The local player's world tile; false while there is none.
     virtual bool localPlayerTile(std::int32_t& plane, std::int32_t& x, std::int32_t& y) const = 0;
 
-    // The pointer gesture: its state code and where the last press was, in
-    // the space of component positions.
-    virtual std::int32_t gestureState() const = 0;
+    // The pointer gesture: whether a gesture in progress owns the pointer
+    // (TouchGestureHandler::isDragging) and where the last press was, in the
+    // space of component positions.
+    virtual bool gestureDragging() const = 0;
     virtual std::int32_t pressX() const = 0;
     virtual std::int32_t pressY() const = 0;
 

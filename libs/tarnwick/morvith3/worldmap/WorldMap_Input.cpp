@@ -21,11 +21,6 @@ namespace {
 constexpr std::int32_t HoverEnterTrigger = 15;
 constexpr std::int32_t HoverLeaveTrigger = 16;
 constexpr std::int32_t HoverStayTrigger = 17;
-// Gesture states that own the pointer: dragging a component, scrolling,
-// an anchored drag.
-constexpr std::int32_t GestureDraggingSource = 7;
-constexpr std::int32_t GestureScrolling = 9;
-constexpr std::int32_t GestureAnchoredDrag = 12;
 
 ScriptValue elementValue(const WorldMapElement& element) {
     return ScriptValue::element(element.getElementId(), element.m_worldCoord.packed(),
@@ -165,9 +160,7 @@ void WorldMap::handleDrag(std::int32_t pointerX, std::int32_t pointerY, bool hel
     const auto now = static_cast<std::int64_t>(GetMonotonicTimeMs());
     updateView(pointerX, pointerY, pressed, now);
 
-    const std::int32_t gesture = m_host.gestureState();
-    if (hasScrollTarget() || (!held && !pressed) || gesture == GestureDraggingSource ||
-        gesture == GestureScrolling || gesture == GestureAnchoredDrag) {
+    if (hasScrollTarget() || (!held && !pressed) || m_host.gestureDragging()) {
         m_dragAnchorX = m_dragAnchorY = -1;
     } else {
         if (pressed) {

@@ -353,5 +353,20 @@ TEST_F(GestureTest, LostPointerResetsAndTextCommandsPassOn) {
     EXPECT_TRUE(handler.auxiliaryEvent(1, 0));
 }
 
+// A gesture in progress (dragging a component, scrolling, an anchored drag)
+// owns the pointer: the world map's drag reads this.
+TEST_F(GestureTest, DraggingInStatesSevenNineAndTwelveOnly) {
+    Init(true);
+    handler.pointerPressed(0, 0, 5, 5, Now());  // a pointer down: no state goes idle
+    for (std::int32_t code = 0; code <= 17; ++code) {
+        handler.setState(code);
+        const bool owns = code == 7 || code == 9 || code == 12;
+        if (owns) {
+            EXPECT_EQ(handler.state(), code);
+        }
+        EXPECT_EQ(handler.isDragging(), owns) << code;
+    }
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::input

@@ -99,10 +99,13 @@ TEST_F(LoginScreenDraw, CaretBlinksTwentyOfFortyCycles) {
 }
 
 TEST_F(LoginScreenDraw, LinkRectanglesFollowTheDrawnWidths) {
+    host.unconfiguredPages.insert(LoginPage::Licence);  // the short form
     screen.revealStart = screen.revealEnd = 0;
     Draw();
     const std::string before = "Use of this game is subject to our <col=ffd200>";
     const std::string line = before + "Terms and Conditions</col> and <col=ffd200>Privacy Policy</col>.";
+    EXPECT_EQ(screen.linkLine(), line);
+    EXPECT_EQ(screen.licenceLinkRect.width, 0);
     const std::int32_t lineLeft = CX - font->stringWidth(line) / 2;
     EXPECT_EQ(screen.linkRects[0].x, lineLeft + font->stringWidth(before));
     EXPECT_EQ(screen.linkRects[0].width, font->stringWidth("Terms and Conditions"));
@@ -113,6 +116,44 @@ TEST_F(LoginScreenDraw, LinkRectanglesFollowTheDrawnWidths) {
     // And a click on them opens the pages.
     Click(screen.linkRects[1].x + 1, 503 - 20);
     EXPECT_EQ(host.opened.back(), "https://pages.test/4");
+}
+
+// With a licence page the link line takes its long form, whose third link
+// word opens that page.
+TEST_F(LoginScreenDraw, TheLongLinkLineNamesTheLicence) {
+    screen.revealStart = screen.revealEnd = 0;
+    Draw();
+    const std::string before = "Use of this game is subject to our <col=ffd200>";
+    const std::string terms = before + "Terms and Conditions</col>, <col=ffd200>";
+    const std::string privacy = terms + "Privacy Policy</col> and <col=ffd200>";
+    const std::string line = privacy + "Software Licence</col>.";
+    EXPECT_EQ(screen.linkLine(), line);
+    const std::int32_t lineLeft = CX - font->stringWidth(line) / 2;
+    EXPECT_EQ(screen.linkRects[0].x, lineLeft + font->stringWidth(before));
+    EXPECT_EQ(screen.linkRects[1].x, lineLeft + font->stringWidth(terms));
+    EXPECT_EQ(screen.licenceLinkRect.x, lineLeft + font->stringWidth(privacy));
+    EXPECT_EQ(screen.licenceLinkRect.width, font->stringWidth("Software Licence"));
+    EXPECT_EQ(screen.licenceLinkRect.y, 503 - 26);
+
+    Click(screen.licenceLinkRect.x + 1, 503 - 20);
+    ASSERT_FALSE(host.opened.empty());
+    EXPECT_EQ(host.opened.back(), "https://pages.test/5");
+}
+
+// The login form's support link with no support page to open sends the
+// player to it in words, on the message screen with Back.
+TEST_F(LoginScreenDraw, WithoutASupportPageTheLinkSaysWhereToGo) {
+    host.unconfiguredPages.insert(LoginPage::Support);
+    screen.showLoginForm(true);
+    screen.troubleLinkMode = 2;
+    screen.revealStart = screen.revealEnd = 0;
+    Draw();  // measures the link
+    ASSERT_GT(screen.troubleRects[0].width, 0);
+    Click(screen.troubleRects[0].x + 1, screen.troubleRects[0].y);
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(screen.state, LoginScreen::MessageBackState);
+    EXPECT_EQ(screen.messageLines[1], "Please visit the support page for assistance.");
+    Draw();
 }
 
 // In a window larger than the title area the frame is drawn from the top,

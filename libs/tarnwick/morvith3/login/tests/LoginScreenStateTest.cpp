@@ -132,13 +132,18 @@ TEST_F(LoginScreenStates, LoginFormRefusesEmptyFieldsThenLogsIn) {
     EXPECT_EQ(host.currentGameState, LoginScreen::GameStateTitle);
 
     Type("secret");
+    const std::shared_ptr<TextInputRequest> input = host.request.shared();
+    ASSERT_TRUE(input);
     Key(Enter);
     EXPECT_EQ(Line(1), "Connecting to server...");
     EXPECT_EQ(host.currentGameState, LoginScreen::GameStateLoggingIn);
     EXPECT_EQ(host.credentialKind, 0);
     EXPECT_EQ(host.credentialName, "player one");
     EXPECT_EQ(host.credentialSecret, "secret");
-    EXPECT_EQ(host.request, nullptr);  // the text input was cancelled
+    // The text input was given up: marked, and no longer held by the title.
+    EXPECT_FALSE(host.request);
+    EXPECT_EQ(input->state(), TextInputRequest::Closed);
+    EXPECT_EQ(input.use_count(), 1);
 }
 
 TEST_F(LoginScreenStates, LoginFormFocusRowsExcludeTheirBottomEdge) {

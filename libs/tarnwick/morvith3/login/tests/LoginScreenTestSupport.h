@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,12 @@ public:
     bool steamActive() const override { return hasServices && services->steam; }
     TextInputRequest& openTextInput(std::int32_t kind) override {
         textInputs.push_back(kind);
-        request = std::make_unique<TextInputRequest>(kind);
-        return *request;
+        request.cancel();
+        request.hold(std::make_shared<TextInputRequest>(kind));
+        return *request.get();
     }
     TextInputRequest* textInput() override { return request.get(); }
-    void closeTextInput() override { request.reset(); }
+    PendingRequest<TextInputRequest>& pendingTextInput() override { return request; }
     void applyPendingTransactions() override { ++applies; }
     TransactionsState pendingTransactionsState() override { return transactions; }
     void openStorePage() override { opened.push_back("store"); }
@@ -123,6 +125,7 @@ public:
     }
     void openUrl(const std::string& address) override { opened.push_back(address); }
     std::string pageAddress(LoginPage page) const override {
+        if (unconfiguredPages.contains(page)) return {};
         return "https://pages.test/" + std::to_string(static_cast<int>(page));
     }
     std::string websiteUrl(std::string_view path) const override {
@@ -171,12 +174,14 @@ public:
     std::int32_t birthDays = 0;
     bool birthEntry = true;
     std::string displayName;
-    std::unique_ptr<TextInputRequest> request;
+    PendingRequest<TextInputRequest> request;
     std::vector<std::int32_t> textInputs;
     std::int32_t applies = 0;
     TransactionsState transactions = TransactionsState::Busy;
     std::int32_t recoveryResult = 0;
     std::vector<std::string> recovered;
+    // Pages without an address.
+    std::set<LoginPage> unconfiguredPages;
     std::vector<std::string> opened;
     std::vector<std::int32_t> songVolumes;
     std::int32_t fades = 0;

@@ -12,6 +12,7 @@
 #include "httpserver/worldlist/WorldListBody.h"
 #include "tarnwick/morvith3/login/LoginTexts.h"
 #include "tarnwick/morvith3/login/WorldList.h"
+#include "tarnwick/morvith3/login/WorldSelectView.h"
 #include "testsupport/FakeClock.h"
 #include "web/tests/HttpTestUtil.h"
 
@@ -248,6 +249,45 @@ TEST_F(TitleWorldButton, ShowsTheFailureAndAClickAsksAtOnce) {
     EXPECT_EQ(Line(), logintext::ClickToSwitch);
     EXPECT_EQ(m_list.worldCount(), 4);
     EXPECT_EQ(m_server->Requests().size(), 3u);
+}
+
+// A screen that only counts its openings.
+class CountingWorldSelect final : public WorldSelectView {
+public:
+    bool isOpen() const override { return false; }
+    void open() override { ++opened; }
+    void close() override {}
+    void tick(const WorldSelectInput&) override {}
+    void draw(const WorldSelectFrame&) override {}
+    void releaseImages() override {}
+
+    int opened = 0;
+};
+
+// The title polls while the list loads; when another poll (the scripts')
+// decodes it first, the next tick opens the screen all the same.
+TEST_F(TitleWorldButton, AListDecodedByAnotherPollOpensTheScreen) {
+    m_server->SetRoute(ListPath,
+                       ListRoute(test::EncodeWorldList(test::SampleWorldList(3, "127.0.0.1"))));
+    CountingWorldSelect view;
+    screen.setWorldSelect(&view);
+    ClickWorldButton();
+    ASSERT_TRUE(m_list.isLoading());
+    EXPECT_EQ(Line(), logintext::Loading);
+    bool decoded = false;
+    for (int i = 0; i < 1000 && !decoded; ++i) {
+        decoded = m_list.load(host.listAddress);
+        m_list.waitForDownload();
+    }
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(m_list.isLoading());
+    EXPECT_EQ(view.opened, 0);
+    Tick();
+    EXPECT_EQ(view.opened, 1);
+    EXPECT_EQ(Line(), logintext::ClickToSwitch);
+    Tick();
+    EXPECT_EQ(view.opened, 1);  // once
+    screen.setWorldSelect(nullptr);
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ public:
     }
     void invalidateComponent(const tarnwick::Component& c) override { note("redraw", c); }
     void layoutComponent(const tarnwick::ComponentHandle& c) override { note("layout", *c); }
+    void setComponentScroll(const tarnwick::ComponentHandle& c, std::int32_t x,
+                            std::int32_t y) override {
+        note("scroll " + std::to_string(x) + " " + std::to_string(y), *c);
+    }
     void layoutChildren(const tarnwick::Component& c) override { note("children", c); }
     void releaseHostedSlot(const tarnwick::ComponentHandle& c) override { note("release", *c); }
     tarnwick::ComponentEventSink* eventSink() override { return this; }

@@ -225,10 +225,13 @@ TEST(ScriptComponentSetterTest, SettersStoreClampAndMarkAsTheyShould) {
     c->scrollWidth = 300;
     c->scrollHeight = 40;
 
+    // The client scrolls and clamps (its layout tests hold the cases).
     rig.runOn("push_int 500\npush_int 30\nop 1100 0", c);
-    EXPECT_EQ(std::make_pair(c->scrollX, c->scrollY), std::make_pair(200, 0));
+    EXPECT_EQ(rig.components.log,
+              std::vector<std::string>{"scroll 500 30 " + std::to_string(Parent) + "/-1"});
     rig.runOn("push_int -5\npush_int 7\nop 1100 0", c);
-    EXPECT_EQ(std::make_pair(c->scrollX, c->scrollY), std::make_pair(0, 0));
+    EXPECT_EQ(rig.components.log,
+              std::vector<std::string>{"scroll -5 7 " + std::to_string(Parent) + "/-1"});
 
     rig.runOn("push_string \"hello\"\nop 1112 0", c);
     EXPECT_EQ(rig.components.log, std::vector<std::string>{redraw});

@@ -213,8 +213,12 @@ TEST_F(ScriptOps6300Test, TextInputs) {
     EXPECT_TRUE(strings().empty());
     ASSERT_NE(context.textInput(), nullptr);
     EXPECT_EQ(context.textInput()->kind(), 2);
+    // 6521 gives the input up: marked closed and no longer held.
+    const std::shared_ptr<TextInputRequest> input = context.pendingTextInput().shared();
     runText("op 6521 0\nreturn");
     EXPECT_EQ(context.textInput(), nullptr);
+    EXPECT_EQ(input->state(), TextInputRequest::Closed);
+    EXPECT_EQ(input.use_count(), 1);
 
     struct Case {
         const char* text;  // as the script source holds it (code page 1252)

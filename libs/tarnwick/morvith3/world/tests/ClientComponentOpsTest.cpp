@@ -66,5 +66,32 @@ TEST(ClientComponentOpsTest, OnLoadScriptBuildsAChildContinuesAndQueuesAnOption)
     EXPECT_EQ(packets[1].payload, (std::vector<std::uint8_t>{0, 6, 0, 0, 0, 0, 0xff, 0xff}));
 }
 
+// Op 1100 on a layer scrolls it through the client's own scroll: clamped to
+// the scroll size, marked for redraw.
+TEST(ClientComponentOpsTest, ScrollOpGoesThroughTheClientsScroll) {
+    InterfaceTestClient test(OnLoadInterface());
+    Client& client = test.client;
+    std::string error;
+    std::shared_ptr<ClientScript> script = ClientScript::decode(
+        mrth::test::AssembleScriptOrDie("push_int 500\npush_int 9\npush_int " +
+                                        std::to_string(RootId) + "\nop 2100 0\nreturn"),
+        error);
+    ASSERT_TRUE(script) << error;
+    script->key = OnLoadScript;
+    client.scriptLoader().cache().put(OnLoadScript, std::move(script));
+    const ComponentHandle& root = client.getComponent(RootId);
+    ASSERT_TRUE(root);
+    root->width = 100;
+    root->scrollWidth = 160;
+    root->height = 40;
+    root->scrollHeight = 45;
+
+    client.runInterfaceOnLoadScripts(Group);
+    EXPECT_EQ(client.scriptVM().status.Code(), 0) << client.scriptVM().status.Message();
+    EXPECT_EQ(root->scrollX, 60);
+    EXPECT_EQ(root->scrollY, 5);
+    EXPECT_EQ(test.log, (InterfaceLog{"redraw " + std::to_string(RootId)}));
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick::worldtest

@@ -1,6 +1,10 @@
 // Every refusal row, the check of the provider's token after one, the
 // provider token steps of a login, the previews a login lets go and the
 // authenticator choice.
+#include <set>
+#include <string>
+#include <vector>
+
 #include "LoginTestSupport.h"
 #include "QuietTitleScreen.h"
 #include "tarnwick/morvith3/world/ItemPreviewQueue.h"
@@ -266,6 +270,43 @@ TEST_F(ClientLoginFailed, ShowsEachRow) {
         }
         EXPECT_FALSE(logged("reset to login"));
     }
+}
+
+// Platform services that keep sign-in items, by key.
+class StoringServices final : public PlatformServices {
+public:
+    explicit StoringServices(AppContext& owner) : PlatformServices(owner, "", "", "", "") {}
+    bool isPlatformSignIn() const override { return false; }
+    void updateSignIn() override {}
+    std::int32_t getSignInState() const override { return SignInStateTokenReady; }
+    bool hasStoredItem(const std::string& key) override { return items.contains(key); }
+    void forgetStoredItem(const std::string& key) override {
+        forgotten.push_back(key);
+        items.erase(key);
+    }
+
+    std::set<std::string> items;
+    std::vector<std::string> forgotten;
+};
+
+// Refused credentials (reply 3) have the platform forget the sign-in item it
+// keeps under the credential storage key; no other row touches it.
+TEST_F(ClientLoginFailed, RefusedCredentialsForgetTheStoredSignIn) {
+    const std::shared_ptr<AppContext> appContext = client.getAppContext();
+    auto services = std::make_unique<StoringServices>(*appContext);
+    StoringServices& platform = *services;
+    appContext->setPlatformServices(std::move(services));
+    platform.items = {Client::CredentialStorageKey, "other"};
+
+    client.onLoginFailed(5);
+    EXPECT_TRUE(platform.forgotten.empty());
+    client.onLoginFailed(3);
+    EXPECT_EQ(platform.forgotten, std::vector<std::string>{Client::CredentialStorageKey});
+    EXPECT_EQ(platform.items, std::set<std::string>{"other"});
+    // Nothing kept under the key: nothing to forget.
+    client.onLoginFailed(3);
+    EXPECT_EQ(platform.forgotten.size(), 1u);
+    appContext->setPlatformServices(nullptr);
 }
 
 TEST_F(ClientLoginFailed, AProviderTokenChecksTheLines) {

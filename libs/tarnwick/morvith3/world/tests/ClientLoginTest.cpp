@@ -21,7 +21,9 @@
 #include "gameserver/SampleHiscores.h"
 #include "gameserver/ServerPacketEncoder.h"
 #include "gameserver/SocialListRecords.h"
+#include "platform/AppContext.h"
 #include "platform/FileLocations.h"
+#include "platform/TextInputRequest.h"
 #include "sampleworld/SampleWorld.h"
 #include "sampleworld/SampleWorldServer.h"
 #include "tarnwick/morvith3/config/ConfigGroups.h"
@@ -243,6 +245,82 @@ TEST_F(ClientLogin, LogsInAndCarriesEveryField) {
     EXPECT_EQ(first(93)->body, (std::vector<std::uint8_t>{0x5E, 0xA1, 0xC0, 0xDE}));
     EXPECT_LT(first(36) - all.begin(), first(15) - all.begin());
     EXPECT_TRUE(server->failures().empty()) << server->failures()[0];
+}
+
+// A login that completes gives up the host's pending request (the platform
+// text input it holds): marked cancelled, no longer held, its reference let
+// go. The RSA key the block was enciphered with is the one made with the
+// settings, not one made for this login.
+TEST_F(ClientLogin, LoggingInGivesUpTheHostsPendingRequest) {
+    const std::shared_ptr<const RsaPublicKey> key = GetLoginRsaKey();
+    ASSERT_NE(key, nullptr);
+    const std::shared_ptr<AppContext> appContext = client.getAppContext();
+    (void)appContext->openTextInput(1).showTextInput(1);
+    const std::shared_ptr<TextInputRequest> input = appContext->pendingTextInput().shared();
+    ASSERT_NE(input, nullptr);
+    auto server = StartServer({{false, {LoggedInReply()}, {}}});
+    logIn(*server);
+    ASSERT_TRUE(server->waitForBlocks(1));
+    EXPECT_FALSE(appContext->pendingTextInput());
+    EXPECT_EQ(appContext->textInput(), nullptr);
+    EXPECT_EQ(input->state(), TextInputRequest::Closed);
+    EXPECT_EQ(input.use_count(), 1);
+    EXPECT_EQ(GetLoginRsaKey(), key);
+}
+
+// A provider that records what a login's session data offers it.
+class SessionProvider final : public PlatformServices {
+public:
+    explicit SessionProvider(AppContext& owner) : PlatformServices(owner, "", "", "", "") {}
+    bool isPlatformSignIn() const override { return false; }
+    void updateSignIn() override {}
+    std::int32_t getSignInState() const override { return SignInStateTokenReady; }
+    void receiveSessionStrings(const std::array<std::string, 4>& strings,
+                               std::uint64_t userId) override {
+        offered.push_back({strings, userId});
+    }
+
+    std::vector<std::pair<std::array<std::string, 4>, std::uint64_t>> offered;
+};
+
+// The session data (reply 64) offers its four strings, when the login asked
+// for them, and the user id to the credentials' token provider.
+TEST_F(ClientLogin, SessionDataIsOfferedToTheTokenProvider) {
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+        bool strings;
+        std::array<std::string, 4> offered;
+    };
+    const Case cases[] = {
+        {"typed password", LoginCredentials::KindPassword, false, {}},
+        {"a kind that asks for the strings", 5, true, {"a", "b", "c", "d"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<AppContext> appContext = client.getAppContext();
+        SessionProvider provider(*appContext);
+        auto credentials = std::make_unique<LoginCredentials>(&provider);
+        (void)credentials->setKind(c.kind, "Player One", "open sesame");
+        client.setLoginCredentials(std::move(credentials));
+        FakeReply session;
+        session.code = 64;
+        session.sessionText = "Session Name";
+        session.userId = 77;
+        session.sessionStrings = c.strings;
+        auto server = StartServer({{false, {session, LoggedInReply()}, {}}});
+        useServer(*server);
+        client.loginInput().loginName = "Player One";
+        client.loginInput().password = "open sesame";
+        enter(Client::GameStateLoggingIn);
+        ASSERT_TRUE(tickUntilState(Client::GameStateInGame, Client::GameStateTitleScreen));
+        ASSERT_EQ(client.gameState(), Client::GameStateInGame) << client.loginMessage()[1];
+        ASSERT_EQ(provider.offered.size(), 1u);
+        EXPECT_EQ(provider.offered[0].first, c.offered);
+        EXPECT_EQ(provider.offered[0].second, 77u);
+        client.disconnect();
+        client.setLoginCredentials(nullptr);
+    }
 }
 
 // Once logged in, the player's actions reach the server: a menu entry, a

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -475,20 +476,39 @@ TEST_F(GameCycle, CameraPacketEveryTwentyTicksWhileArrowsAreHeld) {
     EXPECT_EQ(sentAt, (std::vector<int>{0, 20, 40, 60}));
 }
 
+// The client's clock two minutes after boot, and with the idle time running
+// out across the wrap of 32-bit milliseconds.
 TEST_F(GameCycle, IdlePacketOncePerCountdown) {
-    client.setLastActivityMs(-1);
-    client.tick();
-    EXPECT_TRUE(sent().empty());  // never active: the full time remains
-    // Active long ago: near 2^32 ms before now, idle time long gone.
-    client.setLastActivityMs(0);
-    int idlePackets = 0;
-    for (int tick = 0; tick < 2 * Client::IdleLogoutTicks + 2; ++tick) {
+    for (const std::uint64_t startMs :
+         {std::uint64_t{120'000}, (std::uint64_t{1} << 32) - Client::IdleTimeoutMs / 2}) {
+        SCOPED_TRACE(startMs);
+        mrth::test::FakeClock& clock = useFakeClockAt(startMs);
+        client.setLastActivityMs(-1);
         log.clear();
         client.tick();
-        for (const std::string& entry : sent()) idlePackets += entry == "packet 56:";
+        EXPECT_TRUE(sent().empty());  // never active: the full time remains
+        EXPECT_EQ(client.getIdleTimeRemaining(), Client::IdleTimeoutMs);
+
+        client.resetActivityTime();
+        EXPECT_EQ(client.lastActivityMs(), static_cast<std::int64_t>(startMs));
+        // Active: a countdown left from before runs out without a packet.
+        log.clear();
+        for (int tick = 0; tick < Client::IdleLogoutTicks; ++tick) client.tick();
+        clock.AdvanceMilliseconds(Client::IdleTimeoutMs - 1);
+        client.tick();
+        EXPECT_TRUE(sent().empty());
+        EXPECT_EQ(client.getIdleTimeRemaining(), 1);
+
+        clock.AdvanceMilliseconds(1);
+        int idlePackets = 0;
+        for (int tick = 0; tick < 2 * Client::IdleLogoutTicks + 2; ++tick) {
+            log.clear();
+            client.tick();
+            for (const std::string& entry : sent()) idlePackets += entry == "packet 56:";
+        }
+        EXPECT_EQ(idlePackets, 3);
+        EXPECT_EQ(client.getIdleTimeRemaining(), 0);
     }
-    EXPECT_EQ(idlePackets, 3);
-    EXPECT_EQ(client.getIdleTimeRemaining(), 0);
 }
 
 void printFatalReport(const char* message, int, const char*) {

@@ -4,10 +4,14 @@
 // recording fake.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "heap/SlabPool.h"
+#include "heap/ThreadHeap.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/IdentKitRecord.h"
 #include "cachebuilder/NpcTypeRecord.h"
@@ -503,12 +507,57 @@ TEST_F(PlayerAppearanceTest, Designer) {
 }
 
 TEST(ModelOverrideTest, EachKindCountsOnItsOwn) {
-    const auto first = Npc::makeModelOverride(1);
-    (void)Npc::makeModelOverride(0);
-    const auto second = Npc::makeModelOverride(1);
-    EXPECT_EQ(first->m_kind, 1);
-    EXPECT_EQ(second->m_id, first->m_id + 1);
-    EXPECT_EQ(Npc::makeModelOverride(0)->m_kind, 0);
+    const ModelOverride first(1, {}, {}, {});
+    const ModelOverride other(0, {}, {}, {});
+    const ModelOverride second(1, {}, {}, {});
+    EXPECT_EQ(first.m_kind, 1);
+    EXPECT_EQ(other.m_kind, 0);
+    EXPECT_EQ(second.m_id, first.m_id + 1);
+    EXPECT_EQ(ModelOverride(7, {}, {}, {}).m_kind, 1);
+}
+
+// Kind 0 fills the first slot and kind 1 the second, each new record
+// replacing the old; on a thread with block pools the record is a pool
+// block, elsewhere a heap block.
+TEST(ModelOverrideTest, SetModelOverrideFillsTheKindsSlotFromTheThreadsPool) {
+    struct Case {
+        const char* name;
+        bool threadPools;
+    };
+    for (const Case c : {Case{"thread with pools", true}, Case{"thread without pools", false}}) {
+        SCOPED_TRACE(c.name);
+        std::thread([c] {
+            if (c.threadPools) InitThreadHeap(16);
+            Npc npc(3);
+            npc.setModelOverride(0, {5, -1}, {8}, {});
+            ASSERT_NE(npc.m_modelOverride0, nullptr);
+            EXPECT_EQ(npc.m_modelOverride1, nullptr);
+            EXPECT_EQ(npc.m_modelOverride0->m_kind, 0);
+            EXPECT_EQ(npc.m_modelOverride0->m_modelIds, (std::vector<std::int32_t>{5, -1}));
+            EXPECT_EQ(npc.m_modelOverride0->m_recolourTo, (std::vector<std::uint16_t>{8}));
+            const SlabPool* const pool = ThreadPool(0);
+            EXPECT_EQ(pool != nullptr && pool->Owns(npc.m_modelOverride0.get()), c.threadPools);
+
+            const std::int32_t firstId = npc.m_modelOverride0->m_id;
+            npc.setModelOverride(0, {6}, {}, {});
+            EXPECT_EQ(npc.m_modelOverride0->m_modelIds, (std::vector<std::int32_t>{6}));
+            EXPECT_NE(npc.m_modelOverride0->m_id, firstId);
+            npc.setModelOverride(1, {}, {}, {9});
+            ASSERT_NE(npc.m_modelOverride1, nullptr);
+            EXPECT_EQ(npc.m_modelOverride1->m_kind, 1);
+            EXPECT_EQ(npc.m_modelOverride1->m_retextureTo, (std::vector<std::uint16_t>{9}));
+            if (pool != nullptr) {
+                EXPECT_EQ(pool->UsedCount(), 2u);  // the replaced one went back
+            }
+            npc.clearModelOverride(0);
+            EXPECT_EQ(npc.m_modelOverride0, nullptr);
+            if (pool != nullptr) {
+                EXPECT_EQ(pool->UsedCount(), 1u);
+            }
+            npc.clearModelOverride(1);
+            ShutdownThreadHeap();
+        }).join();
+    }
 }
 
 }  // namespace

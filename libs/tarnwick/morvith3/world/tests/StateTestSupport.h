@@ -18,6 +18,7 @@
 #include "QuietTitleScreen.h"
 #include "WorldTestSupport.h"
 #include "core/Clock.h"
+#include "core/MonotonicTime.h"
 #include "platform/FileLocations.h"
 #include "platform/MainSurfaceState.h"
 #include "platform/WindowInput.h"
@@ -145,6 +146,14 @@ protected:
         fakeClock.emplace();
         fakeClockScope.emplace(*fakeClock);
         return *fakeClock;
+    }
+    // The same with the client's clock reading exactly ms (a machine booted
+    // a moment ago, or one near a wrap of 32-bit milliseconds).
+    mrth::test::FakeClock& useFakeClockAt(std::uint64_t ms) {
+        mrth::test::FakeClock& clock = useFakeClock();
+        clock.Set(ms * mrth::NanosecondsPerMillisecond);
+        RestartMonotonicTime();
+        return clock;
     }
     bool logged(const std::string& entry) const {
         return std::find(log.begin(), log.end(), entry) != log.end();

@@ -111,11 +111,11 @@ TEST_F(WorldMapViewTest, ADragFollowsThePointerAtTheTargetZoomUntilAGestureTakes
     EXPECT_EQ(map.centreX(), OriginViewX - 20);
     EXPECT_EQ(map.centreY(), OriginViewY - 10);
 
-    host.gesture = 9;
+    host.dragging = true;  // the client's gesture handler in state 7, 9 or 12
     map.handleDrag(300, 100, true, false);
     EXPECT_FALSE(map.dragging());
     EXPECT_EQ(map.centreX(), OriginViewX - 20);
-    host.gesture = 0;
+    host.dragging = false;
     map.handleDrag(300, 100, true, false);
     EXPECT_EQ(map.centreX(), OriginViewX - 20);  // ended: a new press starts one
 
