@@ -89,6 +89,15 @@ public:
         // The sample world's villager stays on its post (a golden capture
         // of the screen); otherwise it strolls about the well.
         bool villagerStill = false;
+        // A hostile game server (FakeGameServer::Options): the login's
+        // region packet with damaged keys, one bit in about this many bytes
+        // it sends flipped (0: none; which ones follows the seed), the
+        // connection closed once the client
+        // loads a region (its first keep-alive).
+        bool damagedRegionKeys = false;
+        std::uint32_t damageOneByteIn = 0;
+        std::uint64_t damageSeed = 0;
+        bool closeWhileLoading = false;
     };
     // The staff level of "localworld --staff".
     static constexpr std::uint8_t StaffLevel = 2;

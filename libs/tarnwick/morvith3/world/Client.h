@@ -475,11 +475,16 @@ public:
     static constexpr std::int32_t RegionLoadedPacket = 15;
     static constexpr std::int32_t LoadingKeepAlivePacket = 36;
     static constexpr std::int32_t WindowModePacket = 93;
+    // A region load that has not ended this long after it began is given
+    // up: the session ends and the title shows. Longer than the cache
+    // allows its largest group (128 s), so a slow download still arrives.
+    static constexpr std::uint64_t RegionLoadDeadlineMs = 180000;
     // Packets 0 (normal) and 1 (instanced); false when refused (nothing
     // changed): a body cut short, or a key count other than the squares'.
     [[nodiscard]] bool rebuildRegion(bool instanced, Buffer& packet);
     void startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY, bool skipIfUnchanged);
-    // The work of state 25, once a tick.
+    // The work of state 25, once a tick. A lost connection, a group that
+    // cannot be unpacked or the deadline passed ends the session (logged).
     void updateRegionLoading();
     void sendLoadingKeepAlive();
     Coord instanceToTemplateCoord(const Coord& in) const;
@@ -2118,7 +2123,18 @@ private:
     RegionState m_region;
     std::int32_t m_regionLocationCount = 0;
     bool regionConnectionReady() const;
-    std::int32_t requestRegionGroups();
+    // The session the region is loaded for has ended, though the packets
+    // framed before its end may still wait (they are read in state 30).
+    bool regionSessionLost() const;
+    struct RegionGroupRequests {
+        std::int32_t pending = 0;
+        // The first group that cannot be unpacked ("l50_50"); empty when none.
+        std::string failedName;
+    };
+    RegionGroupRequests requestRegionGroups();
+    // Logs why and ends the session as a server logout does.
+    void abandonRegionLoad(const std::string& reason);
+    std::uint64_t m_regionLoadDeadlineMs = 0;
     std::pair<std::int32_t, std::int32_t> squareLocalOrigin(std::size_t slot) const;
     void buildRegion();
     void buildInstancedTerrainAndLocations(std::vector<LocRef>& placed);
