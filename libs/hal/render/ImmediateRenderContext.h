@@ -224,6 +224,10 @@ private:
     void SetRenderTargetNow(RenderTarget* target);
     void DrawArraysNow(std::uint32_t mode, std::int32_t first, std::int32_t count);
     void RecordSubmit(DrawCall& call);
+    // A draw recorded off the frame thread, or between frames: the command
+    // owns heap copies of its parts. Out of line, so that the frame
+    // thread's draws keep a small stack frame.
+    [[gnu::noinline]] void RecordDrawCopies(DrawCall& call, RenderPassState* callerPass);
     // Render thread: runs one recorded command (CommandStream.h).
     void ReplayCommand(CommandKind kind, void* arguments);
     // Appends a fixed-kind record when recording; false (nothing done) when not.
