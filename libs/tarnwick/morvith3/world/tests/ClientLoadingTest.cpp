@@ -932,10 +932,18 @@ TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
     m_client.applyBrightness();
     EXPECT_EQ(itemIconCache().size(), 0u);
     EXPECT_EQ(m_state.log.back(), "brightness 0.600");
+    EXPECT_FLOAT_EQ(m_client.renderContext().GetBrightness(), 0.6f);
     // The same brightness again changes nothing.
     keep();
     m_client.applyBrightness();
     EXPECT_EQ(itemIconCache().size(), 1u);
+    // Nor does one the render context holds already, wherever it came from.
+    ASSERT_TRUE(m_client.clientPreferences()->brightness().set(60, Notify::No));
+    m_client.renderContext().SetBrightness(m_client.clientPreferences()->brightnessExponent());
+    m_state.log.clear();
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 1u);
+    EXPECT_TRUE(m_state.log.empty());
     clearItemIcons();
 }
 
@@ -954,7 +962,8 @@ TEST_F(ClientLoadingTest, TheSceneTakesTheDrawDistancePreference) {
     m_client.clientPreferences()->bindCallbacks(m_client);
     ASSERT_TRUE(m_client.clientPreferences()->drawDistance().set(33, Notify::Yes));
     EXPECT_EQ(Scene::drawDistance(), 33);
-    m_client.setDrawDistance(200);
+    // The callback reads the preference, kept within its range.
+    m_client.clientPreferences()->findBinding(14)->setInt(200);
     EXPECT_EQ(Scene::drawDistance(), 90);
 }
 
