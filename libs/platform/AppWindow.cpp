@@ -6,6 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/Window.h"
+#include "platform/WindowSizeLimits.h"
 #include "platform/os/OsVideo.h"
 
 namespace mrth {
@@ -34,8 +35,8 @@ AppWindow::AppWindow(Application& owner, const WindowParams& params)
     : m_owner(owner), m_params(params) {
     m_ownResizeHandler = [this](float width, float height) {
         if (!m_window) return false;
-        const int w = RoundHalfAway(width);
-        const int h = RoundHalfAway(height);
+        const int w = BoundWindowClientWidth(RoundHalfAway(width));
+        const int h = BoundWindowClientHeight(RoundHalfAway(height));
         const os::HostRect client = m_window->ClientRect();
         if (client.width != w || client.height != h) m_window->SetClientSize(w, h);
         return true;
@@ -82,8 +83,10 @@ void AppWindow::CreateNativeWindow() {
     if (m_params.minimumTrackWidth >= 0 && m_params.minimumTrackHeight >= 0) {
         client.width = std::max(client.width, m_params.minimumTrackWidth);
         client.height = std::max(client.height, m_params.minimumTrackHeight);
-        if (m_placedOuter) m_placedOuter = client;
     }
+    client.width = BoundWindowClientWidth(client.width);
+    client.height = BoundWindowClientHeight(client.height);
+    if (m_placedOuter) m_placedOuter = client;
 
     m_window = os::OsWindow::Create(title, ToHost(client), m_creationError);
     if (!m_window) {
@@ -113,11 +116,23 @@ std::uint32_t AppWindow::NativeId() const {
 }
 
 bool AppWindow::RequestClientSize(float width, float height) {
-    m_clientWidth = width;
-    m_clientHeight = height;
-    m_params.clientWidth = RoundHalfAway(width);
-    m_params.clientHeight = RoundHalfAway(height);
-    return m_resizeHandlers.Fire(width, height);
+    const std::int32_t boundWidth = BoundWindowClientWidth(RoundHalfAway(width));
+    const std::int32_t boundHeight = BoundWindowClientHeight(RoundHalfAway(height));
+    m_params.clientWidth = boundWidth;
+    m_params.clientHeight = boundHeight;
+    m_clientWidth = static_cast<float>(boundWidth);
+    m_clientHeight = static_cast<float>(boundHeight);
+    const bool taken =
+        m_resizeHandlers.Fire(static_cast<float>(boundWidth), static_cast<float>(boundHeight));
+    if (m_window) {
+        // What the host made of it, which is what everyone reads from here.
+        const os::HostRect actual = m_window->ClientRect();
+        m_params.clientWidth = actual.width;
+        m_params.clientHeight = actual.height;
+        m_clientWidth = static_cast<float>(actual.width);
+        m_clientHeight = static_cast<float>(actual.height);
+    }
+    return taken;
 }
 
 bool AppWindow::runCloseHandlers() {
@@ -219,7 +234,9 @@ void AppWindow::SetClientPosition(std::int32_t x, std::int32_t y) {
 }
 
 void AppWindow::SetMinimumClientSize(std::int32_t width, std::int32_t height) {
-    if (m_window) m_window->SetMinimumSize(std::max(width, 1), std::max(height, 1));
+    // The host enlarges a smaller window to its minimum: bounded alike.
+    if (m_window)
+        m_window->SetMinimumSize(BoundWindowClientWidth(width), BoundWindowClientHeight(height));
 }
 
 void AppWindow::SetTopmost(bool on) {

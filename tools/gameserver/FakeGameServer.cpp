@@ -94,6 +94,12 @@ bool FakeGameServer::serve(PeerSession& session) {
     }
     if (!session.send(LoginReplyEncoder::handshake(m_options.serverKey))) return false;
     echo("connection " + std::to_string(session.index()) + ": handshake");
+    if (m_options.damageOneByteIn != 0) {
+        session.damageSentBytes(m_options.damageOneByteIn,
+                                m_options.damageSeed * 1000 + session.index());
+        echo("connection " + std::to_string(session.index()) + ": one bit in about " +
+             std::to_string(m_options.damageOneByteIn) + " bytes sent from here on is flipped");
+    }
 
     std::array<std::uint8_t, 3> header{};
     if (!session.read(header.data(), header.size())) return false;
@@ -277,6 +283,11 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
         echo(connection + ": client packet " + std::to_string(packet.type) + " (" +
              std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
+        if (packet.type == m_options.closeOnClientPacket) {
+            echo(connection + ": closed after client packet " + std::to_string(packet.type));
+            session.close();
+            return false;
+        }
         for (const ClientPacketAnswer& answer : m_options.answers) {
             for (const auto& [type, body] : answer(packet, block)) {
                 echo(connection + ": answer packet " + std::to_string(type) + " (" +
@@ -372,7 +383,8 @@ bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
             // Without a scripted stream the player enters the sample region.
             LoginReplyFields fields = reply.fields;
             if (fields.firstPacketBody.empty()) {
-                fields.firstPacketBody = EncodeSampleLoginStream(fields.localPlayerIndex);
+                fields.firstPacketBody = EncodeSampleLoginStream(fields.localPlayerIndex,
+                                                                 m_options.damagedRegionKeys);
             }
             return session.send(LoginReplyEncoder::loggedIn(fields, session.serverCipher()));
         }

@@ -168,6 +168,19 @@ public:
         // packets, its world told of the reconnect. Any other reconnect
         // block is refused.
         bool answerReconnects = false;
+        // The sample login stream's region carries keys with a bit changed
+        // in each: a damaged region packet, whose location groups do not
+        // decode.
+        bool damagedRegionKeys = false;
+        // The connection closes without a word once its client sends a
+        // packet of this type (36: the keep-alive of a region load, so the
+        // close comes while the client loads); -1: never.
+        int closeOnClientPacket = -1;
+        // Everything sent after the handshake reply has one bit flipped in
+        // about one byte in this many (0: nothing), seeded by this seed and
+        // the connection's number.
+        std::uint32_t damageOneByteIn = 0;
+        std::uint64_t damageSeed = 0;
     };
     static constexpr const char* LogoutCommand = "logout";
     static constexpr const char* DropCommand = "drop";

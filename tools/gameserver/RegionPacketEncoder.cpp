@@ -82,16 +82,25 @@ std::vector<std::uint8_t> EncodeInstancedRegion(std::int32_t centreZoneX, bool r
     return out;
 }
 
-std::vector<std::uint8_t> EncodeSampleRegion() {
+std::vector<RegionKey> SampleRegionKeys(bool damaged) {
     std::vector<RegionKey> keys;
-    for (const SampleRegionSquare& square : SampleRegionSquares) keys.push_back(square.key);
-    return EncodeNormalRegion(SampleRegionCentreZoneX, SampleRegionCentreZoneY, keys);
+    for (const SampleRegionSquare& square : SampleRegionSquares) {
+        RegionKey key = square.key;
+        if (damaged) key[1] ^= 0x00010000u;
+        keys.push_back(key);
+    }
+    return keys;
 }
 
-std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex) {
+std::vector<std::uint8_t> EncodeSampleRegion(bool damagedKeys) {
+    return EncodeNormalRegion(SampleRegionCentreZoneX, SampleRegionCentreZoneY,
+                              SampleRegionKeys(damagedKeys));
+}
+
+std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex, bool damagedKeys) {
     tarnwick::test::PlayerInfoEncoder players;
     std::vector<std::uint8_t> out = SampleLoginPlayers(players, localIndex);
-    const std::vector<std::uint8_t> region = EncodeSampleRegion();
+    const std::vector<std::uint8_t> region = EncodeSampleRegion(damagedKeys);
     out.insert(out.end(), region.begin(), region.end());
     return out;
 }

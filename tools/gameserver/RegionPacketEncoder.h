@@ -33,11 +33,15 @@ using ZoneTable = std::array<std::array<std::array<std::optional<TemplateZone>, 
                                                               const ZoneTable& zones,
                                                               const std::vector<RegionKey>& keys);
 
+// The keys of the sample region's squares in packet order; damaged: each
+// with one bit changed, as a damaged region packet would carry them.
+[[nodiscard]] std::vector<RegionKey> SampleRegionKeys(bool damaged = false);
 // The sample region of the loading cache with its keys.
-[[nodiscard]] std::vector<std::uint8_t> EncodeSampleRegion();
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleRegion(bool damagedKeys = false);
 // The first stream after a login: the local player at the centre of the
 // sample region, then the sample region.
-[[nodiscard]] std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex);
+[[nodiscard]] std::vector<std::uint8_t> EncodeSampleLoginStream(std::int32_t localIndex,
+                                                                bool damagedKeys = false);
 // The server's picture of the players right after that stream, for the
 // packets 36 that follow it.
 [[nodiscard]] tarnwick::test::PlayerInfoEncoder SampleLoginPlayerEncoder(std::int32_t localIndex);

@@ -30,6 +30,8 @@ constexpr std::int32_t MasterIndexGroup = 255;
 constexpr const char* LocalHost = "127.0.0.1";
 // The client's packet of a ground item's "Take".
 constexpr int TakePacket = 67;
+// The client's keep-alive, sent only while it loads a region.
+constexpr int LoadingKeepAlivePacket = 36;
 
 // The cache worker's master index over the cache's archive indexes: one
 // entry per archive id up to the highest, versions from the plain table.
@@ -140,6 +142,10 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     // lost its connection reconnects.
     game.sessionCommands = true;
     game.answerReconnects = true;
+    game.damagedRegionKeys = options.damagedRegionKeys;
+    game.damageOneByteIn = options.damageOneByteIn;
+    game.damageSeed = options.damageSeed;
+    if (options.closeWhileLoading) game.closeOnClientPacket = LoadingKeepAlivePacket;
     if (options.content == Content::SampleWorld) {
         const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
         if (!world) return false;
@@ -147,6 +153,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         game.scripts[0].packets.push_back(SampleWorldMapWindow());
         for (ServerPacket& packet : SampleWorldLoginPackets())
             game.scripts[0].packets.push_back(std::move(packet));
+        game.scripts[0].packets.push_back(SampleWorldWardenGreeting());
         game.scripts[0].packets.push_back(SampleWorldGreeting());
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         // The world's server walks the player, moves the villager and

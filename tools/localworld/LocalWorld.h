@@ -68,7 +68,8 @@ public:
         TestContent,
         // The sample world: the player's body, the villager and the ground
         // items at their marks, and the game screen as root interface,
-        // with what the player carries, the skills and a welcome line.
+        // with what the player carries, the skills, the warden's ranked
+        // greeting and a welcome line.
         SampleWorld,
     };
 
@@ -92,6 +93,15 @@ public:
         // The game server's ticks and world cycles come only when asked
         // (FakeGameServer::step), for a trial that steps the client.
         bool steppedGameTime = false;
+        // A hostile game server (FakeGameServer::Options): the login's
+        // region packet with damaged keys, one bit in about this many bytes
+        // it sends flipped (0: none; which ones follows the seed), the
+        // connection closed once the client
+        // loads a region (its first keep-alive).
+        bool damagedRegionKeys = false;
+        std::uint32_t damageOneByteIn = 0;
+        std::uint64_t damageSeed = 0;
+        bool closeWhileLoading = false;
     };
     // The staff level of "localworld --staff".
     static constexpr std::uint8_t StaffLevel = 2;

@@ -31,6 +31,24 @@ void ShowTestWindow(os::GlWindowHandle window) {
     SDL_PumpEvents();
 }
 
+bool WindowServerSize(os::GlWindowHandle window, int& width, int& height, std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.Sdl(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        error = "not an X11 window";
+        return false;
+    }
+    XSync(info.info.x11.display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) {
+        error = "no window attributes";
+        return false;
+    }
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
 bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -14,6 +14,11 @@ namespace mrth::test {
 // Maps the window and waits until the server has it.
 void ShowTestWindow(os::GlWindowHandle window);
 
+// The window's size as the X server holds it (SDL may hold another number
+// for it); false with the reason in error.
+[[nodiscard]] bool WindowServerSize(os::GlWindowHandle window, int& width, int& height,
+                                    std::string& error);
+
 // The window's pixels as the X server holds them (alpha 255); false with
 // the reason in error.
 [[nodiscard]] bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error);

@@ -72,7 +72,26 @@ bool PeerSession::expect(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+void PeerSession::damageSentBytes(std::uint32_t oneByteIn, std::uint64_t seed) {
+    m_damageOneByteIn = oneByteIn;
+    // Never 0: the generator would stay there.
+    m_damageState = seed * 0x9E3779B97F4A7C15ULL + 1;
+}
+
 bool PeerSession::send(std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> damaged;
+    if (m_damageOneByteIn != 0) {
+        damaged.assign(bytes.begin(), bytes.end());
+        for (std::uint8_t& byte : damaged) {
+            // xorshift64: the next draw picks whether and which bit.
+            m_damageState ^= m_damageState << 13;
+            m_damageState ^= m_damageState >> 7;
+            m_damageState ^= m_damageState << 17;
+            if (m_damageState % m_damageOneByteIn == 0)
+                byte ^= static_cast<std::uint8_t>(1u << (m_damageState >> 32 & 7));
+        }
+        bytes = damaged;
+    }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t count = ::send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

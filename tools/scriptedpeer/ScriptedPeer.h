@@ -68,6 +68,10 @@ public:
     void stall();
     void halfClose();
     void close();
+    // From here on about one byte in oneByteIn of what send writes has one
+    // bit flipped, as a line that damages what passes it would (0: none).
+    // The choice follows the seed, so a run repeats.
+    void damageSentBytes(std::uint32_t oneByteIn, std::uint64_t seed);
     // Tells the test the script got here (ScriptedPeer::waitForMark).
     void mark(const std::string& name);
     void fail(const std::string& what);
@@ -78,6 +82,8 @@ private:
     ScriptedPeer& m_peer;
     IsaacRandom m_serverCipher;
     IsaacRandom m_clientCipher;
+    std::uint32_t m_damageOneByteIn = 0;
+    std::uint64_t m_damageState = 0;
     // Received from the client and not yet read.
     std::vector<std::uint8_t> m_inbox;
     std::size_t m_inboxPosition = 0;

@@ -16,10 +16,12 @@
 #include "platform/Application.h"
 #include "platform/ShellServices.h"
 #include "platform/Window.h"
+#include "platform/WindowSizeLimits.h"
 #include "platform/os/OsEvents.h"
 #include "platform/os/OsGlContextLayer.h"
 #include "platform/tests/RecordingInput.h"
 #include "platform/tests/SdlTestEvents.h"
+#include "rendertest/WindowCapture.h"
 
 namespace mrth {
 namespace {
@@ -94,6 +96,76 @@ TEST_F(AppWindowTest, OpensShownWithDefaultTitleAndMinimumSize) {
     SDL_GetWindowSize(native, &w, &h);
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 601);
+}
+
+// The window-size table for the window itself: made at a side of 0, the
+// bound, 65536 or 2^31 - 1, and asked for it afterwards, the window stays
+// within the bound (0 meets the minimum track size), and its own numbers,
+// SDL's and the X server's agree (past 65535 the server would wrap a side
+// while SDL kept the number asked for).
+TEST_F(AppWindowTest, EverySizeAskedForIsBoundedAndAgreedOn) {
+    struct Case {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t expectedWidth;
+        std::int32_t expectedHeight;
+    };
+    constexpr std::int32_t Huge = 2147483647;
+    const Case cases[] = {
+        {"0", 0, 0, 160, 100},
+        {"the bound", MaxWindowClientWidth, MaxWindowClientHeight, MaxWindowClientWidth,
+         MaxWindowClientHeight},
+        {"65536", 65536, 65536, MaxWindowClientWidth, MaxWindowClientHeight},
+        {"2^31 - 1", Huge, Huge, MaxWindowClientWidth, MaxWindowClientHeight},
+        {"2^31 - 1 high", 800, Huge, 800, MaxWindowClientHeight},
+    };
+    const auto expectAgreed = [](AppWindow& window, const Case& c) {
+        int sdlWidth = 0;
+        int sdlHeight = 0;
+        SDL_GetWindowSize(window.NativeHandle(), &sdlWidth, &sdlHeight);
+        int serverWidth = 0;
+        int serverHeight = 0;
+        std::string error;
+        ASSERT_TRUE(test::WindowServerSize(window.GlWindow(), serverWidth, serverHeight, error))
+            << error;
+        EXPECT_EQ(serverWidth, c.expectedWidth);
+        EXPECT_EQ(serverHeight, c.expectedHeight);
+        EXPECT_EQ(sdlWidth, serverWidth);
+        EXPECT_EQ(sdlHeight, serverHeight);
+        EXPECT_EQ(window.ClientWidth(), static_cast<float>(serverWidth));
+        EXPECT_EQ(window.ClientHeight(), static_cast<float>(serverHeight));
+        EXPECT_EQ(window.Params().clientWidth, serverWidth);
+        EXPECT_EQ(window.Params().clientHeight, serverHeight);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            SCOPED_TRACE("made at it");
+            params.clientWidth = c.width;
+            params.clientHeight = c.height;
+            const auto window = MakeWindow();
+            ASSERT_TRUE(window->IsCreated());
+            // The window's numbers at creation are what the host made.
+            int sdlWidth = 0;
+            int sdlHeight = 0;
+            SDL_GetWindowSize(window->NativeHandle(), &sdlWidth, &sdlHeight);
+            EXPECT_EQ(sdlWidth, c.expectedWidth);
+            EXPECT_EQ(sdlHeight, c.expectedHeight);
+            (void)window->RequestClientSize(static_cast<float>(sdlWidth),
+                                            static_cast<float>(sdlHeight));
+            expectAgreed(*window, c);
+        }
+        {
+            SCOPED_TRACE("asked for");
+            params.clientWidth = 640;
+            params.clientHeight = 480;
+            const auto window = MakeWindow();
+            EXPECT_TRUE(window->RequestClientSize(static_cast<float>(c.width),
+                                                  static_cast<float>(c.height)));
+            expectAgreed(*window, c);
+        }
+    }
 }
 
 TEST_F(AppWindowTest, SavedPlacementIsReadAndFitted) {

@@ -21,7 +21,9 @@
 
 #include "cachebuilder/ScriptAssembler.h"
 #include "platform/AppWindow.h"
+#include "platform/FileLocations.h"
 #include "platform/ProgramEntry.h"
+#include "platform/WindowSizeLimits.h"
 #include "platform/graphics/device/RenderDeviceAdapter.h"
 #include "platform/tests/SdlTestEvents.h"
 #include "rendertest/GlDriverPin.h"
@@ -36,6 +38,7 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/TestEnvironment.h"
+#include "web/ClientPreferences.h"
 
 namespace mrth {
 namespace {
@@ -60,6 +63,13 @@ void RunOnNextTick(const std::string& text, const std::string& screenshotFolder 
     s_scriptText = text;
     s_screenshotFolder = screenshotFolder;
 }
+// What the painting client's logic thread made of its window after each
+// tick: the canvas and the size it stores in its preferences.
+std::atomic<std::int32_t> s_canvasWidth{0};
+std::atomic<std::int32_t> s_canvasHeight{0};
+std::atomic<std::int32_t> s_storedWidth{0};
+std::atomic<std::int32_t> s_storedHeight{0};
+
 // The UI zoom the painting client sets before each frame.
 std::atomic<float> s_zoom{1.0f};
 constexpr std::int32_t ZoomedMinimumSide = 64;
@@ -91,6 +101,12 @@ public:
             }
         }
         Client::tick();
+        s_canvasWidth = canvasWidth();
+        s_canvasHeight = canvasHeight();
+        if (tarnwick::ClientPreferences* const preferences = clientPreferences()) {
+            s_storedWidth = preferences->windowWidth().value();
+            s_storedHeight = preferences->windowHeight().value();
+        }
     }
 
     // Through the client's render context, ending the frame as the
@@ -398,6 +414,70 @@ TEST(VethraClientCanvas, Op5311ResizesTheWindow) {
     EXPECT_EQ(s_scriptStatus.load(), 0);
     EXPECT_EQ(shown.width, ResizeWidth);
     EXPECT_EQ(shown.height, ResizeHeight);
+}
+
+// The window-size table: the preferences file holds a window size of 0,
+// the bound, 65536 or 2^31 - 1 at start. The program runs (no crash), and
+// the window as the X server holds it, SDL's number for it, the client's
+// canvas and the size the client stores back all agree, within the bound.
+TEST(VethraClientCanvas, TheWindowSizeTable) {
+    struct Case {
+        const char* name;
+        std::int64_t width;
+        std::int64_t height;
+        std::int32_t expectedWidth;
+        std::int32_t expectedHeight;
+    };
+    constexpr std::int64_t Huge = 2147483647;
+    const Case cases[] = {
+        {"0", 0, 0, 765, 503},  // the preferences' least
+        {"the bound", MaxWindowClientWidth, MaxWindowClientHeight, MaxWindowClientWidth,
+         MaxWindowClientHeight},
+        {"65536", 65536, 65536, MaxWindowClientWidth, MaxWindowClientHeight},
+        {"2^31 - 1", Huge, Huge, MaxWindowClientWidth, MaxWindowClientHeight},
+    };
+    test::ApplicationEnvironment environment;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The folder is the process's first: written there before each start.
+        const std::filesystem::path folder(std::string(GetProductDataFolder().View()));
+        std::filesystem::create_directories(folder);
+        {
+            std::ofstream file(folder / "preferences_client.dat", std::ios::trunc);
+            file << "WindowHeight " << c.height << "\nWindowWidth " << c.width << "\n";
+        }
+        s_canvasWidth = 0;
+        s_canvasHeight = 0;
+        s_storedWidth = 0;
+        s_storedHeight = 0;
+        int sdlWidth = 0;
+        int sdlHeight = 0;
+        int serverWidth = 0;
+        int serverHeight = 0;
+        std::string error;
+        const Watched watched = RunPaintingProgramWatched(nullptr, [&](Application& running) {
+            AppWindow* const window = running.GetWindow();
+            if (window == nullptr) return false;
+            SDL_GetWindowSize(window->NativeHandle(), &sdlWidth, &sdlHeight);
+            if (!test::WindowServerSize(window->GlWindow(), serverWidth, serverHeight, error))
+                return false;
+            return serverWidth == c.expectedWidth && serverHeight == c.expectedHeight &&
+                   sdlWidth == serverWidth && sdlHeight == serverHeight &&
+                   s_canvasWidth == serverWidth && s_canvasHeight == serverHeight &&
+                   s_storedWidth == serverWidth && s_storedHeight == serverHeight;
+        });
+        EXPECT_EQ(watched.code, 0);
+        ASSERT_TRUE(watched.closePosted);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(serverWidth, c.expectedWidth);
+        EXPECT_EQ(serverHeight, c.expectedHeight);
+        EXPECT_EQ(sdlWidth, serverWidth);
+        EXPECT_EQ(sdlHeight, serverHeight);
+        EXPECT_EQ(s_canvasWidth.load(), serverWidth);
+        EXPECT_EQ(s_canvasHeight.load(), serverHeight);
+        EXPECT_EQ(s_storedWidth.load(), serverWidth);
+        EXPECT_EQ(s_storedHeight.load(), serverHeight);
+    }
 }
 
 // A script's screenshots (op 5350) in both modes into the screenshot

@@ -1,6 +1,8 @@
 // Hosts the client's own peers on 127.0.0.1 and writes the settings file
 // that points the client at them.
 //   localworld [--test-content] [--cache <folder>] [--staff]
+//              [--damaged-region-keys] [--damage-bytes <n>] [--damage-seed <s>]
+//              [--close-while-loading]
 //   localworld --settings-corpus <folder>
 // It serves the sample world (tools/sampleworld), or with --test-content the
 // cache builder's test content (the loading cache, the guard and the coins).
@@ -8,11 +10,16 @@
 // cachebuilder --out <folder> --loading with --test-content); without it
 // the content's cache is built into the local world's own folder.
 // --staff logs every player in with staff level 2 (the console's staff
-// commands).
+// commands). --damaged-region-keys, --damage-bytes and --close-while-loading
+// make the game server hostile: the login's region packet carries keys with
+// a bit changed in each, one bit in about n bytes it sends after its
+// handshake is flipped (which ones follows s, 0 by default), or it closes the
+// connection once the client loads a region.
 // Prints "local world ready: --settings <file>" once it serves, then logs
 // the cache-download requests. Ends on SIGINT, SIGTERM or when standard
 // input closes (so it ends with whoever started it), removing what it made.
 // --settings-corpus writes the settings decoder's fuzz seeds.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -26,8 +33,17 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: localworld [--test-content] [--cache <folder>] [--staff]\n"
+                 "                  [--damaged-region-keys] [--damage-bytes <n>] [--damage-seed <s>]\n"
+                 "                  [--close-while-loading]\n"
                  "       localworld --settings-corpus <folder>\n");
     return 2;
+}
+
+// A whole decimal number; false for anything else.
+template <class Number>
+bool ReadNumber(std::string_view text, Number& out) {
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return status == std::errc() && end == text.data() + text.size();
 }
 
 int WriteCorpus(const std::string& folder) {
@@ -60,9 +76,22 @@ int main(int argc, char** argv) {
             options.staffLevel = mrth::test::LocalWorld::StaffLevel;
             continue;
         }
+        if (arg == "--damaged-region-keys") {
+            options.damagedRegionKeys = true;
+            continue;
+        }
+        if (arg == "--close-while-loading") {
+            options.closeWhileLoading = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (arg == "--cache") {
             options.cacheFolder = argv[++i];
+        } else if (arg == "--damage-bytes") {
+            if (!ReadNumber(argv[++i], options.damageOneByteIn) || options.damageOneByteIn == 0)
+                return Usage();
+        } else if (arg == "--damage-seed") {
+            if (!ReadNumber(argv[++i], options.damageSeed)) return Usage();
         } else if (arg == "--settings-corpus") {
             corpus = argv[++i];
         } else {

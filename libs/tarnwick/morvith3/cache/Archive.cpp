@@ -74,6 +74,9 @@ const CacheResult& Archive::getFile(std::shared_ptr<Buffer>& out, std::int32_t g
                 unpacked = &unpackGroup(*entry, key);
             }
         }
+        // Data that do not decode now never will (under this key; the packed
+        // data stay for a call with another): a failure, not a wait.
+        if (*unpacked == CacheResult::NotFound) return CacheResult::NotFound;
         if (*unpacked != CacheResult::Ready || !file.m_buffer) return Pending();
     }
     if (moveOut) {
@@ -218,6 +221,7 @@ void Archive::setGroupData(std::int32_t groupId, std::shared_ptr<Buffer> data) {
     if (data) entry.m_packedStart = data->position();
     entry.m_packed = std::move(data);
     entry.m_maybeEnciphered = true;
+    entry.m_unpackFailureLogged = false;
 }
 
 }  // namespace mrth::tarnwick

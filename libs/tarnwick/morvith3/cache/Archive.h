@@ -49,8 +49,10 @@ public:
     // A file of a group. key is null or an XTEA key (four zero words mean no
     // key). Ready fills out and sets its position to the file's start; the
     // buffer is shared with the archive unless the archive discards unpacked
-    // files and keep is false, in which case it is moved out. Data that do
-    // not decode yet (a missing or wrong key) answer Pending.
+    // files and keep is false, in which case it is moved out. Data not yet
+    // delivered answer Pending; delivered data that do not decode (damaged,
+    // or a missing or wrong key) answer NotFound and are kept, so a call
+    // with another key tries again.
     [[nodiscard]] const CacheResult& getFile(std::shared_ptr<Buffer>& out, std::int32_t group,
                                              std::int32_t file, const XteaKey* key, bool keep);
     // A file addressed by one id: file id of the only group, or the only file

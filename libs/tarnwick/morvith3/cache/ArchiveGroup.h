@@ -27,6 +27,9 @@ struct ArchiveGroup {
     // Set whenever packed data are stored; cleared only once they have been
     // deciphered in place and decoded.
     bool m_maybeEnciphered = false;
+    // The packed data failed to unpack and that was logged (once per
+    // delivery: callers may ask again every tick).
+    bool m_unpackFailureLogged = false;
     std::uint32_t m_presentFiles = 0;  // files the index lists
     std::shared_ptr<Buffer> m_packed;  // the container as delivered, possibly enciphered
     std::vector<ArchiveFile> m_files;  // indexed by file id

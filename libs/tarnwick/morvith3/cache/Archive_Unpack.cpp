@@ -1,6 +1,7 @@
 // Unpacking a group: decipher, decode the container, split into files.
 #include <vector>
 
+#include "core/LogManager.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/Container.h"
 #include "tarnwick/morvith3/cache/GroupCipher.h"
@@ -39,6 +40,13 @@ const CacheResult& Archive::unpackGroup(ArchiveGroup& group, const XteaKey* key)
         // invertible, so put the bytes back and keep the group enciphered
         // for the next try with another key.
         if (decipheredInPlace) xteaEncipherGroup(whole, *key);
+        if (!group.m_unpackFailureLogged) {
+            group.m_unpackFailureLogged = true;
+            LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                       "Archive %d: group %d cannot be unpacked%s", m_archiveId,
+                                       static_cast<std::int32_t>(&group - m_groups.data()),
+                                       isXteaKeySet(key) ? " under the key given" : "");
+        }
         return CacheResult::NotFound;
     }
     if (decipheredInPlace) group.m_maybeEnciphered = false;

@@ -77,6 +77,13 @@ public:
     // packet; false when none is ready. Meeting the reader's end returns the
     // connection to Idle.
     [[nodiscard]] bool receive(InboundPacket& packet);
+    // Any thread: the reader of the current session has stopped (the
+    // server closed, a read failed, a type was unknown), also while packets
+    // it framed before stopping still wait in the queue and the state is
+    // still Connected. False again once a login starts a new reader.
+    [[nodiscard]] bool readerEnded() const {
+        return m_readerEnded.load(std::memory_order_acquire);
+    }
     // Ends what runs: a login step returns at once (its request is dropped
     // and the state becomes Waiting); a connected socket is shut down, and
     // the reader's end, met by a later receive, makes the state Idle.
@@ -169,6 +176,7 @@ private:
     // so the logic thread always meets the login before the packets.
     SignalEvent m_readerGate;
     std::atomic<int> m_state{Idle};
+    std::atomic<bool> m_readerEnded{false};
 
     TcpSocket m_socket;
     // Guards m_socketOpen and every use of the descriptor by another thread

@@ -75,6 +75,7 @@ void ServerConnection::runReader() {
         node->buffer = std::move(body);
         framed.add(*node);
     }
+    m_readerEnded.store(true, std::memory_order_release);
     framed.add(m_endNode);
     publish();
     m_logicWake.set();

@@ -174,6 +174,7 @@ int ServerConnection::sendLoginBlock(LoginRequest& request) {
 }
 
 bool ServerConnection::startReader() {
+    m_readerEnded.store(false, std::memory_order_release);
     return m_reader.Start("ServerConnection Reader", [this] { runReader(); });
 }
 

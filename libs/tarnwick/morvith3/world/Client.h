@@ -335,7 +335,8 @@ public:
     // Sets the two game ports from the environment and the world id.
     void selectGamePorts();
     // Starts the cache-download client on the product data folder's "data"
-    // folder and the two game addresses. True on success; on failure the
+    // folder and the two game addresses; where that folder cannot be used
+    // (logged), without a disk cache. True on success; on failure the
     // previous client stays.
     [[nodiscard]] bool setupDataFolders();
     // The network side the cache client is started with; none = the disk
@@ -389,9 +390,10 @@ public:
     // What follows from the configuration, once at the end of state 0: the
     // loading stage, the ports, the cache (TCP through the network factory),
     // the platform services and the friend system, made with the client's
-    // name kind (the other-game flag). When the data folders cannot be set up the
-    // process ends with DataFolderFailureExitCode. Then the report a crash
-    // left behind goes out.
+    // name kind (the other-game flag). When the cache cannot start at all
+    // (not even without its folder) the process ends with
+    // DataFolderFailureExitCode. Then the report a crash left behind goes
+    // out.
     void applyConfig();
     // The game chosen by parameter 10 (an entry of the game table) and the
     // other-game flag: -1 for another game than the client's own, else 0.
@@ -485,11 +487,16 @@ public:
     static constexpr std::int32_t RegionLoadedPacket = 15;
     static constexpr std::int32_t LoadingKeepAlivePacket = 36;
     static constexpr std::int32_t WindowModePacket = 93;
+    // A region load that has not ended this long after it began is given
+    // up: the session ends and the title shows. Longer than the cache
+    // allows its largest group (128 s), so a slow download still arrives.
+    static constexpr std::uint64_t RegionLoadDeadlineMs = 180000;
     // Packets 0 (normal) and 1 (instanced); false when refused (nothing
     // changed): a body cut short, or a key count other than the squares'.
     [[nodiscard]] bool rebuildRegion(bool instanced, Buffer& packet);
     void startRegionLoad(std::int32_t centreZoneX, std::int32_t centreZoneY, bool skipIfUnchanged);
-    // The work of state 25, once a tick.
+    // The work of state 25, once a tick. A lost connection, a group that
+    // cannot be unpacked or the deadline passed ends the session (logged).
     void updateRegionLoading();
     void sendLoadingKeepAlive();
     Coord instanceToTemplateCoord(const Coord& in) const;
@@ -712,8 +719,6 @@ public:
     void setDestination(std::int32_t tileX, std::int32_t tileY);
     void checkSpecialArea();
     static bool isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY);
-    // The DrawDistance preference's callback.
-    void applyDrawDistance();
     // While window size events keep arriving (and SizeOrMoveSettleMs after
     // the last) the visibility maps wait.
     bool inSizeOrMoveLoop() const;
@@ -1678,13 +1683,15 @@ public:
     bool pendingFullscreen(bool& fullscreen) const override;
     bool isFullscreen() const override;
     bool hasSoftwareRenderContext() const override { return hasRenderContext(); }
-    void setInterfaceQuality(std::int32_t quality) override;
+    // UIQuality into the canvas viewport (Client_Window.cpp).
+    void applyUiQuality() override;
     void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override;
     bool isTitleScreenActive() const override;
     bool hasMusicPlayer() const override;
     void setMusicVolume(std::int32_t volume) override;
     bool hasScene() const override { return m_scene != nullptr; }
-    void setDrawDistance(std::int32_t tiles) override;
+    // DrawDistance into the scene (Client_View.cpp).
+    void applyDrawDistance() override;
     bool hasMiniMenu() const override;
     void setMenuStyle(std::int32_t style) override;
 
@@ -1783,6 +1790,9 @@ private:
     void loadingStageFetch();
     void loadingStageConfig();
     void loadingStageSprites();
+    // The icon table of the "img=" tag from the sprite archive (stage 80);
+    // true once it is settled: loaded, or known absent (logged).
+    bool loadRankIcons(Archive& sprites);
     void loadingStageInterfaces();
     void loadingStageWorldMap();
     void loadingStageWorldList();
@@ -1946,7 +1956,6 @@ private:
     std::int32_t m_lastMouseSent[2] = {-1, -1};
     std::int32_t m_pendingSceneAction = -1;
     bool m_sceneCover = true;
-    float m_brightnessExponent = 0.0f;
 
     // Region.
     std::array<CollisionMap, PlaneCount> m_collisionMaps;
@@ -2050,6 +2059,7 @@ private:
     ArchiveProvider* m_archiveProvider = nullptr;
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
+    bool m_rankIconsSettled = false;    // the "img=" icons loaded or known absent, once
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
     std::unique_ptr<PriceDatabase> m_priceDatabase;
@@ -2167,7 +2177,18 @@ private:
     RegionState m_region;
     std::int32_t m_regionLocationCount = 0;
     bool regionConnectionReady() const;
-    std::int32_t requestRegionGroups();
+    // The session the region is loaded for has ended, though the packets
+    // framed before its end may still wait (they are read in state 30).
+    bool regionSessionLost() const;
+    struct RegionGroupRequests {
+        std::int32_t pending = 0;
+        // The first group that cannot be unpacked ("l50_50"); empty when none.
+        std::string failedName;
+    };
+    RegionGroupRequests requestRegionGroups();
+    // Logs why and ends the session as a server logout does.
+    void abandonRegionLoad(const std::string& reason);
+    std::uint64_t m_regionLoadDeadlineMs = 0;
     std::pair<std::int32_t, std::int32_t> squareLocalOrigin(std::size_t slot) const;
     void buildRegion();
     void buildInstancedTerrainAndLocations(std::vector<LocRef>& placed);

@@ -267,6 +267,10 @@ void Client::completeLogin(LoginRequest& request) {
         LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
                                    "The first region of the session was refused");
         disconnect();
+    } else if (m_gameState != GameStateLoadingRegion) {
+        // The server closed before the load could start: left in this
+        // state the login would only begin again.
+        abandonRegionLoad("the connection to the game server was lost");
     }
 }
 

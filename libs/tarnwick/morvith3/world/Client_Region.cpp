@@ -42,6 +42,8 @@ constexpr std::int32_t InstanceLocalOrigin = 10;
 constexpr std::int32_t ZoneTableEntryBits = 26;
 // The interface hooks run when the region changes.
 constexpr std::int32_t RegionChangeHookKind = 26;
+// The logout whose title reads "You were disconnected from the server."
+constexpr std::int32_t DisconnectedLogout = 1;
 
 std::string squareName(char prefix, std::int32_t x, std::int32_t y) {
     return prefix + std::to_string(x) + "_" + std::to_string(y);
@@ -49,6 +51,12 @@ std::string squareName(char prefix, std::int32_t x, std::int32_t y) {
 
 std::span<const std::uint8_t> bytesOf(const std::shared_ptr<Buffer>& buffer) {
     return {buffer->data(), static_cast<std::size_t>(buffer->readableEnd())};
+}
+
+// Why a load that ran out of time is given up.
+std::string lateReason(std::int32_t waiting, const char* what) {
+    return "still waiting for " + std::to_string(waiting) + " " + what + " after " +
+           std::to_string(Client::RegionLoadDeadlineMs / 1000) + " s";
 }
 
 void logRegion(const char* format, std::int32_t a, std::int32_t b) {
@@ -246,30 +254,64 @@ void Client::sendLoadingKeepAlive() {
     (void)sendClientBody(LoadingKeepAlivePacket, Buffer());
 }
 
-std::int32_t Client::requestRegionGroups() {
+bool Client::regionSessionLost() const {
+    if (m_packetSource != nullptr) return !m_packetSource->isConnected();
+    return m_connection == nullptr || m_connection->getState() != ServerConnection::Connected ||
+           m_connection->readerEnded();
+}
+
+Client::RegionGroupRequests Client::requestRegionGroups() {
     Archive* maps = archive(MapsArchive);
-    std::int32_t pending = 0;
-    auto request = [&](std::int32_t group, std::shared_ptr<Buffer>& data, const XteaKey* key) {
+    RegionGroupRequests result;
+    auto request = [&](char kind, std::size_t slot, std::int32_t group,
+                       std::shared_ptr<Buffer>& data, const XteaKey* key) {
         if (group == -1 || data) return;
-        if (maps == nullptr || maps->getFile(data, group, 0, key, true) != CacheResult::Ready) {
-            data.reset();
+        const CacheResult& answer =
+            maps != nullptr ? maps->getFile(data, group, 0, key, true) : CacheResult::Pending;
+        if (answer != CacheResult::Ready) data.reset();
+        // The index lists the group, so NotFound means that its data do not
+        // decode (damaged, or under a wrong key): they never will.
+        if (answer == CacheResult::NotFound && result.failedName.empty()) {
+            const auto [sx, sy] = m_region.squares[slot];
+            result.failedName = squareName(kind, sx, sy);
         }
-        if (!data) ++pending;
+        if (!data) ++result.pending;
     };
     for (std::size_t k = 0; k < m_region.slotCount(); ++k) {
-        request(m_region.terrainGroupIds[k], m_region.terrainData[k], nullptr);
-        request(m_region.locationGroupIds[k], m_region.locationData[k], &m_region.keys[k]);
-        request(m_region.environmentGroupIds[k], m_region.environmentData[k], nullptr);
+        request('m', k, m_region.terrainGroupIds[k], m_region.terrainData[k], nullptr);
+        request('l', k, m_region.locationGroupIds[k], m_region.locationData[k],
+                &m_region.keys[k]);
+        request('e', k, m_region.environmentGroupIds[k], m_region.environmentData[k], nullptr);
     }
-    return pending;
+    return result;
+}
+
+void Client::abandonRegionLoad(const std::string& reason) {
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "Map region load given up: %s; back to the title", reason.c_str());
+    onLogout(DisconnectedLogout);
 }
 
 void Client::updateRegionLoading() {
+    // Nothing more of this session comes: waiting for it would never end.
+    if (regionSessionLost()) {
+        abandonRegionLoad("the connection to the game server was lost");
+        return;
+    }
     sendLoadingKeepAlive();
-    m_phase1Remaining = requestRegionGroups();
+    const RegionGroupRequests groups = requestRegionGroups();
+    if (!groups.failedName.empty()) {
+        abandonRegionLoad("map group " + groups.failedName + " cannot be unpacked");
+        return;
+    }
+    // Only a load still waiting can be late: one whose groups came while
+    // drawing was suspended (and this step did not run) builds at once.
+    const bool late = nowMs() >= m_regionLoadDeadlineMs;
+    m_phase1Remaining = groups.pending;
     if (m_phase1Remaining > 0) {
         m_loadingPhase = 1;
         m_phase1Maximum = std::max(m_phase1Maximum, m_phase1Remaining);
+        if (late) abandonRegionLoad(lateReason(m_phase1Remaining, "map groups"));
         return;
     }
     m_phase2Remaining = 0;
@@ -282,6 +324,7 @@ void Client::updateRegionLoading() {
     if (m_phase2Remaining > 0) {
         m_loadingPhase = 2;
         m_phase2Maximum = std::max(m_phase2Maximum, m_phase2Remaining);
+        if (late) abandonRegionLoad(lateReason(m_phase2Remaining, "locations' models"));
         return;
     }
     if (m_loadingPhase != 0) {

@@ -41,7 +41,10 @@ void Client::setGameState(std::int32_t state) {
         m_loginTiming.beginPhase(state);
     }
     if (state == GameStateReconnecting) (void)chooseAuthenticatorKind(false);
-    if (state == GameStateLoadingRegion) setRegionLoadingProgress(0, 0, 1, 0, 1);
+    if (state == GameStateLoadingRegion) {
+        setRegionLoadingProgress(0, 0, 1, 0, 1);
+        m_regionLoadDeadlineMs = nowMs() + RegionLoadDeadlineMs;
+    }
 
     TitleScreenServices& title = *m_loadingSubsystems->titleScreen;
     switch (state) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/MainSurfaceState.h"
+#include "platform/WindowSizeLimits.h"
 #include "tarnwick/morvith3/gpu/GpuFrameRecord.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
@@ -60,8 +61,8 @@ const CanvasViewport& Client::canvasViewport() const {
     return renderContext().Viewport();
 }
 
-void Client::setInterfaceQuality(std::int32_t quality) {
-    renderContext().SetUiScaling(quality);
+void Client::applyUiQuality() {
+    if (m_clientPreferences) renderContext().SetUiScaling(m_clientPreferences->uiQuality().value());
 }
 
 void Client::setWindowSize(std::int32_t width, std::int32_t height) {
@@ -172,8 +173,11 @@ void Client::onResize(std::int32_t) {
 void Client::updateWindowMode() {
     m_resizeDeadlineMs = 0;
     if (!m_clientPreferences) return;
-    const std::int32_t width = m_clientPreferences->windowWidth().value();
-    const std::int32_t height = m_clientPreferences->windowHeight().value();
+    // The window is never made larger than its bound: asking for more
+    // would leave the frame laid out for a size the window does not have.
+    const std::int32_t width = BoundWindowClientWidth(m_clientPreferences->windowWidth().value());
+    const std::int32_t height =
+        BoundWindowClientHeight(m_clientPreferences->windowHeight().value());
     m_resizable = m_clientPreferences->windowMode().value() == ResizableMode;
 
     if (GpuFrameRecord* const record = recordingRecord()) {

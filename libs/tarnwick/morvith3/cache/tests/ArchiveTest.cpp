@@ -12,6 +12,7 @@
 #include "cachebuilder/SeededRandom.h"
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/cache/tests/CacheTestUtil.h"
+#include "testsupport/CapturedLog.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -182,14 +183,23 @@ TEST_F(ArchiveTest, MovingOutDecodesAgainOrRequestsAgain) {
     EXPECT_EQ(Get(2, 1, true), CacheResult::Ready);
 }
 
-TEST_F(ArchiveTest, UndecodableGroupStaysPendingAndIsNotRequestedAgain) {
+// Delivered data that do not decode are a failure, not a wait: a caller
+// that got Pending would ask for ever.
+TEST_F(ArchiveTest, UndecodableGroupIsNotFoundAndIsNotRequestedAgain) {
     Open();
     LoadIndex();
+    const auto log = test::CapturedLog::Attach();
     m_archive->setGroupData(2, test::MakeBuffer(test::WithByte(m_containers[2], 9, 0)));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(2, 0), CacheResult::Pending);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(2, 0), CacheResult::NotFound);
     EXPECT_TRUE(m_provider.requests.empty());
     EXPECT_TRUE(m_archive->group(2)->m_packed);
     EXPECT_EQ(m_archive->requestGroup(2), CacheResult::Ready);  // packed data are present
+    // Said once, not at every ask; again for data delivered anew.
+    EXPECT_EQ(log->Count("Archive 4: group 2 cannot be unpacked"), 1u);
+    m_archive->setGroupData(2, test::MakeBuffer(test::WithByte(m_containers[2], 9, 0)));
+    EXPECT_EQ(Get(2, 1), CacheResult::NotFound);
+    EXPECT_EQ(log->Count("Archive 4: group 2 cannot be unpacked"), 2u);
+    test::CapturedLog::Detach(log);
 }
 
 TEST_F(ArchiveTest, SplitFailureLeavesTheGroupUndecoded) {
@@ -198,7 +208,7 @@ TEST_F(ArchiveTest, SplitFailureLeavesTheGroupUndecoded) {
     Bytes bad = test::BuildGroupData(m_files, 2, 5);
     bad[bad.size() - 2] = 0xFF;  // the last chunk value runs past the data area
     m_archive->setGroupData(2, test::MakeBuffer(test::BuildContainer(Compression::Bzip2, bad)));
-    EXPECT_EQ(Get(2, 0), CacheResult::Pending);
+    EXPECT_EQ(Get(2, 0), CacheResult::NotFound);
     for (const ArchiveFile& file : m_archive->group(2)->m_files) EXPECT_FALSE(file.m_buffer);
 }
 

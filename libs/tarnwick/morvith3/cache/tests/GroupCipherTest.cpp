@@ -76,6 +76,7 @@ TEST(GroupCipher, NoKeyMeansNullOrZeroWords) {
 
 // A wrong key must not destroy the packed data, whether the archive holds
 // them alone (deciphered in place, then restored) or shares them (a copy).
+// Under it the files are not found; the right key later finds them.
 TEST(GroupCipher, WrongKeyThenRightKey) {
     test::SeededRandom random(8);
     const std::vector<Bytes> files = {random.payload(500), random.payload(70)};
@@ -97,9 +98,9 @@ TEST(GroupCipher, WrongKeyThenRightKey) {
         if (!shared) delivered.reset();
 
         std::shared_ptr<Buffer> out;
-        EXPECT_EQ(archive.getFile(out, 0, 0, nullptr, true), CacheResult::Pending);
-        EXPECT_EQ(archive.getFile(out, 0, 0, &wrong, true), CacheResult::Pending);
-        EXPECT_EQ(archive.getFile(out, 0, 1, &wrong, true), CacheResult::Pending);
+        EXPECT_EQ(archive.getFile(out, 0, 0, nullptr, true), CacheResult::NotFound);
+        EXPECT_EQ(archive.getFile(out, 0, 0, &wrong, true), CacheResult::NotFound);
+        EXPECT_EQ(archive.getFile(out, 0, 1, &wrong, true), CacheResult::NotFound);
         const Buffer& kept = *archive.group(0)->m_packed;
         EXPECT_EQ(Bytes(kept.data(), kept.data() + kept.readableEnd()), packed);
         EXPECT_TRUE(archive.group(0)->m_maybeEnciphered);

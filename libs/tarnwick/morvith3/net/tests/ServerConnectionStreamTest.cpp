@@ -207,6 +207,43 @@ TEST(ServerConnectionStream, NothingIsSentOrReceivedOutsideTheSession) {
     EXPECT_EQ(pools.small().lentCount(), 1) << "still the caller's";
 }
 
+// The reader's end is known at once, while the packets it framed before it
+// still wait to be read and the state is still Connected (a client that
+// reads no packets for a while must still see the session end); reading
+// them meets the end. A new login clears it.
+TEST(ServerConnectionStream, TheReadersEndIsKnownBeforeItsLastPacketsAreRead) {
+    const auto peer = StartPeer({LoginScript({SendLoggedInFirst11(), sendPacket(2, Bytes(14, 7)),
+                                              sendPacket(2, Bytes(14, 8)), close()}),
+                                 LoginScript({SendLoggedInFirst11(), stall()})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnection connection(TestSettings());
+    EXPECT_FALSE(connection.readerEnded());
+    auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    for (int slice = 0; slice < 1000 && !connection.readerEnded(); ++slice)
+        (void)connection.waitIncoming(10'000'000);
+    ASSERT_TRUE(connection.readerEnded());
+    EXPECT_EQ(connection.getState(), ServerConnection::Connected);
+    for (const std::uint8_t tag : {7, 8}) {
+        InboundPacket packet;
+        ASSERT_TRUE(AwaitPacket(connection, packet));
+        EXPECT_EQ(packet.body().data()[0], tag);
+        packet.freeBody();
+    }
+    AwaitReaderEnd(connection);
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    EXPECT_TRUE(connection.readerEnded());
+
+    request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    EXPECT_FALSE(connection.readerEnded());
+    connection.close();
+    AwaitReaderEnd(connection);
+    ExpectNoPeerFailures(*peer);
+}
+
 // A packet whose successor is still on its way is handed over before the
 // reader waits for the rest: the peer sends the remainder only once the
 // client has answered the first.

@@ -38,6 +38,8 @@
 #include "tarnwick/morvith3/world/ZoneRotation.h"
 #include "tarnwick/morvith3/world/ZoneUpdate.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/FakeClock.h"
 #include "testsupport/TempDir.h"
 #include "web/ErrorReporter.h"
 
@@ -599,6 +601,86 @@ TEST_F(ClientRegion, ARegionWhoseGroupsAllArriveAtOnceShowsNoHundredPercent) {
     m_client.updateRegionLoading();
     ASSERT_EQ(m_client.gameState(), Client::GameStateInGame);
     EXPECT_EQ(m_client.messageBoxText(), Client::LoadingPleaseWaitText);
+}
+
+// The sample region around a centre zone near its own: the same squares
+// (and keys), but a centre the client has not loaded yet.
+std::vector<std::uint8_t> SampleRegionAround(std::int32_t shift, bool damagedKeys) {
+    return mrth::test::EncodeNormalRegion(mrth::test::SampleRegionCentreZoneX + shift,
+                                          mrth::test::SampleRegionCentreZoneY + shift,
+                                          mrth::test::SampleRegionKeys(damagedKeys));
+}
+
+// A load that cannot end ends the session: a location group under a wrong
+// key (it cannot be unpacked: a failure, not a wait), the connection lost
+// while the groups are held back, and groups that do not come by the
+// deadline. Each is logged, and the title says the player was
+// disconnected. The clock is the test's: it stands still in the first two,
+// so neither waits for the deadline.
+TEST_F(ClientRegion, ALoadThatCannotEndEndsTheSessionAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool wrongKeys;
+        bool held;
+        bool closed;
+        std::uint64_t waitMs;  // the clock moves this far before the last step
+        const char* logged;
+    };
+    // Held first: nothing of the region has come yet. Each case has a
+    // centre of its own (the same squares), so each starts a load.
+    const Case cases[] = {
+        {"connection lost", false, true, true, 0, "connection to the game server was lost"},
+        {"deadline", false, true, false, Client::RegionLoadDeadlineMs, "map groups after 180 s"},
+        {"wrong keys", true, false, false, 0, "map group l50_50 cannot be unpacked"},
+    };
+    std::int32_t shift = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mrth::test::FakeClock fakeClock;
+        const ScopedProcessClock clockScope(fakeClock);
+        const auto log = mrth::test::CapturedLog::Attach();
+        m_packets = InProcessPacketQueue();
+        m_provider.heldArchives.clear();
+        if (c.held) m_provider.heldArchives = {5};
+        m_client.setGameState(Client::GameStateInGame);
+        m_sent.clear();
+        ASSERT_TRUE(rebuild(false, SampleRegionAround(shift--, c.wrongKeys)));
+        ASSERT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+        if (c.held) {
+            // Held back: still loading, however often it asks.
+            for (int tick = 0; tick < 3; ++tick) m_client.updateRegionLoading();
+            EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+        }
+        if (c.waitMs != 0) {
+            // One millisecond short of the deadline it still waits.
+            fakeClock.AdvanceMilliseconds(c.waitMs - 1);
+            m_client.updateRegionLoading();
+            EXPECT_EQ(m_client.gameState(), Client::GameStateLoadingRegion);
+            fakeClock.AdvanceMilliseconds(1);
+        }
+        if (c.closed) m_packets.close();
+        m_client.updateRegionLoading();
+        EXPECT_EQ(m_client.gameState(), Client::GameStateTitleScreen);
+        EXPECT_EQ(m_client.loginMessage()[1], "You were disconnected from the server.");
+        EXPECT_EQ(log->Count(c.logged), 1u) << (log->lines.empty() ? "" : log->lines.back());
+        EXPECT_EQ(log->Count("Map region load given up"), 1u);
+        EXPECT_EQ(sentCount(Client::RegionLoadedPacket), 0);
+        mrth::test::CapturedLog::Detach(log);
+    }
+}
+
+// The archive keeps a group that failed under a wrong key: the right key
+// of the next region packet loads it.
+TEST_F(ClientRegion, TheRightKeysAfterAWrongOneLoadTheRegion) {
+    ASSERT_TRUE(rebuild(false, SampleRegionAround(0, true)));
+    m_client.updateRegionLoading();
+    ASSERT_EQ(m_client.gameState(), Client::GameStateTitleScreen);
+    m_packets = InProcessPacketQueue();
+    m_client.setGameState(Client::GameStateInGame);
+    ASSERT_TRUE(rebuild(false, SampleRegionAround(1, false)));
+    loadUntilBuilt();
+    EXPECT_EQ(m_client.gameState(), Client::GameStateInGame);
+    EXPECT_EQ(sentCount(Client::RegionLoadedPacket), 1);
 }
 
 // The highlight store through the client's own hooks: styles reach the
