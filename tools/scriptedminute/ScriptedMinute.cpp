@@ -12,15 +12,17 @@
 // frame the window as the X server shows it is hashed.
 //
 //   scriptedminute --out FILE [--reference FILE] [--frames N] [--pictures DIR]
-//                  [--picture-frames N,...]
+//                  [--picture-frames N,...] [--cpu FILE]
 //
 // writes the hashes to FILE, one a line (the first line counts them), and
 // with --reference compares them frame for frame with a file another build
 // wrote: the exit code is 0 when every frame is the same, 1 when some
 // differ (the first ones are named, and with --pictures saved as PNG),
 // 2 when the trial could not run; without a reference, --picture-frames
-// names the frames --pictures keeps. Run under xvfb-run with a 24-bit
-// screen.
+// names the frames --pictures keeps. --cpu writes the CPU time the
+// program's threads spent on each frame (microseconds, one a line), to
+// compare what two builds cost frame by frame. Run under xvfb-run with a
+// 24-bit screen.
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #include "core/LcgRandom.h"
 #include "localworld/LocalWorld.h"
@@ -131,6 +135,7 @@ struct Options {
     std::string out;
     std::string reference;
     std::string pictures;
+    std::string cpu;
     std::int32_t frames = DefaultFrames;
     // Without a reference: the frames whose pictures --pictures keeps.
     std::set<std::int32_t> pictureFrames;
@@ -190,6 +195,14 @@ std::map<std::int32_t, std::vector<Action>> Script() {
 }
 
 // The same picture twice in a row: what the window shows at rest.
+// CPU nanoseconds of a clock (the process's or the calling thread's).
+std::uint64_t CpuNanoseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 bool SettledHash(mrth::AppWindow& window, std::uint64_t& hash, std::string& error) {
     std::uint64_t previous = 0;
     if (!mrth::test::HashWindow(window.GlWindow(), previous, nullptr, error)) return false;
@@ -228,6 +241,7 @@ public:
     bool ok() const { return m_ok; }
     const std::string& error() const { return m_error; }
     const std::vector<std::uint64_t>& hashes() const { return m_hashes; }
+    const std::vector<std::uint64_t>& cpuNanoseconds() const { return m_cpu; }
 
 private:
     bool fail(std::string what) {
@@ -271,6 +285,9 @@ private:
             if (const auto found = script.find(frame); found != script.end()) {
                 for (const Action& action : found->second) action(client.inputQueue(), nowMs);
             }
+            // The program's threads: the process's time less this thread's.
+            const std::uint64_t process0 = CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+            const std::uint64_t own0 = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
             if (frame % CycleFrames == 0) {
                 server.step(true);
                 if (!quiesce(*connection)) return fail("the server's step did not arrive");
@@ -280,6 +297,9 @@ private:
             if (!quiesce(*connection)) {
                 return fail("frame " + std::to_string(frame) + " did not come to rest");
             }
+            const std::uint64_t process1 = CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+            const std::uint64_t own1 = CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID);
+            m_cpu.push_back((process1 - process0) - (own1 - own0));
             std::uint64_t hash = 0;
             std::string error;
             if (!SettledHash(*window, hash, error)) {
@@ -336,6 +356,7 @@ private:
     mrth::test::LocalWorld& m_world;
     std::unique_ptr<SteppedClock> m_clock;
     std::vector<std::uint64_t> m_hashes;
+    std::vector<std::uint64_t> m_cpu;
     std::vector<std::uint64_t> m_reference;
     bool m_ok = false;
     std::string m_error;
@@ -368,7 +389,7 @@ bool WriteHashes(const std::string& path, const std::vector<std::uint64_t>& hash
 int Usage() {
     std::fprintf(stderr,
                  "usage: scriptedminute --out FILE [--reference FILE] [--frames N] "
-                 "[--pictures DIR] [--picture-frames N,...]\n");
+                 "[--pictures DIR] [--picture-frames N,...] [--cpu FILE]\n");
     return 2;
 }
 
@@ -385,6 +406,8 @@ int main(int argc, char** argv) {
             options.reference = value;
         } else if (name == "--pictures") {
             options.pictures = value;
+        } else if (name == "--cpu") {
+            options.cpu = value;
         } else if (name == "--frames") {
             options.frames = std::atoi(value.c_str());
         } else if (name == "--picture-frames") {
@@ -450,6 +473,15 @@ int main(int argc, char** argv) {
     if (!WriteHashes(options.out, trial.hashes())) {
         std::fprintf(stderr, "scriptedminute: cannot write %s\n", options.out.c_str());
         return 2;
+    }
+    if (!options.cpu.empty()) {
+        std::ofstream cpu(options.cpu);
+        for (const std::uint64_t nanoseconds : trial.cpuNanoseconds())
+            cpu << nanoseconds / 1000 << '\n';
+        if (!cpu) {
+            std::fprintf(stderr, "scriptedminute: cannot write %s\n", options.cpu.c_str());
+            return 2;
+        }
     }
     std::size_t distinct = 1;
     for (std::size_t i = 1; i < trial.hashes().size(); ++i)
