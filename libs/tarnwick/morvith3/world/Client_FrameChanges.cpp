@@ -5,7 +5,6 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -58,7 +57,7 @@ bool Client::frameDue() {
         if (menu->scenePending() || menu->scenePressRequested()) changes.markChanged();
     }
     // A click or a walk waits for the scene's draw to resolve its tile.
-    if (hasPendingWalk() || ClickState::isClickRequested()) changes.markChanged();
+    if (hasPendingWalk() || Scene::isClickRequested()) changes.markChanged();
     if (m_worldMapDrawn && !(m_worldMap->drawnState() == m_drawnWorldMap)) changes.markChanged();
     if (m_viewCamera &&
         (!m_drawnCameraKnown || !(DrawnCamera(m_viewCamera->state()) == m_drawnCamera))) {
