@@ -69,6 +69,7 @@ constexpr Target Targets[] = {
     {"fuzz_gpu_textures", mrth::test::GpuTextureSeeds},
     {"fuzz_platform_answers", mrth::test::PlatformAnswerSeeds},
     {"fuzz_loot_tracker", mrth::test::LootTrackerSeeds},
+    {"fuzz_price_file", mrth::test::PriceFileSeeds},
     {"fuzz_highlight_files", mrth::test::HighlightFileSeeds},
 };
 

@@ -1,12 +1,14 @@
 // Seeds of fuzz_loot_tracker: tracker files the tracker writes (empty, and
-// with sources, loot and ignore patterns), one cut in half, and files that
-// are no database.
+// with sources, loot and ignore patterns), one cut in half, hostile ones (a
+// view in place of a table, a trigger on one), and files that are no
+// database.
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "fuzzseeds/SeedSet.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
+#include "testsupport/HostileDatabase.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::test {
@@ -48,6 +50,7 @@ SeedSet LootTrackerSeeds() {
     seeds.AddRaw(written);
     seeds.AddRaw(std::vector<std::uint8_t>(written.begin(),
                                            written.begin() + static_cast<std::ptrdiff_t>(written.size() / 2)));
+    AddHostileDatabaseSeeds(seeds, LootTrackerTables);
     seeds.AddRaw(std::vector<std::uint8_t>(4096, 'x'));
     seeds.AddRaw({});
     return seeds;

@@ -31,6 +31,11 @@ private:
 void AppendPacketRecord(std::vector<std::uint8_t>& out,
                         const std::pair<int, std::vector<std::uint8_t>>& packet);
 
+// Database files of the tables made hostile, one a case (HostileCases, but
+// the many-table one, megabytes large), for the database files' targets.
+struct OwnedTable;
+void AddHostileDatabaseSeeds(SeedSet& seeds, std::span<const OwnedTable> tables);
+
 // One builder per fuzz target (the target's selector layout is in its source).
 SeedSet ConfigSeeds();
 SeedSet CacheRecordSeeds();
@@ -86,6 +91,7 @@ SeedSet TradingPostSeeds();
 SeedSet GpuTextureSeeds();
 SeedSet PlatformAnswerSeeds();
 SeedSet LootTrackerSeeds();
+SeedSet PriceFileSeeds();
 SeedSet HighlightFileSeeds();
 
 }  // namespace mrth::test

@@ -1214,7 +1214,7 @@ public:
             villager->m_highlight.outlineWidth != 0;
         const std::optional<tarnwick::SceneHighlight> tile =
             scene()->getTileMarker(0, Highlights::TileX, Highlights::TileY);
-        m_observed.tileMarked = tile && tile->isActive();
+        m_observed.tileMarked = tile && tarnwick::HighlightStyle::marksTile(*tile);
         const tarnwick::HighlightStyle* style =
             highlightStore().getStyle(Highlights::Slot, tarnwick::HighlightKind::Npc);
         m_observed.styled = style != nullptr && style->isVisible();

@@ -9,6 +9,17 @@
 // open() before its title or at sign-in (SQLite's own open of a journal
 // too), where SIGTERM no longer ended it; a link loop in the cache folder
 // ended it at start or held its loading for ever.
+//
+// Then the hostile-database table: the price list and the loot tracker each
+// in turn a view in place of one of their tables over a query that never
+// ends, a trigger on one that runs such a query in every write, a table of
+// another shape, a table of no use, random bytes, or a thousand tables.
+// Signed in, the client reads a price (the price list downloaded and
+// imported) and runs the loot tracker's writes and reads; each file is kept
+// aside, named in the log, and made anew; SIGTERM ends the client with 0. A
+// view in place of the price list's meta held the client in "Loading stage
+// 0", a trigger on its prices held the import, and with it SIGTERM, for
+// ever; a foreign loot tracker was refused at every login for good.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -23,16 +34,22 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <span>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "localworld/LocalWorld.h"
+#include "localworld/SampleTradingPost.h"
 #include "platform/FileLocations.h"
 #include "platform/os/OsSignals.h"
 #include "tarnwick/morvith3/login/LoginScreen.h"
+#include "tarnwick/morvith3/script/LootTrackerDb.h"
+#include "tarnwick/morvith3/social/PriceDatabase.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Player.h"
 #include "testsupport/CapturedLog.h"
+#include "testsupport/HostileDatabase.h"
 #include "vethraclient/VethraClient.h"
 #include "vethraclient/tests/ClientUserFiles.h"
 #include "vethraclient/tests/ProgramTrialSupport.h"
@@ -198,6 +215,130 @@ TEST(UserFilesTrial, NothingInPlaceOfAUserFileHoldsTheClient) {
         }
         EXPECT_TRUE(fs::is_empty(elsewhere));
         firstRound = false;
+    }
+}
+
+struct Probed {
+    std::mutex mutex;
+    test::TitleView title;
+    bool titleShown = false;
+    bool inVillage = false;
+    // The price of the traded item, once the price list is imported.
+    std::int32_t price = -1;
+    // The loot tracker's answers once written: sources counted, the first
+    // loot row's count, the ignore patterns.
+    bool lootProbed = false;
+    std::int32_t lootSources = -1;
+    std::int32_t lootCount = -1;
+    std::int32_t ignorePatterns = -1;
+};
+
+// Once in the village, asks the traded item's price on every tick (the
+// first query starts the download, a later one imports it) and writes and
+// reads the loot tracker once: every table's statements run.
+class ProbeClient final : public tarnwick::Client {
+public:
+    ProbeClient(ErrorReporter& reporter, Probed& probed) : Client(reporter), m_probed(probed) {}
+    void tick() override {
+        Client::tick();
+        const std::lock_guard lock(m_probed.mutex);
+        test::ObserveTitle(*this, m_probed.title);
+        m_probed.titleShown |= m_probed.title.ready;
+        if (gameState() != GameStateInGame || scene() == nullptr) return;
+        const std::shared_ptr<tarnwick::Player> player = getPlayer(LocalIndex);
+        if (!player || !player->isVisible()) return;
+        m_probed.inVillage = true;
+        const tarnwick::PriceDatabase::Price price = tarnwick::PriceDatabase::lookupPrice(
+            priceDatabase(), test::SampleTradingPost::TradedItem);
+        if (price.status == tarnwick::PriceDatabase::PriceStatus::Found)
+            m_probed.price = price.price;
+        if (m_probed.lootProbed) return;
+        using Name = tarnwick::LootTrackerDb::NameStatement;
+        tarnwick::LootTrackerDb& tracker = lootTracker();
+        tracker.runNameStatement(Name::AddSource, "Villager");
+        tracker.runNameStatement(Name::CountSource, "Villager");
+        tracker.addLoot(test::SampleTradingPost::OtherItem, 3, "Villager");
+        tracker.runNameStatement(Name::AddIgnorePattern, "*bones*");
+        m_probed.lootSources = tracker.countSources();
+        m_probed.lootCount = tracker.getLootEntry(tracker.getSourceId("Villager"), 1).count;
+        m_probed.ignorePatterns = tracker.countIgnorePatterns();
+        m_probed.lootProbed = true;
+    }
+
+private:
+    Probed& m_probed;
+};
+
+using ProbeSeam = test::TrialSeam<ProbeClient, Probed>;
+
+TEST(HostileDatabaseTrial, AHostileDatabaseHoldsNeitherTheClientNorItsEnd) {
+    test::ApplicationEnvironment environment;
+    const fs::path home = std::getenv("HOME");
+    const fs::path data = home / "data";
+    const fs::path product = data / "Morvith/Vethra Valdrenn";
+    const fs::path prices = product / tarnwick::PriceDatabase::FileName;
+    const fs::path tracker = data / test::ClientAccountFolder / tarnwick::LootTrackerDb::FileName;
+    const std::vector<test::HostileCase> priceCases = test::HostileCases(test::PriceListTables);
+    const std::vector<test::HostileCase> lootCases = test::HostileCases(test::LootTrackerTables);
+    // A round a loot case, the price cases in turn beside them.
+    for (std::size_t round = 0; round < std::max(priceCases.size(), lootCases.size()); ++round) {
+        const test::HostileCase& priceCase = priceCases[round % priceCases.size()];
+        const test::HostileCase& lootCase = lootCases[round % lootCases.size()];
+        SCOPED_TRACE("price list: " + priceCase.Name() + "; loot tracker: " + lootCase.Name());
+        for (const fs::directory_entry& entry : fs::directory_iterator(home))
+            fs::remove_all(entry.path());
+        std::string error;
+        using Tables = std::span<const test::OwnedTable>;
+        for (const auto& [path, tables, hostile] :
+             {std::tuple{prices, Tables(test::PriceListTables), priceCase},
+              std::tuple{tracker, Tables(test::LootTrackerTables), lootCase}}) {
+            ASSERT_TRUE(test::MakePrivateFolders(path.parent_path()));
+            ASSERT_TRUE(test::MakeHostileDatabase(path.string(), tables, hostile, error)) << error;
+        }
+
+        test::LocalWorld::Options options;
+        options.content = test::LocalWorld::Content::SampleWorld;
+        auto world = test::LocalWorld::Start(options, error);
+        ASSERT_NE(world, nullptr) << error;
+        ErrorReporter reporter;
+        Probed probed;
+        ProbeSeam::reporter = &reporter;
+        ProbeSeam::observed = &probed;
+        const auto look = test::LockedReader(probed);
+        const test::TitleRoad road(
+            [](SDL_Event event) { test::PostWindowEvent(ProbeSeam::app, event); },
+            [&] { return look([](Probed& o) { return o.title; }); });
+        std::thread watcher([&] {
+            const bool signedIn = road.SignInWithSteam();
+            EXPECT_TRUE(signedIn) << look([](Probed& o) { return o.title.lines; });
+            EXPECT_TRUE(signedIn && test::WaitUntil(TrialPatience, [&] {
+                            return look([](Probed& o) { return o.price >= 0 && o.lootProbed; });
+                        }))
+                << "game state " << look([](Probed& o) { return o.title.gameState; });
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        });
+        const auto log = test::CapturedLog::Attach();
+        const int code =
+            test::RunTrialProgram<ProbeSeam::app, ProbeSeam::MakeClient>(world->SettingsFile());
+        test::CapturedLog::Detach(log);
+        watcher.join();
+        os::ClearQuitSignal();
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(look([](Probed& o) { return o.titleShown && o.inVillage; }));
+        EXPECT_EQ(look([](Probed& o) { return o.price; }),
+                  test::SampleTradingPost::TradedItemPrice);
+        EXPECT_EQ(look([](Probed& o) {
+                      return std::tuple{o.lootSources, o.lootCount, o.ignorePatterns};
+                  }),
+                  std::tuple(1, 3, 1));
+        for (const fs::path& path : {prices, tracker}) {
+            const std::string kept = path.string() + ".damaged-1";
+            EXPECT_EQ(
+                log->Count(path.string() + " is damaged: kept as " + kept + ", a new one made ("),
+                1u)
+                << testing::PrintToString(log->lines);
+            EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+        }
     }
 }
 

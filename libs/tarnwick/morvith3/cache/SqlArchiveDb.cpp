@@ -13,6 +13,8 @@
 #include "platform/File.h"
 #include "platform/UserFiles.h"
 #include "tarnwick/morvith3/cache/DornSqlCache.h"
+#include "tarnwick/morvith3/cache/SqliteGuard.h"
+#include "tarnwick/morvith3/cache/SqliteSchema.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 
 namespace mrth::tarnwick {
@@ -22,6 +24,14 @@ constexpr const char* Schema =
     "CREATE TABLE IF NOT EXISTS cache(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION INTEGER,CRC "
     "INTEGER);CREATE TABLE IF NOT EXISTS cache_index(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION "
     "INTEGER,CRC INTEGER);";
+constexpr SqliteTable Tables[] = {
+    {"cache",
+     "CREATE TABLE IF NOT EXISTS cache(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION INTEGER,CRC "
+     "INTEGER)"},
+    {"cache_index",
+     "CREATE TABLE IF NOT EXISTS cache_index(KEY INTEGER PRIMARY KEY,DATA BLOB,VERSION "
+     "INTEGER,CRC INTEGER)"},
+};
 constexpr const char* Settings =
     "PRAGMA page_size;PRAGMA page_count;PRAGMA freelist_count;PRAGMA temp_store=MEMORY;PRAGMA "
     "journal_mode=OFF;PRAGMA synchronous=OFF;PRAGMA auto_vacuum=NONE;";
@@ -128,6 +138,7 @@ bool SqlArchiveDb::runSettings(bool newFile) {
     std::int32_t figures[3] = {m_pageSize.load(), m_pageCount.load(), m_freelistCount.load()};
     const std::int32_t pagesBefore = figures[1];
     // The batch's own result is not checked: the figures it read are kept.
+    const SqliteBound bound(StatementMilliseconds);
     static_cast<void>(
         sqlite3_exec(m_connection.load(), batch.c_str(), &ReadPageFigures, figures, nullptr));
     setPageFigures(figures[0], figures[1], figures[2]);
@@ -173,9 +184,17 @@ bool SqlArchiveDb::open() {
         m_kind == ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3* connection = nullptr;
     int code = sqlite3_open_v2(m_path.CStr(), &connection, flags, nullptr);
+    SqliteSchemaCheck schema;
     if (code == SQLITE_OK) {
         m_connection.store(connection);
-        code = sqlite3_exec(connection, Schema, nullptr, nullptr, nullptr);
+        // The store's stop ends whatever statement runs.
+        guardSqliteConnection(connection, m_store != nullptr ? &m_store->m_stopping : nullptr);
+        schema = checkSqliteSchema(connection, Tables);
+        code = schema.foreign ? SQLITE_NOTADB : schema.code;
+        if (code == SQLITE_OK) {
+            const SqliteBound bound(StatementMilliseconds);
+            code = sqlite3_exec(connection, Schema, nullptr, nullptr, nullptr);
+        }
         if (code == SQLITE_OK) {
             static_cast<void>(runSettings(!existed));
             m_pragmaTurn = false;
@@ -187,6 +206,13 @@ bool SqlArchiveDb::open() {
     if (connection != nullptr) sqlite3_close(connection);
     m_connection.store(nullptr);
     m_lastOpenCode = code;
+    // Once until an open succeeds: a read-only one is tried again later.
+    if ((schema.foreign || isRecreateCode(code)) && m_retryDelay == 0) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is damaged (%s): %s",
+                                   m_path.CStr(),
+                                   schema.foreign ? schema.why.c_str() : sqlite3_errstr(code),
+                                   m_kind == ReadOnly ? "not used" : "made anew");
+    }
     if ((code & 0xFF) == SQLITE_ERROR || isRecreateCode(code)) m_recreate.store(true);
     return false;
 }
@@ -223,6 +249,8 @@ bool SqlArchiveDb::close() {
 sqlite3_stmt* SqlArchiveDb::statement(Statement which) {
     sqlite3_stmt*& slot = m_statements[which];
     if (slot == nullptr && isOpen()) {
+        // A preparation may read the schema again.
+        const SqliteBound bound(StatementMilliseconds);
         const int code =
             sqlite3_prepare_v2(m_connection.load(), StatementTexts[which], -1, &slot, nullptr);
         if (code != SQLITE_OK) {
@@ -237,10 +265,15 @@ sqlite3_stmt* SqlArchiveDb::statement(Statement which) {
     return slot;
 }
 
+int SqlArchiveDb::step(sqlite3_stmt* s) {
+    const SqliteBound bound(StatementMilliseconds);
+    return sqlite3_step(s);
+}
+
 int SqlArchiveDb::runSimple(Statement which) {
     sqlite3_stmt* s = statement(which);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     sqlite3_reset(s);
     noteResult(code);
     return code;
@@ -255,7 +288,7 @@ int SqlArchiveDb::insertGroup(std::int32_t group, std::span<const std::uint8_t> 
     BindBlob(s, 2, data);
     sqlite3_bind_int(s, 3, version);
     sqlite3_bind_int(s, 4, crc);
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     noteResult(code);
@@ -270,7 +303,7 @@ int SqlArchiveDb::insertIndex(std::span<const std::uint8_t> data, std::int32_t v
     BindBlob(s, 1, data);
     sqlite3_bind_int(s, 2, version);
     sqlite3_bind_int(s, 3, crc);
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     noteResult(code);
@@ -281,7 +314,7 @@ int SqlArchiveDb::selectGroup(std::int32_t group, Row& row) {
     sqlite3_stmt* s = statement(SelectGroup);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
     sqlite3_bind_int(s, 1, group);
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     if (code == SQLITE_ROW) ReadRow(s, row);
     sqlite3_reset(s);
     noteResult(code);
@@ -291,7 +324,7 @@ int SqlArchiveDb::selectGroup(std::int32_t group, Row& row) {
 int SqlArchiveDb::selectIndex(Row& row) {
     sqlite3_stmt* s = statement(SelectIndex);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     if (code == SQLITE_ROW) ReadRow(s, row);
     sqlite3_reset(s);
     noteResult(code);
@@ -303,7 +336,7 @@ int SqlArchiveDb::scanGroups(const std::function<bool(std::int32_t, const Row&)>
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
     Row row;
     int code = SQLITE_DONE;
-    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+    while ((code = step(s)) == SQLITE_ROW) {
         ReadRow(s, row);
         if (!visit(sqlite3_column_int(s, 3), row)) {
             code = SQLITE_DONE;
@@ -320,7 +353,7 @@ int SqlArchiveDb::scanKeys(
     sqlite3_stmt* s = statement(ScanKeys);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
     int code = SQLITE_DONE;
-    while ((code = sqlite3_step(s)) == SQLITE_ROW) {
+    while ((code = step(s)) == SQLITE_ROW) {
         if (!visit(sqlite3_column_int(s, 0), sqlite3_column_int(s, 1), sqlite3_column_int(s, 2))) {
             code = SQLITE_DONE;
             break;
@@ -336,7 +369,7 @@ int SqlArchiveDb::deleteGroup(std::int32_t group) {
     sqlite3_stmt* s = statement(DeleteGroup);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
     sqlite3_bind_int(s, 1, group);
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     sqlite3_reset(s);
     noteResult(code);
     return code;
@@ -360,6 +393,7 @@ int SqlArchiveDb::end() {
     // job of the archive would wait for an END that never comes.
     sqlite3* const connection = m_connection.load();
     if (code != SQLITE_DONE && connection != nullptr && sqlite3_get_autocommit(connection) == 0) {
+        const SqliteBound bound(StatementMilliseconds);
         static_cast<void>(sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr));
     }
     m_inTransaction.store(false);
@@ -371,7 +405,7 @@ int SqlArchiveDb::refreshPageFigure() {
     m_pragmaTurn = !m_pragmaTurn;
     sqlite3_stmt* s = statement(which);
     if (s == nullptr) return isOpen() ? sqlite3_errcode(m_connection.load()) : SQLITE_MISUSE;
-    const int code = sqlite3_step(s);
+    const int code = step(s);
     if (code == SQLITE_ROW) {
         const std::int32_t value = sqlite3_column_int(s, 0);
         if (which == PageCount) {
@@ -389,6 +423,7 @@ int SqlArchiveDb::refreshPageFigure() {
 int SqlArchiveDb::vacuum() {
     if (!isOpen()) return SQLITE_MISUSE;
     std::int32_t figures[3] = {m_pageSize.load(), m_pageCount.load(), m_freelistCount.load()};
+    const SqliteBound bound(VacuumMilliseconds);
     const int code =
         sqlite3_exec(m_connection.load(), VacuumText, &ReadPageFigures, figures, nullptr);
     noteResult(code);

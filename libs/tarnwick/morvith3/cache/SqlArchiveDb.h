@@ -33,6 +33,13 @@ public:
     static constexpr const char* FileFormat = "%sdorn-%d.qcache";
     static constexpr const char* CorePrefix = "core-";
 
+    // The bounds of one step of a statement (a group's row read or written,
+    // a scan's next row) and of a compaction; the store's stop ends either
+    // at once. A row's bytes are written or read within one of SQLite's
+    // steps, which the bound never cuts: it is looked at only between steps.
+    static constexpr std::uint64_t StatementMilliseconds = 30000;
+    static constexpr std::uint64_t VacuumMilliseconds = 600000;
+
     // Backs off a database that will not open: 1 s, doubling up to 30 s.
     static constexpr std::uint64_t FirstRetryMilliseconds = 1000;
     static constexpr std::uint64_t LongestRetryMilliseconds = 30000;
@@ -58,10 +65,12 @@ public:
     void configure(DornSqlCache* store, std::int32_t archive, Kind kind);
     void setPath(FilePath path) { m_path = std::move(path); }
 
-    // Opens the file (creating a writable one when missing), runs the schema
-    // and the settings. False on failure; a damaged or foreign file sets the
-    // recreate flag, as does a writable one's side file that is no regular
-    // file (set aside first).
+    // Opens the file (creating a writable one when missing), checks what its
+    // schema holds, runs the schema and the settings. False on failure; a
+    // damaged or foreign file (a view, a trigger, another table than the two)
+    // sets the recreate flag of a writable one (logged), as does a writable
+    // one's side file that is no regular file (set aside first); a read-only
+    // one that is foreign is refused (logged).
     [[nodiscard]] bool open();
     // Finalises the statements and closes the connection; waits first while
     // another thread holds the database. True when all of that succeeded.
@@ -170,9 +179,11 @@ private:
     };
 
     sqlite3_stmt* statement(Statement which);
+    // Steps under the statement's bound.
+    static int step(sqlite3_stmt* s);
     template <typename Visit>
     int visitRow(sqlite3_stmt* s, Visit& visit) {
-        const int code = sqlite3_step(s);
+        const int code = step(s);
         if (code == SQLITE_ROW) {
             const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, 0));
             const int bytes = sqlite3_column_bytes(s, 0);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/HslTint.h"
+#include "core/HslColour.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -108,8 +108,8 @@ bool ModelDrawCache::store(ModelDrawRecord& record, const ModelGeometry& model,
         if (colours[2] == -1) colours[1] = colours[2] = colours[0];
         if (tint.amount != 0 && f < static_cast<std::size_t>(std::max(tint.tintedFaces, 0))) {
             for (std::int32_t& colour : colours) {
-                colour =
-                    tintHslColour(colour, tint.hue, tint.saturation, tint.lightness, tint.amount);
+                colour = HslBlend(static_cast<std::uint16_t>(colour), tint.hue, tint.saturation,
+                                  tint.lightness, tint.amount);
             }
         }
         const bool textured = !record.faceTextures.empty() && record.faceTextures[f] != -1;

@@ -31,12 +31,12 @@ struct ModelGeometry {
 };
 
 // The model's tint: applied to the first tintedFaces faces when amount is
-// not 0.
+// not 0. A target of -1 keeps that component.
 struct ModelTint {
-    std::int32_t hue = 0;
-    std::int32_t saturation = 0;
-    std::int32_t lightness = 0;
-    std::int32_t amount = 0;
+    std::int8_t hue = 0;
+    std::int8_t saturation = 0;
+    std::int8_t lightness = 0;
+    std::uint8_t amount = 0;
     std::int32_t tintedFaces = 0;
 };
 

@@ -151,11 +151,7 @@ void Font::drawOffsetEffect(std::string_view text, std::int32_t x, std::int32_t 
                             std::uint32_t colour, PixToolkit& toolkit, std::vector<std::int32_t> dx,
                             std::vector<std::int32_t> dy) const {
     resetTextStyle(colour, 0);
-    DrawOptions options;
-    options.xOffsets = dx;
-    options.yOffsets = dy;
-    options.underlineDrop = 0;
-    drawText(text, x - stringWidth(text) / 2, y, toolkit, options);
+    drawWithOffsets(text, x - stringWidth(text) / 2, y, dx, dy, toolkit);
 }
 
 void Font::drawWave(std::string_view text, std::int32_t x, std::int32_t y, std::uint32_t colour,
@@ -245,9 +241,9 @@ void Font::drawText(std::string_view text, std::int32_t x, std::int32_t baseline
             if (!TryParseInt(n, item.tag.substr(4), 10)) continue;
             const IndexedSprite* icon = ModIconTable::icon(n);
             if (icon == nullptr) continue;
-            toolkit.DrawIndexedSprite(*icon, x + offsetAt(options.xOffsets, drawn),
-                                      baselineY - icon->m_fullHeight +
-                                          offsetAt(options.yOffsets, drawn));
+            toolkit.DrawIndexedSprite(
+                *icon, x + offsetAt(options.xOffsets, drawn),
+                baselineY - icon->m_fullHeight + offsetAt(options.yOffsets, drawn));
             ++drawn;
             x += icon->m_fullWidth;
             previous = -1;
@@ -358,9 +354,9 @@ void Font::blitGlyphMasked(std::uint8_t c, std::int32_t x, std::int32_t y, std::
     std::uint32_t* raster = toolkit.RasterPixels();
     const std::int64_t rasterWidth = toolkit.Width();
     const std::int64_t rasterHeight = toolkit.Height();
-    const std::int64_t spans = static_cast<std::int64_t>(
-        std::min({mask.starts.size(), mask.lengths.size(),
-                  static_cast<std::size_t>(std::max(mask.height, 0))}));
+    const std::int64_t spans =
+        static_cast<std::int64_t>(std::min({mask.starts.size(), mask.lengths.size(),
+                                            static_cast<std::size_t>(std::max(mask.height, 0))}));
     for (std::int32_t i = 0; i < height; ++i) {
         const std::int64_t maskRow = std::int64_t{y} + i;
         if (maskRow < 0 || maskRow >= spans) continue;
@@ -373,10 +369,12 @@ void Font::blitGlyphMasked(std::uint8_t c, std::int32_t x, std::int32_t y, std::
         std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + width, spanEnd);
         from = std::max(from, -std::int64_t{mask.x});
         to = std::min(to, rasterWidth - mask.x);
-        const std::uint8_t* glyphRow = source + static_cast<std::size_t>(i) * static_cast<std::size_t>(width);
+        const std::uint8_t* glyphRow =
+            source + static_cast<std::size_t>(i) * static_cast<std::size_t>(width);
         const std::int64_t rowStart = rasterRow * rasterWidth + mask.x;
         for (std::int64_t column = from; column < to; ++column) {
-            if (glyphRow[column - x] != 0) raster[static_cast<std::size_t>(rowStart + column)] = ink;
+            if (glyphRow[column - x] != 0)
+                raster[static_cast<std::size_t>(rowStart + column)] = ink;
         }
     }
 }

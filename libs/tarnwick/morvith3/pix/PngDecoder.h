@@ -1,7 +1,8 @@
 #pragma once
-// libpng from memory to 8-bit RGBA rows, whatever the file holds. Shared by
-// Image::decodePng and decodePngSprite, which decode straight into their own
-// pixel storage.
+// libpng from memory to 8-bit RGBA rows, whatever the file holds: the body
+// of Image::decodePng, through which every sprite made from a PNG is
+// decoded, and of the cache's image-group packing, which decodes straight
+// into its own storage.
 
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-// PNG bytes to a shared ARGB sprite.
+// PNG bytes to a shared ARGB sprite, through Image::decodePng.
 
 #include <cstdint>
 #include <memory>

@@ -2,13 +2,14 @@
 
 #include "tarnwick/morvith3/model/Renderable.h"
 #include "tarnwick/morvith3/scene/ModelRenderer.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 
 namespace mrth::tarnwick {
 
 SceneRenderer::Highlight DeferredHighlight::tileMarking(const SceneHighlight& highlight) {
     return SceneRenderer::Highlight{
         (highlight.flags & SceneHighlight::AllEdges) != 0, highlight.getTileOutlineWidth(),
-        highlight.colour, highlight.tileFillAlpha()};
+        highlight.colour, HighlightStyle::tileFillAlpha(highlight)};
 }
 
 ModelOutline DeferredHighlight::modelMarking(const SceneHighlight& highlight) {

@@ -265,7 +265,10 @@ void GpuModelRenderer::cacheModel(Model& model) {
     GpuFrameRecord& record = m_gpu->renderer().RecordingRecord();
     GpuFrameRecord::ModelUpload& upload = record.modelUploads.emplace_back();
     upload.modelId = model.m_id;
-    const ModelTint tint{model.m_overrideHue, model.m_overrideSaturation, model.m_overrideLightness,
+    // The model keeps the targets as bytes; -1 (255) keeps a component.
+    const ModelTint tint{static_cast<std::int8_t>(model.m_overrideHue),
+                         static_cast<std::int8_t>(model.m_overrideSaturation),
+                         static_cast<std::int8_t>(model.m_overrideLightness),
                          model.m_overrideAmount, model.m_overrideFaceCount};
     // A model the cache cannot hold is not sent; its commands then draw
     // nothing on the main thread.

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/GpuRasteriser3D.h"
 #include "tarnwick/morvith3/scene/HslLightness.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
@@ -100,12 +99,12 @@ void GpuSceneRenderer::pickTriangle(std::int32_t y1, std::int32_t y2, std::int32
                                     std::int32_t tileY) const {
     if (isPointInTriangle(PickedTags::getMouseX(), PickedTags::getMouseY(), y1, y2, y3, x1, x2,
                           x3)) {
-        ClickState::setHoveredTile(tileX, tileY, plane);
+        Scene::setHoveredTile(tileX, tileY, plane);
     }
-    if (ClickState::isClickRequested() &&
-        isPointInTriangle(ClickState::getClickX(), ClickState::getClickY(), y1, y2, y3, x1, x2,
+    if (Scene::isClickRequested() &&
+        isPointInTriangle(Scene::getClickX(), Scene::getClickY(), y1, y2, y3, x1, x2,
                           x3)) {
-        ClickState::resolveClickedTile(tileX, tileY, plane);
+        Scene::resolveClickedTile(tileX, tileY, plane);
     }
 }
 

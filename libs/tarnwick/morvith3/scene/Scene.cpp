@@ -4,10 +4,10 @@
 
 #include "core/LogManager.h"
 #include "core/ProfileScope.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 
 namespace mrth::tarnwick {
@@ -17,6 +17,18 @@ const ProfileScope s_sceneMiscScope("Scene", " Misc.");
 
 std::int32_t g_drawDistance = Scene::MinDrawDistance;
 Rasteriser3D* g_rasteriser = nullptr;
+
+// The process-wide click state.
+struct SceneClickState {
+    bool requested = false;
+    bool walk = false;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    TileRef clicked;
+    TileRef hovered;
+};
+
+SceneClickState g_sceneClick;
 
 std::int32_t nonNegative(std::int32_t value) {
     return value < 0 ? 0 : value;
@@ -231,27 +243,69 @@ const Occluder& Scene::occluder(std::int32_t plane, std::int32_t index) const {
 }
 
 bool Scene::setClickPosition(std::int32_t viewportX, std::int32_t viewportY, bool walk) {
-    return ClickState::setClickPosition(viewportX, viewportY, walk);
+    const bool resolved = hasClickedTile();
+    if (resolved && !walk) return resolved;
+    g_sceneClick.requested = true;
+    g_sceneClick.walk = walk;
+    g_sceneClick.x = viewportX;
+    g_sceneClick.y = viewportY;
+    g_sceneClick.clicked.x = -1;
+    g_sceneClick.clicked.y = -1;
+    return resolved;
 }
 
 void Scene::requestWalkClick() {
-    ClickState::requestWalkClick();
+    g_sceneClick.walk = true;
 }
 
 bool Scene::hasClickedTile() {
-    return ClickState::hasClickedTile();
+    return g_sceneClick.walk && g_sceneClick.clicked.x != -1;
 }
 
 void Scene::clearClickedTile() {
-    ClickState::clearClickedTile();
+    g_sceneClick.clicked.x = -1;
+    g_sceneClick.walk = false;
+}
+
+bool Scene::isClickRequested() {
+    return g_sceneClick.requested;
+}
+
+std::int32_t Scene::getClickX() {
+    return g_sceneClick.x;
+}
+
+std::int32_t Scene::getClickY() {
+    return g_sceneClick.y;
+}
+
+void Scene::resolveClickedTile(std::int32_t x, std::int32_t y, std::int32_t plane) {
+    g_sceneClick.clicked = {x, y, plane};
+}
+
+void Scene::endClickRequest() {
+    g_sceneClick.requested = false;
+}
+
+TileRef Scene::getClickedTile() {
+    return g_sceneClick.clicked;
+}
+
+void Scene::setHoveredTile(std::int32_t x, std::int32_t y, std::int32_t plane) {
+    g_sceneClick.hovered = {x, y, plane};
+}
+
+TileRef Scene::getHoveredTile() {
+    return g_sceneClick.hovered;
 }
 
 const SceneHighlight* SceneTile::getHighlight() const {
-    if (highlight.isActive()) return &highlight;
-    if (itemPile && itemPile->highlight.isActive()) return &itemPile->highlight;
-    if (wallDecoration && wallDecoration->highlight.isActive()) return &wallDecoration->highlight;
-    if (wall && wall->highlight.isActive()) return &wall->highlight;
-    if (groundDecoration && groundDecoration->highlight.isActive()) {
+    if (HighlightStyle::marksTile(highlight)) return &highlight;
+    if (itemPile && HighlightStyle::marksTile(itemPile->highlight)) return &itemPile->highlight;
+    if (wallDecoration && HighlightStyle::marksTile(wallDecoration->highlight))
+        return &wallDecoration->highlight;
+    if (wall && HighlightStyle::marksTile(wall->highlight)) return &wall->highlight;
+    if (groundDecoration && HighlightStyle::marksTile(groundDecoration->highlight)) {
         return &groundDecoration->highlight;
     }
     return nullptr;

@@ -35,6 +35,13 @@ class ModelRenderer;
 class Rasteriser3D;
 class SceneRenderer;
 
+// A tile of the click state; x = -1 when none.
+struct TileRef {
+    std::int32_t x = -1;
+    std::int32_t y = -1;
+    std::int32_t plane = 0;
+};
+
 class Scene final : public SceneBuildTarget, public SceneLocationTarget, public SceneGround {
 public:
     static constexpr std::size_t MaxObjectsPerTile = SceneTile::MaxObjects;
@@ -187,11 +194,20 @@ public:
     std::int32_t getTallestObjectHeight(std::int32_t plane, std::int32_t x, std::int32_t y) const;
 
     // Paints one size x size block of the minimap image from the tile's
-    // floor, row i at first + i x stride (Scene_Models.cpp).
-    // Nothing when the block does not lie inside pixels.
+    // floor, row i at first + i x stride. Nothing when the block does not
+    // lie inside pixels. Its body, PaintMinimapFloor, has fixed loops for
+    // each size the minimap draws at; the minimap's band painter paints
+    // its blocks with them directly (Minimap_Render.cpp).
     void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
                          std::int32_t size, std::int32_t plane, std::int32_t x,
-                         std::int32_t y) const;
+                         std::int32_t y) const {
+        if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
+        const std::int64_t last =
+            std::int64_t{first} + std::int64_t{size - 1} * stride + (size - 1);
+        if (last >= static_cast<std::int64_t>(pixels.size())) return;
+        PaintMinimapFloor(m_minimapTiles[tileIndex(plane, x, y)], pixels.data() + first, stride,
+                          size);
+    }
     // Whether any tile of the plane has an active highlight (getTileMarker).
     bool hasTileMarkers(std::int32_t plane) const {
         return plane >= 0 && plane < m_planes && m_markedTiles[static_cast<std::size_t>(plane)] > 0;
@@ -207,11 +223,28 @@ public:
         return {m_minimapTiles.data() + static_cast<std::size_t>(plane) * count, count};
     }
 
-    // The process-wide tile click (ClickState).
+    // The process-wide tile click (Scene.cpp): a click on the game view asks
+    // the next draw to find the tile under it; the tile drawers resolve it
+    // and the logged-in cycle walks there. A request lasts one draw; a
+    // resolved walk click lasts until it is cleared. Also the tile under
+    // the picking mouse, rewritten by every draw. Written and read on the
+    // thread that draws the scene; unlocked.
+    //
+    // Answers hasClickedTile() as it was. A walk already resolved is kept
+    // when this request is not a walk; otherwise the request replaces it.
     static bool setClickPosition(std::int32_t viewportX, std::int32_t viewportY, bool walk);
     static void requestWalkClick();
-    static bool hasClickedTile();
+    [[nodiscard]] static bool hasClickedTile();
     static void clearClickedTile();
+    // For the tile drawers; draw ends the request.
+    [[nodiscard]] static bool isClickRequested();
+    [[nodiscard]] static std::int32_t getClickX();
+    [[nodiscard]] static std::int32_t getClickY();
+    static void resolveClickedTile(std::int32_t x, std::int32_t y, std::int32_t plane);
+    static void endClickRequest();
+    [[nodiscard]] static TileRef getClickedTile();
+    static void setHoveredTile(std::int32_t x, std::int32_t y, std::int32_t plane);
+    [[nodiscard]] static TileRef getHoveredTile();
 
     SceneNodeQueue& drawQueue() { return m_drawQueue; }
     const PlaneMap<std::int32_t>& heightMap() const { return *m_heights; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/BitMath.h"
 #include "tarnwick/morvith3/config/ObjectTagLayout.h"
 
 namespace mrth::tarnwick {
@@ -44,28 +45,30 @@ public:
         return (tag & ~SceneTagValue{0xFFFF}) | position;
     }
     static constexpr std::int32_t getX(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> ObjectTagLayout::XShift & ObjectTagLayout::XMask);
+        return static_cast<std::int32_t>(ShiftRight(tag, ObjectTagLayout::XShift) &
+                                         ObjectTagLayout::XMask);
     }
     static constexpr std::int32_t getY(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> ObjectTagLayout::YShift & ObjectTagLayout::YMask);
+        return static_cast<std::int32_t>(ShiftRight(tag, ObjectTagLayout::YShift) &
+                                         ObjectTagLayout::YMask);
     }
     static constexpr std::int32_t getPlane(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> ObjectTagLayout::PlaneShift &
+        return static_cast<std::int32_t>(ShiftRight(tag, ObjectTagLayout::PlaneShift) &
                                          ObjectTagLayout::PlaneMask);
     }
     static constexpr std::int32_t getKind(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> ObjectTagLayout::KindShift &
+        return static_cast<std::int32_t>(ShiftRight(tag, ObjectTagLayout::KindShift) &
                                          ObjectTagLayout::KindMask);
     }
     static constexpr bool isNotInteractable(SceneTagValue tag) {
-        return (tag >> ObjectTagLayout::NotInteractableShift & 1) != 0;
+        return (ShiftRight(tag, ObjectTagLayout::NotInteractableShift) & 1) != 0;
     }
     // The layer stays above the id's 32 bits.
     static constexpr SceneTagValue getId(SceneTagValue tag) {
-        return tag >> ObjectTagLayout::IdShift;
+        return ShiftRight(tag, ObjectTagLayout::IdShift);
     }
     static constexpr std::int32_t getLocationLayer(SceneTagValue tag) {
-        return static_cast<std::int32_t>(tag >> ObjectTagLayout::LayerShift &
+        return static_cast<std::int32_t>(ShiftRight(tag, ObjectTagLayout::LayerShift) &
                                          ObjectTagLayout::LayerMask);
     }
     static constexpr bool isLocation(SceneTagValue tag) { return getKind(tag) == Location; }

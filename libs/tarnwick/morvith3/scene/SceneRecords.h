@@ -32,17 +32,11 @@ struct SceneHighlight {
     std::uint16_t fillAlpha = 0;  // low 8 bits used
     std::uint16_t flags = 0;
 
-    // Whether it marks the tile: an outline with a width or a fill with
-    // an alpha.
-    bool isActive() const {
-        return ((flags & OutlineTile) != 0 && outlineWidth != 0) ||
-               ((flags & FillTile) != 0 && (fillAlpha & 0xFF) != 0);
-    }
+    // Whether it marks its tile and the tile fill's alpha are
+    // HighlightStyle::marksTile and HighlightStyle::tileFillAlpha.
     std::int32_t getTileOutlineWidth() const {
         return (flags & OutlineTile) != 0 ? outlineWidth : 0;
     }
-    // The tile fill's alpha: the fill alpha with flag 8, else 0.
-    std::int32_t tileFillAlpha() const { return (flags & FillTile) != 0 ? fillAlpha & 0xFF : 0; }
 };
 static_assert(sizeof(SceneHighlight) == 8);
 
@@ -89,9 +83,11 @@ const std::uint8_t* MinimapCellsOfSize(std::int32_t size);
 // what lies under pixel j of a row where a shaped floor leaves it. Inline,
 // so that a caller with a fixed size gets fixed loops.
 template <typename CellOf, typename Under>
-void PaintMinimapFloorCells(const SceneMinimapTile& tile, std::uint32_t* block,
-                            std::ptrdiff_t stride, std::int32_t size, const CellOf& cellOf,
-                            const Under& under) {
+[[gnu::always_inline]] inline void PaintMinimapFloorCells(const SceneMinimapTile& tile,
+                                                          std::uint32_t* block,
+                                                          std::ptrdiff_t stride, std::int32_t size,
+                                                          const CellOf& cellOf,
+                                                          const Under& under) {
     // Locals, which the block's stores cannot alias.
     const std::uint32_t colour = tile.colour;
     const std::uint32_t underlay = tile.underlay;
@@ -105,22 +101,99 @@ void PaintMinimapFloorCells(const SceneMinimapTile& tile, std::uint32_t* block,
     }
     if (tile.floor != SceneMinimapTile::ShapedFloor) return;
     // Masks rather than branches: the cells follow no pattern a branch
-    // predictor could learn.
-    const std::uint32_t keep = (underlay & 0xFFFFFF) != 0 ? 0 : ~0u;
-    for (std::int32_t i = 0; i < size; ++i) {
-        std::uint32_t* const out = block + i * stride;
+    // predictor could learn. Under an underlay with a colour nothing of
+    // the block is kept, so nothing of it is read.
+    const auto paint = [&](auto other) {
+        for (std::int32_t i = 0; i < size; ++i) {
+            std::uint32_t* const out = block + i * stride;
 #pragma GCC unroll 8
-        for (std::int32_t j = 0; j < size; ++j) {
-            const std::uint32_t over = 0u - (cells >> cellOf(i, j) & 1u);
-            const std::uint32_t other = (under(out, j) & keep) | (underlay & ~keep);
-            out[j] = (colour & over) | (other & ~over);
+            for (std::int32_t j = 0; j < size; ++j) {
+                const std::uint32_t over = 0u - (cells >> cellOf(i, j) & 1u);
+                out[j] = (colour & over) | (other(out, j) & ~over);
+            }
         }
+    };
+    if ((underlay & 0xFFFFFF) != 0) {
+        paint([underlay](const std::uint32_t*, std::int32_t) { return underlay; });
+    } else {
+        paint(under);
     }
 }
 
-// The same for any size (Scene_Models.cpp).
-void PaintMinimapFloor(const SceneMinimapTile& tile, std::uint32_t* block, std::ptrdiff_t stride,
-                       std::int32_t size);
+// The same for a block larger than the cells' tables (Scene_Models.cpp).
+void PaintMinimapFloorOfAnySize(const SceneMinimapTile& tile, std::uint32_t* block,
+                                std::ptrdiff_t stride, std::int32_t size);
+
+// At 1, 2, 4 and 8 pixels a block the single-precision cell of pixel
+// (i, j) is exact: (4i / S) x 4 + 4j / S, a constant in fixed loops.
+template <std::int32_t S>
+constexpr bool MinimapCellsExact = S == 1 || S == 2 || S == 4 || S == 8;
+template <std::int32_t S>
+constexpr std::int32_t ExactMinimapCell(std::int32_t i, std::int32_t j) {
+    return i * 4 / S * 4 + j * 4 / S;
+}
+
+// A shaped floor at a size of the cells' tables, with fixed loops.
+template <std::int32_t S>
+[[gnu::always_inline]] inline void PaintMinimapShapedFloorOfSize(const SceneMinimapTile& tile,
+                                                                 std::uint32_t* block,
+                                                                 std::ptrdiff_t stride) {
+    static_assert(S >= 1 && S <= 8);
+    const auto under = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
+    if constexpr (MinimapCellsExact<S>) {
+        PaintMinimapFloorCells(
+            tile, block, stride, S,
+            [](std::int32_t i, std::int32_t j) { return ExactMinimapCell<S>(i, j); }, under);
+    } else {
+        const std::uint8_t* const cells = MinimapCellsOfSize(S);
+        PaintMinimapFloorCells(
+            tile, block, stride, S,
+            [cells](std::int32_t i, std::int32_t j) { return cells[i * S + j]; }, under);
+    }
+}
+
+// Any floor at such a size, always inline: its loops are the size's.
+template <std::int32_t S>
+[[gnu::always_inline]] inline void PaintMinimapFloorOfSize(const SceneMinimapTile& tile,
+                                                           std::uint32_t* block,
+                                                           std::ptrdiff_t stride) {
+    if (tile.floor == SceneMinimapTile::FlatFloor) {
+        const std::uint32_t colour = tile.colour;
+        for (std::int32_t i = 0; i < S; ++i) {
+            std::uint32_t* const out = block + i * stride;
+            for (std::int32_t j = 0; j < S; ++j) out[j] = colour;
+        }
+    } else if (tile.floor == SceneMinimapTile::ShapedFloor) {
+        PaintMinimapShapedFloorOfSize<S>(tile, block, stride);
+    }
+}
+
+// The same for any size. Inline: with the size a constant at the call
+// only that size's loops remain.
+[[gnu::always_inline]] inline void PaintMinimapFloor(const SceneMinimapTile& tile,
+                                                     std::uint32_t* block, std::ptrdiff_t stride,
+                                                     std::int32_t size) {
+    switch (size) {
+        case 1:
+            return PaintMinimapFloorOfSize<1>(tile, block, stride);
+        case 2:
+            return PaintMinimapFloorOfSize<2>(tile, block, stride);
+        case 3:
+            return PaintMinimapFloorOfSize<3>(tile, block, stride);
+        case 4:
+            return PaintMinimapFloorOfSize<4>(tile, block, stride);
+        case 5:
+            return PaintMinimapFloorOfSize<5>(tile, block, stride);
+        case 6:
+            return PaintMinimapFloorOfSize<6>(tile, block, stride);
+        case 7:
+            return PaintMinimapFloorOfSize<7>(tile, block, stride);
+        case 8:
+            return PaintMinimapFloorOfSize<8>(tile, block, stride);
+        default:
+            return PaintMinimapFloorOfAnySize(tile, block, stride, size);
+    }
+}
 
 // Walls, wall decorations, ground decorations and item piles: one of each
 // per tile. World x and y are the tile centre in fine units.

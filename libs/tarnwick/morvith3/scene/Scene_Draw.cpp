@@ -7,11 +7,11 @@
 
 #include "core/ProfileScope.h"
 #include "tarnwick/morvith3/model/Renderable.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/DeferredHighlight.h"
 #include "tarnwick/morvith3/scene/ModelRenderer.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TileDirections.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -89,7 +89,7 @@ void Scene::draw(SceneRenderer& renderer, std::int32_t cameraHeight, std::int32_
     }
     drawWalk(true, cycle);
     if (frame.visibleCount != 0) drawWalk(false, cycle);
-    ClickState::endDraw();
+    Scene::endClickRequest();
 }
 
 void Scene::drawWalk(bool checkFirst, std::int32_t cycle) {
@@ -444,7 +444,7 @@ void Scene::drawObjects(SceneTile& tile, std::int32_t cycle) {
 // size around its position, now or after the scene.
 void Scene::markObject(const SceneGameObject& object, std::int32_t renderPlane) {
     const SceneHighlight& h = object.highlight;
-    if (!h.isActive()) return;
+    if (!HighlightStyle::marksTile(h)) return;
     SceneAnchor area = object.anchor;
     if ((h.flags & SceneHighlight::SingleTile) != 0) {
         area.sizeX = 1;

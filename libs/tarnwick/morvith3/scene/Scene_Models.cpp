@@ -164,28 +164,12 @@ const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
                                                : nullptr;
 }
 
-void PaintMinimapFloor(const SceneMinimapTile& tile, std::uint32_t* block, std::ptrdiff_t stride,
-                       std::int32_t size) {
-    const auto pixel = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
-    if (const std::uint8_t* const cells = MinimapCellsOfSize(size)) {
-        PaintMinimapFloorCells(
-            tile, block, stride, size,
-            [cells, size](std::int32_t i, std::int32_t j) { return cells[i * size + j]; }, pixel);
-    } else {
-        PaintMinimapFloorCells(
-            tile, block, stride, size,
-            [size](std::int32_t i, std::int32_t j) { return MinimapCell(size, i, j); }, pixel);
-    }
-}
-
-void Scene::drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first,
-                            std::int32_t stride, std::int32_t size, std::int32_t plane,
-                            std::int32_t x, std::int32_t y) const {
-    if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
-    const std::int64_t last = static_cast<std::int64_t>(first) +
-                              static_cast<std::int64_t>(size - 1) * stride + (size - 1);
-    if (last >= static_cast<std::int64_t>(pixels.size())) return;
-    PaintMinimapFloor(m_minimapTiles[tileIndex(plane, x, y)], pixels.data() + first, stride, size);
+void PaintMinimapFloorOfAnySize(const SceneMinimapTile& tile, std::uint32_t* block,
+                                std::ptrdiff_t stride, std::int32_t size) {
+    PaintMinimapFloorCells(
+        tile, block, stride, size,
+        [size](std::int32_t i, std::int32_t j) { return MinimapCell(size, i, j); },
+        [](const std::uint32_t* row, std::int32_t j) { return row[j]; });
 }
 
 }  // namespace mrth::tarnwick

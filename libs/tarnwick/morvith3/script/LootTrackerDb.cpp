@@ -7,22 +7,27 @@
 #include "core/LogManager.h"
 #include "platform/FilePath.h"
 #include "platform/UserFiles.h"
-#include "platform/os/OsFiles.h"
+#include "tarnwick/morvith3/cache/SqliteGuard.h"
+#include "tarnwick/morvith3/cache/SqliteSchema.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 
 namespace mrth::tarnwick {
 
 namespace {
 
-constexpr const char* TableSql[] = {
-    "CREATE TABLE IF NOT EXISTS source(ID INTEGER PRIMARY KEY AUTOINCREMENT, sourceName STRING "
-    "UNIQUE, count INTEGER)",
-    "CREATE TABLE IF NOT EXISTS loot(objectId INTEGER, count INTEGER, sourceName STRING, "
-    "UNIQUE(objectId, sourceName))",
-    "CREATE TABLE IF NOT EXISTS ignoreLoot(ID INTEGER PRIMARY KEY AUTOINCREMENT, pattern STRING "
-    "UNIQUE)",
-    "CREATE TABLE IF NOT EXISTS lootTemp(ID INTEGER PRIMARY KEY AUTOINCREMENT, objectId INTEGER, "
-    "count INTEGER, sourceName STRING)",
+constexpr SqliteTable Tables[] = {
+    {"source",
+     "CREATE TABLE IF NOT EXISTS source(ID INTEGER PRIMARY KEY AUTOINCREMENT, sourceName STRING "
+     "UNIQUE, count INTEGER)"},
+    {"loot",
+     "CREATE TABLE IF NOT EXISTS loot(objectId INTEGER, count INTEGER, sourceName STRING, "
+     "UNIQUE(objectId, sourceName))"},
+    {"ignoreLoot",
+     "CREATE TABLE IF NOT EXISTS ignoreLoot(ID INTEGER PRIMARY KEY AUTOINCREMENT, pattern STRING "
+     "UNIQUE)"},
+    {"lootTemp",
+     "CREATE TABLE IF NOT EXISTS lootTemp(ID INTEGER PRIMARY KEY AUTOINCREMENT, objectId INTEGER, "
+     "count INTEGER, sourceName STRING)"},
 };
 
 constexpr const char* StatementSql[LootTrackerDb::StatementCount] = {
@@ -74,44 +79,6 @@ constexpr std::size_t NameStatementSql[] = {AddSourceSql,  CountSourceSql, Delet
                                             DeleteLootSql, AddPatternSql,  RemovePatternSql};
 
 constexpr const char* InMemory = SqliteInMemoryPath;
-// Copies of damaged trackers kept beside the file: LootTracker.db.damaged-N.
-constexpr int MaxKeptCopies = 99;
-
-// The codes of a file that is no database, or a database whose pages are
-// wrong: opening it again can only fail the same way.
-bool isDamageCode(int code) {
-    switch (code & 0xFF) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_FORMAT:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool exists(const std::string& path) {
-    os::FileStatus status;
-    return os::StatPath(path.c_str(), os::FollowLinks::No, status) == 0;
-}
-
-// Moves the file and its side files as they stand (a journal left with it
-// must never be played into a new database; what is no regular file there
-// must not stay for the new one) to the first free LootTracker.db.damaged-N;
-// that name, or empty when it could not be moved.
-std::string moveAside(const std::string& path) {
-    for (int n = 1; n <= MaxKeptCopies; ++n) {
-        const std::string kept = path + ".damaged-" + std::to_string(n);
-        if (exists(kept)) continue;
-        if (os::RenameNoReplace(path.c_str(), kept.c_str()) != 0) return {};
-        for (const char* suffix : SqliteSideFileSuffixes) {
-            const std::string from = path + suffix;
-            if (exists(from)) (void)os::RenameNoReplace(from.c_str(), (kept + suffix).c_str());
-        }
-        return kept;
-    }
-    return {};
-}
 
 bool stepSucceeded(int result) {
     return result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE;
@@ -134,46 +101,60 @@ bool LootTrackerDb::open(const std::string& path) {
     // What SQLite keeps beside the file, standing there as no regular file,
     // is lost to it: the database counts as damaged.
     const bool sideFilesUsable = inMemory || sqliteSideFilesUsable(path, IrregularSideFile::Refuse);
-    const int code = sideFilesUsable ? openOnce(path) : SQLITE_CANTOPEN;
-    if (code == SQLITE_OK) return true;
-    if (inMemory || (sideFilesUsable && !isDamageCode(code))) return false;
+    std::string why = "a side file is no regular file";
+    const Opening opening = sideFilesUsable ? openOnce(path, why) : Opening::Damaged;
+    if (opening != Opening::Damaged) return opening == Opening::Opened;
+    if (inMemory) return false;
     // Damaged for good: kept for the user, and tracking goes on in a new file.
-    const std::string kept = moveAside(path);
-    if (kept.empty()) return false;
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__, "%s is damaged: kept as %s, a new one made",
-                               path.c_str(), kept.c_str());
-    return openOnce(path) == SQLITE_OK;
+    const std::string kept = setAsideDamagedDatabase(path);
+    if (kept.empty()) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is damaged (%s) and cannot be moved aside", path.c_str(),
+                                   why.c_str());
+        return false;
+    }
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "%s is damaged: kept as %s, a new one made (%s)", path.c_str(),
+                               kept.c_str(), why.c_str());
+    return openOnce(path, why) == Opening::Opened;
 }
 
-int LootTrackerDb::openOnce(const std::string& path) {
+LootTrackerDb::Opening LootTrackerDb::openOnce(const std::string& path, std::string& why) {
     // Made here when missing, so that it is private to the user (SQLite
     // would make it readable to everyone), and only ever a regular file.
-    if (path != InMemory && !PrepareUserDatabase(FilePath(path.c_str()))) return SQLITE_CANTOPEN;
+    if (path != InMemory && !PrepareUserDatabase(FilePath(path.c_str()))) return Opening::Failed;
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr);
-    if (code != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         sqlite3_close(db);
-        return code;
+        return Opening::Failed;
     }
     m_db = db;
     m_path = path;
-    for (const char* sql : TableSql) {
-        code = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
-        if (code != SQLITE_OK) {
-            close();
-            return code;
-        }
+    guardSqliteConnection(m_db);
+    const SqliteSchemaCheck schema = checkSqliteSchema(m_db, Tables);
+    int code = schema.code;
+    if (schema.foreign) {
+        why = schema.why;
+        close();
+        return Opening::Damaged;
     }
-    for (std::size_t i = 0; i < StatementCount; ++i) {
+    for (std::size_t i = 0; code == SQLITE_OK && i < std::size(Tables); ++i) {
+        const SqliteBound bound(StatementMilliseconds);
+        code = sqlite3_exec(m_db, Tables[i].createSql, nullptr, nullptr, nullptr);
+    }
+    for (std::size_t i = 0; code == SQLITE_OK && i < StatementCount; ++i) {
+        const SqliteBound bound(StatementMilliseconds);
         code = sqlite3_prepare_v3(m_db, StatementSql[i], -1, SQLITE_PREPARE_PERSISTENT,
                                   &m_statements[i], nullptr);
-        if (code != SQLITE_OK) {
-            close();
-            return code;
-        }
     }
-    return SQLITE_OK;
+    if (code == SQLITE_OK) return Opening::Opened;
+    close();
+    // A file that is no database, or whose pages are wrong, can only fail
+    // the same way again; anything else (locked, full) may pass later.
+    if (!isDamagedDatabaseCode(code)) return Opening::Failed;
+    why = sqlite3_errstr(code);
+    return Opening::Damaged;
 }
 
 void LootTrackerDb::close() {
@@ -186,7 +167,13 @@ void LootTrackerDb::close() {
     m_db = nullptr;
 }
 
+int LootTrackerDb::step(sqlite3_stmt* stmt) {
+    const SqliteBound bound(StatementMilliseconds);
+    return sqlite3_step(stmt);
+}
+
 bool LootTrackerDb::exec(const char* sql) {
+    const SqliteBound bound(StatementMilliseconds);
     return m_db != nullptr && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -203,14 +190,14 @@ int LootTrackerDb::stepText(std::size_t index, std::string_view text) {
     sqlite3_stmt* stmt = statement(index);
     if (stmt == nullptr) return SQLITE_MISUSE;
     bindText(stmt, 1, text);
-    return sqlite3_step(stmt);
+    return step(stmt);
 }
 
 int LootTrackerDb::stepInt(std::size_t index, std::int32_t value) {
     sqlite3_stmt* stmt = statement(index);
     if (stmt == nullptr) return SQLITE_MISUSE;
     sqlite3_bind_int(stmt, 1, value);
-    return sqlite3_step(stmt);
+    return step(stmt);
 }
 
 std::int32_t LootTrackerDb::intOrDefault(int result, std::size_t index, std::int32_t fallback) {
@@ -245,7 +232,7 @@ void LootTrackerDb::runNameStatement(NameStatement which, std::string_view text)
 std::int32_t LootTrackerDb::countSources() {
     sqlite3_stmt* stmt = statement(CountSourcesSql);
     if (stmt == nullptr) return -1;
-    return intOrDefault(sqlite3_step(stmt), CountSourcesSql, -1);
+    return intOrDefault(step(stmt), CountSourcesSql, -1);
 }
 
 std::int32_t LootTrackerDb::getSourceCount(std::string_view sourceName) {
@@ -272,7 +259,7 @@ void LootTrackerDb::addLoot(std::int32_t objectId, std::int32_t count,
     sqlite3_bind_int(stmt, 2, count);
     bindText(stmt, 3, sourceName);
     sqlite3_bind_int(stmt, 4, count);
-    (void)sqlite3_step(stmt);
+    (void)step(stmt);
     finish(stmt);
 }
 
@@ -294,7 +281,7 @@ LootTrackerDb::LootEntry LootTrackerDb::getLootEntry(std::int32_t sourceId, std:
         const sqlite3_int64 first = sqlite3_last_insert_rowid(m_db) - sqlite3_changes(m_db) + 1;
         sqlite3_stmt* row = statement(TempRowSql);
         sqlite3_bind_int64(row, 1, first + position - 1);
-        if (sqlite3_step(row) == SQLITE_ROW) {
+        if (step(row) == SQLITE_ROW) {
             entry.objectId = sqlite3_column_int(row, 1);
             entry.count = sqlite3_column_int(row, 2);
         }
@@ -312,7 +299,7 @@ void LootTrackerDb::removeIgnorePatternById(std::int32_t patternId) {
 std::int32_t LootTrackerDb::countIgnorePatterns() {
     sqlite3_stmt* stmt = statement(CountPatternsSql);
     if (stmt == nullptr) return -1;
-    const int result = sqlite3_step(stmt);
+    const int result = step(stmt);
     if (!stepSucceeded(result)) {
         finish(stmt);
         return -1;
@@ -327,7 +314,7 @@ std::string LootTrackerDb::getIgnorePattern(std::int32_t patternId) {
 void LootTrackerDb::dropIgnoreTable() {
     sqlite3_stmt* stmt = statement(DropPatternsSql);
     if (stmt == nullptr) return;
-    (void)sqlite3_step(stmt);
+    (void)step(stmt);
     finish(stmt);
 }
 

@@ -21,6 +21,10 @@ class LootTrackerDb {
 public:
     static constexpr const char* FileName = "LootTracker.db";
     static constexpr std::size_t StatementCount = 18;
+    // The bound of one statement (logic thread): each is a keyed row read or
+    // written, or the scratch table's copy of one source, and takes
+    // microseconds.
+    static constexpr std::uint64_t StatementMilliseconds = 1000;
 
     // The statements runNameStatement can run on a source name or pattern.
     enum class NameStatement : std::int32_t {
@@ -46,9 +50,11 @@ public:
     // Opens (creating, private to the user) the database at path
     // (":memory:" for one that lives in memory), creates the four tables and
     // prepares the statements. Closes any open one first. A file that is
-    // damaged, or has a side file of SQLite's that is no regular file, is
-    // moved aside with its side files to path + ".damaged-N" and made anew
-    // (logged). False, with nothing open, on a failure.
+    // damaged, holds anything but the four tables (a view, a trigger, a
+    // table of another shape or of another name), or has a side file of
+    // SQLite's that is no regular file, is moved aside with its side files
+    // to path + ".damaged-N" and made anew (logged). False, with nothing
+    // open, on a failure.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -80,8 +86,11 @@ public:
     void dropIgnoreTable();
 
 private:
-    // One attempt: SQLITE_OK, or the code of the step that failed.
-    int openOnce(const std::string& path);
+    enum class Opening { Opened, Damaged, Failed };
+    // One attempt; why says what was damaged.
+    Opening openOnce(const std::string& path, std::string& why);
+    // Steps under the statement's bound.
+    static int step(sqlite3_stmt* stmt);
     sqlite3_stmt* statement(std::size_t index) const;
     // Steps once: SQLITE_ROW, SQLITE_DONE or an error code; the caller
     // reads the row, then finish() resets and clears the bindings.

@@ -2,7 +2,7 @@
 // The highlight store's kinds and the drawing style of one of a kind's 32
 // slots. The first four fields travel together as the scene's highlight
 // record (SceneHighlight); the priority decides between the styled items of
-// one pile.
+// one pile. Header only: the scene reads its records through it too.
 
 #include <cstdint>
 
@@ -58,10 +58,15 @@ struct HighlightStyle {
                ((flags & (FillModel | FillTile)) != 0 && alpha != 0);
     }
     SceneHighlight record() const { return SceneHighlight{colour, width, alpha, flags}; }
-    // What the scene's tile drawing reads of a record.
-    static bool marksTile(const SceneHighlight& record) { return record.isActive(); }
+    // What the scene's tile drawing and the minimap read of a record: it
+    // marks its tile with an outline of some width or a fill of some alpha
+    // (the fill alpha's low 8 bits), and the fill's alpha.
+    static bool marksTile(const SceneHighlight& record) {
+        return ((record.flags & OutlineTile) != 0 && record.outlineWidth > 0) ||
+               ((record.flags & FillTile) != 0 && (record.fillAlpha & 0xFF) > 0);
+    }
     static std::int32_t tileFillAlpha(const SceneHighlight& record) {
-        return record.tileFillAlpha();
+        return (record.flags & FillTile) != 0 ? record.fillAlpha & 0xFF : 0;
     }
     // The fixed priority of a kind's slot: the slot for kinds 0, 2, 4, 6
     // and 7, 32 + slot for 1, 3 and 5, 255 for groups.

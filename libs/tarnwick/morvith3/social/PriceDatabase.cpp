@@ -12,6 +12,8 @@
 #include "platform/os/OsLocalTime.h"
 #include "platform/FilePath.h"
 #include "platform/UserFiles.h"
+#include "tarnwick/morvith3/cache/SqliteGuard.h"
+#include "tarnwick/morvith3/cache/SqliteSchema.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/social/DecimalScan.h"
 #include "web/HttpRequest.h"
@@ -38,6 +40,7 @@ constexpr const char* MetaTableSql =
 constexpr const char* PriceTableSql =
     "CREATE TABLE IF NOT EXISTS curPrice(KEY INTEGER PRIMARY KEY, PRICE INTEGER)";
 constexpr const char* DropPricesSql = "DROP TABLE IF EXISTS curPrice";
+constexpr SqliteTable Tables[] = {{"meta", MetaTableSql}, {"curPrice", PriceTableSql}};
 
 constexpr std::string_view CsvTypes[] = {"text/csv", "text/comma-separated-values"};
 
@@ -89,45 +92,68 @@ PriceDatabase::Price PriceDatabase::lookupPrice(PriceDatabase* database, std::in
 
 bool PriceDatabase::open() {
     close();
+    const bool inMemory = m_path == SqliteInMemoryPath;
     // Made here when missing, so that it is private to the user, and only
     // ever a regular file: SQLite would wait for ever on a FIFO. Its side
     // files are SQLite's to make: anything else there leaves the table to
     // the caller's copy in memory.
-    if (m_path != SqliteInMemoryPath &&
-        (!PrepareUserDatabase(FilePath(m_path.c_str())) ||
-         !sqliteSideFilesUsable(m_path, IrregularSideFile::Refuse))) {
+    if (!inMemory && (!PrepareUserDatabase(FilePath(m_path.c_str())) ||
+                      !sqliteSideFilesUsable(m_path, IrregularSideFile::Refuse))) {
         return false;
     }
+    std::string why;
+    const Opening opening = openOnce(why);
+    if (opening != Opening::Damaged) return opening == Opening::Opened;
+    if (inMemory) return false;
+    // Damaged for good: kept for the user, and the prices go on in a new file.
+    const std::string kept = setAsideDamagedDatabase(m_path);
+    if (kept.empty()) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is damaged (%s) and cannot be moved aside", m_path.c_str(),
+                                   why.c_str());
+        return false;
+    }
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "%s is damaged: kept as %s, a new one made (%s)", m_path.c_str(),
+                               kept.c_str(), why.c_str());
+    return PrepareUserDatabase(FilePath(m_path.c_str())) && openOnce(why) == Opening::Opened;
+}
+
+PriceDatabase::Opening PriceDatabase::openOnce(std::string& why) {
     sqlite3* db = nullptr;
     // Serialised: an import on the worker pool shares the connection.
     if (sqlite3_open_v2(m_path.c_str(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return false;
+        return Opening::Failed;
     }
     m_db = db;
-    if (!exec(MetaTableSql) || !prepare(ReadMetaSql)) {
+    guardSqliteConnection(m_db);
+    const SqliteSchemaCheck schema = checkSqliteSchema(m_db, Tables);
+    if (schema.foreign || isDamagedDatabaseCode(schema.code)) {
+        why = schema.foreign ? schema.why : sqlite3_errstr(schema.code);
         close();
-        return false;
+        return Opening::Damaged;
     }
+    // A failure from here on is damage when SQLite says so (pages found
+    // wrong later), else the file's or the disk's state (locked, full).
+    const auto failed = [this, &why] {
+        const int code = sqlite3_errcode(m_db);
+        close();
+        if (!isDamagedDatabaseCode(code)) return Opening::Failed;
+        why = sqlite3_errstr(code);
+        return Opening::Damaged;
+    };
+    if (schema.code != SQLITE_OK || !exec(MetaTableSql) || !prepare(ReadMetaSql)) return failed();
     // Another format's prices cannot be read as this one's.
     const bool dropped = query(ReadMetaSql, VersionKey) != FormatVersion;
     if (dropped) (void)exec(DropPricesSql);
-    if (!exec(PriceTableSql)) {
-        close();
-        return false;
-    }
+    if (!exec(PriceTableSql)) return failed();
     for (std::size_t i = 0; i < StatementCount; ++i) {
-        if (!prepare(i)) {
-            close();
-            return false;
-        }
+        if (!prepare(i)) return failed();
     }
-    if (dropped && !run(WriteMetaSql, VersionKey, FormatVersion)) {
-        close();
-        return false;
-    }
+    if (dropped && !run(WriteMetaSql, VersionKey, FormatVersion)) return failed();
     const std::int64_t imported = query(ReadMetaSql, ImportTimeKey);
     const std::int64_t now = m_wallClock();
     if (imported == -1 || imported > now || now - imported > ExpirySeconds) {
@@ -139,7 +165,7 @@ bool PriceDatabase::open() {
         m_refreshTime = imported + RefreshSeconds;
         m_expiryTime = imported + ExpirySeconds;
     }
-    return true;
+    return Opening::Opened;
 }
 
 void PriceDatabase::close() {
@@ -156,11 +182,14 @@ void PriceDatabase::close() {
 bool PriceDatabase::prepare(std::size_t index) {
     Statement& statement = m_statements[index];
     if (statement.statement != nullptr) return true;
+    // A preparation may read the schema again.
+    const SqliteBound bound(StatementMilliseconds);
     return sqlite3_prepare_v3(m_db, statement.sql, -1, SQLITE_PREPARE_PERSISTENT,
                               &statement.statement, nullptr) == SQLITE_OK;
 }
 
 bool PriceDatabase::exec(const char* sql) {
+    const SqliteBound bound(StatementMilliseconds);
     return m_db != nullptr && sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -168,6 +197,7 @@ bool PriceDatabase::run(std::size_t index, std::int64_t first, std::int64_t seco
     Statement& statement = m_statements[index];
     statement.lastResult = -1;
     statement.gaveRow = false;
+    statement.stopped = false;
     sqlite3_stmt* const stmt = statement.statement;
     if (m_db == nullptr || stmt == nullptr) return false;
     bool bound = true;
@@ -176,12 +206,14 @@ bool PriceDatabase::run(std::size_t index, std::int64_t first, std::int64_t seco
         bound = sqlite3_bind_int64(stmt, 2, second) == SQLITE_OK;
     int result = SQLITE_ERROR;
     if (bound) {
+        const SqliteBound limit(StatementMilliseconds);
         result = sqlite3_step(stmt);
         if (result == SQLITE_ROW) {
             statement.lastResult = sqlite3_column_int64(stmt, 0);
             statement.gaveRow = true;
             result = sqlite3_step(stmt);
         }
+        statement.stopped = result == SQLITE_INTERRUPT;
     }
     sqlite3_reset(stmt);
     return bound && (result == SQLITE_DONE || result == SQLITE_OK);
@@ -251,7 +283,9 @@ void PriceDatabase::finishImport() {
     LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
                                "PriceDatabase::finishImport, the price list gave %lld prices%s",
                                static_cast<long long>(job->outcome.stored),
-                               job->outcome.complete ? "" : " (not stored: incomplete)");
+                               job->outcome.overran  ? " (not stored: the import ran too long)"
+                               : job->outcome.complete ? ""
+                                                       : " (not stored: incomplete)");
 }
 
 void PriceDatabase::stopImport() {
@@ -277,30 +311,43 @@ PriceDatabase::ImportOutcome PriceDatabase::importLines(std::string_view body, s
                                                         const std::atomic<bool>* cancelled) {
     ImportOutcome outcome;
     // Without its last line feed the body is cut short: none of it is used.
-    if (body.empty() || body.back() != '\n' || !run(BeginSql, 0, 0)) return outcome;
+    if (body.empty() || body.back() != '\n') return outcome;
+    const SqliteBound bound(ImportMilliseconds, cancelled);
+    // A transaction left open would refuse every later BEGIN; a statement
+    // stopped by a bound (the import's or its own) has rolled it back
+    // already, and any after it would run on their own.
+    const auto stop = [this, cancelled] {
+        (void)exec("ROLLBACK");
+        ImportOutcome stopped;
+        // Stopped by a deadline, not by its cancel (shutdown).
+        stopped.overran = (cancelled == nullptr || !cancelled->load(std::memory_order_acquire)) &&
+                          (m_statements[BeginSql].stopped || m_statements[WritePriceSql].stopped ||
+                           m_statements[EndSql].stopped);
+        return stopped;
+    };
+    if (!run(BeginSql, 0, 0)) return m_statements[BeginSql].stopped ? stop() : outcome;
     // The first line is a header.
     std::size_t start = body.find('\n') + 1;
     std::size_t lines = 0;
     while (start < body.size()) {
         if (cancelled != nullptr && ++lines % CancelCheckLines == 0 &&
             cancelled->load(std::memory_order_acquire)) {
-            (void)exec("ROLLBACK");
-            return {};
+            return stop();
         }
         const std::size_t end = body.find('\n', start);
         std::int32_t item = 0;
         std::int64_t price = 0;
         if (readPriceLine(body.substr(start, end - start), item, price) && item >= FirstItem &&
-            item <= LastItem && price > 0 && run(WritePriceSql, item, price)) {
-            ++outcome.stored;
+            item <= LastItem && price > 0) {
+            if (run(WritePriceSql, item, price)) {
+                ++outcome.stored;
+            } else if (m_statements[WritePriceSql].stopped) {
+                return stop();
+            }
         }
         start = end + 1;
     }
-    if (!run(EndSql, 0, 0)) {
-        // A transaction left open would refuse every later BEGIN.
-        (void)exec("ROLLBACK");
-        return {};
-    }
+    if (!run(EndSql, 0, 0)) return stop();
     outcome.complete = true;
     if (outcome.stored > 0) (void)run(WriteMetaSql, ImportTimeKey, now);
     return outcome;

@@ -50,6 +50,11 @@ public:
     static constexpr std::int64_t RetrySeconds = 120;
     static constexpr std::int32_t FirstItem = 1;
     static constexpr std::int32_t LastItem = 0xFFFE;
+    // The bounds of a statement on the logic thread (a price read takes
+    // microseconds), and of a whole import on the worker pool (a 5,000-line
+    // list takes some milliseconds); an import is also stopped by its cancel.
+    static constexpr std::uint64_t StatementMilliseconds = 1000;
+    static constexpr std::uint64_t ImportMilliseconds = 60000;
 
     enum class PriceStatus : std::int32_t {
         Unavailable = 0,  // no database, no address, or no price for the item
@@ -81,8 +86,11 @@ public:
     PriceDatabase& operator=(const PriceDatabase&) = delete;
 
     // Opens (creating) the file, migrates an older format (its prices
-    // dropped) and reads the last import time. False, with nothing open,
-    // when the file cannot be opened, read or written.
+    // dropped) and reads the last import time. A file that is no database,
+    // is damaged, or holds anything but the two tables (a view or a trigger
+    // of its own) is moved aside with its side files to path + ".damaged-N"
+    // and made anew (logged). False, with nothing open, when the file cannot
+    // be opened, read or written.
     bool open();
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -125,9 +133,13 @@ private:
         sqlite3_stmt* statement = nullptr;
         std::int64_t lastResult = -1;
         bool gaveRow = false;
+        bool stopped = false;  // by a bound, at its last run
     };
 
     PriceDatabase(std::string address, std::string path, WallClock wallClock);
+    enum class Opening { Opened, Damaged, Failed };
+    // One attempt; why says what was damaged.
+    Opening openOnce(std::string& why);
     bool prepare(std::size_t index);
     // Binds the values the statement takes, steps it (column 0 of a row is
     // its last result) and resets it; true when it ran to its end.
@@ -139,6 +151,7 @@ private:
     struct ImportOutcome {
         bool complete = false;  // the transaction was made
         std::int64_t stored = 0;
+        bool overran = false;  // stopped by ImportMilliseconds
     };
     // One import, run on the worker pool; its outputs are read once the task
     // has ended.
@@ -154,7 +167,9 @@ private:
     };
     // The body's lines in one transaction, and the import time when any was
     // stored: the import's own statements only, so any thread may run it
-    // while the logic thread reads prices. A raised cancel rolls back.
+    // while the logic thread reads prices. A raised cancel, or the import
+    // outrunning ImportMilliseconds, stops the statement running and rolls
+    // back.
     ImportOutcome importLines(std::string_view body, std::int64_t now,
                               const std::atomic<bool>* cancelled);
     // The times after an import that began at now.

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "tarnwick/morvith3/config/NpcType.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/GroundItem.h"
@@ -66,7 +65,7 @@ std::int32_t ClientScriptWorld::findLocationLayer(std::int32_t level, std::int32
 }
 
 bool ClientScriptWorld::hoveredTile(std::int32_t& x, std::int32_t& y) const {
-    const TileRef tile = ClickState::getHoveredTile();
+    const TileRef tile = Scene::getHoveredTile();
     x = tile.x;
     y = tile.y;
     return tile.x >= 0 && tile.y >= 0;

@@ -5,7 +5,7 @@
 
 #include "core/Report.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/Coord.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
@@ -98,9 +98,9 @@ void Client::runGameCycle() {
     runInterfaceSteps();
     syncWorldMapPosition();
     // A walk-type menu entry waits for the scene to resolve its tile.
-    if (hasPendingWalk() && ClickState::hasClickedTile()) {
-        const TileRef tile = ClickState::getClickedTile();
-        ClickState::clearClickedTile();
+    if (hasPendingWalk() && Scene::hasClickedTile()) {
+        const TileRef tile = Scene::getClickedTile();
+        Scene::clearClickedTile();
         completePendingWalk(tile.x, tile.y, tile.plane);
     }
     // Scripts set the free camera's speeds through the client flags.

@@ -6,7 +6,7 @@
 #include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
@@ -79,7 +79,7 @@ public:
         std::int32_t sceneX = 0;
         std::int32_t sceneY = 0;
         m_client.canvasToSceneClick(x, y, sceneX, sceneY);
-        (void)ClickState::setClickPosition(sceneX, sceneY, false);
+        (void)Scene::setClickPosition(sceneX, sceneY, false);
     }
     bool hapticOnOpen() const override {
         return m_client.m_gamePreferences &&

@@ -10,7 +10,7 @@
 #include "tarnwick/morvith3/interface/InterfaceUpdates.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/interface/MiniMenuText.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
 #include "tarnwick/morvith3/script/ScriptEvent.h"
 #include "tarnwick/morvith3/script/ScriptVM.h"
@@ -337,13 +337,13 @@ void Client::queueWalk(std::int32_t opcode, std::int32_t value, std::int32_t x, 
     // opening point; otherwise the point itself is resolved.
     const MiniMenu* menu = miniMenu();
     if (menu != nullptr && menu->isOpen()) {
-        ClickState::requestWalkClick();
+        Scene::requestWalkClick();
         return;
     }
     std::int32_t sceneX = 0;
     std::int32_t sceneY = 0;
     canvasToSceneClick(x, y, sceneX, sceneY);
-    (void)ClickState::setClickPosition(sceneX, sceneY, true);
+    (void)Scene::setClickPosition(sceneX, sceneY, true);
 }
 
 void Client::completePendingWalk(std::int32_t x, std::int32_t y, std::int32_t plane) {
@@ -379,7 +379,7 @@ void Client::showWalkCross(const PendingWalk& walk) {
         x = m_gestureFields.pressX;
         y = m_gestureFields.pressY;
     } else {
-        sceneClickToCanvas(ClickState::getClickX(), ClickState::getClickY(), x, y);
+        sceneClickToCanvas(Scene::getClickX(), Scene::getClickY(), x, y);
     }
     menu->showClickCross(x, y, WalkCrossKind, walk.targetText, walk.option);
 }

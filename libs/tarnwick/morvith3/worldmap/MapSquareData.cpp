@@ -172,7 +172,7 @@ bool MapSquareData::makeOnePixelPlan() {
                 const std::int32_t slot = slotOf(plan.overlays, stored);
                 if (slot == 0) return false;
                 plan.maskedTiles.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot),
-                                            static_cast<std::uint8_t>(mask),
+                                            static_cast<std::uint8_t>(shape), rotations[tile],
                                             m_underlays[tile] != 0});
                 look = open;  // painted over: the run around it goes on
             }
@@ -191,16 +191,14 @@ bool MapSquareData::makeOnePixelPlan() {
             for (std::int32_t level = 1; level < m_planeCount; ++level) {
                 const std::uint16_t stored = overlayPlane(level)[tile];
                 if (stored == 0) continue;
-                const std::int32_t shape = overlayShapePlane(level)[tile];
-                const std::int32_t mask =
-                    shape == 0
-                        ? OnePixelPlan::WholeTile
-                        : OverlayShapeMasks::maskIndex(shape, overlayRotationPlane(level)[tile]);
-                if (mask < 0) continue;  // a shape without a mask draws nothing
+                const std::uint8_t shape = overlayShapePlane(level)[tile];
+                const std::uint8_t rotation = overlayRotationPlane(level)[tile];
+                // A shape without a mask draws nothing.
+                if (shape != 0 && OverlayShapeMasks::maskIndex(shape, rotation) < 0) continue;
                 const std::int32_t slot = slotOf(plan.overlays, stored);
                 if (slot == 0) return false;
-                plan.upperOverlays.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot),
-                                              static_cast<std::uint8_t>(mask), false});
+                plan.upperOverlays.push_back(
+                    {pixelOf(x, y), static_cast<std::uint8_t>(slot), shape, rotation, false});
             }
         }
     }

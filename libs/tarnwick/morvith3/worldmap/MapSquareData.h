@@ -193,13 +193,14 @@ public:
             std::uint8_t slot;
         };
         // A shaped overlay (slot not 0) over the underlay (ground: its
-        // texel, else the background) by mask `mask`; for an upper level
-        // the overlay by its mask over what is below (WholeTile: no mask).
-        static constexpr std::uint8_t WholeTile = 0xFF;
+        // texel, else the background) by the mask of its shape at its
+        // rotation; for an upper level the overlay by its mask over what is
+        // below (shape 0: the whole tile).
         struct MaskedTile {
             std::uint16_t pixel;
             std::uint8_t slot;
-            std::uint8_t mask;
+            std::uint8_t shape;
+            std::uint8_t rotation;
             bool ground;
         };
         // Location slot k is location locationIds[k - 1], whose definition

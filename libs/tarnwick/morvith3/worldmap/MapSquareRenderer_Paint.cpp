@@ -1,8 +1,10 @@
 // Painting a square's image: preparing it once per pixel size, then
 // floors, upper overlays, walls and map scenes. The image is the only
 // target and every tile lies inside it, so tiles are written with plain
-// row stores; only the map scenes, which reach past their tile and the
-// image, go through the toolkit.
+// row stores; the shaped tiles go through the shape masks and the
+// toolkit's masked fill (which writes a tile of its mask's size inside the
+// image with plain row stores too), the map scenes, which reach past their
+// tile and the image, through the toolkit.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -98,57 +100,34 @@ private:
     PaintMemo<MapLocationLook, 256, std::numeric_limits<std::int32_t>::min()> m_looks;
 };
 
-// The shape masks as cells of the painting's size, s x s bytes each: the
-// set's own at its size, else repeated from the cell's corner as the
-// toolkit's masked fill repeats a mask; none while the set is not built
-// (shaped tiles then draw nothing).
-class CellMasks {
-public:
-    CellMasks(const OverlayShapeMasks& masks, std::int32_t size) {
-        if (!masks.isBuilt()) return;
-        const std::int32_t n = masks.tileSize();
-        for (std::int32_t k = 0; k < OverlayShapeMasks::MaskCount; ++k) {
-            const std::uint8_t* const mask = masks.mask(k).data();
-            const auto at = static_cast<std::size_t>(k);
-            if (n == size) {
-                m_cells[at] = mask;
-                continue;
-            }
-            std::uint8_t* const cell = m_repeated.data() + at * CellBytes;
-            for (std::int32_t r = 0; r < size; ++r) {
-                for (std::int32_t c = 0; c < size; ++c)
-                    cell[r * size + c] = mask[(r % n) * n + c % n];
-            }
-            m_cells[at] = cell;
-        }
-    }
-    // Null when the set is not built; index from OverlayShapeMasks::maskIndex.
-    [[nodiscard]] const std::uint8_t* cell(std::int32_t index) const {
-        return m_cells[static_cast<std::size_t>(index)];
-    }
-
-private:
-    static constexpr std::size_t CellBytes = SquarePaintMaxSize * SquarePaintMaxSize;
-    std::array<const std::uint8_t*, OverlayShapeMasks::MaskCount> m_cells{};
-    std::array<std::uint8_t, OverlayShapeMasks::MaskCount * CellBytes> m_repeated;
-};
-
-// The image being painted and what its floors are painted from.
+// The image being painted and what its floors are painted from; the
+// toolkit is bound to the image, and paints the shaped tiles through the
+// masks (OverlayShapeMasks::drawTile).
 struct SquareCanvas {
     std::uint32_t* pixels;
     std::size_t stride;  // pixels a row: 64 x size
     std::int32_t size;
     std::uint32_t background;
     const SquareTexture& texture;
-    const CellMasks& masks;
+    const OverlayShapeMasks& masks;
+    PixToolkit& toolkit;
     FloorColourCache& colours;
     LocationLooks& locations;
 
     // The top-left pixel of tile (x, y): y grows upwards.
     [[nodiscard]] std::uint32_t* cell(std::int32_t x, std::int32_t y) const {
-        return pixels +
-               static_cast<std::size_t>((MapSquareData::SquareSide - 1 - y) * size) * stride +
+        return pixels + static_cast<std::size_t>(top(y)) * stride +
                static_cast<std::size_t>(x * size);
+    }
+    // The image row of tile row y's top.
+    [[nodiscard]] std::int32_t top(std::int32_t y) const {
+        return (MapSquareData::SquareSide - 1 - y) * size;
+    }
+    // Tile (x, y) by its shape's mask: colour0 where the mask is 0, colour1
+    // elsewhere; colour0 0 leaves those pixels.
+    void drawShapedTile(std::int32_t x, std::int32_t y, std::uint32_t colour0, std::uint32_t colour1,
+                        std::int32_t shape, std::int32_t rotation) const {
+        masks.drawTile(x * size, top(y), colour0, colour1, size, size, shape, rotation, toolkit);
     }
 };
 
@@ -166,27 +145,6 @@ void fillCell(const SquareCanvas& canvas, std::uint32_t* cell, std::uint32_t col
             for (std::int32_t c = 0; c < S; ++c) cell[c] = colour;
         } else {
             FillPixels(cell, static_cast<std::size_t>(s), colour);
-        }
-    }
-}
-
-// The underlay colour where the mask is 0, the overlay colour elsewhere.
-template <std::int32_t S>
-void selectCell(const SquareCanvas& canvas, std::uint32_t* cell, const std::uint8_t* mask,
-                std::uint32_t underlay, std::uint32_t overlay) {
-    const std::int32_t s = cellSize<S>(canvas);
-    for (std::int32_t r = 0; r < s; ++r, cell += canvas.stride, mask += s)
-        SelectPixels(cell, mask, static_cast<std::size_t>(s), underlay, overlay);
-}
-
-// The overlay colour where the mask is not 0; the rest left showing.
-template <std::int32_t S>
-void overlayCell(const SquareCanvas& canvas, std::uint32_t* cell, const std::uint8_t* mask,
-                 std::uint32_t overlay) {
-    const std::int32_t s = cellSize<S>(canvas);
-    for (std::int32_t r = 0; r < s; ++r, cell += canvas.stride, mask += s) {
-        for (std::int32_t c = 0; c < s; ++c) {
-            if (mask[c] != 0) cell[c] = overlay;
         }
     }
 }
@@ -229,12 +187,12 @@ struct FloorRow {
     const std::uint32_t* ground;  // null without a ground texture
 };
 
-// Level 0 of tile x of the row, its cell whole: the underlay (the ground
-// texture, or the background without one or without an underlay) under
-// the overlay by its shape.
+// Level 0 of tile (x, y), the row's, its cell whole: the underlay (the
+// ground texture, or the background without one or without an underlay)
+// under the overlay by its shape.
 template <std::int32_t S>
 void paintFloorTile(const SquareCanvas& canvas, const FloorRow& row, std::int32_t x,
-                    std::uint32_t* cell) {
+                    std::int32_t y, std::uint32_t* cell) {
     const auto at = static_cast<std::size_t>(x);
     const std::uint32_t underlay = row.underlays[at] != 0 && row.ground != nullptr
                                        ? row.ground[at] | SquareOpaque
@@ -251,11 +209,11 @@ void paintFloorTile(const SquareCanvas& canvas, const FloorRow& row, std::int32_
         return;
     }
     // A shape without a mask shows the underlay, so the image stays opaque.
-    const std::int32_t index = OverlayShapeMasks::maskIndex(shape, row.rotations[at]);
-    if (index < 0) {
+    const std::int32_t rotation = row.rotations[at];
+    if (OverlayShapeMasks::maskIndex(shape, rotation) < 0) {
         fillCell<S>(canvas, cell, underlay);
-    } else if (const std::uint8_t* const mask = canvas.masks.cell(index)) {
-        selectCell<S>(canvas, cell, mask, underlay, overlay);
+    } else {
+        canvas.drawShapedTile(x, y, underlay, overlay, shape, rotation);
     }
 }
 
@@ -370,7 +328,7 @@ void paintFloorTiles(const SquareCanvas& canvas, const MapSquareData& entry, std
             const std::int32_t covered = plainFloorGroup(canvas, row, x, colours);
             if (covered < 0) {
                 for (std::int32_t i = 0; i < 8; ++i)
-                    paintFloorTile<S>(canvas, row, x + i, cell + i * s);
+                    paintFloorTile<S>(canvas, row, x + i, y, cell + i * s);
                 continue;
             }
             fillEightCells<S>(canvas, cell, colours);
@@ -381,7 +339,7 @@ void paintFloorTiles(const SquareCanvas& canvas, const MapSquareData& entry, std
             }
         }
 #endif
-        for (; x < x0 + side; ++x, cell += s) paintFloorTile<S>(canvas, row, x, cell);
+        for (; x < x0 + side; ++x, cell += s) paintFloorTile<S>(canvas, row, x, y, cell);
     }
 }
 
@@ -405,11 +363,10 @@ void paintUpperOverlayTiles(const SquareCanvas& canvas, const MapSquareData& ent
                     fillCell<S>(canvas, cell, colour);
                     continue;
                 }
-                const std::int32_t index =
-                    OverlayShapeMasks::maskIndex(shape, entry.overlayRotationPlane(level)[tile]);
-                if (index < 0) continue;
-                if (const std::uint8_t* const mask = canvas.masks.cell(index))
-                    overlayCell<S>(canvas, cell, mask, colour);
+                // Colour 0 leaves what lies below the mask's 0s; a shape
+                // without a mask draws nothing.
+                canvas.drawShapedTile(x, y, 0, colour, shape,
+                                      entry.overlayRotationPlane(level)[tile]);
             }
         }
     }
@@ -449,18 +406,22 @@ void drawWallLine(const SquareCanvas& canvas, std::uint32_t* cell, std::int32_t 
 }
 
 // A square's image at one pixel a tile, painted from its plan: it needs
-// neither the cells of the masks (a tile's mask is its first byte) nor the
-// memos (the plan names each value once).
+// none of the memos (the plan names each value once). The toolkit is bound
+// to the image, and paints the shaped tiles through the masks.
 struct OnePixelCanvas {
     std::uint32_t* pixels;
     std::uint32_t background;
     const SquareTexture& texture;
     const OverlayShapeMasks& masks;
+    PixToolkit& toolkit;
     TextureColourSource* textures;
 
-    // Null when the set is not built.
-    [[nodiscard]] const std::uint8_t* mask(std::int32_t index) const {
-        return masks.isBuilt() ? masks.mask(index).data() : nullptr;
+    // The tile at a plan's pixel by its shape's mask: colour0 where the
+    // mask is 0, colour1 elsewhere; colour0 0 leaves that pixel.
+    void drawShapedTile(std::uint16_t pixel, std::uint32_t colour0, std::uint32_t colour1,
+                        std::int32_t shape, std::int32_t rotation) const {
+        masks.drawTile(pixel % MapSquareData::SquareSide, pixel / MapSquareData::SquareSide,
+                       colour0, colour1, 1, 1, shape, rotation, toolkit);
     }
 };
 
@@ -501,23 +462,20 @@ void paintOnePixelTiles(const OnePixelCanvas& canvas, const MapSquareData::OnePi
 #endif
     for (const Plan::Fill& fill : plan.fills[0]) pixels[fill.pixel] = slots[fill.slot];
     for (const Plan::MaskedTile& tile : plan.maskedTiles) {
-        std::uint32_t& pixel = pixels[tile.pixel];
         // Without masks a shaped tile draws nothing: the cleared image shows.
-        const std::uint8_t* const mask = canvas.mask(tile.mask);
-        if (mask == nullptr) {
-            pixel = 0;
-        } else if (mask[0] != 0) {
-            pixel = slots[tile.slot];
-        } else {
-            pixel =
-                tile.ground && textured ? canvas.texture.image()[tile.pixel] : canvas.background;
+        if (!canvas.masks.isBuilt()) {
+            pixels[tile.pixel] = 0;
+            continue;
         }
+        const std::uint32_t underlay =
+            tile.ground && textured ? canvas.texture.image()[tile.pixel] : canvas.background;
+        canvas.drawShapedTile(tile.pixel, underlay, slots[tile.slot], tile.shape, tile.rotation);
     }
     for (const Plan::MaskedTile& tile : plan.upperOverlays) {
-        if (tile.mask == Plan::WholeTile) {
+        if (tile.shape == 0) {
             pixels[tile.pixel] = slots[tile.slot];
-        } else if (const std::uint8_t* const mask = canvas.mask(tile.mask)) {
-            if (mask[0] != 0) pixels[tile.pixel] = slots[tile.slot];
+        } else {
+            canvas.drawShapedTile(tile.pixel, 0, slots[tile.slot], tile.shape, tile.rotation);
         }
     }
 }
@@ -579,7 +537,7 @@ std::shared_ptr<const Sprite> MapSquareRenderer::paintImage(std::int32_t size,
         size == 1 && m_squareData ? m_squareData->onePixelPlan() : nullptr;
     if (plan != nullptr) {
         const squarepaint::OnePixelCanvas canvas{image->m_pixels.data(), m_backgroundColour,
-                                                 texture, masks, textures};
+                                                 texture, masks, toolkit, textures};
         squarepaint::paintOnePixelTiles(canvas, *plan);
         drawLocationsAtOnePixel(toolkit, canvas.pixels, mapScenes, *plan);
     } else {
@@ -597,7 +555,6 @@ void MapSquareRenderer::paintEachTile(std::uint32_t* pixels, std::int32_t size,
                                       const SquareTexture& texture, TextureColourSource* textures,
                                       PixToolkit& toolkit) const {
     const std::int32_t side = size * SquareSide;
-    const squarepaint::CellMasks cells(masks, size);
     squarepaint::FloorColourCache colours(m_backgroundColour, textures);
     squarepaint::LocationLooks locations;
     const squarepaint::SquareCanvas canvas{pixels,
@@ -605,7 +562,8 @@ void MapSquareRenderer::paintEachTile(std::uint32_t* pixels, std::int32_t size,
                                            size,
                                            m_backgroundColour,
                                            texture,
-                                           cells,
+                                           masks,
+                                           toolkit,
                                            colours,
                                            locations};
     const Paint paint{toolkit, canvas, mapScenes};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/HslColour.h"
 #include "tarnwick/morvith3/config/MapElementType.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
@@ -14,11 +15,11 @@
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
-#include "tarnwick/morvith3/scene/Rasteriser3D.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneRecords.h"
 #include "tarnwick/morvith3/scene/TrigTables.h"
 #include "tarnwick/morvith3/script/ScriptOps4100.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 #include "tarnwick/morvith3/worldmap/Minimap.h"
 
 namespace mrth::tarnwick {
@@ -83,8 +84,8 @@ std::int32_t Minimap::finePixels(std::int32_t fine, std::int32_t scale) {
 
 std::shared_ptr<Sprite> Minimap::buildTileHighlightSprite(std::int32_t scale,
                                                           const SceneHighlight& style) {
-    const std::uint32_t* const palette = Rasteriser3D::getHslPalette();
-    const std::uint32_t colour = palette != nullptr ? palette[style.colour] & 0xFFFFFF : 0;
+    // The core's HSL palette, built on first use.
+    const std::uint32_t colour = BuildHslPalette()[style.colour] & 0xFFFFFF;
     const std::uint32_t alpha = style.fillAlpha & 0xFF;
     const bool outline = HasTileOutline(style);
     const bool fill = HasTileFill(style);
@@ -259,7 +260,7 @@ void Minimap::drawTileHighlights(const Frame& frame, const TileWindow& window) {
             // Only a tile with an active highlight has a marker.
             if ((column[y].records & SceneMinimapTile::Highlighted) == 0) continue;
             const std::optional<SceneHighlight> style = scene->getTileMarker(m_renderedLevel, x, y);
-            if (!style || !style->isActive()) continue;
+            if (!style || !HighlightStyle::marksTile(*style)) continue;
             drawTileHighlight(frame, *style, std::int64_t{x} * s - frame.px,
                               std::int64_t{y} * s - frame.py);
         }

@@ -173,11 +173,18 @@ void FillBlockRow(std::uint32_t* row, std::uint32_t colour) {
 }
 
 // Paints the floors of the region's painted tiles a band of tile rows at a
-// time, every pixel of the image once: the band's first row tile by tile
-// (black margins and edge tiles, each block's colour), copied to the band's
-// other rows, then the shaped floors painted over their blocks.
-// locations(x, y) runs after each band for its tiles with location
-// records. The tiles to paint over are listed rather than branched on.
+// time, every pixel of the image once or twice: the band's first row tile
+// by tile (black margins and edge tiles, each block's colour: a flat
+// floor's, else black), copied to the band's other rows, then each tile
+// with a shaped floor or a bridge's deck painted whole, its own level's
+// floor over black and then the deck. The blocks are painted as
+// Scene::drawTileMinimap paints them, with its body
+// (PaintMinimapFloorOfSize) and the scene's entries at hand: through the
+// scene's checks and look-up tile by tile the image took a tenth longer
+// at scales 2 and 4, and a fifth to a half longer with the flat floors
+// painted that way too. locations(x, y) runs after each band for its tiles
+// with location records. The tiles to paint over are listed rather than
+// branched on.
 template <std::int32_t S, typename Locations>
 void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& shown,
                      const Locations& locations) {
@@ -198,10 +205,6 @@ void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& 
             std::copy_n(rowAt(first), side, rowAt(row));
     };
     blackRows(0, First);
-    const std::uint8_t* const cells = MinimapCellsOfSize(S);
-    const auto cellOf = [cells](std::int32_t i, std::int32_t j) { return cells[i * S + j]; };
-    const auto onBlack = [](const std::uint32_t*, std::int32_t) { return RenderBlack; };
-    const auto onPixel = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
     // Tiles with a shaped floor or location records, listed by the band.
     std::array<std::int32_t, LastPaintedTile + 1> listed{};
     // Locals, which the image's stores cannot alias.
@@ -252,13 +255,14 @@ void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& 
             std::uint32_t* const block = band + Minimap::Margin + x * S;
             if (tile.deck->floor == SceneMinimapTile::NoFloor) {
                 // A shaped floor alone, over black.
-                PaintMinimapFloorCells(*tile.own, block, side, S, cellOf, onBlack);
+                if (tile.own->floor == SceneMinimapTile::ShapedFloor)
+                    PaintMinimapFloorOfSize<S>(*tile.own, block, side);
             } else if ((tile.floors() & SceneMinimapTile::ShapedFloor) != 0) {
                 // Black, the own floor, then the deck over it.
                 for (std::int32_t row = 0; row < S; ++row)
                     FillBlockRow<S>(block + row * side, RenderBlack);
-                for (const SceneMinimapTile* const floor : {tile.own, tile.deck})
-                    PaintMinimapFloorCells(*floor, block, side, S, cellOf, onPixel);
+                PaintMinimapFloorOfSize<S>(*tile.own, block, side);
+                PaintMinimapFloorOfSize<S>(*tile.deck, block, side);
             }
             if ((tile.records() & SceneMinimapTile::Locations) != 0) locations(x, y);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -9,7 +10,9 @@
 #include "tarnwick/morvith3/cache/StoredGroupForm.h"
 #include "tarnwick/morvith3/cache/tests/SqlStoreFixture.h"
 #include "testsupport/Fifo.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/FileBytes.h"
+#include "testsupport/HostileDatabase.h"
 #include "testsupport/NonFile.h"
 
 namespace mrth::tarnwick {
@@ -323,6 +326,90 @@ TEST_F(SqlStoreTest, ASideFileThatIsNoRegularFileGetsTheDatabasesRule) {
             }
         }
     }
+}
+
+// A view in place of a table over a query that never ends, a trigger on one
+// that runs such a query in every write, a table of another shape or of no
+// use, thousands of tables, random bytes: a writable database holding any
+// of them is named in the log and made anew, and the store goes on in it; a
+// core one is named and not used, and stays as it was.
+TEST_F(SqlStoreTest, AHostileDatabaseIsMadeAnewAndAHostileCoreOneIsNotUsed) {
+    const TestGroup group = MakeGroup(2, 1);
+    const auto index = MakeIndex({group});
+    int n = 0;
+    for (const test::HostileCase& hostile : test::HostileCases(test::SqlCacheTables)) {
+        for (const bool core : {false, true}) {
+            SCOPED_TRACE(hostile.Name() + (core ? ", core" : ""));
+            const std::string folder = m_dir / std::to_string(++n);
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            const std::string database =
+                core ? folder + "/core-dorn-1.qcache" : DbPath(1, folder);
+            std::string error;
+            ASSERT_TRUE(test::MakeHostileDatabase(database, test::SqlCacheTables, hostile, error))
+                << error;
+            const Bytes before = ReadFileBytes(database);
+
+            const auto log = test::CapturedLog::Attach();
+            auto store = MakeStore(true, folder);
+            if (core) {
+                EXPECT_TRUE(store->hasCoreDatabase(1));
+                store->queueRead(1, group.id, *index, 2, 1, true, true);
+            } else {
+                QueueWrites(*store, {group});
+            }
+            Drain(*store);
+            RecordingListener listener;
+            store->takeResults(listener);
+            store.reset();
+            test::CapturedLog::Detach(log);
+            EXPECT_EQ(log->Count(database + " is damaged ("), 1u)
+                << testing::PrintToString(log->lines);
+            EXPECT_EQ(log->Count(core ? "): not used" : "): made anew"), 1u)
+                << testing::PrintToString(log->lines);
+            if (core) {
+                EXPECT_TRUE(listener.found.empty());
+                EXPECT_EQ(ReadFileBytes(database), before);
+            } else {
+                SideConnection made(database);
+                EXPECT_EQ(made.Integer("SELECT count(*) FROM cache"), 1);
+                EXPECT_EQ(made.Integer("SELECT KEY FROM cache"), group.id);
+                EXPECT_EQ(made.Integer("SELECT count(*) FROM sqlite_master"), 2);
+            }
+        }
+    }
+}
+
+// A clock that every reading moves past a statement's deadline: any
+// statement that reaches the progress handler stops.
+class RacingClock final : public Clock {
+public:
+    std::uint64_t NowNanoseconds() const override {
+        return m_now.fetch_add((SqlArchiveDb::StatementMilliseconds + 1) * 1'000'000);
+    }
+    void SleepUntil(std::uint64_t) override {}
+
+private:
+    mutable std::atomic<std::uint64_t> m_now{1'000'000'000};
+};
+
+// A big group is written and read back whole however slowly the disk goes:
+// its bytes pass within one of SQLite's steps, and no bound of time is
+// looked at inside one.
+TEST_F(SqlStoreTest, ABigGroupIsWrittenAndReadWholeWhateverTheClockSays) {
+    const TestGroup big = MakeGroup(3, 1, 8 * 1024 * 1024);
+    RacingClock racing;
+    const ScopedProcessClock scoped(racing);
+    auto store = MakeStore();
+    QueueWrites(*store, {big});
+    Drain(*store);
+    ASSERT_EQ(store->groupState(1, big.id), DornSqlCache::Stored);
+    const auto index = MakeIndex({big});
+    Read(*store, *index, 1, big.id);
+    Drain(*store);
+    RecordingListener listener;
+    store->takeResults(listener);
+    ASSERT_EQ(listener.found.size(), 1u);
+    EXPECT_EQ(BytesOf(listener.found[0].job.data), big.payload);
 }
 
 TEST_F(SqlStoreTest, CoreDatabaseIsReadButNeverWritten) {

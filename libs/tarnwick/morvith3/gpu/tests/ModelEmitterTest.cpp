@@ -145,6 +145,36 @@ TEST(ModelEmitter, StoreBakesColoursAndAlphaAndRefusesBadGeometry) {
     EXPECT_EQ(record.modelId, 7);
 }
 
+TEST(ModelEmitter, StoreBlendsTheTintIntoTheTintedFacesOnly) {
+    // Hue 20, saturation 3, lightness 40.
+    constexpr std::int32_t Colour = 20 << 10 | 3 << 7 | 40;
+    TestModel model;
+    AddFrontFace(model);
+    AddFrontFace(model, 200);
+    model.colourA = model.colourB = model.colourC = {Colour, Colour};
+    struct Case {
+        const char* name;
+        ModelTint tint;
+        std::int32_t first;  // face 0's colour; face 1 keeps Colour
+    };
+    const Case cases[] = {
+        // Half way: each kept component moves half its distance.
+        {"every component", {40, 7, 100, 64, 1}, 30 << 10 | 5 << 7 | 70},
+        // -1 keeps hue and saturation; the lightness reaches its target.
+        {"lightness only", {-1, -1, 100, 128, 1}, 20 << 10 | 3 << 7 | 100},
+        {"amount 0 is off", {40, 7, 100, 0, 1}, Colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelDrawRecord record;
+        ASSERT_TRUE(ModelDrawCache::store(record, model.geometry(3), c.tint));
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            EXPECT_EQ(record.templates[corner].colour, c.first);
+            EXPECT_EQ(record.templates[3 + corner].colour, Colour);
+        }
+    }
+}
+
 TEST(ModelEmitter, TheCacheGrowsPastItsFirstBucketsAndAStoredAgainModelReplacesTheOld) {
     ModelDrawCache cache;
     EXPECT_GE(cache.bucketCount(), ModelDrawCache::InitialBuckets);

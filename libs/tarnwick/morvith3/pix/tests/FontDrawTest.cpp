@@ -2,12 +2,14 @@
 // alpha, boxes, justification and the span mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "cachebuilder/FontWriter.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/SpriteData.h"
+#include "tarnwick/morvith3/pix/TextStyle.h"
 #include "tarnwick/morvith3/pix/tests/ToolkitFixture.h"
 
 namespace mrth::tarnwick {
@@ -107,14 +109,13 @@ TEST_F(FontDrawTest, RightAlignedTextIsYellowWithoutShadow) {
 
 TEST_F(FontDrawTest, SpreadAlignmentLeavesEqualGaps) {
     SmallRaster raster(20, 38);
-    const std::int32_t lines = m_font->drawLines("H<br>H<br>H", Rect(0, 0, 20, 38), 0xFFFFFF, -1,
-                                                 0, 3, 0, raster.toolkit());
+    const std::int32_t lines = m_font->drawLines("H<br>H<br>H", Rect(0, 0, 20, 38), 0xFFFFFF, -1, 0,
+                                                 3, 0, raster.toolkit());
     EXPECT_EQ(lines, 3);
     // Ascent 5, descent 1, line height 6: (38 - 5 - 12 - 1) / 4 = 5 above,
     // between (after each line's descent) and below.
     const std::vector<int> rows = InkRows(raster, 20, 38, 0xFFFFFFFF);
-    const std::vector<int> expected{5,  6,  7,  8,  9,  16, 17, 18,
-                                    19, 20, 27, 28, 29, 30, 31};
+    const std::vector<int> expected{5, 6, 7, 8, 9, 16, 17, 18, 19, 20, 27, 28, 29, 30, 31};
     EXPECT_EQ(rows, expected);
 }
 
@@ -133,12 +134,12 @@ TEST_F(FontDrawTest, JustifiedLinesShareTheSpareWidth) {
 TEST_F(FontDrawTest, BoxesWrapCarryColourAndBreaksReset) {
     SmallRaster raster(40, 40);
     // Lower than two lines: no wrap at the box width.
-    EXPECT_EQ(m_font->drawLines("aaa bbb", Rect(0, 0, 12, 6), 0xFFFFFF, -1, 0, 0, 0,
-                                raster.toolkit()),
-              1);
-    EXPECT_EQ(m_font->drawLines("aaa bbb", Rect(0, 0, 12, 12), 0xFFFFFF, -1, 0, 0, 0,
-                                raster.toolkit()),
-              2);
+    EXPECT_EQ(
+        m_font->drawLines("aaa bbb", Rect(0, 0, 12, 6), 0xFFFFFF, -1, 0, 0, 0, raster.toolkit()),
+        1);
+    EXPECT_EQ(
+        m_font->drawLines("aaa bbb", Rect(0, 0, 12, 12), 0xFFFFFF, -1, 0, 0, 0, raster.toolkit()),
+        2);
     raster.fill(0);
     m_font->drawLines("<col=ff0000>aa bb", Rect(0, 0, 8, 20), 0xFFFFFF, -1, 0, 0, 0,
                       raster.toolkit());
@@ -162,6 +163,34 @@ TEST_F(FontDrawTest, MaskedGlyphsStayInsideTheRaster) {
     mask.x = 1000;
     m_font->drawCenteredMasked("HHHH", 0, 0, 0xFFFFFF, raster.toolkit(), mask);
     EXPECT_EQ(raster.changed(0).size(), inked);
+}
+
+TEST_F(FontDrawTest, OffsetsMoveTheKthDrawnCharacterAndZeroPastTheirEnd) {
+    const std::int32_t step = m_font->advance('I') + m_font->kerning('I', 'I');
+    SmallRaster expected(40, 12);
+    resetTextStyle(0xFFFFFF, 0);
+    m_font->drawString("I", 0, 6, expected.toolkit());
+    m_font->drawString("I", step + 2, 7, expected.toolkit());
+    m_font->drawString("I", 2 * step, 6, expected.toolkit());
+    SmallRaster raster(40, 12);
+    const std::int32_t dx[] = {0, 2};
+    const std::int32_t dy[] = {0, 1};
+    resetTextStyle(0xFFFFFF, 0);
+    m_font->drawWithOffsets("III", 0, 6, dx, dy, raster.toolkit());
+    EXPECT_EQ(raster.changed(0), expected.changed(0));
+    EXPECT_TRUE(std::equal(raster.raster().begin(), raster.raster().end(),
+                           expected.raster().begin()));
+}
+
+TEST_F(FontDrawTest, OffsetTextPutsItsUnderlineOnTheBaselineRow) {
+    SmallRaster plain(16, 10);
+    SmallRaster offset(16, 10);
+    resetTextStyle(0xFFFFFF, -1);
+    m_font->drawString("<u=0000ff>a b", 0, 6, plain.toolkit());
+    resetTextStyle(0xFFFFFF, -1);
+    m_font->drawWithOffsets("<u=0000ff>a b", 0, 6, {}, {}, offset.toolkit());
+    EXPECT_EQ(InkRows(plain, 16, 10, 0xFF0000FF), std::vector<int>{7});
+    EXPECT_EQ(InkRows(offset, 16, 10, 0xFF0000FF), std::vector<int>{6});
 }
 
 TEST_F(FontDrawTest, EffectsMoveCharactersNotAdvances) {

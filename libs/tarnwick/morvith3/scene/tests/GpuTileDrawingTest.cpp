@@ -5,7 +5,6 @@
 #include <array>
 
 #include "GpuRecordingFixture.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TileQuad.h"
 
@@ -32,11 +31,11 @@ constexpr std::int32_t Colour = 0x1234;
 
 class GpuTileDrawingTest : public test::GpuRecordingFixture {
 protected:
-    GpuTileDrawingTest() { ClickState::endDraw(); }
+    GpuTileDrawingTest() { Scene::endClickRequest(); }
     ~GpuTileDrawingTest() override {
-        ClickState::clearClickedTile();
-        ClickState::endDraw();
-        ClickState::setHoveredTile(-1, -1, 0);
+        Scene::clearClickedTile();
+        Scene::endClickRequest();
+        Scene::setHoveredTile(-1, -1, 0);
     }
     static GpuSceneRenderer::CameraAngles angles(std::int32_t pitch) {
         return {Rasteriser3D::getSineTable()[pitch], Rasteriser3D::getCosineTable()[pitch], 0,
@@ -101,7 +100,7 @@ TEST_F(GpuTileDrawingTest, FlatTilesFaceTheCameraAndRecordInCameraSpace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         commands().clear();
-        ClickState::setHoveredTile(-1, -1, 0);
+        Scene::setHoveredTile(-1, -1, 0);
         ground.eye.height = c.cameraHeight;
         const TileQuad above = quad(0, 0, 0, PitchDown);
         ASSERT_TRUE(above.visible);
@@ -109,7 +108,7 @@ TEST_F(GpuTileDrawingTest, FlatTilesFaceTheCameraAndRecordInCameraSpace) {
         PickedTags::begin(mouse[0], mouse[1], true);
         paint(0, 0, 0, c.pitch, -1, c.colours, c.alpha);
         EXPECT_EQ(triangles().size(), c.triangles);
-        EXPECT_EQ(ClickState::getHoveredTile().x, c.picked ? 0 : -1);
+        EXPECT_EQ(Scene::getHoveredTile().x, c.picked ? 0 : -1);
     }
     // The recorded corners are the quad's camera-space points: triangle
     // (2, 3, 1) first, then (0, 1, 3).
@@ -136,18 +135,18 @@ TEST_F(GpuTileDrawingTest, TheLastTileDrawnUnderTheMouseOrClickWins) {
     const TileQuad q = quad(0, 0, 0, PitchDown);
     const auto mouse = middle(q);
     PickedTags::begin(mouse[0], mouse[1], true);
-    ClickState::setClickPosition(mouse[0], mouse[1], true);
-    ASSERT_TRUE(ClickState::isClickRequested());
+    Scene::setClickPosition(mouse[0], mouse[1], true);
+    ASSERT_TRUE(Scene::isClickRequested());
     paint(0, 0, 0, PitchDown);
     paint(1, 0, 0, PitchDown);
-    EXPECT_EQ(ClickState::getHoveredTile().plane, 1);
-    EXPECT_EQ(ClickState::getClickedTile().plane, 1);
+    EXPECT_EQ(Scene::getHoveredTile().plane, 1);
+    EXPECT_EQ(Scene::getClickedTile().plane, 1);
     paint(0, 0, 0, PitchDown);
-    EXPECT_EQ(ClickState::getHoveredTile().plane, 0);
-    EXPECT_EQ(ClickState::getClickedTile().plane, 0);
+    EXPECT_EQ(Scene::getHoveredTile().plane, 0);
+    EXPECT_EQ(Scene::getClickedTile().plane, 0);
     // A tile elsewhere leaves them.
     paint(0, 5, 0, PitchDown);
-    EXPECT_EQ(ClickState::getHoveredTile().x, 0);
+    EXPECT_EQ(Scene::getHoveredTile().x, 0);
 }
 
 TEST_F(GpuTileDrawingTest, ShapedTilesHaveNoFacingTestAndDropAtTheNearPlane) {
@@ -326,8 +325,8 @@ TEST_F(GpuTileDrawingTest, SceneDrawRecordsFlatAndShapedFloors) {
     commands().clear();
     world.draw(scene, -1000, 3, 0);
     EXPECT_EQ(triangles().size(), 2 + shapedTriangles);
-    EXPECT_EQ(ClickState::getHoveredTile().x, 1);
-    EXPECT_EQ(ClickState::getHoveredTile().y, 1);
+    EXPECT_EQ(Scene::getHoveredTile().x, 1);
+    EXPECT_EQ(Scene::getHoveredTile().y, 1);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <random>
 
 #include "ModelTestMaker.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/PickRay.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
+#include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SoftwareModelRenderer.h"
 #include "trianglerecorder/RecordingRasteriser3D.h"
 
@@ -62,24 +62,39 @@ TEST(PickedTagList, KeepsTheFirstThousand) {
 }
 
 TEST(TileClicks, ANonWalkRequestKeepsAResolvedWalk) {
-    ClickState::clearClickedTile();
-    EXPECT_FALSE(ClickState::setClickPosition(10, 11, true));
-    EXPECT_TRUE(ClickState::isClickRequested());
-    ClickState::resolveClickedTile(3, 4, 1);
-    ClickState::endDraw();
-    EXPECT_TRUE(ClickState::hasClickedTile());
-    EXPECT_TRUE(ClickState::setClickPosition(50, 60, false));
-    EXPECT_EQ(ClickState::getClickX(), 10);
-    EXPECT_EQ(ClickState::getClickedTile().x, 3);
-    EXPECT_FALSE(ClickState::isClickRequested());
-    ClickState::clearClickedTile();
-    EXPECT_FALSE(ClickState::hasClickedTile());
+    Scene::clearClickedTile();
+    EXPECT_FALSE(Scene::setClickPosition(10, 11, true));
+    EXPECT_TRUE(Scene::isClickRequested());
+    Scene::resolveClickedTile(3, 4, 1);
+    Scene::endClickRequest();
+    EXPECT_TRUE(Scene::hasClickedTile());
+    EXPECT_TRUE(Scene::setClickPosition(50, 60, false));
+    EXPECT_EQ(Scene::getClickX(), 10);
+    EXPECT_EQ(Scene::getClickedTile().x, 3);
+    EXPECT_FALSE(Scene::isClickRequested());
+    Scene::clearClickedTile();
+    EXPECT_FALSE(Scene::hasClickedTile());
 
     // A request no tile resolved leaves no clicked tile.
-    EXPECT_FALSE(ClickState::setClickPosition(5, 5, true));
-    ClickState::endDraw();
-    EXPECT_FALSE(ClickState::hasClickedTile());
-    ClickState::clearClickedTile();
+    EXPECT_FALSE(Scene::setClickPosition(5, 5, true));
+    Scene::endClickRequest();
+    EXPECT_FALSE(Scene::hasClickedTile());
+    Scene::clearClickedTile();
+}
+
+TEST(TileClicks, AWalkAskedForAfterTheMenuOpenedUsesItsResolvedTile) {
+    Scene::clearClickedTile();
+    EXPECT_FALSE(Scene::setClickPosition(7, 8, false));
+    Scene::resolveClickedTile(5, 6, 0);
+    Scene::endClickRequest();
+    // Resolved, but not a walk until one is asked for.
+    EXPECT_FALSE(Scene::hasClickedTile());
+    Scene::requestWalkClick();
+    ASSERT_TRUE(Scene::hasClickedTile());
+    EXPECT_EQ(Scene::getClickedTile().x, 5);
+    EXPECT_EQ(Scene::getClickedTile().y, 6);
+    Scene::clearClickedTile();
+    EXPECT_FALSE(Scene::hasClickedTile());
 }
 
 // Whether the segment mid +- half meets the box, by clipping the segment

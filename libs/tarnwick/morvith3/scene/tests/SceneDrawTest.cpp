@@ -14,7 +14,6 @@
 
 #include "scenetrace/TraceRegion.h"
 #include "scenetrace/TraceRenderable.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 
 namespace mrth::tarnwick {
@@ -99,7 +98,7 @@ TEST(SceneDraw, TraceRegionKeepsEachOrderingRule) {
 TEST(SceneDraw, TileAboveTheMaxPlaneIsLeftOutAndHoldsNothingBack) {
     TraceRegion region;
     region.scene().setTileVisibleLevel(0, 5, 5, 3);
-    ClickState::setClickPosition(10, 10, true);
+    Scene::setClickPosition(10, 10, true);
     TraceSceneRenderer renderer;
     region.draw(renderer, 2);
     const std::vector<std::string>& lines = renderer.lines();
@@ -108,8 +107,8 @@ TEST(SceneDraw, TileAboveTheMaxPlaneIsLeftOutAndHoldsNothingBack) {
         EXPECT_GE(lineOf(lines, neighbour), 0) << neighbour;
     EXPECT_EQ(region.scene().frame().visibleCount, 0);
     // The request lasts one draw.
-    EXPECT_FALSE(ClickState::isClickRequested());
-    ClickState::clearClickedTile();
+    EXPECT_FALSE(Scene::isClickRequested());
+    Scene::clearClickedTile();
 }
 
 // A roof half-way down from the camera over tiles 4..6 x 7..8 hides the

@@ -6,6 +6,7 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 #include "trianglerecorder/RecordingRasteriser3D.h"
 
 namespace mrth::tarnwick {
@@ -224,7 +225,7 @@ TEST(SceneObjects, TileMarkersTakeTheFirstActiveHighlight) {
     EXPECT_EQ(scene.getTileMarker(0, 8, 8), std::nullopt);
     // A fill alpha counts by its low 8 bits only.
     const SceneHighlight highAlphaOnly{1, 0, 0x100, SceneHighlight::FillTile};
-    EXPECT_FALSE(highAlphaOnly.isActive());
+    EXPECT_FALSE(HighlightStyle::marksTile(highAlphaOnly));
 }
 
 TEST(SceneObjects, BridgeLowersLocationsAndKeepsTheRenderPlane) {

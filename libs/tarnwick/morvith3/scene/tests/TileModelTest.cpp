@@ -2,6 +2,9 @@
 // and textures per triangle, and the minimap block each floor paints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -137,9 +140,19 @@ bool referenceCell(std::int32_t shape, std::int32_t rotation, std::int32_t row,
     }
 }
 
-TEST(TileMinimap, EveryShapeAndRotationAtTwoBlockSizes) {
+// The cell pixel (i, j) of a size x size block shows, worked in single
+// precision as the minimap's painting works it.
+std::int32_t referenceCellIndex(std::int32_t size, std::int32_t i, std::int32_t j) {
+    const float step = 4.0f / static_cast<float>(size);
+    const float rowCells = std::floor(static_cast<float>(i) * step) * 4.0f;
+    return std::min(static_cast<std::int32_t>(rowCells + static_cast<float>(j) * step), 15);
+}
+
+// Every size the minimap paints at (2 to 8), each with its own fixed loops,
+// and sizes beyond them.
+TEST(TileMinimap, EveryShapeAndRotationAtEveryBlockSize) {
     constexpr std::uint32_t Background = 0x12345678;
-    for (std::int32_t size : {4, 7}) {
+    for (std::int32_t size = 1; size <= 10; ++size) {
         for (std::int32_t shape = 2; shape < TileModel::ShapeCount; ++shape) {
             for (std::int32_t rotation = 0; rotation < 4; ++rotation) {
                 for (bool withUnderlay : {true, false}) {
@@ -157,8 +170,9 @@ TEST(TileMinimap, EveryShapeAndRotationAtTwoBlockSizes) {
                             const bool inside = i >= 1 && i <= size && j >= 1 && j <= size;
                             std::uint32_t want = Background;
                             if (inside) {
-                                const bool over = referenceCell(shape, rotation, (i - 1) * 4 / size,
-                                                                (j - 1) * 4 / size);
+                                const std::int32_t cell = referenceCellIndex(size, i - 1, j - 1);
+                                const bool over =
+                                    referenceCell(shape, rotation, cell / 4, cell % 4);
                                 if (over) {
                                     want = floor.overlayMinimap;
                                 } else if (withUnderlay) {
@@ -174,6 +188,21 @@ TEST(TileMinimap, EveryShapeAndRotationAtTwoBlockSizes) {
             }
         }
     }
+}
+
+TEST(TileMinimap, TheFixedCellsOfPowerOfTwoBlocksAreTheTables) {
+    const auto check = [](auto size) {
+        constexpr std::int32_t S = decltype(size)::value;
+        const std::uint8_t* const cells = MinimapCellsOfSize(S);
+        for (std::int32_t i = 0; i < S; ++i) {
+            for (std::int32_t j = 0; j < S; ++j)
+                EXPECT_EQ(ExactMinimapCell<S>(i, j), cells[i * S + j]) << S << ": " << i << "," << j;
+        }
+    };
+    check(std::integral_constant<std::int32_t, 1>{});
+    check(std::integral_constant<std::int32_t, 2>{});
+    check(std::integral_constant<std::int32_t, 4>{});
+    check(std::integral_constant<std::int32_t, 8>{});
 }
 
 TEST(TileMinimap, PaintsAndItsRefusals) {

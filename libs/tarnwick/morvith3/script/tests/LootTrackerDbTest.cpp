@@ -1,6 +1,7 @@
 // The loot tracker over its file in a temporary folder: entries by
 // position after the file is opened again, names that look like SQL kept
-// as text, and a file another connection holds locked.
+// as text, a file another connection holds locked, and files that are
+// damaged or hostile.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -13,6 +14,7 @@
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "tarnwick/morvith3/script/LootTrackerDb.h"
 #include "testsupport/CapturedLog.h"
+#include "testsupport/HostileDatabase.h"
 #include "testsupport/NonFile.h"
 #include "testsupport/TempDir.h"
 
@@ -169,6 +171,45 @@ TEST_F(LootTrackerDbTest, ASideFileThatIsNoRegularFileCountsAsDamage) {
             EXPECT_TRUE(fs::exists(fs::symlink_status(kept + suffix)));
             EXPECT_FALSE(fs::exists(fs::symlink_status(side + ".target")));
         }
+    }
+}
+
+// A view in place of a table (over a query that never ends), a trigger on
+// one (which ran such a query in every write), a table of another shape
+// (refused at every login for good), one of no use, thousands of them (read
+// whole, seconds at every login), or random bytes: each is kept aside,
+// named in the log with what is wrong, and tracking goes on in a new file.
+TEST_F(LootTrackerDbTest, AHostileOrDamagedFileIsKeptAsideAndANewOneMade) {
+    for (const test::HostileCase& hostile : test::HostileCases(test::LootTrackerTables)) {
+        SCOPED_TRACE(hostile.Name());
+        const test::TempDir folder;
+        const std::string path = folder / LootTrackerDb::FileName;
+        std::string error;
+        ASSERT_TRUE(test::MakeHostileDatabase(path, test::LootTrackerTables, hostile, error))
+            << error;
+        const auto log = test::CapturedLog::Attach();
+        LootTrackerDb db;
+        const bool opened = db.open(path);
+        test::CapturedLog::Detach(log);
+        ASSERT_TRUE(opened);
+        const std::string kept = path + ".damaged-1";
+        EXPECT_EQ(log->Count(path + " is damaged: kept as " + kept + ", a new one made ("), 1u)
+            << testing::PrintToString(log->lines);
+        EXPECT_TRUE(fs::is_regular_file(kept));
+        db.runNameStatement(LootTrackerDb::NameStatement::AddSource, "Imp");
+        db.runNameStatement(LootTrackerDb::NameStatement::CountSource, "Imp");
+        db.addLoot(7, 2, "Imp");
+        db.runNameStatement(LootTrackerDb::NameStatement::AddIgnorePattern, "Ash");
+        EXPECT_EQ(db.countSources(), 1);
+        EXPECT_EQ(EntryOf(db.getLootEntry(db.getSourceId("Imp"), 1)), Entry("Imp", 7, 2));
+        EXPECT_EQ(db.countIgnorePatterns(), 1);
+        // And the new file opens again as it is.
+        db.close();
+        const auto again = test::CapturedLog::Attach();
+        EXPECT_TRUE(db.open(path));
+        test::CapturedLog::Detach(again);
+        EXPECT_EQ(again->lines.size(), 0u) << testing::PrintToString(again->lines);
+        EXPECT_EQ(db.getSourceCount("Imp"), 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/config/ObjType.h"
 #include "tarnwick/morvith3/social/HighlightStore.h"
+#include "tarnwick/morvith3/social/HighlightStyle.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(HighlightStoreTest, AKeyShowsItsLowestVisibleSlot) {
     ASSERT_TRUE(store.setSlotStyle(HighlightKind::Tile, 3, 300, 0, 0, Shows));
     EXPECT_EQ(host.tileRecord(0, 10, 10).colour, 500);
     ASSERT_TRUE(store.setSlotStyle(HighlightKind::Tile, 5, 500, 0, 0, Shows));
-    EXPECT_FALSE(host.tileRecord(0, 10, 10).isActive());
+    EXPECT_FALSE(HighlightStyle::marksTile(host.tileRecord(0, 10, 10)));
     EXPECT_EQ(host.tileRecord(0, 10, 10).colour, 0);
 
     // Visibility needs a flag with its width or alpha.
@@ -451,6 +452,32 @@ TEST_F(InstancedHighlightTest, LeavingTheInstanceEmptiesTheInstanceMaps) {
     EXPECT_FALSE(store.hasTileHighlight(own, 0, false));
     EXPECT_FALSE(store.hasLocAtHighlight(5, own, 0, false));
     EXPECT_TRUE(store.hasTileHighlight(templateTile(1, 1), 0, false));
+}
+
+TEST(HighlightStyle, ARecordMarksItsTileWithATileOutlineOrATileFill) {
+    using H = HighlightStyle;
+    struct Case {
+        const char* name;
+        SceneHighlight record;  // colour, width, alpha, flags
+        bool marks;
+        std::int32_t fillAlpha;
+    };
+    const Case cases[] = {
+        {"tile outline", {1, 2, 0, H::OutlineTile}, true, 0},
+        {"tile outline without width", {1, 0, 9, H::OutlineTile}, false, 0},
+        {"tile fill", {1, 0, 9, H::FillTile}, true, 9},
+        {"tile fill without alpha", {1, 2, 0, H::FillTile}, false, 0},
+        // The alpha is its low 8 bits.
+        {"tile fill of alpha 0x100", {1, 0, 0x100, H::FillTile}, false, 0},
+        {"tile fill of alpha 0x1FF", {1, 0, 0x1FF, H::FillTile}, true, 0xFF},
+        // The model's own outline and fill mark no tile.
+        {"model only", {1, 2, 9, H::OutlineModel | H::FillModel}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(H::marksTile(c.record), c.marks);
+        EXPECT_EQ(H::tileFillAlpha(c.record), c.fillAlpha);
+    }
 }
 
 TEST(HighlightGroup, ParsesItsFileText) {

@@ -1,19 +1,25 @@
 // The price table on a wall clock the test moves, over a file in a
-// temporary folder: the import's lines, its transaction and times, the
-// retry waits after failed attempts, the 32-bit answer, and opening files
-// of another format, with an import time, locked or damaged. No download
+// temporary folder: the import's lines, its transaction, times and bound,
+// the retry waits after failed attempts, the 32-bit answer, and opening
+// files of another format, with an import time, locked, damaged or hostile. No download
 // starts here: every query comes while the refresh time lies ahead.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
+
+#include "core/Clock.h"
 
 #include "PriceDatabaseTestSupport.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
 #include "testsupport/CapturedLog.h"
+#include "testsupport/FakeClock.h"
+#include "testsupport/HostileDatabase.h"
 #include "testsupport/NonFile.h"
 
 namespace mrth::tarnwick {
@@ -139,7 +145,7 @@ TEST(PriceDatabaseOpen, TheImportTimeHoldsOnlyWhileItIsCurrent) {
     }
 }
 
-TEST(PriceDatabaseOpen, ALockedOrDamagedFileLeavesTheTableUnavailable) {
+TEST(PriceDatabaseOpen, ALockedFileLeavesTheTableUnavailable) {
     test::PriceFile locked;
     sqlite3* holder = nullptr;
     ASSERT_EQ(sqlite3_open(locked.path().c_str(), &holder), SQLITE_OK);
@@ -151,17 +157,10 @@ TEST(PriceDatabaseOpen, ALockedOrDamagedFileLeavesTheTableUnavailable) {
     EXPECT_FALSE(db->isOpen());
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(holder);
+    // Locked, not damaged: nothing was moved.
+    EXPECT_FALSE(std::filesystem::exists(locked.path() + ".damaged-1"));
 
-    test::PriceFile damaged;
-    {
-        std::ofstream out(damaged.path(), std::ios::binary);
-        out << std::string(4096, 'x');
-    }
-    std::unique_ptr<PriceDatabase> broken = damaged.open(Address);
-    ASSERT_NE(broken, nullptr);
-    EXPECT_FALSE(broken->isOpen());
-
-    for (PriceDatabase* unavailable : {db.get(), broken.get(), static_cast<PriceDatabase*>(nullptr)}) {
+    for (PriceDatabase* unavailable : {db.get(), static_cast<PriceDatabase*>(nullptr)}) {
         const PriceDatabase::Price price = PriceDatabase::lookupPrice(unavailable, 4);
         EXPECT_EQ(std::make_tuple(price.status, price.price),
                   std::make_tuple(Status::Unavailable, -1));
@@ -171,6 +170,78 @@ TEST(PriceDatabaseOpen, ALockedOrDamagedFileLeavesTheTableUnavailable) {
     }
     // Without an address there is no table at all.
     EXPECT_EQ(locked.open(""), nullptr);
+}
+
+// A file of random bytes, a view in place of a table over a query that
+// never ends (which held the open for ever), a trigger on one (which held
+// every import for ever), a table of another shape, one of no use, or
+// thousands of them: each is kept aside, named in the log with what is
+// wrong, and the prices go on in a new file.
+TEST(PriceDatabaseOpen, AHostileOrDamagedFileIsKeptAsideAndANewOneMade) {
+    for (const test::HostileCase& hostile : test::HostileCases(test::PriceListTables)) {
+        SCOPED_TRACE(hostile.Name());
+        test::PriceFile file;
+        std::string error;
+        ASSERT_TRUE(test::MakeHostileDatabase(file.path(), test::PriceListTables, hostile, error))
+            << error;
+        const auto log = test::CapturedLog::Attach();
+        const std::unique_ptr<PriceDatabase> db = file.open(Address);
+        test::CapturedLog::Detach(log);
+        ASSERT_TRUE(db->isOpen());
+        const std::string kept = file.path() + ".damaged-1";
+        EXPECT_EQ(log->Count(file.path() + " is damaged: kept as " + kept + ", a new one made ("),
+                  1u)
+            << testing::PrintToString(log->lines);
+        EXPECT_TRUE(std::filesystem::is_regular_file(kept));
+        EXPECT_TRUE(db->importCsv("item,price\n4,520\n"));
+        EXPECT_EQ(file.rows(PriceRows), (Prices{{4, 520}}));
+        EXPECT_EQ(db->getPrice(4).price, 520);
+    }
+}
+
+// A trigger that another program adds to the open file runs inside the
+// import's statements: the import stops at its deadline, stores nothing and
+// leaves no transaction open.
+TEST(PriceDatabaseImport, AnImportPastItsDeadlineStopsAndStoresNothing) {
+    test::PriceFile file;
+    const std::unique_ptr<PriceDatabase> db = file.open(Address);
+    ASSERT_TRUE(db->isOpen());
+    ASSERT_TRUE(db->importCsv("item,price\n4,520\n"));
+    ASSERT_TRUE(file.exec(std::string("CREATE TRIGGER endless AFTER INSERT ON curPrice BEGIN "
+                                      "SELECT (") +
+                          test::EndlessQuery + "); END"));
+    test::FakeClock clock;
+    {
+        const ScopedProcessClock scoped(clock);
+        std::atomic<bool> done{false};
+        // Only the deadline can end the import: the clock passes it once.
+        std::thread mover([&] {
+            while (!done.load()) {
+                clock.AdvanceMilliseconds(PriceDatabase::ImportMilliseconds / 4);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        file.now += 60;
+        EXPECT_FALSE(db->importCsv("item,price\n4,1\n5,1\n"));
+        done.store(true);
+        mover.join();
+    }
+    EXPECT_EQ(file.rows(PriceRows), (Prices{{4, 520}}));
+    ASSERT_TRUE(file.exec("DROP TRIGGER endless"));
+    EXPECT_TRUE(db->importCsv("item,price\n5,50\n"));
+    EXPECT_EQ(file.rows(PriceRows), (Prices{{4, 520}, {5, 50}}));
+}
+
+// The 5,000-line list of the benchmark is stored whole under the import's
+// bounds.
+TEST(PriceDatabaseImport, ALongListIsStoredWhole) {
+    test::PriceFile file;
+    const std::unique_ptr<PriceDatabase> db = file.open(Address);
+    std::string body = "id,price\n";
+    for (int i = 1; i <= 5000; ++i) body += std::to_string(i) + "," + std::to_string(i * 7) + "\n";
+    ASSERT_TRUE(db->importCsv(body));
+    EXPECT_EQ(file.rows("SELECT count(*), sum(PRICE) FROM curPrice"),
+              (Prices{{5000, 7LL * 5000 * 5001 / 2}}));
 }
 
 // SQLite's side files of a kept table, standing there as no regular file: the

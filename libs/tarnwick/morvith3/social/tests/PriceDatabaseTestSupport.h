@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "tarnwick/morvith3/social/PriceDatabase.h"
+#include "testsupport/HostileDatabase.h"
 #include "testsupport/TempDir.h"
 
 namespace mrth::test {
+
 
 class PriceFile {
 public:

@@ -3,13 +3,17 @@
 // imports, and the waits after failed ones, counted at the server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "PriceDatabaseTestSupport.h"
+#include "core/Clock.h"
 #include "httpserver/HttpTestServer.h"
 #include "httpserver/PriceCsvBody.h"
+#include "testsupport/FakeClock.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -117,6 +121,30 @@ TEST_F(PriceDownloadTest, AFailedDownloadWaitsLongerAfterEachFailure) {
         }
         EXPECT_EQ(downloads(), expected);
     }
+}
+
+// A trigger another program adds to the open file runs inside every write
+// of the import on the worker pool, for ever, and the client's shutdown
+// waited for it: the shutdown's cancel stops the statement. The process
+// clock stands still, so nothing else can.
+TEST_F(PriceDownloadTest, AShutdownStopsAnImportThatWouldNotEnd) {
+    std::unique_ptr<PriceDatabase> db = open();
+    EXPECT_EQ(db->getPrice(4).status, Status::NotCurrent);
+    db->waitForDownload();
+    ASSERT_TRUE(file.exec(std::string("CREATE TRIGGER endless AFTER INSERT ON curPrice BEGIN "
+                                      "SELECT (") +
+                          mrth::test::EndlessQuery + "); END"));
+    mrth::test::FakeClock still;
+    const ScopedProcessClock scoped(still);
+    // Hands the download to the import, which meets the trigger.
+    EXPECT_EQ(db->getPrice(4).status, Status::NotCurrent);
+    ASSERT_TRUE(db->hasImport());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PriceDatabase::shutdown(db);
+    EXPECT_EQ(db, nullptr);
+    // Nothing of the stopped import was stored.
+    EXPECT_EQ(file.rows("SELECT count(*), 0 FROM curPrice"),
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/MiniMenu.h"
 #include "tarnwick/morvith3/config/LocType.h"
-#include "tarnwick/morvith3/scene/ClickState.h"
 #include "tarnwick/morvith3/scene/PickedTags.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/SceneObjectTag.h"
@@ -252,14 +251,14 @@ TEST_F(ClientMenuActionTest, AWalkClicksFromTheGameViewCornerAndShowsItsCross) {
         MiniMenuTarget target;
         target.text = "<col=ffffff>Someone";
         client->executeMenuAction(300, 200, MiniMenu::OpWalk, 0, target, {});
-        EXPECT_TRUE(ClickState::isClickRequested());
-        EXPECT_EQ(ClickState::getClickX(), 300 - client->gameView().viewX);
-        EXPECT_EQ(ClickState::getClickY(), 200 - client->gameView().viewY);
-        ClickState::resolveClickedTile(10, 20, 0);
-        ASSERT_TRUE(ClickState::hasClickedTile());
+        EXPECT_TRUE(Scene::isClickRequested());
+        EXPECT_EQ(Scene::getClickX(), 300 - client->gameView().viewX);
+        EXPECT_EQ(Scene::getClickY(), 200 - client->gameView().viewY);
+        Scene::resolveClickedTile(10, 20, 0);
+        ASSERT_TRUE(Scene::hasClickedTile());
         client->completePendingWalk(10, 20, 0);
-        ClickState::clearClickedTile();
-        ClickState::endDraw();
+        Scene::clearClickedTile();
+        Scene::endClickRequest();
         const MiniMenu& menu = *client->miniMenu();
         EXPECT_EQ(menu.crossKind(), 0);
         EXPECT_EQ(menu.crossX(), c.crossX);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "MinimapTestSupport.h"
+#include "core/HslColour.h"
 #include "minimapcard/MinimapCard.h"
 #include "tarnwick/morvith3/config/NpcType.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
@@ -253,6 +254,7 @@ TEST_F(MinimapDraw, WhileTheImageAwaitsItsRenderNoHighlightsOrIconsAreDrawn) {
 
 TEST_F(MinimapDraw, HighlightSpritesBlendTheirAlphasBelowScaleFive) {
     SceneHighlight both;
+    both.colour = 0x1F7F;
     both.outlineWidth = 3;
     both.fillAlpha = 100;
     both.flags = SceneHighlight::OutlineTile | SceneHighlight::FillTile;
@@ -282,6 +284,8 @@ TEST_F(MinimapDraw, HighlightSpritesBlendTheirAlphasBelowScaleFive) {
         ASSERT_EQ(sprite->m_height, c.scale);
         EXPECT_EQ(sprite->pixel(0, 0) >> 24, c.border);
         EXPECT_EQ(sprite->pixel(c.scale - 1, c.scale / 2) >> 24, c.border);
+        // The colour is the core palette's entry of the style's.
+        EXPECT_EQ(sprite->pixel(0, 0) & 0xFFFFFF, BuildHslPalette()[c.style->colour] & 0xFFFFFF);
         if (c.scale > 2) {
             const std::uint32_t inner = sprite->pixel(1, 1);
             EXPECT_EQ(inner >> 24, c.inner);
