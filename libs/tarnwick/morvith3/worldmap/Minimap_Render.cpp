@@ -129,6 +129,8 @@ void PaintTiles(const Scene& scene, std::int32_t level, std::span<std::uint32_t>
     // Locals, which the image's stores cannot alias.
     const std::uint8_t* const ownFlags = own.flags();
     const std::uint8_t* const aboveFlags = above.flags();
+    // From a block's first pixel to its last.
+    const auto blockPixels = static_cast<std::size_t>(std::int64_t{S - 1} * side + S);
     // The row's tiles whose shown floors have location records, by x.
     std::array<std::int32_t, LastPaintedTile + 1> listed{};
     for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
@@ -145,8 +147,11 @@ void PaintTiles(const Scene& scene, std::int32_t level, std::span<std::uint32_t>
             const SceneMinimapTile& ownEntry = ownShown ? entry : NoMinimapTile;
             if (S <= 2 || !CoversBlock(ownEntry))
                 FillMinimapBlock<S>(pixels + first, side, RenderBlack);
-            if (ownShown) scene.drawTileMinimap(image, first, side, S, level, x, y);
-            if (deckShown) scene.drawTileMinimap(image, first, side, S, level + 1, x, y);
+            // The block's own rows, which hold it whole: drawTileMinimap's
+            // check that it lies inside them then needs no work.
+            const std::span<std::uint32_t> block(pixels + first, blockPixels);
+            if (ownShown) scene.drawTileMinimap(block, 0, side, S, level, x, y);
+            if (deckShown) scene.drawTileMinimap(block, 0, side, S, level + 1, x, y);
             const std::uint8_t deckRecords =
                 deckShown ? scene.minimapTile(level + 1, x, y).records : 0;
             // Few tiles have locations: a branch costs less than listing
