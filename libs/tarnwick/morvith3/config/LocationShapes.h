@@ -30,22 +30,32 @@ inline constexpr LocationShape locationShapeTable[LocationShapeCount] = {
     {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {3, 5},
 };
 
-// Shapes outside 0..22 have layer -1 and no kind. Inline: the map's square
-// painter asks for every location it paints.
+// Shapes outside 0..22 have layer -1 and no kind.
 constexpr std::int32_t getLocLayer(std::int32_t shape) {
     return shape >= 0 && shape < LocationShapeCount ? locationShapeTable[shape].layer : -1;
 }
-constexpr bool isLocationShapeOfKind(std::int32_t shape, std::int32_t kind) {
-    return shape >= 0 && shape < LocationShapeCount && locationShapeTable[shape].kind == kind;
+// Bit s: shape s is of the kind. The map's square painter asks for every
+// location it paints: a shift and a mask, no table read.
+constexpr std::uint32_t LocationShapesOfKind(std::int32_t kind) {
+    std::uint32_t bits = 0;
+    for (std::int32_t shape = 0; shape < LocationShapeCount; ++shape) {
+        if (locationShapeTable[shape].kind == kind) bits |= 1u << shape;
+    }
+    return bits;
+}
+template <std::int32_t Kind>
+inline constexpr std::uint32_t ShapesOfKind = LocationShapesOfKind(Kind);
+constexpr bool isLocationShapeIn(std::int32_t shape, std::uint32_t shapes) {
+    return static_cast<std::uint32_t>(shape) < LocationShapeCount && (shapes >> shape & 1u) != 0;
 }
 constexpr bool isWallShape(std::int32_t shape) {
-    return isLocationShapeOfKind(shape, ShapeKindWall);
+    return isLocationShapeIn(shape, ShapesOfKind<ShapeKindWall>);
 }
 constexpr bool isCentrepieceShape(std::int32_t shape) {
-    return isLocationShapeOfKind(shape, ShapeKindCentrepiece);
+    return isLocationShapeIn(shape, ShapesOfKind<ShapeKindCentrepiece>);
 }
 constexpr bool isGroundDecorationShape(std::int32_t shape) {
-    return isLocationShapeOfKind(shape, ShapeKindGroundDecoration);
+    return isLocationShapeIn(shape, ShapesOfKind<ShapeKindGroundDecoration>);
 }
 
 }  // namespace mrth::tarnwick
