@@ -57,25 +57,10 @@ void GraphicsApp::Update(float seconds) {
         m_firstFrameDone = true;
     }
 
-    const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
     m_previousFrameStartNs = m_frameStartNs;
     m_frameStartNs = NowNanoseconds();
-    const bool presents = PresentsToWindow();
-    const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
-    std::uint64_t frameNs = m_frameStartNs;
-    if (rate > 0) {
-        frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, m_frameStartNs);
-    } else if (presents) {
-        frameNs = WaitForPeriod(m_displayPacer.PeriodNs(refreshHz), m_pacedNs, m_frameStartNs);
-    }
-    if (presents) {
-        m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), m_frameStartNs), refreshHz);
-    } else {
-        m_displayPacer.Forget();
-    }
-    m_pacedNs = frameNs;
     ++m_updateCount;
-    const std::uint32_t steps = StepsDue(frameNs);
+    const std::uint32_t steps = StepsDue(m_frameStartNs);
 
     const bool locked = m_device->LockThreadContext();
     HandleWindowResize();
@@ -83,10 +68,34 @@ void GraphicsApp::Update(float seconds) {
     RunFixedSteps(steps);
     DrawFrame(seconds);
 
+    // The wait comes after the frame's work, right before its present: the
+    // present then lands on the planned time however long the work took
+    // (the same shape a synchronised swap gives). Waiting first would move
+    // every present by its own frame's work.
+    PaceFrame();
     if (PresentsToWindow()) m_device->Present();
     Increment(m_framesDrawn);
     m_device->RunFrameEndHooks();
     if (locked) m_device->UnlockThreadContext();
+}
+
+void GraphicsApp::PaceFrame() {
+    const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
+    const bool presents = PresentsToWindow();
+    const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
+    const std::uint64_t now = NowNanoseconds();
+    std::uint64_t frameNs = now;
+    if (rate > 0) {
+        frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, now);
+    } else if (presents) {
+        frameNs = WaitForPeriod(m_displayPacer.PeriodNs(refreshHz), m_pacedNs, now);
+    }
+    if (presents) {
+        m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), now), refreshHz);
+    } else {
+        m_displayPacer.Forget();
+    }
+    m_pacedNs = frameNs;
 }
 
 std::uint32_t GraphicsApp::StepsDue(std::uint64_t frameNs) {
