@@ -177,6 +177,24 @@ void PeerSession::stall() {
     }
 }
 
+void PeerSession::trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds) {
+    for (;;) {
+        // Whatever the client sends is dropped; a close ends the trickle.
+        if (m_inboxPosition != m_inboxEnd) {
+            m_inboxPosition = m_inboxEnd;
+            continue;
+        }
+        if (waitReadable(intervalMilliseconds)) {
+            std::uint8_t dropped[4096];
+            const ssize_t received = recv(m_fd, dropped, sizeof dropped, 0);
+            if (received < 0 && errno == EINTR) continue;
+            if (received <= 0) return;
+            continue;
+        }
+        if (!send({&byte, 1})) return;
+    }
+}
+
 void PeerSession::halfClose() {
     shutdown(m_fd, SHUT_WR);
 }
@@ -230,6 +248,13 @@ PeerStep sendPacket(int type, std::vector<std::uint8_t> body) {
 PeerStep stall() {
     return [](PeerSession& session) {
         session.stall();
+        return false;
+    };
+}
+
+PeerStep trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds) {
+    return [byte, intervalMilliseconds](PeerSession& session) {
+        session.trickle(byte, intervalMilliseconds);
         return false;
     };
 }

@@ -65,6 +65,9 @@ public:
     IsaacRandom& clientCipher() { return m_clientCipher; }
     // Drops whatever the client sends until it closes or the peer stops.
     void stall();
+    // The same, sending byte every intervalMilliseconds meanwhile: a server
+    // never quiet long enough for a receive of the client's to time out.
+    void trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds);
     void halfClose();
     void close();
     // From here on about one byte in oneByteIn of what send writes has one
@@ -104,6 +107,7 @@ PeerStep handshake(std::uint64_t serverKey);
 PeerStep seedCiphers(std::array<std::uint32_t, 4> seeds, std::uint32_t seedOffset);
 PeerStep sendPacket(int type, std::vector<std::uint8_t> body);
 PeerStep stall();
+PeerStep trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds);
 PeerStep halfClose();
 PeerStep close();
 PeerStep mark(std::string name);
