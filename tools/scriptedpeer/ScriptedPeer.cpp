@@ -159,6 +159,16 @@ bool PeerSession::waitReadable(std::uint32_t milliseconds) {
     return ready != 0;
 }
 
+bool PeerSession::waitClientClosed(std::uint32_t milliseconds) {
+    // Not POLLIN: the bytes left unread would wake every poll.
+    pollfd watched{m_fd, POLLRDHUP, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, static_cast<int>(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
 void PeerSession::seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset) {
     std::array<std::uint32_t, 4> serverSeeds{};
     for (std::size_t i = 0; i < seeds.size(); ++i) serverSeeds[i] = seeds[i] + seedOffset;

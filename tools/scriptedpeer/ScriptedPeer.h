@@ -58,6 +58,10 @@ public:
     // True once a read would not wait (a byte came, or the client closed);
     // false when milliseconds passed first.
     bool waitReadable(std::uint32_t milliseconds);
+    // True once the client has closed (or the peer stops), whatever it sent
+    // before and nobody read; false when milliseconds passed first. For a
+    // server that takes nothing of what the client sends.
+    bool waitClientClosed(std::uint32_t milliseconds);
     // Seeds both streams as the client does for a login block: the client's
     // with the seeds, the server's with each seed plus the offset.
     void seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset);

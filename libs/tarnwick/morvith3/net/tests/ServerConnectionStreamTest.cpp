@@ -371,5 +371,42 @@ TEST(ServerConnectionStream, APacketTrickledPastItsLimitEndsTheSession) {
     ExpectNoPeerFailures(*peer);
 }
 
+// A server that takes nothing of what the client sends, while its ticks
+// keep coming, has lost the connection once a send has made no progress
+// for the silence limit: the writer shuts the socket, the reader ends as
+// for a closed one, and the log says why.
+TEST(ServerConnectionStream, AServerThatTakesNothingEndsTheSession) {
+    constexpr int LargePacketType = 55;  // a two-byte length
+    constexpr std::size_t BodyBytes = 29000;
+    const auto peer = StartPeer({LoginScript({SendLoggedInFirst11(), [](PeerSession& session) {
+        while (!session.waitClientClosed(20)) {
+            if (!session.sendPacket(11, {})) return false;
+        }
+        return false;
+    }})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnectionSettings settings = TestSettings();
+    settings.sessionSilenceMilliseconds = 300;
+    ServerConnection connection(settings);
+    const auto log = mrth::test::CapturedLog::Attach();
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    // Far more than the two sides' socket buffers hold.
+    PacketBufferPools pools;
+    const Bytes body(BodyBytes, 7);
+    for (int i = 0; i < 1000 && connection.getState() == ServerConnection::Connected; ++i) {
+        OutboundPacket packet(LargePacketType, pools);
+        packet.buffer().writeShort(0);
+        packet.buffer().appendBytes(body.data(), body.size());
+        EXPECT_TRUE(connection.send(packet));
+    }
+    AwaitReaderEnd(connection);
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    EXPECT_EQ(log->Count("The game server took no byte for 300 ms"), 1u);
+    mrth::test::CapturedLog::Detach(log);
+    ExpectNoPeerFailures(*peer);
+}
+
 }  // namespace
 }  // namespace mrth::tarnwick
