@@ -1,9 +1,11 @@
 // A drawn frame of the open console while it holds its whole 1 MiB of
 // output, beside drawing just the lines it shows with Font::drawLines:
-// the output's length must not cost a frame anything. And the snow at its
-// 1000 flakes, beside the 1000 blended 2 x 2 fills its flakes are.
+// the output's length must not cost a frame anything; the same for a 1 MiB
+// line in its input. And the snow at its 1000 flakes, beside the 1000
+// blended 2 x 2 fills its flakes are.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -93,6 +95,69 @@ void BM_DrawLinesOfTheVisibleReference(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawLinesOfTheVisibleReference)->Unit(benchmark::kMicrosecond);
+
+// A drawn frame of the open console while a pasted line of 1 MiB sits in
+// its input, the cursor at its end, beside the same frame with just the
+// characters the input panel shows: the line's length must not cost a frame
+// anything. Both frames are checked to give the same pixels first.
+constexpr std::size_t PastedLineBytes = 1024 * 1024;
+// More than the default bounds' input panel holds.
+constexpr std::size_t ShownLineBytes = 600;
+
+std::string PastedLine(std::size_t bytes) {
+    std::string line;
+    while (line.size() < bytes) line += "give 995 <1000> coins; ";
+    line.resize(bytes);
+    return line;
+}
+
+struct InputLineFrame {
+    explicit InputLineFrame(std::size_t lineBytes) : console(client) {
+        console.SetWinter(false);
+        console.SetFont(ConsoleFont());
+        console.Toggle();
+        for (std::size_t i = 0; i < 40; ++i)
+            console.AddOutputLine(OutputText(i), mrth::ConsoleLevel::Info);
+        console.InputLine().SetText(PastedLine(lineBytes));
+        console.InputLine().End();
+    }
+    const std::uint32_t* Draw() {
+        console.DrawInto(canvas.toolkit, {0, 0, CanvasWidth, CanvasHeight});
+        return canvas.toolkit.RasterPixels();
+    }
+
+    mrth::ErrorReporter reporter;
+    mrth::tarnwick::Client client{reporter};
+    mrth::VethraClientConsole console;
+    FrameCanvas canvas;
+};
+
+bool SameFrames(InputLineFrame& a, InputLineFrame& b) {
+    const std::uint32_t* first = a.Draw();
+    const std::uint32_t* second = b.Draw();
+    return std::equal(first, first + CanvasWidth * CanvasHeight, second);
+}
+
+void RunInputLineFrame(benchmark::State& state, std::size_t lineBytes) {
+    InputLineFrame frame(lineBytes);
+    InputLineFrame shown(ShownLineBytes);
+    if (!SameFrames(frame, shown)) {
+        state.SkipWithError("the frames differ from the shown part's");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(frame.Draw());
+    state.counters["line_bytes"] = static_cast<double>(lineBytes);
+}
+
+void BM_ConsoleFrameWithPastedInputLine(benchmark::State& state) {
+    RunInputLineFrame(state, PastedLineBytes);
+}
+BENCHMARK(BM_ConsoleFrameWithPastedInputLine)->Unit(benchmark::kMicrosecond);
+
+void BM_ConsoleFrameWithTheShownPartReference(benchmark::State& state) {
+    RunInputLineFrame(state, ShownLineBytes);
+}
+BENCHMARK(BM_ConsoleFrameWithTheShownPartReference)->Unit(benchmark::kMicrosecond);
 
 class ToolkitSnowCanvas final : public mrth::ConsoleSnowCanvas {
 public:

@@ -2,9 +2,10 @@
 // reference in the same run:
 //   Clear and FillRect beside memset of the same buffer and a plain loop
 //   storing one colour;
-//   FillRectAlpha beside a careful scalar loop of the same blend (the
-//   colour's share worked once, red and blue in one word, the division by
-//   the output alpha a table lookup) over the same canvas;
+//   FillRectAlpha beside pixman's OVER fill of the same colour over the
+//   same canvas in pixman's premultiplied form, and beside a careful scalar
+//   loop of the same blend (the colour's share worked once, red and blue in
+//   one word, the division by the output alpha a table lookup);
 //   FillCircleAlpha beside the same disc found row by row (each row's
 //   half-width moved from the last row's by the exact test) and blended by
 //   that scalar loop;
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <pixman.h>
 
 #include "core/SharedArray.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
@@ -165,33 +168,43 @@ void HalfEmpty(Canvas& canvas) {
     }
 }
 
-template <typename Fill>
-void FillRectAlphaOver(benchmark::State& state, Fill&& fill) {
-    const bool halfEmpty = state.range(0) == 1;
-    Canvas canvas(1280, 720);
-    if (halfEmpty) HalfEmpty(canvas);
+// Each timed fill starts from the canvas it was made with: a blend over
+// the half-empty one would leave no empty pixel for the next.
+template <typename Fill, typename Reset>
+void FillRectAlphaOver(benchmark::State& state, Canvas& canvas, Fill&& fill, Reset&& reset) {
     for (auto _ : state) {
         fill(canvas);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
-        if (halfEmpty) {
+        if (state.range(0) == 1) {
             state.PauseTiming();
-            HalfEmpty(canvas);
+            reset(canvas);
             state.ResumeTiming();
         }
     }
     CountPixels(state, 1280.0 * 720.0);
 }
 
+template <typename Fill>
+void FillRectAlphaOver(benchmark::State& state, Fill&& fill) {
+    Canvas canvas(1280, 720);
+    if (state.range(0) == 1) HalfEmpty(canvas);
+    FillRectAlphaOver(state, canvas, fill, HalfEmpty);
+}
+
+constexpr std::uint32_t FillColour = 0x80C040;
+constexpr std::uint32_t FillAlpha = 96;
+
 void BM_FillRectAlpha(benchmark::State& state) {
-    FillRectAlphaOver(
-        state, [](Canvas& canvas) { canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96); });
+    FillRectAlphaOver(state, [](Canvas& canvas) {
+        canvas.toolkit.FillRectAlpha(0, 0, 1280, 720, FillColour, FillAlpha);
+    });
 }
 BENCHMARK(BM_FillRectAlpha)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 
 // The same rectangle through the careful scalar loop, over the same canvas.
 void BM_ReferenceScalarBlend(benchmark::State& state) {
-    const CarefulBlend blend(0x80C040, 96);
+    const CarefulBlend blend(FillColour, FillAlpha);
     const auto fill = [&blend](Canvas& canvas) {
         for (std::int32_t y = 0; y < 720; ++y) blend.span(canvas.pixels.data() + y * 1280, 1280);
     };
@@ -200,12 +213,95 @@ void BM_ReferenceScalarBlend(benchmark::State& state) {
         HalfEmpty(ours);
         HalfEmpty(reference);
     }
-    ours.toolkit.FillRectAlpha(0, 0, 1280, 720, 0x80C040, 96);
+    ours.toolkit.FillRectAlpha(0, 0, 1280, 720, FillColour, FillAlpha);
     fill(reference);
     if (!SamePixels(state, ours, reference)) return;
     FillRectAlphaOver(state, fill);
 }
 BENCHMARK(BM_ReferenceScalarBlend)->ArgName("halfEmpty")->Arg(0)->Arg(1);
+
+// x x a / 255, rounded, as pixman multiplies.
+std::uint32_t MultiplyRounded(std::uint32_t x, std::uint32_t a) {
+    const std::uint32_t t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+std::uint32_t Premultiplied(std::uint32_t pixel) {
+    const std::uint32_t a = pixel >> 24;
+    return a << 24 | MultiplyRounded(pixel >> 16 & 0xFF, a) << 16 |
+           MultiplyRounded(pixel >> 8 & 0xFF, a) << 8 | MultiplyRounded(pixel & 0xFF, a);
+}
+
+// The canvas in pixman's form: each pixel's channels premultiplied by its
+// alpha (the opaque one is the same pixels).
+void PremultiplyAll(Canvas& canvas) {
+    for (std::uint32_t& pixel : canvas.pixels) pixel = Premultiplied(pixel);
+}
+
+void HalfEmptyPremultiplied(Canvas& canvas) {
+    HalfEmpty(canvas);
+    PremultiplyAll(canvas);
+}
+
+// Ours floors each share in 1/256 (the colour's c x a, the destination's
+// d x k with k = its alpha x (255 - a) / 256, then the division by the
+// output alpha); pixman rounds c x a / 255 and d x (255 - a) / 255 in its
+// premultiplied form. Over every colour, alpha and destination the two
+// differ by at most 4 in a channel (3 over the half-empty canvas) and 1 in
+// alpha.
+constexpr std::uint32_t MaxChannelDifference = 4;
+constexpr std::uint32_t MaxAlphaDifference = 1;
+
+bool SameWithinRounding(benchmark::State& state, const Canvas& ours, const Canvas& pixmans) {
+    for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+        const std::uint32_t mine = Premultiplied(ours.pixels[i]), theirs = pixmans.pixels[i];
+        for (int shift = 0; shift < 32; shift += 8) {
+            const auto a = static_cast<std::int32_t>(mine >> shift & 0xFF);
+            const auto b = static_cast<std::int32_t>(theirs >> shift & 0xFF);
+            const auto limit =
+                static_cast<std::int32_t>(shift == 24 ? MaxAlphaDifference : MaxChannelDifference);
+            if (std::abs(a - b) > limit) {
+                state.SkipWithError("pixman's pixels differ from the toolkit's past rounding");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// pixman's OVER fill of the same rectangle and colour (premultiplied, in
+// pixman's 16-bit channels) into the same canvas, premultiplied.
+void BM_ReferencePixmanOverFill(benchmark::State& state) {
+    const std::uint32_t premultiplied = Premultiplied(FillAlpha << 24 | FillColour);
+    const auto wide = [](std::uint32_t channel) {
+        return static_cast<std::uint16_t>(channel * 257);
+    };
+    const pixman_color_t colour{wide(premultiplied >> 16 & 0xFF), wide(premultiplied >> 8 & 0xFF),
+                                wide(premultiplied & 0xFF), wide(FillAlpha)};
+    const pixman_rectangle16_t whole{0, 0, 1280, 720};
+    Canvas ours(1280, 720), canvas(1280, 720);
+    if (state.range(0) == 1) {
+        HalfEmpty(ours);
+        HalfEmptyPremultiplied(canvas);
+    }
+    pixman_image_t* const image =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, 1280, 720, canvas.pixels.data(), 1280 * 4);
+    if (image == nullptr) {
+        state.SkipWithError("pixman made no image");
+        return;
+    }
+    const auto fill = [&](Canvas&) {
+        pixman_image_fill_rectangles(PIXMAN_OP_OVER, image, &colour, 1, &whole);
+    };
+    ours.toolkit.FillRectAlpha(0, 0, 1280, 720, FillColour, FillAlpha);
+    fill(canvas);
+    if (SameWithinRounding(state, ours, canvas)) {
+        if (state.range(0) == 1) HalfEmptyPremultiplied(canvas);
+        FillRectAlphaOver(state, canvas, fill, HalfEmptyPremultiplied);
+    }
+    pixman_image_unref(image);
+}
+BENCHMARK(BM_ReferencePixmanOverFill)->ArgName("halfEmpty")->Arg(0)->Arg(1);
 
 constexpr std::int32_t DiscRadius = 300;
 
@@ -223,7 +319,7 @@ double DiscPixels() {
 void BM_FillCircleAlpha(benchmark::State& state) {
     Canvas canvas(1280, 720);
     for (auto _ : state) {
-        canvas.toolkit.FillCircleAlpha(640, 360, DiscRadius, 0x80C040, 96);
+        canvas.toolkit.FillCircleAlpha(640, 360, DiscRadius, FillColour, FillAlpha);
         benchmark::DoNotOptimize(canvas.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -249,9 +345,9 @@ void ReferenceDisc(Canvas& canvas, const CarefulBlend& blend) {
 }
 
 void BM_ReferenceRowSpanDisc(benchmark::State& state) {
-    const CarefulBlend blend(0x80C040, 96);
+    const CarefulBlend blend(FillColour, FillAlpha);
     Canvas ours(1280, 720), canvas(1280, 720);
-    ours.toolkit.FillCircleAlpha(640, 360, DiscRadius, 0x80C040, 96);
+    ours.toolkit.FillCircleAlpha(640, 360, DiscRadius, FillColour, FillAlpha);
     ReferenceDisc(canvas, blend);
     if (!SamePixels(state, ours, canvas)) return;
     for (auto _ : state) {

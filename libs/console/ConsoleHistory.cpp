@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/LogManager.h"
 #include "platform/File.h"
+#include "platform/ReplacementFile.h"
 #include "platform/UserFiles.h"
 
 namespace mrth {
@@ -59,14 +61,47 @@ void ConsoleHistory::Newer(ConsoleInputLine& input) {
 
 void ConsoleHistory::Load(const FilePath& folder, std::string_view fileName) {
     if (folder.IsEmpty() || fileName.empty()) return;
+    const FilePath path = FilePath::Combine(folder, std::string(fileName).c_str());
+    static_cast<void>(ReplacementFile::RemoveStaleOf(path));
     std::string contents;
-    if (ReadUserFile(FilePath::Combine(folder, std::string(fileName).c_str()), MaxFileBytes,
-                     contents) != UserFileRead::Read)
+    const UserFileRead read =
+        ReadUserFile(path, MaxFileBytes, contents, UserFileOversize::KeepFirst);
+    if (read == UserFileRead::KeptFirst) {
+        m_entries = SavableLines(contents, path);
+        m_index = NotBrowsing;
         return;
+    }
+    if (read != UserFileRead::Read) return;
     m_entries.clear();
     for (std::string_view rest = contents; !rest.empty();)
         m_entries.emplace_back(File::NextLine(rest));
     m_index = NotBrowsing;
+}
+
+std::vector<std::string> ConsoleHistory::SavableLines(std::string_view head, const FilePath& path) {
+    std::vector<std::string> lines;
+    std::size_t dropped = 0;
+    // The bytes after the last line end belong to the line the bound cut.
+    const std::size_t end = head.find_last_of("\r\n");
+    std::string_view rest =
+        end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
+    if (rest.size() < head.size()) ++dropped;
+    while (!rest.empty()) {
+        const std::size_t lineEnd = rest.find_first_of("\r\n");
+        const std::string_view line = rest.substr(0, lineEnd);
+        std::size_t next = lineEnd + 1;
+        if (rest[lineEnd] == '\r' && next < rest.size() && rest[next] == '\n') ++next;
+        rest.remove_prefix(next);
+        if (line.size() > MaxSavedEntryBytes) {
+            ++dropped;
+            continue;
+        }
+        lines.emplace_back(line);
+    }
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "%s: %zu lines kept, %zu longer than %zu bytes dropped", path.CStr(),
+                               lines.size(), dropped, MaxSavedEntryBytes);
+    return lines;
 }
 
 void ConsoleHistory::Save(std::int32_t count, const FilePath& folder,
@@ -77,7 +112,9 @@ void ConsoleHistory::Save(std::int32_t count, const FilePath& folder,
     const std::size_t kept = std::min(static_cast<std::size_t>(count), m_entries.size());
     std::string text;
     for (std::size_t i = m_entries.size() - kept; i < m_entries.size(); ++i) {
-        text += m_entries[i];
+        // Only what the load gives back as this one entry.
+        const std::string_view entry = m_entries[i];
+        text += entry.substr(0, std::min(entry.find_first_of("\r\n"), MaxSavedEntryBytes));
         text += '\n';
     }
     // Replaced whole: a kill or a full disk during the save keeps the

@@ -148,6 +148,8 @@ bool writeUserFile(const FilePath& userFilesFolder, const FilePath& relativePath
     fullPath = userFilesFolder;
     fullPath.AppendPath(relativePath);
     if (!fullPath.GetParent().CreateDirectories(error)) return false;
+    // An earlier write of it that was killed left its replacement behind.
+    static_cast<void>(ReplacementFile::RemoveStaleOf(fullPath));
     return ReplaceUserFile(fullPath, text != nullptr ? text : "", LineEnds::CrLf, error);
 }
 

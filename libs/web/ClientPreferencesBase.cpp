@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileLocations.h"
+#include "platform/ReplacementFile.h"
 #include "web/Preference.h"
 #include "web/PreferencesFile.h"
 
@@ -73,13 +74,17 @@ FilePath ClientPreferencesBase::defaultPath() {
 }
 
 void ClientPreferencesBase::open() {
+    static_cast<void>(ReplacementFile::RemoveStaleOf(m_path));
     if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
-                                                 m_variantWord.c_str())) {
+                                                 m_variantWord.c_str(),
+                                                 PreferencesFile::MaxSmallFileBytes)) {
         load(*file);
         return;
     }
-    auto older = PreferencesFile::openForRead(m_path, PreferencesFile::CombinedSuffix,
-                                              m_variantWord.c_str());
+    // Only the older name: the current file did not open just now.
+    auto older =
+        PreferencesFile::openForRead(FilePath(), PreferencesFile::CombinedSuffix,
+                                     m_variantWord.c_str(), PreferencesFile::MaxSmallFileBytes);
     if (!older) {
         static_cast<void>(save());
         return;
@@ -120,7 +125,8 @@ bool ClientPreferencesBase::save() {
     std::vector<std::string> kept;
     if (m_restricted) {
         if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::ClientSuffix,
-                                                     m_variantWord.c_str())) {
+                                                     m_variantWord.c_str(),
+                                                     PreferencesFile::MaxSmallFileBytes)) {
             ForEachLine(*file, [this, &kept](const std::string& line) {
                 KeyValue pair;
                 if (SplitLine(line, pair) && !ownsKey(pair.key)) kept.push_back(line);

@@ -34,9 +34,11 @@ public:
     // The product data folder joined with "preferences_client.dat".
     static FilePath defaultPath();
 
-    // The last steps of building, once the items exist: loads the current
-    // file; without one, imports the older combined file; when neither opens
-    // (or the import fails), saves the defaults.
+    // The last steps of building, once the items exist: removes stale
+    // replacement files of the current file, loads it; without one, imports
+    // the older combined file; when neither opens (or the import fails),
+    // saves the defaults. A file larger than PreferencesFile::MaxSmallFileBytes
+    // does not open (logged as damaged): nothing of it is read.
     void open();
 
     // Applies due values, then saves when something changed; the changed mark

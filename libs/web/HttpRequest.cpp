@@ -114,23 +114,6 @@ bool IsHeaderBlockEnd(const char* data, std::size_t count) {
     return (count == 2 && data[0] == '\r' && data[1] == '\n') || (count == 1 && data[0] == '\n');
 }
 
-// The address without its query, fragment or user information, which may
-// carry a name or a token: for the log.
-std::string AddressForLog(const std::string& address) {
-    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
-        return "(an address that does not parse)";
-    }
-    const CurlText scheme = GetPart(url.get(), CURLUPART_SCHEME);
-    const CurlText host = GetPart(url.get(), CURLUPART_HOST);
-    const CurlText port = GetPart(url.get(), CURLUPART_PORT);
-    const CurlText path = GetPart(url.get(), CURLUPART_PATH);
-    std::string text = std::string(scheme ? scheme.get() : "") + "://" + (host ? host.get() : "");
-    if (port) text += std::string(":") + port.get();
-    if (path) text += path.get();
-    return text;
-}
-
 void Append(std::vector<std::uint8_t>& bytes, const char* data, std::size_t count) {
     const auto* const first = reinterpret_cast<const std::uint8_t*>(data);
     bytes.insert(bytes.end(), first, first + count);
@@ -323,6 +306,29 @@ std::int32_t HttpRequest::RunTransfer(void* easyHandle) {
     }
     curl_multi_remove_handle(multi.get(), easy);
     return static_cast<std::int32_t>(result);
+}
+
+std::string HttpRequest::AddressForLog(const std::string& address) {
+    const std::unique_ptr<CURLU, UrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
+        return "(an address that does not parse)";
+    }
+    const CurlText scheme = GetPart(url.get(), CURLUPART_SCHEME);
+    const CurlText host = GetPart(url.get(), CURLUPART_HOST);
+    const CurlText port = GetPart(url.get(), CURLUPART_PORT);
+    const CurlText path = GetPart(url.get(), CURLUPART_PATH);
+    std::string text = std::string(scheme ? scheme.get() : "") + "://" + (host ? host.get() : "");
+    if (port) text += std::string(":") + port.get();
+    if (path) text += path.get();
+    return text;
+}
+
+std::string HttpRequest::FailureReason() const {
+    if (m_tooLarge) return "the answer is larger than " + std::to_string(m_maxBodyBytes) + " bytes";
+    if (m_redirectRefused) return "a redirect was refused";
+    if (m_curlCode != 0) return curl_easy_strerror(static_cast<CURLcode>(m_curlCode));
+    if (m_httpCode != 0) return "HTTP status " + std::to_string(m_httpCode);
+    return "the request could not be made";
 }
 
 void HttpRequest::LogTooLarge() const {

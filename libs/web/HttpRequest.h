@@ -51,6 +51,16 @@ public:
     // earlier (before its worker pool exists).
     static void InitializeLibrary();
 
+    // The address without its query, fragment or user information, which
+    // may carry a name or a token: for log lines.
+    static std::string AddressForLog(const std::string& address);
+
+    // Why a finished request gave no body of use, for a log line: the
+    // transfer's failure in libcurl's words (a time-out, a refused
+    // connection, a body past its limit), or the HTTP status it answered.
+    // Once the state is 1 or 2.
+    std::string FailureReason() const;
+
     // Appends the header line "name: value". Before starting only.
     void AddHeader(const std::string& name, const std::string& value);
 

@@ -90,6 +90,7 @@ bool PersistentClientVars::save() {
 }
 
 void PersistentClientVars::load() {
+    static_cast<void>(ReplacementFile::RemoveStaleOf(filePath()));
     auto file = PreferencesFile::openForRead(filePath(), PreferencesFile::ClientVarsSuffix,
                                              m_buildTypeName.c_str());
     if (!file) return;

@@ -10,12 +10,13 @@ namespace mrth::tarnwick {
 
 namespace {
 
-std::unique_ptr<File> OpenIfPossible(const FilePath& path, std::uint32_t flags) {
+std::unique_ptr<File> OpenIfPossible(const FilePath& path, std::uint32_t flags,
+                                     std::uint64_t maxBytes) {
     if (path.IsEmpty()) return nullptr;
     FileError error;
     auto file = std::make_unique<File>();
     file->SetPath(path);
-    if (!file->OpenRegular(flags, PreferencesFile::MaxFileBytes, error)) return nullptr;
+    if (!file->OpenRegular(flags, maxBytes, error)) return nullptr;
     return file;
 }
 
@@ -46,18 +47,20 @@ FilePath PreferencesFile::olderPath(const FilePath& baseDataFolder, const char* 
 }
 
 std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const char* suffix,
-                                                   const char* variantWord) {
+                                                   const char* variantWord,
+                                                   std::uint64_t maxBytes) {
     return openForRead(path, suffix, variantWord, GetDataFolder(),
-                       buildFlavourSuffix(BuildFlavour()));
+                       buildFlavourSuffix(BuildFlavour()), maxBytes);
 }
 
 std::unique_ptr<File> PreferencesFile::openForRead(const FilePath& path, const char* suffix,
                                                    const char* variantWord,
                                                    const FilePath& baseDataFolder,
-                                                   const char* flavourSuffix) {
-    if (auto current = OpenIfPossible(path, FileOpenRead)) return current;
+                                                   const char* flavourSuffix,
+                                                   std::uint64_t maxBytes) {
+    if (auto current = OpenIfPossible(path, FileOpenRead, maxBytes)) return current;
     return OpenIfPossible(olderPath(baseDataFolder, variantWord, suffix, flavourSuffix),
-                          FileOpenReadWrite);
+                          FileOpenReadWrite, maxBytes);
 }
 
 std::unique_ptr<ReplacementFile> PreferencesFile::openForWrite(const FilePath& path,

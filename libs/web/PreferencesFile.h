@@ -23,6 +23,12 @@ public:
     static constexpr const char* CombinedSuffix = "";       // the older combined file
     // Past this a file is not ours: it is refused, not read into memory.
     static constexpr std::uint64_t MaxFileBytes = 16 * 1024 * 1024;
+    // The bound of the client preferences (text lines), the trust tokens and
+    // the older combined file, all read before the title: the largest each
+    // writes is a few kilobytes (24 lines, two of them folder paths; 100
+    // token pairs). A larger file is refused as damaged before anything of
+    // it is read, and its owner starts from its defaults.
+    static constexpr std::uint64_t MaxSmallFileBytes = 64 * 1024;
 
     // "preferences" + suffix + ".dat".
     static std::string fileName(const char* suffix);
@@ -40,15 +46,18 @@ public:
     // (below the process's data folder, this build's flavour) is opened read
     // and write without creating it, so a read-only older file counts as
     // absent. Null when neither opens. Only a regular file of at most
-    // MaxFileBytes opens (File::OpenRegular): anything else counts as absent. The variant word is the client's
+    // maxBytes opens (File::OpenRegular): anything else counts as absent, a
+    // larger one logged as damaged. The variant word is the client's
     // game-variant word, or for the client variables its build-type name.
     [[nodiscard]] static std::unique_ptr<File> openForRead(const FilePath& path, const char* suffix,
-                                                           const char* variantWord);
+                                                           const char* variantWord,
+                                                           std::uint64_t maxBytes = MaxFileBytes);
     // As above with the base data folder and flavour suffix given.
     [[nodiscard]] static std::unique_ptr<File> openForRead(const FilePath& path, const char* suffix,
                                                            const char* variantWord,
                                                            const FilePath& baseDataFolder,
-                                                           const char* flavourSuffix);
+                                                           const char* flavourSuffix,
+                                                           std::uint64_t maxBytes = MaxFileBytes);
 
     // A new content for path, written beside it; nothing changes on disk
     // until the caller commits it. Missing folders above it are made (0700).

@@ -36,13 +36,16 @@ FilePath TotpTrustStore::defaultPath() {
 }
 
 void TotpTrustStore::load() {
+    static_cast<void>(ReplacementFile::RemoveStaleOf(m_path));
     std::vector<std::uint8_t> bytes;
     bool loaded = false;
-    if (auto file = PreferencesFile::openForRead(m_path, PreferencesFile::TotpSuffix,
-                                                 m_variantWord.c_str())) {
+    if (auto file =
+            PreferencesFile::openForRead(m_path, PreferencesFile::TotpSuffix, m_variantWord.c_str(),
+                                         PreferencesFile::MaxSmallFileBytes)) {
         loaded = ReadWhole(*file, bytes) && loadCurrent(bytes);
-    } else if (auto older = PreferencesFile::openForRead(m_path, PreferencesFile::CombinedSuffix,
-                                                         m_variantWord.c_str())) {
+    } else if (auto older = PreferencesFile::openForRead(
+                   FilePath(), PreferencesFile::CombinedSuffix, m_variantWord.c_str(),
+                   PreferencesFile::MaxSmallFileBytes)) {
         loaded = ReadWhole(*older, bytes) && loadLegacy(bytes);
     }
     // Nothing to read, or a file refused: an empty store replaces it now.

@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint32_t RgbMask = 0xFFFFFF;
 constexpr std::int32_t AlignLeft = 0;
 constexpr std::int32_t AlignTop = 0;
+// Measured as a space, as the font does.
+constexpr std::uint8_t NoBreakSpace = 160;
 
 const auto Shadow = static_cast<std::int32_t>(ConsoleDrawContext::ShadowColour);
 
@@ -67,6 +69,26 @@ void ConsoleDrawContext::DrawTextBox(std::string_view cp1252, const Rect& box, s
 
 std::int32_t ConsoleDrawContext::TextWidth(std::string_view cp1252) const {
     return m_font->stringWidth(AsFontText(cp1252, m_text));
+}
+
+std::size_t ConsoleDrawContext::CharactersShownWithin(std::string_view cp1252,
+                                                      std::int32_t width) const {
+    if (width <= 0) return 0;
+    const std::size_t most = std::min(cp1252.size(), static_cast<std::size_t>(width) + 2);
+    std::int64_t x = 0;
+    std::int32_t previous = -1;
+    for (std::size_t count = 0; count < most; ++count) {
+        const auto byte = static_cast<std::uint8_t>(cp1252[count]);
+        // The bytes the font's text leaves out (zero and the five undefined
+        // ones) take no room.
+        if (Cp1252ToCodePoint(byte) == 0) continue;
+        const std::uint8_t c = byte == NoBreakSpace ? ' ' : byte;
+        if (previous >= 0) x += m_font->kerning(static_cast<std::uint8_t>(previous), c);
+        if (x >= width) return count + 1;
+        x += m_font->advance(c);
+        previous = c;
+    }
+    return most;
 }
 
 std::int32_t ConsoleDrawContext::LineCount(std::string_view cp1252, std::int32_t width) const {

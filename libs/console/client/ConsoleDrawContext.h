@@ -57,6 +57,13 @@ public:
     void DrawTextBox(std::string_view cp1252, const Rect& box, std::uint32_t colour,
                      std::int32_t lineHeight);
     std::int32_t TextWidth(std::string_view cp1252) const;
+    // How many leading characters of a text drawn from some x can show
+    // left of x + width: those that start before it, and the one after them,
+    // whose glyph may reach back over the edge. Measured as TextWidth does,
+    // one character at a time, so the cost is what shows, not the text's
+    // length; and never more than width + 2 characters, so a font without
+    // advances does not walk a whole paste.
+    std::size_t CharactersShownWithin(std::string_view cp1252, std::int32_t width) const;
     // The rows a text breaks into at a width.
     std::int32_t LineCount(std::string_view cp1252, std::int32_t width) const;
     std::int32_t Ascent() const;

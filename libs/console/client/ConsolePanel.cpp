@@ -116,15 +116,27 @@ void ConsoleInputPanel::DrawContent(ConsoleDrawContext& context) {
     const std::int32_t lineBottom =
         inner.y + inner.height - (inner.height - (ascent + descent)) / 2;
     const std::int32_t baseline = lineBottom - descent;
+    // The line may be a whole paste: it stays inside the panel, between its
+    // margins and below its border.
+    const Rect& outer = Outer();
+    const std::int32_t top = outer.y + (topBorder ? 1 : 0);
+    context.SetClip({inner.x, top, inner.width, outer.y + outer.height - top});
     constexpr std::string_view Prompt = ">";
     context.DrawText(Prompt, inner.x, baseline, thirdColour);
 
     const ConsoleInputLine& line = m_console.InputLine();
     const std::string_view text = line.Text();
     const std::int32_t x0 = inner.x + context.TextWidth(Prompt) + PromptGapPixels;
-    context.DrawText(Shown(text), x0, baseline, thirdColour);
+    const std::int32_t room = inner.x + inner.width - x0;
+    // Only what can show is measured and drawn, every frame: the rest of a
+    // long line lies past the panel's edge.
+    const std::size_t shown = context.CharactersShownWithin(text, room);
+    const std::string_view visible = text.substr(0, shown);
+    context.DrawText(Shown(visible), x0, baseline, thirdColour);
+    // From x0; anything past what is drawn lies beyond the edge.
     const auto widthBefore = [&](std::int32_t count) {
-        return context.TextWidth(Shown(text.substr(0, static_cast<std::size_t>(count))));
+        if (static_cast<std::size_t>(count) > shown) return std::max(room, 0) + 1;
+        return context.TextWidth(Shown(visible.substr(0, static_cast<std::size_t>(count))));
     };
     if (line.Anchor() != ConsoleInputLine::NoAnchor && line.Anchor() != line.Cursor()) {
         const std::int32_t lo = std::min(line.Anchor(), line.Cursor());
@@ -132,14 +144,19 @@ void ConsoleInputPanel::DrawContent(ConsoleDrawContext& context) {
         const std::int32_t left = x0 + widthBefore(lo);
         context.FillRect(left, baseline - ascent, x0 + widthBefore(hi) - left, ascent + descent,
                          selectionColour);
-        context.DrawText(
-            Shown(text.substr(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo))),
-            left, baseline, selectedTextColour);
+        const std::size_t selectedEnd = std::min(static_cast<std::size_t>(hi), shown);
+        if (static_cast<std::size_t>(lo) < selectedEnd) {
+            context.DrawText(Shown(visible.substr(static_cast<std::size_t>(lo),
+                                                  selectedEnd - static_cast<std::size_t>(lo))),
+                             left, baseline, selectedTextColour);
+        }
     }
-    if (line.IsCaretVisible() && CaretShownAt(m_frameCounter)) {
+    if (line.IsCaretVisible() && CaretShownAt(m_frameCounter) &&
+        static_cast<std::size_t>(line.Cursor()) <= shown) {
         const std::int32_t x = x0 + widthBefore(line.Cursor());
         context.DrawLine(x, baseline - ascent, x, lineBottom, thirdColour);
     }
+    context.ResetClip();
 }
 
 void ConsoleScrollBar::SetVisible(bool visible) {

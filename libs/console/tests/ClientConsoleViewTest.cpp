@@ -245,6 +245,67 @@ TEST_F(ClientConsoleViewTest, LinesAreMeasuredAtTheOutputWidthOnceTheFontIsHeld)
     EXPECT_EQ(console->Output().front().rows, 1);
 }
 
+// A pasted line far wider than the console: nothing of it lands outside the
+// input panel (every pixel outside the console's box keeps the canvas's
+// colour), and the frame is the one a line of just its first characters
+// gives, whatever the cursor and the selection: only what shows is drawn.
+TEST_F(ClientConsoleViewTest, ALongInputLineIsDrawnOnlyInsideItsPanel) {
+    constexpr std::int32_t Width = 765;
+    constexpr std::int32_t Height = 300;
+    constexpr std::uint32_t Canvas = 0x304050;
+    const Rect box(10, 10, 500, 200);
+    console->SetFont(BuilderConsoleFont());
+    AppFrameFigures figures;
+    figures.frameCounter = 20;  // the caret shows
+    console->SetFrameFigures(figures);
+    toggle();
+    const auto frame = [&](const std::string& text, std::int32_t cursor, std::int32_t anchor) {
+        tarnwick::SoftwarePixToolkit toolkit(SharedArray<std::uint32_t>::Make(Width * Height),
+                                             Width, Height);
+        toolkit.FillRect(0, 0, Width, Height, Canvas);
+        console->SetBounds(box);
+        console->InputLine().SetText(text);
+        console->InputLine().Home();
+        for (std::int32_t i = 0; i < anchor; ++i) console->InputLine().MoveRight();
+        console->InputLine().BeginSelecting();
+        while (console->InputLine().Cursor() < cursor) console->InputLine().MoveRight();
+        console->InputLine().EndSelecting();
+        console->DrawInto(toolkit, {0, 0, Width, Height});
+        return std::vector<std::uint32_t>(toolkit.RasterPixels(),
+                                          toolkit.RasterPixels() + Width * Height);
+    };
+    std::string pasted;
+    while (pasted.size() < 64 * 1024) pasted += "W<i> m\xA3 ";
+    // Far more than the panel holds.
+    const std::string head = pasted.substr(0, static_cast<std::size_t>(box.width));
+    struct Case {
+        const char* what;
+        std::int32_t cursor;
+        std::int32_t anchor;
+    };
+    const Case cases[] = {
+        {"caret at the start", 0, 0},
+        {"selection from inside to past the edge", 400, 3},
+        {"caret past the edge", 300, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint32_t> drawn = frame(pasted, c.cursor, c.anchor);
+        std::size_t outside = 0;
+        for (std::int32_t y = 0; y < Height; ++y) {
+            for (std::int32_t x = 0; x < Width; ++x) {
+                const bool inBox =
+                    x >= box.x && x <= box.x + box.width && y >= box.y && y <= box.y + box.height;
+                const std::uint32_t pixel = drawn[static_cast<std::size_t>(y * Width + x)];
+                if (!inBox && (pixel & 0xFFFFFF) != Canvas && outside++ < 5)
+                    ADD_FAILURE() << "drawn outside the box at (" << x << ", " << y << ")";
+            }
+        }
+        EXPECT_EQ(outside, 0u);
+        EXPECT_TRUE(drawn == frame(head, c.cursor, c.anchor));
+    }
+}
+
 TEST_F(ClientConsoleViewTest, SnowFallsOnlyInWinterAndGoesWithTheClose) {
     toggle();
     console->draw();

@@ -2,6 +2,7 @@
 // and the file of the 20 newest lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -177,6 +178,25 @@ TEST(ConsoleHistory, ASaveCutShortKeepsTheHistorySavedBefore) {
     EXPECT_EQ(ReadAll(path), saved + "lost to the kill\nlost to the full disk\nsaved three\n");
 }
 
+// A save killed between its write and its rename leaves
+// "commandhistory.txt.XXXXXX" behind; the next start removes it (once it is
+// a minute old: a younger one may be another client's save under way).
+TEST(ConsoleHistory, TheLoadRemovesWhatAKilledSaveLeft) {
+    test::TempDir temp;
+    std::ofstream(temp / "commandhistory.txt", std::ios::binary) << "kept\n";
+    const std::string left = temp / "commandhistory.txt.Kd9Zq1";
+    const std::string young = temp / "commandhistory.txt.Yg2Wr5";
+    std::ofstream(left, std::ios::binary) << "kept\nhalf";
+    std::ofstream(young, std::ios::binary) << "kept\nunder way";
+    std::filesystem::last_write_time(
+        left, std::filesystem::last_write_time(left) - std::chrono::hours(1));
+    ConsoleHistory history;
+    history.Load(FilePath(temp.Path()), "commandhistory.txt");
+    EXPECT_EQ(history.Entries(), (Lines{"kept"}));
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(young));
+}
+
 TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
     test::TempDir temp;
     const std::string long1500(1500, 'L');
@@ -190,9 +210,9 @@ TEST(ConsoleHistory, LoadsLongLinesAsSeveralEntries) {
 }
 
 // What stands in place of the history file (a FIFO, a folder, a link to
-// nothing, a file past the bound) is neither waited on nor read, and a save
-// writes nothing into it or through it: a FIFO or folder is kept, the
-// history staying in memory.
+// nothing) is neither waited on nor read, and a save writes nothing into it
+// or through it: a FIFO or folder is kept, the history staying in memory.
+// Of a file past the bound only its first MaxFileBytes are read.
 TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
     enum class Thing { Fifo, Folder, LinkToNothing, TooLarge };
     for (const Thing thing : {Thing::Fifo, Thing::Folder, Thing::LinkToNothing, Thing::TooLarge}) {
@@ -230,7 +250,9 @@ TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
         } else {
             loadAndSave();
         }
-        EXPECT_EQ(console.History().Entries(), (Lines{"typed before", "typed after"}));
+        const Lines kept = thing == Thing::TooLarge ? Lines{"kept", "typed after"}
+                                                    : Lines{"typed before", "typed after"};
+        EXPECT_EQ(console.History().Entries(), kept);
         EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere.txt"));
         switch (thing) {
             case Thing::Fifo:
@@ -240,14 +262,97 @@ TEST(ConsoleHistory, OnlyARegularFileIsReadOrWritten) {
                 EXPECT_TRUE(std::filesystem::is_directory(path));
                 break;
             case Thing::LinkToNothing:
-            case Thing::TooLarge:
-                // The link or the damaged file is replaced, nothing is
-                // written through it.
+                // The link is replaced, nothing is written through it.
                 EXPECT_FALSE(std::filesystem::is_symlink(path));
                 EXPECT_EQ(ReadAll(path), "typed before\ntyped after\n");
                 break;
+            case Thing::TooLarge:
+                // Its good part (the whole line before the padding the
+                // bound cuts) is loaded; the save replaces the rest.
+                EXPECT_EQ(ReadAll(path), "kept\ntyped after\n");
+                break;
         }
     }
+}
+
+// A pasted line past the file's bound, then a restart: the lines before it
+// are still there. The save cuts each entry to what one line read takes
+// back, so the file never grows past what the next start reads.
+TEST(ConsoleHistory, ALinePastTheFileBoundKeepsTheEarlierLinesOverARestart) {
+    test::TempDir temp;
+    const FilePath folder(temp.Path());
+    const std::string pasted(ConsoleHistory::MaxFileBytes + 1, 'p');
+    {
+        test::BareConsole console;
+        console.historySaveCount = 20;
+        console.SetHistoryFile(folder, "commandhistory.txt");
+        for (const std::string& line : {std::string("older"), std::string("old"), pasted}) {
+            console.QueueLine(line);
+            console.Update();
+        }
+        // In memory the line stays whole.
+        EXPECT_EQ(console.History().Entries().back(), pasted);
+    }
+    const std::string saved = ReadAll(temp / "commandhistory.txt");
+    EXPECT_LT(saved.size(), ConsoleHistory::MaxFileBytes);
+    const std::string cut = pasted.substr(0, ConsoleHistory::MaxSavedEntryBytes);
+    EXPECT_EQ(saved, "older\nold\n" + cut + "\n");
+
+    test::BareConsole restarted;
+    restarted.historySaveCount = 20;
+    restarted.LoadHistory(folder, "commandhistory.txt");
+    EXPECT_EQ(restarted.History().Entries(), (Lines{"older", "old", cut}));
+    restarted.SetHistoryFile(folder, "commandhistory.txt");
+    restarted.QueueLine("new");
+    restarted.Update();
+    EXPECT_EQ(ReadAll(temp / "commandhistory.txt"), "older\nold\n" + cut + "\nnew\n");
+}
+
+// What an older save left: the lines, then a paste longer than the bound,
+// then lines after it (each case the file's bytes and what loads). The
+// lines that fit within the bound are kept; the line the bound cuts, and a
+// whole line longer than any save writes, are not.
+TEST(ConsoleHistory, AFileLargerThanItsBoundKeepsItsGoodPart) {
+    const std::string huge(ConsoleHistory::MaxFileBytes, 'h');
+    const std::string longLine(ConsoleHistory::MaxSavedEntryBytes + 1, 'l');
+    const std::string longest(ConsoleHistory::MaxSavedEntryBytes, 'k');
+    const std::string padding(ConsoleHistory::MaxFileBytes, 'z');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Lines loaded;
+    };
+    const Case cases[] = {
+        {"a paste at the end", "older\nold\n" + huge + "\n", {"older", "old"}},
+        {"a paste with lines after it", "a\r\nb\r\n" + huge + "\nafter\n", {"a", "b"}},
+        {"a long whole line inside the bound",
+         "a\n" + longLine + "\n" + longest + "\nb\n" + padding,
+         {"a", longest, "b"}},
+        {"no line end at all", huge + "x", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir temp;
+        std::ofstream(temp / "h.txt", std::ios::binary) << c.bytes;
+        ConsoleHistory history;
+        history.Add("before the load");
+        history.Load(FilePath(temp.Path()), "h.txt");
+        EXPECT_EQ(history.Entries(), c.loaded);
+        EXPECT_EQ(history.Index(), ConsoleHistory::NotBrowsing);
+    }
+}
+
+// An entry holding a line end (a script's line) is saved up to it: the load
+// never turns one entry into two.
+TEST(ConsoleHistory, AnEntryIsSavedOnlyAsFarAsOneLineOfTheFile) {
+    test::TempDir temp;
+    ConsoleHistory history;
+    for (const char* line : {"one\ntwo", "cr\rhere", "plain"}) history.Add(line);
+    history.Save(20, FilePath(temp.Path()), "h.txt");
+    EXPECT_EQ(ReadAll(temp / "h.txt"), "one\ncr\nplain\n");
+    ConsoleHistory loaded;
+    loaded.Load(FilePath(temp.Path()), "h.txt");
+    EXPECT_EQ(loaded.Entries(), (Lines{"one", "cr", "plain"}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,11 +10,13 @@
 
 #include "core/Clock.h"
 #include "platform/FileLocations.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/FakeClock.h"
 #include "testsupport/FileBytes.h"
 #include "testsupport/TempDir.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
+#include "web/PreferencesFile.h"
 #include "web/SavedWindowPlacement.h"
 #include "web/WindowPlacementHandOver.h"
 #include "web/tests/RecordingPreferenceHost.h"
@@ -95,6 +98,61 @@ TEST_F(ClientPreferencesTest, FreshStartWritesTheDefaultsAndARestartReadsEdits) 
     EXPECT_EQ(restarted.brightness().value(), 100);
     restarted.update();
     EXPECT_NE(ReadFileText(File()).find("\r\nBrightness 100\r\n"), std::string::npos);
+}
+
+// A preferences file larger than its bound (16 MiB of lines held the title
+// back by 5 s) is refused before anything of it is read: the damaged-file
+// path, logged, and the defaults replace it. Up to the bound it is read.
+TEST_F(ClientPreferencesTest, AFileLargerThanItsBoundIsTakenAsDamaged) {
+    const std::string line = "Brightness 60\r\n";
+    struct Case {
+        std::uint64_t bytes;
+        std::int32_t brightness;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        {PreferencesFile::MaxSmallFileBytes + 1, 55, 1},
+        {16 * 1024 * 1024, 55, 1},
+        {PreferencesFile::MaxSmallFileBytes, 60, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string text;
+        while (text.size() + line.size() <= c.bytes) text += line;
+        text.append(c.bytes - text.size(), ' ');
+        std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+        WriteFileText(File(), text);
+        const auto log = mrth::test::CapturedLog::Attach();
+        ClientPreferences client(Access::Full, DesktopOptions());
+        mrth::test::CapturedLog::Detach(log);
+        EXPECT_EQ(client.brightness().value(), c.brightness);
+        EXPECT_EQ(
+            log->Count("preferences_client.dat is larger than 65536 bytes: treated as damaged"),
+            c.logged);
+        if (c.logged != 0) {
+            EXPECT_EQ(ReadFileText(File()).size(), std::string(FreshFile).size());
+        }
+    }
+}
+
+// A save killed between its write and its rename left
+// "preferences_client.dat.XXXXXX" behind: the next start removes it, and
+// only it.
+TEST_F(ClientPreferencesTest, AStartRemovesWhatAKilledSaveLeft) {
+    std::filesystem::create_directories(std::filesystem::path(File()).parent_path());
+    WriteFileText(File(), FreshFile);
+    const std::string left = File() + ".k1LLed";
+    const std::string young = File() + ".n0wNow";
+    const std::string other = File() + ".other";
+    for (const std::string& path : {left, young, other}) WriteFileText(path, "Brightness 9\r\n");
+    // A minute and more ago; the young one is another client's save under way.
+    std::filesystem::last_write_time(
+        left, std::filesystem::last_write_time(left) - std::chrono::hours(1));
+    ClientPreferences client(Access::Full, DesktopOptions());
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(young));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(client.brightness().value(), 55);
 }
 
 TEST_F(ClientPreferencesTest, ScriptIdsReachTheirItems) {

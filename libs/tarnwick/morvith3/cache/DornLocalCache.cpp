@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
+
+#include "core/LogManager.h"
 
 #include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/cache/SectorFile.h"
@@ -214,13 +217,29 @@ void DornLocalCache::processDone() {
             if (writeIndexEntry(record)) {
                 m_bad.erase(pairKey(record.archive, record.group));
                 flushIndexes = true;
+                m_writeFailureLogged = false;
+            } else {
+                BufferedFile* const index = indexFile(record.archive);
+                noteWriteFailure(record, index != nullptr ? index->lastError() : 0);
             }
+        } else if (record.type == DornRequest::Fetched) {
+            noteWriteFailure(record, record.osError);
         }
         m_completions.push(record);
     }
     if (!flushIndexes) return;
     static_cast<void>(m_indexOfIndexes.flush());
     for (BufferedFile& file : m_archiveIndexes) static_cast<void>(file.flush());
+}
+
+void DornLocalCache::noteWriteFailure(const DornRequest& record, std::int32_t error) {
+    if (m_writeFailureLogged) return;
+    m_writeFailureLogged = true;
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "disk cache in %s: group %d of archive %d cannot be stored (%s); "
+                               "what is not stored is downloaded again when it is needed",
+                               m_folder.CStr(), record.group, record.archive,
+                               error != 0 ? std::strerror(error) : "the write failed");
 }
 
 void DornLocalCache::stop() {

@@ -78,7 +78,8 @@ public:
     void markBad(std::int32_t archive, std::int32_t group);
     [[nodiscard]] bool isBad(std::int32_t archive, std::int32_t group) const;
     // Logic thread, once per frame: index entries of finished writes, then
-    // the records on to the completion stack.
+    // the records on to the completion stack. A write that failed (a full
+    // disk, say) is logged, once until a write succeeds again.
     void processDone();
     // Logic thread: queues a flush of the store unless one is pending; true
     // when it did.
@@ -97,6 +98,8 @@ private:
     static std::uint64_t pairKey(std::int32_t archive, std::int32_t group);
     BufferedFile* indexFile(std::int32_t archive);
     bool writeIndexEntry(const DornRequest& record);
+    // What a failed write of the store means for the player, said once a run.
+    void noteWriteFailure(const DornRequest& record, std::int32_t error);
     const CacheResult& prepareRead(DornRequest& record);
     std::int32_t openDataFile();
     void pushRequest(DornRequest& record);
@@ -116,6 +119,7 @@ private:
     DornRequest m_flushMarker;
     DornRequest m_stopMarker;
     bool m_flushPending = false;
+    bool m_writeFailureLogged = false;  // logic thread
     Thread m_thread;
 };
 

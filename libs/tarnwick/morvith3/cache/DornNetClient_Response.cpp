@@ -33,12 +33,14 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         const std::int32_t ended = awaitResponse();
         if (ended != 0) return ended;
     }
-    // From its first byte, however steadily the rest drips.
-    const std::uint64_t deadline =
-        m_settings.responseDeadlineMilliseconds == 0
-            ? 0
-            : NowNanoseconds() +
-                  std::uint64_t{m_settings.responseDeadlineMilliseconds} * NanosecondsPerMillisecond;
+    // From its first byte, however steadily the rest drips: first what
+    // the header alone may take, then what its announced size allows.
+    const std::uint64_t began = NowNanoseconds();
+    std::uint64_t allowedMilliseconds = m_settings.responseDeadlineMilliseconds(HeaderBytes);
+    const auto deadlineAfter = [began](std::uint64_t milliseconds) -> std::uint64_t {
+        return milliseconds == 0 ? 0 : began + milliseconds * NanosecondsPerMillisecond;
+    };
+    std::uint64_t deadline = deadlineAfter(allowedMilliseconds);
     const auto overdue = [&](const SocketError& error) {
         return error.isTimeout() && deadline != 0 && NowNanoseconds() >= deadline;
     };
@@ -48,9 +50,9 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
     if (!readBy(header, HeaderBytes, deadline, error, got)) {
         if (overdue(error)) {
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                       "cache download: a response header took more than %u ms; "
-                                       "connecting again",
-                                       m_settings.responseDeadlineMilliseconds);
+                                       "cache download: a response header took more than %llu "
+                                       "ms; connecting again",
+                                       static_cast<unsigned long long>(allowedMilliseconds));
             return ResponseOverdue;
         }
         if (error.isTimeout()) {
@@ -85,6 +87,9 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         return DornRequest::IoFailure;
     }
     const std::uint64_t size = std::uint64_t{length} + (type == 0 ? 5 : 9);
+    // A small group gets about the floor, not the largest group's time.
+    allowedMilliseconds = m_settings.responseDeadlineMilliseconds(HeaderBytes + size);
+    deadline = deadlineAfter(allowedMilliseconds);
     record->expected.store(static_cast<std::uint32_t>(size), std::memory_order_relaxed);
     record->received.store(ContainerHeadBytes, std::memory_order_relaxed);
     std::shared_ptr<Buffer> data = SharedBuffer::create(size);
@@ -121,11 +126,11 @@ std::int32_t DornNetClient::readResponse(std::int32_t depth) {
         if (late) {
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                        "cache download: group %d of archive %d had %llu of %llu "
-                                       "bytes at its deadline of %u ms; asking again on a new "
+                                       "bytes at its deadline of %llu ms; asking again on a new "
                                        "connection",
                                        group, archive, static_cast<unsigned long long>(filled),
                                        static_cast<unsigned long long>(size),
-                                       m_settings.responseDeadlineMilliseconds);
+                                       static_cast<unsigned long long>(allowedMilliseconds));
         } else if (error.isTimeout()) {
             LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                        "cache download: group %d of archive %d stopped at %llu of "

@@ -2,9 +2,9 @@
 // Deployment settings of the cache-download connection. The defaults are
 // the live service's; tests and other deployments set their own.
 
+#include <algorithm>
 #include <cstdint>
-
-#include "tarnwick/morvith3/cache/SectorFile.h"
+#include <limits>
 
 namespace mrth::tarnwick {
 
@@ -28,12 +28,28 @@ struct DornNetSettings {
     // 0: no bound.
     std::uint32_t stalledResponseMilliseconds = 5000;
     // Time a response may take from its first byte to its last, however
-    // steadily it drips: the largest group the store keeps at a modest
-    // rate (about 128 s). 0: no bound.
+    // steadily it drips: a floor, and on top of it the bytes it announces
+    // at a modest rate (responseDeadlineMilliseconds). A group of a few
+    // hundred bytes has about the floor, the largest group the store keeps
+    // (16 MiB) about 138 s. Floor 0: no bound.
     static constexpr std::uint32_t ModestBytesPerSecond = 128 * 1024;
-    std::uint32_t responseDeadlineMilliseconds = static_cast<std::uint32_t>(
-        (std::uint64_t{SectorFile::MaxGroupBytes} * 1000 + ModestBytesPerSecond - 1) /
-        ModestBytesPerSecond);
+    static constexpr std::uint32_t ResponseFloorMilliseconds = 10000;
+    std::uint32_t responseDeadlineFloorMilliseconds = ResponseFloorMilliseconds;
+    std::uint32_t responseBytesPerSecond = ModestBytesPerSecond;  // 0: the floor alone
+
+    // The one rule of both download paths (DornNetClient, DornStream): the
+    // milliseconds a response of this many bytes may take from its first
+    // byte, rounded up; 0 for no bound.
+    [[nodiscard]] std::uint64_t responseDeadlineMilliseconds(std::uint64_t bytes) const {
+        if (responseDeadlineFloorMilliseconds == 0) return 0;
+        const std::uint64_t counted =
+            std::min(bytes, std::numeric_limits<std::uint64_t>::max() / 2000);
+        const std::uint64_t atRate =
+            responseBytesPerSecond == 0
+                ? 0
+                : (counted * 1000 + responseBytesPerSecond - 1) / responseBytesPerSecond;
+        return responseDeadlineFloorMilliseconds + atRate;
+    }
     // The socket's receive buffer.
     std::uint32_t receiveBufferBytes = 512 * 1024;
     // A host that has not answered a connect by then is passed over, as one

@@ -24,7 +24,7 @@ DornStream::DornStream(const Clock& clock, const DornNetSettings& limits)
     : m_clock(clock),
       m_maxResponseBytes(limits.maxResponseBytes),
       m_stallMilliseconds(limits.stalledResponseMilliseconds),
-      m_deadlineMilliseconds(limits.responseDeadlineMilliseconds) {}
+      m_limits(limits) {}
 
 DornStream::~DornStream() = default;
 
@@ -89,6 +89,7 @@ bool DornStream::enqueue(std::int32_t archive, std::int32_t group, std::int32_t 
 void DornStream::attach(std::shared_ptr<TcpStream> socket) {
     m_socket = std::move(socket);
     m_lastData = nowMilliseconds();
+    m_receivedBytes = 0;
     m_owedCount = 0;
     m_overdueCheckAt = 0;
     m_sliceHeaderCount = 0;
@@ -100,6 +101,7 @@ void DornStream::attach(std::shared_ptr<TcpStream> socket) {
         for (DornStreamRequest& request : *list) {
             request.m_sent = false;
             request.m_startedAt = -1;
+            request.m_announcedBytes = 0;
             request.m_response.reset();
         }
     }
@@ -142,27 +144,43 @@ bool DornStream::stalled(std::int64_t now) {
     return true;
 }
 
+std::int64_t DornStream::deadlineOf(const DornStreamRequest& request) const {
+    const std::uint64_t meanwhile = m_receivedBytes - request.m_receivedAtStart;
+    const std::uint64_t allowed =
+        m_limits.responseDeadlineMilliseconds(request.m_announcedBytes + meanwhile);
+    return request.m_startedAt +
+           static_cast<std::int64_t>(std::min<std::uint64_t>(allowed, INT64_MAX / 2));
+}
+
 bool DornStream::overdue(std::int64_t now) {
-    if (m_deadlineMilliseconds == 0 || m_owedCount == 0 || now <= m_overdueCheckAt) return false;
-    // No response can pass its deadline before the earliest one begun does,
-    // nor one begun later before a deadline's time from now: the lists are
+    if (m_limits.responseDeadlineMilliseconds(0) == 0 || m_owedCount == 0 ||
+        now <= m_overdueCheckAt)
+        return false;
+    // Deadlines only move later as bytes come in, so none passes before the
+    // earliest found now, nor one begun later before the floor from now
+    // (readSliceHeader brings the check forward for it): the lists are
     // walked again only then, not on every pump.
-    std::int64_t earliest = now;
+    std::int64_t earliest =
+        now + static_cast<std::int64_t>(m_limits.responseDeadlineMilliseconds(0));
     for (const List* list : {&m_urgentList, &m_prefetchList}) {
         for (const DornStreamRequest& request : *list) {
             if (request.m_startedAt < 0) continue;
-            if (now - request.m_startedAt > m_deadlineMilliseconds) {
-                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                           "cache worker: group %d of archive %d still coming "
-                                           "%lld ms after its first slice; connecting again",
-                                           request.m_group, request.m_archive,
-                                           static_cast<long long>(m_deadlineMilliseconds));
+            const std::int64_t deadline = deadlineOf(request);
+            if (now > deadline) {
+                LogManager::Instance().Log(
+                    0, 3, __FILE__, __LINE__,
+                    "cache worker: group %d of archive %d still coming "
+                    "%lld ms after its first slice (%llu bytes announced); "
+                    "connecting again",
+                    request.m_group, request.m_archive,
+                    static_cast<long long>(deadline - request.m_startedAt),
+                    static_cast<unsigned long long>(request.m_announcedBytes));
                 return true;
             }
-            earliest = std::min(earliest, request.m_startedAt);
+            earliest = std::min(earliest, deadline);
         }
     }
-    m_overdueCheckAt = earliest + m_deadlineMilliseconds;
+    m_overdueCheckAt = earliest;
     return false;
 }
 
@@ -231,6 +249,7 @@ bool DornStream::receivePass(bool& done) {
         done = true;
     } else {
         m_lastData = nowMilliseconds();
+        m_receivedBytes += got;
     }
     return ok;
 }
@@ -251,7 +270,13 @@ bool DornStream::readSliceHeader(std::uint64_t& got) {
         failConnection();
         return false;
     }
-    if (found->m_startedAt < 0) found->m_startedAt = nowMilliseconds();
+    if (found->m_startedAt < 0) {
+        found->m_startedAt = nowMilliseconds();
+        found->m_receivedAtStart = m_receivedBytes;
+        found->m_announcedBytes = 0;
+        // Its deadline may come before the next check's time.
+        m_overdueCheckAt = std::min(m_overdueCheckAt, deadlineOf(*found));
+    }
     m_currentKey = found->m_key;
     m_currentList = &list;
     m_sliceCount = HeaderBytes;
@@ -273,6 +298,7 @@ bool DornStream::readContainerHeader(DornStreamRequest& request, std::uint64_t& 
         failConnection();
         return false;
     }
+    request.m_announcedBytes = total;
     request.m_response = allocatePooledBuffer(total);
     request.m_response->writeByte(type);
     request.m_response->writeInt(static_cast<std::int32_t>(length));

@@ -9,7 +9,10 @@
 // sent and unanswered, silence for the stall limit ends the connection
 // (counted from the later of the last data and the send that left the
 // stream owing), and so does a response still coming at its deadline from
-// its first slice. With nothing owed, the idle rule of 30 s holds.
+// its first slice. The deadline is the settings' one rule for the bytes it
+// announces, plus the bytes the connection brought meanwhile, since the
+// server interleaves the slices of several responses. With nothing owed,
+// the idle rule of 30 s holds.
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +52,10 @@ struct DornStreamRequest {
     DornResponseCallable m_callable;
     bool m_sent = false;  // its frame went out on the current connection
     std::int64_t m_startedAt = -1;  // ms: its first slice on this connection; -1 none yet
+    // The connection's byte count at that slice, and the bytes the response
+    // announces (0 until its container header is in).
+    std::uint64_t m_receivedAtStart = 0;
+    std::uint64_t m_announcedBytes = 0;
 };
 
 class DornStream {
@@ -61,9 +68,8 @@ public:
     static constexpr std::int32_t GroupLimit = 1 << 23;
 
     // From limits: maxResponseBytes caps what one response may announce
-    // (container and trailing bytes); stalledResponseMilliseconds and
-    // responseDeadlineMilliseconds bound the waits. clock is kept by
-    // reference.
+    // (container and trailing bytes); stalledResponseMilliseconds and the
+    // response deadline rule bound the waits. clock is kept by reference.
     explicit DornStream(const Clock& clock = ProcessClock(), const DornNetSettings& limits = {});
     ~DornStream();
     DornStream(const DornStream&) = delete;
@@ -115,15 +121,18 @@ private:
     // bound.
     bool stalled(std::int64_t now);
     bool overdue(std::int64_t now);
+    // When a begun response is past its deadline (ms on the clock).
+    std::int64_t deadlineOf(const DornStreamRequest& request) const;
 
     const Clock& m_clock;
     const std::uint32_t m_maxResponseBytes;
-    const std::int64_t m_stallMilliseconds;     // 0: no bound
-    const std::int64_t m_deadlineMilliseconds;  // 0: no bound
+    const std::int64_t m_stallMilliseconds;  // 0: no bound
+    const DornNetSettings m_limits;
     List m_urgentList;
     List m_prefetchList;
     std::shared_ptr<TcpStream> m_socket;
     std::int64_t m_lastData = 0;
+    std::uint64_t m_receivedBytes = 0;  // on this connection
     // Requests whose frames went out on this connection and whose responses
     // have not completed, and when the first of them went out after none was.
     std::size_t m_owedCount = 0;

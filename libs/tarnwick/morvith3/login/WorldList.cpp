@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/LogManager.h"
 #include "core/MonotonicTime.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "web/HttpRequest.h"
@@ -44,27 +45,35 @@ bool WorldList::load(const std::string& address) {
             m_request->m_maxBodyBytes = HttpBodyLimits::WorldListBytes;
             m_request->Get(address);
             return false;
-        case HttpRequest::Done:
-            if (m_request->m_httpCode >= 200 && m_request->m_httpCode <= 299 &&
-                applyBody(m_request->m_body)) {
+        case HttpRequest::Done: {
+            const bool answered = m_request->m_httpCode >= 200 && m_request->m_httpCode <= 299;
+            if (answered && applyBody(m_request->m_body)) {
                 m_request.reset();
                 m_retryWait.succeed();
                 return true;
             }
             // A redirect not followed, or a body that is no world list.
-            noteFailedDownload();
+            noteFailedDownload(answered ? "its " + std::to_string(m_request->m_body.size()) +
+                                              " bytes are not a world list"
+                                        : m_request->FailureReason());
             return false;
+        }
         case HttpRequest::Failed:
-            noteFailedDownload();
+            noteFailedDownload(m_request->FailureReason());
             return false;
         default:
             return false;
     }
 }
 
-void WorldList::noteFailedDownload() {
+void WorldList::noteFailedDownload(const std::string& why) {
+    const std::string address = HttpRequest::AddressForLog(m_request->m_url);
+    const std::int64_t now = static_cast<std::int64_t>(GetMonotonicTimeMs());
+    const std::int64_t retryAt = m_retryWait.fail(now);
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "world list from %s: %s; asking again in %lld ms", address.c_str(),
+                               why.c_str(), static_cast<long long>(retryAt - now));
     m_request = std::make_unique<HttpRequest>();
-    m_retryWait.fail(static_cast<std::int64_t>(GetMonotonicTimeMs()));
     m_retryPending = true;
 }
 

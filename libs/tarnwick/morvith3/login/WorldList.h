@@ -86,8 +86,9 @@ public:
     std::int32_t compareByColumns(const WorldEntry& a, const WorldEntry& b) const;
 
 private:
-    // Drops the failed request for an idle one and starts the retry wait.
-    void noteFailedDownload();
+    // Drops the failed request for an idle one and starts the retry wait,
+    // saying why and when the next try is in one log line.
+    void noteFailedDownload(const std::string& why);
     void quickSortByColumns(std::int32_t lo, std::int32_t hi);
     void quickSortByKeys(std::int32_t lo, std::int32_t hi, std::int32_t key1, bool descending1,
                          std::int32_t key2, bool descending2);

@@ -11,10 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace mrth::tarnwick {
 
 inline constexpr std::array<std::uint32_t, 256> BlendQuotients = [] {
@@ -50,52 +46,26 @@ public:
         return 0xFF000000u | redBlue | green;
     }
 
-    // over() for each pixel of a run. Four pixels that are all opaque (the
-    // common case under interface panels) or all empty are done at once,
-    // each channel in a 16-bit lane; the results are over()'s.
+    // over() for each pixel of a run. Groups of pixels that are all opaque
+    // (the common case under interface panels) or all empty are done at
+    // once, each channel in a 16-bit lane; with AVX2 (asked of the CPU once)
+    // any other group of eight is blended in 32-bit lanes as over() does
+    // it, the quotients gathered from the table. The results are over()'s.
     void overSpan(std::uint32_t* pixels, std::size_t count) const {
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        const __m128i empty = _mm_set1_epi32(static_cast<int>(m_empty));
-        // Lanes blue, green, red, alpha of two pixels; alpha gets nothing.
-        const __m128i colourShare =
-            _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(m_redBlue | m_green)), zero);
-        const auto share = static_cast<short>(m_opaqueShare);
-        const __m128i opaqueShare = _mm_set_epi16(0, share, share, share, 0, share, share, share);
-        std::size_t mixedRun = 16;
-        for (; i + 4 <= count; i += 4) {
-            auto* const four = reinterpret_cast<__m128i*>(pixels + i);
-            const __m128i d = _mm_loadu_si128(four);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alphaMask), alphaMask)) ==
-                0xFFFF) {
-                // d x (254 - a) < 65536 per lane, and the sum stays below 255.
-                const __m128i low = _mm_add_epi16(
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), opaqueShare), 8),
-                    colourShare);
-                const __m128i high = _mm_add_epi16(
-                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), opaqueShare), 8),
-                    colourShare);
-                _mm_storeu_si128(four, _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
-            } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(d, zero)) == 0xFFFF) {
-                _mm_storeu_si128(four, empty);
-            } else {
-                // Mixed groups come in runs: the pixels after one go one at
-                // a time without the tests, four times as many after each
-                // mixed group in a row (a restarted loop costs more than the
-                // tests).
-                const std::size_t stop = std::min(i + mixedRun, count);
-                overEach(pixels + i, stop - i);
-                i = stop - 4;
-                mixedRun *= 4;
-                continue;
-            }
-            mixedRun = 16;
+        // Short runs (a snow flake's rows) one pixel at a time here: the
+        // kernels' set-up would cost more than their pixels.
+        if (count < 4) {
+            overEach(pixels, count);
+        } else {
+            overSpanGroups(pixels, count);
         }
-#endif
-        overEach(pixels + i, count - i);
     }
+    // overSpan() for runs of 4 and more: AVX2 from 8 where the CPU has it.
+    void overSpanGroups(std::uint32_t* pixels, std::size_t count) const;
+    // The two kernels, for tests; the AVX2 one only where CpuHasAvx2()
+    // (TurnedSamples.h).
+    void overSpanSse2(std::uint32_t* pixels, std::size_t count) const;
+    void overSpanAvx2(std::uint32_t* pixels, std::size_t count) const;
 
     // over() for each pixel, one at a time, with one test fewer (an opaque
     // destination gives the same through overFilled), from copies: the

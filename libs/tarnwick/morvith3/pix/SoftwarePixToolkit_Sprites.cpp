@@ -8,16 +8,11 @@
 
 #include "tarnwick/morvith3/pix/BlendOver.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
+#include "tarnwick/morvith3/pix/NonZeroPixels.h"
 #include "tarnwick/morvith3/pix/PixClip.h"
 #include "tarnwick/morvith3/pix/SoftwarePixToolkit.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
 #include "tarnwick/morvith3/pix/TurnedSamples.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace mrth::tarnwick {
 namespace {
@@ -42,56 +37,6 @@ void NarrowRun(std::int64_t start, std::int64_t step, std::int64_t limit, std::i
     } else {
         first = std::max(first, CeilDivide(start - (limit - 1), -step));
         end = std::min(end, FloorDivide(start, -step) + 1);
-    }
-}
-
-#if defined(__x86_64__)
-// Eight at a time where the CPU has AVX2 (asked once): runs of eight with no
-// transparent pixel are stored whole, the rest through a masked store.
-__attribute__((target("avx2"))) std::size_t CopyNonZeroPixelsAvx2(const std::uint32_t* source,
-                                                                    std::uint32_t* target,
-                                                                    std::size_t count) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i all = _mm256_set1_epi32(-1);
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        const __m256i clear = _mm256_cmpeq_epi32(s, zero);
-        if (_mm256_testz_si256(clear, clear) != 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i), s);
-            continue;
-        }
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(target + i), _mm256_xor_si256(clear, all),
-                               s);
-    }
-    return i;
-}
-#endif
-
-// Non-zero source pixels replace the destination, four at a time.
-void CopyNonZeroPixels(const std::uint32_t* source, std::uint32_t* target, std::size_t count) {
-    std::size_t i = 0;
-#if defined(__x86_64__)
-    if (count >= 8 && CpuHasAvx2()) i = CopyNonZeroPixelsAvx2(source, target, count);
-#endif
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    // Runs of four with no transparent pixel (most of an interface sprite)
-    // are stored without reading the destination.
-    for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        auto* const out = reinterpret_cast<__m128i*>(target + i);
-        const __m128i clear = _mm_cmpeq_epi32(s, zero);
-        if (_mm_movemask_epi8(clear) == 0) {
-            _mm_storeu_si128(out, s);
-            continue;
-        }
-        const __m128i d = _mm_loadu_si128(out);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, s)));
-    }
-#endif
-    for (; i < count; ++i) {
-        if (source[i] != 0) target[i] = source[i];
     }
 }
 

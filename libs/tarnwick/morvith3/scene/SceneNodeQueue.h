@@ -42,6 +42,9 @@ public:
     std::shared_ptr<SceneNode> popFront();
     std::shared_ptr<SceneNode> popBack();
     [[nodiscard]] bool empty() const { return m_sentinel.m_nextNode.get() == &m_sentinel; }
+    [[nodiscard]] bool atFront(const SceneNode& node) const {
+        return m_sentinel.m_nextNode.get() == &node;
+    }
     // Unlinks every node, front to back.
     void clear();
 

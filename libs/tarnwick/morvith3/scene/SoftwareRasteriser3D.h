@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ErrorStatus.h"
 #include "core/SharedArray.h"
 #include "tarnwick/morvith3/scene/Rasteriser3D.h"
 
@@ -120,6 +121,10 @@ private:
     }
 
     SharedArray<std::uint32_t> m_raster;
+    // What the texture provider reports while a textured triangle asks for
+    // its pixels; nobody reads it (a texture without pixels is drawn in
+    // its average colour).
+    ErrorStatus m_textureStatus;
 };
 
 }  // namespace mrth::tarnwick

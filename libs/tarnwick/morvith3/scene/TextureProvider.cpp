@@ -76,7 +76,8 @@ SharedArray<std::uint32_t> TextureProvider::getPixels(std::int32_t id, ErrorStat
             evicted->releasePixels();
         }
     }
-    m_recent.pushFront(m_textures[static_cast<std::size_t>(id)]);
+    // Most triangles in a row ask for the texture asked for last.
+    if (!m_recent.atFront(*texture)) m_recent.pushFront(m_textures[static_cast<std::size_t>(id)]);
     texture->markShiftPending();
     return texture->pixels();
 }

@@ -163,7 +163,10 @@ public:
     void save();
     // Reads the files of the folder into the store (loading): the kinds'
     // files first, then the squares' by name, within HighlightFileLimits.
+    // Stale replacement files of them (left by a killed save) go first.
     void loadAll();
+    // The name of a file the store writes ("npc.hl", "3_50.thl", ...).
+    static bool isOwnFileName(std::string_view name);
     // What is left of an account's limits while its folder is read.
     struct ReadBudget {
         std::uint64_t bytes = HighlightFileLimits::MaxAccountBytes;

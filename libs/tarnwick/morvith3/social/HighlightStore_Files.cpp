@@ -298,6 +298,22 @@ bool HighlightStore::readBlocks(const FilePath& path, const RecordHandler& handl
     return whole;
 }
 
+bool HighlightStore::isOwnFileName(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view stem = name.substr(0, dot);
+    const std::string_view extension = name.substr(dot);
+    if (extension == KindFileExtension) {
+        return std::any_of(std::begin(KindFiles), std::end(KindFiles),
+                           [&](const KindFile& file) { return stem == file.stem; });
+    }
+    std::int32_t squareX = 0;
+    std::int32_t squareY = 0;
+    return std::any_of(std::begin(SquareFiles), std::end(SquareFiles),
+                       [&](const SquareFile& file) { return extension == file.extension; }) &&
+           parseSquareName(stem, squareX, squareY);
+}
+
 void HighlightStore::readFile(const FilePath& path, std::string_view name, ReadBudget& budget) {
     const std::size_t dot = name.rfind('.');
     const std::string_view stem = dot == std::string_view::npos ? name : name.substr(0, dot);
@@ -357,6 +373,7 @@ void HighlightStore::readFile(const FilePath& path, std::string_view name, ReadB
 
 void HighlightStore::loadAll() {
     if (m_folder.IsEmpty() || !m_folder.IsDirectory() || m_folder.IsEmptyDirectory()) return;
+    static_cast<void>(ReplacementFile::RemoveStale(m_folder, isOwnFileName));
     struct Listed {
         bool square = false;
         std::string name;

@@ -325,7 +325,8 @@ public:
     // Sets the two game ports from the environment and the world id.
     void selectGamePorts();
     // Starts the cache-download client on the product data folder's "data"
-    // folder and the two game addresses. True on success; on failure the
+    // folder and the two game addresses; where that folder cannot be used
+    // (logged), without a disk cache. True on success; on failure the
     // previous client stays.
     [[nodiscard]] bool setupDataFolders();
     // The network side the cache client is started with; none = the disk
@@ -379,9 +380,10 @@ public:
     // What follows from the configuration, once at the end of state 0: the
     // loading stage, the ports, the cache (TCP through the network factory),
     // the platform services and the friend system, made with the client's
-    // name kind (the other-game flag). When the data folders cannot be set up the
-    // process ends with DataFolderFailureExitCode. Then the report a crash
-    // left behind goes out.
+    // name kind (the other-game flag). When the cache cannot start at all
+    // (not even without its folder) the process ends with
+    // DataFolderFailureExitCode. Then the report a crash left behind goes
+    // out.
     void applyConfig();
     // The game chosen by parameter 10 (an entry of the game table) and the
     // other-game flag: -1 for another game than the client's own, else 0.

@@ -1,6 +1,8 @@
 // The game client: start parameters, website addresses and the cache start.
+#include <cstring>
 #include <utility>
 
+#include "core/LogManager.h"
 #include "core/StringUtils.h"
 #include "platform/AppContext.h"
 #include "platform/FileLocations.h"
@@ -205,6 +207,17 @@ bool Client::setupDataFolders() {
     std::int32_t errorCode = 0;
     std::unique_ptr<DornClient> client =
         startCacheClient(folder, hosts, m_cacheNetworkFactory, errorCode);
+    if (!client) {
+        // A folder that cannot be written (read-only, full, not a folder):
+        // the client still runs, downloading what it needs each time, as a
+        // store without a folder does.
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "Client::setupDataFolders, the disk cache cannot be kept in %s "
+                                   "(%s): the client runs without it and keeps nothing it "
+                                   "downloads",
+                                   folder.CStr(), std::strerror(errorCode));
+        client = startCacheClient(FilePath(), hosts, m_cacheNetworkFactory, errorCode);
+    }
     if (!client) return false;
     // The old adapter reads the old client's archives: it goes first.
     m_archiveAdapter.reset();

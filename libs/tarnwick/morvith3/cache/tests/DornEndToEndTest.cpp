@@ -209,7 +209,7 @@ TEST_F(DornEndToEnd, AServerThatHangsAndThenDripsIsLeftEachTime) {
     DornNetSettings settings;
     settings.retryPauseMilliseconds = 10;
     settings.stalledResponseMilliseconds = 500;
-    settings.responseDeadlineMilliseconds = 800;
+    settings.responseDeadlineFloorMilliseconds = 800;
     const auto log = test::CapturedLog::Attach();
     auto client = startClient(server->HostAndPort(), true, settings);
     // The first connection has taken its fault; the next one drips.

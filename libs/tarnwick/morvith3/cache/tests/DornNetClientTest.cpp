@@ -199,7 +199,9 @@ TEST(DornNetClient, ConnectionFaults) {
     };
     DornNetSettings settings = DornNetHarness::Fast();
     settings.stalledResponseMilliseconds = 500;
-    settings.responseDeadlineMilliseconds = 800;  // the 3000-byte drip would take a minute
+    // The floor alone: the 3000-byte drip would take a minute.
+    settings.responseDeadlineFloorMilliseconds = 800;
+    settings.responseBytesPerSecond = 0;
     const auto first = FramedContainer(0, 3000, 11);
     const auto second = FramedContainer(0, 700, 12);
     for (const Case& c : cases) {
@@ -230,6 +232,48 @@ TEST(DornNetClient, ConnectionFaults) {
         if (c.logged != nullptr) {
             EXPECT_EQ(log->Count(c.logged), 1u);
         }
+    }
+}
+
+// A response that drips is given up at the deadline of the size it
+// announces: the floor and its bytes at the modest rate, so a small group is
+// not held for the largest group's time. The next connection answers it.
+TEST(DornNetClient, ADripEndsAtTheDeadlineOfTheSizeItAnnounces) {
+    test::DornServerFaults drip;
+    drip.dripConnections = 1;
+    drip.dripMilliseconds = 20;  // 50 bytes a second, inside the silence limit
+    DornNetSettings settings = DornNetHarness::Fast();
+    settings.responseDeadlineFloorMilliseconds = 300;
+    settings.responseBytesPerSecond = 1000;
+    struct Case {
+        std::uint32_t length;
+        const char* logged;  // the floor and header, container and body at 1000 a second
+    };
+    const Case cases[] = {
+        {100, "bytes at its deadline of 413 ms"},
+        {3000, "bytes at its deadline of 3313 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(settings.responseDeadlineMilliseconds(DornNetClient::HeaderBytes + c.length + 5),
+                  c.length + 313u);
+        auto server = StartDornServer();
+        ASSERT_NE(server, nullptr);
+        const auto container = FramedContainer(0, c.length, 21);
+        server->AddGroup(1, 1, container);
+        server->SetFaults(drip);
+        const auto log = test::CapturedLog::Attach();
+        DornNetHarness harness({server->HostAndPort()}, settings);
+        harness.request(1, 1, &container);
+        const bool finished = harness.finish();
+        harness.stop();
+        test::CapturedLog::Detach(log);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(Folded(harness.outcome(1, 1).statuses),
+                  (std::vector<std::int32_t>{DornRequest::ResponseBroken, DornRequest::Ok}));
+        EXPECT_EQ(harness.outcome(1, 1).data, container);
+        EXPECT_EQ(server->ConnectionCount(), 2u);
+        EXPECT_EQ(log->Count(c.logged), 1u);
     }
 }
 

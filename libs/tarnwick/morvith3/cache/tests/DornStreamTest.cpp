@@ -173,7 +173,7 @@ TEST_F(DornStreamTest, IdleConnectionClosesAfterThirtySeconds) {
     // Without the tighter bounds on owed answers, the idle rule still ends it.
     DornNetSettings unbounded;
     unbounded.stalledResponseMilliseconds = 0;
-    unbounded.responseDeadlineMilliseconds = 0;
+    unbounded.responseDeadlineFloorMilliseconds = 0;
     DornStream stream(m_clock, unbounded);
     stream.attach(Connect());
     ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
@@ -255,7 +255,7 @@ TEST_F(DornStreamTest, ADrippingResponseEndsAtItsDeadline) {
     m_server->SetFaults(faults);
     DornNetSettings limits;
     limits.stalledResponseMilliseconds = 60000;  // each byte is progress
-    limits.responseDeadlineMilliseconds = 10000;
+    limits.responseDeadlineFloorMilliseconds = 10000;
     DornStream stream(m_clock, limits);
     stream.attach(Connect());
     ASSERT_TRUE(stream.enqueue(5, 1, 2, true, Collect(), {}, 0));
@@ -276,6 +276,63 @@ TEST_F(DornStreamTest, ADrippingResponseEndsAtItsDeadline) {
     std::vector<std::uint8_t> expected = container;
     expected.insert(expected.end(), {0, 0});
     EXPECT_EQ(m_completed[0].response, expected);
+}
+
+// The deadline follows the size a response announces: on the set clock a
+// dripping response of 400 bytes ends soon after the floor, one of 3000
+// bytes at 1000 bytes a second lives three seconds longer. (The real drip,
+// a byte a millisecond, brings few bytes while the set clock runs ahead.)
+TEST_F(DornStreamTest, ADripEndsAtTheDeadlineOfTheSizeItAnnounces) {
+    DornNetSettings limits;
+    limits.stalledResponseMilliseconds = 60000;
+    limits.responseDeadlineFloorMilliseconds = 1000;
+    limits.responseBytesPerSecond = 1000;
+    struct Case {
+        std::size_t bytes;
+        std::int64_t openAt;  // ms after the first slice: still coming
+        std::int64_t endedBy;
+    };
+    const Case cases[] = {
+        {400, 900, 2200},
+        {3000, 3500, 8000},
+    };
+    std::int32_t group = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        m_server->AddGroup(5, group,
+                           test::BuildContainer(test::Compression::None, Pattern(c.bytes)));
+        DornServerFaults faults;
+        faults.dripConnections = 1;
+        faults.dripMilliseconds = 1;
+        m_server->SetFaults(faults);
+        m_completed.clear();
+        DornStream stream(m_clock, limits);
+        stream.attach(Connect());
+        ASSERT_TRUE(stream.enqueue(5, group, 2, true, Collect(), {}, 0));
+        EXPECT_TRUE(stream.pump());  // sent
+        // A tenth of a second of the drip on the set clock's one moment: the
+        // response has begun and announced its size, far from complete.
+        const auto begun = std::chrono::steady_clock::now() + 100ms;
+        while (std::chrono::steady_clock::now() < begun) {
+            EXPECT_TRUE(stream.pump());
+            std::this_thread::sleep_for(1ms);
+        }
+        const std::int64_t start = static_cast<std::int64_t>(m_clock.NowNanoseconds() / 1'000'000);
+        std::int64_t elapsed = 0;
+        bool open = true;
+        while (open && elapsed < c.endedBy) {
+            m_clock.AdvanceMilliseconds(100);
+            elapsed = static_cast<std::int64_t>(m_clock.NowNanoseconds() / 1'000'000) - start;
+            open = stream.pump();
+            if (elapsed <= c.openAt) {
+                EXPECT_TRUE(open) << elapsed;
+            }
+        }
+        EXPECT_FALSE(open) << "still coming at " << elapsed << " ms";
+        EXPECT_TRUE(m_completed.empty());
+        EXPECT_EQ(stream.urgentCount(), 1u);
+        ++group;
+    }
 }
 
 // Requests sent on a connection that ended go out again on the next one.

@@ -261,7 +261,7 @@ TEST(DornWorkerTaskTest, AServerThatHangsIsLeftAndTheGroupComesFromTheNext) {
         test::FakeClock clock;
         DornTaskSettings settings = SettingsWith(clock);
         settings.streamLimits.stalledResponseMilliseconds = 60000;  // a drip's bytes are progress
-        settings.streamLimits.responseDeadlineMilliseconds = 10000;
+        settings.streamLimits.responseDeadlineFloorMilliseconds = 10000;
         if (c.faults.silentConnections != 0) settings.streamLimits.stalledResponseMilliseconds = 5000;
         TaskUnderTest harness(settings);
         harness.Job(ConfigureJob(server->HostAndPort(), "", server->HostAndPort(), Handshake, 0));

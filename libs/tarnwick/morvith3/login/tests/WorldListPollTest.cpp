@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/login/LoginTexts.h"
 #include "tarnwick/morvith3/login/WorldList.h"
 #include "tarnwick/morvith3/login/WorldSelectView.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/FakeClock.h"
 #include "web/tests/HttpTestUtil.h"
 
@@ -132,15 +133,17 @@ TEST_F(WorldListRetryTest, AFailingServiceIsAskedAFewTimesIn20Seconds) {
         const char* name;
         HttpRoute route;
         bool refused;
+        const char* logged;  // why, in each failure's log line
     };
     const Case cases[] = {
-        {"endless body past the limit", endless, false},
-        {"an answer that is no world list", HttpRoute::Text("not a world list"), false},
-        {"404", HttpRoute::Status(404), false},
-        {"500", HttpRoute::Status(500, "busy"), false},
-        {"body cut short", cut, false},
-        {"silent past the time-out", HttpRoute::Silence(), false},
-        {"connection refused", {}, true},
+        {"endless body past the limit", endless, false, "the answer is larger than"},
+        {"an answer that is no world list", HttpRoute::Text("not a world list"), false,
+         ": its 16 bytes are not a world list"},
+        {"404", HttpRoute::Status(404), false, ": HTTP status 404"},
+        {"500", HttpRoute::Status(500, "busy"), false, ": HTTP status 500"},
+        {"body cut short", cut, false, "bytes are not a world list"},
+        {"silent past the time-out", HttpRoute::Silence(), false, ": Timeout was reached"},
+        {"connection refused", {}, true, ": Couldn't connect to server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,7 +157,14 @@ TEST_F(WorldListRetryTest, AFailingServiceIsAskedAFewTimesIn20Seconds) {
 
         // Every tick asked before: 500 requests in these 20 seconds. Now
         // the first, then one 5 s after it and one 10 s after that.
+        const auto log = test::CapturedLog::Attach();
         const PollRun run = PollFor(list, m_clock, address, 20000);
+        test::CapturedLog::Detach(log);
+        // Each failure says where, why and when the next try is.
+        EXPECT_EQ(log->Count(c.logged), static_cast<std::size_t>(run.failures));
+        EXPECT_EQ(log->Count("world list from " + address + ": "),
+                  static_cast<std::size_t>(run.failures));
+        EXPECT_EQ(log->Count("; asking again in 5000 ms"), 1u);
         EXPECT_FALSE(run.decoded);
         EXPECT_GE(run.failures, 2);  // it does go on trying by itself
         EXPECT_LE(run.failures, 3);

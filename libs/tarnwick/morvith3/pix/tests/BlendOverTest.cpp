@@ -5,6 +5,7 @@
 
 #include "pixtestcard/ReferenceBlend.h"
 #include "tarnwick/morvith3/pix/BlendOver.h"
+#include "tarnwick/morvith3/pix/TurnedSamples.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -53,6 +54,75 @@ TEST(BlendOver, SpanEqualsEachPixel) {
             blend.overSpan(row.data() + start, count);
             ASSERT_EQ(row, expected) << "alpha " << a << " pattern " << pattern;
         }
+    }
+}
+
+// Each kernel over runs of up to five groups of eight at every start, each
+// group opaque, empty, translucent or mixed by turns, and alphas at both
+// ends: the results are over()'s, pixel for pixel.
+TEST(BlendOver, EveryKernelEqualsEachPixel) {
+    using Kernel = void (PreparedBlend::*)(std::uint32_t*, std::size_t) const;
+    struct NamedKernel {
+        const char* name;
+        Kernel kernel;
+    };
+    std::vector<NamedKernel> kernels{{"sse2", &PreparedBlend::overSpanSse2},
+                                     {"chosen", &PreparedBlend::overSpan}};
+    if (CpuHasAvx2()) kernels.push_back({"avx2", &PreparedBlend::overSpanAvx2});
+    // Group kinds: 0 opaque, 1 empty, 2 translucent, 3 mixed, 4 opaque but
+    // for one pixel of alpha 254.
+    const auto pixel = [](std::uint32_t kind, std::uint32_t n) -> std::uint32_t {
+        const std::uint32_t rgb = (n * 0x1F3D5Bu) & 0xFFFFFFu;
+        switch (kind) {
+            case 0:
+                return 0xFF000000u | rgb;
+            case 1:
+                return 0;
+            case 2:
+                return (n * 37 % 254 + 1) << 24 | rgb;
+            case 3: {
+                const std::uint32_t kinds[] = {0xFF000000u | rgb, 0, (n % 255) << 24 | rgb};
+                return kinds[n * 7 % 3];
+            }
+            default:
+                return (n % 8 == 5 ? 0xFE000000u : 0xFF000000u) | rgb;
+        }
+    };
+    std::vector<std::uint32_t> row(48);
+    for (const NamedKernel& k : kernels) {
+        for (const std::uint32_t a : {1u, 2u, 96u, 128u, 253u, 254u}) {
+            const PreparedBlend blend(0xC0FF10 ^ a * 0x10101u, a);
+            for (std::uint32_t pattern = 0; pattern < 125; ++pattern) {
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const std::uint32_t group = static_cast<std::uint32_t>(i / 8);
+                    std::uint32_t kind = pattern;
+                    for (std::uint32_t g = 0; g < group % 3; ++g) kind /= 5;
+                    row[i] = pixel(kind % 5, static_cast<std::uint32_t>(i) + pattern * 48);
+                }
+                for (std::size_t start = 0; start < 8; ++start) {
+                    for (std::size_t count = 0; start + count <= row.size();
+                         count += 1 + count / 9) {
+                        std::vector<std::uint32_t> got = row;
+                        std::vector<std::uint32_t> expected = row;
+                        for (std::size_t i = start; i < start + count; ++i)
+                            expected[i] = blend.over(row[i]);
+                        (blend.*k.kernel)(got.data() + start, count);
+                        ASSERT_EQ(got, expected)
+                            << k.name << ", alpha " << a << ", pattern " << pattern << ", start "
+                            << start << ", count " << count;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The AVX2 kernel divides 65280 by the output alpha in floats and truncates:
+// the same quotient as the table for every output alpha a blend can give.
+TEST(BlendOver, FloatQuotientsEqualTheTable) {
+    for (std::uint32_t outAlpha = 2; outAlpha <= 255; ++outAlpha) {
+        const float quotient = 65280.0f / static_cast<float>(outAlpha);
+        EXPECT_EQ(static_cast<std::uint32_t>(quotient), BlendQuotients[outAlpha]) << outAlpha;
     }
 }
 

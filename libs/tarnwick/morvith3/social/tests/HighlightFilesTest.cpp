@@ -3,6 +3,7 @@
 // and the reader over files the builder makes (names, headers, records).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -184,6 +185,34 @@ TEST_F(HighlightFilesTest, BlocksLoadUntilAMalformedHeaderOrBrace) {
     EXPECT_TRUE(store.hasGroupHighlight(HighlightGroup::parse("4|Coins"), 7));
     EXPECT_EQ(store.keyCount(HighlightKind::Group), 2u);
     EXPECT_EQ(store.keyCount(HighlightKind::Player), 0u);
+}
+
+// A save killed before its rename leaves "<file>.XXXXXX" beside it; loading
+// removes those of the store's own file names, once they are a minute old,
+// and nothing else of the folder.
+TEST_F(HighlightFilesTest, LoadingRemovesWhatKilledSavesLeft) {
+    write("npc.hl", EncodeHighlightFile({{3, {"12"}}}));
+    const std::vector<std::string> left = {"npc.hl.aB3dE9", "50_51.thl.Q1w2E3"};
+    const std::vector<std::string> kept = {"notes.txt.aB3dE9", "npc.hl.old", "50_51.thl"};
+    for (const std::vector<std::string>* names : {&left, &kept}) {
+        for (const std::string& name : *names) {
+            write(name, "3\n{\n    99\n}\n");
+            std::filesystem::last_write_time(
+                file(name), std::filesystem::last_write_time(file(name)) - std::chrono::hours(1));
+        }
+    }
+    EXPECT_TRUE(HighlightStore::isOwnFileName("npc.hl"));
+    EXPECT_TRUE(HighlightStore::isOwnFileName("99_255.ohl"));
+    EXPECT_FALSE(HighlightStore::isOwnFileName("100_1.thl"));
+    EXPECT_FALSE(HighlightStore::isOwnFileName("notes.txt"));
+    const auto log = test::CapturedLog::Attach();
+    store.loadAll();
+    test::CapturedLog::Detach(log);
+    for (const std::string& name : left) EXPECT_FALSE(exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(exists(name)) << name;
+    EXPECT_EQ(log->Count("removed: a save that never finished left it"), left.size());
+    EXPECT_TRUE(store.hasNpcHighlight(12, 3));
+    EXPECT_FALSE(store.hasNpcHighlight(99, 3));
 }
 
 TEST_F(HighlightFilesTest, SquareRecordsAreCheckedFieldByField) {

@@ -12,6 +12,7 @@
 #include "platform/CrashLogListener.h"
 #include "platform/FileLocations.h"
 #include "platform/PlatformServices.h"
+#include "testsupport/CapturedLog.h"
 #include "web/ClientPreferences.h"
 
 namespace mrth::tarnwick {
@@ -110,18 +111,36 @@ TEST_F(ClientConfig, CrashReportWaitsWithoutAReportAddress) {
     (void)std::remove(pending.CStr());
 }
 
-TEST(ClientConfigDeathTest, DataFoldersThatCannotBeMadeEndTheProcess) {
+// A cache folder that cannot be made (here a file in its place; a
+// read-only data folder alike) no longer ends the process: the client says
+// where and why, and runs with a cache that keeps nothing on disk.
+TEST_F(ClientConfig, ACacheFolderThatCannotBeMadeRunsWithoutADiskCache) {
+    ASSERT_TRUE(client.parseStartupArguments(StartList({"1", "local"})));
+    FileError error;
+    ASSERT_TRUE(GetProductDataFolder().CreateDirectories(error));
+    const FilePath inTheWay = FilePath::Combine(GetProductDataFolder(), "data");
+    std::ofstream(inTheWay.CStr()) << "in the way";
+    const auto log = test::CapturedLog::Attach();
+    client.applyConfig();
+    test::CapturedLog::Detach(log);
+    ASSERT_NE(client.dornClient(), nullptr);
+    EXPECT_EQ(log->Count("the disk cache cannot be kept in " + std::string(inTheWay.View()) +
+                         " (Not a directory)"),
+              1u);
+    EXPECT_EQ(client.loadingStage(), 0);
+    (void)std::remove(inTheWay.CStr());
+}
+
+// Without a network side the cache cannot start even without its folder:
+// nothing could ever load, and the process ends as its start-up failures do.
+TEST(ClientConfigDeathTest, ACacheThatCannotStartAtAllEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             ErrorReporter reporter;
             Client client(reporter);
-            client.setCacheNetworkFactory(worldtest::QuietNetworkFactory());
+            client.setCacheNetworkFactory({});
             if (!client.parseStartupArguments(StartList({"1", "local"}))) std::_Exit(1);
-            // A file where the cache's folder must go.
-            FileError error;
-            (void)GetProductDataFolder().CreateDirectories(error);
-            std::ofstream(FilePath::Combine(GetProductDataFolder(), "data").CStr()) << "in the way";
             client.applyConfig();
             std::_Exit(0);
         },
