@@ -20,6 +20,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+# Whole-buffer inflate of containers whose sizes are known; zlib keeps the
+# streamed and deflating paths.
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 # A reference MIDI player for tests and benchmarks only: the client never
 # links it. Its library alone: the package's flags define feature macros
 # that would set its users apart from the shared precompiled headers, and

@@ -1,9 +1,11 @@
 // Container decoding (header checks, the output buffer, the exact-length
-// rules) beside the bare library calls on the same bytes, and the split of a
+// rules) beside the bare library calls on the same bytes (gzip against both
+// zlib and libdeflate), and the split of a
 // group of 2000 files beside memcpy of its data. Figures are bytes of output.
 #include <benchmark/benchmark.h>
 
 #include <bzlib.h>
+#include <libdeflate.h>
 #include <lzma.h>
 #include <lzma/LzmaDec.h>
 #include <zlib.h>
@@ -69,6 +71,24 @@ void BM_RawInflate(benchmark::State& state) {
         inflateEnd(&stream);
         benchmark::DoNotOptimize(out.data());
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+// libdeflate's whole-buffer inflate of the same deflate data, its
+// decompressor made once outside the loop: the fastest bare call there is.
+void BM_RawLibdeflate(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const auto member = Packed(ContainerOf(Compression::Gzip, size));
+    std::vector<std::uint8_t> out(size);
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        if (libdeflate_deflate_decompress(decompressor, member.data() + 10, member.size() - 18,
+                                          out.data(), out.size(), nullptr) != LIBDEFLATE_SUCCESS) {
+            state.SkipWithError("libdeflate");
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(decompressor);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
@@ -146,6 +166,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK_CAPTURE(BM_ContainerDecode, gzip, Compression::Gzip)->Apply(Sizes);
 BENCHMARK(BM_RawInflate)->Apply(Sizes);
+BENCHMARK(BM_RawLibdeflate)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ContainerDecode, bzip2, Compression::Bzip2)->Apply(Sizes);
 BENCHMARK(BM_RawBzip2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ContainerDecode, lzma, Compression::Lzma)->Apply(Sizes);

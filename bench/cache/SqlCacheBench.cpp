@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cachebuilder/ContainerBuilder.h"
@@ -49,6 +50,10 @@ struct Made {
     std::vector<Bytes> containers;
     std::vector<std::uint32_t> crcs;
     std::shared_ptr<ArchiveIndex> index;
+    // The groups as the store is handed them: buffers made on another
+    // thread (the network's), which the store only reads.
+    std::vector<std::shared_ptr<Buffer>> payloadBuffers;
+    std::vector<std::shared_ptr<Buffer>> containerBuffers;
 };
 
 const Made& Groupset() {
@@ -70,6 +75,18 @@ const Made& Groupset() {
         const auto buffer = mrth::test::MakeBuffer(mrth::test::EncodeWorkerIndex(plan));
         m.index = std::make_shared<ArchiveIndex>();
         if (!m.index->decode(*buffer, false)) std::abort();
+        // Made on this thread, whose pools are the store thread's, SQLite's
+        // record buffer and a group's buffer came from the same 16 KiB pool
+        // and shared their offset in the page, so SQLite's copy of the blob
+        // into the record ran 7 bytes ahead of its source, modulo 4 KiB:
+        // there rep movsb runs 25-30 times slower on this machine's CPU.
+        std::thread network([&m] {
+            for (std::int32_t g = 0; g < Groups; ++g) {
+                m.payloadBuffers.push_back(mrth::test::MakeBuffer(m.payloads[g]));
+                m.containerBuffers.push_back(mrth::test::MakeBuffer(m.containers[g]));
+            }
+        });
+        network.join();
         return m;
     }();
     return made;
@@ -113,9 +130,8 @@ struct Store {
     void writeAll(std::uint8_t form) {
         const Made& made = Groupset();
         for (std::int32_t g = 0; g < Groups; ++g) {
-            const Bytes& stored = form == 2 ? made.containers[g] : made.payloads[g];
-            store->queueWrite(1, g, mrth::test::MakeBuffer(stored),
-                              static_cast<std::int32_t>(made.crcs[g]), 1, form);
+            const auto& stored = form == 2 ? made.containerBuffers[g] : made.payloadBuffers[g];
+            store->queueWrite(1, g, stored, static_cast<std::int32_t>(made.crcs[g]), 1, form);
         }
         drain();
     }

@@ -1,6 +1,7 @@
-// Crc32 beside zlib's crc32, and Whirlpool beside OpenSSL's, on the same
+// Crc32 beside zlib's and libdeflate's crc32, and Whirlpool beside OpenSSL's, on the same
 // 1 MiB buffer. Bytes per second are the figures to compare.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <zlib.h>
@@ -41,6 +42,13 @@ void BM_ZlibCrc32(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_ZlibCrc32);
+
+void BM_LibdeflateCrc32(benchmark::State& state) {
+    const auto& bytes = Buffer();
+    for (auto _ : state) benchmark::DoNotOptimize(libdeflate_crc32(0, bytes.data(), bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LibdeflateCrc32);
 
 void BM_Whirlpool(benchmark::State& state) {
     const auto& bytes = Buffer();

@@ -4,9 +4,10 @@
 // and 3, one call or 2000 (a crowd running in one tick). Beside it, in the
 // same run: the finder with the two 64 KiB clears a finder without
 // generation stamps makes before every search (what the stamps save), and
-// the reference, a plain breadth-first
-// search with a std::deque queue and a std::vector<bool> visited set made
-// anew for every call, over the same map and masks.
+// the references: a plain breadth-first search with a std::deque queue
+// and a std::vector<bool> visited set made anew for every call, and the
+// same search over grids and a queue kept between calls (checked to give
+// the plain search's routes), over the same map and masks.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -27,7 +28,7 @@ using mrth::tarnwick::RouteFinder;
 using mrth::tarnwick::TileRouteStrategy;
 
 enum Case : std::int64_t { ShortOpen = 0, LongMaze = 1, Unreachable = 2 };
-enum class Mode { Stamps, FullClears, Plain };
+enum class Mode { Stamps, FullClears, Plain, KeptGrids };
 
 // What a finder without generation stamps clears before every search: a
 // direction and a distance per window tile, 64 KiB each.
@@ -86,6 +87,20 @@ void runRoutes(benchmark::State& state) {
     const std::unique_ptr<Scene> scene = makeScene(sceneCase);
     auto finder = std::make_unique<RouteFinder>();
     const mrth::test::PlainRouteSearch plain(size);
+    mrth::test::KeptGridRouteSearch kept(size);
+    if constexpr (M == Mode::KeptGrids) {
+        for (const Trip& trip : scene->trips) {
+            const mrth::test::PlainRoute a =
+                plain.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY);
+            const mrth::test::PlainRoute b =
+                kept.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY);
+            if (a.found != b.found || a.endX != b.endX || a.endY != b.endY || a.steps != b.steps ||
+                a.discovered != b.discovered) {
+                state.SkipWithError("the kept-grid search differs from the plain one");
+                return;
+            }
+        }
+    }
     std::array<std::int32_t, RouteFinder::RouteBufferLength> bufferX{};
     std::array<std::int32_t, RouteFinder::RouteBufferLength> bufferY{};
     std::size_t next = 0;
@@ -95,6 +110,9 @@ void runRoutes(benchmark::State& state) {
             if constexpr (M == Mode::Plain) {
                 benchmark::DoNotOptimize(
                     plain.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY));
+            } else if constexpr (M == Mode::KeptGrids) {
+                benchmark::DoNotOptimize(
+                    kept.find(scene->map, trip.srcX, trip.srcY, trip.destX, trip.destY));
             } else {
                 if constexpr (M == Mode::FullClears) {
                     s_clearedDirections.fill(0);
@@ -138,6 +156,11 @@ void BM_PlainBfs(benchmark::State& state) {
     runRoutes<Mode::Plain>(state);
 }
 BENCHMARK(BM_PlainBfs)->Apply(routeArgs);
+
+void BM_PlainBfsKeptGrids(benchmark::State& state) {
+    runRoutes<Mode::KeptGrids>(state);
+}
+BENCHMARK(BM_PlainBfsKeptGrids)->Apply(routeArgs);
 
 }  // namespace
 

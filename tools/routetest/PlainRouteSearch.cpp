@@ -1,5 +1,6 @@
 #include "routetest/PlainRouteSearch.h"
 
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <utility>
@@ -113,6 +114,82 @@ PlainRoute PlainRouteSearch::find(const tarnwick::CollisionMap& map, std::int32_
             const std::int32_t localY = y - srcY + Centre;
             if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
             const std::int32_t steps = distance[index(localX, localY)];
+            if (steps >= 100) continue;
+            const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
+            if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {
+                route.found = true;
+                bestCost = cost;
+                route.endX = x;
+                route.endY = y;
+                route.steps = steps;
+            }
+        }
+    }
+    return route;
+}
+
+KeptGridRouteSearch::KeptGridRouteSearch(std::int32_t size)
+    : m_steps(size), m_visited(Window * Window), m_distance(Window * Window) {
+    m_queue.reserve(Window * Window);
+}
+
+std::int32_t KeptGridRouteSearch::distanceAt(std::size_t index) const {
+    return m_visited[index] ? m_distance[index] : Unreached;
+}
+
+PlainRoute KeptGridRouteSearch::find(const tarnwick::CollisionMap& map, std::int32_t srcX,
+                                     std::int32_t srcY, std::int32_t destX, std::int32_t destY) {
+    std::fill(m_visited.begin(), m_visited.end(), false);
+    m_queue.clear();
+    PlainRoute route;
+    const std::int32_t size = m_steps.size();
+    auto index = [](std::int32_t localX, std::int32_t localY) {
+        return static_cast<std::size_t>(localX * Window + localY);
+    };
+
+    m_visited[index(Centre, Centre)] = true;
+    m_distance[index(Centre, Centre)] = 0;
+    m_queue.emplace_back(Centre, Centre);
+    route.discovered = 1;
+    std::size_t head = 0;
+    std::pair<std::int32_t, std::int32_t> last{Centre, Centre};
+    while (head < m_queue.size()) {
+        route.peakFront = std::max(route.peakFront, m_queue.size() - head);
+        last = m_queue[head++];
+        const auto [localX, localY] = last;
+        const std::int32_t x = localX + srcX - Centre;
+        const std::int32_t y = localY + srcY - Centre;
+        if (x == destX && y == destY) {
+            route.arrived = true;
+            break;
+        }
+        for (std::size_t step = 0; step < PlainRouteSearch::StepX.size(); ++step) {
+            const std::int32_t nextX = localX + PlainRouteSearch::StepX[step];
+            const std::int32_t nextY = localY + PlainRouteSearch::StepY[step];
+            if (nextX < 0 || nextY < 0 || nextX > Window - size || nextY > Window - size) {
+                continue;
+            }
+            if (m_visited[index(nextX, nextY)] || !m_steps.canStep(map, x, y, step)) continue;
+            m_visited[index(nextX, nextY)] = true;
+            m_distance[index(nextX, nextY)] = m_distance[index(localX, localY)] + 1;
+            m_queue.emplace_back(nextX, nextY);
+            ++route.discovered;
+        }
+    }
+    if (route.arrived) {
+        route.found = true;
+        route.endX = destX;
+        route.endY = destY;
+        route.steps = m_distance[index(last.first, last.second)];
+        return route;
+    }
+    std::int32_t bestCost = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t x = destX - 10; x <= destX + 10; ++x) {
+        for (std::int32_t y = destY - 10; y <= destY + 10; ++y) {
+            const std::int32_t localX = x - srcX + Centre;
+            const std::int32_t localY = y - srcY + Centre;
+            if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
+            const std::int32_t steps = distanceAt(index(localX, localY));
             if (steps >= 100) continue;
             const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
             if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tarnwick/morvith3/world/CollisionMap.h"
@@ -54,6 +55,27 @@ private:
 
     std::int32_t m_size;
     std::array<std::vector<Test>, 8> m_tests;
+};
+
+// The same search over grids kept from call to call: the visited set is
+// cleared before each search (2 KiB), a distance is read only where a tile
+// was visited, and the queue is a kept vector read from the front. Nothing
+// is allocated once the first call has sized them. The route's distance
+// grid is left empty; distanceAt gives the last search's.
+class KeptGridRouteSearch {
+public:
+    explicit KeptGridRouteSearch(std::int32_t size);
+
+    PlainRoute find(const tarnwick::CollisionMap& map, std::int32_t srcX, std::int32_t srcY,
+                    std::int32_t destX, std::int32_t destY);
+    // Steps to a window tile [local x * 128 + local y] in the last search.
+    std::int32_t distanceAt(std::size_t index) const;
+
+private:
+    PlainRouteSearch m_steps;
+    std::vector<bool> m_visited;
+    std::vector<std::int32_t> m_distance;
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_queue;
 };
 
 }  // namespace mrth::test

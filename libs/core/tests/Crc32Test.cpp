@@ -18,15 +18,16 @@ TEST(Crc32, PublishedCheckValueAndEmpty) {
     EXPECT_EQ(Crc32Table[255], 0x2D02EF8Du);
 }
 
-// Every length up to past five 64-byte blocks and every start offset within
-// 16, so the folding loops, the 16-byte tail, zlib's remainder and unaligned
-// starts are covered, plus a large buffer.
+// Every length up to past four 128-byte blocks and every start offset
+// within 16, so both folding loops (four lanes from 64 bytes, eight from
+// 256 where the CPU has 256-bit carry-less multiplies), the 16-byte tail,
+// zlib's remainder and unaligned starts are covered, plus a large buffer.
 TEST(Crc32, EqualsZlibOnRandomBuffers) {
     std::mt19937 random(7);
     std::vector<std::uint8_t> bytes(70000);
     for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
     for (std::size_t offset = 0; offset < 16; ++offset) {
-        for (std::size_t length = 0; length < 340; ++length) {
+        for (std::size_t length = 0; length < 660; ++length) {
             SCOPED_TRACE(testing::Message() << "offset " << offset << " length " << length);
             const auto expected = static_cast<std::uint32_t>(
                 crc32(0, bytes.data() + offset, static_cast<uInt>(length)));

@@ -1,15 +1,17 @@
 #include "tarnwick/morvith3/cache/Container.h"
 
 #include <bzlib.h>
+#include <libdeflate.h>
 #include <lzma/LzmaDec.h>
-#include <zlib.h>
 
 #include <cstring>
+#include <memory>
 
+#include "core/BitMath.h"
+#include "core/Report.h"
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/cache/SharedBuffer.h"
 #include "tarnwick/morvith3/net/Buffer.h"
-#include "core/BitMath.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -53,6 +55,24 @@ ContainerStatus DecodeBzip2(std::span<const std::uint8_t> in, std::span<std::uin
     return status;
 }
 
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+// One whole-buffer inflater per thread, made on its first gzip container.
+libdeflate_decompressor* ThreadDecompressor() {
+    thread_local const std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) FatalError(__FILE__, __LINE__, "no memory for the gzip decoder");
+    return decompressor.get();
+}
+
+// A container knows both lengths, so the deflate data are inflated in one
+// call into the output, where libdeflate runs well ahead of zlib's
+// streaming inflate (bench_cache). It must fill the output exactly and end
+// where the data end.
 ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::uint8_t> out) {
     if (member.size() < Container::GzipHeaderBytes + Container::GzipTrailerBytes ||
         member[0] != 0x1F || member[1] != 0x8B) {
@@ -61,24 +81,21 @@ ContainerStatus DecodeGzip(std::span<const std::uint8_t> member, std::span<std::
     const auto deflate =
         member.subspan(Container::GzipHeaderBytes,
                        member.size() - Container::GzipHeaderBytes - Container::GzipTrailerBytes);
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return ContainerStatus::CorruptStream;
-    stream.next_in = const_cast<Bytef*>(deflate.data());
-    stream.avail_in = static_cast<uInt>(deflate.size());
-    stream.next_out = out.empty() ? &g_emptyOutput : out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    ContainerStatus status = ContainerStatus::Ok;
-    if (result == Z_BUF_ERROR) {
-        status = ContainerStatus::WrongLength;  // output full, or input cut short
-        if (stream.avail_out != 0) status = ContainerStatus::CorruptStream;
-    } else if (result != Z_STREAM_END) {
-        status = ContainerStatus::CorruptStream;
-    } else if (stream.avail_in != 0 || stream.avail_out != 0) {
-        status = ContainerStatus::WrongLength;
+    std::size_t consumed = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        ThreadDecompressor(), deflate.data(), deflate.size(),
+        out.empty() ? &g_emptyOutput : out.data(), out.size(), &consumed, nullptr);
+    switch (result) {
+        case LIBDEFLATE_SUCCESS:
+            // Bytes between the end of the stream and the trailer.
+            return consumed == deflate.size() ? ContainerStatus::Ok : ContainerStatus::WrongLength;
+        case LIBDEFLATE_SHORT_OUTPUT:        // ended before D bytes
+        case LIBDEFLATE_INSUFFICIENT_SPACE:  // more than D bytes
+            return ContainerStatus::WrongLength;
+        case LIBDEFLATE_BAD_DATA:
+            break;
     }
-    inflateEnd(&stream);
-    return status;
+    return ContainerStatus::CorruptStream;
 }
 
 // The decoder's tables come from the calling thread's block pools (the heap

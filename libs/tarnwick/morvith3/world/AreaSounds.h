@@ -83,8 +83,32 @@ public:
     static std::int32_t VolumeAt(std::int32_t distance, std::int32_t range, std::int32_t volume);
 
 private:
+    // What a frame reads of every emitter, packed beside the list (an
+    // emitter is 200 bytes) four to a block, a field at a time, so one SSE2
+    // step tests four: the box and range, the plane, and as all-ones masks
+    // whether it has a sound at all and whether a voice or a making of its
+    // runs. An emitter out of range with nothing running is passed over on
+    // these alone. Lanes past the last emitter are never audible.
+    struct ReachBlock {
+        static constexpr std::size_t Lanes = 4;
+        alignas(16) std::int32_t x1[Lanes] = {};
+        std::int32_t y1[Lanes] = {};
+        std::int32_t x2[Lanes] = {};
+        std::int32_t y2[Lanes] = {};
+        std::int32_t range[Lanes] = {};
+        std::int32_t plane[Lanes] = {};
+        std::int32_t audible[Lanes] = {};
+        std::int32_t busy[Lanes] = {};
+    };
+    void setReach(std::size_t i);
+    void setBusy(std::size_t i);
+    void updateEmitter(AreaSoundEmitter& e, std::int32_t distance, std::int32_t ticks,
+                       std::int64_t& allowance, const SoundEffectQueue::Playback& playback);
+
     AreaSoundEmitter::Resolve m_resolve;
     std::vector<AreaSoundEmitter> m_emitters;
+    std::vector<ReachBlock> m_reach;      // emitter i in block i / 4, lane i % 4
+    std::vector<std::uint32_t> m_visits;  // a frame's emitters to visit
 };
 
 }  // namespace mrth::tarnwick

@@ -126,6 +126,10 @@ TEST(Container, StreamsMustGiveExactlyTheDeclaredLength) {
         {"gzip: deflate cut short",
          test::WithPackedLength(gzip, static_cast<std::uint32_t>(gzip.size() - 9 - 40)),
          CorruptStream},
+        // The first deflate byte (offset 19) opens the first block.
+        {"gzip: reserved block type", test::WithByte(gzip, 19, 0x07), CorruptStream},
+        {"gzip: stored block whose length check fails", test::WithByte(gzip, 19, 0x01),
+         CorruptStream},
         {"lzma: stream shorter than D", test::WithDecodedLength(lzma, d + 1), WrongLength},
         {"lzma without end marker: stream shorter than D",
          test::WithDecodedLength(lzmaNoMarker, d + 100), CorruptStream},

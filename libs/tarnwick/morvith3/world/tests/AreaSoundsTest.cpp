@@ -168,6 +168,47 @@ TEST_F(AreaSoundsTest, VolumeFollowsTheBoxDistanceAndThePlane) {
     EXPECT_EQ(voices(), 0);
 }
 
+// The frame tests emitters four at a time: in a list whose length is no
+// multiple of four, of mixed sizes, ranges and planes, with a silent one,
+// each plays exactly when the listener is within its range of its own box
+// on its plane, walked across the area in uneven steps.
+TEST_F(AreaSoundsTest, EveryEmitterPlaysOnItsOwnBoxAndRange) {
+    struct Placed {
+        std::int32_t plane, x, y, sizeX, sizeY, rangeTiles, sound;
+    };
+    const Placed placed[] = {
+        {0, 10, 10, 1, 1, 2, Hum}, {0, 12, 10, 2, 1, 1, Chime}, {1, 10, 12, 1, 1, 3, Hum},
+        {0, 14, 14, 3, 2, 0, Hum}, {0, 9, 15, 1, 3, 4, -1},     {0, 16, 9, 1, 1, 2, Chime},
+        {0, 11, 13, 2, 2, 1, Hum}, {0, 18, 18, 1, 1, 5, Hum},   {1, 15, 11, 1, 1, 2, Chime},
+        {0, 13, 17, 1, 2, 3, Hum}, {0, 20, 12, 1, 1, 1, Hum},
+    };
+    for (const Placed& p : placed) {
+        auto type = Type(p.sound, p.rangeTiles);
+        type->m_sizeX = p.sizeX;
+        type->m_sizeY = p.sizeY;
+        m_list.add(p.plane, p.x, p.y, type, 0, m_mixer.get());
+    }
+    std::int32_t heardCount = 0;
+    for (std::int32_t x = 1000; x <= 2900; x += 173) {
+        for (std::int32_t y = 1000; y <= 2900; y += 211) {
+            for (const std::int32_t plane : {0, 1}) {
+                update(plane, x, y, 0);
+                for (std::size_t i = 0; i < std::size(placed); ++i) {
+                    const AreaSoundEmitter& e = emitter(i);
+                    const std::int32_t dx = x > e.x2 ? x - e.x2 : x < e.x1 ? e.x1 - x : 0;
+                    const std::int32_t dy = y > e.y2 ? y - e.y2 : y < e.y1 ? e.y1 - y : 0;
+                    const bool heard = placed[i].sound != -1 && plane == e.plane &&
+                                       dx + dy - 64 <= e.range;
+                    ASSERT_EQ(static_cast<bool>(e.loopStream), heard)
+                        << "emitter " << i << " at " << x << "," << y << " plane " << plane;
+                    heardCount += heard ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(heardCount, 100);
+}
+
 // A range of 0 plays at the full volume at a distance of 0 or less, as a
 // queued effect of range 0 does, and nothing further off.
 TEST_F(AreaSoundsTest, RangeZeroPlaysFullOnlyAtTheBox) {
