@@ -68,8 +68,8 @@ void BM_MallocFree(benchmark::State& state) {
 }
 BENCHMARK(BM_MallocFree)->RangeMultiplier(2)->Range(16, 256);
 
-// 64 blocks live at once, freed in allocation order: the pool's bitmap and
-// reuse list at work rather than one block going back and forth.
+// 64 blocks live at once, freed in allocation order: the pool's free list
+// taken and refilled 64 deep rather than one block going back and forth.
 void BM_SmallAllocBatch64(benchmark::State& state) {
     SetUpBenchThreadHeap();
     const auto size = static_cast<std::uint64_t>(state.range(0));

@@ -2,7 +2,10 @@
 // A per-thread registry of values keyed by the address of a key object, each
 // with an optional destroy callback. Values still set when the thread ends go
 // to their callbacks in key (address) order. A registered value must not
-// live in the thread's block pools, which may be gone by then.
+// live in the thread's block pools, which may be gone by then. Other
+// thread-local objects may still use the registry as their thread ends:
+// after the values have gone a look-up finds nothing, and a value set then
+// goes to its callback at once.
 
 namespace mrth {
 

@@ -12,11 +12,11 @@
 
 namespace mrth {
 
-class SlabPool;
+class BlockPool;
 
 // One slab of a thread pool: its blocks lie in [start, start + bytes).
 struct SlabInfo {
-    SlabPool* pool = nullptr;
+    BlockPool* pool = nullptr;
     unsigned char* start = nullptr;
     std::uint64_t bytes = 0;
     std::uint64_t blocks = 0;

@@ -6,9 +6,9 @@
 
 #include "core/Report.h"
 #include "heap/AllocatorStack.h"
+#include "heap/BlockPool.h"
 #include "heap/NewCustom.h"
 #include "heap/SlabMap.h"
-#include "heap/SlabPool.h"
 #include "systemheap/CRTHeapAllocatorProxy.h"
 
 namespace mrth {
@@ -26,8 +26,8 @@ struct ThreadHeap {
     std::array<std::uint8_t, SizeTableEntries> sizeTable{};
     // The same as pools, null where the named pool is too small (no
     // 256-byte pool 0): one read finds the pool of a small request.
-    std::array<SlabPool*, SizeTableEntries> sizePools{};
-    std::array<SlabPool*, MaxThreadPools> pools{};
+    std::array<BlockPool*, SizeTableEntries> sizePools{};
+    std::array<BlockPool*, MaxThreadPools> pools{};
 };
 
 constinit thread_local ThreadHeap* t_heap = nullptr;
@@ -61,7 +61,7 @@ ThreadHeap& CurrentHeap() {
 
 void RefreshSizePools(ThreadHeap& heap) {
     for (std::size_t size = 0; size < SizeTableEntries; ++size) {
-        SlabPool* const pool = heap.pools[heap.sizeTable[size]];
+        BlockPool* const pool = heap.pools[heap.sizeTable[size]];
         heap.sizePools[size] = pool != nullptr && pool->BlockSize() >= size ? pool : nullptr;
     }
 }
@@ -70,7 +70,7 @@ void RetireThreadHeap() {
     ThreadHeap* heap = t_heap;
     if (heap == nullptr) return;
     for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
-        SlabPool* const pool = heap->pools[i];
+        BlockPool* const pool = heap->pools[i];
         // An orphan lives on until its last block's free deletes it.
         if (!pool->EndOwner()) delete pool;
     }
@@ -79,30 +79,16 @@ void RetireThreadHeap() {
     delete heap;
 }
 
-std::uint32_t BestPool(const ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment) {
-    std::uint32_t best = 0;
-    std::uint64_t bestSize = 0;
-    for (std::uint64_t i = 0; i < heap.poolCount; ++i) {
-        const SlabPool& pool = *heap.pools[i];
-        if (pool.SlotAlignment() == 0) continue;
-        if (alignment != 0 && pool.SlotAlignment() % alignment != 0) continue;
-        if (pool.BlockSize() < size) continue;
-        if (best == 0 || pool.BlockSize() < bestSize) {
-            best = static_cast<std::uint32_t>(i + 1);
-            bestSize = pool.BlockSize();
+// What the size table does not serve: the best of the thread's pools, else
+// the heap. Out of line, so the table's path needs no stack frame.
+[[gnu::noinline]] void* AllocateBeyondTable(const ThreadHeap* heap, std::uint64_t size,
+                                            std::uint64_t alignment) {
+    if (heap != nullptr && heap->poolCount != 0) {
+        if (const std::uint32_t best = FindBestPool(size, alignment, false)) {
+            return heap->pools[best - 1]->Allocate();
         }
     }
-    return best;
-}
-
-// The pool a request goes to, or null for the heap.
-SlabPool* PoolFor(ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment) {
-    if (size <= SizeTableMaxBytes && alignment % HeapAlignment == 0) {
-        if (SlabPool* const pool = heap.sizePools[size]) return pool;
-    }
-    if (heap.poolCount == 0) return nullptr;
-    const std::uint32_t best = BestPool(heap, size, alignment);
-    return best == 0 ? nullptr : heap.pools[best - 1];
+    return AllocateAligned(size, std::max(alignment, HeapAlignment));
 }
 
 }  // namespace
@@ -110,7 +96,7 @@ SlabPool* PoolFor(ThreadHeap& heap, std::uint64_t size, std::uint64_t alignment)
 void InitThreadHeap(std::uint64_t blockCount) {
     ThreadHeap& heap = CurrentHeap();
     if (heap.poolCount != 0) return;
-    heap.pools[0] = new SlabPool(heap.id, SizeTableMaxBytes, blockCount, 16);
+    heap.pools[0] = new BlockPool(heap.id, SizeTableMaxBytes, blockCount, 16);
     heap.poolCount = 1;
     RefreshSizePools(heap);
 }
@@ -123,13 +109,13 @@ std::uint32_t AddThreadPool(std::uint64_t blockSize, std::uint64_t blockCount,
                    static_cast<unsigned long long>(blockSize));
     }
     const auto index = static_cast<std::uint32_t>(heap.poolCount);
-    heap.pools[index] = new SlabPool(heap.id, blockSize, blockCount, alignment);
+    heap.pools[index] = new BlockPool(heap.id, blockSize, blockCount, alignment);
     ++heap.poolCount;
     if (blockSize < SizeTableMaxBytes) {
         // Take over the entries whose pool is not smaller than the new one,
         // from the new size down; entry 0 stays.
         for (std::uint64_t size = blockSize; size >= 1; --size) {
-            const SlabPool* const named = heap.pools[heap.sizeTable[size]];
+            const BlockPool* const named = heap.pools[heap.sizeTable[size]];
             if (named->BlockSize() < blockSize) break;
             heap.sizeTable[size] = static_cast<std::uint8_t>(index);
         }
@@ -139,28 +125,40 @@ std::uint32_t AddThreadPool(std::uint64_t blockSize, std::uint64_t blockCount,
 }
 
 std::uint32_t FindBestPool(std::uint64_t size, std::uint64_t alignment, bool shared) {
-    if (shared || t_heap == nullptr) return 0;
-    return BestPool(*t_heap, size, alignment);
+    const ThreadHeap* const heap = t_heap;
+    if (shared || heap == nullptr) return 0;
+    std::uint32_t best = 0;
+    std::uint64_t bestSize = 0;
+    for (std::uint64_t i = 0; i < heap->poolCount; ++i) {
+        const BlockPool& pool = *heap->pools[i];
+        if (pool.BlockSize() == 0 || pool.SlotAlignment() == 0) continue;
+        if (alignment != 0 && pool.SlotAlignment() % alignment != 0) continue;
+        if (pool.BlockSize() < size) continue;
+        if (best == 0 || pool.BlockSize() < bestSize) {
+            best = static_cast<std::uint32_t>(i + 1);
+            bestSize = pool.BlockSize();
+        }
+    }
+    return best;
 }
 
 void* SmallAlloc(std::uint64_t size) {
     ThreadHeap* const heap = t_heap;
-    if (heap != nullptr) {
-        if (size <= SizeTableMaxBytes) {
-            if (SlabPool* const pool = heap->sizePools[size]) return pool->Allocate();
-        }
-        if (SlabPool* const pool = PoolFor(*heap, size, HeapAlignment)) return pool->Allocate();
+    if (heap != nullptr && size <= SizeTableMaxBytes) {
+        if (BlockPool* const pool = heap->sizePools[size]) return pool->Allocate();
     }
-    return AllocateAligned(size, HeapAlignment);
+    return AllocateBeyondTable(heap, size, HeapAlignment);
 }
 
 void* PoolAllocate(std::uint64_t size, std::uint32_t flags, std::uint64_t alignment) {
-    const std::uint64_t heapAlignment = std::max(alignment, HeapAlignment);
-    if ((flags & PoolAllocateShared) != 0) return AllocateAligned(size, heapAlignment);
-    if (ThreadHeap* const heap = t_heap) {
-        if (SlabPool* const pool = PoolFor(*heap, size, alignment)) return pool->Allocate();
+    if ((flags & PoolAllocateShared) != 0) {
+        return AllocateAligned(size, std::max(alignment, HeapAlignment));
     }
-    return AllocateAligned(size, heapAlignment);
+    ThreadHeap* const heap = t_heap;
+    if (heap != nullptr && size <= SizeTableMaxBytes && alignment % HeapAlignment == 0) {
+        if (BlockPool* const pool = heap->sizePools[size]) return pool->Allocate();
+    }
+    return AllocateBeyondTable(heap, size, alignment);
 }
 
 void PoolFree(void* block) {
@@ -170,9 +168,9 @@ void PoolFree(void* block) {
         AllocatorStack::Free(block);
         return;
     }
-    SlabPool* const pool = slab->pool;
+    BlockPool* const pool = slab->pool;
     if (pool->Owner() == t_heapId) {
-        pool->FreeOwn(block);
+        pool->Free(block);
     } else if (pool->ReturnForeign(block)) {
         delete pool;
     }
@@ -240,13 +238,13 @@ std::uint64_t ThreadPoolCount() {
     return t_heap == nullptr ? 0 : t_heap->poolCount;
 }
 
-const SlabPool* ThreadPool(std::uint32_t index) {
+const BlockPool* ThreadPool(std::uint32_t index) {
     if (t_heap == nullptr || index >= t_heap->poolCount) return nullptr;
     return t_heap->pools[index];
 }
 
 std::uint64_t OrphanPoolCount() {
-    return SlabPool::OrphanCount();
+    return BlockPool::OrphanCount();
 }
 
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size) {

@@ -17,7 +17,7 @@
 
 namespace mrth {
 
-class SlabPool;
+class BlockPool;
 
 constexpr std::size_t MaxThreadPools = 256;
 constexpr std::uint64_t SizeTableMaxBytes = 256;
@@ -78,7 +78,7 @@ void SetThreadPoolsEnabled(bool enabled);
 // The calling thread's pools (for tests and diagnostics).
 std::uint64_t ThreadPoolCount();
 // Null when the index is not a pool of the calling thread.
-const SlabPool* ThreadPool(std::uint32_t index);
+const BlockPool* ThreadPool(std::uint32_t index);
 // The pool index the size table gives a request of size bytes (0 to 256).
 std::uint32_t ThreadSizeTableEntry(std::uint64_t size);
 // Pools of ended threads still waiting for blocks, process-wide.

@@ -46,8 +46,8 @@ void ClientPreferences::bindCallbacks(PreferenceHost& host) {
     m_windowHeight.setCallback(windowMode);
     m_windowTopmost.setCallback([&host](const bool& topmost) { host.requestTopmost(topmost); });
     m_brightness.setCallback([&host](const std::int32_t&) { host.applyBrightness(); });
-    m_uiQuality.setCallback([&host](const std::int32_t& quality) {
-        if (host.hasSoftwareRenderContext()) host.setInterfaceQuality(quality);
+    m_uiQuality.setCallback([&host](const std::int32_t&) {
+        if (host.hasSoftwareRenderContext()) host.applyUiQuality();
     });
     m_fpsLimit.setCallback([&host](const std::int32_t& limit) {
         if (host.hasSoftwareRenderContext()) host.setFrameRateLimits(limit, limit);
@@ -58,8 +58,8 @@ void ClientPreferences::bindCallbacks(PreferenceHost& host) {
     m_titleVolume.setCallback([&host](const std::int32_t& volume) {
         if (host.isTitleScreenActive() && host.hasMusicPlayer()) host.setMusicVolume(volume);
     });
-    m_drawDistance.setCallback([&host](const std::int32_t& tiles) {
-        if (host.hasScene()) host.setDrawDistance(tiles);
+    m_drawDistance.setCallback([&host](const std::int32_t&) {
+        if (host.hasScene()) host.applyDrawDistance();
     });
     m_fullscreen.setCallback([&host](const bool& fullscreen) {
         // Ask only for a change: against the request still waiting, else the window.

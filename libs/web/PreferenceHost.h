@@ -32,10 +32,10 @@ public:
     // Whether the window is full-screen now.
     virtual bool isFullscreen() const = 0;
 
-    // The game client's software render context, and the interface quality
-    // value of its canvas viewport.
+    // The game client's software render context; the game client: hands
+    // UIQuality to its canvas viewport.
     virtual bool hasSoftwareRenderContext() const = 0;
-    virtual void setInterfaceQuality(std::int32_t quality) = 0;
+    virtual void applyUiQuality() = 0;
 
     // The application's frame-rate limits in frames per second (0: no pacing).
     virtual void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) = 0;
@@ -48,9 +48,9 @@ public:
     virtual bool hasMusicPlayer() const = 0;
     virtual void setMusicVolume(std::int32_t volume) = 0;
 
-    // The scene and its draw distance in tiles.
+    // The scene; the game client: hands DrawDistance to the scene.
     virtual bool hasScene() const = 0;
-    virtual void setDrawDistance(std::int32_t tiles) = 0;
+    virtual void applyDrawDistance() = 0;
 
     // The right-click menu and its style index.
     virtual bool hasMiniMenu() const = 0;

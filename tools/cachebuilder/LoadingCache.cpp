@@ -27,6 +27,7 @@
 #include "cachebuilder/ScriptAssembler.h"
 #include "cachebuilder/SeededRandom.h"
 #include "cachebuilder/SkeletalRecords.h"
+#include "cachebuilder/RankIconSprites.h"
 #include "cachebuilder/SpriteArchiveWriter.h"
 #include "cachebuilder/TitleSprites.h"
 #include "cachebuilder/WorldMapContent.h"
@@ -39,6 +40,7 @@
 #include "tarnwick/morvith3/cache/GroupCipher.h"
 #include "tarnwick/morvith3/login/TitleAssets.h"
 #include "tarnwick/morvith3/pix/Font.h"
+#include "tarnwick/morvith3/world/LoadingSpriteGroups.h"
 
 namespace mrth::test {
 namespace {
@@ -268,8 +270,10 @@ std::optional<SpriteArchiveLayout> MinimapSpriteFile(std::uint32_t entry) {
 // The sprite archive: groups 0 and 1 of random files, a sprite file for
 // every sprite id of the default graphics defaults (101 to 111), the shape
 // masks of the sample minimap and compass, the fonts' glyphs, then the
-// content's texture sprites and the title's images.
-std::vector<PlannedGroup> SpriteGroups(const CacheContent& content, bool withOptionalTitleLogo) {
+// content's texture sprites, the title's images and, when asked for, the
+// rank icons.
+std::vector<PlannedGroup> SpriteGroups(const CacheContent& content,
+                                       const LoadingCacheOptions& options) {
     std::vector<PlannedGroup> groups{{0, "", {""}, {}, {}, {}}, {1, "", {""}, {}, {}, {}}};
     for (std::uint32_t id = 101; id <= 111; ++id) {
         const SpriteArchiveLayout layout =
@@ -309,7 +313,15 @@ std::vector<PlannedGroup> SpriteGroups(const CacheContent& content, bool withOpt
         }
         groups.push_back({group, "", {""}, {}, {EncodeSpriteArchive(sprite)}, {}});
     }
-    AddTitleSpriteGroups(groups, withOptionalTitleLogo);
+    AddTitleSpriteGroups(groups, options.withOptionalTitleLogo);
+    if (options.withRankIcons) {
+        groups.push_back({groups.back().id + 1,
+                          std::string(tarnwick::LoadingSpriteGroups::RankIcons),
+                          {""},
+                          {},
+                          {EncodeSpriteArchive(RankIconSprites())},
+                          {}});
+    }
     return groups;
 }
 
@@ -426,7 +438,7 @@ std::vector<PlannedGroup> GroupsOf(std::int32_t archive, const CacheContent& con
         case SoundEffectArchive:
             return OrFiller(content.soundEffects);
         case 8:
-            return SpriteGroups(content, options.withOptionalTitleLogo);
+            return SpriteGroups(content, options);
         case 5:
             return OrFiller(content.maps);
         case MusicTrackArchive:

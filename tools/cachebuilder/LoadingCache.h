@@ -49,6 +49,9 @@ struct LoadingCacheOptions {
     std::vector<std::uint8_t> graphicsDefaults = DefaultGraphicsDefaultsFile();
     // The title's optional logo image in the sprite archive.
     bool withOptionalTitleLogo = false;
+    // The rank icons of the "img=" tag (RankIconSprites.h), in the sprite
+    // archive's last group.
+    bool withRankIcons = false;
     // The word-pack table: a lengths file of the chat text codec.
     std::vector<std::uint8_t> huffmanLengths = SampleHuffmanLengths();
 

@@ -29,7 +29,7 @@ void PrintRecord(const RenderDevice& device, bool extensions) {
                 caps.glMajor, caps.glMinor);
     std::printf("shading language: %s (%d.%02d), dialect %u\n", caps.shadingLanguage.c_str(),
                 caps.shadingLanguageMajor, caps.shadingLanguageMinor, caps.shaderDialect);
-    std::printf("extensions: %zu GL, platform: %s\n", device.ExtensionCount(),
+    std::printf("extensions: %zu (GL and platform), platform: %s\n", device.ExtensionCount(),
                 driver.platformExtensions.c_str());
 
     std::printf("limits:\n");
@@ -92,7 +92,7 @@ void PrintRecord(const RenderDevice& device, bool extensions) {
                 memory.systemMemory, memory.systemBudget, memory.systemTier, memory.gpuMemory,
                 memory.gpuBudget, memory.gpuTier, memory.lowEnd ? ", low end" : "");
     if (extensions) {
-        for (const std::string& name : driver.glExtensions) std::printf("  %s\n", name.c_str());
+        for (const std::string& name : driver.extensions) std::printf("  %s\n", name.c_str());
     }
 }
 

@@ -152,6 +152,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
         game.scripts[0].packets.push_back(SampleWorldMapWindow());
         for (ServerPacket& packet : SampleWorldLoginPackets())
             game.scripts[0].packets.push_back(std::move(packet));
+        game.scripts[0].packets.push_back(SampleWorldWardenGreeting());
         game.scripts[0].packets.push_back(SampleWorldGreeting());
         game.localPlayerUpdate = SampleWorldAppearanceUpdate;
         // The world's server walks the player, moves the villager and

@@ -68,7 +68,8 @@ public:
         TestContent,
         // The sample world: the player's body, the villager and the ground
         // items at their marks, and the game screen as root interface,
-        // with what the player carries, the skills and a welcome line.
+        // with what the player carries, the skills, the warden's ranked
+        // greeting and a welcome line.
         SampleWorld,
     };
 

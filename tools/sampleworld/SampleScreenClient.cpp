@@ -13,6 +13,7 @@
 #include "tarnwick/morvith3/script/ScriptLoader.h"
 #include "tarnwick/morvith3/world/DefinitionServices.h"
 #include "tarnwick/morvith3/world/FontServices.h"
+#include "tarnwick/morvith3/world/LoadingSpriteGroups.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 
 namespace mrth::test {
@@ -51,6 +52,7 @@ SampleScreenClient::SampleScreenClient(SampleCache cache)
     tarnwick::Archive& fonts = *m_archives.archive(13);
     subsystems.fonts->createFontManager(sprites, fonts);
     (void)subsystems.fonts->loadFonts(FontIds);
+    (void)subsystems.fonts->loadIconTable(sprites, tarnwick::LoadingSpriteGroups::RankIcons);
     tarnwick::DefinitionArchives definitions;
     definitions.config = m_archives.archive(2);
     definitions.animations = m_archives.archive(0);

@@ -1,8 +1,8 @@
 #pragma once
 // The sample world's game screen in a game client off the network, for
 // tests and the benchmark: a Client over the sample world's cache (its
-// interfaces, scripts, sprites, fonts and definitions bound as the loading
-// stages bind them), its canvas of a given size, its client packets
+// interfaces, scripts, sprites, fonts, rank icons and definitions bound as
+// the loading stages bind them), its canvas of a given size, its client packets
 // captured. Open hands it the server's root-interface packet, so the
 // screen is laid out and its on-load scripts have run; the tests then hand
 // it what the server sends and run the client's interface cycle, with

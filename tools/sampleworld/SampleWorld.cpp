@@ -143,6 +143,13 @@ CacheContent EncodeSampleWorld(const SampleWorldContent& content) {
     return out;
 }
 
+LoadingCacheOptions SampleWorldCacheOptions() {
+    // The chat's rank icons: the server's ranked lines show them.
+    LoadingCacheOptions options;
+    options.withRankIcons = true;
+    return options;
+}
+
 bool BuildSampleWorldCache(SampleCache& cache, std::string& error) {
     // Tests and the local world each build it; the compression is most of
     // the time, so it is built once.
@@ -151,7 +158,8 @@ bool BuildSampleWorldCache(SampleCache& cache, std::string& error) {
     const std::shared_ptr<const SampleWorld> world = TheSampleWorld(error);
     if (!world) return false;
     const std::lock_guard lock(mutex);
-    if (!built) built = BuildContentCache(EncodeSampleWorld(world->content));
+    if (!built)
+        built = BuildContentCache(EncodeSampleWorld(world->content), SampleWorldCacheOptions());
     cache = *built;
     return true;
 }

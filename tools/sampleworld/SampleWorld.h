@@ -36,8 +36,13 @@ struct SampleWorld {
 // The content as the cache builder's plan takes it: every record encoded.
 [[nodiscard]] CacheContent EncodeSampleWorld(const SampleWorldContent& content);
 
-// The sample world's cache, built once per process (every call a copy);
-// false with the reason when the map does not make a region.
+// What the sample world's cache asks of the cache builder beside its
+// content: the rank icons.
+[[nodiscard]] LoadingCacheOptions SampleWorldCacheOptions();
+
+// The sample world's cache, built once per process (every call a copy),
+// with SampleWorldCacheOptions; false with the reason when the map
+// does not make a region.
 [[nodiscard]] bool BuildSampleWorldCache(SampleCache& cache, std::string& error);
 
 }  // namespace mrth::test

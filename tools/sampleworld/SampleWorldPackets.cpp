@@ -141,6 +141,13 @@ ServerPacket SampleWorldGreeting() {
     return serverpacket::gameMessage(SampleWorldWelcomeType, std::nullopt, SampleWorldWelcome);
 }
 
+ServerPacket SampleWorldWardenGreeting() {
+    const std::unique_ptr<tarnwick::HuffmanCodec> codec = SampleWorldChatCodec();
+    return serverpacket::privateMessage(*codec, SampleWorldWarden::Name, SampleWorldWarden::IdHigh,
+                                        SampleWorldWarden::IdLow, SampleWorldWarden::Rank,
+                                        SampleWorldWarden::Text);
+}
+
 std::unique_ptr<tarnwick::HuffmanCodec> SampleWorldChatCodec() {
     const std::vector<std::uint8_t> lengths = SampleHuffmanLengths();
     tarnwick::Buffer file(lengths.size());

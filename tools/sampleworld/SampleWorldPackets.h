@@ -93,6 +93,19 @@ inline constexpr int SampleWorldPanelsType = 1;
 [[nodiscard]] ServerPacket SampleWorldHighlightButton();
 // The welcome message (packet 102), with the login's packets.
 [[nodiscard]] ServerPacket SampleWorldGreeting();
+// Before it: the village's warden greets the player in a private message
+// (packet 45) with a rank whose icon the chat line shows before the name:
+// rank 1, icon 0 of the rank icons (a silver crown).
+struct SampleWorldWarden {
+    static constexpr const char* Name = "Warden Bryn";
+    static constexpr std::int32_t Rank = 1;
+    static constexpr std::int32_t Icon = 0;
+    static constexpr const char* Text = "Good day! Ask me if you need a hand.";
+    // The message's id (packet 45's short and medium).
+    static constexpr std::int32_t IdHigh = 0;
+    static constexpr std::int32_t IdLow = 1;
+};
+[[nodiscard]] ServerPacket SampleWorldWardenGreeting();
 
 // The chat text codec of the sample caches' lengths file.
 [[nodiscard]] std::unique_ptr<tarnwick::HuffmanCodec> SampleWorldChatCodec();

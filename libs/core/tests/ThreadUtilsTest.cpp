@@ -173,6 +173,57 @@ TEST(ThreadLocalValue, SetReplaceRemoveAndDestroyAtThreadEnd) {
     s_destroyed = nullptr;
 }
 
+// A thread-local object that ends after the thread's values have gone
+// (first touched by one of their callbacks) still asks and sets, safely.
+struct LateRegistryUser {
+    LateRegistryUser() = default;
+    ~LateRegistryUser() {
+        if (key == nullptr) return;
+        *seen = GetThreadLocalValue(key);
+        SetThreadLocalValue(key, value, RecordDestroy);
+    }
+    LateRegistryUser(const LateRegistryUser&) = delete;
+    LateRegistryUser& operator=(const LateRegistryUser&) = delete;
+    const void* key = nullptr;
+    void* value = nullptr;
+    void** seen = nullptr;
+};
+thread_local LateRegistryUser t_lateRegistryUser;
+struct LateRegistryCase {
+    const void* key;
+    void* value;
+    void** seen;
+};
+LateRegistryCase* s_lateRegistryCase = nullptr;
+
+void RecordDestroyAndTouchLateUser(void* value) {
+    RecordDestroy(value);
+    t_lateRegistryUser.key = s_lateRegistryCase->key;
+    t_lateRegistryUser.value = s_lateRegistryCase->value;
+    t_lateRegistryUser.seen = s_lateRegistryCase->seen;
+}
+
+TEST(ThreadLocalValue, ObjectsEndingAfterTheValuesFindNoneAndSetNone) {
+    static const char key = 0;
+    int values[2] = {1, 2};
+    std::vector<int> destroyed;
+    s_destroyed = &destroyed;
+    void* seenLate = &values[0];
+    LateRegistryCase lateCase{&key, &values[1], &seenLate};
+    s_lateRegistryCase = &lateCase;
+
+    Thread thread;
+    ASSERT_TRUE(thread.Start("registry end", [&] {
+        SetThreadLocalValue(&key, &values[0], RecordDestroyAndTouchLateUser);
+    }));
+    ASSERT_TRUE(thread.Join());
+    EXPECT_EQ(seenLate, nullptr);
+    // The value at the thread's end, then the late one at once.
+    EXPECT_EQ(destroyed, (std::vector<int>{1, 2}));
+    s_destroyed = nullptr;
+    s_lateRegistryCase = nullptr;
+}
+
 std::atomic<int> s_utilPumps{0};
 void CountPump() {
     s_utilPumps.fetch_add(1);

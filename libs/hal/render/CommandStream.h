@@ -63,15 +63,7 @@ public:
         return *::new (Reserve(kind, generation, bytes)) Arguments;
     }
 
-    // A callable record: callable(context) on replay.
-    template <typename Callable>
-    void EmplaceCallable(std::uint64_t generation, Callable&& callable) {
-        // Not constexpr: clang will not call RecordBytes before the class is
-        // complete, and nothing here depends on the template argument.
-        const std::size_t bytes = RecordBytes(sizeof(DeferredCommand));
-        m_callables.push_back(::new (Reserve(CommandKind::Callable, generation, bytes))
-                                  DeferredCommand(generation, std::forward<Callable>(callable)));
-    }
+    // A callable record: the command's callable(context) on replay.
     void AppendCallable(DeferredCommand&& command);
 
     // Moves every record of other to the end of this stream; other is empty after.

@@ -27,29 +27,6 @@ std::string ReadText(GLenum name) {
     return text;
 }
 
-std::vector<std::string> ReadGlExtensions(std::int32_t glMajor) {
-    std::vector<std::string> names;
-    if (glMajor >= 3) {
-        const GLint count = ReadLimit(GL_NUM_EXTENSIONS);
-        for (GLint i = 0; i < count; ++i) {
-            const auto* const name =
-                reinterpret_cast<const char*>(gl.GetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-            if (name != nullptr) names.emplace_back(name);
-        }
-    } else {
-        const auto* const text = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
-        const std::string list = text != nullptr ? text : "";
-        std::size_t at = 0;
-        while (at < list.size()) {
-            const std::size_t end = std::min(list.find(' ', at), list.size());
-            if (end > at) names.emplace_back(list, at, end - at);
-            at = end + 1;
-        }
-    }
-    DrainGlErrors();
-    return names;
-}
-
 }  // namespace
 
 bool ListHasToken(const std::string& list, const char* name) {
@@ -77,14 +54,16 @@ std::vector<const char*> PlatformNamesOf(const char* wglName) {
     return {};
 }
 
-bool DriverDescription::HasExtension(const char* name) const {
-    if (std::find(glExtensions.begin(), glExtensions.end(), name) != glExtensions.end()) {
-        return true;
-    }
+bool PlatformListHasExtension(const std::string& platformExtensions, const char* name) {
     for (const char* const platformName : PlatformNamesOf(name)) {
         if (ListHasToken(platformExtensions, platformName)) return true;
     }
     return false;
+}
+
+bool DriverDescription::HasExtension(const char* name) const {
+    if (std::find(extensions.begin(), extensions.end(), name) != extensions.end()) return true;
+    return PlatformListHasExtension(platformExtensions, name);
 }
 
 DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedContexts,
@@ -100,10 +79,9 @@ DriverDescription ReadDriverDescription(GlStateCache& cache, bool forbidSharedCo
     cache.GetGlVersion(driver.glMajor, driver.glMinor);
     driver.forbidSharedContexts = forbidSharedContexts;
     driver.describedDriverYear = describedDriverYear;
-    driver.glExtensions = ReadGlExtensions(driver.glMajor);
-    const RenderDevice* const device = GetRenderDevice();
-    driver.platformExtensions =
-        (device != nullptr ? device->ContextLayer() : os::SdlGlContextLayer()).PlatformExtensions();
+    // Read once: the derivation tests some fifty names against the list.
+    driver.extensions = cache.ListExtensions(driver.glMajor);
+    driver.platformExtensions = CurrentContextLayer().PlatformExtensions();
 
     DriverLimits& limits = driver.limits;
     limits.maxColourAttachments = ReadLimit(GL_MAX_COLOR_ATTACHMENTS);

@@ -65,18 +65,25 @@ struct DriverDescription {
     bool forbidSharedContexts = false;
     // From the system description; 0 when it has no driver date.
     std::int32_t describedDriverYear = 0;
-    std::vector<std::string> glExtensions;
+    // What GlStateCache::ListExtensions gives: GL's names, then the
+    // platform's.
+    std::vector<std::string> extensions;
     std::string platformExtensions;  // GLX's, blank-separated
     DriverLimits limits;
     CompressedUploadResults uploads;
 
-    // The extension test: an exact GL name, or a WGL name whose GLX
-    // counterpart the platform reports.
+    // The extension test of GlStateCache::IsExtensionSupported over the
+    // names read once: an exact name, or a WGL name whose GLX counterpart
+    // the platform reports.
     bool HasExtension(const char* name) const;
 };
 
 // GLX names that stand for a WGL extension name (none for other names).
 std::vector<const char*> PlatformNamesOf(const char* wglName);
+
+// Whether the blank-separated platform list has the name or, for a WGL
+// name, one of its GLX counterparts.
+bool PlatformListHasExtension(const std::string& platformExtensions, const char* name);
 
 // True when blank-separated list holds name exactly.
 bool ListHasToken(const std::string& list, const char* name);

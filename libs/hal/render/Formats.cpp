@@ -86,15 +86,15 @@ bool IsBlockCompressedFormat(std::uint32_t formatCode) {
 }
 
 std::size_t GetImageByteSize(std::uint32_t formatCode, std::uint32_t width, std::uint32_t height) {
-    const TextureFormatInfo& info = GetTextureFormatInfo(formatCode);
-    if (info.blockCompressed) {
+    const std::uint32_t bits = GetFormatBitsPerPixel(formatCode);
+    if (IsBlockCompressedFormat(formatCode)) {
         // Whole blocks: a 6x6 image needs 2x2 blocks, not 6x6 pixels' worth.
         const std::size_t blocksWide = (std::size_t{width} + BlockPixels - 1) / BlockPixels;
         const std::size_t blocksHigh = (std::size_t{height} + BlockPixels - 1) / BlockPixels;
-        const std::size_t blockBytes = BlockPixels * BlockPixels * info.bitsPerPixel / 8;
+        const std::size_t blockBytes = BlockPixels * BlockPixels * bits / 8;
         return blocksWide * blocksHigh * blockBytes;
     }
-    return std::size_t{width} * (info.bitsPerPixel / 8) * height;
+    return std::size_t{width} * (bits / 8) * height;
 }
 
 const VertexFormatInfo& GetVertexFormatInfo(std::uint32_t formatCode) {

@@ -213,8 +213,8 @@ void GlStateCache::InitState() {
     } else {
         SizeUnitTables();
     }
-    m_hasDepthBounds = device != nullptr && gl.DepthBoundsEXT != nullptr &&
-                       device->Driver().HasExtension("GL_EXT_depth_bounds_test");
+    m_hasDepthBounds =
+        gl.DepthBoundsEXT != nullptr && IsExtensionSupported("GL_EXT_depth_bounds_test", m_major);
     EnableDriverFeatures();
     ResetState(false);
 }

@@ -112,11 +112,7 @@ bool GlStateCache::IsExtensionSupported(const char* name, std::int32_t glMajor) 
 }
 
 bool GlStateCache::IsWglExtensionSupported(const char* name) {
-    const std::string platform = CurrentContextLayer().PlatformExtensions();
-    for (const char* const platformName : PlatformNamesOf(name)) {
-        if (ListHasToken(platform, platformName)) return true;
-    }
-    return false;
+    return PlatformListHasExtension(CurrentContextLayer().PlatformExtensions(), name);
 }
 
 bool GlStateCache::ProbeS3tcSupport(bool& srgb) {

@@ -97,8 +97,9 @@ public:
     // recording caller with no render thread (stopped) runs nothing.
     template <typename Callable>
     void RunOnRenderThread(Callable&& callable, bool waitForGpu);
-    // Appends a command built by the caller (its generation included), as
-    // RunOrRecord does when recording.
+    // Appends a command (its generation included) to the open frame list,
+    // or to the context's own commands between frames: what RunOrRecord
+    // does when recording.
     void RecordCommand(DeferredCommand&& command);
     // Memory valid until the open frame list is reused; (0, null, 0) when
     // not recording or between frames.
@@ -223,6 +224,10 @@ private:
     void SetRenderTargetNow(RenderTarget* target);
     void DrawArraysNow(std::uint32_t mode, std::int32_t first, std::int32_t count);
     void RecordSubmit(DrawCall& call);
+    // A draw recorded off the frame thread, or between frames: the command
+    // owns heap copies of its parts. Out of line, so that the frame
+    // thread's draws keep a small stack frame.
+    [[gnu::noinline]] void RecordDrawCopies(DrawCall& call, RenderPassState* callerPass);
     // Render thread: runs one recorded command (CommandStream.h).
     void ReplayCommand(CommandKind kind, void* arguments);
     // Appends a fixed-kind record when recording; false (nothing done) when not.
@@ -315,8 +320,7 @@ void ImmediateRenderContext::RunOrRecord(Callable&& callable) {
         callable(*this);
         return;
     }
-    RecordingScope scope(*this);
-    scope.Commands().EmplaceCallable(m_gl.Generation(), std::forward<Callable>(callable));
+    RecordCommand(DeferredCommand(m_gl.Generation(), std::forward<Callable>(callable)));
 }
 
 template <typename Arguments>

@@ -34,10 +34,11 @@ void ImmediateRenderContext::SetViewports(const Viewport* viewports, std::size_t
         copy = owned.get();
     }
     std::copy(viewports, viewports + count, copy);
-    scope.Commands().EmplaceCallable(m_gl.Generation(), [copy, count, owned = std::move(owned)](
-                                                            ImmediateRenderContext& context) {
+    // In the list the copy was made for: the scope keeps the frame open.
+    RecordCommand(DeferredCommand(m_gl.Generation(), [copy, count, owned = std::move(owned)](
+                                                         ImmediateRenderContext& context) {
         context.m_gl.SetViewports(copy, count);
-    });
+    }));
 }
 
 void ImmediateRenderContext::SetScissor(bool enable, std::int32_t x, std::int32_t y,

@@ -85,24 +85,7 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
                 scope.Commands().Append<DrawCommand>(CommandKind::Draw, m_gl.Generation()));
         } else {
             // Other threads, and any between frames: copies of their own.
-            RecordedDraw draw;
-            draw.passTarget = m_passTarget;
-            draw.input = CopyOwned(call.VertexInputPart(), draw.ownedInput);
-            draw.pipeline = CopyOwned(call.PipelinePart(), draw.ownedPipeline);
-            // The buffers the draw names now, by identity: one destroyed
-            // before the replay must not be taken for another made in its place.
-            if (draw.input != nullptr) draw.input->StampBufferIds();
-            if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
-            if (callerPass != nullptr) {
-                draw.pass = CopyOwned(callerPass, draw.ownedPass);
-            } else {
-                draw.ownedPass = std::make_unique<RenderPassState>();
-                draw.pass = draw.ownedPass.get();
-            }
-            scope.Commands().EmplaceCallable(
-                m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
-                    context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
-                });
+            RecordDrawCopies(call, callerPass);
         }
     }
     if (callerPass != nullptr) {
@@ -112,6 +95,27 @@ void ImmediateRenderContext::RecordSubmit(DrawCall& call) {
         callerPass->clearStencil = 0;
         callerPass->clearDepth = 1.0f;
     }
+}
+
+void ImmediateRenderContext::RecordDrawCopies(DrawCall& call, RenderPassState* callerPass) {
+    RecordedDraw draw;
+    draw.passTarget = m_passTarget;
+    draw.input = CopyOwned(call.VertexInputPart(), draw.ownedInput);
+    draw.pipeline = CopyOwned(call.PipelinePart(), draw.ownedPipeline);
+    // The buffers the draw names now, by identity: one destroyed before the
+    // replay must not be taken for another made in its place.
+    if (draw.input != nullptr) draw.input->StampBufferIds();
+    if (draw.pipeline != nullptr) draw.pipeline->StampBufferIds();
+    if (callerPass != nullptr) {
+        draw.pass = CopyOwned(callerPass, draw.ownedPass);
+    } else {
+        draw.ownedPass = std::make_unique<RenderPassState>();
+        draw.pass = draw.ownedPass.get();
+    }
+    RecordCommand(DeferredCommand(
+        m_gl.Generation(), [draw = std::move(draw)](ImmediateRenderContext& context) {
+            context.ExecuteDrawCall(draw.input, draw.pipeline, draw.pass, draw.passTarget);
+        }));
 }
 
 bool ImmediateRenderContext::DrawResourcesReady(VertexInputBinding* input,

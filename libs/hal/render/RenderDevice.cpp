@@ -1,7 +1,9 @@
 #include "hal/render/RenderDevice.h"
 
 #include <algorithm>
+#include <deque>
 
+#include "core/ThreadLocalValue.h"
 #include "core/ThreadRecord.h"
 #include "hal/render/DeviceListener.h"
 #include "hal/render/FrameEndHook.h"
@@ -21,12 +23,13 @@ constexpr std::size_t ReservedFrameEndHooks = 128;
 std::atomic<RenderDevice*> s_device{nullptr};
 std::atomic<std::uint64_t> s_nextSerial{1};
 
-// The calling thread's context, valid for the device with this serial.
-struct ThreadSlot {
-    std::uint64_t deviceSerial = 0;
-    ImmediateRenderContext* context = nullptr;
-};
-thread_local ThreadSlot t_slot;
+// A key object no other device has had, kept to the end of the process.
+const void* NewThreadContextKey() {
+    static std::mutex mutex;
+    static std::deque<char> keys;  // its elements never move
+    const std::lock_guard lock(mutex);
+    return &keys.emplace_back();
+}
 
 bool ValidKind(std::int32_t kind) {
     return kind >= 0 && kind < DeviceResourceKindCount;
@@ -66,6 +69,7 @@ void RenderDevice::Destroy() {
 
 RenderDevice::RenderDevice()
     : m_serial(s_nextSerial.fetch_add(1)),
+      m_threadKey(NewThreadContextKey()),
       m_layer(&os::SdlGlContextLayer()),
       m_loader(&LoadGlEntryPointsWithGlew),
       m_surfaces(std::make_unique<WorkerSurfaces>()) {
@@ -100,7 +104,7 @@ RenderDevice::~RenderDevice() {
     DestroyThreadContext();
     m_vertexArrays.reset();
     for (auto& cache : m_stageCaches) cache.reset();
-    if (t_slot.deviceSerial == m_serial) t_slot = {};
+    SetThreadLocalValue(m_threadKey, nullptr, nullptr);
 
     // A render thread reaches the device until it ends.
     if (m_mainContext != nullptr) m_mainContext->EndRenderThread();
@@ -146,11 +150,12 @@ bool RenderDevice::IsRenderThread() const {
 }
 
 ImmediateRenderContext* RenderDevice::ThreadContext() const {
-    return t_slot.deviceSerial == m_serial ? t_slot.context : nullptr;
+    return static_cast<ImmediateRenderContext*>(GetThreadLocalValue(m_threadKey));
 }
 
 void RenderDevice::SetThreadContext(ImmediateRenderContext* context) {
-    t_slot = context != nullptr ? ThreadSlot{m_serial, context} : ThreadSlot{};
+    // The context's owner destroys it: no callback.
+    SetThreadLocalValue(m_threadKey, context, nullptr);
 }
 
 void RenderDevice::RegisterResource(DeviceResource* resource) {

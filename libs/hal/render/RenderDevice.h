@@ -95,7 +95,8 @@ public:
     // True on the owner thread of the main context; false without one.
     bool IsRenderThread() const;
 
-    // The calling thread's own context (null when it has none).
+    // The calling thread's own context (null when it has none): its value
+    // under the device's key in the thread-local value registry.
     ImmediateRenderContext* ThreadContext() const;
     void SetThreadContext(ImmediateRenderContext* context);
 
@@ -169,7 +170,7 @@ public:
     void OverrideVendorCode(std::int32_t code) { m_vendorClass = code; }
     const DriverDescription& Driver() const { return m_driver; }
     const MemoryBudget& Memory() const { return m_memory; }
-    std::size_t ExtensionCount() const { return m_driver.glExtensions.size(); }
+    std::size_t ExtensionCount() const { return m_driver.extensions.size(); }
     // 3 when the GLSL version is at least 1.30, else 2.
     std::uint32_t ShaderLevel() const { return m_caps.shaderDialect; }
 
@@ -193,8 +194,12 @@ private:
         std::vector<DeviceResource*> order;
     };
 
-    // Tells the thread slot apart from a later device at the same address.
+    // Tells a thread's owned slot apart from a later device at the same address.
     const std::uint64_t m_serial;
+    // The per-thread context key. Keys live to the end of the process: a
+    // value some thread still holds under an ended device's key is never
+    // taken for a later device's context.
+    const void* const m_threadKey;
     os::OsGlContextLayer* m_layer;
     GlEntryPointLoader m_loader;
     HostDescription m_host;

@@ -30,8 +30,8 @@ RenderTargetPool::RenderTargetPool(std::string name, std::uint32_t capacity)
 }
 
 RenderTargetPool::~RenderTargetPool() {
+    Evict(true);
     const std::lock_guard lock(m_mutex);
-    EvictLocked(true);
     // What is left is used elsewhere: no longer the pool's.
     for (Entry& entry : m_entries) entry.target->ClearFlag(RenderTargetPooled);
     m_entries.clear();
@@ -70,8 +70,9 @@ std::shared_ptr<RenderTarget> RenderTargetPool::Acquire(const RenderTargetReques
 }
 
 void RenderTargetPool::OnFrameEnd() {
+    Evict(false);
+    // A target acquired in between is held elsewhere, so not counted idle.
     const std::lock_guard lock(m_mutex);
-    EvictLocked(false);
     for (Entry& entry : m_entries) {
         if (HeldOnlyByPool(entry.target)) ++entry.idleFrames;
     }
@@ -79,10 +80,6 @@ void RenderTargetPool::OnFrameEnd() {
 
 void RenderTargetPool::Evict(bool force) {
     const std::lock_guard lock(m_mutex);
-    EvictLocked(force);
-}
-
-void RenderTargetPool::EvictLocked(bool force) {
     if (!force && m_maxIdleFrames < 0) return;
     const auto idle = static_cast<std::uint32_t>(std::max(m_maxIdleFrames, 0));
     std::erase_if(m_entries, [&](Entry& entry) {

@@ -63,8 +63,6 @@ private:
         RenderTargetRequest request;
     };
 
-    void EvictLocked(bool force);
-
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
     [[maybe_unused]] std::uint32_t m_capacity;  // kept for diagnostics; nothing bounds by it yet

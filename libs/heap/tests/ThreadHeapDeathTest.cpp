@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -10,6 +11,9 @@
 
 namespace mrth {
 namespace {
+
+// An owner number no thread heap takes (heaps count up from 1).
+constexpr std::uint64_t DeathTestOwner = ~std::uint64_t{0};
 
 void PrintFatal(const char* message, int, const char*) {
     std::fprintf(stderr, "%s\n", message);
@@ -41,14 +45,13 @@ TEST(ThreadHeapDeathTest, BlockOfAnEndedThreadFreedTwiceIsFatal) {
         "freed twice");
 }
 
-TEST(ThreadHeapDeathTest, StorageBlockFreedTwiceIsFatal) {
+TEST(ThreadHeapDeathTest, PoolBlockFreedTwiceIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             SetFatalErrorHook(PrintFatal);
-            BlockPool pool;
-            pool.Init(32, 4, 16, 0);
-            void* block = pool.Allocate().block;
+            BlockPool pool(DeathTestOwner, 32, 4, 16);
+            void* block = pool.Allocate();
             pool.Free(block);
             pool.Free(block);
         },
@@ -79,9 +82,8 @@ TEST(ThreadHeapDeathTest, UseOfAFreedPoolBlockIsCaught) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            BlockPool pool;
-            pool.Init(32, 4, 16, 0);
-            auto* block = static_cast<volatile char*>(pool.Allocate().block);
+            BlockPool pool(DeathTestOwner, 32, 4, 16);
+            auto* block = static_cast<volatile char*>(pool.Allocate());
             block[0] = 1;
             pool.Free(const_cast<char*>(block));
             block[3] = 2;
@@ -93,9 +95,8 @@ TEST(ThreadHeapDeathTest, UntouchedPoolStorageIsPoisoned) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
-            BlockPool pool;
-            pool.Init(32, 4, 16, 0);
-            auto* block = static_cast<volatile char*>(pool.Allocate().block);
+            BlockPool pool(DeathTestOwner, 32, 4, 16);
+            auto* block = static_cast<volatile char*>(pool.Allocate());
             block[32] = 1;  // the next block, never handed out
         },
         "use-after-poison");

@@ -12,9 +12,9 @@
 #include "core/Event.h"
 #include "core/Thread.h"
 #include "heap/AllocatorStack.h"
+#include "heap/BlockPool.h"
 #include "heap/NewCustom.h"
 #include "heap/SlabMap.h"
-#include "heap/SlabPool.h"
 #include "heap/SmallBlockAllocator.h"
 #include "heap/ThreadHeap.h"
 #include "testsupport/CountingAllocator.h"
@@ -29,16 +29,16 @@ void RunOnFreshThread(std::function<void()> body) {
     ASSERT_TRUE(thread.Join());
 }
 
-const SlabPool* PoolHolding(const void* block) {
+const BlockPool* PoolHolding(const void* block) {
     for (std::uint32_t i = 0; i < ThreadPoolCount(); ++i) {
-        const SlabPool* pool = ThreadPool(i);
+        const BlockPool* pool = ThreadPool(i);
         if (pool->Owns(block)) return pool;
     }
     return nullptr;
 }
 
 std::uint64_t BlockSizeOfPoolHolding(const void* block) {
-    const SlabPool* pool = PoolHolding(block);
+    const BlockPool* pool = PoolHolding(block);
     return pool == nullptr ? 0 : pool->BlockSize();
 }
 
@@ -196,7 +196,7 @@ TEST(ThreadHeap, DryPoolGrowsBySlabsAndReusesFreedBlocks) {
     test::CountingAllocator counting;
     RunOnFreshThread([&counting] {
         InitThreadHeap(4);
-        const SlabPool* pool = ThreadPool(0);
+        const BlockPool* pool = ThreadPool(0);
         EXPECT_EQ(pool->SlabCount(), 0u);
         std::vector<unsigned char*> blocks;
         blocks.reserve(2000);

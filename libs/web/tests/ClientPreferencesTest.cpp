@@ -229,13 +229,13 @@ TEST_F(ClientPreferencesTest, BindingRunsEveryCallbackOnceInNameOrder) {
     EXPECT_EQ(host.take(), (Calls{
                                "requestAntiAliasingLevel 0",  // AntiAliasingSampleLevel
                                "applyBrightness",             // Brightness
-                               "setDrawDistance 40",          // DrawDistance
+                               "applyDrawDistance",           // DrawDistance
                                "setFrameRateLimits 0 0",      // FpsLimit
                                "requestFullscreen 0",         // Fullscreen
                                "onMusicVolumeChanged",           // MasterVolume
                                "setMusicVolume 25",           // MuteTitleScreen
                                "setMusicVolume 25",           // TitleVolume
-                               "setInterfaceQuality 2",       // UIQuality
+                               "applyUiQuality",              // UIQuality
                                "updateWindowMode",            // WindowHeight
                                "updateWindowMode",            // WindowMode
                                "requestTopmost 0",            // WindowTopmost
@@ -267,7 +267,7 @@ TEST_F(ClientPreferencesTest, CallbacksActOnlyWhenTheirTargetIsThere) {
         {"UIQuality needs the software context",
          &RecordingPreferenceHost::softwareRenderContext,
          [&] { ASSERT_TRUE(client.uiQuality().set(1, Notify::Yes)); },
-         {"setInterfaceQuality 1"}},
+         {"applyUiQuality"}},
         {"MuteTitleScreen on the title screen only",
          &RecordingPreferenceHost::titleScreen,
          [&] { client.findBinding(3)->setInt(1); },
@@ -287,7 +287,7 @@ TEST_F(ClientPreferencesTest, CallbacksActOnlyWhenTheirTargetIsThere) {
         {"DrawDistance needs the scene",
          &RecordingPreferenceHost::scene,
          [&] { client.findBinding(14)->setInt(200); },
-         {"setDrawDistance 90"}},
+         {"applyDrawDistance"}},
         {"DrawMinimenuHeader needs the menu",
          &RecordingPreferenceHost::miniMenu,
          [&] { game.findBinding(12)->setInt(0); },

@@ -32,9 +32,7 @@ public:
     }
     bool isFullscreen() const override { return fullscreenNow; }
     bool hasSoftwareRenderContext() const override { return softwareRenderContext; }
-    void setInterfaceQuality(std::int32_t quality) override {
-        record("setInterfaceQuality", quality);
-    }
+    void applyUiQuality() override { record("applyUiQuality"); }
     void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override {
         calls.push_back(MakeFormatted("setFrameRateLimits %d %d", focused, unfocused));
     }
@@ -42,7 +40,7 @@ public:
     bool hasMusicPlayer() const override { return musicPlayer; }
     void setMusicVolume(std::int32_t volume) override { record("setMusicVolume", volume); }
     bool hasScene() const override { return scene; }
-    void setDrawDistance(std::int32_t tiles) override { record("setDrawDistance", tiles); }
+    void applyDrawDistance() override { record("applyDrawDistance"); }
     bool hasMiniMenu() const override { return miniMenu; }
     void setMenuStyle(std::int32_t style) override { record("setMenuStyle", style); }
 

@@ -54,6 +54,7 @@
 #include "audiocapture/AudioAnalysis.h"
 #include "audiocapture/DiskDriverRecording.h"
 #include "cachebuilder/HuffmanLengths.h"
+#include "cachebuilder/RankIconSprites.h"
 #include "cachebuilder/SampleSongs.h"
 #include "cachebuilder/SampleSoundEffects.h"
 #include "core/LcgRandom.h"
@@ -139,6 +140,50 @@ constexpr std::size_t QueueFrames = 11025;
 constexpr std::size_t SilenceFrames = 22050;
 constexpr std::int32_t SongThreshold = 64;
 
+// The warden's greeting as its chat line shows it: its rank's icon tag
+// before the name.
+std::string WardenLine() {
+    using Warden = test::SampleWorldWarden;
+    return "<img=" + std::to_string(Warden::Icon) + ">" + Warden::Name + ": " + Warden::Text;
+}
+
+// The columns at which the warden's rank icon shows whole in the window
+// near a line whose top left corner is (x, y): within a few levels a
+// channel of the icon's colours.
+std::vector<int> RankIconColumns(const test::RgbaImage& image, int x, int y) {
+    constexpr int Tolerance = 8;
+    const test::SpriteArchiveLayout art = test::RankIconSprites();
+    const test::SpriteArchiveImageSpec& icon = art.images[test::SampleWorldWarden::Icon];
+    const int side = static_cast<int>(icon.width);
+    const auto matches = [&](int left, int top) {
+        for (int iy = 0; iy < side; ++iy) {
+            for (int ix = 0; ix < side; ++ix) {
+                const std::uint8_t index = icon.indices[static_cast<std::size_t>(iy * side + ix)];
+                if (index == 0) continue;
+                const std::uint32_t colour = art.palette[index - 1u];
+                const std::uint8_t* shown = image.At(left + ix, top + iy);
+                for (int channel = 0; channel < 3; ++channel) {
+                    const int want = static_cast<int>(colour >> (16 - 8 * channel) & 0xFF);
+                    if (std::abs(shown[channel] - want) > Tolerance) return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::vector<int> columns;
+    for (int left = std::max(x - side, 0); left < std::min(x + 4 * side, image.width - side);
+         ++left) {
+        for (int top = std::max(y - side, 0); top < std::min(y + 2 * side, image.height - side);
+             ++top) {
+            if (matches(left, top)) {
+                columns.push_back(left);
+                break;
+            }
+        }
+    }
+    return columns;
+}
+
 // A user who left the window at the golden's size: the client's init asked
 // for a new install's 800 x 600, this asks for the trial's size instead.
 void AskForTrialWindow(tarnwick::Client& client) {
@@ -160,6 +205,10 @@ struct ScreenObserved {
     bool carriedShown = false;
     bool welcomeShown = false;
     std::string lastLine;
+    // The warden's ranked greeting on the line above the welcome, and that
+    // line's top left corner in the window.
+    bool wardenShown = false;
+    std::pair<int, int> wardenLinePoint{-1, -1};
     bool skillsArrived = false;
     // The view's size on the canvas, and the canvas.
     std::int32_t viewWidth = 0, viewHeight = 0;
@@ -279,6 +328,15 @@ private:
         m_observed.lastLine = lines && !lines->children.empty() && lines->children.back()
                                   ? lines->children.back()->text
                                   : "(none)";
+        const tarnwick::ComponentHandle warden =
+            lines && lines->children.size() == Screen::ChatLineCount
+                ? lines->children[Screen::ChatLineCount - 2]
+                : nullptr;
+        m_observed.wardenShown = warden && warden->text == WardenLine();
+        if (const tarnwick::ComponentHandle& box = getComponent(Screen::id(Screen::ChatBox));
+            warden && box)
+            m_observed.wardenLinePoint =
+                window(box->x + lines->x + warden->x, box->y + lines->y + warden->y);
         bool skills = true;
         for (const test::SampleWorldSkillLevel& skill : test::SampleWorldSkills)
             skills &= skillLevels()[static_cast<std::size_t>(skill.skill)] == skill.level;
@@ -448,6 +506,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
     const auto post = [](SDL_Event event) { test::PostWindowEvent(ScreenSeam::app, event); };
     const test::TitleRoad road(post, view);
     Capture first;
+    std::pair<int, int> wardenPoint{-1, -1};
     Capture resized;
     std::int32_t viewHeightBefore = 0;
     std::optional<test::FrameSpan> chime;
@@ -460,12 +519,13 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         const bool settled = test::WaitUntil(TrialPatience, [&] {
             return look([](ScreenObserved& o) {
                 return o.settledFrames >= SettledFrames && o.carriedShown && o.welcomeShown &&
-                       o.skillsArrived;
+                       o.wardenShown && o.skillsArrived;
             });
         });
         EXPECT_TRUE(settled) << "game state " << view().gameState << look([](ScreenObserved& o) {
             return ", frames " + std::to_string(o.settledFrames) + ", carried " +
                    std::to_string(o.carriedShown) + ", welcome " + std::to_string(o.welcomeShown) + " (" + o.lastLine + ")" +
+                   ", warden " + std::to_string(o.wardenShown) +
                    ", skills " + std::to_string(o.skillsArrived);
         });
         // All before the chime was silence.
@@ -474,6 +534,7 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
             return chime.has_value();
         })) << "no chime once the village loaded";
         if (settled) first = CaptureSettled([](const Capture&) { return true; });
+        wardenPoint = look([](ScreenObserved& o) { return o.wardenLinePoint; });
         viewHeightBefore = look([](ScreenObserved& o) { return o.viewHeight; });
 
         // The pointer on the villager: the menu names it and its option.
@@ -585,6 +646,9 @@ TEST(SampleWorldTrial, TheGameScreenShowsTheVillageTakesChatAndFollowsTheWindow)
         }
     }
     ExpectGolden(first, GoldenPath);
+    // The crown of the warden's rank leads its line, as the window shows it.
+    EXPECT_EQ(RankIconColumns(first.image, wardenPoint.first, wardenPoint.second),
+              std::vector<int>{wardenPoint.first});
 
     ASSERT_TRUE(resized.captured) << resized.error;
     EXPECT_EQ(resized.canvasHeight, ResizedHeight);

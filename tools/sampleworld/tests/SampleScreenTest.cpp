@@ -3,13 +3,17 @@
 // side panel tile the canvas; the script-made slots lie in their panel),
 // and its scripts through the client's interface cycle: the inventory's
 // slots, a chat line sent and the field emptied, the chat lines in order,
-// and a tab's click.
+// a ranked line's icon, and a tab's click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cachebuilder/RankIconSprites.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "sampleworld/SampleScreenClient.h"
@@ -18,6 +22,8 @@
 #include "tarnwick/morvith3/interface/Component.h"
 #include "tarnwick/morvith3/interface/TextField.h"
 #include "tarnwick/morvith3/interface/TextInputFocus.h"
+#include "tarnwick/morvith3/pix/PixToolkit.h"
+#include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 
 namespace mrth::test {
 namespace {
@@ -183,6 +189,57 @@ TEST_F(SampleScreen, ChatLinesShowTheNewestMessagesAtTheBottom) {
     EXPECT_NE(screen().child(Screen::ChatLines, Screen::ChatLineCount - 2)->colour,
               screen().child(Screen::ChatLines, Screen::ChatLineCount - 1)->colour)
         << "public chat and game messages in colours of their own";
+}
+
+// The warden's greeting carries rank 1: the line starts with icon 0's tag,
+// and the drawn frame shows the icon (a silver crown) at the line's left
+// end, once.
+TEST_F(SampleScreen, TheWardensGreetingDrawsItsRankIconBeforeTheName) {
+    screen().cycle();
+    ASSERT_TRUE(screen().handle(SampleWorldWardenGreeting()));
+    screen().cycle();
+    const std::int32_t last = Screen::ChatLineCount - 1;
+    EXPECT_EQ(lineText(last), "<img=" + std::to_string(SampleWorldWarden::Icon) + ">" +
+                                  SampleWorldWarden::Name + ": " + SampleWorldWarden::Text);
+
+    tarnwick::Client& client = screen().client();
+    client.drawInterfaceFrame();
+    const tarnwick::PixToolkit& toolkit = client.renderContext().GetPixToolkit();
+    const std::span<const std::uint32_t> frame = toolkit.Raster();
+    const std::int32_t width = toolkit.Width();
+    const SpriteArchiveLayout art = RankIconSprites();
+    const SpriteArchiveImageSpec& icon = art.images[SampleWorldWarden::Icon];
+    const auto at = [&](std::int32_t x, std::int32_t y) {
+        return frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)] &
+               0xFFFFFFu;
+    };
+    const auto iconAt = [&](std::int32_t left, std::int32_t top) {
+        for (std::uint32_t y = 0; y < icon.height; ++y) {
+            for (std::uint32_t x = 0; x < icon.width; ++x) {
+                const std::uint8_t index = icon.indices[y * icon.width + x];
+                if (index != 0 && at(left + static_cast<std::int32_t>(x),
+                                     top + static_cast<std::int32_t>(y)) != art.palette[index - 1u])
+                    return false;
+            }
+        }
+        return true;
+    };
+    const Box line = screen().boxOf(screen().child(Screen::ChatLines, last));
+    ASSERT_GT(line.width, static_cast<std::int32_t>(icon.width));
+    std::vector<std::pair<std::int32_t, std::int32_t>> found;
+    const auto height = static_cast<std::int32_t>(frame.size() / static_cast<std::size_t>(width));
+    const std::int32_t lowestTop = height - static_cast<std::int32_t>(icon.height);
+    for (std::int32_t top = std::max(line.y - line.height, 0);
+         top < std::min(line.y + line.height, lowestTop); ++top) {
+        for (std::int32_t left = line.x; left + static_cast<std::int32_t>(icon.width) <=
+                                         line.x + line.width;
+             ++left) {
+            if (iconAt(left, top)) found.emplace_back(left, top);
+        }
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].first, line.x) << "the icon leads the line";
 }
 
 TEST_F(SampleScreen, ATabShowsItsPanelAndTheSkillsFillIt) {

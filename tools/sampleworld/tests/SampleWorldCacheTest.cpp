@@ -209,7 +209,8 @@ TEST_F(SampleWorldCache, TwoBuildsGiveTheSameCache) {
     std::string error;
     SampleWorld again;
     ASSERT_TRUE(BuildSampleWorld(SampleWorldDataFile("region.txt"), "region.txt", again, error)) << error;
-    const SampleCache rebuilt = BuildContentCache(EncodeSampleWorld(again.content));
+    const SampleCache rebuilt =
+        BuildContentCache(EncodeSampleWorld(again.content), SampleWorldCacheOptions());
     EXPECT_TRUE(rebuilt.masterIndex == m_cache.masterIndex);
     ASSERT_EQ(rebuilt.archives.size(), m_cache.archives.size());
     for (std::size_t a = 0; a < rebuilt.archives.size(); ++a) {

@@ -21,7 +21,7 @@ DriverDescription Driver(int major, int minor, std::vector<std::string> extensio
     driver.contextMinor = minor;
     driver.glMajor = major;
     driver.glMinor = minor;
-    driver.glExtensions = std::move(extensions);
+    driver.extensions = std::move(extensions);
     driver.describedDriverYear = 2024;
     return driver;
 }

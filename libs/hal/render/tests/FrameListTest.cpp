@@ -140,7 +140,7 @@ TEST(FrameListQueueTest, FramesAlternateListsAndWakesReturnNoFrame) {
             FrameCommandList& list = queue.RecordList();
             list.Reset();
             recorded.push_back(&list);
-            list.Commands().EmplaceCallable(2, [](ImmediateRenderContext&) {});
+            list.Commands().AppendCallable(DeferredCommand(2, [](ImmediateRenderContext&) {}));
             queue.SubmitFrame();
             if (frame % 10 == 0) queue.Wake();
         }
@@ -183,14 +183,14 @@ TEST(CommandStreamTest, RecordsKeepOrderAndArgumentsAcrossChunks) {
     {
         CommandStream stream;
         CommandStream carried;
-        carried.EmplaceCallable(5, Tracked(&live, &runs));
+        carried.AppendCallable(DeferredCommand(5, Tracked(&live, &runs)));
         constexpr int Records = 9000;  // a few 64 KiB chunks
         for (int frame = 0; frame < 2; ++frame) {
             stream.TakeAll(carried);
             EXPECT_TRUE(carried.Empty());
             for (int i = 0; i < Records; ++i) {
                 if (i % 1000 == 999) {
-                    stream.EmplaceCallable(7, Tracked(&live, &runs));
+                    stream.AppendCallable(DeferredCommand(7, Tracked(&live, &runs)));
                 } else {
                     stream.Append<DrawArraysCommand>(CommandKind::DrawArrays, 7) =
                         DrawArraysCommand{static_cast<std::uint32_t>(i), i, -i};
@@ -221,7 +221,7 @@ TEST(CommandStreamTest, RecordsKeepOrderAndArgumentsAcrossChunks) {
             EXPECT_EQ(live, 0);
         }
         EXPECT_EQ(runs, 18);
-        carried.EmplaceCallable(1, Tracked(&live, &runs));
+        carried.AppendCallable(DeferredCommand(1, Tracked(&live, &runs)));
     }
     EXPECT_EQ(live, 0);  // destroyed with the stream that held it
 }

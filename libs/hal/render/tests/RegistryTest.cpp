@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "core/Event.h"
+#include "core/Thread.h"
 #include "hal/render/DeviceListener.h"
 #include "hal/render/DeviceResource.h"
 #include "hal/render/RenderDevice.h"
@@ -117,6 +119,47 @@ TEST(RenderDeviceLifetime, ANewDeviceReplacesTheOldAndListenersHearOfIt) {
     EXPECT_EQ(second.VendorCode(), VendorOther);
     RenderDevice::Destroy();
     EXPECT_EQ(GetRenderDevice(), nullptr);
+}
+
+// Each thread's context is its own, and a later device (perhaps at the same
+// address) never takes up a context a thread set under an ended one.
+TEST(RenderDeviceLifetime, ThreadContextsAreEachThreadsAndEndWithTheirDevice) {
+    int mainSlot = 0;
+    int otherSlot = 0;
+    auto* const mainContext = reinterpret_cast<ImmediateRenderContext*>(&mainSlot);
+    auto* const otherContext = reinterpret_cast<ImmediateRenderContext*>(&otherSlot);
+    RenderDevice* first = &RenderDevice::Create();
+    first->SetThreadContext(mainContext);
+
+    Event set, replaced, checked;
+    ImmediateRenderContext* seenBefore = mainContext;
+    ImmediateRenderContext* seenOwn = nullptr;
+    ImmediateRenderContext* seenAfter = otherContext;
+    Thread other;
+    ASSERT_TRUE(other.Start("context owner", [&] {
+        seenBefore = first->ThreadContext();
+        first->SetThreadContext(otherContext);
+        seenOwn = first->ThreadContext();
+        set.Set();
+        replaced.Wait();
+        seenAfter = GetRenderDevice()->ThreadContext();
+        checked.Set();
+    }));
+    set.Wait();
+    EXPECT_EQ(first->ThreadContext(), mainContext);
+    RenderDevice& second = RenderDevice::Create();
+    EXPECT_EQ(second.ThreadContext(), nullptr);
+    replaced.Set();
+    checked.Wait();
+    ASSERT_TRUE(other.Join());
+    EXPECT_EQ(seenBefore, nullptr);
+    EXPECT_EQ(seenOwn, otherContext);
+    EXPECT_EQ(seenAfter, nullptr);
+    second.SetThreadContext(mainContext);
+    EXPECT_EQ(second.ThreadContext(), mainContext);
+    second.SetThreadContext(nullptr);
+    EXPECT_EQ(second.ThreadContext(), nullptr);
+    RenderDevice::Destroy();
 }
 
 }  // namespace

@@ -85,7 +85,23 @@ std::shared_ptr<IndexedSprite> loadIndexedSpriteByName(Archive& archive, std::st
 }
 
 IndexedSpriteArray loadIndexedSpriteArrayByName(Archive& archive, std::string_view name) {
-    return decodeNamed(archive, name) ? SpriteData::allIndexedSprites() : IndexedSpriteArray{};
+    IndexedSpriteArray images;
+    (void)loadIndexedSpriteArrayByName(archive, name, images);
+    return images;
+}
+
+const CacheResult& loadIndexedSpriteArrayByName(Archive& archive, std::string_view name,
+                                                IndexedSpriteArray& out) {
+    out.clear();
+    const std::int32_t group = archive.getGroupId(name);
+    const std::int32_t file = group < 0 ? -1 : archive.getFileId(group, "");
+    if (file < 0) return CacheResult::NotFound;
+    std::shared_ptr<Buffer> data;
+    const CacheResult& result = archive.getFile(data, group, file, nullptr, false);
+    if (result != CacheResult::Ready) return result;
+    if (!data) return CacheResult::NotFound;
+    if (SpriteData::decode(*data)) out = SpriteData::allIndexedSprites();
+    return CacheResult::Ready;
 }
 
 std::shared_ptr<Font> loadFont(Archive& sprites, Archive& fonts, std::int32_t group,

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnwick/morvith3/cache/CacheResult.h"
 #include "tarnwick/morvith3/pix/Font.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/Sprite.h"
@@ -38,6 +39,13 @@ using IndexedSpriteArray = std::vector<std::shared_ptr<IndexedSprite>>;
                                                                      std::string_view name);
 [[nodiscard]] IndexedSpriteArray loadIndexedSpriteArrayByName(Archive& archive,
                                                               std::string_view name);
+// The same with the file's answer, for a caller that must tell a file still
+// coming from one that never will: Ready with the images (none when they do
+// not decode), Pending while the file is coming, NotFound when there is no
+// such file or its group does not unpack. out is emptied first.
+[[nodiscard]] const CacheResult& loadIndexedSpriteArrayByName(Archive& archive,
+                                                              std::string_view name,
+                                                              IndexedSpriteArray& out);
 // Every image of group "sl_back".
 [[nodiscard]] SpriteArray loadBackgroundSprites(Archive& archive);
 

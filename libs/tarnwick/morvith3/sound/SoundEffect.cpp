@@ -115,7 +115,7 @@ std::vector<std::int8_t> SoundEffect::Mix() {
         if (!tone) continue;
         const std::int32_t n = MsToSamples(tone->durationMs);
         const std::span<const std::int32_t> samples =
-            tone->SynthesizeInPlace(n, tone->durationMs, scratch);
+            tone->Synthesize(n, tone->durationMs, scratch);
         AddTone(out.data() + MsToSamples(tone->offsetMs), samples.data(), samples.size());
     }
     return out;

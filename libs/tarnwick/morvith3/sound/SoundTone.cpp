@@ -131,17 +131,8 @@ SoundEffectRefusal SoundTone::Decode(Buffer& file) {
     return filter.Decode(file, filterEnvelope);
 }
 
-std::vector<std::int32_t> SoundTone::Synthesize(std::int32_t n, std::int32_t duration) {
-    SynthesisScratch own;
-    const std::span<const std::int32_t> tone =
-        SynthesizeInPlace(n, duration, SynthesisScratch::For(n, own));
-    std::vector<std::int32_t> samples(tone.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::clamp(tone[i], -32768, 32767);
-    return samples;
-}
-
-std::span<const std::int32_t> SoundTone::SynthesizeInPlace(std::int32_t n, std::int32_t duration,
-                                                           SynthesisScratch& scratch) {
+std::span<const std::int32_t> SoundTone::Synthesize(std::int32_t n, std::int32_t duration,
+                                                    SynthesisScratch& scratch) {
     n = std::clamp(n, 0, scratch.Capacity());
     std::fill_n(scratch.Tone(), n, 0);
     if (duration >= 10 && n > 0) Render(n, duration, scratch);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "tarnwick/morvith3/sound/SoundEffectRefusal.h"
 #include "tarnwick/morvith3/sound/SoundEnvelope.h"
@@ -54,13 +53,13 @@ public:
     // The tone record at the buffer's position.
     [[nodiscard]] SoundEffectRefusal Decode(Buffer& file);
 
-    // n samples (at most 10 s) of a tone lasting durationMs; silent below
-    // 10 ms. The envelopes step as it goes: one thread per tone at a time.
-    std::vector<std::int32_t> Synthesize(std::int32_t n, std::int32_t durationMs);
-    // The same left in the scratch's tone (n is cut to its capacity), not
-    // yet clamped to 16 bits; valid until its next synthesis.
-    std::span<const std::int32_t> SynthesizeInPlace(std::int32_t n, std::int32_t durationMs,
-                                                    SynthesisScratch& scratch);
+    // n samples (at most 10 s, and the scratch's capacity) of a tone
+    // lasting durationMs, silent below 10 ms, left in the scratch's tone and
+    // valid until its next synthesis. Not clamped to 16 bits yet, and not
+    // copied: the mix clamps them as it packs them (bench_sound_effect).
+    // The envelopes step as it goes: one thread per tone at a time.
+    std::span<const std::int32_t> Synthesize(std::int32_t n, std::int32_t durationMs,
+                                             SynthesisScratch& scratch);
 
 private:
     void Render(std::int32_t n, std::int32_t durationMs, SynthesisScratch& scratch);

@@ -709,8 +709,6 @@ public:
     void setDestination(std::int32_t tileX, std::int32_t tileY);
     void checkSpecialArea();
     static bool isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY);
-    // The DrawDistance preference's callback.
-    void applyDrawDistance();
     // While window size events keep arriving (and SizeOrMoveSettleMs after
     // the last) the visibility maps wait.
     bool inSizeOrMoveLoop() const;
@@ -1673,13 +1671,15 @@ public:
     bool pendingFullscreen(bool& fullscreen) const override;
     bool isFullscreen() const override;
     bool hasSoftwareRenderContext() const override { return hasRenderContext(); }
-    void setInterfaceQuality(std::int32_t quality) override;
+    // UIQuality into the canvas viewport (Client_Window.cpp).
+    void applyUiQuality() override;
     void setFrameRateLimits(std::int32_t focused, std::int32_t unfocused) override;
     bool isTitleScreenActive() const override;
     bool hasMusicPlayer() const override;
     void setMusicVolume(std::int32_t volume) override;
     bool hasScene() const override { return m_scene != nullptr; }
-    void setDrawDistance(std::int32_t tiles) override;
+    // DrawDistance into the scene (Client_View.cpp).
+    void applyDrawDistance() override;
     bool hasMiniMenu() const override;
     void setMenuStyle(std::int32_t style) override;
 
@@ -1764,6 +1764,9 @@ private:
     void loadingStageFetch();
     void loadingStageConfig();
     void loadingStageSprites();
+    // The icon table of the "img=" tag from the sprite archive (stage 80);
+    // true once it is settled: loaded, or known absent (logged).
+    bool loadRankIcons(Archive& sprites);
     void loadingStageInterfaces();
     void loadingStageWorldMap();
     void loadingStageWorldList();
@@ -1912,7 +1915,6 @@ private:
     std::int32_t m_lastMouseSent[2] = {-1, -1};
     std::int32_t m_pendingSceneAction = -1;
     bool m_sceneCover = true;
-    float m_brightnessExponent = 0.0f;
 
     // Region.
     std::array<CollisionMap, PlaneCount> m_collisionMaps;
@@ -2020,6 +2022,7 @@ private:
     ArchiveProvider* m_archiveProvider = nullptr;
     GraphicsDefaults m_graphicsDefaults;
     std::uint32_t m_spritesLoaded = 0;  // bit per graphics-defaults sprite, loaded once each
+    bool m_rankIconsSettled = false;    // the "img=" icons loaded or known absent, once
     std::unique_ptr<PersistentClientVars> m_persistentClientVars;
     LootTrackerDb m_lootTracker;
     std::unique_ptr<PriceDatabase> m_priceDatabase;

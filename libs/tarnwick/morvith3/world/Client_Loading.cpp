@@ -18,10 +18,12 @@
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/pix/TextStyle.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/world/BitmapTextFont.h"
 #include "tarnwick/morvith3/world/Client.h"
+#include "tarnwick/morvith3/world/LoadingSpriteGroups.h"
 #include "tarnwick/morvith3/world/LoadingSubsystems.h"
 #include "web/ClientPreferences.h"
 #include "web/ReportClientError.h"
@@ -322,7 +324,8 @@ void Client::loadingStageSprites() {
     }
     const std::int32_t ready = std::popcount(m_spritesLoaded) +
                                subsystems.worldMap->loadMinimapSprites(sprites, m_graphicsDefaults);
-    if (ready < SpritesToLoad) {
+    if (!m_rankIconsSettled) m_rankIconsSettled = loadRankIcons(sprites);
+    if (ready < SpritesToLoad || !m_rankIconsSettled) {
         setLoadingText(WithPercent("Loading sprites - ", ready * 100 / SpritesToLoad), 70);
         return;
     }
@@ -334,6 +337,32 @@ void Client::loadingStageSprites() {
     createMiniMenu();
     setLoadingText("Loaded sprites", 70);
     m_loadingStage = 90;
+}
+
+bool Client::loadRankIcons(Archive& sprites) {
+    using Load = FontServices::IconTableLoad;
+    constexpr std::string_view Group = LoadingSpriteGroups::RankIcons;
+    switch (m_loadingSubsystems->fonts->loadIconTable(sprites, Group)) {
+        case Load::Pending:
+            return false;
+        case Load::Loaded:
+            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                       "Rank icons: %d", ModIconTable::count());
+            return true;
+        case Load::NoGroup:
+            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                       "Rank icons: no group \"%.*s\" in the sprite archive; "
+                                       "\"img=\" tags draw nothing",
+                                       static_cast<int>(Group.size()), Group.data());
+            return true;
+        case Load::Undecodable:
+            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                       "Rank icons: group \"%.*s\" does not decode; "
+                                       "\"img=\" tags draw nothing",
+                                       static_cast<int>(Group.size()), Group.data());
+            return true;
+    }
+    return true;
 }
 
 void Client::loadingStageInterfaces() {

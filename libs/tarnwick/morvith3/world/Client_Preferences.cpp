@@ -20,10 +20,10 @@ constexpr std::int32_t DefaultLongPressMs = 600;
 void Client::applyBrightness() {
     if (!m_clientPreferences) return;
     const float exponent = m_clientPreferences->brightnessExponent();
-    if (exponent == m_brightnessExponent) return;
-    m_brightnessExponent = exponent;
+    SoftwareRenderContext& context = renderContext();
+    if (exponent == context.GetBrightness()) return;
     // The presenter's palette, then the rasteriser's and the textures'.
-    if (m_renderContext) m_renderContext->SetBrightness(exponent);
+    context.SetBrightness(exponent);
     m_loadingSubsystems->scene->setBrightness(exponent);
     // Icons were drawn with the old brightness.
     clearItemIcons();
@@ -66,11 +66,6 @@ bool Client::hasMusicPlayer() const {
 
 void Client::setMusicVolume(std::int32_t volume) {
     m_musicPlayer.SetMusicVolume(volume);
-}
-
-void Client::setDrawDistance(std::int32_t tiles) {
-    // The scene clamps it and passes it on to the rasteriser it drew with.
-    if (m_scene) Scene::setDrawDistance(tiles);
 }
 
 std::int32_t Client::longPressTimeMs() {

@@ -624,8 +624,9 @@ bool Client::isSpecialAreaTile(std::int32_t worldX, std::int32_t worldY) {
 }
 
 void Client::applyDrawDistance() {
+    // The scene clamps it and passes it on to the rasteriser it drew with.
     if (!m_scene || !m_clientPreferences) return;
-    setDrawDistance(m_clientPreferences->drawDistance().value());
+    Scene::setDrawDistance(m_clientPreferences->drawDistance().value());
 }
 
 }  // namespace mrth::tarnwick

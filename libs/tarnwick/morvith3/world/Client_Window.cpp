@@ -61,8 +61,8 @@ const CanvasViewport& Client::canvasViewport() const {
     return renderContext().Viewport();
 }
 
-void Client::setInterfaceQuality(std::int32_t quality) {
-    renderContext().SetUiScaling(quality);
+void Client::applyUiQuality() {
+    if (m_clientPreferences) renderContext().SetUiScaling(m_clientPreferences->uiQuality().value());
 }
 
 void Client::setWindowSize(std::int32_t width, std::int32_t height) {

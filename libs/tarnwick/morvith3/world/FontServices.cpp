@@ -1,6 +1,13 @@
 #include "tarnwick/morvith3/world/FontServices.h"
 
+#include "tarnwick/morvith3/cache/Archive.h"
+#include "tarnwick/morvith3/pix/TextStyle.h"
+
 namespace mrth::tarnwick {
+
+FontServices::~FontServices() {
+    if (m_setIconTable) ModIconTable::set({});
+}
 
 void FontServices::createFontManager(Archive& sprites, Archive& fonts) {
     m_manager = std::make_unique<FontManager>(sprites, fonts);
@@ -26,6 +33,18 @@ bool FontServices::loadSprite(Archive& sprites, std::int32_t group) {
     if (!loaded) return false;
     m_sprites.emplace(group, std::move(loaded));
     return true;
+}
+
+FontServices::IconTableLoad FontServices::loadIconTable(Archive& sprites, std::string_view name) {
+    const std::int32_t group = sprites.getGroupId(name);
+    if (group < 0 || sprites.getFileId(group, "") < 0) return IconTableLoad::NoGroup;
+    IndexedSpriteArray icons;
+    const CacheResult& result = loadIndexedSpriteArrayByName(sprites, name, icons);
+    if (result == CacheResult::Pending) return IconTableLoad::Pending;
+    if (icons.empty()) return IconTableLoad::Undecodable;
+    ModIconTable::set({icons.begin(), icons.end()});
+    m_setIconTable = true;
+    return IconTableLoad::Loaded;
 }
 
 std::shared_ptr<Sprite> FontServices::sprite(std::int32_t group) const {

@@ -1,7 +1,8 @@
 #pragma once
 // What the loading stages call of the 2D toolkit, the sprites and the
 // fonts: the font manager over the sprite and font archives, the client's
-// four text fonts, and single sprites kept by group id.
+// four text fonts, single sprites kept by group id, and the icon table of
+// the "img=" tag.
 //
 // Logic thread only. Virtual so that tests can record the calls.
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "tarnwick/morvith3/config/FontManager.h"
 #include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
@@ -22,7 +24,16 @@ class FontServices {
 public:
     static constexpr std::size_t TextFontCount = 4;
 
-    virtual ~FontServices() = default;
+    // What loadIconTable found.
+    enum class IconTableLoad {
+        Pending,      // the group's data are still coming
+        Loaded,       // the table holds the group's images
+        NoGroup,      // the archive has no such group (or no file "" in it)
+        Undecodable,  // the group arrived but its file gives no images
+    };
+
+    // Lets go of the icon table it set: the sprites go with the client.
+    virtual ~FontServices();
 
     // The font manager over the sprite and font archives, which outlive it.
     virtual void createFontManager(Archive& sprites, Archive& fonts);
@@ -38,6 +49,10 @@ public:
     // loadSprite (sprites, group) → true once the sprite is loaded; it is
     // then kept. False while the file is missing or not yet available.
     virtual bool loadSprite(Archive& sprites, std::int32_t group);
+    // The icons of the "img=" tag: the images of file "" of the group named
+    // name, by name hash, become ModIconTable's entries in image order. Only
+    // Loaded sets the table; the other answers leave it as it was.
+    virtual IconTableLoad loadIconTable(Archive& sprites, std::string_view name);
 
     // A sprite loadSprite kept; null when it has not loaded.
     [[nodiscard]] std::shared_ptr<Sprite> sprite(std::int32_t group) const;
@@ -51,6 +66,7 @@ private:
     FontManager::FontMap m_fonts;
     std::array<std::shared_ptr<const Font>, TextFontCount> m_textFonts;
     std::map<std::int32_t, std::shared_ptr<Sprite>> m_sprites;
+    bool m_setIconTable = false;
 };
 
 }  // namespace mrth::tarnwick

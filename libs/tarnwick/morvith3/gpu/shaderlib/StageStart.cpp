@@ -71,7 +71,8 @@ render::ShaderSource ShaderDescriptor::Begin(const EffectFlags& requested,
         m_stage == ShaderStage::Vertex ? render::VertexStage : render::FragmentStage;
     switch (m_start) {
         case StageStart::Full:
-            return BeginFull(stage, *this, requested, caps);
+            return m_stage == ShaderStage::Vertex ? BeginVertexStage(*this, requested, caps)
+                                                  : BeginFragmentStage(*this, requested, caps);
         case StageStart::DefinesOnly: {
             render::ShaderSource source(stage, caps.dialect);
             WriteEffectDefines(Allowed(requested), source);

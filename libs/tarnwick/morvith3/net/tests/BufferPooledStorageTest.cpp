@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/Thread.h"
-#include "heap/SlabPool.h"
+#include "heap/BlockPool.h"
 #include "heap/ThreadHeap.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 

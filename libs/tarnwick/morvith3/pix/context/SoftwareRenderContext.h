@@ -68,12 +68,11 @@ public:
     float GetBrightness() const;
 
     // The callers' other names for the same settings: shown is visible,
-    // hidden its inverse, quality the scaling mode.
+    // hidden its inverse.
     void SetUiShown(bool shown) { SetUiVisible(shown); }
     bool IsUiShown() const { return IsUiVisible(); }
     void SetUiHidden(bool hidden) { SetUiVisible(!hidden); }
     bool IsUiHidden() const { return !IsUiVisible(); }
-    void SetUiQuality(std::int32_t quality) { SetUiScaling(quality); }
 
     CanvasViewport& Viewport() { return m_viewport; }
     const CanvasViewport& Viewport() const { return m_viewport; }

@@ -1,5 +1,5 @@
 // Drawing marked-up text with the project font: colours, shadows, lines,
-// alpha, boxes, justification and the span mask.
+// alpha, boxes, justification, the span mask and the "img=" icons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,9 @@
 #include <string>
 
 #include "cachebuilder/FontWriter.h"
+#include "cachebuilder/RankIconSprites.h"
 #include "tarnwick/morvith3/pix/Font.h"
+#include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/SpriteData.h"
 #include "tarnwick/morvith3/pix/TextStyle.h"
 #include "tarnwick/morvith3/pix/tests/ToolkitFixture.h"
@@ -64,6 +66,46 @@ TEST_F(FontDrawTest, ColourTagsAndTheirEnd) {
     raster.fill(0);
     m_font->drawLeft("<col=0xff>x", 0, 6, 0, -1, raster.toolkit());
     EXPECT_EQ(ColoursIn(raster, 0, 4, 8), std::set<std::uint32_t>{0xFF0000FF});
+}
+
+// The project's rank icons as the icon table: "<img=0>" draws icon 0's
+// pixels with its bottom row on the baseline, and the text goes on after
+// its full width; a number past the table draws nothing.
+TEST_F(FontDrawTest, ImgTagDrawsTheIconsPixelsOnTheBaseline) {
+    const mrth::test::SpriteArchiveLayout art = mrth::test::RankIconSprites();
+    ASSERT_TRUE(SpriteData::decode(mrth::test::EncodeSpriteArchive(art)));
+    const std::vector<std::shared_ptr<IndexedSprite>> icons = SpriteData::allIndexedSprites();
+    ASSERT_EQ(icons.size(), mrth::test::RankIconCount);
+    ModIconTable::set({icons.begin(), icons.end()});
+
+    constexpr int Side = static_cast<int>(mrth::test::RankIconSide);
+    constexpr int Baseline = 13;
+    constexpr std::uint32_t Ink = 0xFFFFFFFF;
+    SmallRaster raster(40, 16);
+    m_font->drawLeft("I<img=0>I<img=4>I", 0, Baseline, 0xFFFFFF, -1, raster.toolkit());
+    ModIconTable::set({});
+
+    const int iconX = m_font->glyphAdvance('I');
+    const int iconTop = Baseline - Side;
+    const mrth::test::SpriteArchiveImageSpec& crown = art.images[0];
+    int opaque = 0;
+    for (int y = 0; y < Side; ++y) {
+        for (int x = 0; x < Side; ++x) {
+            const std::uint8_t index = crown.indices[static_cast<std::size_t>(y * Side + x)];
+            const std::uint32_t expected =
+                index == 0 ? 0u : 0xFF000000u | art.palette[static_cast<std::size_t>(index - 1)];
+            opaque += index != 0 ? 1 : 0;
+            ASSERT_EQ(raster.at(iconX + x, iconTop + y), expected) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(opaque, Side * Side / 2);
+    // Its clear last column, then the second "I"; icon 4 is past the table.
+    const int afterIcon = iconX + static_cast<int>(mrth::test::RankIconFullWidth);
+    EXPECT_EQ(ColoursIn(raster, iconX + Side, afterIcon, 16), std::set<std::uint32_t>{});
+    EXPECT_EQ(ColoursIn(raster, afterIcon, afterIcon + iconX, 16), std::set<std::uint32_t>{Ink});
+    EXPECT_EQ(ColoursIn(raster, afterIcon + 2 * iconX, 40, 16), std::set<std::uint32_t>{});
+    EXPECT_EQ(ColoursIn(raster, afterIcon + iconX, afterIcon + 2 * iconX, 16),
+              std::set<std::uint32_t>{Ink});
 }
 
 TEST_F(FontDrawTest, ShadowMinusOneIsNoneAndZeroIsBlack) {

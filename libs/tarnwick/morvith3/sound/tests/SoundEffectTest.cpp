@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "cachebuilder/SoundEffectRecord.h"
@@ -423,11 +424,22 @@ ToneRecord WorkedTone() {
     return tone;
 }
 
+// A tone's samples as the mix takes them: clamped to 16 bits.
+std::vector<std::int32_t> Synthesized(SoundTone& tone, std::int32_t n, std::int32_t durationMs) {
+    SynthesisScratch scratch(n);
+    const std::span<const std::int32_t> samples = tone.Synthesize(n, durationMs, scratch);
+    std::vector<std::int32_t> clamped(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        clamped[i] = std::clamp(samples[i], -32768, 32767);
+    }
+    return clamped;
+}
+
 TEST(SoundToneSynthesis, TheWorkedSineTone) {
     const std::shared_ptr<SoundEffect> effect = DecodeRecord(OneTone(WorkedTone()));
     ASSERT_NE(effect, nullptr);
     SoundTone& tone = *effect->tones[0];
-    const std::vector<std::int32_t> samples = tone.Synthesize(Rate, 1000);
+    const std::vector<std::int32_t> samples = Synthesized(tone, Rate, 1000);
     ASSERT_EQ(samples.size(), static_cast<std::size_t>(Rate));
     // Amplitude (65535 × 16384) >> 15 = 32767 over the sine table, whose
     // largest entry is 16383; the phase steps 655 units a sample.
@@ -455,7 +467,7 @@ TEST(SoundToneSynthesis, ASquareToneHasOddHarmonicsOnly) {
     tone.volume = EnvelopeRecord::held(0, 0, 0, 20000);
     const std::shared_ptr<SoundEffect> effect = DecodeRecord(OneTone(tone));
     ASSERT_NE(effect, nullptr);
-    const std::vector<std::int32_t> samples = effect->tones[0]->Synthesize(Rate, 1000);
+    const std::vector<std::int32_t> samples = Synthesized(*effect->tones[0], Rate, 1000);
     const double f = 655.0 * Rate / 32768;
     const double fundamental = Magnitude(samples, f);
     // An ideal square: the n-th odd harmonic at 1/n of the fundamental.
@@ -474,9 +486,10 @@ TEST(SoundToneSynthesis, AGateAlternatesStartingSilent) {
                                          EnvelopeRecord::held(0, 0, 0, 128)};
     const std::shared_ptr<SoundEffect> effect = DecodeRecord(OneTone(tone));
     ASSERT_NE(effect, nullptr);
-    const std::vector<std::int32_t> gated = effect->tones[0]->Synthesize(2000, 1000);
+    const std::vector<std::int32_t> gated = Synthesized(*effect->tones[0], 2000, 1000);
     tone.gate.reset();
-    const std::vector<std::int32_t> open = DecodeRecord(OneTone(tone))->tones[0]->Synthesize(2000, 1000);
+    const std::vector<std::int32_t> open =
+        Synthesized(*DecodeRecord(OneTone(tone))->tones[0], 2000, 1000);
     // The counter reaches the silent limit at its 3rd step and the
     // sounding one at its 5th, and the sample of a flip takes the new
     // state: 2 silent samples, then 5 sounding and 3 silent by turns.
@@ -507,7 +520,7 @@ TEST(SoundToneSynthesis, AFullEchoNeverDecaysAndStaysClamped) {
     tone.echoVolume = 100;
     const std::shared_ptr<SoundEffect> effect = DecodeRecord(OneTone(tone));
     ASSERT_NE(effect, nullptr);
-    const std::vector<std::int32_t> samples = effect->tones[0]->Synthesize(Rate, 1000);
+    const std::vector<std::int32_t> samples = Synthesized(*effect->tones[0], Rate, 1000);
     // Each echo adds the whole level again until the 16-bit clamp.
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::int64_t echoes = static_cast<std::int64_t>(i / 2205) + 1;
@@ -528,7 +541,7 @@ TEST(SoundToneSynthesis, AFeedbackPairRingsAtItsAngle) {
         tone.filter.pairs[1] = {{{static_cast<std::uint16_t>(angle), 40000}, std::nullopt}};
         const std::shared_ptr<SoundEffect> effect = DecodeRecord(OneTone(tone));
         ASSERT_NE(effect, nullptr);
-        const std::vector<std::int32_t> samples = effect->tones[0]->Synthesize(Rate, 1000);
+        const std::vector<std::int32_t> samples = Synthesized(*effect->tones[0], Rate, 1000);
         EXPECT_EQ(samples[0], 2000);
         const double expected = 32.7 * std::exp2(angle / 8192.0);
         const double found = PeakFrequency(samples, expected * 0.7, expected * 1.3, 0.5);
@@ -614,7 +627,7 @@ TEST(SoundEffectMix, TonesSumAtTheirOffsetsIntoALoopedSound) {
     record.loopEndMs = 150;
     const std::shared_ptr<SoundEffect> effect = DecodeRecord(record);
     ASSERT_NE(effect, nullptr);
-    const std::vector<std::int32_t> single = effect->tones[0]->Synthesize(2205, 100);
+    const std::vector<std::int32_t> single = Synthesized(*effect->tones[0], 2205, 100);
     const std::shared_ptr<RawSound> sound = effect->ToRawSound();
     ASSERT_EQ(sound->samples.size(), 3307U);
     EXPECT_EQ(sound->loopStart, 441);

@@ -10,6 +10,7 @@
 #include "LoadingTestSupport.h"
 #include "WorldTestSupport.h"
 #include "cachebuilder/InterfaceRecord.h"
+#include "cachebuilder/RankIconSprites.h"
 #include "cachebuilder/SampleConfig.h"
 #include "cachebuilder/SampleScripts.h"
 #include "cachebuilder/TerrainRecord.h"
@@ -49,7 +50,9 @@
 #include "tarnwick/morvith3/model/VertexStamps.h"
 #include "tarnwick/morvith3/net/Buffer.h"
 #include "tarnwick/morvith3/net/HuffmanCodec.h"
+#include "tarnwick/morvith3/pix/IndexedSprite.h"
 #include "tarnwick/morvith3/pix/PixToolkit.h"
+#include "tarnwick/morvith3/pix/TextStyle.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
 #include "tarnwick/morvith3/scene/Scene.h"
@@ -57,9 +60,11 @@
 #include "tarnwick/morvith3/script/ScriptVM.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ConfigDefinitionServices.h"
+#include "tarnwick/morvith3/world/LoadingSpriteGroups.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 #include "tarnwick/morvith3/world/TerrainGrids.h"
 #include "tarnwick/morvith3/world/TileBuilder.h"
+#include "testsupport/CapturedLog.h"
 #include "testsupport/GoldenFile.h"
 #include "web/ClientPreferences.h"
 #include "web/GamePreferences.h"
@@ -625,6 +630,112 @@ TEST_F(ClientLoadingTest, StageEightyLoadsTheDefaultSpritesFromTheSpriteArchive)
     EXPECT_EQ(loaded.sprite(101), nullptr);  // not one of the seven
 }
 
+test::SampleCache CacheWithRankIcons() {
+    test::LoadingCacheOptions options;
+    options.withRankIcons = true;
+    return test::BuildLoadingCache(options);
+}
+
+// Stage 80 over a sprite archive with the rank icons' group: the program's
+// font services make its images the icon table of the "img=" tag.
+class ClientLoadingRankIconTest : public ClientLoadingTest {
+protected:
+    ClientLoadingRankIconTest() : ClientLoadingTest(StartList({}), CacheWithRankIcons()) {}
+
+    std::int32_t IconGroup() const {
+        return m_client.archive(8)->getGroupId(LoadingSpriteGroups::RankIcons);
+    }
+};
+
+TEST_F(ClientLoadingRankIconTest, StageEightySetsTheIconTableFromTheGroup) {
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+    const auto log = test::CapturedLog::Attach();
+    RunTo(90);
+    test::CapturedLog::Detach(log);
+    EXPECT_EQ(log->Count("Rank icons: 4"), 1u);
+
+    const test::SpriteArchiveLayout art = test::RankIconSprites();
+    ASSERT_EQ(ModIconTable::count(), static_cast<std::int32_t>(test::RankIconCount));
+    ASSERT_EQ(ModIconTable::icon(4), nullptr);
+    // Icon 1, the gold crown, pixel for pixel.
+    const IndexedSprite* icon = ModIconTable::icon(1);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->m_fullWidth, static_cast<std::int32_t>(test::RankIconFullWidth));
+    EXPECT_EQ(icon->m_fullHeight, static_cast<std::int32_t>(test::RankIconSide));
+    ASSERT_EQ(icon->m_width, static_cast<std::int32_t>(test::RankIconSide));
+    ASSERT_EQ(icon->m_height, static_cast<std::int32_t>(test::RankIconSide));
+    const test::SpriteArchiveImageSpec& drawn = art.images[1];
+    ASSERT_EQ(icon->m_indices, drawn.indices);
+    for (std::size_t i = 0; i < drawn.indices.size(); ++i) {
+        const std::uint8_t index = drawn.indices[i];
+        if (index == 0) continue;
+        ASSERT_EQ(icon->m_palette[index] & 0xFFFFFFu, art.palette[index - 1u]) << i;
+    }
+}
+
+// Until the group arrives the stage waits, with every other sprite ready.
+TEST_F(ClientLoadingRankIconTest, StageEightyWaitsForTheGroupToArrive) {
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+    RunTo(80);
+    m_provider.heldGroups.emplace(8, IconGroup());
+    for (int tick = 0; tick < 3; ++tick) Tick();
+    EXPECT_EQ(m_client.loadingStage(), 80);
+    EXPECT_EQ(Showing(), Shown("Loading sprites - 100%", 70));
+    EXPECT_EQ(ModIconTable::count(), 0);
+    m_provider.heldGroups.clear();
+    Tick();
+    EXPECT_EQ(m_client.loadingStage(), 90);
+    EXPECT_EQ(ModIconTable::count(), static_cast<std::int32_t>(test::RankIconCount));
+}
+
+// Without the group the table stays empty, one line says so, and loading
+// goes on.
+TEST_F(ClientLoadingTest, StageEightyGoesOnWithoutTheRankIconGroup) {
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+    const auto log = test::CapturedLog::Attach();
+    RunTo(90);
+    test::CapturedLog::Detach(log);
+    EXPECT_EQ(ModIconTable::count(), 0);
+    EXPECT_EQ(log->Count("Rank icons: no group \"rank_icons\" in the sprite archive"), 1u);
+    EXPECT_EQ(log->Count("Rank icons"), 1u);
+}
+
+// A group that arrives damaged is given up on, with its line.
+class ClientLoadingDamagedRankIconTest : public ClientLoadingTest {
+protected:
+    ClientLoadingDamagedRankIconTest() : ClientLoadingTest(StartList({}), DamagedIcons()) {}
+
+    static test::SampleCache DamagedIcons() {
+        test::SampleCache cache = CacheWithRankIcons();
+        for (test::SampleArchive& archive : cache.archives) {
+            if (archive.id != 8) continue;
+            // The last group of the sprite archive: a container that
+            // claims more bytes than it holds.
+            archive.groups.rbegin()->second = {0, 0, 0, 0x7F, 0xFF, 1, 2, 3};
+        }
+        return cache;
+    }
+};
+
+TEST_F(ClientLoadingDamagedRankIconTest, StageEightyGivesUpOnAGroupThatDoesNotDecode) {
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+    const auto log = test::CapturedLog::Attach();
+    RunTo(90);
+    test::CapturedLog::Detach(log);
+    EXPECT_EQ(ModIconTable::count(), 0);
+    EXPECT_EQ(log->Count("Rank icons: group \"rank_icons\" does not decode"), 1u);
+}
+
+// The table goes with the font services that set it.
+TEST_F(ClientLoadingRankIconTest, TheIconTableGoesWithTheFontServices) {
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+    RunTo(90);
+    EXPECT_EQ(ModIconTable::count(), static_cast<std::int32_t>(test::RankIconCount));
+    m_client.loadingSubsystems().fonts.reset();
+    EXPECT_EQ(ModIconTable::count(), 0);
+    m_client.loadingSubsystems().fonts = std::make_unique<FontServices>();
+}
+
 // Stages 45 and 50 with the program's fonts over the builder's fonts: the
 // manager loads ids 0 to 5 by name from archives 8 and 13, and 0 to 3
 // become the text fonts.
@@ -821,10 +932,18 @@ TEST_F(ClientLoadingTest, ABrightnessChangeEmptiesTheItemIcons) {
     m_client.applyBrightness();
     EXPECT_EQ(itemIconCache().size(), 0u);
     EXPECT_EQ(m_state.log.back(), "brightness 0.600");
+    EXPECT_FLOAT_EQ(m_client.renderContext().GetBrightness(), 0.6f);
     // The same brightness again changes nothing.
     keep();
     m_client.applyBrightness();
     EXPECT_EQ(itemIconCache().size(), 1u);
+    // Nor does one the render context holds already, wherever it came from.
+    ASSERT_TRUE(m_client.clientPreferences()->brightness().set(60, Notify::No));
+    m_client.renderContext().SetBrightness(m_client.clientPreferences()->brightnessExponent());
+    m_state.log.clear();
+    m_client.applyBrightness();
+    EXPECT_EQ(itemIconCache().size(), 1u);
+    EXPECT_TRUE(m_state.log.empty());
     clearItemIcons();
 }
 
@@ -843,7 +962,8 @@ TEST_F(ClientLoadingTest, TheSceneTakesTheDrawDistancePreference) {
     m_client.clientPreferences()->bindCallbacks(m_client);
     ASSERT_TRUE(m_client.clientPreferences()->drawDistance().set(33, Notify::Yes));
     EXPECT_EQ(Scene::drawDistance(), 33);
-    m_client.setDrawDistance(200);
+    // The callback reads the preference, kept within its range.
+    m_client.clientPreferences()->findBinding(14)->setInt(200);
     EXPECT_EQ(Scene::drawDistance(), 90);
 }
 

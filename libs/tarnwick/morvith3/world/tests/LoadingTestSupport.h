@@ -79,6 +79,7 @@ public:
     std::map<std::int32_t, std::int32_t> indexPercents;
     std::map<std::int32_t, std::int32_t> groupPercents;
     std::set<std::int32_t> heldArchives;  // their groups are not delivered
+    std::set<std::pair<std::int32_t, std::int32_t>> heldGroups;  // (archive, group) likewise
     // Each (archive, group) raised to the urgent priority, in order.
     std::vector<std::pair<std::int32_t, std::int32_t>> prioritised;
 
@@ -90,7 +91,8 @@ private:
         return nullptr;
     }
     bool deliver(std::int32_t archiveId, std::int32_t groupId) {
-        if (heldArchives.count(archiveId) != 0) return false;
+        if (heldArchives.count(archiveId) != 0 || heldGroups.count({archiveId, groupId}) != 0)
+            return false;
         const mrth::test::SampleArchive* sample = find(archiveId);
         auto it = m_opened.find(archiveId);
         if (sample == nullptr || it == m_opened.end()) return false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "heap/SlabPool.h"
+#include "heap/BlockPool.h"
 #include "heap/ThreadHeap.h"
 #include "cachebuilder/ConfigArchive.h"
 #include "cachebuilder/IdentKitRecord.h"
@@ -535,7 +535,7 @@ TEST(ModelOverrideTest, SetModelOverrideFillsTheKindsSlotFromTheThreadsPool) {
             EXPECT_EQ(npc.m_modelOverride0->m_kind, 0);
             EXPECT_EQ(npc.m_modelOverride0->m_modelIds, (std::vector<std::int32_t>{5, -1}));
             EXPECT_EQ(npc.m_modelOverride0->m_recolourTo, (std::vector<std::uint16_t>{8}));
-            const SlabPool* const pool = ThreadPool(0);
+            const BlockPool* const pool = ThreadPool(0);
             EXPECT_EQ(pool != nullptr && pool->Owns(npc.m_modelOverride0.get()), c.threadPools);
 
             const std::int32_t firstId = npc.m_modelOverride0->m_id;

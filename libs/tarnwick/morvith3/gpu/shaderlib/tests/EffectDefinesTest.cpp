@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tarnwick/morvith3/gpu/shaderlib/StageStart.h"
+#include "tarnwick/morvith3/gpu/shaderlib/StageStartDescriptor.h"
 #include "tarnwick/morvith3/gpu/shaderlib/tests/ShaderLibTestSupport.h"
 
 namespace mrth::tarnwick {
@@ -87,6 +88,28 @@ TEST(EffectDefines, StartKindsWriteWhatTheyShould) {
         EXPECT_EQ(
             descriptor.GetSource(request, caps),
             render::ShaderUtils::BuildGlslHeader(caps.dialect, render::FragmentStage) + c.expected);
+    }
+}
+
+// A descriptor's full start is its stage's BeginVertexStage or
+// BeginFragmentStage, header included.
+TEST(EffectDefines, AFullStartIsItsStagesBeginText) {
+    const ShaderCaps caps = test::DesktopCaps();
+    const EffectFlags request{Effect::VIEW_TRANSFORMS, Effect::MSAA, Effect::SSAO};
+    for (const ShaderStage stage : {ShaderStage::Vertex, ShaderStage::Fragment}) {
+        SCOPED_TRACE(static_cast<int>(stage));
+        const StageStartDescriptor descriptor(stage, StageStart::Full, {Effect::VIEW_TRANSFORMS},
+                                              {Effect::MSAA});
+        const render::ShaderSource start = stage == ShaderStage::Vertex
+                                               ? BeginVertexStage(descriptor, request, caps)
+                                               : BeginFragmentStage(descriptor, request, caps);
+        const std::string text = descriptor.GetSource(request, caps);
+        EXPECT_EQ(text, start.Text());
+        const std::uint32_t code =
+            stage == ShaderStage::Vertex ? render::VertexStage : render::FragmentStage;
+        EXPECT_EQ(text.rfind(render::ShaderUtils::BuildGlslHeader(caps.dialect, code), 0), 0u);
+        EXPECT_EQ(Count(text, "#define MSAA\n"), 1u);
+        EXPECT_EQ(Count(text, "SSAO"), 0u);
     }
 }
 

@@ -141,7 +141,7 @@ TEST(SoftwareRenderContext, CallersNamesAndBrightness) {
     EXPECT_TRUE(context.IsUiHidden());
     context.SetUiShown(true);
     EXPECT_FALSE(context.IsUiHidden());
-    context.SetUiQuality(1);
+    context.SetUiScaling(1);
     EXPECT_EQ(context.Viewport().UiScaling(), 1);
     context.SetBrightness(0.6f);
     EXPECT_FLOAT_EQ(context.GetBrightness(), 0.6f);
