@@ -16,7 +16,10 @@
 // Counters: fps, cores (CPU seconds per second), and on the client's rows
 // x_bare (its CPU time per frame / the bare frame's); main, logic and
 // raster split cores among the main thread, the logic thread and the
-// software rasteriser's threads (the rest is audio, network and loading).
+// software rasteriser's threads (the rest is audio, network and loading);
+// p50_ms, p99_ms and p99_x, the median and 99th percentile of the periods
+// between presents (when each present began) and their ratio: the frame
+// pacing a viewer sees.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -40,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "../PresentStamps.h"
 #include "../ProcessCpu.h"
 #include "hal/render/ImmediateRenderContext.h"
 #include "hal/render/RenderDevice.h"
@@ -87,7 +91,15 @@ struct Figures {
     double mainCores = 0;
     double logicCores = 0;
     double rasterCores = 0;
+    mrth::bench::PresentPeriods periods;
 };
+
+// When each of the program's presents began, noted by its device.
+mrth::bench::PresentStamps* s_presents = nullptr;
+
+std::vector<std::uint64_t> PresentsSince(std::size_t first) {
+    return s_presents->Between(first, s_presents->Count());
+}
 
 enum class ThreadKind { Main, Logic, Raster, Other };
 
@@ -259,6 +271,7 @@ Figures MeasureProgram(mrth::VethraClient& app, std::chrono::seconds settle,
                        std::chrono::seconds measure) {
     std::this_thread::sleep_for(settle);
     const std::int32_t frames0 = FramesDrawn(app);
+    const std::size_t presents0 = s_presents->Count();
     const auto threads0 = ThreadCpuNs();
     const std::uint64_t cpu0 = ProcessCpuNanoseconds();
     const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
@@ -268,6 +281,7 @@ Figures MeasureProgram(mrth::VethraClient& app, std::chrono::seconds settle,
     const std::uint64_t wall1 = mrth::os::MonotonicNanoseconds();
     const auto threads1 = ThreadCpuNs();
     Figures figures;
+    figures.periods = mrth::bench::PeriodsOf(PresentsSince(presents0));
     const double frames = static_cast<double>(frames1 - frames0);
     if (frames <= 0) return figures;
     const double wallSeconds = static_cast<double>(wall1 - wall0) / 1e9;
@@ -331,6 +345,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
             static_cast<std::uint64_t>(std::chrono::nanoseconds(SettleTime).count()) / 3;
         while (mrth::os::MonotonicNanoseconds() < settleUntil) frame(reference);
         const auto threads0 = ThreadCpuNs();
+        const std::size_t presents0 = s_presents->Count();
         const std::uint64_t cpu0 = ProcessCpuNanoseconds();
         const std::uint64_t wall0 = mrth::os::MonotonicNanoseconds();
         const std::uint64_t until =
@@ -344,6 +359,7 @@ Figures MeasureBare(mrth::VethraClient& app, bool canvas) {
         const double wallSeconds =
             static_cast<double>(mrth::os::MonotonicNanoseconds() - wall0) / 1e9;
         SplitByThread(threads0, ThreadCpuNs(), wallSeconds, figures);
+        figures.periods = mrth::bench::PeriodsOf(PresentsSince(presents0));
         figures.measured = frames > 0;
         figures.cpuMsPerFrame = static_cast<double>(cpu1 - cpu0) / 1e6 / frames;
         figures.fps = frames / wallSeconds;
@@ -363,6 +379,8 @@ Run RunOnce() {
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     mrth::ErrorReporter reporter;
     s_reporter = &reporter;
+    mrth::bench::PresentStamps presents;
+    s_presents = &presents;
 
     std::thread measurer([&run] {
         // The program's object exists once its factory ran.
@@ -392,8 +410,10 @@ Run RunOnce() {
     const int code = mrth::RunDeployedProgram(
         static_cast<int>(argv.size()), argv.data(),
         []() -> mrth::Application* {
-            auto* const app = new mrth::VethraClient(std::make_unique<mrth::RenderDeviceAdapter>(),
-                                                     std::make_unique<BenchClient>(*s_reporter));
+            auto* const app = new mrth::VethraClient(
+                std::make_unique<mrth::bench::StampingDevice>(
+                    std::make_unique<mrth::RenderDeviceAdapter>(), *s_presents),
+                std::make_unique<BenchClient>(*s_reporter));
             s_app = app;
             return app;
         },
@@ -402,6 +422,7 @@ Run RunOnce() {
             delete made;
         });
     measurer.join();
+    s_presents = nullptr;
     if (code != 0 && run.error.empty())
         run.error = "the program ended with " + std::to_string(code);
     return run;
@@ -428,8 +449,10 @@ bool ReceiveDouble(mrth::test::ForkedProcess& process, double& value) {
 void SendRun(Channel& channel, const Run& run) {
     for (const Figures* figures : {&run.bare, &run.bareCanvas, &run.title, &run.world}) {
         channel.Send(figures->measured ? 1 : 0);
-        for (const double value : {figures->cpuMsPerFrame, figures->fps, figures->cores,
-                                   figures->mainCores, figures->logicCores, figures->rasterCores})
+        for (const double value :
+             {figures->cpuMsPerFrame, figures->fps, figures->cores, figures->mainCores,
+              figures->logicCores, figures->rasterCores, figures->periods.p50Ms,
+              figures->periods.p99Ms, figures->periods.maxMs})
             SendDouble(channel, value);
     }
     const auto bytes = static_cast<std::int32_t>(
@@ -444,8 +467,10 @@ bool ReceiveRun(mrth::test::ForkedProcess& process, Run& run) {
         std::int32_t measured = 0;
         if (!process.Receive(measured)) return false;
         figures->measured = measured != 0;
-        for (double* value : {&figures->cpuMsPerFrame, &figures->fps, &figures->cores,
-                              &figures->mainCores, &figures->logicCores, &figures->rasterCores}) {
+        for (double* value :
+             {&figures->cpuMsPerFrame, &figures->fps, &figures->cores, &figures->mainCores,
+              &figures->logicCores, &figures->rasterCores, &figures->periods.p50Ms,
+              &figures->periods.p99Ms, &figures->periods.maxMs}) {
             if (!ReceiveDouble(process, *value)) return false;
         }
     }
@@ -499,6 +524,10 @@ void Report(benchmark::State& state, const Run& run, const Figures& figures, con
     state.counters["main"] = figures.mainCores;
     state.counters["logic"] = figures.logicCores;
     state.counters["raster"] = figures.rasterCores;
+    state.counters["p50_ms"] = figures.periods.p50Ms;
+    state.counters["p99_ms"] = figures.periods.p99Ms;
+    if (figures.periods.p50Ms > 0)
+        state.counters["p99_x"] = figures.periods.p99Ms / figures.periods.p50Ms;
     if (bare != nullptr && bare->measured) {
         state.counters["x_bare"] = figures.cpuMsPerFrame / bare->cpuMsPerFrame;
     }

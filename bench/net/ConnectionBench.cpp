@@ -1,7 +1,8 @@
 // The game connection's per-packet paths, each beside a reference in the
 // same run:
 //  - server packets of 1 to 20 bytes framed by the reader thread and taken
-//    by the logic thread, from the scripted peer over loopback, beside a
+//    by the logic thread, from the scripted peer over loopback (with the
+//    packet's time bound, and without it: what the bound costs), beside a
 //    raw recv loop of the same bytes;
 //  - the incoming queue's hand-over of 100 nodes (pushed as the reader
 //    does, a batch for each receive, then the logic thread's drain in
@@ -114,6 +115,8 @@ void BM_ReaderPacketsFromThePeer(benchmark::State& state) {
     const auto peer = ScriptedPeer::Start({BatchServer()}, error);
     ServerConnectionSettings settings;
     settings.seedOffset = SeedOffset;
+    // Arg 0: without the packet's time bound, to show what the bound costs.
+    if (state.range(0) == 0) settings.packetMilliseconds = 0;
     ServerConnection connection(settings);
     if (peer == nullptr || !LogIn(connection, peer->hostAndPort())) {
         state.SkipWithError("no login");
@@ -147,7 +150,7 @@ void BM_ReaderPacketsFromThePeer(benchmark::State& state) {
     benchmark::DoNotOptimize(bodyBytes);
     state.SetItemsProcessed(state.iterations() * BatchPackets);
 }
-BENCHMARK(BM_ReaderPacketsFromThePeer)->UseRealTime();
+BENCHMARK(BM_ReaderPacketsFromThePeer)->ArgName("packetBound")->Arg(1)->Arg(0)->UseRealTime();
 
 // The reference: the same batch bytes, received with plain recv calls into
 // one buffer, nothing framed or handed over.

@@ -2,9 +2,9 @@
 // the main thread calling present (no device frame, no renderer) meet at
 // the presenter's barrier once a frame, the two frames swapped at each
 // meeting. Beside it, in the same run: two threads meeting at a
-// std::barrier, and at a bare mutex-and-condition-variable barrier of the
-// same shape as the presenter's (the completion under the mutex, the
-// waiters woken while it is held). Real time per frame handed over.
+// std::barrier (the reference), and at a bare mutex-and-condition-variable
+// barrier (the completion under the mutex, the waiters woken while it is
+// held). Real time per frame handed over, and the CPU time of every thread.
 #include <benchmark/benchmark.h>
 
 #include <barrier>

@@ -327,7 +327,9 @@ private:
             }
         };
         for (const mrth::tarnwick::MapLocation& location : locations) {
-            if (!shapes::isWall(location.shape)) continue;
+            if (!mrth::tarnwick::isWallShape(location.shape) ||
+                location.shape == shapes::DiagonalCorner)
+                continue;
             const std::uint32_t colour = look(location.id).interactive
                                              ? Renderer::DoorColour
                                              : Renderer::WallColour;
@@ -348,7 +350,9 @@ private:
             }
         }
         for (const mrth::tarnwick::MapLocation& location : locations) {
-            if (!shapes::isMapScene(location.shape)) continue;
+            if (!mrth::tarnwick::isCentrepieceShape(location.shape) &&
+                !mrth::tarnwick::isGroundDecorationShape(location.shape))
+                continue;
             const std::int32_t id = look(location.id).mapSceneId;
             if (id < 0 || static_cast<std::size_t>(id) >= m_mapScenes.size()) continue;
             const mrth::tarnwick::IndexedSprite* const sprite =

@@ -137,7 +137,22 @@ bool FakeGameServer::serve(PeerSession& session) {
             session.close();
             return false;
         }
-        if (!answer(session, reply, block)) return false;
+        const std::vector<std::uint8_t> bytes =
+            replyBytes(session, reply, m_options.damagedRegionKeys);
+        if (reply.fault == FakeReply::Fault::StallPartWay ||
+            reply.fault == FakeReply::Fault::ClosePartWay) {
+            const std::size_t half = bytes.size() / 2;
+            if (!session.send({bytes.data(), half})) return false;
+            echo("connection " + std::to_string(session.index()) + ": reply " +
+                 std::to_string(reply.code) + " cut after " + std::to_string(half) + " bytes");
+            if (reply.fault == FakeReply::Fault::StallPartWay) {
+                session.stall();
+            } else {
+                session.close();
+            }
+            return false;
+        }
+        if (!session.send(bytes)) return false;
         echo("connection " + std::to_string(session.index()) + ": reply " +
              std::to_string(reply.code));
         loggedIn = reply.code == 2 || reply.code == 15;
@@ -376,34 +391,32 @@ bool FakeGameServer::admits(const DecodedLoginBlock& block) const {
     return false;
 }
 
-bool FakeGameServer::answer(PeerSession& session, const FakeReply& reply,
-                            const DecodedLoginBlock&) {
+std::vector<std::uint8_t> FakeGameServer::replyBytes(PeerSession& session, const FakeReply& reply,
+                                                     bool damagedRegionKeys) {
     switch (reply.code) {
         case 2: {
             // Without a scripted stream the player enters the sample region.
             LoginReplyFields fields = reply.fields;
             if (fields.firstPacketBody.empty()) {
-                fields.firstPacketBody = EncodeSampleLoginStream(fields.localPlayerIndex,
-                                                                 m_options.damagedRegionKeys);
+                fields.firstPacketBody =
+                    EncodeSampleLoginStream(fields.localPlayerIndex, damagedRegionKeys);
             }
-            return session.send(LoginReplyEncoder::loggedIn(fields, session.serverCipher()));
+            return LoginReplyEncoder::loggedIn(fields, session.serverCipher());
         }
         case 15:
-            return session.send(LoginReplyEncoder::reconnected(reply.reconnectBody));
+            return LoginReplyEncoder::reconnected(reply.reconnectBody);
         case 21:
-            return session.send(LoginReplyEncoder::wait(reply.waitSteps));
+            return LoginReplyEncoder::wait(reply.waitSteps);
         case 29:
-            return session.send(LoginReplyEncoder::refused(reply.lines));
+            return LoginReplyEncoder::refused(reply.lines);
         case 64: {
             std::optional<std::array<std::string, 4>> strings;
             if (reply.sessionStrings) strings = std::array<std::string, 4>{"a", "b", "c", "d"};
-            return session.send(LoginReplyEncoder::sessionData(
-                strings, reply.sessionText, reply.userId, session.serverCipher()));
+            return LoginReplyEncoder::sessionData(strings, reply.sessionText, reply.userId,
+                                                  session.serverCipher());
         }
-        default: {
-            const auto code = static_cast<std::uint8_t>(reply.code);
-            return session.send({&code, 1});
-        }
+        default:
+            return {static_cast<std::uint8_t>(reply.code)};
     }
 }
 

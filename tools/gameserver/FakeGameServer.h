@@ -38,7 +38,10 @@
 namespace mrth::test {
 
 struct FakeReply {
-    enum class Fault { None, Silence, Close };
+    // Silence and Close come instead of the reply; StallPartWay and
+    // ClosePartWay send the reply's first half, then stay silent (its
+    // socket open) or close.
+    enum class Fault { None, Silence, Close, StallPartWay, ClosePartWay };
 
     int code = 2;             // 2, 15, 21, 29, 64 have their fields; others are one byte
     LoginReplyFields fields;  // 2
@@ -48,7 +51,6 @@ struct FakeReply {
     std::string sessionText;                  // 64
     std::uint64_t userId = 0;                 // 64
     bool sessionStrings = false;              // 64: four strings first
-    // Instead of this reply: stay silent, or close the connection.
     Fault fault = Fault::None;
 };
 
@@ -243,7 +245,10 @@ private:
     bool serveLoggedIn(PeerSession& session, const DecodedLoginBlock& block,
                        WorldSession* world);
     bool sendWorldAnswer(PeerSession& session, const WorldAnswer& answer);
-    bool answer(PeerSession& session, const FakeReply& reply, const DecodedLoginBlock& block);
+    // The reply's bytes, whole (taking words of the server stream as the
+    // client will).
+    static std::vector<std::uint8_t> replyBytes(PeerSession& session, const FakeReply& reply,
+                                                bool damagedRegionKeys);
     // A reconnect block: the reconnect reply, then the session as after a
     // login (or false when the block names no session this server began).
     bool serveReconnect(PeerSession& session, const FakeConnectionScript& script,

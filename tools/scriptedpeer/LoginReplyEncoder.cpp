@@ -63,7 +63,7 @@ std::vector<std::uint8_t> LoginReplyEncoder::loginFields(const LoginReplyFields&
                                     fields.firstTypeTwoBytes
                                         ? ServerPacketEncoder::TypeBytes::Two
                                         : ServerPacketEncoder::TypeBytes::Shortest);
-    appendBigEndian(out, fields.firstPacketBody.size(), 2);
+    appendBigEndian(out, fields.announcedBodyBytes.value_or(fields.firstPacketBody.size()), 2);
     out.insert(out.end(), fields.paddingBytes, 0);
     return out;
 }

@@ -32,6 +32,9 @@ struct LoginReplyFields {
     // The first packet's type in the two-byte header form.
     bool firstTypeTwoBytes = false;
     std::vector<std::uint8_t> firstPacketBody;
+    // The first packet's length as the reply states it, when not the
+    // body's own (a damaged length).
+    std::optional<std::uint16_t> announcedBodyBytes;
     // Zero bytes after the fields, inside the reply's length.
     std::size_t paddingBytes = 0;
 };

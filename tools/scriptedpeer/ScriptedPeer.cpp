@@ -161,6 +161,16 @@ bool PeerSession::waitReadable(std::uint32_t milliseconds) {
     return ready != 0;
 }
 
+bool PeerSession::waitClientClosed(std::uint32_t milliseconds) {
+    // Not POLLIN: the bytes left unread would wake every poll.
+    pollfd watched{m_fd, POLLRDHUP, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, static_cast<int>(milliseconds));
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
 void PeerSession::seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset) {
     std::array<std::uint32_t, 4> serverSeeds{};
     for (std::size_t i = 0; i < seeds.size(); ++i) serverSeeds[i] = seeds[i] + seedOffset;
@@ -176,6 +186,24 @@ void PeerSession::stall() {
         const ssize_t received = recv(m_fd, dropped, sizeof dropped, 0);
         if (received < 0 && errno == EINTR) continue;
         if (received <= 0) return;
+    }
+}
+
+void PeerSession::trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds) {
+    for (;;) {
+        // Whatever the client sends is dropped; a close ends the trickle.
+        if (m_inboxPosition != m_inboxEnd) {
+            m_inboxPosition = m_inboxEnd;
+            continue;
+        }
+        if (waitReadable(intervalMilliseconds)) {
+            std::uint8_t dropped[4096];
+            const ssize_t received = recv(m_fd, dropped, sizeof dropped, 0);
+            if (received < 0 && errno == EINTR) continue;
+            if (received <= 0) return;
+            continue;
+        }
+        if (!send({&byte, 1})) return;
     }
 }
 
@@ -232,6 +260,13 @@ PeerStep sendPacket(int type, std::vector<std::uint8_t> body) {
 PeerStep stall() {
     return [](PeerSession& session) {
         session.stall();
+        return false;
+    };
+}
+
+PeerStep trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds) {
+    return [byte, intervalMilliseconds](PeerSession& session) {
+        session.trickle(byte, intervalMilliseconds);
         return false;
     };
 }

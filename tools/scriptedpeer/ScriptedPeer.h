@@ -59,6 +59,10 @@ public:
     // True once a read would not wait (a byte came, or the client closed);
     // false when milliseconds passed first.
     bool waitReadable(std::uint32_t milliseconds);
+    // True once the client has closed (or the peer stops), whatever it sent
+    // before and nobody read; false when milliseconds passed first. For a
+    // server that takes nothing of what the client sends.
+    bool waitClientClosed(std::uint32_t milliseconds);
     // Seeds both streams as the client does for a login block: the client's
     // with the seeds, the server's with each seed plus the offset.
     void seedCiphers(const std::array<std::uint32_t, 4>& seeds, std::uint32_t seedOffset);
@@ -66,6 +70,9 @@ public:
     IsaacRandom& clientCipher() { return m_clientCipher; }
     // Drops whatever the client sends until it closes or the peer stops.
     void stall();
+    // The same, sending byte every intervalMilliseconds meanwhile: a server
+    // never quiet long enough for a receive of the client's to time out.
+    void trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds);
     void halfClose();
     void close();
     // From here on about one byte in oneByteIn of what send writes has one
@@ -105,6 +112,7 @@ PeerStep handshake(std::uint64_t serverKey);
 PeerStep seedCiphers(std::array<std::uint32_t, 4> seeds, std::uint32_t seedOffset);
 PeerStep sendPacket(int type, std::vector<std::uint8_t> body);
 PeerStep stall();
+PeerStep trickle(std::uint8_t byte, std::uint32_t intervalMilliseconds);
 PeerStep halfClose();
 PeerStep close();
 PeerStep mark(std::string name);

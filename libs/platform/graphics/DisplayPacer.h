@@ -3,9 +3,12 @@
 // than the display shows frames. The window asks for synchronised swaps;
 // where the host ignores that (a virtual display, a software rasteriser, a
 // driver set to never wait), the loop sleeps to the display's refresh
-// instead. Which of the two holds is read from the loop itself: a frame
-// that, without counting the loop's own sleep, already takes nearly a
-// refresh period was held back by the display (or has no time to spare).
+// instead. Which of the two holds is read from the loop itself: frames
+// that, without counting the loop's own sleep, keep landing on whole
+// refresh periods are held back by the display. Frames that merely take
+// long do not: a loaded host's frames of 3 to 25 ms spread over the
+// period, and counting them as the display's would leave the light ones
+// unpaced.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +21,8 @@ public:
     static constexpr std::int32_t UnknownRefreshHz = 60;
     // Frames whose periods decide; about half a second at 60 Hz.
     static constexpr std::size_t Window = 32;
+    // Of those, the ones that must land on a whole refresh period.
+    static constexpr std::size_t OnRefreshNeeded = Window * 3 / 4;
 
     // The period to sleep to for a display refreshing at refreshHz (0 or
     // less: unknown), or 0 while the display paces the swaps itself. The
@@ -41,9 +46,11 @@ public:
 
 private:
     static std::uint64_t DisplayPeriodNs(std::int32_t refreshHz);
+    // A period within a small tolerance of one or more refresh periods.
+    static bool OnRefresh(std::uint64_t periodNs, std::uint64_t displayPeriodNs);
 
-    std::array<std::uint64_t, Window> m_periods{};
-    std::uint64_t m_sum = 0;
+    std::array<bool, Window> m_onRefresh{};
+    std::size_t m_onRefreshCount = 0;
     std::size_t m_count = 0;
     std::size_t m_next = 0;
     std::uint64_t m_previousStartNs = 0;

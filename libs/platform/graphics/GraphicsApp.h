@@ -154,9 +154,12 @@ private:
         AppDeviceResource() : DeviceResource(1) {}
     };
 
-    // The number of fixed steps due at the frame's planned time; moves
-    // stepsDone past the steps it drops.
+    // The number of fixed steps due at the frame's start; moves stepsDone
+    // past the steps it drops.
     std::uint32_t StepsDue(std::uint64_t frameNs);
+    // Waits for the frame's planned present (the focused or unfocused rate,
+    // else the display's refresh) and moves the reference on.
+    void PaceFrame(bool keepsPicture);
     // The frame is presented to the main context's window.
     bool PresentsToWindow() const;
     void RunFixedSteps(std::uint32_t count);

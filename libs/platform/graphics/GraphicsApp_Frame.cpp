@@ -57,30 +57,10 @@ void GraphicsApp::Update(float seconds) {
         m_firstFrameDone = true;
     }
 
-    const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
     m_previousFrameStartNs = m_frameStartNs;
     m_frameStartNs = NowNanoseconds();
-    const bool presents = PresentsToWindow();
-    const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
-    std::uint64_t frameNs = m_frameStartNs;
-    if (rate > 0) {
-        frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, m_frameStartNs);
-    } else if (presents) {
-        // After a frame that swapped nothing, no swap held the loop back.
-        const std::uint64_t period = m_keptLastPicture ? m_displayPacer.OwnPeriodNs(refreshHz)
-                                                       : m_displayPacer.PeriodNs(refreshHz);
-        frameNs = WaitForPeriod(period, m_pacedNs, m_frameStartNs);
-    }
-    // A frame that swapped nothing was not held back by the display: its
-    // period says nothing of who paces.
-    if (presents && !m_keptLastPicture) {
-        m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), m_frameStartNs), refreshHz);
-    } else {
-        m_displayPacer.Forget();
-    }
-    m_pacedNs = frameNs;
     ++m_updateCount;
-    const std::uint32_t steps = StepsDue(frameNs);
+    const std::uint32_t steps = StepsDue(m_frameStartNs);
 
     const bool locked = m_device->LockThreadContext();
     HandleWindowResize();
@@ -89,15 +69,43 @@ void GraphicsApp::Update(float seconds) {
     m_keepPicture = false;
     DrawFrame(seconds);
 
-    m_keptLastPicture = m_keepPicture && PresentsToWindow();
-    if (m_keptLastPicture) {
-        ++m_keptPictures;
-    } else if (PresentsToWindow()) {
-        m_device->Present();
-    }
+    // A frame that keeps the window's picture swaps nothing.
+    const bool keeps = m_keepPicture && PresentsToWindow();
+    if (keeps) ++m_keptPictures;
+    // The wait comes after the frame's work, right before its present: the
+    // present then lands on the planned time however long the work took
+    // (the same shape a synchronised swap gives). Waiting first would move
+    // every present by its own frame's work.
+    PaceFrame(keeps);
+    m_keptLastPicture = keeps;
+    if (PresentsToWindow() && !keeps) m_device->Present();
     Increment(m_framesDrawn);
     m_device->RunFrameEndHooks();
     if (locked) m_device->UnlockThreadContext();
+}
+
+void GraphicsApp::PaceFrame(bool keepsPicture) {
+    const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
+    const bool presents = PresentsToWindow();
+    const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
+    const std::uint64_t now = NowNanoseconds();
+    std::uint64_t frameNs = now;
+    if (rate > 0) {
+        frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, now);
+    } else if (presents) {
+        // No swap holds back a frame that swaps nothing.
+        const std::uint64_t period = keepsPicture ? DisplayPacer::OwnPeriodNs(refreshHz)
+                                                  : m_displayPacer.PeriodNs(refreshHz);
+        frameNs = WaitForPeriod(period, m_pacedNs, now);
+    }
+    // Since the last frame began, that frame's swap is the one that may have
+    // waited; when it swapped nothing the period says nothing of who paces.
+    if (presents && !m_keptLastPicture) {
+        m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), now), refreshHz);
+    } else {
+        m_displayPacer.Forget();
+    }
+    m_pacedNs = frameNs;
 }
 
 std::uint32_t GraphicsApp::StepsDue(std::uint64_t frameNs) {

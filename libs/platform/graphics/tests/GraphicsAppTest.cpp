@@ -39,7 +39,10 @@ public:
         return onStartResult;
     }
     void FixedStep(bool last) override { steps.push_back(last); }
-    void Render(float) override { m_log.emplace_back("Render"); }
+    void Render(float) override {
+        m_log.emplace_back("Render");
+        if (onRender) onRender();
+    }
     void AdjustContextParams(render::ContextParams& params) override {
         m_log.emplace_back("AdjustContextParams");
         if (adjust) adjust(params);
@@ -49,6 +52,7 @@ public:
 
     bool onStartResult = true;
     std::function<void(render::ContextParams&)> adjust;
+    std::function<void()> onRender;
     std::vector<bool> steps;
     int fewArgumentCalls = 0;
     int debuggerWaits = 0;
@@ -324,8 +328,55 @@ TEST_F(GraphicsAppTest, PacesAtTheUnfocusedRateWithoutAWindow) {
     EXPECT_EQ(clock.Sleeps().back(), first + Period60);
 }
 
-// The scheduler counts due steps from startMs in 20 ms steps, on the frame's
-// planned time (unpaced here, so the clock's time).
+// The frame's work comes first and the wait after it, so however long the
+// work takes each frame ends on its planned time; a frame later than that
+// ends when its work does and the plan goes on from there.
+TEST_F(GraphicsAppTest, WaitsAfterTheFrameSoFramesEndOnThePlannedTimes) {
+    app->SetFrameRates(60, 60);
+    Start();
+    app->Update(0.0f);  // late against reference 0: the plan starts here
+    const std::uint64_t first = clock.NowNanoseconds();
+    ASSERT_EQ(app->PacedNs(), first);
+    std::uint64_t workNs = 0;
+    std::size_t sleepsAtRender = 0;
+    app->onRender = [&] {
+        sleepsAtRender = clock.Sleeps().size();
+        clock.Advance(workNs);
+    };
+    struct Frame {
+        std::uint64_t workMs;
+        std::uint64_t endsAt;
+        bool slept;
+    };
+    const Frame frames[] = {
+        {2, first + Period60, true},
+        {10, first + 2 * Period60, true},
+        {1, first + 3 * Period60, true},
+        {15, first + 4 * Period60, true},
+        // Longer than a period: no wait, and the next plan counts from its end.
+        {20, first + 4 * Period60 + 20 * Ms, false},
+        {3, first + 5 * Period60 + 20 * Ms, true},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.workMs);
+        workNs = frame.workMs * Ms;
+        log.clear();
+        app->Update(0.0f);
+        EXPECT_EQ(clock.NowNanoseconds(), frame.endsAt);
+        EXPECT_EQ(app->PacedNs(), frame.endsAt);
+        // Every sleep of the frame came after its work.
+        EXPECT_EQ(clock.Sleeps().size(), sleepsAtRender + (frame.slept ? 1 : 0));
+        if (frame.slept) {
+            EXPECT_EQ(clock.Sleeps().back(), frame.endsAt);
+        }
+        const CallLog expected = {"Lock", "BeginFrame", "Render", "EndFrame", "RunFrameEndHooks",
+                                  "Unlock"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
+// The scheduler counts due steps from startMs in 20 ms steps, at the
+// frame's start.
 TEST_F(GraphicsAppTest, FirstFrameRightAfterInitRunsAHundredSteps) {
     // stepsDone starts at 1 with none due: the count is below zero, which
     // counts as large, so exactly 100 steps run and stepsDone becomes due.

@@ -111,6 +111,8 @@ int LoginResponseReader::readLoginReply(LoginRequest& request) {
         request.replyCode = LoginRequest::UnknownFirstPacketReply;
         return LoginOutcome::Failed;
     }
+    // Nothing is waited for that the type cannot hold.
+    if (bodyLength > LargestBodyBytes(type)) return refuse(request);
 
     request.trustTokenFlag = trustTokenFlag;
     request.trustToken = trustToken;

@@ -11,8 +11,11 @@
 // Closing never waits on the server: the socket is shut down (which wakes a
 // blocked read or send), a connect in progress is cancelled and a
 // proof-of-work search stops. The descriptor itself is released by the
-// writer once no thread can use it any more. Every login step is bounded
-// by the settings' login timeout, so a silent server ends the login too.
+// writer once no thread can use it any more. Every socket operation of a
+// login step is bounded by the settings' login timeout, so a silent server
+// ends the login too; the game client bounds the whole attempt by the same
+// time and closes the connection past it. Logged in, a packet must be whole
+// within the settings' packet time once it has begun.
 
 #include <atomic>
 #include <cstdint>

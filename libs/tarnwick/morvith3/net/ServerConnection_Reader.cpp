@@ -1,5 +1,6 @@
 // The reader thread: frames server packets off the socket and queues them
 // for the logic thread until a read fails or a type is unknown.
+#include "core/Clock.h"
 #include "core/LogManager.h"
 #include "tarnwick/morvith3/net/ServerConnection.h"
 #include "tarnwick/morvith3/net/ServerPacketFramer.h"
@@ -9,15 +10,37 @@ namespace {
 
 // The socket as the reader frames from it: before a read that has to wait
 // for the peer, publish hands the packets framed so far to the logic
-// thread, so no packet waits for bytes that come after it.
+// thread, so no packet waits for bytes that come after it. A packet's
+// first byte may take as long as the server is quiet; once the packet has
+// to wait for its rest, that must come within packetMilliseconds. (A packet
+// already received whole costs no look at the clock.)
 template <class Publish>
 class PublishingChannel final : public ByteChannel {
 public:
-    PublishingChannel(TcpSocket& socket, Publish publish) : m_socket(socket), m_publish(publish) {}
+    PublishingChannel(TcpSocket& socket, Publish publish, std::uint32_t packetMilliseconds)
+        : m_socket(socket),
+          m_publish(publish),
+          m_packetNanoseconds(std::uint64_t{packetMilliseconds} * NanosecondsPerMillisecond) {}
+
+    void beginPacket() {
+        m_begun = false;
+        m_deadline = 0;
+    }
+    // The last read failed because the packet's time had run out.
+    bool packetLate() const { return m_late; }
 
     bool read(void* destination, std::uint64_t n, SocketError& error) override {
-        if (m_socket.bufferedBytes() < n) m_publish();
-        return m_socket.read(destination, n, error);
+        const bool waits = m_socket.bufferedBytes() < n;
+        if (waits) m_publish();
+        if (!m_begun) {
+            m_begun = true;
+            return m_socket.read(destination, n, error);
+        }
+        if (waits && m_deadline == 0 && m_packetNanoseconds != 0)
+            m_deadline = NowNanoseconds() + m_packetNanoseconds;
+        const bool read = m_socket.readBy(destination, n, m_deadline, error);
+        m_late = !read && m_deadline != 0 && NowNanoseconds() >= m_deadline;
+        return read;
     }
     bool send(const void* bytes, std::uint64_t length, SocketError& error) override {
         return m_socket.send(bytes, length, error);
@@ -26,6 +49,10 @@ public:
 private:
     TcpSocket& m_socket;
     Publish m_publish;
+    const std::uint64_t m_packetNanoseconds;
+    bool m_begun = false;
+    bool m_late = false;
+    std::uint64_t m_deadline = 0;  // 0: none yet
 };
 
 }  // namespace
@@ -46,11 +73,12 @@ void ServerConnection::runReader() {
         framedBytes = 0;
         if (wake) m_logicWake.set();
     };
-    PublishingChannel channel(m_socket, publish);
+    PublishingChannel channel(m_socket, publish, m_settings.packetMilliseconds);
     SocketError error;
     while (m_running.load(std::memory_order_acquire)) {
         int type = -1;
         Buffer body;
+        channel.beginPacket();
         const ServerPacketFramer::Result result =
             ServerPacketFramer::readPacket(channel, m_incomingCipher, type, body, error);
         if (result == ServerPacketFramer::Result::UnknownType) {
@@ -61,7 +89,12 @@ void ServerConnection::runReader() {
             break;
         }
         if (result != ServerPacketFramer::Result::Packet) {
-            if (error.isTimeout()) {
+            if (channel.packetLate()) {
+                LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                           "A server packet was not whole %u ms after it began: "
+                                           "the connection is lost",
+                                           m_settings.packetMilliseconds);
+            } else if (error.isTimeout()) {
                 LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
                                            "No byte from the game server for %u ms: the "
                                            "connection is lost",

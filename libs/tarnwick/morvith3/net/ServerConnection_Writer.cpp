@@ -35,8 +35,17 @@ void ServerConnection::runWriter() {
 void ServerConnection::sendClientPacket(QueueNode& node) {
     const std::uint64_t length = node.buffer.position();
     SocketError error;
-    // A failed send ends the connection through the reader; nothing to do here.
-    (void)m_socket.send(node.buffer.data(), length, error);
+    // A failed send ends the connection through the reader. One that timed
+    // out leaves the reader reading from a server that takes nothing (and
+    // a packet half sent): the socket is shut down, so the reader ends too.
+    if (!m_socket.send(node.buffer.data(), length, error) && error.isTimeout()) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "The game server took no byte for %u ms: the connection is "
+                                   "lost",
+                                   m_settings.sessionSilenceMilliseconds);
+        const std::lock_guard lock(m_socketMutex);
+        if (m_socketOpen) m_socket.shutdown();
+    }
     m_bytesSent.fetch_add(length, std::memory_order_relaxed);
     // Back to the logic thread, the only user of the pools.
     pushIncoming(node);
@@ -85,9 +94,10 @@ void ServerConnection::runLoginStep() {
     bool readerStarted = false;
     if (step == LoginOutcome::LoggedIn || step == LoginOutcome::Reconnected) {
         // The server speaks every tick: a receive that waits past the
-        // session's silence limit ends the reader as a lost connection.
-        // Sends stay unbounded.
-        (void)m_socket.setTimeouts(0, m_settings.sessionSilenceMilliseconds);
+        // session's silence limit ends the reader as a lost connection. A
+        // server that takes nothing of a send for as long has lost it too.
+        (void)m_socket.setTimeouts(m_settings.sessionSilenceMilliseconds,
+                                   m_settings.sessionSilenceMilliseconds);
         readerStarted = startReader();
         if (!readerStarted) {
             request.error.ownCode = LoginError::Failed;

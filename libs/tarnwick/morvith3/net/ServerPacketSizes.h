@@ -26,6 +26,15 @@ inline constexpr std::array<std::int8_t, ServerPacketTypes> ServerPacketSizes{
     7,  -2, -2, 0,  -2, -2, -1, -2, 0,  10, 5,  -2,  // 96-107
 };
 
+// The longest body a packet of the type (0..ServerPacketTypes - 1) can have:
+// its fixed size, or what its length prefix can say.
+constexpr std::uint64_t LargestBodyBytes(int type) {
+    const int size = ServerPacketSizes[static_cast<std::size_t>(type)];
+    if (size == VariableByte) return 0xFF;
+    if (size == VariableShort) return 0xFFFF;
+    return static_cast<std::uint64_t>(size);
+}
+
 // The one type whose body is enciphered with the incoming stream.
 constexpr int EncipheredBodyType = 70;
 

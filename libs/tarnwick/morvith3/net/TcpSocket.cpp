@@ -1,7 +1,10 @@
 #include "tarnwick/morvith3/net/TcpSocket.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "core/Clock.h"
 
 #include "tarnwick/morvith3/net/AddressList.h"
 
@@ -45,14 +48,19 @@ bool TcpSocket::send(const void* bytes, std::uint64_t length, SocketError& error
     return true;
 }
 
-bool TcpSocket::read(void* destination, std::uint64_t n, SocketError& error) {
+bool TcpSocket::readBy(void* destination, std::uint64_t n, std::uint64_t deadlineNanoseconds,
+                       SocketError& error) {
     if (!isOpen() || !isConnected()) return false;
     auto* out = static_cast<std::uint8_t*>(destination);
     while (n > 0) {
         if (m_readPosition == m_fillCount) {
             error.clear();
-            const std::int64_t received =
-                os::ReceiveFromSocket(m_handle, m_receive.data(), m_receiveBytes, error.socketError);
+            if (deadlineNanoseconds != 0 && NowNanoseconds() >= deadlineNanoseconds) {
+                error.socketError = ETIMEDOUT;
+                return false;
+            }
+            const std::int64_t received = os::ReceiveFromSocket(m_handle, m_receive.data(),
+                                                                m_receiveBytes, error.socketError);
             if (received <= 0) return false;  // failed, or the peer closed
             m_readPosition = 0;
             m_fillCount = static_cast<std::uint32_t>(received);

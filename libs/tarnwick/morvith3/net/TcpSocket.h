@@ -36,7 +36,16 @@ public:
     [[nodiscard]] bool send(const void* bytes, std::uint64_t length, SocketError& error) override;
     // Blocks until n bytes are copied out. False when the socket is closed,
     // failed (socketError set) or the peer closed first (no code).
-    [[nodiscard]] bool read(void* destination, std::uint64_t n, SocketError& error) override;
+    [[nodiscard]] bool read(void* destination, std::uint64_t n, SocketError& error) override {
+        return readBy(destination, n, 0, error);
+    }
+    // The same, failing with ETIMEDOUT once the process clock has reached
+    // deadlineNanoseconds (0: never) before a receive: a peer that sends a
+    // byte now and then cannot hold the read for ever. A receive itself
+    // waits no longer than the receive timeout, so the read ends at most
+    // that long after the deadline.
+    [[nodiscard]] bool readBy(void* destination, std::uint64_t n, std::uint64_t deadlineNanoseconds,
+                              SocketError& error);
     // Reads one byte and leaves it to be read again.
     [[nodiscard]] bool peekByte(std::uint8_t& destination, SocketError& error);
     // -1 when no socket was open, 0 after a clean close, else errno.

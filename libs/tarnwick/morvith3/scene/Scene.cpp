@@ -46,7 +46,9 @@ Scene::Scene(std::int32_t planes, std::int32_t width, std::int32_t height,
       m_tiles(static_cast<std::size_t>(m_planes) * static_cast<std::size_t>(m_width) *
               static_cast<std::size_t>(m_height)),
       m_minimapTiles(m_tiles.size()),
-      m_markedTiles(static_cast<std::size_t>(m_planes)) {
+      m_markedTiles(static_cast<std::size_t>(m_planes)),
+      m_minimapGrid{static_cast<std::size_t>(m_planes), static_cast<std::size_t>(m_width),
+                    static_cast<std::size_t>(m_height)} {
     for (auto& list : m_occluders) list.reserve(MaxOccludersPerPlane);
     m_deferred.reserve(DeferredReserved);
     g_rasteriser = rasteriser;
@@ -153,11 +155,14 @@ void Scene::refreshMinimapTile(std::int32_t plane, std::int32_t x, std::int32_t 
             if (tile->paint->minimapColour != 0) {
                 entry.floor = SceneMinimapTile::FlatFloor;
                 entry.colour = tile->paint->minimapColour;
+                entry.cells = SceneMinimapTile::AllCells;
             }
         } else if (const TileModel* const shaped = tile->shapedFloor.get()) {
             entry.floor = SceneMinimapTile::ShapedFloor;
             entry.colour = shaped->m_overlayArgb;
-            entry.underlay = shaped->m_underlayArgb;
+            // An underlay without a colour leaves its pixels as they were.
+            const std::uint32_t underlay = shaped->m_underlayArgb;
+            entry.underlay = (underlay & 0xFFFFFF) != 0 ? underlay : 0;
             entry.cells = shaped->m_minimapCells;
         }
         if (tile->wall) entry.records |= SceneMinimapTile::Wall;

@@ -199,18 +199,28 @@ public:
 
     // Paints one size x size block of the minimap image from the tile's
     // floor, row i at first + i x stride. Nothing when the block does not
-    // lie inside pixels. Its body, PaintMinimapFloor, has fixed loops for
-    // each size the minimap draws at; the minimap's band painter paints
-    // its blocks with them directly (Minimap_Render.cpp).
-    void drawTileMinimap(std::span<std::uint32_t> pixels, std::int32_t first, std::int32_t stride,
-                         std::int32_t size, std::int32_t plane, std::int32_t x,
-                         std::int32_t y) const {
-        if (!inGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
+    // lie inside pixels. Always inline, with PaintMinimapFloor's fixed
+    // loops for each size the minimap draws at: the minimap's render calls
+    // it for every tile it paints, and with its size a constant there only
+    // that size's loops and the checks remain. A loop that also reads
+    // minimapTile of each tile finds its look-up and grid checks done.
+    [[gnu::always_inline]] void drawTileMinimap(std::span<std::uint32_t> pixels,
+                                                std::int32_t first, std::int32_t stride,
+                                                std::int32_t size, std::int32_t plane,
+                                                std::int32_t x, std::int32_t y) const {
+        if (!inMinimapGrid(plane, x, y) || size <= 0 || first < 0 || stride < 0) return;
         const std::int64_t last =
             std::int64_t{first} + std::int64_t{size - 1} * stride + (size - 1);
         if (last >= static_cast<std::int64_t>(pixels.size())) return;
-        PaintMinimapFloor(m_minimapTiles[tileIndex(plane, x, y)], pixels.data() + first, stride,
+        const SceneMinimapTile* const entries = m_minimapTiles.data();
+        PaintMinimapFloor(entries[minimapIndex(plane, x, y)], pixels.data() + first, stride,
                           size);
+    }
+    // What the minimap reads of a tile: an empty entry outside the grid.
+    [[gnu::always_inline]] const SceneMinimapTile& minimapTile(std::int32_t plane, std::int32_t x,
+                                                               std::int32_t y) const {
+        const SceneMinimapTile* const entries = m_minimapTiles.data();
+        return inMinimapGrid(plane, x, y) ? entries[minimapIndex(plane, x, y)] : NoMinimapTile;
     }
     // Whether any tile of the plane has an active highlight (getTileMarker).
     bool hasTileMarkers(std::int32_t plane) const {
@@ -317,6 +327,20 @@ private:
     bool inGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
         return plane >= 0 && plane < m_planes && x >= 0 && x < m_width && y >= 0 && y < m_height;
     }
+    // inGrid and tileIndex from m_minimapGrid, for the minimap's loop.
+    // Every bound read, not short-circuited: a loop that asks for every
+    // tile then reads them outside it.
+    bool inMinimapGrid(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return (static_cast<std::uint32_t>(plane) < m_minimapGrid.planes) &
+               (static_cast<std::uint32_t>(x) < m_minimapGrid.width) &
+               (static_cast<std::uint32_t>(y) < m_minimapGrid.height);
+    }
+    std::size_t minimapIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
+        return (static_cast<std::size_t>(plane) * m_minimapGrid.width +
+                static_cast<std::size_t>(x)) *
+                   m_minimapGrid.height +
+               static_cast<std::size_t>(y);
+    }
     std::size_t tileIndex(std::int32_t plane, std::int32_t x, std::int32_t y) const {
         return (static_cast<std::size_t>(plane) * static_cast<std::size_t>(m_width) +
                 static_cast<std::size_t>(x)) *
@@ -351,6 +375,15 @@ private:
     std::vector<std::shared_ptr<SceneTile>> m_tiles;
     std::vector<SceneMinimapTile> m_minimapTiles;  // indexed as m_tiles
     std::vector<std::int32_t> m_markedTiles;       // per plane, entries with Highlighted
+    // The grid's extent again for drawTileMinimap, as std::size_t: the
+    // minimap image's 32-bit stores cannot alias these, so that through a
+    // render's loop they stay in registers.
+    struct MinimapGrid {
+        std::size_t planes;
+        std::size_t width;
+        std::size_t height;
+    };
+    MinimapGrid m_minimapGrid;
     std::array<std::vector<Occluder>, 4> m_occluders;
 
     // Visibility, occlusion and the frame.

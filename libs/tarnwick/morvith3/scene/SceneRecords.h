@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "tarnwick/morvith3/scene/SceneNodeQueue.h"
@@ -65,106 +66,192 @@ struct SceneMinimapTile {
     static constexpr std::uint8_t GroundDecoration = 4;
     static constexpr std::uint8_t Highlighted = 8;  // an active highlight (getTileMarker)
     static constexpr std::uint8_t Locations = Wall | LocationObject | GroundDecoration;
+    static constexpr std::uint16_t AllCells = 0xFFFF;
 
     std::uint32_t colour = 0;
+    // A shaped floor's underlay when that has a colour (low 24 bits), else
+    // 0: its pixels keep their value.
     std::uint32_t underlay = 0;
-    std::uint16_t cells = 0;  // bit c: cell c of the 4 x 4 grid shows the colour
+    // Bit c: cell c of the 4 x 4 grid shows the colour; every cell of a
+    // flat floor, none without a floor.
+    std::uint16_t cells = 0;
     std::uint8_t floor = NoFloor;
     std::uint8_t records = 0;
 };
 
+// The entry of a tile the scene does not have.
+inline constexpr SceneMinimapTile NoMinimapTile{};
+
 // The 4 x 4 cell (row by row, 0..15) that pixel (i, j) of a size x size
-// block shows, at i x size + j, for blocks of 1 to 8 pixels; null for a
-// larger one (Scene_Models.cpp).
+// block shows: floor(4i / size) x 4 + 4j / size, worked in single precision
+// (a sum that rounds up to the next cell does so here too).
+constexpr std::int32_t MinimapCell(std::int32_t size, std::int32_t i, std::int32_t j) {
+    const float step = 4.0f / static_cast<float>(size);
+    // Truncation is floor here: nothing is negative.
+    const float rowCells =
+        static_cast<float>(static_cast<std::int32_t>(static_cast<float>(i) * step)) * 4.0f;
+    const auto cell = static_cast<std::int32_t>(rowCells + static_cast<float>(j) * step);
+    return cell < 15 ? cell : 15;
+}
+
+// MinimapCell of each pixel for blocks of 1 to 8 pixels, at i x size + j;
+// null for a larger one (Scene_Models.cpp).
 const std::uint8_t* MinimapCellsOfSize(std::int32_t size);
 
-// Paints a tile's floor into a size x size block, row i at block + i x
-// stride, with cellOf(i, j) the cell pixel (i, j) shows and under(row, j)
-// what lies under pixel j of a row where a shaped floor leaves it. Inline,
-// so that a caller with a fixed size gets fixed loops.
-template <typename CellOf, typename Under>
-[[gnu::always_inline]] inline void PaintMinimapFloorCells(const SceneMinimapTile& tile,
+// 1 << MinimapCell(S, i, j) at i x S + j: the cells' bit of every pixel of
+// a block of the sizes the minimap draws at.
+template <std::int32_t S>
+inline constexpr auto MinimapCellBits = [] {
+    std::array<std::uint32_t, static_cast<std::size_t>(S * S)> bits{};
+    for (std::int32_t i = 0; i < S; ++i) {
+        for (std::int32_t j = 0; j < S; ++j)
+            bits[static_cast<std::size_t>(i * S + j)] = 1u << MinimapCell(S, i, j);
+    }
+    return bits;
+}();
+
+// W pixels of a row painted together: SSE registers of two or four. They
+// are read and written as vectors of 32-bit pixels, never with memcpy, so
+// that the compiler knows a store cannot change anything but pixels: a
+// caller's loop then keeps its counts and pointers in registers.
+template <std::int32_t W>
+struct MinimapLanesOf;
+template <>
+struct MinimapLanesOf<1> {
+    using Type = std::uint32_t;
+    using Unaligned = std::uint32_t;
+};
+template <>
+struct MinimapLanesOf<2> {
+    typedef std::uint32_t Type __attribute__((vector_size(8)));
+    typedef std::uint32_t Unaligned __attribute__((vector_size(8), aligned(4)));
+};
+template <>
+struct MinimapLanesOf<4> {
+    typedef std::uint32_t Type __attribute__((vector_size(16)));
+    typedef std::uint32_t Unaligned __attribute__((vector_size(16), aligned(4)));
+};
+template <std::int32_t W>
+using MinimapLanes = typename MinimapLanesOf<W>::Type;
+
+template <std::int32_t W>
+[[gnu::always_inline]] inline MinimapLanes<W> LoadMinimapLanes(const std::uint32_t* pixels) {
+    return *reinterpret_cast<const typename MinimapLanesOf<W>::Unaligned*>(pixels);
+}
+template <std::int32_t W>
+[[gnu::always_inline]] inline void StoreMinimapLanes(std::uint32_t* pixels,
+                                                     MinimapLanes<W> lanes) {
+    *reinterpret_cast<typename MinimapLanesOf<W>::Unaligned*>(pixels) = lanes;
+}
+// All ones in the lanes where a equals b.
+template <std::int32_t W>
+[[gnu::always_inline]] inline MinimapLanes<W> MinimapLanesEqual(MinimapLanes<W> a,
+                                                                MinimapLanes<W> b) {
+    if constexpr (W == 1) {
+        return 0u - static_cast<std::uint32_t>(a == b);
+    } else {
+        return __builtin_convertvector(a == b, MinimapLanes<W>);
+    }
+}
+// The widest lanes a row of size pixels takes whole.
+constexpr std::int32_t MinimapLaneCount(std::int32_t size) {
+    return size >= 4 ? 4 : size >= 2 ? 2 : 1;
+}
+
+// Paints a tile's floor into a size x size block (size >= W), row i at
+// block + i x stride; bitsOf(i, j) gives the cells' bits of pixels j to
+// j + W - 1 of row i. One select for every kind of floor: a pixel whose
+// cell is set takes the colour, another the underlay when that has a
+// colour and otherwise keeps its value (so nothing changes without a
+// floor). A row not a multiple of W ends with lanes overlapping the ones
+// before them, which paint them again the same. Inline, so that a caller
+// with a fixed size gets fixed loops.
+template <std::int32_t W, typename BitsOf>
+[[gnu::always_inline]] inline void PaintMinimapFloorLanes(const SceneMinimapTile& tile,
                                                           std::uint32_t* block,
                                                           std::ptrdiff_t stride, std::int32_t size,
-                                                          const CellOf& cellOf,
-                                                          const Under& under) {
-    // Locals, which the block's stores cannot alias.
-    const std::uint32_t colour = tile.colour;
-    const std::uint32_t underlay = tile.underlay;
-    const std::uint32_t cells = tile.cells;
-    if (tile.floor == SceneMinimapTile::FlatFloor) {
-        for (std::int32_t i = 0; i < size; ++i) {
-            std::uint32_t* const out = block + i * stride;
-            for (std::int32_t j = 0; j < size; ++j) out[j] = colour;
-        }
-        return;
-    }
-    if (tile.floor != SceneMinimapTile::ShapedFloor) return;
-    // Masks rather than branches: the cells follow no pattern a branch
-    // predictor could learn. Under an underlay with a colour nothing of
-    // the block is kept, so nothing of it is read.
-    const auto paint = [&](auto other) {
-        for (std::int32_t i = 0; i < size; ++i) {
-            std::uint32_t* const out = block + i * stride;
+                                                          const BitsOf& bitsOf) {
+    using Lanes = MinimapLanes<W>;
+    const Lanes colour = Lanes{} + tile.colour;
+    const Lanes cells = Lanes{} + std::uint32_t{tile.cells};
+    const Lanes underlay = Lanes{} + tile.underlay;
+    const Lanes kept = MinimapLanesEqual<W>(underlay, Lanes{});
 #pragma GCC unroll 8
-            for (std::int32_t j = 0; j < size; ++j) {
-                const std::uint32_t over = 0u - (cells >> cellOf(i, j) & 1u);
-                out[j] = (colour & over) | (other(out, j) & ~over);
-            }
-        }
-    };
-    if ((underlay & 0xFFFFFF) != 0) {
-        paint([underlay](const std::uint32_t*, std::int32_t) { return underlay; });
-    } else {
-        paint(under);
+    for (std::int32_t i = 0; i < size; ++i) {
+        std::uint32_t* const out = block + i * stride;
+        const auto paint = [&](std::int32_t j) {
+            const Lanes bits = bitsOf(i, j);
+            const Lanes over = MinimapLanesEqual<W>(cells & bits, bits);
+            const Lanes other = (LoadMinimapLanes<W>(out + j) & kept) | underlay;
+            StoreMinimapLanes<W>(out + j, (colour & over) | (other & ~over));
+        };
+        std::int32_t j = 0;
+        for (; j + W <= size; j += W) paint(j);
+        if (j < size) paint(size - W);
     }
 }
 
-// The same for a block larger than the cells' tables (Scene_Models.cpp).
+// The same for a block larger than the bits' tables (Scene_Models.cpp).
 void PaintMinimapFloorOfAnySize(const SceneMinimapTile& tile, std::uint32_t* block,
                                 std::ptrdiff_t stride, std::int32_t size);
 
-// At 1, 2, 4 and 8 pixels a block the single-precision cell of pixel
-// (i, j) is exact: (4i / S) x 4 + 4j / S, a constant in fixed loops.
+// One colour over a size S block, row i at block + i x stride: whole
+// stores of two or four pixels a row, the last overlapping the one before
+// it where S is not a multiple of them.
 template <std::int32_t S>
-constexpr bool MinimapCellsExact = S == 1 || S == 2 || S == 4 || S == 8;
-template <std::int32_t S>
-constexpr std::int32_t ExactMinimapCell(std::int32_t i, std::int32_t j) {
-    return i * 4 / S * 4 + j * 4 / S;
-}
-
-// A shaped floor at a size of the cells' tables, with fixed loops.
-template <std::int32_t S>
-[[gnu::always_inline]] inline void PaintMinimapShapedFloorOfSize(const SceneMinimapTile& tile,
-                                                                 std::uint32_t* block,
-                                                                 std::ptrdiff_t stride) {
+[[gnu::always_inline]] inline void FillMinimapBlock(std::uint32_t* block, std::ptrdiff_t stride,
+                                                    std::uint32_t colour) {
     static_assert(S >= 1 && S <= 8);
-    const auto under = [](const std::uint32_t* row, std::int32_t j) { return row[j]; };
-    if constexpr (MinimapCellsExact<S>) {
-        PaintMinimapFloorCells(
-            tile, block, stride, S,
-            [](std::int32_t i, std::int32_t j) { return ExactMinimapCell<S>(i, j); }, under);
-    } else {
-        const std::uint8_t* const cells = MinimapCellsOfSize(S);
-        PaintMinimapFloorCells(
-            tile, block, stride, S,
-            [cells](std::int32_t i, std::int32_t j) { return cells[i * S + j]; }, under);
+    constexpr std::int32_t W = MinimapLaneCount(S);
+    const MinimapLanes<W> lanes = MinimapLanes<W>{} + colour;
+#pragma GCC unroll 8
+    for (std::int32_t i = 0; i < S; ++i) {
+        std::uint32_t* const out = block + i * stride;
+        for (std::int32_t j = 0; j + W <= S; j += W) StoreMinimapLanes<W>(out + j, lanes);
+        if constexpr (S % W != 0) StoreMinimapLanes<W>(out + S - W, lanes);
     }
 }
 
-// Any floor at such a size, always inline: its loops are the size's.
+// A 2 x 2 block in one register, both rows at once: at two pixels a tile
+// a select costs less than a branch on the kind of floor, which the
+// floors follow in no pattern a predictor could learn.
+[[gnu::always_inline]] inline void PaintMinimapFloorOfTwo(const SceneMinimapTile& tile,
+                                                          std::uint32_t* block,
+                                                          std::ptrdiff_t stride) {
+    using Lanes = MinimapLanes<4>;
+    const Lanes colour = Lanes{} + tile.colour;
+    const Lanes cells = Lanes{} + std::uint32_t{tile.cells};
+    const Lanes underlay = Lanes{} + tile.underlay;
+    const Lanes kept = MinimapLanesEqual<4>(underlay, Lanes{});
+    const Lanes bits = LoadMinimapLanes<4>(MinimapCellBits<2>.data());
+    const Lanes pixels = __builtin_shufflevector(LoadMinimapLanes<2>(block),
+                                                 LoadMinimapLanes<2>(block + stride), 0, 1, 2, 3);
+    const Lanes over = MinimapLanesEqual<4>(cells & bits, bits);
+    const Lanes other = (pixels & kept) | underlay;
+    const Lanes painted = (colour & over) | (other & ~over);
+    StoreMinimapLanes<2>(block, __builtin_shufflevector(painted, painted, 0, 1));
+    StoreMinimapLanes<2>(block + stride, __builtin_shufflevector(painted, painted, 2, 3));
+}
+
+// At a size of the bits' tables, always inline: its loops are the size's.
 template <std::int32_t S>
 [[gnu::always_inline]] inline void PaintMinimapFloorOfSize(const SceneMinimapTile& tile,
                                                            std::uint32_t* block,
                                                            std::ptrdiff_t stride) {
-    if (tile.floor == SceneMinimapTile::FlatFloor) {
-        const std::uint32_t colour = tile.colour;
-        for (std::int32_t i = 0; i < S; ++i) {
-            std::uint32_t* const out = block + i * stride;
-            for (std::int32_t j = 0; j < S; ++j) out[j] = colour;
-        }
+    static_assert(S >= 1 && S <= 8);
+    constexpr std::int32_t W = MinimapLaneCount(S);
+    const auto bitsOf = [](std::int32_t i, std::int32_t j) {
+        return LoadMinimapLanes<W>(MinimapCellBits<S>.data() + i * S + j);
+    };
+    if constexpr (S == 1) {
+        PaintMinimapFloorLanes<W>(tile, block, stride, S, bitsOf);
+    } else if constexpr (S == 2) {
+        PaintMinimapFloorOfTwo(tile, block, stride);
+    } else if (tile.floor == SceneMinimapTile::FlatFloor) {
+        // Larger blocks are worth a branch: a flat floor is stores alone.
+        FillMinimapBlock<S>(block, stride, tile.colour);
     } else if (tile.floor == SceneMinimapTile::ShapedFloor) {
-        PaintMinimapShapedFloorOfSize<S>(tile, block, stride);
+        PaintMinimapFloorLanes<W>(tile, block, stride, S, bitsOf);
     }
 }
 

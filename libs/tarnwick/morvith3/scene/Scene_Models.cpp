@@ -1,8 +1,8 @@
 // What the scene makes of its floors and models once a region is loaded:
 // neighbouring location models share their normals and are lit, and each
 // tile paints its block of the minimap image.
-#include <algorithm>
-#include <cmath>
+
+#include <array>
 
 #include "tarnwick/morvith3/model/Model.h"
 #include "tarnwick/morvith3/model/ModelData.h"
@@ -132,23 +132,12 @@ void Scene::mergeGroundDecoration(ModelData& model, std::int32_t plane, std::int
 
 namespace {
 
-// The 4 x 4 mask cell that pixel (i, j) of a size x size block shows. The
-// index is worked in single precision: a sum that rounds up to the next
-// cell does so here too.
-std::int32_t MinimapCell(std::int32_t size, std::int32_t i, std::int32_t j) {
-    const float step = 4.0f / static_cast<float>(size);
-    const float rowCells = std::floor(static_cast<float>(i) * step) * 4.0f;
-    const auto cell = static_cast<std::int32_t>(rowCells + static_cast<float>(j) * step);
-    return std::min(cell, 15);
-}
-
 constexpr std::int32_t MaxTabledBlock = 8;
 
 }  // namespace
 
-// Worked once, by MinimapCell.
 const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
-    static const auto tables = [] {
+    static constexpr auto Tables = [] {
         std::array<std::array<std::uint8_t, MaxTabledBlock * MaxTabledBlock>, MaxTabledBlock + 1>
             cells{};
         for (std::int32_t s = 1; s <= MaxTabledBlock; ++s) {
@@ -161,16 +150,17 @@ const std::uint8_t* MinimapCellsOfSize(std::int32_t size) {
         }
         return cells;
     }();
-    return size >= 1 && size <= MaxTabledBlock ? tables[static_cast<std::size_t>(size)].data()
+    return size >= 1 && size <= MaxTabledBlock ? Tables[static_cast<std::size_t>(size)].data()
                                                : nullptr;
 }
 
 void PaintMinimapFloorOfAnySize(const SceneMinimapTile& tile, std::uint32_t* block,
                                 std::ptrdiff_t stride, std::int32_t size) {
-    PaintMinimapFloorCells(
-        tile, block, stride, size,
-        [size](std::int32_t i, std::int32_t j) { return MinimapCell(size, i, j); },
-        [](const std::uint32_t* row, std::int32_t j) { return row[j]; });
+    PaintMinimapFloorLanes<4>(tile, block, stride, size, [size](std::int32_t i, std::int32_t j) {
+        MinimapLanes<4> bits;
+        for (std::int32_t k = 0; k < 4; ++k) bits[k] = 1u << MinimapCell(size, i, j + k);
+        return bits;
+    });
 }
 
 }  // namespace mrth::tarnwick

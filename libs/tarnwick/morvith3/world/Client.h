@@ -1421,6 +1421,10 @@ public:
     // The chat of the previous session is kept across this gap.
     static constexpr std::int64_t ChatKeptMs = 900000;
     static constexpr std::int64_t LoginStateTimerRefreshMs = 40000;
+    // The refusal a login that ran out of time ends in ("Connection timed
+    // out."): its deadline is the settings' login time limit, counted from
+    // the connect to the first packet of the reply.
+    static constexpr std::int32_t LoginTimedOutCode = -3;
     static constexpr const char* RsaRefusedText = "Login block could not be encrypted";
 
     // What the login screen holds for the login: typed fields and choices.
@@ -1799,6 +1803,9 @@ private:
     void createPreloadSources();
     // Login steps (Client_Login.cpp).
     void handleLoginOutcome(std::unique_ptr<LoginRequest> request);
+    // While a login waits on the server: past its deadline it is given up
+    // (logged), as a login the server did not answer in time. True then.
+    bool giveUpLateLogin(ServerConnection& connection);
     bool beginLoginBlock(LoginRequest& request);
     void completeLogin(LoginRequest& request);
     void checkProviderAfterRefusal();
@@ -2024,6 +2031,10 @@ private:
     std::unique_ptr<WorldSelectHost> m_worldSelectHost;
     std::unique_ptr<TitleWorldSelect> m_worldSelect;
     std::int32_t m_retryCountdown = 0;
+    // When the login attempt under way must have ended (monotonic ms; 0:
+    // none). Set as its first step goes to the server, kept through the
+    // block, session data and proof of work.
+    std::uint64_t m_loginDeadlineMs = 0;
     std::int32_t m_authenticatorKind = 0;
     std::array<std::uint32_t, 4> m_savedSeeds{};
     AccountFields m_account;

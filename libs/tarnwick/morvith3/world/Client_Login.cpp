@@ -58,6 +58,7 @@ void Client::updateLogin() {
     if (state == ServerConnection::LoggingIn) {
         std::unique_ptr<LoginRequest> request = connection.takeLoginResult();
         if (!request) {
+            if (giveUpLateLogin(connection)) return;
             const auto now = static_cast<std::int64_t>(nowMs());
             if (now - m_stateTimerMs > LoginStateTimerRefreshMs) m_stateTimerMs = now;
             return;
@@ -116,7 +117,27 @@ void Client::updateLogin() {
             m_pendingRequest->step = LoginStep::Connect;
         }
     }
-    (void)connection.beginLogin(m_pendingRequest);
+    const bool firstStep = m_pendingRequest->step == LoginStep::Connect;
+    if (!connection.beginLogin(m_pendingRequest) || !firstStep) return;
+    // Each socket operation has its own bound, but a server that keeps
+    // sending a little never lets one run out: the attempt has one of its
+    // own. A reply 21 wait ends the attempt; the next has a new deadline.
+    const std::uint32_t limitMs = connection.settings().loginTimeoutMilliseconds;
+    m_loginDeadlineMs = limitMs != 0 ? nowMs() + limitMs : 0;
+}
+
+bool Client::giveUpLateLogin(ServerConnection& connection) {
+    if (m_loginDeadlineMs == 0 || nowMs() < m_loginDeadlineMs) return false;
+    m_loginDeadlineMs = 0;
+    LogManager::Instance().Log(0, LoginErrorLevel, __FILE__, __LINE__,
+                               "Login given up: the game server at %s:%lld did not complete it "
+                               "within %u ms",
+                               m_gameServerAddress.c_str(), static_cast<long long>(m_gamePorts[0]),
+                               connection.settings().loginTimeoutMilliseconds);
+    // Wakes the writer wherever it waits; the request it hands back is dropped.
+    connection.close();
+    onLoginFailed(LoginTimedOutCode);
+    return true;
 }
 
 void Client::handleLoginOutcome(std::unique_ptr<LoginRequest> request) {

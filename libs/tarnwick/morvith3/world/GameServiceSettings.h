@@ -48,8 +48,9 @@ struct GameServiceSettings {
         "https://support.vethra.test/unpaid-balance", "https://www.vethra.test/terms",
         "https://www.vethra.test/privacy", "https://www.vethra.test/licence"};
     // The game connection: the offset of the incoming cipher's seeds, which
-    // the game server shares, how long one login step may wait on it, and
-    // how long it may be silent in game before the connection counts as lost.
+    // the game server shares, how long a login may wait on it (each step's
+    // operations and the whole attempt), and how long it may be silent in
+    // game before the connection counts as lost.
     std::uint32_t loginSeedOffset = ServerConnectionSettings::DefaultSeedOffset;
     std::uint32_t loginTimeoutMilliseconds =
         ServerConnectionSettings::DefaultLoginTimeoutMilliseconds;

@@ -16,16 +16,8 @@
 
 namespace mrth::tarnwick {
 
-const LocationShape locationShapeTable[LocationShapeCount] = {
-    {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {2, 0}, {2, 4}, {2, 4},
-    {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 2}, {2, 3}, {2, 3}, {2, 3}, {2, 3}, {3, 5},
-};
-
 namespace {
 
-constexpr std::int32_t KindWall = 0;
-constexpr std::int32_t KindCentrepiece = 4;
-constexpr std::int32_t KindGroundDecoration = 5;
 constexpr std::int32_t DefaultDisplacement = 16;
 constexpr std::int8_t WallShadow = 50;
 constexpr std::int32_t OcclusionAlongY = 0x249;
@@ -196,13 +188,13 @@ bool Placer::place() {
     const std::int32_t kind = locationShapeTable[shape].kind;
     const std::int32_t layer = locationShapeTable[shape].layer;
     bool placed = false;
-    if (kind == KindGroundDecoration) {
+    if (kind == ShapeKindGroundDecoration) {
         placed = m_p.scene->addGroundDecoration(m_scene, renderable(22, r));
         if (m_p.map != nullptr && type.m_collisionType == 1)
             m_p.map->addFloorDecoration(m_p.x, m_p.y);
         return placed;
     }
-    if (kind == KindCentrepiece) return placeCentrepiece();
+    if (kind == ShapeKindCentrepiece) return placeCentrepiece();
     if (layer == LayerGameObject) {
         placed = m_p.scene->addGameObject(m_scene, 1, 1, renderable(shape, r), 0);
         if (gridsTouched() && m_p.heightPlane > 0 &&
@@ -350,25 +342,6 @@ bool validPlacement(std::int32_t plane, std::int32_t x, std::int32_t y, std::int
 }
 
 }  // namespace
-
-std::int32_t getLocLayer(std::int32_t shape) {
-    if (shape < 0 || shape >= LocationShapeCount) return -1;
-    return locationShapeTable[shape].layer;
-}
-
-bool isWallShape(std::int32_t shape) {
-    return shape >= 0 && shape < LocationShapeCount && locationShapeTable[shape].kind == KindWall;
-}
-
-bool isCentrepieceShape(std::int32_t shape) {
-    return shape >= 0 && shape < LocationShapeCount &&
-           locationShapeTable[shape].kind == KindCentrepiece;
-}
-
-bool isGroundDecorationShape(std::int32_t shape) {
-    return shape >= 0 && shape < LocationShapeCount &&
-           locationShapeTable[shape].kind == KindGroundDecoration;
-}
 
 std::optional<std::vector<LocationEntry>> readLocationFile(std::span<const std::uint8_t> file) {
     std::vector<LocationEntry> entries;

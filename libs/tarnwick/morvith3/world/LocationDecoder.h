@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tarnwick/morvith3/config/LocRef.h"
+#include "tarnwick/morvith3/config/LocationShapes.h"
 #include "tarnwick/morvith3/world/TerrainDecoder.h"
 
 namespace mrth::tarnwick {
@@ -26,26 +27,6 @@ namespace mrth::tarnwick {
 class CollisionMap;
 class SceneLocationTarget;
 
-// Layers: 0 wall, 1 wall decoration, 2 game object, 3 ground decoration.
-inline constexpr std::int32_t LocationShapeCount = 23;
-inline constexpr std::int32_t LayerWall = 0;
-inline constexpr std::int32_t LayerWallDecoration = 1;
-inline constexpr std::int32_t LayerGameObject = 2;
-inline constexpr std::int32_t LayerGroundDecoration = 3;
-
-// Layer and kind of each shape (kinds: 0 wall, 1 wall decoration, 2 and 3
-// one-tile objects, 4 centrepiece, 5 ground decoration).
-struct LocationShape {
-    std::uint8_t layer;
-    std::uint8_t kind;
-};
-extern const LocationShape locationShapeTable[LocationShapeCount];
-
-// Shapes outside 0..22 have layer -1 and no kind.
-std::int32_t getLocLayer(std::int32_t shape);
-bool isWallShape(std::int32_t shape);
-bool isCentrepieceShape(std::int32_t shape);
-bool isGroundDecorationShape(std::int32_t shape);
 
 // One entry of a location file.
 struct LocationEntry {

@@ -26,6 +26,8 @@
 #include <span>
 #include <vector>
 
+#include "tarnwick/morvith3/config/LocationShapes.h"
+
 namespace mrth {
 class ErrorStatus;
 }
@@ -45,22 +47,17 @@ struct MapLocation {
     constexpr bool operator==(const MapLocation&) const = default;
 };
 
-// Location shapes the map paints: walls, then map scenes.
+// Location shapes the map paints walls by (isWallShape) and in which
+// map scenes stand (isCentrepieceShape, isGroundDecorationShape).
 namespace maplocationshape {
 constexpr std::int32_t StraightWall = 0;
+constexpr std::int32_t DiagonalCorner = 1;  // a wall shape that draws nothing on the map
 constexpr std::int32_t LWall = 2;
 constexpr std::int32_t WallPost = 3;
 constexpr std::int32_t DiagonalWall = 9;
 constexpr std::int32_t Centrepiece = 10;
 constexpr std::int32_t DiagonalCentrepiece = 11;
 constexpr std::int32_t GroundDecoration = 22;
-
-[[nodiscard]] constexpr bool isWall(std::int32_t shape) {
-    return shape == StraightWall || shape == LWall || shape == WallPost || shape == DiagonalWall;
-}
-[[nodiscard]] constexpr bool isMapScene(std::int32_t shape) {
-    return shape == Centrepiece || shape == DiagonalCentrepiece || shape == GroundDecoration;
-}
 }  // namespace maplocationshape
 
 // What painting reads of a location definition.

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <span>
-#include <type_traits>
 
 #include "tarnwick/morvith3/config/LocType.h"
 #include "tarnwick/morvith3/pix/IndexedSprite.h"
@@ -70,204 +69,100 @@ std::uint32_t* Minimap::blockAt(std::int32_t x, std::int32_t y) {
 
 namespace {
 
-// Stands for a tile the image does not show or the scene does not have.
-constexpr SceneMinimapTile NothingShown{};
 constexpr auto LevelFlags = static_cast<std::size_t>(Minimap::RegionTiles) * Minimap::RegionTiles;
 // The flags of a level the client has none for.
 constexpr std::array<std::uint8_t, LevelFlags> NoFlags{};
 
-// The colour a floor alone leaves on its whole block (black under a shaped
-// one, which is painted over it later).
-std::uint32_t BlockColour(const SceneMinimapTile& floor) {
-    const std::uint32_t colour = floor.colour;
-    return floor.floor == SceneMinimapTile::FlatFloor ? colour : RenderBlack;
+const std::uint8_t* FlagsOf(const MinimapHost& host, std::int32_t level) {
+    const std::span<const std::uint8_t> flags = host.tileFlags(level);
+    return flags.size() >= LevelFlags ? flags.data() : NoFlags.data();
 }
 
-// A plane's minimap entries over the scene's extent.
-struct EntryGrid {
-    const SceneMinimapTile* tiles = nullptr;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-
-    EntryGrid(const Scene& scene, std::int32_t plane) {
-        const std::span<const SceneMinimapTile> entries = scene.minimapTiles(plane);
-        if (entries.empty()) return;
-        tiles = entries.data();
-        width = scene.width();
-        height = scene.height();
-    }
-    const SceneMinimapTile& at(std::int32_t x, std::int32_t y) const {
-        return x < width && y < height ? tiles[x * height + y] : NothingShown;
-    }
-};
-
-// What of a tile the image shows: its own level's entry unless the tile is
-// seen from below or hidden, and over it the level above's where that is a
-// bridge's deck seen from this level.
-struct ShownTile {
-    const SceneMinimapTile* own = &NothingShown;
-    const SceneMinimapTile* deck = &NothingShown;
-
-    // The deck's flat floor covers the block.
-    std::uint32_t colour() const {
-        return deck->floor == SceneMinimapTile::FlatFloor ? deck->colour : BlockColour(*own);
-    }
-    std::uint8_t floors() const { return own->floor | deck->floor; }
-    std::uint8_t records() const { return own->records | deck->records; }
-};
-
-class ShownTiles {
+// A level's tile flags, read to choose which tiles are painted.
+class LevelTiles {
 public:
-    ShownTiles(const Scene& scene, const MinimapHost& host, std::int32_t level)
-        : m_own(scene, level),
-          m_above(scene, level + 1),
-          m_ownFlags(FlagsOf(host, level)),
-          m_aboveFlags(level < TopLevel ? FlagsOf(host, level + 1) : NoFlags.data()) {}
-
-    ShownTile at(std::int32_t x, std::int32_t y) const {
-        const std::size_t cell = cellOf(x, y);
-        ShownTile tile;
-        if ((m_ownFlags[cell] & (SeenFromBelow | HiddenFromMinimap)) == 0)
-            tile.own = &m_own.at(x, y);
-        if ((m_aboveFlags[cell] & SeenFromBelow) != 0) tile.deck = &m_above.at(x, y);
-        return tile;
-    }
-
-    // Most tiles show their own level's entry alone, and the band walks
-    // them with these: the own level's entries, when they hold every
-    // painted tile (else null), entry (x, y) at x x ownStride() + y, and
-    // the flags, cell (x, y) at x x 104 + y.
-    const SceneMinimapTile* ownEntries() const {
-        return m_own.width > LastPaintedTile && m_own.height > LastPaintedTile ? m_own.tiles
-                                                                               : nullptr;
-    }
-    std::ptrdiff_t ownStride() const { return m_own.height; }
-    const std::uint8_t* ownFlags() const { return m_ownFlags; }
-    const std::uint8_t* aboveFlags() const { return m_aboveFlags; }
-    static bool alone(std::uint8_t ownFlags, std::uint8_t aboveFlags) {
-        return ((ownFlags & (SeenFromBelow | HiddenFromMinimap)) | (aboveFlags & SeenFromBelow)) ==
-               0;
+    LevelTiles(const MinimapHost& host, std::int32_t level)
+        : m_flags(level <= TopLevel ? FlagsOf(host, level) : NoFlags.data()) {}
+    // Cell (x, y) at x x 104 + y.
+    const std::uint8_t* flags() const { return m_flags; }
+    std::uint8_t flags(std::int32_t x, std::int32_t y) const {
+        return m_flags[static_cast<std::size_t>(x * Minimap::RegionTiles + y)];
     }
 
 private:
-    static const std::uint8_t* FlagsOf(const MinimapHost& host, std::int32_t level) {
-        const std::span<const std::uint8_t> flags = host.tileFlags(level);
-        return flags.size() >= LevelFlags ? flags.data() : NoFlags.data();
-    }
-    static std::size_t cellOf(std::int32_t x, std::int32_t y) {
-        return static_cast<std::size_t>(x * Minimap::RegionTiles + y);
-    }
-
-    EntryGrid m_own;
-    EntryGrid m_above;
-    const std::uint8_t* m_ownFlags;
-    const std::uint8_t* m_aboveFlags;
+    const std::uint8_t* m_flags;
 };
 
-// S pixels of one colour, as whole stores.
-template <std::int32_t S>
-void FillBlockRow(std::uint32_t* row, std::uint32_t colour) {
-    const std::uint64_t two = std::uint64_t{colour} << 32 | colour;
-    for (std::int32_t i = 0; i + 2 <= S; i += 2) std::memcpy(row + i, &two, sizeof two);
-    if constexpr (S % 2 != 0) row[S - 1] = colour;
+// Whether drawTileMinimap paints every pixel of the tile's block: a flat
+// floor, or a shaped one whose underlay has a colour.
+bool CoversBlock(const SceneMinimapTile& tile) {
+    return tile.floor == SceneMinimapTile::FlatFloor ||
+           (tile.floor == SceneMinimapTile::ShapedFloor && tile.underlay != 0);
 }
 
-// Paints the floors of the region's painted tiles a band of tile rows at a
-// time, every pixel of the image once or twice: the band's first row tile
-// by tile (black margins and edge tiles, each block's colour: a flat
-// floor's, else black), copied to the band's other rows, then each tile
-// with a shaped floor or a bridge's deck painted whole, its own level's
-// floor over black and then the deck. The blocks are painted as
-// Scene::drawTileMinimap paints them, with its body
-// (PaintMinimapFloorOfSize) and the scene's entries at hand: through the
-// scene's checks and look-up tile by tile the image took a tenth longer
-// at scales 2 and 4, and a fifth to a half longer with the flat floors
-// painted that way too. locations(x, y) runs after each band for its tiles
-// with location records. The tiles to paint over are listed rather than
-// branched on.
+// The image at S pixels a tile: black, then each painted tile's floors by
+// Scene::drawTileMinimap, its own level's unless the tile is seen from
+// below or hidden, then the level above's where that is a bridge's deck
+// seen from this level. The margins and edge tiles are filled black as
+// rows, and a tile's block where its shown floor may leave some of it
+// (every block at two pixels a tile, where that is cheaper than the
+// branch). locations(x, y, own, deck) runs after each tile whose shown
+// floors have location records.
 template <std::int32_t S, typename Locations>
-void PaintFloorBands(std::uint32_t* image, std::int32_t side, const ShownTiles& shown,
-                     const Locations& locations) {
-    // The first painted row and column.
-    constexpr std::int32_t First = Minimap::Margin + FirstPaintedTile * S;
-    const std::int32_t right = Minimap::Margin + (LastPaintedTile + 1) * S;
-    const auto rowAt = [image, side](std::int32_t row) {
-        return image + static_cast<std::ptrdiff_t>(row) * side;
+void PaintTiles(const Scene& scene, std::int32_t level, std::span<std::uint32_t> image,
+                std::int32_t side, const LevelTiles& own, const LevelTiles& above,
+                const Locations& locations) {
+    // The rows and columns before and after the painted tiles.
+    constexpr std::int32_t Before = Minimap::Margin + FirstPaintedTile * S;
+    constexpr std::int32_t After = Minimap::Margin + (LastPaintedTile + 1) * S;
+    std::uint32_t* const pixels = image.data();
+    const auto rowAt = [pixels, side](std::int32_t row) {
+        return pixels + static_cast<std::ptrdiff_t>(row) * side;
     };
-    const auto black = [](std::uint32_t* from, std::uint32_t* to) {
-        if (to > from) FillPixels(from, static_cast<std::size_t>(to - from), RenderBlack);
-    };
-    // Whole black rows: the first filled, the others copied from it.
-    const auto blackRows = [&](std::int32_t first, std::int32_t end) {
-        if (first >= end) return;
-        black(rowAt(first), rowAt(first + 1));
-        for (std::int32_t row = first + 1; row < end; ++row)
-            std::copy_n(rowAt(first), side, rowAt(row));
-    };
-    blackRows(0, First);
-    // Tiles with a shaped floor or location records, listed by the band.
-    std::array<std::int32_t, LastPaintedTile + 1> listed{};
+    FillPixels(pixels, static_cast<std::size_t>(Before) * side, RenderBlack);
+    FillPixels(rowAt(After), static_cast<std::size_t>(side - After) * side, RenderBlack);
+    // A row's columns after the painted tiles and the next row's before
+    // them are one run.
+    const std::size_t between = static_cast<std::size_t>(side - After + Before);
+    for (std::int32_t row = Before - 1; row < After; ++row)
+        FillPixels(rowAt(row) + After, between, RenderBlack);
     // Locals, which the image's stores cannot alias.
-    const SceneMinimapTile* const ownEntries = shown.ownEntries();
-    const std::ptrdiff_t ownStride = shown.ownStride();
-    const std::uint8_t* const ownFlags = shown.ownFlags();
-    const std::uint8_t* const aboveFlags = shown.aboveFlags();
-    // The band's first row; covered: the own level holds every painted
-    // tile. Answers how many tiles it listed.
-    const auto firstRow = [&](std::uint32_t* band, std::int32_t y, auto covered) {
+    const std::uint8_t* const ownFlags = own.flags();
+    const std::uint8_t* const aboveFlags = above.flags();
+    // From a block's first pixel to its last.
+    const auto blockPixels = static_cast<std::size_t>(std::int64_t{S - 1} * side + S);
+    // The row's tiles whose shown floors have location records, by x.
+    std::array<std::int32_t, LastPaintedTile + 1> listed{};
+    for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
+        const std::int32_t top = Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S;
         std::size_t count = 0;
         for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-            std::uint32_t colour = RenderBlack;
-            std::uint8_t floors = 0;
-            std::uint8_t records = 0;
+            const std::int32_t first = top * side + Minimap::Margin + x * S;
             const auto cell = static_cast<std::size_t>(x * Minimap::RegionTiles + y);
-            if (decltype(covered)::value && ShownTiles::alone(ownFlags[cell], aboveFlags[cell])) {
-                const SceneMinimapTile& alone = ownEntries[x * ownStride + y];
-                colour = BlockColour(alone);
-                floors = alone.floor;
-                records = alone.records;
-            } else {
-                const ShownTile tile = shown.at(x, y);
-                colour = tile.colour();
-                floors = tile.floors();
-                records = tile.records();
-            }
-            FillBlockRow<S>(band + Minimap::Margin + x * S, colour);
-            listed[count] = x;
-            count += ((floors & SceneMinimapTile::ShapedFloor) |
-                      (records & SceneMinimapTile::Locations)) != 0
-                         ? 1
-                         : 0;
+            const bool ownShown = (ownFlags[cell] & (SeenFromBelow | HiddenFromMinimap)) == 0;
+            const bool deckShown = (aboveFlags[cell] & SeenFromBelow) != 0;
+            // Read whether shown or not: the loop then keeps the scene's
+            // grid in registers, and drawTileMinimap's look-up is this one.
+            const SceneMinimapTile& entry = scene.minimapTile(level, x, y);
+            const SceneMinimapTile& ownEntry = ownShown ? entry : NoMinimapTile;
+            if (S <= 2 || !CoversBlock(ownEntry))
+                FillMinimapBlock<S>(pixels + first, side, RenderBlack);
+            // The block's own rows, which hold it whole: drawTileMinimap's
+            // check that it lies inside them then needs no work.
+            const std::span<std::uint32_t> block(pixels + first, blockPixels);
+            if (ownShown) scene.drawTileMinimap(block, 0, side, S, level, x, y);
+            if (deckShown) scene.drawTileMinimap(block, 0, side, S, level + 1, x, y);
+            const std::uint8_t deckRecords =
+                deckShown ? scene.minimapTile(level + 1, x, y).records : 0;
+            // Few tiles have locations: a branch costs less than listing
+            // every tile.
+            if (((ownEntry.records | deckRecords) & SceneMinimapTile::Locations) != 0)
+                listed[count++] = x;
         }
-        return count;
-    };
-    for (std::int32_t y = LastPaintedTile; y >= FirstPaintedTile; --y) {
-        std::uint32_t* const band = rowAt(Minimap::Margin + (Minimap::RegionTiles - 1 - y) * S);
-        FillBlockRow<First>(band, RenderBlack);
-        const std::size_t count = ownEntries != nullptr ? firstRow(band, y, std::true_type{})
-                                                        : firstRow(band, y, std::false_type{});
-        black(band + right, band + side);
-        for (std::int32_t i = 1; i < S; ++i)
-            std::copy_n(band, side, band + static_cast<std::ptrdiff_t>(i) * side);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::int32_t x = listed[i];
-            const ShownTile tile = shown.at(x, y);
-            std::uint32_t* const block = band + Minimap::Margin + x * S;
-            if (tile.deck->floor == SceneMinimapTile::NoFloor) {
-                // A shaped floor alone, over black.
-                if (tile.own->floor == SceneMinimapTile::ShapedFloor)
-                    PaintMinimapFloorOfSize<S>(*tile.own, block, side);
-            } else if ((tile.floors() & SceneMinimapTile::ShapedFloor) != 0) {
-                // Black, the own floor, then the deck over it.
-                for (std::int32_t row = 0; row < S; ++row)
-                    FillBlockRow<S>(block + row * side, RenderBlack);
-                PaintMinimapFloorOfSize<S>(*tile.own, block, side);
-                PaintMinimapFloorOfSize<S>(*tile.deck, block, side);
-            }
-            if ((tile.records() & SceneMinimapTile::Locations) != 0) locations(x, y);
-        }
+        // After the row, so that nothing the loop above reads is written
+        // by a call inside it.
+        for (std::size_t i = 0; i < count; ++i) locations(listed[i], y);
     }
-    blackRows(Minimap::Margin + (LastPaintedTile + 1) * S, side);
 }
 
 }  // namespace
@@ -281,50 +176,50 @@ void Minimap::render(std::int32_t level, const Scene* scene) {
     const LineColours colours = LineColoursAt(m_scale);
     m_wallColour = colours.wall;
     m_doorColour = colours.door;
-    const ShownTiles shown(*scene, m_host, level);
+    const LevelTiles own(m_host, level);
+    const LevelTiles above(m_host, level + 1);
     const auto locations = [&](std::int32_t x, std::int32_t y) {
-        const ShownTile tile = shown.at(x, y);
-        if ((tile.own->records & SceneMinimapTile::Locations) != 0)
+        if ((own.flags(x, y) & (SeenFromBelow | HiddenFromMinimap)) == 0 &&
+            (scene->minimapTile(level, x, y).records & SceneMinimapTile::Locations) != 0)
             renderTileLocations(*scene, level, x, y);
-        if ((tile.deck->records & SceneMinimapTile::Locations) != 0)
+        if ((above.flags(x, y) & SeenFromBelow) != 0 &&
+            (scene->minimapTile(level + 1, x, y).records & SceneMinimapTile::Locations) != 0)
             renderTileLocations(*scene, level + 1, x, y);
     };
     // Without map scenes everything a tile's locations paint lies inside
-    // its own block: they follow each band's floors. Map scenes reach past
-    // their tile, so they wait for all the floors and go row by row.
-    const bool inBands = m_mapScenes.empty();
-    const auto bandLocations = [&](std::int32_t x, std::int32_t y) {
-        if (inBands) locations(x, y);
+    // its own block: they follow each row's floors. Map scenes reach past
+    // their tile, so they wait for all the floors.
+    const bool withFloors = m_mapScenes.empty();
+    const auto rowLocations = [&](std::int32_t x, std::int32_t y) {
+        if (withFloors) locations(x, y);
     };
-    std::uint32_t* const image = m_image.data();
+    const std::span<std::uint32_t> image(m_image.data(), m_image.size());
     switch (m_scale) {
         case 2:
-            PaintFloorBands<2>(image, m_side, shown, bandLocations);
+            PaintTiles<2>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         case 3:
-            PaintFloorBands<3>(image, m_side, shown, bandLocations);
+            PaintTiles<3>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         case 4:
-            PaintFloorBands<4>(image, m_side, shown, bandLocations);
+            PaintTiles<4>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         case 5:
-            PaintFloorBands<5>(image, m_side, shown, bandLocations);
+            PaintTiles<5>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         case 6:
-            PaintFloorBands<6>(image, m_side, shown, bandLocations);
+            PaintTiles<6>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         case 7:
-            PaintFloorBands<7>(image, m_side, shown, bandLocations);
+            PaintTiles<7>(*scene, level, image, m_side, own, above, rowLocations);
             break;
         default:
-            PaintFloorBands<8>(image, m_side, shown, bandLocations);
+            PaintTiles<8>(*scene, level, image, m_side, own, above, rowLocations);
             break;
     }
-    if (inBands) return;
+    if (withFloors) return;
     for (std::int32_t y = FirstPaintedTile; y <= LastPaintedTile; ++y) {
-        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
-            if ((shown.at(x, y).records() & SceneMinimapTile::Locations) != 0) locations(x, y);
-        }
+        for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) locations(x, y);
     }
 }
 

@@ -56,7 +56,7 @@ LoginReplyFields FullFields() {
     fields.accountType = 3;
     fields.accountId = 0x0102030405060708ull;
     fields.userId = 0x1112131415161718ull;
-    fields.firstPacketType = 42;
+    fields.firstPacketType = 20;  // a one-byte length: up to 255 bytes
     fields.firstPacketBody = {9, 8, 7};
     return fields;
 }
@@ -99,7 +99,7 @@ TEST(LoginResponseReader, ReadsEveryFieldOfALoginReply) {
         EXPECT_EQ(request.accountId, 0x0102030405060708ull);
         EXPECT_EQ(request.userId, c.expectedUserId);
         InboundPacket& first = reading.request.firstPacket;
-        EXPECT_EQ(first.type(), 42);
+        EXPECT_EQ(first.type(), 20);
         ASSERT_EQ(first.body().capacity(), 3u);
         EXPECT_EQ(Bytes(first.body().data(), first.body().data() + 3), (Bytes{9, 8, 7}));
         EXPECT_EQ(reading.channel.remaining(), 0u);
@@ -150,6 +150,43 @@ TEST(LoginResponseReader, RefusesFieldsOutOfRange) {
     EXPECT_EQ(type.run(), LoginOutcome::Failed);
     EXPECT_EQ(type.request.error.ownCode, LoginError::UnknownFirstPacket);
     EXPECT_EQ(type.request.replyCode, LoginRequest::UnknownFirstPacketReply);
+}
+
+// The first packet's length is checked against what its type can hold
+// before its body is waited for: a damaged length is refused at once, with
+// the body left unread, not waited for byte by byte.
+TEST(LoginResponseReader, RefusesAFirstPacketLongerThanItsTypeHolds) {
+    struct Case {
+        const char* name;
+        int type;
+        std::uint16_t announced;
+        std::size_t sent;  // body bytes that follow
+        int outcome;
+    };
+    const Case cases[] = {
+        {"fixed size, as long", 2, 14, 14, LoginOutcome::LoggedIn},
+        {"fixed size, one more", 2, 15, 15, LoginOutcome::Failed},
+        {"fixed size 0, one", 11, 1, 1, LoginOutcome::Failed},
+        {"one-byte length, 255", 20, 255, 255, LoginOutcome::LoggedIn},
+        {"one-byte length, 256", 20, 256, 256, LoginOutcome::Failed},
+        {"two-byte length, the most", 0, 0xFFFF, 0xFFFF, LoginOutcome::LoggedIn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginReplyFields fields = FullFields();
+        fields.firstPacketType = c.type;
+        fields.firstPacketBody = Bytes(c.sent, 5);
+        fields.announcedBodyBytes = c.announced;
+        Reading reading(LoginReplyEncoder::loggedIn(fields, *SeededCipher(LoginSeeds)));
+        EXPECT_EQ(reading.run(), c.outcome);
+        if (c.outcome == LoginOutcome::Failed) {
+            EXPECT_EQ(reading.request.error.ownCode, LoginError::Failed);
+            EXPECT_EQ(reading.channel.remaining(), c.sent) << "the body is not read";
+        } else {
+            EXPECT_EQ(reading.request.firstPacket.body().capacity(), c.announced);
+            EXPECT_EQ(reading.channel.remaining(), 0u);
+        }
+    }
 }
 
 TEST(LoginResponseReader, RefusesTextsWithoutTheirTerminator) {

@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "ConnectionTestUtil.h"
+#include "core/Clock.h"
 #include "core/IsaacRandom.h"
 #include "scriptedpeer/ServerPacketEncoder.h"
 #include "tarnwick/morvith3/net/OutboundPacket.h"
 #include "tarnwick/morvith3/net/PacketBufferPools.h"
+#include "testsupport/CapturedLog.h"
+#include "testsupport/FakeClock.h"
 
 namespace mrth::tarnwick {
 namespace {
@@ -319,6 +322,89 @@ TEST(ServerConnectionStream, AServerSilentPastTheLimitEndsTheSession) {
         (void)connection.waitIncoming(100'000'000);
     }
     EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    ExpectNoPeerFailures(*peer);
+}
+
+// A server that sends a byte now and then never falls silent for the
+// limit, but a packet it has begun must be whole within the packet limit:
+// the reader ends as for a closed socket, and says why. The clock is the
+// test's: the packet's time runs out when the test moves it.
+TEST(ServerConnectionStream, APacketTrickledPastItsLimitEndsTheSession) {
+    mrth::test::FakeClock clock;
+    const ScopedProcessClock clockScope(clock);
+    const auto peer =
+        StartPeer({LoginScript({SendLoggedInFirst11(), SendMade([](PeerSession& session) {
+                                    Bytes bytes;
+                                    (void)ServerPacketEncoder::appendPacket(
+                                        bytes, 0, Bytes(3000, 1), session.serverCipher());
+                                    bytes.resize(bytes.size() - 2000);
+                                    return bytes;
+                                }),
+                                trickle(1, 20)})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnectionSettings settings = TestSettings();
+    settings.packetMilliseconds = 5000;
+    ServerConnection connection(settings);
+    const auto log = mrth::test::CapturedLog::Attach();
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    InboundPacket packet;
+    const auto held = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < held) {
+        EXPECT_FALSE(connection.receive(packet)) << "the cut packet is never handed over";
+        (void)connection.waitIncoming(20'000'000);
+    }
+    EXPECT_EQ(connection.getState(), ServerConnection::Connected) << "the trickle keeps it";
+    EXPECT_FALSE(connection.readerEnded());
+
+    clock.AdvanceMilliseconds(settings.packetMilliseconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (connection.getState() == ServerConnection::Connected &&
+           std::chrono::steady_clock::now() < deadline) {
+        EXPECT_FALSE(connection.receive(packet));
+        (void)connection.waitIncoming(100'000'000);
+    }
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    EXPECT_EQ(log->Count("A server packet was not whole 5000 ms after it began"), 1u);
+    mrth::test::CapturedLog::Detach(log);
+    ExpectNoPeerFailures(*peer);
+}
+
+// A server that takes nothing of what the client sends, while its ticks
+// keep coming, has lost the connection once a send has made no progress
+// for the silence limit: the writer shuts the socket, the reader ends as
+// for a closed one, and the log says why.
+TEST(ServerConnectionStream, AServerThatTakesNothingEndsTheSession) {
+    constexpr int LargePacketType = 55;  // a two-byte length
+    constexpr std::size_t BodyBytes = 29000;
+    const auto peer = StartPeer({LoginScript({SendLoggedInFirst11(), [](PeerSession& session) {
+        while (!session.waitClientClosed(20)) {
+            if (!session.sendPacket(11, {})) return false;
+        }
+        return false;
+    }})});
+    ASSERT_NE(peer, nullptr);
+    ServerConnectionSettings settings = TestSettings();
+    settings.sessionSilenceMilliseconds = 300;
+    ServerConnection connection(settings);
+    const auto log = mrth::test::CapturedLog::Attach();
+    const auto request = LogIn(connection, peer->hostAndPort());
+    ASSERT_NE(request, nullptr);
+    ASSERT_EQ(request->step, LoginOutcome::LoggedIn);
+    // Far more than the two sides' socket buffers hold.
+    PacketBufferPools pools;
+    const Bytes body(BodyBytes, 7);
+    for (int i = 0; i < 1000 && connection.getState() == ServerConnection::Connected; ++i) {
+        OutboundPacket packet(LargePacketType, pools);
+        packet.buffer().writeShort(0);
+        packet.buffer().appendBytes(body.data(), body.size());
+        EXPECT_TRUE(connection.send(packet));
+    }
+    AwaitReaderEnd(connection);
+    EXPECT_EQ(connection.getState(), ServerConnection::Idle);
+    EXPECT_EQ(log->Count("The game server took no byte for 300 ms"), 1u);
+    mrth::test::CapturedLog::Detach(log);
     ExpectNoPeerFailures(*peer);
 }
 

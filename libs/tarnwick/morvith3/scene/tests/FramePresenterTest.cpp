@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
+#include <vector>
+
+#include "core/MainThreadPump.h"
 
 #include "tarnwick/morvith3/scene/FrameBarrier.h"
 #include "tarnwick/morvith3/scene/FramePresenter.h"
@@ -108,6 +112,97 @@ TEST(FrameBarrier, ReleaseWithNobodyWaitingLetsEveryoneThrough) {
     barrier.arriveAndWait();
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(barrier.generation(), 0u);
+}
+
+// The completion has what it touches to itself: each side reads, after
+// every meeting, what the completion last wrote, and the plain counter it
+// keeps is never raced (the TSan build checks).
+TEST(FrameBarrier, EveryMeetingCompletesOnceBeforeEitherSideGoesOn) {
+    constexpr std::uint64_t Meetings = 20'000;
+    std::uint64_t completions = 0;
+    FrameBarrier barrier([&completions] { ++completions; });
+    std::atomic<std::uint64_t> drawerMisses{0};
+    std::thread drawer([&] {
+        for (std::uint64_t meeting = 1; meeting <= Meetings; ++meeting) {
+            barrier.arriveAndWait();
+            if (completions < meeting) drawerMisses.fetch_add(1);
+        }
+    });
+    std::uint64_t misses = 0;
+    for (std::uint64_t meeting = 1; meeting <= Meetings; ++meeting) {
+        barrier.arriveAndWait();
+        if (completions < meeting) ++misses;
+    }
+    drawer.join();
+    EXPECT_EQ(misses, 0u);
+    EXPECT_EQ(drawerMisses.load(), 0u);
+    EXPECT_EQ(completions, Meetings);
+    EXPECT_EQ(barrier.generation(), Meetings);
+    EXPECT_EQ(barrier.waiting(), 0u);
+}
+
+// A release at any moment of the other side's loop lets it out: it may be
+// arriving, waiting or between frames.
+TEST(FrameBarrier, AReleaseAtAnyMomentLetsTheOtherSideOut) {
+    for (int round = 0; round < 300; ++round) {
+        std::uint64_t completions = 0;
+        FrameBarrier barrier([&completions] { ++completions; });
+        std::atomic<bool> stop{false};
+        std::thread drawer([&] {
+            while (!stop.load(std::memory_order_relaxed)) barrier.arriveAndWait();
+        });
+        for (int meeting = 0; meeting < round % 7; ++meeting) barrier.arriveAndWait();
+        barrier.release();
+        stop.store(true);
+        drawer.join();
+        EXPECT_TRUE(barrier.isReleased());
+        EXPECT_EQ(barrier.generation(), completions);
+        barrier.release();  // a second release changes nothing
+        barrier.arriveAndWait();
+        EXPECT_EQ(barrier.generation(), completions);
+    }
+}
+
+std::atomic<int> s_pumps{0};
+std::atomic<bool> s_letDrawerArrive{false};
+void LettingPump() {
+    s_pumps.fetch_add(1);
+    s_letDrawerArrive.store(true);
+}
+
+// The main thread (the test's) waiting for a drawer that arrives only once
+// the main thread has pumped its queue: the wait pumps between its slices.
+TEST(FrameBarrier, AWaitOnTheMainThreadPumpsItsQueue) {
+    s_pumps.store(0);
+    s_letDrawerArrive.store(false);
+    SetMainThreadPump(&LettingPump);
+    FrameBarrier barrier(nullptr);
+    std::thread drawer([&] {
+        while (!s_letDrawerArrive.load()) std::this_thread::yield();
+        barrier.arriveAndWait();
+    });
+    barrier.arriveAndWait();
+    drawer.join();
+    SetMainThreadPump(nullptr);
+    EXPECT_GE(s_pumps.load(), 1);
+    EXPECT_EQ(barrier.generation(), 1u);
+}
+
+TEST(FrameBarrier, ResetMeetsWithAllPartiesAgain) {
+    int completions = 0;
+    FrameBarrier barrier([&completions] { ++completions; }, 3);
+    barrier.release();
+    barrier.reset();
+    EXPECT_FALSE(barrier.isReleased());
+    std::thread first([&] { barrier.arriveAndWait(); });
+    std::thread second([&] { barrier.arriveAndWait(); });
+    while (barrier.waiting() < 2) std::this_thread::yield();
+    EXPECT_EQ(completions, 0);
+    barrier.arriveAndWait();
+    first.join();
+    second.join();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(barrier.waiting(), 0u);
 }
 
 }  // namespace

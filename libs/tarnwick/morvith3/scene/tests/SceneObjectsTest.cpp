@@ -257,10 +257,12 @@ void ExpectMinimapEntriesFollowTheTiles(const Scene& scene, const char* step) {
                     if (tile->paint && tile->paint->minimapColour != 0) {
                         want.floor = SceneMinimapTile::FlatFloor;
                         want.colour = tile->paint->minimapColour;
+                        want.cells = SceneMinimapTile::AllCells;
                     } else if (!tile->paint && tile->shapedFloor) {
                         want.floor = SceneMinimapTile::ShapedFloor;
                         want.colour = tile->shapedFloor->m_overlayArgb;
-                        want.underlay = tile->shapedFloor->m_underlayArgb;
+                        const std::uint32_t underlay = tile->shapedFloor->m_underlayArgb;
+                        want.underlay = (underlay & 0xFFFFFF) != 0 ? underlay : 0;
                         want.cells = tile->shapedFloor->m_minimapCells;
                     }
                     if (tile->wall) want.records |= SceneMinimapTile::Wall;

@@ -190,18 +190,25 @@ TEST(TileMinimap, EveryShapeAndRotationAtEveryBlockSize) {
     }
 }
 
-TEST(TileMinimap, TheFixedCellsOfPowerOfTwoBlocksAreTheTables) {
+TEST(TileMinimap, TheFixedCellBitsOfEachSizeAreTheTables) {
     const auto check = [](auto size) {
         constexpr std::int32_t S = decltype(size)::value;
         const std::uint8_t* const cells = MinimapCellsOfSize(S);
         for (std::int32_t i = 0; i < S; ++i) {
-            for (std::int32_t j = 0; j < S; ++j)
-                EXPECT_EQ(ExactMinimapCell<S>(i, j), cells[i * S + j]) << S << ": " << i << "," << j;
+            for (std::int32_t j = 0; j < S; ++j) {
+                EXPECT_EQ(MinimapCellBits<S>[static_cast<std::size_t>(i * S + j)],
+                          1u << cells[i * S + j])
+                    << S << ": " << i << "," << j;
+            }
         }
     };
     check(std::integral_constant<std::int32_t, 1>{});
     check(std::integral_constant<std::int32_t, 2>{});
+    check(std::integral_constant<std::int32_t, 3>{});
     check(std::integral_constant<std::int32_t, 4>{});
+    check(std::integral_constant<std::int32_t, 5>{});
+    check(std::integral_constant<std::int32_t, 6>{});
+    check(std::integral_constant<std::int32_t, 7>{});
     check(std::integral_constant<std::int32_t, 8>{});
 }
 

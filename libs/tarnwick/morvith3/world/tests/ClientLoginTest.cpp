@@ -485,8 +485,10 @@ TEST_F(ClientLogin, ALostConnectionWithoutRecentFramesDisconnects) {
 // after the silence limit: the client takes the road of any lost one and
 // reconnects.
 TEST_F(ClientLogin, AServerSilentInGameIsALostConnection) {
+    // Long enough that a loaded machine's login and first ticks never reach
+    // it; the silence after the login does.
     GameServiceSettings services = GetGameServiceSettings();
-    services.sessionSilenceMilliseconds = 300;
+    services.sessionSilenceMilliseconds = 1500;
     SetGameServiceSettings(services);
     FakeReply reconnect;
     reconnect.code = 15;

@@ -152,6 +152,20 @@ TEST_F(MapSquareRendererTest, TheFeaturesSquareAtTwoPixelsATile) {
 // Map scenes are drawn two tiles square from their tile's top-left; 46
 // and 52 a pixel wider and taller. An id past the set, or without a
 // sprite, draws nothing.
+// At one pixel a tile every wall writes the tile's pixel, except a corner
+// piece, which draws nothing at any size.
+TEST_F(MapSquareRendererTest, ACornerPieceDrawsNothingAtOnePixel) {
+    ASSERT_TRUE(m_loaded);
+    const auto image = Painted(10, 20, 1);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->m_width, 64);
+    EXPECT_EQ(PixelOf(*image, 10, 25), MapSquareRenderer::DoorColour);  // tile (10, 38)
+    EXPECT_EQ(PixelOf(*image, 12, 25), MapSquareRenderer::WallColour);  // tile (12, 38)
+    const std::uint32_t corner = PixelOf(*image, 30, 25);               // tile (30, 38)
+    EXPECT_NE(corner, MapSquareRenderer::WallColour);
+    EXPECT_NE(corner, MapSquareRenderer::DoorColour);
+}
+
 TEST_F(MapSquareRendererTest, MapScenesFortySixAndFiftyTwoAreOnePixelLarger) {
     ASSERT_TRUE(m_loaded);
     // Solid 3 x 3 images in a colour of their own, 53 of them, 5 empty.
