@@ -43,6 +43,7 @@ void TimerScheduler::RunDue() {
             m_timers.erase(found);
             continue;
         }
+        ++m_runs;
         const bool keep = (*callback)();
         // The callback may have removed or replaced its own timer.
         found = m_timers.find(id);

@@ -34,6 +34,8 @@ public:
     void RunDue();
 
     std::size_t Count() const { return m_timers.size(); }
+    // Callbacks run so far.
+    std::uint64_t Runs() const { return m_runs; }
     void SetNextId(std::uint64_t id) { m_nextId = id; }
 
 private:
@@ -47,6 +49,7 @@ private:
     std::unordered_map<std::uint64_t, Timer> m_timers;
     std::uint64_t m_nextId;
     std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_runs = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> m_snapshot;  // (id, serial), reused
 };
 

@@ -111,6 +111,10 @@ public:
     // Whether frames can be shown (not while minimised or hidden) and the
     // drawable size the frame update publishes; the logic thread reads it.
     MainSurfaceState& SurfaceState() { return m_surfaceState; }
+    // Counts the times the desktop may have lost what the window showed
+    // (exposed, shown, resized, restored): a renderer that kept the last
+    // picture on the screen draws it again after a change. Main thread.
+    std::uint64_t PictureLosses() const { return m_pictureLosses; }
     // The client area in desktop pixels, as it is now.
     Rect ClientRect() const;
     void SetClientPosition(std::int32_t x, std::int32_t y);
@@ -173,6 +177,7 @@ private:
     bool m_closing = false;
     bool m_videoStarted = false;
     std::atomic<int> m_windowChanged{0};
+    std::uint64_t m_pictureLosses = 0;
     MainSurfaceState m_surfaceState;
     std::unique_ptr<os::OsWindow> m_window;
     std::string m_creationError;

@@ -56,6 +56,11 @@ void AppWindow::Dispatch(const os::WindowEvent& event, void*) {
 
 void AppWindow::HandleEvent(const os::WindowEvent& event) {
     using Kind = os::WindowEventKind;
+    if (event.kind == Kind::Exposed || event.kind == Kind::Shown ||
+        event.kind == Kind::SizeChanged || event.kind == Kind::Maximised ||
+        event.kind == Kind::Restored) {
+        ++m_pictureLosses;
+    }
     switch (event.kind) {
         case Kind::Close:
             RunClose();

@@ -142,7 +142,10 @@ void VethraClient::Render(float) {
     // The frame clock has just ticked for this device frame.
     render::SetApplicationSeconds(static_cast<float>(FrameClock::Process().SinceBaseSeconds()));
     m_renderedThisFrame = true;
-    (void)tarnwick::FramePresenter::getInstance().present(true);
+    tarnwick::FramePresenter& presenter = tarnwick::FramePresenter::getInstance();
+    (void)presenter.present(true);
+    // An unchanged frame the window still shows: nothing to swap.
+    if (!presenter.presentedNewPicture()) KeepWindowPicture();
 }
 
 void VethraClient::FixedStep(bool) {

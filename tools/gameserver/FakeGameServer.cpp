@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/Cp1252.h"
+#include "tarnwick/morvith3/net/ClientPacketSizes.h"
 #include "gameserver/ClientPacketFields.h"
 #include "gameserver/InterfacePacketEncoder.h"
 #include "gameserver/RegionPacketEncoder.h"
@@ -19,6 +20,9 @@ namespace mrth::test {
 namespace {
 
 constexpr int PlayerInfoPacket = 36;
+// Stepped time: how often a connection waiting for its client looks for a
+// step asked meanwhile.
+constexpr std::uint32_t StepPollMilliseconds = 1;
 constexpr int ReconnectBlockType = 18;
 constexpr int LogoutReason = 1;
 constexpr int RegionLoadedPacket = 15;
@@ -232,7 +236,38 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
     auto nextTick = Clock::now() + tickEvery;
     auto nextCycle = Clock::now() + cycleEvery;
     for (;;) {
-        if (ticking || cycling) {
+        if (m_options.steppedTime) {
+            // Steps first, then the client: each step's packets go out
+            // before whatever the client sends after it.
+            for (;;) {
+                std::uint64_t ticks = 0;
+                std::uint64_t cycles = 0;
+                {
+                    const std::lock_guard lock(m_stepMutex);
+                    ticks = m_ticksAsked.load() - m_ticksMade.load();
+                    cycles = m_cyclesAsked.load() - m_cyclesMade.load();
+                }
+                for (; ticks > 0; --ticks) {
+                    if (ticking) {
+                        const ServerPacket tick = serverpacket::serverTick();
+                        if (!session.sendPacket(tick.first, tick.second)) return false;
+                    }
+                    if (cycles > 0) {
+                        if (world != nullptr && !sendWorldAnswer(session, world->cycle()))
+                            return false;
+                        --cycles;
+                        m_cyclesMade.fetch_add(1);
+                    }
+                    m_ticksMade.fetch_add(1);
+                }
+                if (session.waitReadable(0)) break;
+                m_idle.store(true);
+                const bool came = session.waitReadable(StepPollMilliseconds);
+                m_idle.store(false);
+                if (came) break;
+            }
+            if (!session.readClientPacket(packet.type, packet.body)) return false;
+        } else if (ticking || cycling) {
             const auto deadline = !ticking   ? nextCycle
                                   : !cycling ? nextTick
                                              : std::min(nextTick, nextCycle);
@@ -255,6 +290,11 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
         } else if (!session.readClientPacket(packet.type, packet.body)) {
             return false;
         }
+        // As the client counts what it sent: type, length prefix, body.
+        const int size = tarnwick::clientPacketSize(packet.type);
+        const std::uint64_t prefix =
+            size == tarnwick::VariableByte ? 1 : (size == tarnwick::VariableShort ? 2 : 0);
+        m_clientBytesRead.fetch_add(1 + prefix + packet.body.size());
         echo(connection + ": client packet " + std::to_string(packet.type) + " (" +
              std::to_string(packet.body.size()) + " bytes)");
         recordPacket(packet);
@@ -298,6 +338,16 @@ bool FakeGameServer::serveLoggedIn(PeerSession& session, const DecodedLoginBlock
             if (!session.sendPacket(type, body)) return false;
         }
     }
+}
+
+void FakeGameServer::step(bool worldCycle) {
+    const std::lock_guard lock(m_stepMutex);
+    if (worldCycle) m_cyclesAsked.fetch_add(1);
+    m_ticksAsked.fetch_add(1);
+}
+
+std::uint64_t FakeGameServer::packetBodyBytesSent() const {
+    return m_peer ? m_peer->packetBodyBytesSent() : 0;
 }
 
 bool FakeGameServer::sendWorldAnswer(PeerSession& session, const WorldAnswer& answer) {

@@ -154,6 +154,11 @@ public:
         std::uint32_t tickMilliseconds = 0;
         // A world that answers the logged-in client after all the above.
         WorldHook world;
+        // The server's time moves only by step(): no tick and no world
+        // cycle comes by the clock, each step makes a tick (when
+        // tickMilliseconds is not 0) and a cycle when asked. For a test
+        // that steps the client frame by frame.
+        bool steppedTime = false;
         // The console lines "logout" (answered with the logout packet,
         // reason 1) and "drop" (the connection closed) end the session as a
         // server's own commands do.
@@ -216,6 +221,21 @@ public:
                                 std::vector<std::pair<int, std::vector<std::uint8_t>>> packets);
     void stop();
 
+    // Stepped time: asks the logged-in connection for one more step: the
+    // tick, and with worldCycle the world's cycle after it. stepsMade
+    // reaches stepsAsked once it has sent them.
+    void step(bool worldCycle);
+    std::uint64_t stepsAsked() const { return m_ticksAsked.load() + m_cyclesAsked.load(); }
+    std::uint64_t stepsMade() const { return m_ticksMade.load() + m_cyclesMade.load(); }
+    // Stepped time: a logged-in connection waits for its client with
+    // nothing of it left unread and no step owed, everything it sent
+    // framed in packets whose bodies total packetBodyBytesSent.
+    bool idle() const { return m_idle.load(); }
+    std::uint64_t packetBodyBytesSent() const;
+    // Logged-in connections: the client packets read so far, in bytes as
+    // their client framed them (type, length, body).
+    std::uint64_t clientPacketBytesRead() const { return m_clientBytesRead.load(); }
+
 private:
     explicit FakeGameServer(Options options)
         : m_options(std::move(options)), m_echo(m_options.echo) {}
@@ -255,6 +275,13 @@ private:
     // The seeds of every block let in, for the reconnects that name them.
     std::vector<std::array<std::uint32_t, 4>> m_sessionSeeds;
     std::vector<ClientPacketRecord> m_packets;
+    std::mutex m_stepMutex;
+    std::atomic<std::uint64_t> m_ticksAsked{0};
+    std::atomic<std::uint64_t> m_cyclesAsked{0};
+    std::atomic<std::uint64_t> m_ticksMade{0};
+    std::atomic<std::uint64_t> m_cyclesMade{0};
+    std::atomic<bool> m_idle{false};
+    std::atomic<std::uint64_t> m_clientBytesRead{0};
     std::unique_ptr<ScriptedPeer> m_peer;
 };
 

@@ -118,6 +118,7 @@ bool LocalWorld::StartGameServer(const Options& options, std::string& error) {
     // The world speaks every tick, so the client's silence limit never ends
     // a session that is only quiet.
     game.tickMilliseconds = FakeGameServer::GameTickMilliseconds;
+    game.steppedTime = options.steppedGameTime;
     game.scripts[0].replies[0].fields.localPlayerIndex = 1;
     game.scripts[0].replies[0].fields.accountId = 1;
     game.scripts[0].replies[0].fields.rightsLevel = options.staffLevel;

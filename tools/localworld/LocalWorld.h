@@ -90,6 +90,9 @@ public:
         // The sample world's villager stays on its post (a golden capture
         // of the screen); otherwise it strolls about the well.
         bool villagerStill = false;
+        // The game server's ticks and world cycles come only when asked
+        // (FakeGameServer::step), for a trial that steps the client.
+        bool steppedGameTime = false;
         // A hostile game server (FakeGameServer::Options): the login's
         // region packet with damaged keys, one bit in about this many bytes
         // it sends flipped (0: none; which ones follows the seed), the

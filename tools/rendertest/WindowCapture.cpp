@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace mrth::test {
 namespace {
@@ -85,6 +86,70 @@ bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& err
         }
     }
     XDestroyImage(picture);
+    return true;
+}
+
+bool HashWindow(os::GlWindowHandle window, std::uint64_t& hash, RgbaImage* image,
+                std::string& error) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window.Sdl(), &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11) {
+        error = "not an X11 window";
+        return false;
+    }
+    Display* const display = info.info.x11.display;
+    const ::Window xwindow = info.info.x11.window;
+    // The program's connection: what its last swap put there is done first.
+    XSync(display, False);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
+        error = "no window attributes";
+        return false;
+    }
+    XImage* const picture =
+        XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (picture == nullptr) {
+        error = "XGetImage failed";
+        return false;
+    }
+    if (picture->bits_per_pixel != 32 || picture->red_mask != 0xFF0000 ||
+        picture->green_mask != 0xFF00 || picture->blue_mask != 0xFF) {
+        XDestroyImage(picture);
+        error = "not a 24-bit screen of 32-bit pixels";
+        return false;
+    }
+    if (image != nullptr) {
+        image->width = attributes.width;
+        image->height = attributes.height;
+        image->pixels.assign(
+            static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4,
+            0);
+    }
+    // FNV-1a over each pixel's colour word (the padding byte dropped).
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < attributes.height; ++y) {
+        const auto* const row = reinterpret_cast<const std::uint8_t*>(picture->data) +
+                                static_cast<std::size_t>(y) *
+                                    static_cast<std::size_t>(picture->bytes_per_line);
+        for (int x = 0; x < attributes.width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
+            if (picture->byte_order == MSBFirst) pixel = __builtin_bswap32(pixel);
+            h ^= pixel & 0xFFFFFFu;
+            h *= 0x100000001b3ull;
+            if (image != nullptr) {
+                auto* const out = const_cast<std::uint8_t*>(image->At(x, y));
+                out[0] = static_cast<std::uint8_t>(pixel >> 16);
+                out[1] = static_cast<std::uint8_t>(pixel >> 8);
+                out[2] = static_cast<std::uint8_t>(pixel);
+                out[3] = 255;
+            }
+        }
+    }
+    XDestroyImage(picture);
+    hash = h;
     return true;
 }
 

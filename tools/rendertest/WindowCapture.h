@@ -3,6 +3,7 @@
 // can compare the presented picture with what GL drew.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/os/OsGlWindow.h"
@@ -21,6 +22,12 @@ void ShowTestWindow(os::GlWindowHandle window);
 // The window's pixels as the X server holds them (alpha 255); false with
 // the reason in error.
 [[nodiscard]] bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error);
+
+// A hash of the window's colours as the X server holds them (24-bit
+// TrueColor, 32-bit pixels), after the program's requests on its own
+// connection are done; with image, the pixels too. False with the reason.
+[[nodiscard]] bool HashWindow(os::GlWindowHandle window, std::uint64_t& hash, RgbaImage* image,
+                              std::string& error);
 
 // After the frame expected (RGBA rows from the window's top-left corner) was
 // drawn: swaps and reads the window back until the colour channels of that

@@ -108,7 +108,9 @@ bool PeerSession::sendPacket(int type, std::span<const std::uint8_t> body) {
         fail("server packet " + std::to_string(type) + " does not fit its size");
         return false;
     }
-    return send(bytes);
+    if (!send(bytes)) return false;
+    m_peer.m_packetBodyBytes.fetch_add(body.size());
+    return true;
 }
 
 bool PeerSession::readClientPacket(int& type, std::vector<std::uint8_t>& body) {

@@ -10,6 +10,7 @@
 // ends every connection, stalled ones too, and joins all threads.
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -137,6 +138,9 @@ public:
     std::uint32_t markCount(std::string_view name) const;
     // What went differently from the scripts, one line each.
     std::vector<std::string> failures() const;
+    // The bodies of the server packets every connection sent so far, in
+    // bytes: what a client's reader counts as it frames them.
+    std::uint64_t packetBodyBytesSent() const { return m_packetBodyBytes.load(); }
 
     // Ends every connection and joins all threads. Later calls do nothing.
     void stop();
@@ -154,6 +158,7 @@ private:
     std::condition_variable m_marked;
     std::map<std::string, std::uint32_t, std::less<>> m_marks;
     std::vector<std::string> m_failures;
+    std::atomic<std::uint64_t> m_packetBodyBytes{0};
     std::unique_ptr<LoopbackListener> m_listener;
 };
 

@@ -22,6 +22,10 @@ std::uint64_t DisplayPacer::DisplayPeriodNs(std::int32_t refreshHz) {
 
 std::uint64_t DisplayPacer::PeriodNs(std::int32_t refreshHz) const {
     if (m_displayPaces) return 0;
+    return OwnPeriodNs(refreshHz);
+}
+
+std::uint64_t DisplayPacer::OwnPeriodNs(std::int32_t refreshHz) {
     const std::uint64_t period = DisplayPeriodNs(refreshHz);
     return period - (period >> PeriodSlackShift);
 }

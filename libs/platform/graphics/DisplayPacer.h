@@ -30,6 +30,9 @@ public:
     // wait for the display, the loop's own sleep never holds a frame past
     // its refresh.
     std::uint64_t PeriodNs(std::int32_t refreshHz) const;
+    // That period whichever paces: for a frame that swaps nothing, which
+    // the display does not hold back.
+    static std::uint64_t OwnPeriodNs(std::int32_t refreshHz);
 
     // After each presented frame: when its update began, before any pacing
     // wait, how long that wait slept, and the display's refresh then.

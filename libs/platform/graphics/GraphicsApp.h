@@ -97,6 +97,13 @@ public:
     static std::uint64_t WaitForNextFrame(std::uint32_t rate, std::uint64_t reference,
                                           std::uint64_t now);
 
+    // Called from Render: the frame drew nothing new, the window still shows
+    // the last picture swapped to it, so this frame swaps nothing. The next
+    // frame is then paced as one the display did not hold back.
+    void KeepWindowPicture() { m_keepPicture = true; }
+    // Frames that swapped nothing so far.
+    std::uint64_t KeptPictures() const { return m_keptPictures; }
+
     // Queues work for the main thread, run in Update while the main context
     // is usable; any thread. Tasks still queued at destruction never run.
     void QueueRenderTask(MainThreadTask task);
@@ -152,7 +159,7 @@ private:
     std::uint32_t StepsDue(std::uint64_t frameNs);
     // Waits for the frame's planned present (the focused or unfocused rate,
     // else the display's refresh) and moves the reference on.
-    void PaceFrame();
+    void PaceFrame(bool keepsPicture);
     // The frame is presented to the main context's window.
     bool PresentsToWindow() const;
     void RunFixedSteps(std::uint32_t count);
@@ -195,6 +202,10 @@ private:
     bool m_initLocked = false;
     bool m_presentEnabled = true;
     bool m_inFixedStep = false;
+    // This frame swaps nothing (KeepWindowPicture); the last one did not.
+    bool m_keepPicture = false;
+    bool m_keptLastPicture = false;
+    std::uint64_t m_keptPictures = 0;
     MessagePump m_messagePump;
     MainThreadTaskQueue m_renderTasks;
 };

@@ -66,20 +66,25 @@ void GraphicsApp::Update(float seconds) {
     HandleWindowResize();
     RunRenderTasks();
     RunFixedSteps(steps);
+    m_keepPicture = false;
     DrawFrame(seconds);
 
+    // A frame that keeps the window's picture swaps nothing.
+    const bool keeps = m_keepPicture && PresentsToWindow();
+    if (keeps) ++m_keptPictures;
     // The wait comes after the frame's work, right before its present: the
     // present then lands on the planned time however long the work took
     // (the same shape a synchronised swap gives). Waiting first would move
     // every present by its own frame's work.
-    PaceFrame();
-    if (PresentsToWindow()) m_device->Present();
+    PaceFrame(keeps);
+    m_keptLastPicture = keeps;
+    if (PresentsToWindow() && !keeps) m_device->Present();
     Increment(m_framesDrawn);
     m_device->RunFrameEndHooks();
     if (locked) m_device->UnlockThreadContext();
 }
 
-void GraphicsApp::PaceFrame() {
+void GraphicsApp::PaceFrame(bool keepsPicture) {
     const std::int32_t rate = HasFocus() ? m_focusedFps : m_unfocusedFps;
     const bool presents = PresentsToWindow();
     const std::int32_t refreshHz = presents ? m_window->DisplayRefreshHz() : 0;
@@ -88,9 +93,14 @@ void GraphicsApp::PaceFrame() {
     if (rate > 0) {
         frameNs = WaitForNextFrame(static_cast<std::uint32_t>(rate), m_pacedNs, now);
     } else if (presents) {
-        frameNs = WaitForPeriod(m_displayPacer.PeriodNs(refreshHz), m_pacedNs, now);
+        // No swap holds back a frame that swaps nothing.
+        const std::uint64_t period = keepsPicture ? DisplayPacer::OwnPeriodNs(refreshHz)
+                                                  : m_displayPacer.PeriodNs(refreshHz);
+        frameNs = WaitForPeriod(period, m_pacedNs, now);
     }
-    if (presents) {
+    // Since the last frame began, that frame's swap is the one that may have
+    // waited; when it swapped nothing the period says nothing of who paces.
+    if (presents && !m_keptLastPicture) {
         m_displayPacer.AddFrame(m_frameStartNs, Since(NowNanoseconds(), now), refreshHz);
     } else {
         m_displayPacer.Forget();

@@ -64,6 +64,9 @@ bool TranslateWindowChange(const SDL_WindowEvent& window, WindowEvent& out) {
         case SDL_WINDOWEVENT_RESTORED:
             out.kind = WindowEventKind::Restored;
             return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.kind = WindowEventKind::Exposed;
+            return true;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.kind = WindowEventKind::FocusGained;
             return true;

@@ -19,6 +19,7 @@ enum class WindowEventKind : std::uint8_t {
     Minimised,
     Maximised,
     Restored,
+    Exposed,      // what the window showed must be drawn again
     FocusGained,  // keyboard focus
     FocusLost,
     KeyDown,  // virtualKey, repeat, altHeld

@@ -1,6 +1,7 @@
 #include "tarnwick/morvith3/cache/Archive.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "tarnwick/morvith3/cache/ArchiveNameHash.h"
@@ -8,6 +9,22 @@
 #include "tarnwick/morvith3/net/Buffer.h"
 
 namespace mrth::tarnwick {
+namespace {
+
+std::atomic<std::uint64_t> g_pendingAnswers{0};
+
+// Pending, counted: what asked will look again once the data are here.
+const CacheResult& Pending() {
+    g_pendingAnswers.fetch_add(1, std::memory_order_relaxed);
+    return CacheResult::Pending;
+}
+
+}  // namespace
+
+std::uint64_t Archive::PendingAnswers() {
+    return g_pendingAnswers.load(std::memory_order_relaxed);
+}
+
 
 Archive::Archive(ArchiveProvider& provider, std::int32_t archiveId, const ArchiveOptions& options,
                  const CacheLimits& limits)
@@ -60,7 +77,7 @@ const CacheResult& Archive::getFile(std::shared_ptr<Buffer>& out, std::int32_t g
         // Data that do not decode now never will (under this key; the packed
         // data stay for a call with another): a failure, not a wait.
         if (*unpacked == CacheResult::NotFound) return CacheResult::NotFound;
-        if (*unpacked != CacheResult::Ready || !file.m_buffer) return CacheResult::Pending;
+        if (*unpacked != CacheResult::Ready || !file.m_buffer) return Pending();
     }
     if (moveOut) {
         out = std::move(file.m_buffer);
@@ -74,7 +91,7 @@ const CacheResult& Archive::getFile(std::shared_ptr<Buffer>& out, std::int32_t g
 
 const CacheResult& Archive::getFileFlat(std::shared_ptr<Buffer>& out, std::int32_t id, bool keep) {
     if (m_groups.empty()) {
-        return m_protocol == IndexNotLoaded ? CacheResult::Pending : CacheResult::NotFound;
+        return m_protocol == IndexNotLoaded ? Pending() : CacheResult::NotFound;
     }
     if (m_groups.size() == 1) return getFile(out, 0, id, nullptr, keep);
     const ArchiveGroup* entry = presentGroup(id);
@@ -100,7 +117,7 @@ std::int32_t Archive::getFileId(std::int32_t groupId, std::string_view name) con
 const CacheResult& Archive::getGroupIds(std::vector<std::int32_t>& out) const {
     out.clear();
     if (m_groups.empty()) {
-        if (m_protocol == IndexNotLoaded) return CacheResult::Pending;
+        if (m_protocol == IndexNotLoaded) return Pending();
         return m_options.optional ? CacheResult::Ready : CacheResult::NotFound;
     }
     for (std::size_t id = 0; id < m_groups.size(); ++id) {
@@ -112,7 +129,7 @@ const CacheResult& Archive::getGroupIds(std::vector<std::int32_t>& out) const {
 const CacheResult& Archive::getFileIds(std::vector<std::int32_t>& out, std::int32_t groupId) const {
     out.clear();
     if (m_groups.empty()) {
-        if (m_protocol == IndexNotLoaded) return CacheResult::Pending;
+        if (m_protocol == IndexNotLoaded) return Pending();
         return m_options.optional ? CacheResult::Ready : CacheResult::NotFound;
     }
     const ArchiveGroup* entry = presentGroup(groupId);
@@ -133,7 +150,7 @@ const CacheResult& Archive::requestGroup(std::int32_t groupId) {
     const ProviderRequest request{ArchiveProvider::Urgent, entry->m_crc,
                                   static_cast<std::uint32_t>(entry->m_version)};
     (void)m_provider->requestGroup(m_archiveId, groupId, request);
-    return CacheResult::Pending;
+    return Pending();
 }
 
 const CacheResult& Archive::requestAll() {

@@ -81,6 +81,10 @@ public:
     [[nodiscard]] bool requestGroupByName(std::string_view name);
     [[nodiscard]] std::int32_t groupProgressByName(std::string_view name);
 
+    // Answers Pending given by every archive so far, any thread: a frame
+    // that was given one asks again in the next.
+    static std::uint64_t PendingAnswers();
+
     // Asks the provider for a group whose files are not all in memory.
     const CacheResult& requestGroup(std::int32_t group);
     const CacheResult& requestAll();

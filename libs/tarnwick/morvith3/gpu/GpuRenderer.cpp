@@ -160,6 +160,9 @@ void GpuRenderer::CreateTextures() {
 }
 
 void GpuRenderer::CreateResources() {
+    // Whatever was drawn before, nothing of it is held now.
+    m_keepsLastPicture = false;
+    m_windowPictureDrawn = false;
     if (HasMainContext()) {
         CreatePrograms();
         CreateTextures();
@@ -169,6 +172,8 @@ void GpuRenderer::CreateResources() {
 
 void GpuRenderer::DestroyResources() {
     SetReady(false);
+    m_keepsLastPicture = false;
+    m_windowPictureDrawn = false;
     bool released = false;
     for (render::ShaderProgram* program :
          {&m_uiProgram, &m_uiLanczosProgram, &m_uiBilinearProgram, &m_triangleProgram}) {

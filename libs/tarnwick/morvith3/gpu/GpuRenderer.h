@@ -178,7 +178,18 @@ public:
     void FinishUpload();
     std::uint32_t SceneVertexCount() const { return m_sceneVertexCount; }
     // Clears and draws the presenting frame; nothing outside a device frame.
+    // The canvas layer drawn is the last canvas uploaded, until a frame
+    // shown without its canvas hides it.
     void DrawFrame();
+    // A frame presented without its canvas: no canvas layer is drawn until
+    // the next upload.
+    void HideCanvasLayer();
+    // The window still shows the picture DrawFrame drew last: the back
+    // buffer has its size and the desktop lost nothing of it since.
+    bool WindowShowsLastPicture() const;
+    // The renderer still holds what it drew last (the canvas uploaded, the
+    // scene built), so drawing it again shows the same picture.
+    bool KeepsLastPicture() const { return m_keepsLastPicture; }
 
     // Pending palette and texture pixels from the presenter.
     void UploadColourTable(std::span<const std::uint32_t> palette);
@@ -234,7 +245,12 @@ private:
     // The canvas's opaque tiles may be copied to the window, not drawn: it
     // is placed unscaled and drawn by the plain interface program.
     bool CanvasCopies(std::int32_t width, std::int32_t height) const;
-    void CopyCanvasTiles(render::ImmediateRenderContext& context);
+    // These rectangles of the draw side's canvas, copied to where the
+    // canvas is placed in the window.
+    void CopyCanvasTiles(render::ImmediateRenderContext& context, const std::vector<Rect>& copies);
+    // The draw side's canvas covers the back buffer and copies as it draws
+    // over transparent black (see DrawFrame).
+    bool CanvasFillsWindow(std::int32_t width, std::int32_t height) const;
     void ReleaseUiFramebuffer(std::size_t side);
     // Into target (its corner at the viewport's) or, when null, the back buffer.
     void ScenePass(render::ImmediateRenderContext& context, render::RenderTarget* target);
@@ -292,6 +308,8 @@ private:
     std::array<std::uint32_t, 2> m_uiFramebuffers{};
     // This frame's back buffer is transparent black under the canvas layer.
     bool m_uiOverTransparent = false;
+    // The one rectangle of a canvas copied whole.
+    std::vector<Rect> m_wholeCanvas;
     std::uint32_t m_uiDraw = 0;
     std::uint32_t m_uiUpload = 1;
     render::VertexLayout m_uiLayout;
@@ -394,6 +412,15 @@ private:
     std::int32_t m_blitY = 0;
     std::uint32_t m_sceneVertexCount = 0;
     std::uint64_t m_resourceReleases = 0;
+    // What DrawFrame last drew into the window: its back-buffer size and
+    // the window's picture losses then (AppWindow::PictureLosses).
+    bool m_windowPictureDrawn = false;
+    std::int32_t m_drawnWidth = 0;
+    std::int32_t m_drawnHeight = 0;
+    std::uint64_t m_drawnPictureLosses = 0;
+    bool m_keepsLastPicture = false;
+    // The window's picture losses now; 0 without a window.
+    std::uint64_t PictureLosses() const;
 
     GpuFrameRecord m_records[2];
     GpuFrameRecord* m_presenting = &m_records[0];

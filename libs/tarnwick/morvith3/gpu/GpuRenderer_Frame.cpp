@@ -10,6 +10,8 @@
 #include "hal/render/RenderDevice.h"
 #include "hal/render/RenderTarget.h"
 #include "hal/render/StandardStates.h"
+#include "platform/AppWindow.h"
+#include "platform/Application.h"
 #include "tarnwick/morvith3/gpu/GpuRenderer.h"
 
 namespace mrth::tarnwick {
@@ -233,6 +235,19 @@ void GpuRenderer::ReleaseUiFramebuffer(std::size_t side) {
     name = 0;
 }
 
+bool GpuRenderer::CanvasFillsWindow(std::int32_t width, std::int32_t height) const {
+    const render::Texture* const texture = m_uiTextures[m_uiDraw].get();
+    // A layer hidden or never uploaded has neither copies nor vertices.
+    if (texture == nullptr || (m_uiCopies[m_uiDraw].empty() && m_uiStaging[m_uiDraw].empty()))
+        return false;
+    if (static_cast<std::int32_t>(texture->Width()) != width ||
+        static_cast<std::int32_t>(texture->Height()) != height ||
+        !(m_canvasPlacement == Rect{0, 0, width, height})) {
+        return false;
+    }
+    return m_uiOpaque[m_uiDraw][1] && CanvasCopies(width, height);
+}
+
 bool GpuRenderer::CanvasCopies(std::int32_t width, std::int32_t height) const {
     const render::ImmediateRenderContext* const context = MainContext();
     if (context == nullptr || context->IsThreaded() || render::gl.BlitFramebuffer == nullptr ||
@@ -251,6 +266,7 @@ void GpuRenderer::UploadDirtyTiles(const std::uint32_t* pixels) {
     render::Texture* const texture = m_uiTextures[m_uiUpload].get();
     if (texture == nullptr || pixels == nullptr) return;
     m_uiCopies[m_uiUpload].clear();
+    m_uiStaging[m_uiUpload].clear();
     if (m_usePixelUnpack) {
         m_uiOpaque[m_uiUpload] = {false, false};
         UploadTiles(pixels, static_cast<std::int32_t>(texture->Width()),
@@ -325,6 +341,26 @@ void GpuRenderer::FinishUpload() {
                                               render::BufferUpdateType::InvalidateBuffer);
     }
     std::swap(m_uiDraw, m_uiUpload);
+    m_keepsLastPicture = true;
+}
+
+void GpuRenderer::HideCanvasLayer() {
+    m_uiStaging[m_uiDraw].clear();
+    m_uiCopies[m_uiDraw].clear();
+    m_keepsLastPicture = false;
+}
+
+std::uint64_t GpuRenderer::PictureLosses() const {
+    const AppWindow* const window = m_application.GetWindow();
+    return window != nullptr ? window->PictureLosses() : 0;
+}
+
+bool GpuRenderer::WindowShowsLastPicture() const {
+    const render::ImmediateRenderContext* const context = MainContext();
+    if (!m_windowPictureDrawn || context == nullptr) return false;
+    return static_cast<std::int32_t>(context->Gl().Width()) == m_drawnWidth &&
+           static_cast<std::int32_t>(context->Gl().Height()) == m_drawnHeight &&
+           PictureLosses() == m_drawnPictureLosses;
 }
 
 void GpuRenderer::UploadColourTable(std::span<const std::uint32_t> palette) {
@@ -370,10 +406,15 @@ void GpuRenderer::DrawFrame() {
     // Cleared to transparent black and nothing drawn over it.
     m_uiOverTransparent = record.sceneOff == 0 && record.useSkyColour == 0 &&
                           m_sceneTarget == nullptr && !ScenePassDraws();
+    // Over that, a canvas filling the back buffer unscaled that shows the
+    // same copied as drawn is the whole picture: copied whole, it leaves
+    // nothing of the clear, which is not made.
+    const bool canvasIsPicture = m_uiOverTransparent && record.uiVisible != 0 &&
+                                 CanvasFillsWindow(width, height);
     if (record.sceneOff == 0) {
         static constexpr float Transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         const float* const clear = record.useSkyColour != 0 ? m_skyColour : Transparent;
-        context->ClearColour(clear);
+        if (!canvasIsPicture) context->ClearColour(clear);
         if (target != nullptr) {
             HeldScene scene;
             scene.target = target;
@@ -411,11 +452,16 @@ void GpuRenderer::DrawFrame() {
             ScenePass(*context, nullptr);
         }
     }
-    if (record.uiVisible != 0) UiPass(*context);
-    // The canvas vertices just drawn: a frame that uploads nothing shows no
-    // canvas layer.
-    m_uiStaging[m_uiDraw].clear();
-    m_uiCopies[m_uiDraw].clear();
+    if (canvasIsPicture) {
+        m_wholeCanvas.assign(1, Rect{0, 0, width, height});
+        CopyCanvasTiles(*context, m_wholeCanvas);
+    } else if (record.uiVisible != 0) {
+        UiPass(*context);
+    }
+    m_windowPictureDrawn = true;
+    m_drawnWidth = width;
+    m_drawnHeight = height;
+    m_drawnPictureLosses = PictureLosses();
 }
 
 render::ShaderProgram& GpuRenderer::UiProgramFor(std::int32_t mode) {
@@ -429,7 +475,7 @@ void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
     const std::vector<float>& staging = m_uiStaging[m_uiDraw];
     if (texture == nullptr) return;
     if (staging.empty()) {
-        CopyCanvasTiles(context);
+        CopyCanvasTiles(context, m_uiCopies[m_uiDraw]);
         return;
     }
     const auto textureWidth = static_cast<std::int32_t>(texture->Width());
@@ -478,11 +524,11 @@ void GpuRenderer::UiPass(render::ImmediateRenderContext& context) {
                          1.0f / static_cast<float>(sceneWidth),
                          1.0f / static_cast<float>(sceneHeight));
     context.DrawArrays(GL_TRIANGLES, 0, static_cast<std::int32_t>(staging.size() / 2));
-    CopyCanvasTiles(context);
+    CopyCanvasTiles(context, m_uiCopies[m_uiDraw]);
 }
 
-void GpuRenderer::CopyCanvasTiles(render::ImmediateRenderContext& context) {
-    const std::vector<Rect>& copies = m_uiCopies[m_uiDraw];
+void GpuRenderer::CopyCanvasTiles(render::ImmediateRenderContext& context,
+                                  const std::vector<Rect>& copies) {
     render::Texture* const texture = m_uiTextures[m_uiDraw].get();
     if (copies.empty() || texture == nullptr) return;
     static_assert(sizeof(GLuint) == sizeof(std::uint32_t));

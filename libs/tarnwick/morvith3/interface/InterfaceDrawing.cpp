@@ -18,6 +18,12 @@ namespace mrth::tarnwick {
 
 namespace {
 
+// The cycle counter n cycles on, wrapping as the counter does.
+std::int32_t CycleAfter(std::int32_t cycle, std::int32_t n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(cycle) +
+                                     static_cast<std::uint32_t>(n));
+}
+
 bool onDescent(const std::vector<std::int32_t>& ids, std::int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -60,15 +66,18 @@ std::int32_t RedrawSlots::take(std::int32_t x, std::int32_t y, std::int32_t widt
 }
 
 void RedrawSlots::markDirty(std::int32_t slot) {
+    ++m_marks;
     if (slot >= 0 && slot < MaxSlots) m_slots[static_cast<std::size_t>(slot)].dirty = true;
 }
 
 void RedrawSlots::markAllDirty() {
+    ++m_marks;
     for (Slot& s : m_slots) s.dirty = true;
 }
 
 void RedrawSlots::markDirty(std::int32_t x, std::int32_t y, std::int32_t width,
                             std::int32_t height) {
+    ++m_marks;
     for (std::int32_t i = 0; i < m_count; ++i) {
         Slot& s = m_slots[static_cast<std::size_t>(i)];
         if (x < s.x + s.width && s.x < x + width && y < s.y + s.height && s.y < y + height)
@@ -86,6 +95,8 @@ void RedrawSlots::markRedrawn(std::int32_t x, std::int32_t y, std::int32_t width
 }
 
 void RedrawSlots::invalidate(const Component& component) {
+    // Counted whether or not the component was drawn: it may show again.
+    ++m_marks;
     if (component.redrawGeneration == m_generation) markDirty(component.redrawSlot);
 }
 
@@ -241,6 +252,8 @@ void InterfaceDrawer::advanceModel(Component& c, std::int32_t cycles) {
                 if (c.animFrame < 0 || c.animFrame >= duration) c.animFrame = 0;
             }
             m_state.slots.invalidate(c);
+            // A skeletal frame each cycle.
+            m_host.redrawAtCycle(CycleAfter(m_host.cycle(), 1));
         } else if (seq) {
             const auto frames = static_cast<std::int32_t>(seq->m_frameIds.size());
             const auto lengths = static_cast<std::int32_t>(seq->m_frameLengths.size());
@@ -261,6 +274,14 @@ void InterfaceDrawer::advanceModel(Component& c, std::int32_t cycles) {
                 }
                 m_state.slots.invalidate(c);
             }
+            // The next frame comes once the cycles pass the shown frame's
+            // length; a frame of no length steps at once.
+            if (c.animFrame >= 0 && c.animFrame < lengths) {
+                const std::int32_t length =
+                    seq->m_frameLengths[static_cast<std::size_t>(c.animFrame)];
+                const std::int32_t wait = std::max(1, length - c.animFrameCycle + 1);
+                m_host.redrawAtCycle(CycleAfter(m_host.cycle(), wait));
+            }
         }
     }
     if (!c.newFormat && c.modelRotationSpeed != 0) {
@@ -274,6 +295,7 @@ void InterfaceDrawer::advanceModel(Component& c, std::int32_t cycles) {
             (static_cast<std::uint32_t>(c.modelAngleZ) + n * static_cast<std::uint32_t>(speed)) &
             0x7FF);
         m_state.slots.invalidate(c);
+        m_host.redrawAtCycle(CycleAfter(m_host.cycle(), 1));
     }
 }
 
@@ -412,6 +434,8 @@ void InterfaceDrawer::drawComponent(const std::vector<ComponentHandle>& list, Co
                 bool ready = true;
                 const std::shared_ptr<const Font> font = m_host.componentFont(c, ready);
                 drawComponentTextField(c, x, y, font.get(), m_toolkit);
+                const std::int32_t blink = c.textField->ticksToCaretChange();
+                if (blink > 0) m_host.redrawAtCycle(CycleAfter(m_host.cycle(), blink));
             }
             break;
         default:
@@ -423,7 +447,11 @@ void InterfaceDrawer::drawComponent(const std::vector<ComponentHandle>& list, Co
 bool InterfaceDrawer::drawContent(Component& c, std::int32_t x, std::int32_t y) {
     switch (c.contentType) {
         case 1336:
-            if (m_host.displayFps()) drawOverlay(c, x, y);
+            if (m_host.displayFps()) {
+                drawOverlay(c, x, y);
+                // Its figures are the frame's own.
+                m_host.redrawEveryFrame();
+            }
             return false;
         case 1337:
             m_state.gameViewX = x;
@@ -445,7 +473,9 @@ bool InterfaceDrawer::drawContent(Component& c, std::int32_t x, std::int32_t y) 
             m_host.drawWorldMapOverview(x, y, c.width, c.height);
             return true;
         case 1402:
+            // The flames rise a step every cycle.
             m_host.drawTitleFlame(x, m_host.cycle());
+            m_host.redrawAtCycle(CycleAfter(m_host.cycle(), 1));
             return true;
         default:
             return true;
@@ -773,6 +803,8 @@ void InterfaceDrawer::updateAppearanceComponent(Component& c) {
             c.modelAngleX = 150;
             c.modelAngleZ =
                 static_cast<std::int32_t>(std::sin(m_host.cycle() * 0.025) * 256) & 0x7FF;
+            // It turns with the cycle counter.
+            m_host.redrawAtCycle(CycleAfter(m_host.cycle(), 1));
             c.modelType = 5;
             c.modelId = c.contentType == 327 ? 0 : 1;
             break;

@@ -60,12 +60,16 @@ public:
 
     std::int32_t count() const { return m_count; }
     std::int32_t generation() const { return m_generation; }
+    // Steps at every mark asked for (markDirty, markAllDirty, invalidate),
+    // whether or not a slot took it.
+    std::uint64_t marks() const { return m_marks; }
     const Slot& slot(std::int32_t i) const { return m_slots[static_cast<std::size_t>(i)]; }
 
 private:
     std::array<Slot, MaxSlots> m_slots{};
     std::int32_t m_count = 0;
     std::int32_t m_generation = 0;
+    std::uint64_t m_marks = 0;
 };
 
 // What the interface frame keeps from one frame to the next.
@@ -172,6 +176,12 @@ public:
     virtual bool displayFps() const = 0;
     virtual double fps() const = 0;
     virtual std::int64_t memoryFigure() const = 0;
+
+    // What was drawn changes by itself once the cycle counter reaches cycle
+    // (an animation's next frame, a caret's blink), or in every frame (a
+    // figure of the frame's own): the frame is drawn again then.
+    virtual void redrawAtCycle(std::int32_t) {}
+    virtual void redrawEveryFrame() {}
 };
 
 class InterfaceDrawer {

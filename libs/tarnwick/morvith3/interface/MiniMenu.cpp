@@ -169,6 +169,7 @@ void MiniMenu::reset() {
     m_count = 0;
     m_scenePending = false;
     m_host.clearPendingGestures();
+    if (m_open) ++m_changes;
     m_open = false;
     m_hoveredRow = -1;
 }
@@ -198,6 +199,7 @@ void MiniMenu::resetForLogin() {
     m_targetName.clear();
     m_crossActive = false;
     m_crossTimer = 0;
+    ++m_changes;
 }
 
 void MiniMenu::swapEntries(std::int32_t i, std::int32_t j) {
@@ -218,6 +220,7 @@ void MiniMenu::sort() {
 }
 
 void MiniMenu::layout(std::int32_t px, std::int32_t py) {
+    ++m_changes;
     std::int32_t widest = m_font ? m_font->stringWidth("Choose Option") : 0;
     if (m_font) {
         for (std::int32_t i = 0; i < m_count; ++i)

@@ -146,16 +146,32 @@ public:
     std::int32_t rowHeight() const { return m_rowHeight; }
     std::int32_t hoveredRow() const { return m_hoveredRow; }
     // Shows the laid-out menu; adding is refused while it is shown.
-    void setOpen(bool open) { m_open = open; }
+    void setOpen(bool open) {
+        if (open != m_open) ++m_changes;
+        m_open = open;
+    }
+    // Steps whenever what the menu draws changes other than by the pointer
+    // or the cycles: opened, closed, laid out, a click cross shown.
+    std::uint64_t changes() const { return m_changes; }
 
     // The click cross: kind 0 after a walk, 1 after a scene action.
     void showClickCross(std::int32_t x, std::int32_t y, std::int32_t kind,
                         std::string_view targetText, std::string_view optionText);
     void advanceCross() { ++m_crossTimer; }
+    // The click cross (or its action text) is drawn, and changes each cycle.
+    bool clickCrossShowing() const {
+        return m_crossShown && m_crossActive && m_crossTimer < 2 * m_crossDuration;
+    }
     void setCrossSprite(std::int32_t group, bool fade);
     void drawClickCross(PixToolkit& toolkit);
-    void setCrossShown(bool shown) { m_crossShown = shown; }
-    void setActionTextShown(bool shown) { m_actionTextShown = shown; }
+    void setCrossShown(bool shown) {
+        if (shown != m_crossShown) ++m_changes;
+        m_crossShown = shown;
+    }
+    void setActionTextShown(bool shown) {
+        if (shown != m_actionTextShown) ++m_changes;
+        m_actionTextShown = shown;
+    }
     std::int32_t crossDuration() const { return m_crossDuration; }
     std::int32_t crossX() const { return m_crossX; }
     std::int32_t crossY() const { return m_crossY; }
@@ -275,6 +291,7 @@ private:
     std::array<std::vector<MiniMenuCustomEntry>, CustomListCount> m_customEntries;
 
     bool m_open = false;
+    std::uint64_t m_changes = 0;
     std::int32_t m_hoveredRow = -1;
     std::int32_t m_count = 0;
     std::array<MiniMenuEntry, MaxEntries> m_entries;

@@ -51,10 +51,12 @@ void MiniMenu::showClickCross(std::int32_t x, std::int32_t y, std::int32_t kind,
     m_crossOption.assign(optionText);
     m_crossTimer = 0;
     m_crossActive = true;
+    ++m_changes;
     if (kind == 1 && m_host.hapticOnOp()) m_host.requestHaptic(HoverHaptic);
 }
 
 void MiniMenu::setCrossSprite(std::int32_t group, bool fade) {
+    ++m_changes;
     m_pendingCrossGroup = group;
     m_crossFade = fade;
 }

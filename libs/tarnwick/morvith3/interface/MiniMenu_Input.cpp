@@ -94,6 +94,7 @@ void MiniMenu::open(input::TouchGestureHandler& gestures, std::int32_t x, std::i
     layout(x, y);
     m_host.resolveMenuTile(x, y);
     m_open = true;
+    ++m_changes;
     gestures.setState(MenuGestureMenuPress);
     m_host.runMenuTrigger(OpenTrigger);
     if (m_host.hapticOnOpen()) m_host.requestHaptic(HapticKind);
@@ -102,6 +103,7 @@ void MiniMenu::open(input::TouchGestureHandler& gestures, std::int32_t x, std::i
 void MiniMenu::close(input::TouchGestureHandler& gestures) {
     if (!m_open) return;
     m_open = false;
+    ++m_changes;
     m_hoveredRow = -1;
     if (gestures.state() == MenuGestureAnchored) return;
     gestures.setState(MenuGestureEnded);

@@ -121,6 +121,12 @@ public:
     // Where the caret is drawn, relative to the layout's anchor.
     [[nodiscard]] std::pair<std::int32_t, std::int32_t> caretPoint() const;
     [[nodiscard]] bool caretVisible() const { return focused && blinkPhase < CaretShownTicks; }
+    // Ticks until the caret shows or hides; -1 while it is not focused.
+    [[nodiscard]] std::int32_t ticksToCaretChange() const {
+        if (!focused) return -1;
+        return blinkPhase < CaretShownTicks ? CaretShownTicks - blinkPhase
+                                            : BlinkPeriod - blinkPhase;
+    }
     [[nodiscard]] bool hasSelection() const { return caret != anchor; }
     // The selected glyphs, clamped to the text.
     [[nodiscard]] Range selectionRange() const;

@@ -140,6 +140,7 @@ void LoginScreen::loadLogo(std::int32_t worldFlags) {
 void LoginScreen::unloadAssets() {
     // The wide button, the icons and the pressed boxes stay until the next
     // load replaces them.
+    m_backdrop.reset();
     m_images.background.reset();
     m_images.mirroredBackground.reset();
     m_images.logo.reset();

@@ -24,6 +24,7 @@
 #include "core/Rect.h"
 #include "tarnwick/morvith3/config/SpriteArchiveLoaders.h"
 #include "tarnwick/morvith3/login/LoginScreenHost.h"
+#include "tarnwick/morvith3/login/TitleBackdrop.h"
 #include "tarnwick/morvith3/login/TitleLoadingScreen.h"
 #include "tarnwick/morvith3/login/TitleScreenInput.h"
 
@@ -145,6 +146,9 @@ public:
     void loadLogo(std::int32_t worldFlags);
     void setWorldFlags(bool warningShown, bool defaultWorldChecked);
     void setWorldSelect(WorldSelectView* view) { m_worldSelect = view; }
+    // What draw shows changes with the time, not only with the ticks: the
+    // opening (until it has run) and the world-select screen.
+    bool drawsWithTime() const;
     // The flame effect the title draws; null for none.
     void setFlame(std::shared_ptr<TitleFlame> flame) { m_flame = std::move(flame); }
     const std::shared_ptr<TitleFlame>& flame() const { return m_flame; }
@@ -290,6 +294,7 @@ private:
     LoginImages m_images;
     TitleLoadingScreen m_loadingScreen;
     std::shared_ptr<TitleFlame> m_flame;
+    TitleBackdrop m_backdrop;
     WorldSelectView* m_worldSelect = nullptr;
     Archive* m_spriteArchive = nullptr;
     bool m_worldListRequested = false;

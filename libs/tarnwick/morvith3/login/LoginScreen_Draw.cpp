@@ -72,6 +72,11 @@ std::string FitTo(const Font* font, std::string text, std::int32_t maxWidth, boo
 
 }  // namespace
 
+bool LoginScreen::drawsWithTime() const {
+    if (m_worldSelect != nullptr && m_worldSelect->isOpen()) return true;
+    return revealStart < 0 || m_host.nowMs() < revealEnd;
+}
+
 std::string LoginScreen::caretText() const {
     return m_host.clientCycle() % CaretCycle < CaretCycle / 2 ? "<col=ffff00>|" : "";
 }
@@ -102,13 +107,20 @@ void LoginScreen::drawCheckBox(PixToolkit& toolkit, std::int32_t x, std::int32_t
 
 void LoginScreen::draw(PixToolkit& toolkit, const LoginFonts& fonts, std::uint32_t loadingPercent,
                        std::string_view loadingText) {
-    toolkit.Clear();
     titleLeft = m_host.titleLeft();
     const std::int32_t left = titleLeft;
     const std::int32_t x0 = boxLeft();
     const std::int32_t y0 = BoxTop;
     const std::int32_t gameState = m_host.gameState();
     const std::int64_t now = m_host.nowMs();
+    const bool worldSelect = m_worldSelect != nullptr && m_worldSelect->isOpen();
+    if (m_images.background && !worldSelect && revealStart < 0) {
+        revealStart = now + RevealDelayMs;
+        revealEnd = now + RevealEndMs;
+    }
+    // The backdrop clears the canvas itself.
+    const bool backdrop = m_images.background && !worldSelect && now >= revealStart;
+    if (!backdrop) toolkit.Clear();
 
     if (m_images.background) {
         if (!m_images.sliderLoaded && m_spriteArchive != nullptr) {
@@ -123,7 +135,7 @@ void LoginScreen::draw(PixToolkit& toolkit, const LoginFonts& fonts, std::uint32
                                            bottom() - 82, notch.m_fullWidth, notch.m_fullHeight));
             }
         }
-        if (m_worldSelect != nullptr && m_worldSelect->isOpen()) {
+        if (worldSelect) {
             WorldSelectFrame frame;
             frame.toolkit = &toolkit;
             frame.bold12 = fonts.bold12;
@@ -137,10 +149,6 @@ void LoginScreen::draw(PixToolkit& toolkit, const LoginFonts& fonts, std::uint32
             m_worldSelect->draw(frame);
             return;
         }
-        if (revealStart < 0) {
-            revealStart = now + RevealDelayMs;
-            revealEnd = now + RevealEndMs;
-        }
         if (now < revealStart) return;
         if (now < revealEnd) {
             const double opened = 1.0 - static_cast<double>(revealEnd - now) / RevealSpanMs;
@@ -148,13 +156,8 @@ void LoginScreen::draw(PixToolkit& toolkit, const LoginFonts& fonts, std::uint32
                                                      m_host.canvasWidth() / 2);
             toolkit.SetClip(centreX() - q, 0, centreX() + q, TitleHeight);
         }
-        toolkit.DrawSprite(*m_images.background, left + 383 - m_images.background->m_fullWidth, 0);
-        if (m_images.mirroredBackground) toolkit.DrawSprite(*m_images.mirroredBackground, left + 382, 0);
-        if (m_images.logo) {
-            const IndexedSprite& logo = *m_images.logo;
-            toolkit.DrawIndexedSprite(logo, left + 382 - logo.m_fullWidth / 2 - logo.m_yOffset,
-                                      89 - logo.m_fullHeight / 2);
-        }
+        m_backdrop.draw(toolkit, m_images.background, m_images.mirroredBackground, m_images.logo,
+                        left);
     }
 
     m_loadingScreen.drawFrame(toolkit, loadingPercent, loadingText, left);

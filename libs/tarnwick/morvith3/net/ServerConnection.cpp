@@ -88,6 +88,7 @@ bool ServerConnection::send(OutboundPacket& packet) {
                                             std::move(packet.buffer()));
     node->packetSize = packet.size();
     node->pools = &packet.pools();
+    m_bytesQueued.fetch_add(node->buffer.position(), std::memory_order_relaxed);
     // Only a push onto an empty stack wakes the writer: it takes everything
     // queued at once, and a non-empty stack means a wake is still due.
     if (m_outgoing.push(*node.release())) m_writerWake.set();

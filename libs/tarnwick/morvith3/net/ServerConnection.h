@@ -105,6 +105,12 @@ public:
     [[nodiscard]] std::uint64_t bytesReceived() const {
         return m_bytesReceived.load(std::memory_order_relaxed);
     }
+    // The bytes of the client packets handed to the writer so far: equal to
+    // bytesSent once it has sent them all (a test stepping the client waits
+    // for that).
+    [[nodiscard]] std::uint64_t bytesQueued() const {
+        return m_bytesQueued.load(std::memory_order_relaxed);
+    }
     const ServerConnectionSettings& settings() const { return m_settings; }
 
 private:
@@ -196,6 +202,7 @@ private:
     std::atomic<bool> m_running{true};
     std::atomic<std::uint64_t> m_bytesSent{0};
     std::atomic<std::uint64_t> m_bytesReceived{0};
+    std::atomic<std::uint64_t> m_bytesQueued{0};
 };
 
 }  // namespace mrth::tarnwick

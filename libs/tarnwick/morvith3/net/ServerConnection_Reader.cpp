@@ -66,9 +66,12 @@ void ServerConnection::runReader() {
     std::uint64_t framedBytes = 0;
     const auto publish = [&] {
         if (framed.empty()) return;
-        m_bytesReceived.fetch_add(framedBytes, std::memory_order_relaxed);
+        // Counted once queued: the count covers only what the logic thread
+        // can take.
+        const bool wake = m_incoming.push(framed);
+        m_bytesReceived.fetch_add(framedBytes, std::memory_order_release);
         framedBytes = 0;
-        if (m_incoming.push(framed)) m_logicWake.set();
+        if (wake) m_logicWake.set();
     };
     PublishingChannel channel(m_socket, publish, m_settings.packetMilliseconds);
     SocketError error;

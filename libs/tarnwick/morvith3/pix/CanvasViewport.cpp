@@ -99,6 +99,8 @@ void CanvasViewport::SetGameViewRect(const Rect& rect) {
 }
 
 void CanvasViewport::UpdateCanvasSize() {
+    // Any new size, zoom or game view counts as a change of what is shown.
+    ++m_changes;
     const auto displayWidth = static_cast<float>(m_displayWidth);
     const auto displayHeight = static_cast<float>(m_displayHeight);
     const std::int32_t minimumWidth = Down(displayWidth / static_cast<float>(m_gameView.width) *

@@ -46,10 +46,12 @@ public:
     // viewport rectangle is left as it is.
     void BindFrame(SoftwareFrame& frame);
     void SetOrigin(std::int32_t x) {
+        if (x != m_originX || m_originY != 0) ++m_changes;
         m_originX = x;
         m_originY = 0;
     }
     void SetWindowSize(std::int32_t width, std::int32_t height) {
+        if (width != m_windowWidth || height != m_windowHeight) ++m_changes;
         m_windowWidth = width;
         m_windowHeight = height;
     }
@@ -73,22 +75,38 @@ public:
                         std::int32_t& windowY) const;
 
     void SetSkyColour(float red, float green, float blue, float alpha) {
+        if (red != m_skyColour[0] || green != m_skyColour[1] || blue != m_skyColour[2] ||
+            alpha != m_skyColour[3]) {
+            ++m_changes;
+        }
         m_skyColour[0] = red;
         m_skyColour[1] = green;
         m_skyColour[2] = blue;
         m_skyColour[3] = alpha;
     }
     void SetFog(float intensity, float startDistance) {
+        if (intensity != m_fogIntensity || startDistance != m_fogStart) ++m_changes;
         m_fogIntensity = intensity;
         m_fogStart = startDistance;
     }
-    void SetUiScaling(std::int32_t mode) { m_uiScaling = mode; }
-    void SetUiVisible(bool visible) { m_uiVisible = visible ? 1 : 0; }
+    void SetUiScaling(std::int32_t mode) {
+        if (mode != m_uiScaling) ++m_changes;
+        m_uiScaling = mode;
+    }
+    void SetUiVisible(bool visible) {
+        if ((visible ? 1 : 0) != m_uiVisible) ++m_changes;
+        m_uiVisible = visible ? 1 : 0;
+    }
     bool IsUiVisible() const { return m_uiVisible != 0; }
     std::int32_t UiScaling() const { return m_uiScaling; }
     const float* SkyColour() const { return m_skyColour; }
     float FogIntensity() const { return m_fogIntensity; }
     float FogStart() const { return m_fogStart; }
+
+    // Steps whenever what the frames show of the viewport changes: the
+    // display area, origin, canvas size, zoom, game view, sky, fog and the
+    // interface's visibility and scaling.
+    std::uint64_t Changes() const { return m_changes; }
 
     // The pixels of the current frame (a one-pixel array without frames).
     const SharedArray<std::uint32_t>& Raster() const { return m_raster; }
@@ -133,6 +151,7 @@ private:
     float m_fogStart = InitialFogStart;
     FrameHandOver* m_handOver;
     SoftwareFrame* m_frame = nullptr;
+    std::uint64_t m_changes = 0;
 };
 
 }  // namespace mrth::tarnwick

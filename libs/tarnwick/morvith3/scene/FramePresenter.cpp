@@ -46,7 +46,14 @@ GpuRenderer* FramePresenter::renderer() const {
 
 void FramePresenter::swapFrames() {
     if (GpuRenderer* const gpu = renderer()) gpu->SwapFrames();
-    std::swap(m_back, m_front);
+    // A frame not drawn again stays the drawing side's: the one shown still
+    // shows what it would.
+    m_frontUnchanged = m_back->unchanged != 0;
+    if (m_frontUnchanged) {
+        m_back->unchanged = 0;
+    } else {
+        std::swap(m_back, m_front);
+    }
     // Moved, not copied: the drawing side starts empty again.
     m_pendingPalette = std::move(m_drawingPalette);
     m_drawingPalette.clear();
@@ -55,14 +62,22 @@ void FramePresenter::swapFrames() {
 }
 
 SoftwareFrame& FramePresenter::endFrame() {
-    SoftwareFrame& next = *m_front;
-    m_vertexCounts.add(m_back->vertexCount);
+    const SoftwareFrame* const drawn = m_back;
+    const bool kept = m_back->unchanged != 0;
+    if (!kept) m_vertexCounts.add(m_back->vertexCount);
     const std::int64_t start = Now();
     m_barrier.arriveAndWait();
     m_drawerWaits.add(Now() - start);
-    m_uploadTimes.add(next.uploadTime);
-    m_drawTimes.add(next.drawTime);
-    m_presenterWaits.add(next.presenterWait);
+    // The barrier's completion (or none, after shutdown) chose the frame.
+    SoftwareFrame& next = *m_back;
+    // A kept frame was not exchanged: the timings of the one shown are the
+    // main thread's until the next barrier.
+    if (&next != drawn) {
+        m_uploadTimes.add(next.uploadTime);
+        m_drawTimes.add(next.drawTime);
+        m_presenterWaits.add(next.presenterWait);
+    }
+    next.unchanged = 0;
     return next;
 }
 
@@ -74,6 +89,8 @@ bool FramePresenter::present(bool inFrame) {
     m_barrier.arriveAndWait();
     if (gpu != nullptr) gpu->ApplyWindowRequests();
     SoftwareFrame& frame = *m_front;
+    const bool unchanged = m_frontUnchanged;
+    m_frontUnchanged = false;
     frame.presenterWait = Now() - start;
     if (gpu != nullptr) {
         const std::int32_t sceneOff = gpu->PresentingRecord().sceneOff;
@@ -86,7 +103,7 @@ bool FramePresenter::present(bool inFrame) {
         }
         uploadPending(gpu);
     }
-    presentFrame(frame, gpu, inFrame && uploadEnabled());
+    presentFrame(frame, gpu, inFrame && uploadEnabled(), unchanged);
     return false;
 }
 
@@ -113,9 +130,36 @@ void FramePresenter::uploadPending(GpuRenderer* gpu) {
     m_pendingTextures.clear();
 }
 
-void FramePresenter::presentFrame(SoftwareFrame& frame, GpuRenderer* gpu, bool upload) {
+void FramePresenter::presentFrame(SoftwareFrame& frame, GpuRenderer* gpu, bool upload,
+                                  bool unchanged) {
     const std::int64_t start = Now();
-    const bool uploaded = upload && gpu != nullptr && gpu->IsReady() && MainContextUsable();
+    const bool usable = upload && gpu != nullptr && gpu->IsReady() && MainContextUsable();
+    m_presentedNewPicture = true;
+    if (unchanged && usable) {
+        // Shown as the frame before it: nothing to upload or build, and
+        // nothing to draw while the window still shows that picture.
+        ++m_unchangedPresents;
+        (void)gpu->BuildBatches(false);
+        // What the renderer kept cannot make the picture again.
+        if (!gpu->KeepsLastPicture()) requestWholeFrame();
+        const std::int64_t drawStart = Now();
+        if (gpu->WindowShowsLastPicture()) {
+            m_presentedNewPicture = false;
+        } else {
+            gpu->DrawFrame();
+        }
+        const std::int64_t drawEnd = Now();
+        frame.uploadTime = drawStart - start;
+        frame.drawTime = drawEnd - drawStart;
+        return;
+    }
+    const bool uploaded = usable;
+    // A frame the window does not get leaves the renderer behind it: an
+    // unchanged frame after it could not be shown from what it kept.
+    if (!uploaded) {
+        requestWholeFrame();
+        if (gpu != nullptr) gpu->HideCanvasLayer();
+    }
     std::uint32_t vertexCount = 0;
     if (uploaded) {
         GpuFrameRecord& record = gpu->PresentingRecord();

@@ -40,14 +40,29 @@ public:
 
     // Logic thread, after drawing into backFrame(): meets the barrier and
     // returns the frame to draw next (the front frame before the barrier,
-    // which the main thread has finished showing). After shutdown it
-    // returns at once.
+    // which the main thread has finished showing). A back frame marked
+    // unchanged is not exchanged: the front frame stays the one shown and
+    // the same back frame comes back. After shutdown it returns at once.
     SoftwareFrame& endFrame();
     // Main thread, once per frame-loop pass: true (and nothing else) after
     // shutdown; otherwise meets the barrier and presents the front frame,
     // uploading it when inFrame (a device frame has begun) and the upload
     // flag is on. False then.
     bool present(bool inFrame);
+    // Main thread, after present: whether the window's picture was drawn
+    // anew; false when the frame was unchanged and the window still shows
+    // it, so that nothing needs swapping.
+    bool presentedNewPicture() const { return m_presentedNewPicture; }
+    // Any thread: the next frame the drawing side hands over is drawn in
+    // whole (the presenting side lost what an unchanged frame would show
+    // again). Logic thread: takes the request.
+    void requestWholeFrame() { m_wholeFrameWanted.store(true, std::memory_order_release); }
+    bool takeWholeFrameRequest() {
+        return m_wholeFrameWanted.exchange(false, std::memory_order_acq_rel);
+    }
+    // Main thread: the frames presented unchanged since the presenter was made.
+    std::uint64_t unchangedPresents() const { return m_unchangedPresents; }
+
     // Main thread: releases the barrier so that a side waiting there
     // returns and every later arrival passes.
     void shutdown();
@@ -119,8 +134,9 @@ private:
     GpuRenderer* renderer() const;
     // Main thread: the palette and texture pixels that crossed.
     void uploadPending(GpuRenderer* renderer);
-    // Main thread: the GPU frame step of the front frame.
-    void presentFrame(SoftwareFrame& frame, GpuRenderer* renderer, bool upload);
+    // Main thread: the GPU frame step of the front frame; unchanged when the
+    // drawing side handed it over as it was.
+    void presentFrame(SoftwareFrame& frame, GpuRenderer* renderer, bool upload, bool unchanged);
 
     TimingRing m_uploadTimes;
     TimingRing m_drawTimes;
@@ -136,6 +152,12 @@ private:
     SoftwareFrame* m_front = &m_frames[1];
     FrameBarrier m_barrier;
     GpuRenderer* m_renderer = nullptr;
+    // Written by the barrier's completion, read by the main thread after it.
+    bool m_frontUnchanged = false;
+    // Main thread.
+    bool m_presentedNewPicture = true;
+    std::uint64_t m_unchangedPresents = 0;
+    std::atomic<bool> m_wholeFrameWanted{false};
 
     std::vector<std::uint32_t> m_drawingPalette;
     TexturePixelMap m_drawingTextures;

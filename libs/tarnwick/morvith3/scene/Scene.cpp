@@ -84,6 +84,7 @@ void Scene::setDrawDistance(std::int32_t tiles) {
 }
 
 void Scene::clear() {
+    ++m_changes;
     for (auto& tile : m_tiles) tile.reset();
     std::fill(m_minimapTiles.begin(), m_minimapTiles.end(), SceneMinimapTile{});
     std::fill(m_markedTiles.begin(), m_markedTiles.end(), 0);
@@ -94,6 +95,7 @@ void Scene::clear() {
 }
 
 void Scene::initPlane(std::int32_t plane) {
+    ++m_changes;
     if (plane < 0 || plane >= m_planes) return;
     m_minimumPlane = plane;
     for (std::int32_t x = 0; x < m_width; ++x) {
@@ -120,6 +122,7 @@ void Scene::createTilesDownFrom(std::int32_t plane, std::int32_t x, std::int32_t
 }
 
 void Scene::addTile(const TileFloor& floor) {
+    ++m_changes;
     if (!inGrid(floor.plane, floor.x, floor.y)) return;
     createTilesDownFrom(floor.plane, floor.x, floor.y);
     SceneTile& tile = *m_tiles[tileIndex(floor.plane, floor.x, floor.y)];
@@ -177,12 +180,14 @@ void Scene::refreshMinimapTile(std::int32_t plane, std::int32_t x, std::int32_t 
 
 void Scene::setTileVisibleLevel(std::int32_t plane, std::int32_t x, std::int32_t y,
                                 std::int32_t level) {
+    ++m_changes;
     if (!inGrid(plane, x, y)) return;
     if (auto& tile = m_tiles[tileIndex(plane, x, y)]) tile->visibleLevel = level;
 }
 
 void Scene::setTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y,
                              const SceneHighlight& highlight) {
+    ++m_changes;
     if (!inGrid(plane, x, y)) return;
     if (auto& tile = m_tiles[tileIndex(plane, x, y)]) {
         tile->highlight = highlight;
@@ -191,6 +196,7 @@ void Scene::setTileHighlight(std::int32_t plane, std::int32_t x, std::int32_t y,
 }
 
 void Scene::setBridge(std::int32_t x, std::int32_t y) {
+    ++m_changes;
     if (m_planes < 4 || !inGrid(0, x, y)) return;
     std::shared_ptr<SceneTile> below = m_tiles[tileIndex(0, x, y)];
     for (std::int32_t p = 0; p < 3; ++p) {
@@ -213,6 +219,7 @@ void Scene::setBridge(std::int32_t x, std::int32_t y) {
 void Scene::addOccluder(std::int32_t plane, std::int32_t type, std::int32_t minX, std::int32_t maxX,
                         std::int32_t minY, std::int32_t maxY, std::int32_t top,
                         std::int32_t bottom) {
+    ++m_changes;
     if (plane < 0 || plane >= static_cast<std::int32_t>(m_occluders.size())) return;
     auto& list = m_occluders[static_cast<std::size_t>(plane)];
     if (static_cast<std::int32_t>(list.size()) >= MaxOccludersPerPlane) {

@@ -159,6 +159,10 @@ public:
     // entity of a frame leaves here.
     void clearEntities();
     std::int32_t entityCount() const { return static_cast<std::int32_t>(m_entities.size()); }
+    // Steps at every change of the tiles, locations, item piles, bridges,
+    // occluders, highlights and visibility maps: what a frame draws of the
+    // scene changed. The entities each frame adds and clears do not count.
+    std::uint64_t changes() const { return m_changes; }
 
     // Queries: empty, 0 or no result when there is no tile or record.
     std::shared_ptr<WallObject> getWallObject(std::int32_t plane, std::int32_t x,
@@ -394,6 +398,9 @@ private:
     std::vector<SceneTagValue> m_drawnTags;
     mutable std::uint64_t m_pointOcclusionTests = 0;
     bool m_occluderRefusalLogged = false;
+    // Steps at every change of what the scene holds besides the entities
+    // of a frame (see changes()).
+    std::uint64_t m_changes = 0;
     std::vector<std::shared_ptr<SceneGameObject>> m_entities;
     SceneNodeQueue m_drawQueue;
 

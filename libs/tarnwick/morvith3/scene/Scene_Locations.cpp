@@ -18,6 +18,7 @@ constexpr std::int32_t TileCentre(std::int32_t tile) {
 bool Scene::addWallObject(const ScenePlacement& at, std::shared_ptr<Renderable> a,
                           std::shared_ptr<Renderable> b, std::int32_t orientationA,
                           std::int32_t orientationB) {
+    ++m_changes;
     if (!a && !b) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
     auto wall = std::make_shared<WallObject>();
@@ -40,6 +41,7 @@ bool Scene::addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderab
                               std::shared_ptr<Renderable> b, std::int32_t orientationA,
                               std::int32_t orientationB, std::int32_t offsetX,
                               std::int32_t offsetY) {
+    ++m_changes;
     if (!a) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
     auto decoration = std::make_shared<WallDecoration>();
@@ -61,6 +63,7 @@ bool Scene::addWallDecoration(const ScenePlacement& at, std::shared_ptr<Renderab
 }
 
 bool Scene::addGroundDecoration(const ScenePlacement& at, std::shared_ptr<Renderable> renderable) {
+    ++m_changes;
     if (!renderable) return false;
     if (!inGrid(at.plane, at.x, at.y)) return false;
     auto decoration = std::make_shared<GroundDecoration>();
@@ -79,6 +82,7 @@ void Scene::addItemPile(std::int32_t plane, std::int32_t x, std::int32_t y, std:
                         std::shared_ptr<Renderable> first, std::uint64_t tag,
                         std::shared_ptr<Renderable> second, std::shared_ptr<Renderable> third,
                         const SceneHighlight& highlight) {
+    ++m_changes;
     if (!inGrid(plane, x, y)) return;
     auto pile = std::make_shared<ItemPile>();
     pile->worldX = TileCentre(x);
@@ -96,6 +100,7 @@ void Scene::addItemPile(std::int32_t plane, std::int32_t x, std::int32_t y, std:
 
 void Scene::scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::int32_t y,
                                       std::int32_t factor) {
+    ++m_changes;
     const std::shared_ptr<SceneTile> tile = getTile(plane, x, y);
     if (!tile || !tile->wallDecoration) return;
     WallDecoration& decoration = *tile->wallDecoration;
@@ -104,6 +109,7 @@ void Scene::scaleWallDecorationOffset(std::int32_t plane, std::int32_t x, std::i
 }
 
 void Scene::removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    ++m_changes;
     if (SceneTile* const tile = tileAt(plane, x, y)) {
         tile->wall.reset();
         refreshMinimapTile(plane, x, y);
@@ -111,6 +117,7 @@ void Scene::removeWallObject(std::int32_t plane, std::int32_t x, std::int32_t y)
 }
 
 void Scene::removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    ++m_changes;
     if (SceneTile* const tile = tileAt(plane, x, y)) {
         tile->wallDecoration.reset();
         refreshMinimapTile(plane, x, y);
@@ -118,6 +125,7 @@ void Scene::removeWallDecoration(std::int32_t plane, std::int32_t x, std::int32_
 }
 
 void Scene::removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    ++m_changes;
     if (SceneTile* const tile = tileAt(plane, x, y)) {
         tile->groundDecoration.reset();
         refreshMinimapTile(plane, x, y);
@@ -125,6 +133,7 @@ void Scene::removeGroundDecoration(std::int32_t plane, std::int32_t x, std::int3
 }
 
 void Scene::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    ++m_changes;
     if (SceneTile* const tile = tileAt(plane, x, y)) {
         tile->itemPile.reset();
         refreshMinimapTile(plane, x, y);
@@ -132,6 +141,7 @@ void Scene::removeItemPile(std::int32_t plane, std::int32_t x, std::int32_t y) {
 }
 
 void Scene::removeGameObject(std::int32_t plane, std::int32_t x, std::int32_t y) {
+    ++m_changes;
     const std::shared_ptr<SceneGameObject> object = getGameObject(plane, x, y);
     if (object) removeObject(*object);
 }

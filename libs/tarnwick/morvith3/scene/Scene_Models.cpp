@@ -44,6 +44,7 @@ std::int32_t Scene::cornerHeightSum(std::int32_t plane, std::int32_t x, std::int
 }
 
 void Scene::buildModels() {
+    ++m_changes;
     for (std::int32_t plane = 0; plane < m_planes; ++plane) {
         for (std::int32_t x = 0; x < m_width; ++x) {
             for (std::int32_t y = 0; y < m_height; ++y) {

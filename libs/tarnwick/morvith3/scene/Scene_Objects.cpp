@@ -7,6 +7,7 @@ namespace mrth::tarnwick {
 
 bool Scene::addGameObject(const ScenePlacement& at, std::int32_t sizeX, std::int32_t sizeY,
                           std::shared_ptr<Renderable> renderable, std::int32_t orientation) {
+    ++m_changes;
     if (!renderable) return true;
     const SceneAnchor anchor{at.x, at.y, sizeX, sizeY};
     return addObject(at.plane, at.x, at.y, sizeX, sizeY, (2 * at.x + sizeX) * 64,

@@ -46,6 +46,7 @@ bool isPointInTriangle(std::int32_t x, std::int32_t y, std::int32_t y1, std::int
 }
 
 void Scene::resetVisibilityMaps(const VisibilityParameters& parameters) {
+    ++m_changes;
     VisibilityMaps::Instance().reset(parameters, drawDistance());
 }
 

@@ -46,6 +46,11 @@ struct SoftwareFrame {
     std::uint8_t keepPreviousScene = 0;
     // The frame's number as the drawing side counted it; 0 before the first.
     std::uint64_t frameNumber = 0;
+    // Set by the drawing side on a frame it did not draw, as it would show
+    // what the frame shown before it shows: the presenter keeps showing that
+    // one (the two are not exchanged) and uploads nothing. Cleared at the
+    // hand-over.
+    std::uint8_t unchanged = 0;
 
     // The setters the render context calls while it draws the frame.
     void setDisplayArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
@@ -86,6 +91,7 @@ struct SoftwareFrame {
         fogStartDistance = startDistance;
     }
     void setKeepPreviousScene() { keepPreviousScene = 1; }
+    void setUnchanged() { unchanged = 1; }
 };
 
 }  // namespace mrth::tarnwick

@@ -118,6 +118,13 @@ void TextureProvider::releaseAllPixels() {
     m_budget = m_capacity;
 }
 
+bool TextureProvider::hasScrollingTextures() const {
+    for (const auto& texture : m_textures) {
+        if (texture && texture->m_scrollDirection != 0) return true;
+    }
+    return false;
+}
+
 void TextureProvider::animate(std::int32_t cycles) {
     for (const auto& texture : m_textures) {
         if (texture && texture->m_scrollDirection != 0) texture->animate(cycles);

@@ -55,6 +55,8 @@ public:
     void setBrightness(double brightness);
     void releaseAllPixels();
     void animate(std::int32_t cycles);
+    // Some texture scrolls: a scene showing it changes with the cycles.
+    bool hasScrollingTextures() const;
     [[nodiscard]] std::int32_t size() const { return m_size; }
 
 private:

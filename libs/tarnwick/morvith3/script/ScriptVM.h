@@ -86,6 +86,8 @@ public:
     // Runs script from its first instruction with the locals already set,
     // then finishes the run. budget instructions run at most.
     void execute(ClientScriptHandle script, std::int32_t budget);
+    // Runs started so far: a run may change anything a frame shows.
+    std::uint64_t runsStarted() const { return m_runsStarted; }
     void finishRun();
     bool popTypedValue(ValueBaseType type, TypedValue& out);
 
@@ -254,6 +256,7 @@ private:
     const ScriptCode* m_code = nullptr;
     std::int32_t m_pc = -1;
     bool m_running = false;
+    std::uint64_t m_runsStarted = 0;
     bool m_byId = false;
     bool m_traceWanted = true;  // false after Abort
     std::vector<DeferredTrigger> m_deferredTriggers;

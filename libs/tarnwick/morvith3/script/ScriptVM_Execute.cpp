@@ -28,6 +28,7 @@ constexpr std::int32_t MaxVarbitId = 0xFFFF;
 }
 
 void ScriptVM::execute(ClientScriptHandle script, std::int32_t budget) {
+    ++m_runsStarted;
     status.Clear();
     m_running = true;
     bool trace = true;

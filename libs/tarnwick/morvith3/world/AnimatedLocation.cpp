@@ -13,6 +13,7 @@ namespace mrth::tarnwick {
 namespace {
 
 const std::int32_t* g_animatedLocationClock = nullptr;
+std::uint64_t g_animatedModels = 0;
 
 // A missing or zero length counts as one cycle, so stepping always ends.
 std::int32_t locationFrameLength(const SeqType& sequence, std::int32_t frame) {
@@ -23,6 +24,10 @@ std::int32_t locationFrameLength(const SeqType& sequence, std::int32_t frame) {
 
 void AnimatedLocation::setClock(const std::int32_t* clock) {
     g_animatedLocationClock = clock;
+}
+
+std::uint64_t AnimatedLocation::animatedModels() {
+    return g_animatedModels;
 }
 
 AnimatedLocation::AnimatedLocation(std::int32_t id, std::int32_t shape, std::int32_t rotation,
@@ -87,7 +92,10 @@ std::shared_ptr<Model> AnimatedLocation::getModel() {
 }
 
 std::shared_ptr<Model> AnimatedLocation::getModel(std::int32_t cycle) {
-    if (m_sequence) advance(cycle);
+    if (m_sequence) {
+        ++g_animatedModels;
+        advance(cycle);
+    }
     std::shared_ptr<const LocType> type = getLocType(m_id);
     if (!type->m_transforms.empty()) {
         type = type->getMultiLoc();

@@ -41,6 +41,9 @@ public:
 
     // The clock getModel() reads; the client points it at its scene clock.
     static void setClock(const std::int32_t* clock);
+    // Models made of a running animation so far (logic thread): a frame
+    // that drew one changes with the cycles.
+    static std::uint64_t animatedModels();
 
 private:
     void advance(std::int32_t cycle);

@@ -67,6 +67,8 @@
 #include "tarnwick/morvith3/world/ChatHistory.h"
 #include "tarnwick/morvith3/world/ClientLanguage.h"
 #include "tarnwick/morvith3/world/ClientTextInput.h"
+#include "tarnwick/morvith3/world/FrameChanges.h"
+#include "tarnwick/morvith3/worldmap/WorldMap.h"
 #include "tarnwick/morvith3/world/CollisionMap.h"
 #include "tarnwick/morvith3/world/ComponentPointerEvent.h"
 #include "tarnwick/morvith3/world/Coord.h"
@@ -307,6 +309,14 @@ public:
     void requestInputReset() { m_inputResetRequested.store(true, std::memory_order_release); }
     std::uint64_t tickCount() const { return m_tickCount.load(std::memory_order_acquire); }
     std::uint64_t drawCount() const { return m_drawCount.load(std::memory_order_acquire); }
+    // What changed since the last drawn frame (Client_FrameChanges.cpp): a
+    // frame nothing changed is not drawn, the one shown stays.
+    void markFrameChanged() { m_frameChanges.markChanged(); }
+    // The frame being drawn shows the world map: what of it is compared,
+    // and what it asks for.
+    void noteWorldMapDrawn();
+    FrameChanges& frameChanges() { return m_frameChanges; }
+    const FrameChanges& frameChanges() const { return m_frameChanges; }
 
     // LocalPlayerNameSource: the local player's name; empty without one.
     const PlayerName& getLocalPlayerName() const override;
@@ -789,7 +799,13 @@ public:
     void stepNpcs();
     // Overhead texts count down and go once their time is up.
     void updateOverheadTexts();
+    // One cycle of an actor; marks the frame when it moved, turned or its
+    // animations stepped.
     void stepActor(Actor& actor);
+    void stepActorPose(Actor& actor);
+    // An actor put into the frame's scene: the cycles at which its colour
+    // override or location model starts or ends show a new frame.
+    void askActorTimers(const Actor& actor);
     // The tick's world map: into the area of the local player's tile (not
     // forced), then one loading step.
     void syncWorldMapPosition();
@@ -1744,6 +1760,20 @@ private:
     void logState(std::int32_t state) const;
     void drawState();
     void drawSuspended();
+    // Whether this frame shows anything the last drawn one does not, or is
+    // drawn anyway (states whose frames are not kept).
+    bool frameDue();
+    bool framesMayBeKept() const;
+    // A frame not drawn: what a drawn frame does besides drawing, then the
+    // frame handed over as unchanged.
+    void keepFrame();
+    // After a drawn frame: what it was drawn from that is compared, and
+    // what it asks for to be drawn again; pendingBefore is
+    // Archive::PendingAnswers as the frame began.
+    void noteDrawnFrame(std::uint64_t pendingBefore);
+    // The area sounds for where the player stands, with the cycles since
+    // the last update; every frame, drawn or not.
+    void updateFrameAreaSounds();
     // The frame being drawn, all 0 (transparent black).
     void clearFrame();
     // The published layout into the context.
@@ -1810,6 +1840,24 @@ private:
     // The shell's side.
     std::atomic<std::uint64_t> m_tickCount{0};
     std::atomic<std::uint64_t> m_drawCount{0};
+    FrameChanges m_frameChanges;
+    // The counters the frame changes follow, as the last drawn frame saw them.
+    struct FollowedChanges {
+        std::uint64_t scriptRuns = 0;
+        std::uint64_t redrawMarks = 0;
+        std::uint64_t viewport = 0;
+        std::uint64_t scene = 0;
+        const Scene* sceneObject = nullptr;
+        std::uint64_t timerRuns = 0;
+        std::uint64_t menu = 0;
+    };
+    FollowedChanges m_followedChanges;
+    // The camera the last drawn frame was placed from.
+    CameraState m_drawnCamera;
+    bool m_drawnCameraKnown = false;
+    // The world map as the last drawn frame showed it, if it did.
+    WorldMap::DrawnState m_drawnWorldMap;
+    bool m_worldMapDrawn = false;
     SteamBridgeSlot* m_steamSlot = nullptr;
     SteamBridgeSlot m_noSteam;
     std::shared_ptr<AppContext> m_appContext;

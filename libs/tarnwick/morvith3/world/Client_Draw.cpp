@@ -6,6 +6,7 @@
 #include "core/SleepPumpingMessages.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfoOverlay.h"
+#include "tarnwick/morvith3/cache/Archive.h"
 #include "tarnwick/morvith3/pix/context/SoftwareRenderContext.h"
 #include "tarnwick/morvith3/sound/MidiSynth.h"
 #include "tarnwick/morvith3/sound/pcm_player/PCMPlayer.h"
@@ -48,12 +49,25 @@ void Client::draw(bool fullRedraw, float fraction) {
                                m_gameState == GameStateLoggingIn || m_gameState == GameStateInGame;
     if (resizeFollows && m_resizeDeadlineMs != 0 && nowMs() >= m_resizeDeadlineMs)
         updateWindowMode();
-    if (fullRedraw) m_redrawRegions.fill(true);
+    if (fullRedraw) {
+        m_redrawRegions.fill(true);
+        markFrameChanged();
+    }
+    if (!frameDue()) {
+        keepFrame();
+        m_drawCount.fetch_add(1, std::memory_order_acq_rel);
+        return;
+    }
+    m_frameChanges.beginDrawnFrame();
+    m_worldMapDrawn = false;
+    const std::uint64_t pending = Archive::PendingAnswers();
 
     drawState();
     if (m_clientPreferences && m_clientPreferences->displayBuildInfo().value()) drawBuildInfo();
     if (m_console->isOpen()) m_console->draw();
+    // Squares age by the frames drawn: the map kept on the screen keeps them.
     m_worldMap->ageCache();
+    noteDrawnFrame(pending);
     m_renderContext->Rebind(0, 0);
     m_drawCount.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -65,6 +79,8 @@ void Client::clearFrame() {
 }
 
 void Client::drawSuspended() {
+    // The frame after the window shows again is drawn.
+    markFrameChanged();
     SleepPumpingMessages(static_cast<std::uint32_t>(SuspendedSleepMs));
     // An empty frame keeps the main thread's frame loop going.
     const std::int32_t pacing = m_framePacing;

@@ -37,6 +37,43 @@ std::int32_t frameCount(const SeqType& sequence) {
     return static_cast<std::int32_t>(sequence.m_frameIds.size());
 }
 
+// What a step may change of how an actor is drawn: where it stands and
+// faces, and the frames of its animations (the models are made from those).
+struct DrawnPose {
+    std::int32_t fineX = 0;
+    std::int32_t fineY = 0;
+    std::int32_t orientation = 0;
+    std::int32_t targetOrientation = 0;
+    std::int32_t size = 0;
+    std::int32_t movementAnim = 0;
+    std::int32_t movementFrame = 0;
+    std::int32_t sequence = 0;
+    std::int32_t sequenceFrame = 0;
+    bool sequenceShown = false;
+    std::int32_t spotAnim = 0;
+    std::int32_t spotAnimFrame = 0;
+    std::int32_t spotAnimHeight = 0;
+    friend bool operator==(const DrawnPose&, const DrawnPose&) = default;
+};
+
+DrawnPose PoseOf(const Actor& actor) {
+    DrawnPose pose;
+    pose.fineX = actor.m_fineX;
+    pose.fineY = actor.m_fineY;
+    pose.orientation = actor.m_orientation;
+    pose.targetOrientation = actor.m_targetOrientation;
+    pose.size = actor.m_size;
+    pose.movementAnim = actor.m_movementAnim;
+    pose.movementFrame = actor.m_movementFrame;
+    pose.sequence = actor.m_sequence;
+    pose.sequenceFrame = actor.m_sequenceFrame;
+    pose.sequenceShown = actor.m_sequenceDelay == 0;
+    pose.spotAnim = actor.m_spotAnim;
+    pose.spotAnimFrame = actor.m_spotAnimFrame;
+    pose.spotAnimHeight = actor.m_spotAnimHeight;
+    return pose;
+}
+
 }  // namespace
 
 void Client::stepPlayers() {
@@ -56,12 +93,18 @@ void Client::updateOverheadTexts() {
         const std::shared_ptr<Player>& player =
             m_players[static_cast<std::size_t>(m_localPlayerIndices[static_cast<std::size_t>(i)])];
         if (!player || player->m_overheadCycles <= 0) continue;
-        if (player->m_overheadCycles-- == 1) player->m_overheadText.clear();
+        if (player->m_overheadCycles-- == 1) {
+            player->m_overheadText.clear();
+            markFrameChanged();
+        }
     }
     for (const std::int32_t index : m_npcIndices) {
         const std::shared_ptr<Npc>& npc = m_npcs[static_cast<std::size_t>(index)];
         if (!npc || npc->m_overheadCycles <= 0) continue;
-        if (--npc->m_overheadCycles == 0) npc->m_overheadText.clear();
+        if (--npc->m_overheadCycles == 0) {
+            npc->m_overheadText.clear();
+            markFrameChanged();
+        }
     }
 }
 
@@ -76,6 +119,12 @@ void Client::stepNpcs() {
 }
 
 void Client::stepActor(Actor& actor) {
+    const DrawnPose before = PoseOf(actor);
+    stepActorPose(actor);
+    if (!(PoseOf(actor) == before)) markFrameChanged();
+}
+
+void Client::stepActorPose(Actor& actor) {
     const std::int32_t cycle = m_cycleCount;
     if (cycle <= actor.m_forceMoveStartCycle)
         forceMoveToStart(actor);

@@ -143,18 +143,25 @@ public:
         hint.playerIndex = arrow.playerIndex;
         hint.tileX = arrow.tileX;
         hint.tileY = arrow.tileY;
-        return m_client.minimap().draw(m_toolkit, component, x, y, hint);
+        // The hint blinks with the cycle counter.
+        if (arrow.kind != 0) m_client.frameChanges().redrawNextCycle(m_client.cycleCount());
+        const bool drawn = m_client.minimap().draw(m_toolkit, component, x, y, hint);
+        askAgainWhileMaskLoads(component);
+        return drawn;
     }
     void drawCompass(const Component& component, std::int32_t x, std::int32_t y) override {
         m_client.minimap().drawCompass(m_toolkit, component, x, y, m_client.cameraYaw());
+        askAgainWhileMaskLoads(component);
     }
     void drawWorldMap(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                       std::int32_t cycle) override {
         m_client.worldMap().draw(x, y, width, height, cycle, m_toolkit);
+        m_client.noteWorldMapDrawn();
     }
     void drawWorldMapOverview(std::int32_t x, std::int32_t y, std::int32_t width,
                               std::int32_t height) override {
         m_client.worldMap().drawOverview(x, y, width, height, m_toolkit);
+        m_client.noteWorldMapDrawn();
     }
     void drawTitleFlame(std::int32_t x, std::int32_t cycle) override {
         if (const std::shared_ptr<TitleFlame>& flame = m_client.titleFlame())
@@ -240,8 +247,19 @@ public:
     std::int64_t memoryFigure() const override {
         return m_presenter.memoryFigure();
     }
+    void redrawAtCycle(std::int32_t cycle) override {
+        m_client.frameChanges().redrawAtCycle(cycle);
+    }
+    void redrawEveryFrame() override { m_client.frameChanges().redrawEveryFrame(); }
 
 private:
+    // The minimap and compass draw through their component's mask: until
+    // it has loaded, the next frame draws them again.
+    void askAgainWhileMaskLoads(const Component& component) {
+        bool ready = true;
+        if (!component.getSpriteMask(false, ready) && !ready) m_client.markFrameChanged();
+    }
+
     Client& m_client;
     PixToolkit& m_toolkit;
     SoftwareRasteriser3D* m_rasteriser;
@@ -274,6 +292,8 @@ void Client::drawInterfaceFrame() {
                         framePresenter());
     if (m_rootInterface != -1 && cycles > 0)
         InterfaceDrawer(host, toolkit, frame).advanceInterfaceAnimations(m_rootInterface, cycles);
+    // The animations' own marks: each asked for the cycle of its next step.
+    m_followedChanges.redrawMarks = frame.slots.marks();
     frame.slots.roll(m_cycleCount);
     frame.gameViewX = -1;
     frame.gameViewY = -1;
@@ -285,15 +305,19 @@ void Client::drawInterfaceFrame() {
     // then the area sounds for where the player stands now.
     if (MiniMenu* const menu = miniMenu()) {
         menu->drawClickCross(toolkit);
+        if (menu->clickCrossShowing()) m_frameChanges.redrawNextCycle(m_cycleCount);
         if (menu->isOpen()) menu->draw(toolkit, mouseX(), mouseY());
     }
-    if (m_gameState == GameStateInGame && m_localPlayerHandle) {
-        updateAreaSounds(m_plane, m_localPlayerHandle->m_fineX, m_localPlayerHandle->m_fineY,
-                         m_areaSoundTicks);
-        m_areaSoundTicks = 0;
-    }
+    updateFrameAreaSounds();
     frame.lastDrawCycle = m_cycleCount;
     frame.drawnBefore = true;
+}
+
+void Client::updateFrameAreaSounds() {
+    if (m_gameState != GameStateInGame || !m_localPlayerHandle) return;
+    updateAreaSounds(m_plane, m_localPlayerHandle->m_fineX, m_localPlayerHandle->m_fineY,
+                     m_areaSoundTicks);
+    m_areaSoundTicks = 0;
 }
 
 void Client::drawComponentModelInScene(const std::shared_ptr<const Model>& model,

@@ -271,6 +271,11 @@ public:
         screen().draw(m_client.m_renderContext->GetPixToolkit(), loginFonts,
                       static_cast<std::uint32_t>(std::max(m_client.m_loadingPercent, 0)),
                       m_client.m_loadingText);
+        // Every tick may change it (the flames rise a step, the caret
+        // blinks, its state moves on); its opening runs with the time.
+        FrameChanges& changes = m_client.m_frameChanges;
+        changes.redrawNextCycle(m_client.m_cycleCount);
+        if (screen().drawsWithTime()) changes.redrawEveryFrame();
     }
 
 private:

@@ -309,6 +309,7 @@ void Client::drawMarkerOverlays(std::int32_t plane, std::int32_t x, std::int32_t
     const std::vector<std::int32_t> ids =
         m_attachedInterfaces->attachments(recordPlane, x, y, layer);
     if (ids.empty()) return;
+    m_frameChanges.redrawNextCycle(m_cycleCount);
     std::int32_t height = 0;
     if (layer == AttachedInterfaceHost::TileLayer && m_scene)
         height = m_scene->getTallestObjectHeight(plane, x, y);
@@ -321,6 +322,8 @@ void Client::drawMarkerOverlays(std::int32_t plane, std::int32_t x, std::int32_t
 void Client::drawPlayerOverlays(std::int32_t index, const OverlayView& view) {
     const Player* const player = playerAt(index);
     if (!player) return;
+    // Texts, bars, splats and icons count down, fade and blink by cycles.
+    m_frameChanges.redrawNextCycle(m_cycleCount);
     EntityAnchors anchors = getActorAnchors(*player);
     drawAttachedInterfaces(*player, anchors, AttachedInterfaceHost::AnchorBelow, view);
     drawAttachedInterfaces(*player, anchors, AttachedInterfaceHost::AnchorCentre, view);
@@ -332,6 +335,7 @@ void Client::drawPlayerOverlays(std::int32_t index, const OverlayView& view) {
 void Client::drawNpcOverlays(std::int32_t index, const OverlayView& view) {
     const Npc* const npc = npcAt(index);
     if (!npc || !npc->m_type || !npc->m_type->isTransformVisible()) return;
+    m_frameChanges.redrawNextCycle(m_cycleCount);
     EntityAnchors anchors = getActorAnchors(*npc);
     drawAttachedInterfaces(*npc, anchors, AttachedInterfaceHost::AnchorBelow, view);
     drawAttachedInterfaces(*npc, anchors, AttachedInterfaceHost::AnchorCentre, view);
@@ -729,6 +733,8 @@ void Client::drawOverheadTexts(const OverlayView& view) {
 void Client::drawTileHintArrow(std::int32_t viewX, std::int32_t viewY) {
     const HintArrow& hint = m_serverView.hintArrow;
     if (hint.kind != HintTile) return;
+    // It blinks with the cycle counter.
+    m_frameChanges.redrawNextCycle(m_cycleCount);
     worldToScreen(m_plane & 3, (hint.tileX - m_regionBaseX) * 128 + hint.offsetX,
                   (hint.tileY - m_regionBaseY) * 128 + hint.offsetY, hint.height * 2);
     if (m_projectedX < 0 || m_cycleCount % 20 > 9) return;

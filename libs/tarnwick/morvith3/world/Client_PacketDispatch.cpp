@@ -57,6 +57,8 @@ bool Client::processServerPacket() {
     }
     m_lastPacketMs = static_cast<std::int64_t>(nowMs());
     m_loginTiming.stampReceive();
+    // What a packet changes, the next frame may show.
+    markFrameChanged();
     const std::int32_t type = packet.type();
     if (type < 0 || type > LastPacketType) {
         logDispatch("Unrecognized packet type: %d", type);

@@ -22,6 +22,7 @@ void Client::applyBrightness() {
     const float exponent = m_clientPreferences->brightnessExponent();
     SoftwareRenderContext& context = renderContext();
     if (exponent == context.GetBrightness()) return;
+    markFrameChanged();
     // The presenter's palette, then the rasteriser's and the textures'.
     context.SetBrightness(exponent);
     m_loadingSubsystems->scene->setBrightness(exponent);

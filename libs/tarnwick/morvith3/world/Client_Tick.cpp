@@ -33,6 +33,7 @@ void Client::setGameState(std::int32_t state) {
     if (state == m_gameState) return;
     const std::int32_t previous = m_gameState;
     m_gameState = state;
+    markFrameChanged();
     logState(state);
 
     if (state == GameStateLoggingIn || state == GameStateReconnecting) {
@@ -102,7 +103,10 @@ void Client::tick() {
     // Without a window no frame can be shown.
     const bool wasSuspended = m_renderSuspended;
     m_renderSuspended = m_surfaceState == nullptr || m_surfaceState->IsSuspended();
-    if (wasSuspended && !m_renderSuspended) cancelCatchUpTicks();
+    if (wasSuspended && !m_renderSuspended) {
+        cancelCatchUpTicks();
+        markFrameChanged();
+    }
     if (m_inputResetRequested.exchange(false, std::memory_order_acq_rel)) m_gestureHandler.reset();
     if (m_clientPreferences)
         m_placementHandOver->deliver(m_clientPreferences->windowSavedPosition());
@@ -195,10 +199,16 @@ void Client::dispatchInput() {
     m_inputCounters[1] = 0;
     if (m_inputAttached) m_wheelSteps = m_mouseListener.takeWheelSteps();
     m_gestureHandler.beginTick();
-    if (m_inputQueue.dispatchPending()) resetActivityTime();
+    if (m_inputQueue.dispatchPending()) {
+        resetActivityTime();
+        markFrameChanged();
+    }
     // The pointer the scene's picking, the menu's hover row and the scripts
     // read: where the mouse (or the first touch) now is, in canvas pixels.
-    setPointer(m_gestureHandler.currentX(0), m_gestureHandler.currentY(0));
+    const std::int32_t pointerX = m_gestureHandler.currentX(0);
+    const std::int32_t pointerY = m_gestureHandler.currentY(0);
+    if (pointerX != m_mouseX || pointerY != m_mouseY) markFrameChanged();
+    setPointer(pointerX, pointerY);
 }
 
 void Client::resetActivityTime() {

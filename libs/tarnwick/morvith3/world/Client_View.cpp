@@ -22,6 +22,7 @@
 #include "tarnwick/morvith3/scene/Scene.h"
 #include "tarnwick/morvith3/scene/TextureProvider.h"
 #include "tarnwick/morvith3/scene/TrigTables.h"
+#include "tarnwick/morvith3/world/AnimatedLocation.h"
 #include "tarnwick/morvith3/world/Client.h"
 #include "tarnwick/morvith3/world/ClientCameraWorld.h"
 #include "tarnwick/morvith3/world/EntityServices.h"
@@ -196,7 +197,11 @@ void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t view
 
     if (view.sceneDrawingEnabled && m_scene) {
         m_scene->prepareDraw(shaken.x, shaken.height, shaken.y, shaken.pitch, shaken.yaw, topPlane);
+        const std::uint64_t animated = AnimatedLocation::animatedModels();
         if (renderer) m_scene->draw(*renderer, shaken.height, topPlane, m_cycleCount);
+        // A running location animation steps with the cycles.
+        if (AnimatedLocation::animatedModels() != animated)
+            m_frameChanges.redrawNextCycle(m_cycleCount);
         m_scene->drawDeferred(m_cycleCount);
         if (m_localPlayerHandle) {
             const std::int32_t tileX = m_localPlayerHandle->m_fineX >> 7;
@@ -217,8 +222,10 @@ void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t view
     drawEntityOverlays(view.viewX, view.viewY, view.viewWidth, view.viewHeight, overlayContext);
     drawTileHintArrow(view.viewX, view.viewY);
 
-    if (const std::shared_ptr<TextureProvider>& textures = Rasteriser3D::getTextureProvider())
+    if (const std::shared_ptr<TextureProvider>& textures = Rasteriser3D::getTextureProvider()) {
         textures->animate(m_sceneClock);
+        if (textures->hasScrollingTextures()) m_frameChanges.redrawNextCycle(m_cycleCount);
+    }
 
     checkSpecialArea();
     cameraState.x = saved.x;
@@ -229,6 +236,7 @@ void Client::drawScene(std::int32_t viewX, std::int32_t viewY, std::int32_t view
 
     if (view.loadingOverlay) {
         if (m_dornClient && m_dornClient->hasUrgentPendingRequest()) {
+            m_frameChanges.redrawEveryFrame();
             if (m_renderContext)
                 m_renderContext->GetPixToolkit().FillRect(view.viewX, view.viewY, view.viewWidth,
                                                           view.viewHeight, BarColour);
@@ -251,6 +259,9 @@ void Client::addEntitiesToScene() {
     addNpcsToScene(false);
     updateProjectileList(m_sceneClock);
     updateSpotAnimationList(m_sceneClock);
+    // They fly and play with the cycles, and one may wait for its start.
+    if (!m_projectiles.empty() || !m_spotAnimations.empty())
+        m_frameChanges.redrawNextCycle(m_cycleCount);
 }
 
 void Client::setActivePlayers(std::span<const std::int32_t> indices) {
@@ -411,9 +422,27 @@ bool Client::claimTileCentre(const Actor& actor, std::int16_t kind, std::int32_t
     return true;
 }
 
+void Client::askActorTimers(const Actor& actor) {
+    // Shown between two cycles: drawn again where the span starts and ends.
+    const auto span = [this](std::int32_t start, std::int32_t end) {
+        if (m_cycleCount < start) {
+            m_frameChanges.redrawAtCycle(start);
+        } else if (m_cycleCount < end) {
+            m_frameChanges.redrawAtCycle(end);
+        }
+    };
+    if (actor.m_colourOverrideAmount != 0)
+        span(actor.m_colourOverrideStartCycle, actor.m_colourOverrideEndCycle);
+    if (!actor.isNpc()) {
+        const auto& player = static_cast<const Player&>(actor);
+        if (player.m_locModel) span(player.m_locModelStartCycle, player.m_locModelEndCycle);
+    }
+}
+
 void Client::addPlayerToScene(const std::shared_ptr<Player>& handle, bool hideExcess) {
     Player& player = *handle;
     if (!player.isVisible() || player.m_hidden) return;
+    askActorTimers(player);
     player.m_lowDetail = false;
     const std::int32_t many = m_lowMemory ? ManyPlayersLowMemory : ManyPlayers;
     if (hideExcess && m_localPlayerCount > many && player.m_movementAnim == player.m_standAnim)
@@ -458,6 +487,7 @@ void Client::addNpcsToScene(bool priority) {
         if (!handle || !handle->isVisible()) continue;
         Npc& npc = *handle;
         if (npc.m_type->m_renderPriority != priority || !npc.m_type->isTransformVisible()) continue;
+        askActorTimers(npc);
         const std::int32_t tileX = npc.m_fineX >> 7;
         const std::int32_t tileY = npc.m_fineY >> 7;
         if (!InRegion(tileX, tileY)) continue;

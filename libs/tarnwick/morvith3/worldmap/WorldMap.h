@@ -152,6 +152,31 @@ public:
                         std::int32_t progress, PixToolkit& toolkit) const;
     void drawOverview(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                       PixToolkit& toolkit);
+    // What a drawn map shows of the map's state (the area, the view and its
+    // animations, the pointer's coordinate, the flashing): equal for two
+    // frames that draw the same map. Drawing changes by itself while the
+    // map loads, flashes (a step each drawn frame) or animates its zoom
+    // or scroll (settled false), and when its icons are looked at again
+    // (refreshCycle: the first cycle that does).
+    struct DrawnState {
+        const void* area = nullptr;
+        std::int32_t centreX = 0;
+        std::int32_t centreY = 0;
+        float zoom = 0.0f;
+        float targetZoom = 0.0f;
+        Coord hoveredCoord;
+        bool showCoordinate = false;
+        bool elementsDisabled = false;
+        std::size_t hiddenElements = 0;
+        friend bool operator==(const DrawnState&, const DrawnState&) = default;
+    };
+    DrawnState drawnState() const;
+    bool settled() const;
+    std::int32_t nextRefreshCycle() const {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_elementRefreshCycle) +
+                                         static_cast<std::uint32_t>(ElementRefreshCycles) + 1u);
+    }
+
     // One ageing step of the square image cache, at the end of a frame.
     void ageCache();
 

@@ -108,6 +108,26 @@ void WorldMap::drawOverview(std::int32_t x, std::int32_t y, std::int32_t width, 
     m_areaData->drawOverview(x, y, width, height, m_flashing, m_flashPhase, m_flashPeriod, toolkit);
 }
 
+WorldMap::DrawnState WorldMap::drawnState() const {
+    DrawnState state;
+    state.area = m_currentArea.get();
+    state.centreX = m_centreX;
+    state.centreY = m_centreY;
+    state.zoom = m_zoom;
+    state.targetZoom = m_targetZoom;
+    state.hoveredCoord = m_hoveredCoord;
+    state.showCoordinate = m_showCoordinate;
+    state.elementsDisabled = m_elementsDisabled;
+    state.hiddenElements = m_hiddenElements.size();
+    return state;
+}
+
+bool WorldMap::settled() const {
+    const std::int32_t progress = m_loader ? m_loader->progress() : 0;
+    return progress >= WorldMapLoader::Done && m_flashing.empty() && m_zoom == m_targetZoom &&
+           !hasScrollTarget();
+}
+
 void WorldMap::ageCache() {
     SquareImageCache::instance().age();
 }

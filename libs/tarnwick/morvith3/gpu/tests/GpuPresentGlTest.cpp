@@ -124,9 +124,10 @@ TEST_F(GpuPresentGlTest, TheCanvasReachesTheWindowExactlyAndColourWithoutAlphaIs
         ASSERT_EQ(shown[i], expected[i]) << "pixel " << i % Size << "," << i / Size;
     }
     EXPECT_EQ(m_presenter.frontFrame().vertexCount, 0u);
-    // The three tiles of opaque pixels only were copied (in two
-    // rectangles), not drawn.
-    EXPECT_EQ(m_renderer->CanvasCopiesMade(), 2u);
+    // The canvas fills the window unscaled and shows the same copied as
+    // drawn over the cleared window: copied whole, in one rectangle, with
+    // nothing drawn and no clear under it.
+    EXPECT_EQ(m_renderer->CanvasCopiesMade(), 1u);
 }
 
 TEST_F(GpuPresentGlTest, OpaqueTilesOfAnUnscaledCanvasAreCopiedWhereTheyWouldBeDrawn) {

@@ -460,6 +460,39 @@ TEST_F(MiniMenuTest, ClickCrossTextSitsAwayFromTheCentreAndFades) {
     }
 }
 
+// What the menu draws by itself changes with the cycles (the cross's
+// timer) or the pointer (the hovered row); anything else steps changes(),
+// which the client follows to know a frame must be drawn.
+TEST_F(MiniMenuTest, ChangesStepWhenOpenedClosedOrACrossIsShown) {
+    ASSERT_TRUE(add(23, "Walk here"));
+    std::uint64_t seen = menu.changes();
+    const auto stepped = [&] {
+        const bool moved = menu.changes() != seen;
+        seen = menu.changes();
+        return moved;
+    };
+    menu.advanceCross();
+    RecordingPixToolkit toolkit(400, 300);
+    menu.draw(toolkit, 10, 10);
+    EXPECT_FALSE(stepped());
+    menu.layout(100, 100);
+    EXPECT_TRUE(stepped());
+    menu.setOpen(true);
+    EXPECT_TRUE(stepped());
+    menu.setOpen(true);
+    EXPECT_FALSE(stepped());
+    menu.reset();
+    EXPECT_TRUE(stepped()) << "closed";
+    menu.reset();
+    EXPECT_FALSE(stepped());
+    menu.showClickCross(50, 50, 0, "", "Walk here");
+    EXPECT_TRUE(stepped());
+    EXPECT_TRUE(menu.clickCrossShowing());
+    menu.setCrossShown(false);
+    EXPECT_TRUE(stepped());
+    EXPECT_FALSE(menu.clickCrossShowing());
+}
+
 // An open menu in the project font: header, coloured targets, the hovered
 // row. After an intended change, rewrite the golden with
 //   menucard libs/tarnwick/morvith3/interface/tests/golden/menu.png

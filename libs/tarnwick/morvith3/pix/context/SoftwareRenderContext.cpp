@@ -46,6 +46,11 @@ void SoftwareRenderContext::Rebind(std::int32_t, std::int32_t) {
     BindToolkit();
 }
 
+void SoftwareRenderContext::KeepFrame() {
+    if (m_viewport.HasFrame()) m_viewport.CurrentFrame().setUnchanged();
+    Rebind(0, 0);
+}
+
 SoftwareFrame* SoftwareRenderContext::AcquireRenderTarget() {
     SoftwareFrame& frame = m_viewport.CurrentFrame();
     frame.setKeepPreviousScene();

@@ -44,6 +44,10 @@ public:
     // Hands the frame over (blocking at the presenter's barrier) and binds
     // the toolkit to the next one. The arguments are not used.
     void Rebind(std::int32_t first, std::int32_t second) override;
+    // Hands the frame over undrawn, as showing what the frame shown before
+    // it shows: the presenter keeps that one on the screen, and the same
+    // frame comes back to be drawn next.
+    void KeepFrame();
     void MarkRegion(float, float, std::int32_t, std::int32_t) override {}
     // The frame being drawn, marked to be shown over the previous scene.
     SoftwareFrame* AcquireRenderTarget() override;

@@ -45,6 +45,30 @@ TEST(FramePresenter, FramesAlternateAndEndFrameReturnsTheFormerFront) {
     EXPECT_EQ(&presenter.frontFrame(), first);
 }
 
+// A frame handed over unchanged is not exchanged: the front frame stays
+// the one shown, and the drawer gets the same back frame again, its mark
+// cleared.
+TEST(FramePresenter, UnchangedFrameKeepsTheFrontFrame) {
+    FramePresenter presenter;
+    SoftwareFrame* const first = &presenter.backFrame();
+    SoftwareFrame* const second = const_cast<SoftwareFrame*>(&presenter.frontFrame());
+
+    std::atomic<SoftwareFrame*> returned[3] = {};
+    std::thread drawer([&] {
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 1) presenter.backFrame().setUnchanged();
+            returned[frame] = &presenter.endFrame();
+        }
+    });
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(presenter.present(false));
+    drawer.join();
+    EXPECT_EQ(returned[0].load(), second);
+    EXPECT_EQ(returned[1].load(), second) << "the same back frame again";
+    EXPECT_EQ(second->unchanged, 0);
+    EXPECT_EQ(returned[2].load(), first);
+    EXPECT_EQ(&presenter.frontFrame(), second);
+}
+
 TEST(FramePresenter, ShutdownReleasesAWaitingDrawerWithOneLastSwap) {
     FramePresenter presenter;
     std::atomic<bool> returned{false};

@@ -78,8 +78,13 @@ DevicePCMPlayer::PumpResult DevicePCMPlayer::Pump() {
         m_updateCounter = 0;
         if (device != nullptr) device->CheckDefaultDevice();
     }
+    // No output at all: nothing will ever be heard.
+    if (m_output == nullptr) m_silentForGood.store(true, std::memory_order_release);
     if (device == nullptr) return PumpResult::StartOutput;
     const AudioDevice::State state = device->GetState();
+    // A device that did not open stays shut down until the output stops.
+    m_silentForGood.store(m_output == nullptr || state == AudioDevice::State::ShutDown,
+                          std::memory_order_release);
     if (state == AudioDevice::State::Failed) return PumpResult::StopOutput;
     if (state != AudioDevice::State::Running || IsPaused()) return PumpResult::Nothing;
     AudioMixer* const mixer = device->Mixer();

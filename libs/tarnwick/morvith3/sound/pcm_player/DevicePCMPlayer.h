@@ -5,6 +5,7 @@
 // there is none and stops a device that failed or whose default output
 // changed (the next pump then starts a new one).
 
+#include <atomic>
 #include <cstdint>
 
 #include "tarnwick/morvith3/sound/AudioBuffer.h"
@@ -34,6 +35,9 @@ public:
 
     // One pump: what the output needs, and the blocks mixed.
     PumpResult Pump();
+    // Without an output, or when the output's device failed to open (it is
+    // kept, shut down, until the output is stopped): set by the pump.
+    bool IsSilentForGood() const override { return m_silentForGood.load(std::memory_order_acquire); }
 
 private:
     // Device mutex held.
@@ -44,6 +48,7 @@ private:
     AudioBuffer m_stereoBlock;
     AudioBuffer m_monoBlock;
     std::int32_t m_updateCounter = 0;
+    std::atomic<bool> m_silentForGood{false};
 };
 
 }  // namespace mrth::tarnwick

@@ -30,7 +30,11 @@ public:
     }
 
 protected:
-    void Update(float, std::uint64_t) override { m_player.Update(); }
+    void Update(float, std::uint64_t) override {
+        m_player.Update();
+        // Nothing to feed: woken only by its stop from here on.
+        if (m_player.IsSilentForGood()) SetTickInterval(NoTick);
+    }
 
 private:
     PCMPlayer& m_player;

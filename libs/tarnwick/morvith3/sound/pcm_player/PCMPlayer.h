@@ -61,6 +61,10 @@ public:
     virtual void Close() {}
 
     bool IsPaused() const { return m_paused.load(std::memory_order_acquire); }
+    // True once nothing the player mixes can be heard until it is stopped:
+    // it has no output, or its output's device did not open. Its task then
+    // stops waking each millisecond.
+    virtual bool IsSilentForGood() const { return false; }
     bool HasTask() const { return m_task != nullptr; }
     // Mixes one block into MixBuffer: the priority pass when it is due,
     // then the root's fill. On the task's thread (or a test's).

@@ -134,6 +134,30 @@ TEST_F(PlayerOverFakeDevice, FailedDeviceIsStoppedAndReplaced) {
     EXPECT_EQ(m_rig.Fake().Calls(mrth::test::FakeAudioDevice::Call::Open), 2u);
 }
 
+// The player's task stops waking once nothing it mixes can be heard: no
+// output, or a device that did not open (it is never opened again); a
+// running device keeps it pumping.
+TEST_F(PlayerOverFakeDevice, SilentForGoodOnlyWithoutAnOpenedDevice) {
+    {
+        DevicePCMPlayer none(nullptr);
+        EXPECT_FALSE(none.IsSilentForGood());
+        (void)none.Pump();
+        EXPECT_TRUE(none.IsSilentForGood());
+    }
+    {
+        auto running = Make(true);
+        ASSERT_EQ(m_rig.State(), AudioDevice::State::Running);
+        EXPECT_EQ(running->Pump(), DevicePCMPlayer::PumpResult::Nothing);
+        EXPECT_FALSE(running->IsSilentForGood());
+    }
+    m_rig.Output().Stop();
+    m_rig.Fake().FailNext(mrth::test::FakeAudioDevice::Call::Open, os::AudioStatus::Failed);
+    auto refused = Make(true);
+    ASSERT_EQ(m_rig.State(), AudioDevice::State::ShutDown);
+    EXPECT_EQ(refused->Pump(), DevicePCMPlayer::PumpResult::Nothing);
+    EXPECT_TRUE(refused->IsSilentForGood());
+}
+
 TEST_F(PlayerOverFakeDevice, EveryHundredthPumpChecksTheDefaultOutput) {
     auto player = Make(true);
     m_rig.Fake().SetDefaultId("headphones");

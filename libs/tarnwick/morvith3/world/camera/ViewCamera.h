@@ -20,6 +20,7 @@ struct CameraShakeChannel {
     std::int32_t amplitude = 0;
     std::int32_t speed = 0;
     std::int32_t phase = 0;
+    friend bool operator==(const CameraShakeChannel&, const CameraShakeChannel&) = default;
 };
 
 struct CameraState {
@@ -74,6 +75,7 @@ struct CameraState {
     std::int32_t moveTargetYaw = 0;
     // Acting on x, height, y, yaw, pitch.
     std::array<CameraShakeChannel, 5> shakes{};
+    friend bool operator==(const CameraState&, const CameraState&) = default;
 };
 
 // The camera of one drawn frame.
