@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace mrth::test {
 namespace {
@@ -49,12 +50,21 @@ bool WindowServerSize(os::GlWindowHandle window, int& width, int& height, std::s
     return true;
 }
 
-bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error) {
+namespace {
+
+struct XImageFree {
+    void operator()(XImage* picture) const { XDestroyImage(picture); }
+};
+using XImagePtr = std::unique_ptr<XImage, XImageFree>;
+
+// What the window shows now, after the program's own connection has done
+// what its last swap asked; null with the reason in error.
+XImagePtr GetWindowImage(os::GlWindowHandle window, std::string& error) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window.Sdl(), &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
         error = "not an X11 window";
-        return false;
+        return nullptr;
     }
     Display* const display = info.info.x11.display;
     const ::Window xwindow = info.info.x11.window;
@@ -62,22 +72,26 @@ bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& err
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
         error = "no window attributes";
-        return false;
+        return nullptr;
     }
-    XImage* const picture = XGetImage(display, xwindow, 0, 0,
-                                      static_cast<unsigned>(attributes.width),
-                                      static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (picture == nullptr) {
-        error = "XGetImage failed (is the window mapped?)";
-        return false;
-    }
-    image.width = attributes.width;
-    image.height = attributes.height;
+    XImagePtr picture(XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
+                                static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap));
+    if (!picture) error = "XGetImage failed (is the window mapped?)";
+    return picture;
+}
+
+}  // namespace
+
+bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& error) {
+    const XImagePtr picture = GetWindowImage(window, error);
+    if (!picture) return false;
+    image.width = picture->width;
+    image.height = picture->height;
     image.pixels.resize(static_cast<std::size_t>(image.width) *
                         static_cast<std::size_t>(image.height) * 4);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const unsigned long pixel = XGetPixel(picture, x, y);
+            const unsigned long pixel = XGetPixel(picture.get(), x, y);
             auto* const out = const_cast<std::uint8_t*>(image.At(x, y));
             out[0] = Channel(pixel, picture->red_mask);
             out[1] = Channel(pixel, picture->green_mask);
@@ -85,55 +99,34 @@ bool CaptureWindow(os::GlWindowHandle window, RgbaImage& image, std::string& err
             out[3] = 255;
         }
     }
-    XDestroyImage(picture);
     return true;
 }
 
 bool HashWindow(os::GlWindowHandle window, std::uint64_t& hash, RgbaImage* image,
                 std::string& error) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window.Sdl(), &info) != SDL_TRUE ||
-        info.subsystem != SDL_SYSWM_X11) {
-        error = "not an X11 window";
-        return false;
-    }
-    Display* const display = info.info.x11.display;
-    const ::Window xwindow = info.info.x11.window;
-    // The program's connection: what its last swap put there is done first.
-    XSync(display, False);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, xwindow, &attributes) == 0) {
-        error = "no window attributes";
-        return false;
-    }
-    XImage* const picture =
-        XGetImage(display, xwindow, 0, 0, static_cast<unsigned>(attributes.width),
-                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (picture == nullptr) {
-        error = "XGetImage failed";
-        return false;
-    }
+    const XImagePtr picture = GetWindowImage(window, error);
+    if (!picture) return false;
+    const int width = picture->width;
+    const int height = picture->height;
     if (picture->bits_per_pixel != 32 || picture->red_mask != 0xFF0000 ||
         picture->green_mask != 0xFF00 || picture->blue_mask != 0xFF) {
-        XDestroyImage(picture);
         error = "not a 24-bit screen of 32-bit pixels";
         return false;
     }
     if (image != nullptr) {
-        image->width = attributes.width;
-        image->height = attributes.height;
+        image->width = width;
+        image->height = height;
         image->pixels.assign(
             static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height) * 4,
             0);
     }
     // FNV-1a over each pixel's colour word (the padding byte dropped).
     std::uint64_t h = 0xcbf29ce484222325ull;
-    for (int y = 0; y < attributes.height; ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto* const row = reinterpret_cast<const std::uint8_t*>(picture->data) +
                                 static_cast<std::size_t>(y) *
                                     static_cast<std::size_t>(picture->bytes_per_line);
-        for (int x = 0; x < attributes.width; ++x) {
+        for (int x = 0; x < width; ++x) {
             std::uint32_t pixel = 0;
             std::memcpy(&pixel, row + 4 * static_cast<std::size_t>(x), 4);
             if (picture->byte_order == MSBFirst) pixel = __builtin_bswap32(pixel);
@@ -148,7 +141,6 @@ bool HashWindow(os::GlWindowHandle window, std::uint64_t& hash, RgbaImage* image
             }
         }
     }
-    XDestroyImage(picture);
     hash = h;
     return true;
 }

@@ -13,6 +13,40 @@ constexpr std::int32_t Centre = 64;
 constexpr std::int32_t Unreached = 99999999;
 constexpr std::uint32_t Blocked = 0x1240100;
 
+// The search's end, the same for both: the destination when it was
+// reached, else the reachable tile nearest it (then the shortest route).
+// stepsTo(local index) gives a tile's steps, Unreached where not visited.
+template <typename StepsTo>
+PlainRoute& EndRoute(PlainRoute& route, std::int32_t srcX, std::int32_t srcY, std::int32_t destX,
+                     std::int32_t destY, std::int32_t lastSteps, const StepsTo& stepsTo) {
+    if (route.arrived) {
+        route.found = true;
+        route.endX = destX;
+        route.endY = destY;
+        route.steps = lastSteps;
+        return route;
+    }
+    std::int32_t bestCost = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t x = destX - 10; x <= destX + 10; ++x) {
+        for (std::int32_t y = destY - 10; y <= destY + 10; ++y) {
+            const std::int32_t localX = x - srcX + Centre;
+            const std::int32_t localY = y - srcY + Centre;
+            if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
+            const std::int32_t steps = stepsTo(static_cast<std::size_t>(localX * Window + localY));
+            if (steps >= 100) continue;
+            const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
+            if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {
+                route.found = true;
+                bestCost = cost;
+                route.endX = x;
+                route.endY = y;
+                route.steps = steps;
+            }
+        }
+    }
+    return route;
+}
+
 }  // namespace
 
 PlainRouteSearch::PlainRouteSearch(std::int32_t size) : m_size(size) {
@@ -99,33 +133,8 @@ PlainRoute PlainRouteSearch::find(const tarnwick::CollisionMap& map, std::int32_
             ++route.discovered;
         }
     }
-    if (route.arrived) {
-        route.found = true;
-        route.endX = destX;
-        route.endY = destY;
-        route.steps = distance[index(last.first, last.second)];
-        return route;
-    }
-    // The reachable tile nearest the destination, then the shortest route.
-    std::int32_t bestCost = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t x = destX - 10; x <= destX + 10; ++x) {
-        for (std::int32_t y = destY - 10; y <= destY + 10; ++y) {
-            const std::int32_t localX = x - srcX + Centre;
-            const std::int32_t localY = y - srcY + Centre;
-            if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
-            const std::int32_t steps = distance[index(localX, localY)];
-            if (steps >= 100) continue;
-            const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
-            if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {
-                route.found = true;
-                bestCost = cost;
-                route.endX = x;
-                route.endY = y;
-                route.steps = steps;
-            }
-        }
-    }
-    return route;
+    return EndRoute(route, srcX, srcY, destX, destY, distance[index(last.first, last.second)],
+                    [&distance](std::size_t at) { return distance[at]; });
 }
 
 KeptGridRouteSearch::KeptGridRouteSearch(std::int32_t size)
@@ -176,32 +185,8 @@ PlainRoute KeptGridRouteSearch::find(const tarnwick::CollisionMap& map, std::int
             ++route.discovered;
         }
     }
-    if (route.arrived) {
-        route.found = true;
-        route.endX = destX;
-        route.endY = destY;
-        route.steps = m_distance[index(last.first, last.second)];
-        return route;
-    }
-    std::int32_t bestCost = std::numeric_limits<std::int32_t>::max();
-    for (std::int32_t x = destX - 10; x <= destX + 10; ++x) {
-        for (std::int32_t y = destY - 10; y <= destY + 10; ++y) {
-            const std::int32_t localX = x - srcX + Centre;
-            const std::int32_t localY = y - srcY + Centre;
-            if (localX < 0 || localY < 0 || localX >= Window || localY >= Window) continue;
-            const std::int32_t steps = distanceAt(index(localX, localY));
-            if (steps >= 100) continue;
-            const std::int32_t cost = (x - destX) * (x - destX) + (y - destY) * (y - destY);
-            if (!route.found || cost < bestCost || (cost == bestCost && steps < route.steps)) {
-                route.found = true;
-                bestCost = cost;
-                route.endX = x;
-                route.endY = y;
-                route.steps = steps;
-            }
-        }
-    }
-    return route;
+    return EndRoute(route, srcX, srcY, destX, destY, m_distance[index(last.first, last.second)],
+                    [this](std::size_t at) { return distanceAt(at); });
 }
 
 }  // namespace mrth::test

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/LogManager.h"
 #include "platform/os/OsFiles.h"
 #include "tarnwick/morvith3/cache/SqliteGuard.h"
 #include "tarnwick/morvith3/cache/SqliteSetup.h"
@@ -154,7 +155,9 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
-std::string setAsideDamagedDatabase(const std::string& path) {
+namespace {
+
+std::string moveAsideDamaged(const std::string& path) {
     for (int n = 1; n <= MaxKeptDamagedCopies; ++n) {
         const std::string kept = path + ".damaged-" + std::to_string(n);
         if (exists(kept)) continue;
@@ -167,6 +170,22 @@ std::string setAsideDamagedDatabase(const std::string& path) {
         return kept;
     }
     return {};
+}
+
+}  // namespace
+
+bool setAsideDamagedDatabase(const std::string& path, const std::string& why) {
+    const std::string kept = moveAsideDamaged(path);
+    if (kept.empty()) {
+        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                                   "%s is damaged (%s) and cannot be moved aside", path.c_str(),
+                                   why.c_str());
+        return false;
+    }
+    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
+                               "%s is damaged: kept as %s, a new one made (%s)", path.c_str(),
+                               kept.c_str(), why.c_str());
+    return true;
 }
 
 }  // namespace mrth::tarnwick

@@ -59,9 +59,9 @@ struct SqliteSchemaCheck {
 // Moves the database at path and its side files as they stand (a journal
 // left with it must never be played into a new database; what is no regular
 // file there must not stay for the new one) to the first free
-// "<path>.damaged-N", N from 1 to MaxKeptDamagedCopies; that name, or empty
-// when nothing could be moved.
+// "<path>.damaged-N", N from 1 to MaxKeptDamagedCopies, and logs it with
+// why the file is damaged; false (logged too) when nothing could be moved.
 inline constexpr int MaxKeptDamagedCopies = 99;
-[[nodiscard]] std::string setAsideDamagedDatabase(const std::string& path);
+[[nodiscard]] bool setAsideDamagedDatabase(const std::string& path, const std::string& why);
 
 }  // namespace mrth::tarnwick

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "core/LogManager.h"
 #include "platform/FilePath.h"
 #include "platform/UserFiles.h"
 #include "tarnwick/morvith3/cache/SqliteGuard.h"
@@ -106,16 +105,7 @@ bool LootTrackerDb::open(const std::string& path) {
     if (opening != Opening::Damaged) return opening == Opening::Opened;
     if (inMemory) return false;
     // Damaged for good: kept for the user, and tracking goes on in a new file.
-    const std::string kept = setAsideDamagedDatabase(path);
-    if (kept.empty()) {
-        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                   "%s is damaged (%s) and cannot be moved aside", path.c_str(),
-                                   why.c_str());
-        return false;
-    }
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                               "%s is damaged: kept as %s, a new one made (%s)", path.c_str(),
-                               kept.c_str(), why.c_str());
+    if (!setAsideDamagedDatabase(path, why)) return false;
     return openOnce(path, why) == Opening::Opened;
 }
 

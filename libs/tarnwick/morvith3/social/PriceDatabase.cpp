@@ -106,16 +106,7 @@ bool PriceDatabase::open() {
     if (opening != Opening::Damaged) return opening == Opening::Opened;
     if (inMemory) return false;
     // Damaged for good: kept for the user, and the prices go on in a new file.
-    const std::string kept = setAsideDamagedDatabase(m_path);
-    if (kept.empty()) {
-        LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                                   "%s is damaged (%s) and cannot be moved aside", m_path.c_str(),
-                                   why.c_str());
-        return false;
-    }
-    LogManager::Instance().Log(0, 3, __FILE__, __LINE__,
-                               "%s is damaged: kept as %s, a new one made (%s)", m_path.c_str(),
-                               kept.c_str(), why.c_str());
+    if (!setAsideDamagedDatabase(m_path, why)) return false;
     return PrepareUserDatabase(FilePath(m_path.c_str())) && openOnce(why) == Opening::Opened;
 }
 
