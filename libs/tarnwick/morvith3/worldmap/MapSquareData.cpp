@@ -209,17 +209,14 @@ bool MapSquareData::makeOnePixelPlan() {
             std::int32_t wall = 0;
             for (const MapLocation& location : locations) {
                 // A diagonal corner draws nothing, not even its pixel.
-                if (!isWallShape(location.shape) ||
-                    location.shape == maplocationshape::DiagonalCorner)
-                    continue;
+                if (!maplocationshape::isDrawnWall(location.shape)) continue;
                 wall = slotOf(plan.locationIds, location.id);
                 if (wall == 0) return false;
             }
             if (wall != 0)
                 plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(wall), true});
             for (const MapLocation& location : locations) {
-                if (!isCentrepieceShape(location.shape) && !isGroundDecorationShape(location.shape))
-                    continue;
+                if (!maplocationshape::isMapScene(location.shape)) continue;
                 const std::int32_t slot = slotOf(plan.locationIds, location.id);
                 if (slot == 0) return false;
                 plan.locations.push_back({pixelOf(x, y), static_cast<std::uint8_t>(slot), false});

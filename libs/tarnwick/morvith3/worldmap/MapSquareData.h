@@ -47,8 +47,8 @@ struct MapLocation {
     constexpr bool operator==(const MapLocation&) const = default;
 };
 
-// Location shapes the map paints walls by (isWallShape) and in which
-// map scenes stand (isCentrepieceShape, isGroundDecorationShape).
+// Location shapes the map paints walls by (isDrawnWall) and in which map
+// scenes stand (isMapScene).
 namespace maplocationshape {
 constexpr std::int32_t StraightWall = 0;
 constexpr std::int32_t DiagonalCorner = 1;  // a wall shape that draws nothing on the map
@@ -58,6 +58,15 @@ constexpr std::int32_t DiagonalWall = 9;
 constexpr std::int32_t Centrepiece = 10;
 constexpr std::int32_t DiagonalCentrepiece = 11;
 constexpr std::int32_t GroundDecoration = 22;
+
+// The wall shapes the map draws.
+[[nodiscard]] constexpr bool isDrawnWall(std::int32_t shape) {
+    return isWallShape(shape) && shape != DiagonalCorner;
+}
+// The shapes in which map scenes stand.
+[[nodiscard]] constexpr bool isMapScene(std::int32_t shape) {
+    return isCentrepieceShape(shape) || isGroundDecorationShape(shape);
+}
 }  // namespace maplocationshape
 
 // What painting reads of a location definition.

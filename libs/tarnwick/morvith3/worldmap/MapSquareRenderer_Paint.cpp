@@ -666,12 +666,12 @@ bool MapSquareRenderer::drawWalls(const Paint& paint, const MapSquareData& entry
     bool mapScenes = false;
     for (const MapLocation& location : entry.tileLocations(x, y)) {
         const std::int32_t shape = location.shape;
-        if (isCentrepieceShape(shape) || isGroundDecorationShape(shape)) {
+        if (maplocationshape::isMapScene(shape)) {
             mapScenes = true;
             continue;
         }
         // A diagonal corner draws nothing.
-        if (!isWallShape(shape) || shape == maplocationshape::DiagonalCorner) continue;
+        if (!maplocationshape::isDrawnWall(shape)) continue;
         const std::uint32_t colour =
             canvas.locations(location.id).interactive ? DoorColour : WallColour;
         const std::int32_t rotation = location.rotation;
@@ -709,8 +709,7 @@ void MapSquareRenderer::drawMapScenes(const Paint& paint, const MapSquareData& e
                                       std::int32_t x, std::int32_t y) const {
     const std::int32_t s = paint.size();
     for (const MapLocation& location : entry.tileLocations(x, y)) {
-        if (!isCentrepieceShape(location.shape) && !isGroundDecorationShape(location.shape))
-            continue;
+        if (!maplocationshape::isMapScene(location.shape)) continue;
         const squarepaint::MapSceneDraw scene = squarepaint::mapSceneOf(
             paint.mapScenes, paint.canvas.locations(location.id).mapSceneId, s);
         if (scene.sprite == nullptr) continue;

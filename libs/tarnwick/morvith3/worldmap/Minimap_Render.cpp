@@ -23,6 +23,14 @@ constexpr std::uint32_t RenderBlack = 0xFF000000;
 // Tile flags: seen from the level below (a bridge's deck), hidden.
 constexpr std::uint8_t SeenFromBelow = 0x08;
 constexpr std::uint8_t HiddenFromMinimap = 0x10;
+// By its flags: whether a tile's own floors show on its level, and whether
+// the tile of the level above shows there as a deck.
+constexpr bool OwnShown(std::uint8_t flags) {
+    return (flags & (SeenFromBelow | HiddenFromMinimap)) == 0;
+}
+constexpr bool DeckShown(std::uint8_t aboveFlags) {
+    return (aboveFlags & SeenFromBelow) != 0;
+}
 // The tiles painted: the region's edge rows and columns stay black.
 constexpr std::int32_t FirstPaintedTile = 1;
 constexpr std::int32_t LastPaintedTile = 102;
@@ -139,8 +147,8 @@ void PaintTiles(const Scene& scene, std::int32_t level, std::span<std::uint32_t>
         for (std::int32_t x = FirstPaintedTile; x <= LastPaintedTile; ++x) {
             const std::int32_t first = top * side + Minimap::Margin + x * S;
             const auto cell = static_cast<std::size_t>(x * Minimap::RegionTiles + y);
-            const bool ownShown = (ownFlags[cell] & (SeenFromBelow | HiddenFromMinimap)) == 0;
-            const bool deckShown = (aboveFlags[cell] & SeenFromBelow) != 0;
+            const bool ownShown = OwnShown(ownFlags[cell]);
+            const bool deckShown = DeckShown(aboveFlags[cell]);
             // Read whether shown or not: the loop then keeps the scene's
             // grid in registers, and drawTileMinimap's look-up is this one.
             const SceneMinimapTile& entry = scene.minimapTile(level, x, y);
@@ -179,10 +187,10 @@ void Minimap::render(std::int32_t level, const Scene* scene) {
     const LevelTiles own(m_host, level);
     const LevelTiles above(m_host, level + 1);
     const auto locations = [&](std::int32_t x, std::int32_t y) {
-        if ((own.flags(x, y) & (SeenFromBelow | HiddenFromMinimap)) == 0 &&
+        if (OwnShown(own.flags(x, y)) &&
             (scene->minimapTile(level, x, y).records & SceneMinimapTile::Locations) != 0)
             renderTileLocations(*scene, level, x, y);
-        if ((above.flags(x, y) & SeenFromBelow) != 0 &&
+        if (DeckShown(above.flags(x, y)) &&
             (scene->minimapTile(level + 1, x, y).records & SceneMinimapTile::Locations) != 0)
             renderTileLocations(*scene, level + 1, x, y);
     };
