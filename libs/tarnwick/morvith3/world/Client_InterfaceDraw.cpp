@@ -146,7 +146,8 @@ public:
         // The hint blinks with the cycle counter.
         if (arrow.kind != 0) m_client.frameChanges().redrawNextCycle(m_client.cycleCount());
         const bool drawn = m_client.minimap().draw(m_toolkit, component, x, y, hint);
-        askAgainWhileMaskLoads(component);
+        // Drawn means its mask was there: no second look-up.
+        if (!drawn) askAgainWhileMaskLoads(component);
         return drawn;
     }
     void drawCompass(const Component& component, std::int32_t x, std::int32_t y) override {

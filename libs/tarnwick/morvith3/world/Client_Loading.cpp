@@ -342,26 +342,20 @@ void Client::loadingStageSprites() {
 bool Client::loadRankIcons(Archive& sprites) {
     using Load = FontServices::IconTableLoad;
     constexpr std::string_view Group = LoadingSpriteGroups::RankIcons;
-    switch (m_loadingSubsystems->fonts->loadIconTable(sprites, Group)) {
-        case Load::Pending:
-            return false;
-        case Load::Loaded:
-            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
-                                       "Rank icons: %d", ModIconTable::count());
-            return true;
-        case Load::NoGroup:
-            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
-                                       "Rank icons: no group \"%.*s\" in the sprite archive; "
-                                       "\"img=\" tags draw nothing",
-                                       static_cast<int>(Group.size()), Group.data());
-            return true;
-        case Load::Undecodable:
-            LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
-                                       "Rank icons: group \"%.*s\" does not decode; "
-                                       "\"img=\" tags draw nothing",
-                                       static_cast<int>(Group.size()), Group.data());
-            return true;
+    const Load load = m_loadingSubsystems->fonts->loadIconTable(sprites, Group);
+    if (load == Load::Pending) return false;
+    if (load == Load::Loaded) {
+        LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__,
+                                   "Rank icons: %d", ModIconTable::count());
+        return true;
     }
+    const char* const format = load == Load::NoGroup
+                                   ? "Rank icons: no group \"%.*s\" in the sprite archive; "
+                                     "\"img=\" tags draw nothing"
+                                   : "Rank icons: group \"%.*s\" does not decode; "
+                                     "\"img=\" tags draw nothing";
+    LogManager::Instance().Log(0, LogManager::InfoLevel, __FILE__, __LINE__, format,
+                               static_cast<int>(Group.size()), Group.data());
     return true;
 }
 
